@@ -1,0 +1,89 @@
+# Targets for the dependencies. Debian 12 packages come from the system; the Debian 13 headers and
+# the Dear ImGui source come from .deps/ (scripts/install-deps.sh). Single-header libraries are
+# implemented once each, in their own file under third_party/, with their warnings silenced.
+
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
+find_package(Vulkan REQUIRED)
+find_package(Snappy CONFIG QUIET)
+if(NOT TARGET Snappy::snappy)
+    find_library(SNAPPY_LIBRARY snappy REQUIRED)
+    add_library(Snappy::snappy UNKNOWN IMPORTED)
+    set_target_properties(Snappy::snappy PROPERTIES IMPORTED_LOCATION "${SNAPPY_LIBRARY}")
+endif()
+find_package(GTest REQUIRED)
+
+set(KAVRO_TRIXIE_INCLUDE "${KAVRO_DEPS_ROOT}/root/usr/include")
+set(KAVRO_IMGUI_DIR "${KAVRO_DEPS_ROOT}/imgui")
+if(NOT EXISTS "${KAVRO_TRIXIE_INCLUDE}/vk_mem_alloc.h" OR NOT EXISTS "${KAVRO_IMGUI_DIR}/imgui.h")
+    message(FATAL_ERROR "Dependencies missing in ${KAVRO_DEPS_ROOT}: run scripts/install-deps.sh")
+endif()
+
+set(KAVRO_THIRD_PARTY_FLAGS -w)
+
+function(kavro_third_party name)
+    cmake_parse_arguments(arg "" "" "SOURCES;INCLUDES;DEFINES;LINKS;OPTIONS" ${ARGN})
+    add_library(${name} STATIC ${arg_SOURCES})
+    target_compile_options(${name} PRIVATE ${KAVRO_THIRD_PARTY_FLAGS} ${arg_OPTIONS})
+    target_include_directories(${name} SYSTEM PUBLIC ${arg_INCLUDES})
+    target_compile_definitions(${name} PUBLIC ${arg_DEFINES})
+    target_link_libraries(${name} PUBLIC ${arg_LINKS})
+endfunction()
+
+kavro_third_party(kavro_stb
+    SOURCES third_party/stb_impl.cpp
+    INCLUDES /usr/include/stb)
+
+kavro_third_party(kavro_tinygltf
+    SOURCES third_party/tinygltf_impl.cpp
+    DEFINES TINYGLTF_NO_STB_IMAGE TINYGLTF_NO_STB_IMAGE_WRITE TINYGLTF_USE_CPP14
+    LINKS nlohmann_json::nlohmann_json
+    OPTIONS -O1)
+
+kavro_third_party(kavro_tinyobjloader
+    SOURCES third_party/tinyobjloader_impl.cpp)
+
+kavro_third_party(kavro_nanosvg
+    SOURCES third_party/nanosvg_impl.cpp
+    INCLUDES "${KAVRO_TRIXIE_INCLUDE}/nanosvg")
+
+kavro_third_party(kavro_miniaudio
+    SOURCES third_party/miniaudio_impl.cpp
+    INCLUDES "${KAVRO_TRIXIE_INCLUDE}"
+    LINKS Threads::Threads ${CMAKE_DL_LIBS} m
+    OPTIONS -O1)
+
+kavro_third_party(kavro_volk
+    SOURCES third_party/volk_impl.c
+    DEFINES VK_NO_PROTOTYPES
+    LINKS Vulkan::Headers ${CMAKE_DL_LIBS})
+
+kavro_third_party(kavro_vma
+    SOURCES third_party/vma_impl.cpp
+    INCLUDES "${KAVRO_TRIXIE_INCLUDE}"
+    DEFINES VMA_STATIC_VULKAN_FUNCTIONS=0 VMA_DYNAMIC_VULKAN_FUNCTIONS=1
+    LINKS kavro_volk)
+
+kavro_third_party(kavro_imgui
+    SOURCES
+        "${KAVRO_IMGUI_DIR}/imgui.cpp"
+        "${KAVRO_IMGUI_DIR}/imgui_draw.cpp"
+        "${KAVRO_IMGUI_DIR}/imgui_tables.cpp"
+        "${KAVRO_IMGUI_DIR}/imgui_widgets.cpp"
+        "${KAVRO_IMGUI_DIR}/imgui_demo.cpp"
+        "${KAVRO_IMGUI_DIR}/backends/imgui_impl_glfw.cpp"
+        "${KAVRO_IMGUI_DIR}/backends/imgui_impl_vulkan.cpp"
+    INCLUDES "${KAVRO_IMGUI_DIR}" "${KAVRO_IMGUI_DIR}/backends"
+    DEFINES IMGUI_IMPL_VULKAN_NO_PROTOTYPES
+    LINKS PkgConfig::GLFW3 kavro_volk)
+
+# What the headless subsystems may use, and what the GPU side adds.
+add_library(kavro_third_party_headless INTERFACE)
+target_link_libraries(kavro_third_party_headless INTERFACE
+    kavro_stb kavro_tinygltf kavro_tinyobjloader kavro_nanosvg kavro_miniaudio Snappy::snappy
+    nlohmann_json::nlohmann_json Threads::Threads)
+
+add_library(kavro_gpu INTERFACE)
+target_link_libraries(kavro_gpu INTERFACE kavro_volk kavro_vma kavro_imgui PkgConfig::GLFW3)

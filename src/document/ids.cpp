@@ -1,0 +1,44 @@
+#include "document/ids.hpp"
+
+#include "document/document_constants.hpp"
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+namespace kavro_engine {
+
+namespace {
+
+void appendHexWord(std::string& text, uint64_t word)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int shift = static_cast<int>(kIdHexDigitsPerWord - 1) * 4; shift >= 0; shift -= 4) {
+        text.push_back(kDigits[(word >> shift) & 0xF]);
+    }
+}
+
+} // namespace
+
+std::string makeId(std::string_view prefix)
+{
+    // Each call seeds its own generator from several words of the system's random source, so the
+    // two output words carry more than one 32-bit seed's worth of randomness. No state is shared.
+    std::random_device device;
+    std::array<std::random_device::result_type, kIdSeedWords> seedWords{};
+    for (auto& word : seedWords) word = device();
+    std::seed_seq seed(seedWords.begin(), seedWords.end());
+    std::mt19937_64 generator(seed);
+
+    const uint64_t first = generator();
+    const uint64_t second = generator();
+    std::string id;
+    id.reserve(prefix.size() + 1 + 2 * kIdHexDigitsPerWord);
+    id.append(prefix);
+    id.push_back('-');
+    appendHexWord(id, first);
+    appendHexWord(id, second);
+    return id;
+}
+
+} // namespace kavro_engine

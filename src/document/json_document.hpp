@@ -1,0 +1,19 @@
+#pragma once
+
+// The one writer of every JSON document the program stores: members sorted by key (the library's
+// object is a sorted map), two-space indent, LF line ends and one final LF, floats in shortest
+// round-trip form of the widened double. A non-finite number has no JSON form and is written as 0,
+// so a saved file always loads again. Text that is not valid UTF-8 fails with the library's error.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace kavro_engine {
+
+// Replaces every NaN and infinity in the value, at any depth, by 0.
+void replaceNonFiniteNumbers(nlohmann::json& value);
+
+std::string writeJsonDocument(nlohmann::json document);
+
+} // namespace kavro_engine

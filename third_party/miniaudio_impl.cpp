@@ -1,0 +1,3 @@
+// The one implementation of miniaudio.
+#define MINIAUDIO_IMPLEMENTATION
+#include <miniaudio.h>
