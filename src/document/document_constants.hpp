@@ -24,4 +24,12 @@ inline constexpr std::string_view kAtomicReplaceError = "Cannot replace file: ";
 inline constexpr std::size_t kIdHexDigitsPerWord = 16;
 inline constexpr std::size_t kIdSeedWords = 8;
 
+// --- Tracks, visual layers, pencil calibration, scene content ---
+
+// --- Assets, profiles, scenes and objects, project ---
+
+// --- Project lifecycle: draw-setting fields, profile upkeep, timing, normalisation, validation, load and save ---
+
+// --- Rotation maths ---
+
 } // namespace kavro_engine
