@@ -26,10 +26,98 @@ inline constexpr std::size_t kIdSeedWords = 8;
 
 // --- Tracks, visual layers, pencil calibration, scene content ---
 
+// Keyframes: a value and its tangents are four floats; JSON arrays give their first four numbers.
+inline constexpr std::size_t kKeyframeComponentCount = 4;
+
+// Interpolation names of a keyframe segment; sampling treats every other text as linear.
+inline constexpr std::string_view kInterpolationLinear = "linear";
+inline constexpr std::string_view kInterpolationConstant = "constant";
+inline constexpr std::string_view kInterpolationStep = "step";
+inline constexpr std::string_view kInterpolationSmooth = "smooth";
+inline constexpr std::string_view kInterpolationCubic = "cubic";
+
+// How the editor keeps a keyframe's tangents; sampling never reads it.
+inline constexpr std::string_view kTangentModeAuto = "auto";
+inline constexpr std::string_view kTangentModeAligned = "aligned";
+inline constexpr std::string_view kTangentModeBroken = "broken";
+
+// Visual layers. A layer read without "name" gets the reader's name; a new record has none.
+inline constexpr std::string_view kDepthContourLayerType = "depth_contour";
+inline constexpr std::string_view kVisualLayerReadDefaultName = "Visual Layer";
+inline constexpr float kVisualLayerMinDuration = 0.001f; // seconds
+inline constexpr float kVisualLayerMinInPoint = 0.0f;    // seconds
+inline constexpr float kVisualLayerMinSpeed = 0.001f;    // media seconds per scene second
+inline constexpr int kDepthContourPaletteCount = 4;      // palette presets 0 .. 3
+
+// Scene content: the hand's pencil follows the stroke with a smoothing within [0, 1].
+inline constexpr float kPencilMotionSmoothingMin = 0.0f;
+inline constexpr float kPencilMotionSmoothingMax = 1.0f;
+
 // --- Assets, profiles, scenes and objects, project ---
+
+// Stored asset sources use "/" between folders, whatever the platform wrote.
+inline constexpr char kStoredPathSeparator = '/';
+
+// Draw profiles. A profile in code starts as the built-in default; a profile element read from a
+// file takes the reader defaults for its missing id, name and asset kinds.
+inline constexpr std::string_view kDefaultProgressiveDrawProfileId = "default-progressive-draw";
+inline constexpr std::string_view kDefaultPencilStyleProfileId = "default-pencil-style";
+inline constexpr std::string_view kDefaultProfileName = "Default";
+inline constexpr std::string_view kProfileAssetKindAll = "all";
+inline constexpr std::string_view kReadProfileName = "Profile";
+inline constexpr std::string_view kReadProfileAssetKind = "obj";
+
+// Draw settings of an object and of progressive-draw profiles.
+inline constexpr std::string_view kDrawModeProgressive = "progressive";
+inline constexpr std::string_view kFillModeStroke = "stroke";
+inline constexpr std::string_view kPathOrderImported = "imported";
+inline constexpr float kDefaultDrawStart = 0.0f;      // seconds
+inline constexpr float kDefaultDrawDuration = 1.0f;   // seconds
+inline constexpr float kDefaultDrawSpeed = 1.0f;
+inline constexpr float kDefaultStrokeWidth = 0.004f;
+inline constexpr float kDefaultStrokeJitter = 0.002f;
+inline constexpr float kDefaultStrokeOpacity = 1.0f;
+inline constexpr float kDefaultFillDelay = 0.0f;      // seconds
+inline constexpr float kDefaultFillDuration = 0.5f;   // seconds
+inline constexpr float kDefaultModelFillOpacity = 1.0f;
+inline constexpr float kDefaultTextFillRed = 0.42f;
+inline constexpr float kDefaultTextFillGreen = 0.38f;
+inline constexpr float kDefaultTextFillBlue = 0.32f;
+inline constexpr float kMinReadFillDelay = 0.0f;      // seconds
+inline constexpr float kMinReadFillDuration = 0.01f;  // seconds
+
+// Effects and legacy transform keys of objects.
+inline constexpr std::string_view kDefaultEffectType = "scatter_up";
+inline constexpr float kDefaultEffectDirectionDegrees = 90.0f;
+inline constexpr std::string_view kDefaultTransformKeyEasing = "linear";
+
+// Scenes.
+inline constexpr float kDefaultSceneDuration = 1.0f;  // seconds
+
+// Project top level and settings.
+inline constexpr std::string_view kProjectFormat = "kavro-demo";
+inline constexpr int kCurrentSchemaVersion = 11;
+inline constexpr std::string_view kDefaultProjectName = "Untitled Kavro Demo";
+inline constexpr int kDefaultProjectFps = 60;
+inline constexpr int kDefaultProjectWidth = 1280;     // pixels
+inline constexpr int kDefaultProjectHeight = 720;     // pixels
+
+// Sequence entries: a negative start appends the clip, a duration of 0 or less takes the scene's.
+inline constexpr long long kSequenceAppendStartTick = -1;
+inline constexpr long long kSequenceSceneDurationTick = -1;
+
+// Markers: a marker made in code has no name; one read without a name is called "Marker".
+inline constexpr std::string_view kReadMarkerName = "Marker";
+inline constexpr std::string_view kDefaultMarkerColor = "#d7a85d";
 
 // --- Project lifecycle: draw-setting fields, profile upkeep, timing, normalisation, validation, load and save ---
 
 // --- Rotation maths ---
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kTwoPi = 6.2831855f;
+inline constexpr float kQuatDegenerateLengthSquared = 1e-12f;
+inline constexpr float kSlerpLinearDot = 0.9999999f;
+// Beyond this many whole turns the unwrap takes them in one step instead of one at a time.
+inline constexpr float kUnwrapStepwiseTurns = 64.0f;
 
 } // namespace kavro_engine
