@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,25 @@ E readEnumKey(const nlohmann::json& json, std::span<const EnumKey<E>> table, E f
 {
     const std::string& key = json.get_ref<const std::string&>();
     return enumFromKey(key, table, fallback);
+}
+
+// Overloads for tables written as plain arrays (a span cannot be deduced from an array).
+template <class E, std::size_t N>
+E enumFromKey(std::string_view key, const EnumKey<E> (&table)[N], E fallback)
+{
+    return enumFromKey(key, std::span<const EnumKey<E>>(table), fallback);
+}
+
+template <class E, std::size_t N>
+std::string_view enumKey(E value, const EnumKey<E> (&table)[N], E fallback)
+{
+    return enumKey(value, std::span<const EnumKey<E>>(table), fallback);
+}
+
+template <class E, std::size_t N>
+E readEnumKey(const nlohmann::json& json, const EnumKey<E> (&table)[N], E fallback)
+{
+    return readEnumKey(json, std::span<const EnumKey<E>>(table), fallback);
 }
 
 } // namespace kavro_engine
