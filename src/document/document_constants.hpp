@@ -112,6 +112,9 @@ inline constexpr std::string_view kDefaultMarkerColor = "#d7a85d";
 
 // --- Project lifecycle: draw-setting fields, profile upkeep, timing, normalisation, validation, load and save ---
 
+// --- Ticks: timeline time counts 1/6000 s ---
+inline constexpr double kTicksPerSecond = 6000.0;
+
 // --- Rotation maths ---
 inline constexpr float kPi = 3.1415927f;
 inline constexpr float kTwoPi = 6.2831855f;

@@ -2,13 +2,14 @@
 
 // Enumerations travel as lower-case snake_case keys. Matching is exact; a key missing from the
 // table gives the enumeration's fallback value. Each enumeration keeps one table of its keys.
+// Tables may be plain arrays or spans: the enumeration type is taken from the value or fallback.
 
 #include <nlohmann/json.hpp>
 
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace kavro_engine {
 
@@ -19,7 +20,10 @@ struct EnumKey {
 };
 
 template <class E>
-E enumFromKey(std::string_view key, std::span<const EnumKey<E>> table, E fallback)
+using EnumTable = std::type_identity_t<std::span<const EnumKey<E>>>;
+
+template <class E>
+E enumFromKey(std::string_view key, EnumTable<E> table, E fallback)
 {
     for (const EnumKey<E>& entry : table) {
         if (entry.key == key) return entry.value;
@@ -29,7 +33,7 @@ E enumFromKey(std::string_view key, std::span<const EnumKey<E>> table, E fallbac
 
 // The key of a value; a value missing from the table gives the key of the fallback.
 template <class E>
-std::string_view enumKey(E value, std::span<const EnumKey<E>> table, E fallback)
+std::string_view enumKey(E value, EnumTable<E> table, E fallback)
 {
     for (const EnumKey<E>& entry : table) {
         if (entry.value == value) return entry.key;
@@ -42,29 +46,11 @@ std::string_view enumKey(E value, std::span<const EnumKey<E>> table, E fallback)
 
 // Reads an enumeration key: a non-string fails with the library's type error.
 template <class E>
-E readEnumKey(const nlohmann::json& json, std::span<const EnumKey<E>> table, E fallback)
+E readEnumKey(const nlohmann::json& json, EnumTable<E> table, E fallback)
 {
+    if (!json.is_string()) (void)json.get<std::string>(); // throws "type must be string, but is <type>"
     const std::string& key = json.get_ref<const std::string&>();
     return enumFromKey(key, table, fallback);
-}
-
-// Overloads for tables written as plain arrays (a span cannot be deduced from an array).
-template <class E, std::size_t N>
-E enumFromKey(std::string_view key, const EnumKey<E> (&table)[N], E fallback)
-{
-    return enumFromKey(key, std::span<const EnumKey<E>>(table), fallback);
-}
-
-template <class E, std::size_t N>
-std::string_view enumKey(E value, const EnumKey<E> (&table)[N], E fallback)
-{
-    return enumKey(value, std::span<const EnumKey<E>>(table), fallback);
-}
-
-template <class E, std::size_t N>
-E readEnumKey(const nlohmann::json& json, const EnumKey<E> (&table)[N], E fallback)
-{
-    return readEnumKey(json, std::span<const EnumKey<E>>(table), fallback);
 }
 
 } // namespace kavro_engine

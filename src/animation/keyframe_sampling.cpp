@@ -1,0 +1,101 @@
+#include "animation/keyframe_sampling.hpp"
+
+#include "document/document_constants.hpp"
+#include "document/rotation_math.hpp"
+#include "document/ticks.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace kavro_engine {
+
+namespace {
+
+// The segment around a tick strictly inside the first and last keyframes.
+struct Segment {
+    const Keyframe* prev = nullptr;
+    const Keyframe* next = nullptr;
+    float fraction = 0.0f;
+    float seconds = 0.0f;
+    std::string_view interpolation;
+};
+
+Segment findSegment(std::span<const Keyframe> keyframes, int64_t tick)
+{
+    std::size_t index = 1;
+    while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick) ++index;
+    Segment segment;
+    segment.prev = &keyframes[index - 1];
+    segment.next = &keyframes[index];
+    const int64_t length = std::max<int64_t>(segment.next->timeTick - segment.prev->timeTick, 1);
+    segment.fraction = static_cast<float>(tick - segment.prev->timeTick) / static_cast<float>(length);
+    segment.seconds = static_cast<float>(static_cast<double>(length) / kTicksPerSecond);
+    segment.interpolation = segment.prev->outInterpolation.empty() ? std::string_view(segment.next->inInterpolation)
+                                                                   : std::string_view(segment.prev->outInterpolation);
+    return segment;
+}
+
+Vec3 firstThree(const KeyframeValue& value)
+{
+    return {value[0], value[1], value[2]};
+}
+
+} // namespace
+
+float applyEasing(float f, std::string_view interpolation)
+{
+    if (interpolation == kInterpolationConstant || interpolation == kInterpolationStep) return 0.0f;
+    if (interpolation == kInterpolationSmooth) return 3.0f * f * f - 2.0f * f * f * f;
+    if (interpolation == kInterpolationCubic) return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
+    return f;
+}
+
+float cubicHermite(float f, float p0, float p1, float m0, float m1, float segmentSeconds)
+{
+    const float f2 = f * f;
+    const float f3 = f2 * f;
+    const float h00 = 2.0f * f3 - 3.0f * f2 + 1.0f;
+    const float h10 = f3 - 2.0f * f2 + f;
+    const float h01 = 3.0f * f2 - 2.0f * f3;
+    const float h11 = f3 - f2;
+    return h00 * p0 + h10 * m0 * segmentSeconds + h01 * p1 + h11 * m1 * segmentSeconds;
+}
+
+KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float seconds)
+{
+    if (keyframes.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
+    const int64_t tick = secondsToTicks(static_cast<double>(seconds));
+    if (tick <= keyframes.front().timeTick) return keyframes.front().value;
+    if (tick >= keyframes.back().timeTick) return keyframes.back().value;
+
+    const Segment segment = findSegment(keyframes, tick);
+    KeyframeValue result{};
+    if (segment.interpolation == kInterpolationCubic) {
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            result[i] = cubicHermite(segment.fraction, segment.prev->value[i], segment.next->value[i],
+                                     segment.prev->outTangent[i], segment.next->inTangent[i], segment.seconds);
+        }
+        return result;
+    }
+    const float g = applyEasing(segment.fraction, segment.interpolation);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        result[i] = segment.prev->value[i] + (segment.next->value[i] - segment.prev->value[i]) * g;
+    }
+    return result;
+}
+
+Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds)
+{
+    if (keyframes.empty()) return {};
+    const int64_t tick = secondsToTicks(static_cast<double>(seconds));
+    if (tick <= keyframes.front().timeTick) return firstThree(keyframes.front().value);
+    if (tick >= keyframes.back().timeTick) return firstThree(keyframes.back().value);
+
+    const Segment segment = findSegment(keyframes, tick);
+    if (segment.interpolation == kInterpolationCubic) return firstThree(evaluateKeyframes(keyframes, seconds));
+    return slerpEuler(firstThree(segment.prev->value), firstThree(segment.next->value),
+                      applyEasing(segment.fraction, segment.interpolation));
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,28 @@
+#pragma once
+
+// Sampling of keyframed tracks: one procedure for object, visual-layer and content tracks. Pure,
+// allocation-free; keyframes are expected in non-decreasing tick order and are never sorted here.
+
+#include "document/track_records.hpp"
+#include "document/value_types.hpp"
+
+#include <span>
+#include <string_view>
+
+namespace kavro_engine {
+
+// The eased fraction of a segment: "constant"/"step" 0, "smooth" 3f²-2f³, "cubic" 6f⁵-15f⁴+10f³,
+// anything else (also "linear" and "") f. Names match exactly and case-sensitively.
+float applyEasing(float fraction, std::string_view interpolation);
+
+// One component of a cubic Hermite segment; tangents are per second and scale by the segment's
+// length in seconds.
+float cubicHermite(float fraction, float p0, float p1, float m0, float m1, float segmentSeconds);
+
+KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float seconds);
+
+// Euler rotation of a rotation track: shortest-arc blend, or per-angle Hermite curves in "cubic"
+// segments.
+Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds);
+
+} // namespace kavro_engine

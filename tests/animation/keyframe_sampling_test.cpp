@@ -1,0 +1,114 @@
+#include "animation/keyframe_sampling.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+namespace {
+
+Keyframe key(int64_t tick, float value, const std::string& out = "linear", const std::string& in = "linear")
+{
+    Keyframe keyframe;
+    keyframe.timeTick = tick;
+    keyframe.value = {value, value * 2.0f, 0.0f, 1.0f};
+    keyframe.outInterpolation = out;
+    keyframe.inInterpolation = in;
+    return keyframe;
+}
+
+float sampleAtTick(const std::vector<Keyframe>& keys, int64_t tick)
+{
+    return evaluateKeyframes(keys, static_cast<float>(tick) / 6000.0f)[0];
+}
+
+TEST(KeyframeSampling, Easings)
+{
+    struct Case {
+        const char* name;
+        float fraction;
+        float expected;
+    };
+    const Case cases[] = {
+        {"constant", 0.7f, 0.0f}, {"step", 0.7f, 0.0f},   {"smooth", 0.5f, 0.5f},   {"smooth", 0.25f, 0.15625f},
+        {"cubic", 0.5f, 0.5f},    {"cubic", 0.25f, 0.103515625f}, {"linear", 0.3f, 0.3f}, {"", 0.3f, 0.3f},
+        {"Cubic", 0.25f, 0.25f},  {"bounce", 0.4f, 0.4f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(applyEasing(c.fraction, c.name), c.expected, 1e-6f) << c.name << " at " << c.fraction;
+    }
+}
+
+TEST(KeyframeSampling, EndsSingleKeysAndEmptyTracks)
+{
+    EXPECT_EQ(evaluateKeyframes({}, 1.0f), (KeyframeValue{0, 0, 0, 0}));
+    const std::vector<Keyframe> single = {key(600, 3.0f)};
+    for (float seconds : {-5.0f, 0.0f, 0.1f, 100.0f}) EXPECT_EQ(evaluateKeyframes(single, seconds)[0], 3.0f);
+
+    const std::vector<Keyframe> keys = {key(600, 1.0f), key(1200, 2.0f)};
+    EXPECT_EQ(evaluateKeyframes(keys, -1.0f)[0], 1.0f);
+    EXPECT_EQ(evaluateKeyframes(keys, 0.15f)[0], 1.5f);
+    EXPECT_EQ(evaluateKeyframes(keys, 0.15f)[1], 3.0f);
+    EXPECT_EQ(evaluateKeyframes(keys, 5.0f)[0], 2.0f);
+}
+
+TEST(KeyframeSampling, ConstantSegmentsHoldUpToTheEndingTick)
+{
+    const std::vector<Keyframe> keys = {key(0, 1.0f, "constant"), key(600, 2.0f, "constant"), key(1200, 3.0f)};
+    EXPECT_EQ(sampleAtTick(keys, 599), 1.0f);
+    EXPECT_EQ(sampleAtTick(keys, 600), 1.0f); // the ending keyframe is not the last: still held
+    EXPECT_EQ(sampleAtTick(keys, 601), 2.0f);
+    EXPECT_EQ(sampleAtTick(keys, 1200), 3.0f); // the last keyframe's own tick gives its value
+}
+
+TEST(KeyframeSampling, EqualTicksAndInterpolationFallbacks)
+{
+    const std::vector<Keyframe> jump = {key(0, 0.0f), key(600, 1.0f), key(600, 5.0f), key(1200, 5.0f)};
+    EXPECT_EQ(sampleAtTick(jump, 600), 1.0f);
+    EXPECT_EQ(sampleAtTick(jump, 300), 0.5f);
+    EXPECT_EQ(sampleAtTick(jump, 601), 5.0f);
+
+    // An empty outgoing name takes the next keyframe's incoming name; both empty is linear.
+    EXPECT_EQ(sampleAtTick({key(0, 0.0f, ""), key(600, 1.0f, "linear", "constant")}, 300), 0.0f);
+    EXPECT_EQ(sampleAtTick({key(0, 0.0f, ""), key(600, 1.0f, "linear", "")}, 300), 0.5f);
+}
+
+TEST(KeyframeSampling, CubicSegmentsScaleTangentsBySegmentSeconds)
+{
+    // Zero tangents rise along 3f² - 2f³.
+    const std::vector<Keyframe> flat = {key(0, 0.0f, "cubic"), key(6000, 1.0f)};
+    EXPECT_NEAR(sampleAtTick(flat, 1500), 0.15625f, 1e-6f);
+
+    auto sloped = [](int64_t length) {
+        std::vector<Keyframe> keys = {key(0, 0.0f, "cubic"), key(length, 0.0f)};
+        keys[0].outTangent = {1.0f, 0, 0, 0};
+        return keys;
+    };
+    const float one = sampleAtTick(sloped(6000), 3000);
+    const float two = sampleAtTick(sloped(12000), 6000);
+    EXPECT_NEAR(one, 0.125f, 1e-6f);
+    EXPECT_NEAR(two, 2.0f * one, 1e-6f);
+}
+
+TEST(KeyframeSampling, RotationTakesTheShortArcUnlessCubic)
+{
+    Keyframe from;
+    from.timeTick = 0;
+    from.value = {0, 0, 0, 0};
+    Keyframe to = from;
+    to.timeTick = 6000;
+    to.value = {0, 0, 6.0f, 0};
+    const std::vector<Keyframe> keys = {from, to};
+    EXPECT_NEAR(evaluateRotationKeyframes(keys, 0.25f).z, -0.0708f, 1e-3f);
+    EXPECT_EQ(evaluateRotationKeyframes(keys, -1.0f), (Vec3{0, 0, 0}));
+    EXPECT_EQ(evaluateRotationKeyframes(keys, 2.0f), (Vec3{0, 0, 6.0f}));
+
+    std::vector<Keyframe> cubic = keys;
+    cubic[0].outInterpolation = "cubic";
+    EXPECT_NEAR(evaluateRotationKeyframes(cubic, 0.5f).z, 3.0f, 1e-5f); // the long way, angle by angle
+    EXPECT_EQ(evaluateRotationKeyframes({}, 1.0f), (Vec3{0, 0, 0}));
+}
+
+} // namespace
+} // namespace kavro_engine
