@@ -10,7 +10,114 @@ namespace kavro_engine {
 
 // --- Generator interface, registry, definition and preset files, mesh cache, OBJ export, job queue ---
 
+// File suffixes and the default cache location: <project>/cache/procedural/<asset id>/latest.kavro-mesh.
+inline constexpr std::string_view kProceduralDefinitionSuffix = ".kavro-proc.json";
+inline constexpr std::string_view kProceduralPresetSuffix = ".kavro-preset.json";
+inline constexpr std::string_view kProceduralMeshCacheSuffix = ".kavro-mesh";
+inline constexpr std::string_view kProceduralMeshCacheFileName = "latest.kavro-mesh";
+inline constexpr std::string_view kProceduralCacheFolder = "cache";
+inline constexpr std::string_view kProceduralCacheSubfolder = "procedural";
+inline constexpr std::string_view kProceduralTemporaryFolder = "tmp";
+inline constexpr std::string_view kProceduralDependencyFolder = "assets";
+
+// Definition and preset files.
+inline constexpr int32_t kProceduralDefinitionFormat = 2;
+inline constexpr int32_t kProceduralPresetFormat = 1;
+inline constexpr std::string_view kProceduralQualityFinal = "final";
+inline constexpr std::string_view kProceduralQualityPreview = "preview";
+inline constexpr std::string_view kProceduralDependencyDefaultRole = "dependency";
+inline constexpr char kProceduralPresetIdSeparator = ':';
+
+inline constexpr std::string_view kProceduralAssetOpenError = "Procedural asset file cannot be opened: ";
+inline constexpr std::string_view kProceduralAssetInvalidError = "Procedural asset JSON is invalid: ";
+inline constexpr std::string_view kProceduralAssetEmptyGeneratorError = "Procedural asset generatorId cannot be empty: ";
+inline constexpr std::string_view kProceduralAssetTemporaryOpenError =
+    "Procedural asset temporary file cannot be opened: ";
+inline constexpr std::string_view kProceduralAssetTemporaryWriteError =
+    "Procedural asset temporary file cannot be written: ";
+inline constexpr std::string_view kProceduralPresetOpenError = "Procedural preset cannot be opened: ";
+inline constexpr std::string_view kProceduralPresetInvalidError = "Procedural preset JSON is invalid: ";
+inline constexpr std::string_view kProceduralPresetEmptyGeneratorError =
+    "Procedural preset generatorId cannot be empty: ";
+inline constexpr std::string_view kProceduralPresetTemporaryOpenError =
+    "Procedural preset temporary file cannot be opened: ";
+inline constexpr std::string_view kProceduralPresetTemporaryWriteError =
+    "Procedural preset temporary file cannot be written: ";
+
+// Mesh cache.
+inline constexpr int32_t kProceduralMeshCacheFormat = 1;
+inline constexpr std::string_view kProceduralMeshCacheOpenError = "Procedural mesh cache cannot be opened: ";
+inline constexpr std::string_view kProceduralMeshCacheFormatError = "Unsupported procedural mesh cache format: ";
+inline constexpr std::string_view kProceduralMeshCacheNoGeometryError =
+    "Procedural mesh cache contains no drawable geometry";
+inline constexpr std::string_view kProceduralMeshCacheInvalidError = "Procedural mesh cache is invalid: ";
+inline constexpr std::string_view kProceduralMeshCacheInvalidSeparator = " | ";
+inline constexpr std::string_view kProceduralMeshCacheUnsuccessfulError = "Cannot cache an unsuccessful procedural result";
+inline constexpr std::string_view kProceduralMeshTemporaryOpenError = "Procedural mesh temporary file cannot be opened: ";
+inline constexpr std::string_view kProceduralMeshTemporaryWriteError =
+    "Procedural mesh temporary file cannot be written: ";
+
+// OBJ and MTL export.
+inline constexpr int kObjExportPrecision = 9; // significant digits of every printed number
+inline constexpr std::string_view kObjExportHeader = "# KavroEngine procedural OBJ export";
+inline constexpr std::string_view kObjExportMaterialSuffix = ".mtl";
+inline constexpr std::string_view kObjExportUnsuccessfulError = "Cannot export an unsuccessful procedural result";
+inline constexpr std::string_view kObjExportOpenError = "OBJ export file cannot be opened: ";
+inline constexpr std::string_view kObjExportWriteError = "OBJ export file cannot be written: ";
+inline constexpr std::string_view kObjMaterialOpenError = "OBJ material file cannot be opened: ";
+inline constexpr std::string_view kObjMaterialWriteError = "OBJ material file cannot be written: ";
+
+// Job queue.
+inline constexpr std::string_view kProceduralJobIdPrefix = "procedural-job";
+inline constexpr std::string_view kProceduralJobNoGeneratorError = "Cannot submit a procedural job without a generator";
+inline constexpr std::string_view kProceduralJobAfterShutdownError =
+    "Cannot submit a procedural job after queue shutdown";
+inline constexpr std::string_view kProceduralJobUnknownExceptionError =
+    "Procedural generator failed with an unknown exception";
+
 // --- Tree generator ---
+
+// Identity and validation.
+inline constexpr std::string_view kTreeGeneratorId = "tree";
+inline constexpr std::string_view kTreeGeneratorDisplayName = "Tree";
+inline constexpr std::string_view kTreeGeneratorCategory = "Procedural";
+inline constexpr uint32_t kTreeGeneratorVersion = 11;
+inline constexpr std::string_view kTreeGeneratorIdError = "Tree generatorId must be 'tree'";
+inline constexpr std::string_view kTreeParametersObjectError = "Tree parameters must be a JSON object";
+
+// Limits of one tree: the stem table's size, and how deep clones may nest (each nesting level is a
+// recursion of growth, so this bounds the worker's stack).
+inline constexpr std::size_t kTreeStemTableCapacity = 100000;
+inline constexpr int32_t kTreeMaxSplitNesting = 1000;
+inline constexpr std::string_view kTreeStemLimitError = "Tree exceeds the limit of 100000 stems";
+inline constexpr std::string_view kTreeSplitNestingError = "Tree exceeds the limit of 1000 nested splits";
+// Disc leaves read their point count from the shape name; larger counts are cut to this.
+inline constexpr int32_t kTreeMaxDiscLeafPoints = 1 << 20;
+
+// Progress stages.
+inline constexpr std::string_view kTreeStagePreparing = "Preparing Arbaro parameters";
+inline constexpr std::string_view kTreeStageBranches = "Building branch geometry";
+inline constexpr std::string_view kTreeStageLeaves = "Building leaves";
+inline constexpr std::string_view kTreeStageComplete = "Tree generation complete";
+inline constexpr float kTreeFractionPreparing = 0.0f;
+inline constexpr float kTreeFractionBranches = 0.35f;
+inline constexpr float kTreeFractionLeaves = 0.72f;
+inline constexpr float kTreeFractionComplete = 1.0f;
+inline constexpr std::string_view kTreeDetailBranches = " branches, ";
+inline constexpr std::string_view kTreeDetailLeaves = " foliage cards, depth ";
+
+// Materials, leaf shapes and semantic groups of a tree mesh.
+inline constexpr std::string_view kTreeTrunkMaterialId = "trunk";
+inline constexpr std::string_view kTreeTrunkMaterialName = "Trunk";
+inline constexpr std::string_view kTreeStemsMaterialId = "stems";
+inline constexpr std::string_view kTreeStemsMaterialName = "Stems";
+inline constexpr std::string_view kTreeLeavesMaterialId = "leaves";
+inline constexpr std::string_view kTreeLeavesMaterialName = "Leaves";
+inline constexpr std::string_view kTreeSphereLeafShape = "sphere";
+inline constexpr std::string_view kTreeDiscLeafPrefix = "disc";
+inline constexpr std::string_view kTreeGroupIdPrefix = "branch-";
+inline constexpr std::string_view kTreeTrunkGroupName = "Trunk";
+inline constexpr std::string_view kTreeBranchGroupNamePrefix = "Branch ";
 
 // --- Text generator ---
 

@@ -1,0 +1,60 @@
+// The generator contract's small behaviours: result success, cancellation and progress reports.
+
+#include "procedural/procedural_generator.hpp"
+
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_constants.hpp"
+
+namespace kavro_engine {
+
+bool ProceduralGenerationResult::succeeded() const
+{
+    if (cancelled) return false;
+    if (!error.empty()) return false;
+    return mesh.isDrawable();
+}
+
+bool ProceduralGenerationContext::isCancelled() const
+{
+    return cancelFlag && cancelFlag->load(std::memory_order_acquire);
+}
+
+bool ProceduralGenerationContext::reportProgress(const GenerationProgress& report) const
+{
+    if (isCancelled()) return false;
+    if (!progress) return true;
+    return progress(report);
+}
+
+namespace {
+
+bool isPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ProceduralGenerationContext makeProceduralGenerationContext(const ProceduralAssetDefinition& definition,
+                                                            const std::filesystem::path& projectDirectory,
+                                                            std::string_view assetId)
+{
+    ProceduralGenerationContext context;
+    context.projectDirectory = projectDirectory;
+    context.cacheDirectory = projectDirectory / kProceduralCacheFolder / kProceduralCacheSubfolder / assetId;
+    context.temporaryDirectory = context.cacheDirectory / kProceduralTemporaryFolder;
+    context.final = definition.quality == kProceduralQualityFinal;
+    context.seed = definition.seed;
+    const std::filesystem::path assetsFolder = projectDirectory / kProceduralDependencyFolder;
+    context.resolveDependency = [assetsFolder](std::string_view dependencyId) {
+        if (!isPlainFileName(dependencyId)) return std::filesystem::path();
+        return assetsFolder / dependencyId;
+    };
+    return context;
+}
+
+} // namespace kavro_engine
