@@ -1,0 +1,266 @@
+// Decoding a sound to mono samples and summarising it as a waveform and a spectrogram.
+
+#include "assets/audio_analysis.hpp"
+
+#include "assets/assets_constants.hpp"
+
+#include <miniaudio.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <system_error>
+
+namespace kavro_engine {
+
+namespace {
+
+// Window, twiddle factors and bit-reversal order of the spectrogram FFT, built once.
+struct FftTables {
+    std::array<float, kAudioFftSize> window{};
+    // exp(-2 pi i k / size) for k below size / 2.
+    std::array<float, kAudioFftSize / 2> twiddleRe{};
+    std::array<float, kAudioFftSize / 2> twiddleIm{};
+    std::array<uint16_t, kAudioFftSize> bitReversed{};
+};
+
+const FftTables& fftTables()
+{
+    static const FftTables tables = [] {
+        FftTables built;
+        const double size = static_cast<double>(kAudioFftSize);
+        for (size_t k = 0; k < kAudioFftSize; ++k) {
+            // Hann window over the whole frame: the denominator is the frame length minus one.
+            built.window[k] = static_cast<float>((1.0 - std::cos(2.0 * std::numbers::pi * k / (size - 1.0))) / 2.0);
+        }
+        for (size_t k = 0; k < kAudioFftSize / 2; ++k) {
+            const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / size;
+            built.twiddleRe[k] = static_cast<float>(std::cos(angle));
+            built.twiddleIm[k] = static_cast<float>(std::sin(angle));
+        }
+        size_t bits = 0;
+        while ((size_t{1} << bits) < kAudioFftSize) ++bits;
+        for (size_t k = 0; k < kAudioFftSize; ++k) {
+            size_t reversed = 0;
+            for (size_t bit = 0; bit < bits; ++bit)
+                if (k & (size_t{1} << bit)) reversed |= size_t{1} << (bits - 1 - bit);
+            built.bitReversed[k] = static_cast<uint16_t>(reversed);
+        }
+        return built;
+    }();
+    return tables;
+}
+
+static_assert((kAudioFftSize & (kAudioFftSize - 1)) == 0, "the FFT is radix-2");
+static_assert(kAudioSpectrogramBands <= kAudioFftSize / 2, "bands are bins below the Nyquist bin");
+
+// In-place iterative radix-2 Cooley-Tukey FFT of kAudioFftSize complex points.
+void fftInPlace(std::array<float, kAudioFftSize>& re, std::array<float, kAudioFftSize>& im, const FftTables& tables)
+{
+    for (size_t k = 0; k < kAudioFftSize; ++k) {
+        const size_t j = tables.bitReversed[k];
+        if (j > k) {
+            std::swap(re[k], re[j]);
+            std::swap(im[k], im[j]);
+        }
+    }
+    for (size_t length = 2; length <= kAudioFftSize; length <<= 1) {
+        const size_t half = length / 2;
+        const size_t step = kAudioFftSize / length;
+        for (size_t start = 0; start < kAudioFftSize; start += length) {
+            for (size_t k = 0; k < half; ++k) {
+                const float wr = tables.twiddleRe[k * step];
+                const float wi = tables.twiddleIm[k * step];
+                const size_t a = start + k;
+                const size_t b = a + half;
+                const float tr = re[b] * wr - im[b] * wi;
+                const float ti = re[b] * wi + im[b] * wr;
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+            }
+        }
+    }
+}
+
+// Frames worth reserving before decoding: the decoder's length when it is known without decoding
+// the whole stream (MP3 lengths come from a full scan) and plausible for the file's size, so a
+// damaged header cannot ask for an absurd allocation.
+uint64_t expectedFrameCount(ma_decoder& decoder, const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp3") return 0;
+    ma_uint64 frames = 0;
+    if (ma_decoder_get_length_in_pcm_frames(&decoder, &frames) != MA_SUCCESS) return 0;
+    std::error_code error;
+    const uintmax_t fileBytes = std::filesystem::file_size(file, error);
+    // Compressed WAV encodings (ADPCM) hold at most two samples per byte.
+    if (error || frames > fileBytes * 2) return 0;
+    return frames;
+}
+
+// NaN times count as 0 so that the float-to-index conversions below stay defined.
+double finiteOrZero(double value)
+{
+    return std::isnan(value) ? 0.0 : value;
+}
+
+} // namespace
+
+bool AudioVisualization::analyse(const std::filesystem::path& file)
+{
+    reset();
+
+    // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
+    const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);
+    ma_decoder decoder;
+    const std::string narrowPath = file.string();
+    if (ma_decoder_init_file(narrowPath.c_str(), &config, &decoder) != MA_SUCCESS) return false;
+    sampleRate = decoder.outputSampleRate;
+
+    std::vector<float> decoded;
+    // One chunk of headroom: the loop below grows the list by a whole chunk before each read.
+    decoded.reserve(expectedFrameCount(decoder, file) + kAudioDecodeChunkFrames);
+    for (;;) {
+        // Decode straight into the tail of the list; within the reserved capacity this allocates nothing.
+        const size_t offset = decoded.size();
+        decoded.resize(offset + kAudioDecodeChunkFrames);
+        ma_uint64 framesRead = 0;
+        const ma_result result =
+            ma_decoder_read_pcm_frames(&decoder, decoded.data() + offset, kAudioDecodeChunkFrames, &framesRead);
+        decoded.resize(offset + static_cast<size_t>(std::min<ma_uint64>(framesRead, kAudioDecodeChunkFrames)));
+        if (result != MA_SUCCESS || framesRead < kAudioDecodeChunkFrames) break;
+    }
+    ma_decoder_uninit(&decoder);
+
+    if (sampleRate == 0 || decoded.empty()) {
+        reset();
+        return false;
+    }
+    samples = std::move(decoded);
+    buildWaveform();
+    buildSpectrogram();
+    return true;
+}
+
+void AudioVisualization::reset()
+{
+    sampleRate = 0;
+    spectrogramColumns = 0;
+    samples.clear();
+    waveformMin.clear();
+    waveformMax.clear();
+    spectrogram.clear();
+}
+
+void AudioVisualization::buildWaveform()
+{
+    const uint64_t n = samples.size();
+    const uint64_t columns = std::min(n, kAudioWaveformMaxColumns);
+    waveformMin.assign(columns, 0.0f);
+    waveformMax.assign(columns, 0.0f);
+    for (uint64_t i = 0; i < columns; ++i) {
+        const uint64_t start = i * n / columns;
+        const uint64_t end = std::max(start + 1, (i + 1) * n / columns);
+        const auto [lowest, highest] = std::minmax_element(samples.begin() + start, samples.begin() + end);
+        waveformMin[i] = *lowest;
+        waveformMax[i] = *highest;
+    }
+}
+
+void AudioVisualization::buildSpectrogram()
+{
+    const FftTables& tables = fftTables();
+    const uint64_t n = samples.size();
+    const uint64_t columns =
+        std::clamp<uint64_t>(n / kAudioSamplesPerSpectrogramColumn, 1, kAudioSpectrogramMaxColumns);
+    spectrogramColumns = columns;
+    spectrogram.assign(columns * kAudioSpectrogramBands, 0.0f);
+
+    constexpr int64_t halfFrame = static_cast<int64_t>(kAudioFftSize / 2);
+    const int64_t sampleCount = static_cast<int64_t>(n);
+    float smallest = std::numeric_limits<float>::max();
+    float largest = std::numeric_limits<float>::lowest();
+    std::array<float, kAudioFftSize> re{};
+    std::array<float, kAudioFftSize> im{};
+
+    for (uint64_t column = 0; column < columns; ++column) {
+        const uint64_t centre = columns >= 2 ? (n - 1) * column / (columns - 1) : 0;
+        // The frame runs from centre - 128 to centre + 127; positions outside the sound are silent.
+        const int64_t first = static_cast<int64_t>(centre) - halfFrame;
+        for (size_t k = 0; k < kAudioFftSize; ++k) {
+            const int64_t position = first + static_cast<int64_t>(k);
+            const bool inside = position >= 0 && position < sampleCount;
+            re[k] = inside ? samples[static_cast<size_t>(position)] * tables.window[k] : 0.0f;
+            im[k] = 0.0f;
+        }
+        fftInPlace(re, im, tables);
+
+        float* bands = spectrogram.data() + column * kAudioSpectrogramBands;
+        for (size_t bin = 0; bin < kAudioSpectrogramBands; ++bin) {
+            const float magnitude = std::sqrt(re[bin] * re[bin] + im[bin] * im[bin]);
+            const float level = std::log1p(magnitude * kAudioSpectrumLevelScale);
+            bands[bin] = level;
+            smallest = std::min(smallest, level);
+            largest = std::max(largest, level);
+        }
+    }
+
+    const float range = largest - smallest;
+    if (range <= kAudioSpectrumNormalisationFloor) {
+        std::fill(spectrogram.begin(), spectrogram.end(), 0.0f);
+        return;
+    }
+    for (float& value : spectrogram)
+        value = std::clamp((value - smallest) / range, 0.0f, 1.0f);
+}
+
+double AudioVisualization::durationSeconds() const
+{
+    if (samples.empty() || sampleRate == 0) return 0.0;
+    return static_cast<double>(samples.size()) / static_cast<double>(sampleRate);
+}
+
+float AudioVisualization::spectrumValueAt(double seconds, uint64_t band) const
+{
+    if (samples.empty() || sampleRate == 0 || spectrogramColumns == 0 || band >= kAudioSpectrogramBands) return 0.0f;
+    const double position = std::clamp(finiteOrZero(seconds) / durationSeconds(), 0.0, 1.0);
+    const uint64_t lastColumn = spectrogramColumns - 1;
+    const uint64_t column = std::min(static_cast<uint64_t>(static_cast<double>(lastColumn) * position + 0.5), lastColumn);
+    return spectrogram[column * kAudioSpectrogramBands + band];
+}
+
+void AudioVisualization::waveformRange(double t0, double t1, float& minimum, float& maximum) const
+{
+    minimum = 0.0f;
+    maximum = 0.0f;
+    if (samples.empty() || sampleRate == 0 || waveformMin.empty()) return;
+    t0 = finiteOrZero(t0);
+    t1 = finiteOrZero(t1);
+    if (t1 < t0) std::swap(t0, t1);
+
+    const double duration = durationSeconds();
+    const uint64_t columns = waveformMin.size();
+    const auto columnAt = [&](double seconds) {
+        const double fraction = std::clamp(seconds, 0.0, duration) / duration;
+        return std::min(static_cast<uint64_t>(fraction * static_cast<double>(columns)), columns - 1);
+    };
+    const uint64_t firstColumn = columnAt(t0);
+    const uint64_t lastColumn = columnAt(t1);
+
+    minimum = std::numeric_limits<float>::max();
+    maximum = std::numeric_limits<float>::lowest();
+    for (uint64_t column = firstColumn; column <= lastColumn; ++column) {
+        minimum = std::min(minimum, waveformMin[column]);
+        maximum = std::max(maximum, waveformMax[column]);
+    }
+}
+
+} // namespace kavro_engine

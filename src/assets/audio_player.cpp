@@ -1,0 +1,144 @@
+// AudioPlayer over a miniaudio engine with one streamed sound, and the duration probe.
+
+#include "assets/audio_player.hpp"
+
+#include "assets/assets_constants.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavro_engine {
+
+AudioPlayer::AudioPlayer(AudioBackend output) : backend(output) {}
+
+AudioPlayer::~AudioPlayer()
+{
+    shutdown();
+}
+
+bool AudioPlayer::ensureEngine()
+{
+    if (engineReady) return true;
+
+    ma_engine_config config = ma_engine_config_init();
+    if (backend == AudioBackend::Null) {
+        if (!contextReady) {
+            const ma_backend backends[] = {ma_backend_null};
+            if (ma_context_init(backends, 1, nullptr, &context) != MA_SUCCESS) return false;
+            contextReady = true;
+        }
+        config.pContext = &context;
+    }
+    if (ma_engine_init(&config, &engine) != MA_SUCCESS) return false;
+    engineReady = true;
+    return true;
+}
+
+bool AudioPlayer::load(const std::filesystem::path& file)
+{
+    if (!ensureEngine()) return false;
+    releaseSound();
+    // Streamed: the file is decoded while it plays, not loaded whole. Without the async flag the
+    // stream is ready (or has failed) when the call returns.
+    const std::string narrowPath = file.string();
+    const ma_uint32 streamFlags = MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_STREAM | MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_WAIT_INIT;
+    if (ma_resource_manager_data_source_init(ma_engine_get_resource_manager(&engine), narrowPath.c_str(), streamFlags,
+                                             nullptr, &stream) != MA_SUCCESS)
+        return false;
+    if (ma_sound_init_from_data_source(&engine, &stream, 0, nullptr, &sound) != MA_SUCCESS) {
+        ma_resource_manager_data_source_uninit(&stream);
+        return false;
+    }
+    ma_sound_set_looping(&sound, MA_FALSE);
+    soundLoaded = true;
+    return true;
+}
+
+bool AudioPlayer::play()
+{
+    if (!soundLoaded) return false;
+    return ma_sound_start(&sound) == MA_SUCCESS;
+}
+
+void AudioPlayer::stop()
+{
+    if (!soundLoaded) return;
+    ma_sound_stop(&sound);
+}
+
+void AudioPlayer::setVolume(float volume)
+{
+    if (!soundLoaded) return;
+    ma_sound_set_volume(&sound, volume);
+}
+
+void AudioPlayer::syncToTime(double seconds, bool playing)
+{
+    if (!soundLoaded) return;
+    if (playing) {
+        const float target = static_cast<float>(seconds);
+        if (std::fabs(cursorSeconds() - target) > kAudioSyncDriftToleranceSeconds)
+            ma_sound_seek_to_second(&sound, std::max(target, 0.0f));
+        if (!ma_sound_is_playing(&sound)) ma_sound_start(&sound);
+        return;
+    }
+    if (ma_sound_is_playing(&sound)) ma_sound_stop(&sound);
+}
+
+void AudioPlayer::releaseSound()
+{
+    if (!soundLoaded) return;
+    // The sound reads from the stream on the mixing thread, so it goes first.
+    ma_sound_uninit(&sound);
+    ma_resource_manager_data_source_uninit(&stream);
+    soundLoaded = false;
+}
+
+void AudioPlayer::shutdown()
+{
+    releaseSound();
+    if (engineReady) {
+        ma_engine_uninit(&engine);
+        engineReady = false;
+    }
+    if (contextReady) {
+        ma_context_uninit(&context);
+        contextReady = false;
+    }
+}
+
+bool AudioPlayer::isPlaying() const
+{
+    return soundLoaded && ma_sound_is_playing(&sound);
+}
+
+float AudioPlayer::cursorSeconds()
+{
+    if (!soundLoaded) return 0.0f;
+    float cursor = 0.0f;
+    if (ma_sound_get_cursor_in_seconds(&sound, &cursor) != MA_SUCCESS) return 0.0f;
+    return cursor;
+}
+
+float probeAudioDurationSeconds(const std::filesystem::path& file)
+{
+    // Channel count and sample rate 0 keep the file's own, so the length is in the file's frames.
+    const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
+    ma_decoder decoder;
+    const std::string narrowPath = file.string();
+    if (ma_decoder_init_file(narrowPath.c_str(), &config, &decoder) != MA_SUCCESS) return 0.0f;
+
+    ma_uint64 frames = 0;
+    ma_format format = ma_format_unknown;
+    ma_uint32 channels = 0;
+    ma_uint32 sampleRate = 0;
+    const bool lengthKnown = ma_decoder_get_length_in_pcm_frames(&decoder, &frames) == MA_SUCCESS;
+    const bool formatKnown =
+        ma_decoder_get_data_format(&decoder, &format, &channels, &sampleRate, nullptr, 0) == MA_SUCCESS;
+    ma_decoder_uninit(&decoder);
+
+    if (!lengthKnown || !formatKnown || sampleRate == 0 || channels == 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(frames) / static_cast<double>(sampleRate));
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,62 @@
+#pragma once
+
+// Playback of one sound file (WAV or MP3) through a miniaudio engine and one streamed sound, kept
+// in step with a clock that the caller owns.
+
+#include <miniaudio.h>
+
+#include <filesystem>
+
+namespace kavro_engine {
+
+// Where the engine sends its output. Null uses miniaudio's null backend: the device thread runs
+// in real time but nothing is heard and no audio hardware is needed (tests, headless runs).
+enum class AudioBackend {
+    SystemDefault,
+    Null,
+};
+
+class AudioPlayer {
+public:
+    explicit AudioPlayer(AudioBackend output = AudioBackend::SystemDefault);
+    ~AudioPlayer();
+    // The engine and sound are referenced by miniaudio's own threads, so the player never moves.
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+    bool ensureEngine();
+    bool load(const std::filesystem::path& file);
+    bool play();
+    void stop();
+    void setVolume(float volume);
+    // Starts or stops the sound to match `playing` and seeks when the cursor has drifted from
+    // `seconds` by more than the tolerance; negative times seek to the start.
+    void syncToTime(double seconds, bool playing);
+    void shutdown();
+
+    bool hasSound() const { return soundLoaded; }
+    bool isPlaying() const;
+    // The sound's position in seconds; 0 without a sound or when the query fails.
+    float cursorSeconds();
+
+private:
+    void releaseSound();
+
+    ma_engine engine{};
+    ma_sound sound{};
+    bool engineReady = false;
+    bool soundLoaded = false;
+    // The file's decoding stream that `sound` plays; valid while `soundLoaded`. The player owns it
+    // rather than letting miniaudio create it inside the sound, because miniaudio 0.11.22 leaks
+    // that allocation when the file cannot be opened.
+    ma_resource_manager_data_source stream{};
+    AudioBackend backend = AudioBackend::SystemDefault;
+    // Only used for AudioBackend::Null; the default backend lets the engine own its context.
+    ma_context context{};
+    bool contextReady = false;
+};
+
+// Length of a sound file in seconds; 0 when it cannot be decoded or reports no length.
+float probeAudioDurationSeconds(const std::filesystem::path& file);
+
+} // namespace kavro_engine

@@ -1,0 +1,266 @@
+// Waveform and spectrogram of decoded WAV files, and the timeline's queries over them.
+
+#include "assets/assets_constants.hpp"
+#include "assets/audio_analysis.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace kavro_engine {
+namespace {
+
+using test::TempDir;
+using test::WavSampleFormat;
+
+constexpr size_t kBands = kAudioSpectrogramBands;
+
+// Analyses mono samples written to a WAV file of the given format.
+AudioVisualization analyseMono(const TempDir& dir, const std::vector<float>& samples, uint32_t sampleRate,
+                               WavSampleFormat format = WavSampleFormat::Float32)
+{
+    const std::filesystem::path file = dir / "sound.wav";
+    test::writeWavFile(file, samples, 1, sampleRate, format);
+    AudioVisualization audio;
+    EXPECT_TRUE(audio.analyse(file));
+    return audio;
+}
+
+size_t peakBand(const AudioVisualization& audio, uint64_t column)
+{
+    const auto first = audio.spectrogram.begin() + static_cast<std::ptrdiff_t>(column * kBands);
+    return static_cast<size_t>(std::max_element(first, first + kBands) - first);
+}
+
+void expectEmpty(const AudioVisualization& audio)
+{
+    EXPECT_EQ(audio.sampleRate, 0u);
+    EXPECT_TRUE(audio.samples.empty());
+    EXPECT_TRUE(audio.waveformMin.empty());
+    EXPECT_TRUE(audio.waveformMax.empty());
+    EXPECT_TRUE(audio.spectrogram.empty());
+    EXPECT_EQ(audio.spectrogramColumns, 0u);
+    EXPECT_EQ(audio.durationSeconds(), 0.0);
+}
+
+TEST(AudioAnalysis, ShortFileHasOneSampleColumnsAndOneSpectrumFrameCentredOnTheStart)
+{
+    TempDir dir;
+    std::vector<float> samples(100);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(0.6 * std::sin(0.7 * i) + 0.2 * std::cos(0.13 * i));
+    const AudioVisualization audio = analyseMono(dir, samples, 8000);
+
+    ASSERT_EQ(audio.samples, samples);
+    ASSERT_EQ(audio.waveformMin.size(), 100u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(audio.waveformMin[i], samples[i]) << i;
+        EXPECT_EQ(audio.waveformMax[i], samples[i]) << i;
+    }
+
+    // Reference: a direct DFT of the Hann-weighted frame holding samples 0..99 at positions 128..227.
+    ASSERT_EQ(audio.spectrogramColumns, 1u);
+    ASSERT_EQ(audio.spectrogram.size(), kBands);
+    std::vector<double> expected(kBands);
+    for (size_t bin = 0; bin < kBands; ++bin) {
+        std::complex<double> sum;
+        for (size_t k = 128; k < 228; ++k) {
+            const double window = (1.0 - std::cos(2.0 * std::numbers::pi * k / 255.0)) / 2.0;
+            sum += samples[k - 128] * window * std::polar(1.0, -2.0 * std::numbers::pi * bin * k / 256.0);
+        }
+        expected[bin] = std::log1p(std::abs(sum) / 256.0 * 24.0);
+    }
+    const auto [low, high] = std::minmax_element(expected.begin(), expected.end());
+    const double lowest = *low;
+    const double range = *high - lowest;
+    for (size_t bin = 0; bin < kBands; ++bin)
+        EXPECT_NEAR(audio.spectrogram[bin], (expected[bin] - lowest) / range, 1e-4) << bin;
+}
+
+TEST(AudioAnalysis, ColumnCountsFollowTheSampleCountWithinTheirCaps)
+{
+    struct Case {
+        size_t samples;
+        size_t waveformColumns;
+        uint64_t spectrogramColumns;
+    };
+    const Case cases[] = {
+        {1, 1, 1},
+        {127, 127, 1},
+        {300, 300, 2},
+        {44100, 16384, 344},
+        {44100 * 60, 16384, 4096},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const AudioVisualization audio =
+            analyseMono(dir, test::sineSamples(440.0, 44100, c.samples), 44100, WavSampleFormat::Pcm16);
+        EXPECT_EQ(audio.sampleRate, 44100u) << c.samples;
+        EXPECT_EQ(audio.samples.size(), c.samples);
+        EXPECT_EQ(audio.waveformMin.size(), c.waveformColumns) << c.samples;
+        EXPECT_EQ(audio.waveformMax.size(), c.waveformColumns) << c.samples;
+        EXPECT_EQ(audio.spectrogramColumns, c.spectrogramColumns) << c.samples;
+        EXPECT_EQ(audio.spectrogram.size(), c.spectrogramColumns * kBands) << c.samples;
+        EXPECT_DOUBLE_EQ(audio.durationSeconds(), c.samples / 44100.0);
+    }
+}
+
+TEST(AudioAnalysis, WaveformColumnsCoverTheirShareOfSamples)
+{
+    // 16384 * 2 + 3 samples: every column spans two or three samples; the ramp makes each column's
+    // minimum its first sample and its maximum its last.
+    const size_t count = kAudioWaveformMaxColumns * 2 + 3;
+    std::vector<float> ramp(count);
+    for (size_t i = 0; i < count; ++i) ramp[i] = static_cast<float>(i) / static_cast<float>(count);
+    TempDir dir;
+    const AudioVisualization audio = analyseMono(dir, ramp, 48000);
+    ASSERT_EQ(audio.waveformMin.size(), kAudioWaveformMaxColumns);
+    for (uint64_t column : {uint64_t{0}, uint64_t{1}, uint64_t{8191}, kAudioWaveformMaxColumns - 1}) {
+        const uint64_t start = column * count / kAudioWaveformMaxColumns;
+        const uint64_t end = (column + 1) * count / kAudioWaveformMaxColumns;
+        EXPECT_EQ(audio.waveformMin[column], ramp[start]) << column;
+        EXPECT_EQ(audio.waveformMax[column], ramp[end - 1]) << column;
+    }
+}
+
+TEST(AudioAnalysis, SilenceGivesAZeroSpectrogram)
+{
+    TempDir dir;
+    const AudioVisualization audio = analyseMono(dir, std::vector<float>(8000, 0.0f), 8000);
+    ASSERT_EQ(audio.spectrogramColumns, 62u);
+    EXPECT_TRUE(std::all_of(audio.spectrogram.begin(), audio.spectrogram.end(), [](float v) { return v == 0.0f; }));
+    float minimum = 1.0f;
+    float maximum = -1.0f;
+    audio.waveformRange(0.0, 1.0, minimum, maximum);
+    EXPECT_EQ(minimum, 0.0f);
+    EXPECT_EQ(maximum, 0.0f);
+}
+
+TEST(AudioAnalysis, SinePeaksInTheBandOfItsFrequency)
+{
+    // At 8000 Hz bin k stands for k * 31.25 Hz; a frequency between bins peaks in the nearer one.
+    const double binWidth = 8000.0 / 256.0;
+    const struct {
+        double bin;
+        size_t band;
+    } cases[] = {{3.0, 3}, {10.0, 10}, {20.3, 20}, {47.0, 47}, {63.0, 63}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        const AudioVisualization audio = analyseMono(dir, test::sineSamples(c.bin * binWidth, 8000, 8000), 8000);
+        ASSERT_EQ(audio.spectrogramColumns, 62u);
+        for (uint64_t column = 0; column < audio.spectrogramColumns; ++column)
+            EXPECT_EQ(peakBand(audio, column), c.band) << "bin " << c.bin << " column " << column;
+        EXPECT_FLOAT_EQ(*std::max_element(audio.spectrogram.begin(), audio.spectrogram.end()), 1.0f);
+    }
+}
+
+TEST(AudioAnalysis, StereoIsMixedDownToOneSamplePerFrame)
+{
+    std::vector<float> interleaved;
+    for (int frame = 0; frame < 1000; ++frame) {
+        interleaved.push_back(0.5f);
+        interleaved.push_back(0.25f);
+    }
+    TempDir dir;
+    test::writeWavFile(dir / "stereo.wav", interleaved, 2, 22050, WavSampleFormat::Float32);
+    AudioVisualization audio;
+    ASSERT_TRUE(audio.analyse(dir / "stereo.wav"));
+    EXPECT_EQ(audio.sampleRate, 22050u);
+    ASSERT_EQ(audio.samples.size(), 1000u);
+    EXPECT_NEAR(audio.samples[500], 0.375f, 1e-6f);
+    EXPECT_DOUBLE_EQ(audio.durationSeconds(), 1000.0 / 22050.0);
+}
+
+TEST(AudioAnalysis, UndecodableFilesLeaveTheStateEmpty)
+{
+    TempDir dir;
+    test::writeFileText(dir / "noise.wav", "this is not a sound file");
+    test::writeWavFile(dir / "empty.wav", std::vector<float>{}, 1, 44100);
+
+    AudioVisualization audio = analyseMono(dir, test::sineSamples(440.0, 8000, 4000), 8000);
+    for (const char* name : {"missing.wav", "noise.wav", "empty.wav"}) {
+        EXPECT_FALSE(audio.analyse(dir / name)) << name;
+        expectEmpty(audio);
+    }
+}
+
+TEST(AudioAnalysis, ResetEmptiesEverything)
+{
+    TempDir dir;
+    AudioVisualization audio = analyseMono(dir, test::sineSamples(440.0, 8000, 4000), 8000);
+    audio.reset();
+    expectEmpty(audio);
+}
+
+TEST(AudioAnalysis, SpectrumValueAtPicksTheNearestColumn)
+{
+    // Half a second of silence, then half a second of a sine: the columns differ along the sound.
+    std::vector<float> samples(4000, 0.0f);
+    const std::vector<float> sine = test::sineSamples(1000.0, 8000, 4000);
+    samples.insert(samples.end(), sine.begin(), sine.end());
+    TempDir dir;
+    const AudioVisualization audio = analyseMono(dir, samples, 8000);
+    const uint64_t columns = audio.spectrogramColumns;
+    ASSERT_EQ(columns, 62u);
+    const auto at = [&](uint64_t column, uint64_t band) { return audio.spectrogram[column * kBands + band]; };
+
+    EXPECT_EQ(audio.spectrumValueAt(0.5, 64), 0.0f);
+    EXPECT_EQ(audio.spectrumValueAt(0.5, 1000), 0.0f);
+    EXPECT_EQ(audio.spectrumValueAt(-2.0, 32), at(0, 32));
+    EXPECT_EQ(audio.spectrumValueAt(0.0, 32), at(0, 32));
+    EXPECT_EQ(audio.spectrumValueAt(5.0, 32), at(columns - 1, 32));
+    EXPECT_EQ(audio.spectrumValueAt(1.0, 32), at(columns - 1, 32));
+    EXPECT_GT(at(columns - 1, 32), 0.5f);
+    EXPECT_EQ(at(0, 32), 0.0f);
+    // 0.25 s lies at column 61 * 0.25 = 15.25 -> 15; 0.75 s at 45.75 -> 46.
+    EXPECT_EQ(audio.spectrumValueAt(0.25, 32), at(15, 32));
+    EXPECT_EQ(audio.spectrumValueAt(0.75, 32), at(46, 32));
+    EXPECT_EQ(audio.spectrumValueAt(std::nan(""), 32), at(0, 32));
+
+    const AudioVisualization empty;
+    EXPECT_EQ(empty.spectrumValueAt(0.0, 0), 0.0f);
+}
+
+TEST(AudioAnalysis, WaveformRangeSpansTheColumnsBetweenTwoTimes)
+{
+    // Two seconds at 100 Hz: 200 columns of one sample each, sample i = i / 1000 - 0.1.
+    std::vector<float> samples(200);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i) / 1000.0f - 0.1f;
+    TempDir dir;
+    const AudioVisualization audio = analyseMono(dir, samples, 100);
+    ASSERT_EQ(audio.waveformMin.size(), 200u);
+
+    struct Case {
+        double t0, t1;
+        size_t first, last;
+    };
+    const Case cases[] = {
+        {0.5, 1.0, 50, 100}, {1.0, 0.5, 50, 100},    // either order
+        {-1.0, 0.0, 0, 0},   {0.0, 2.0, 0, 199},     // clamped to the sound
+        {3.0, 4.0, 199, 199}, {1.234, 1.234, 123, 123},
+    };
+    for (const Case& c : cases) {
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        audio.waveformRange(c.t0, c.t1, minimum, maximum);
+        EXPECT_EQ(minimum, samples[c.first]) << c.t0 << ".." << c.t1;
+        EXPECT_EQ(maximum, samples[c.last]) << c.t0 << ".." << c.t1;
+    }
+
+    float minimum = 1.0f;
+    float maximum = 1.0f;
+    AudioVisualization().waveformRange(0.0, 1.0, minimum, maximum);
+    EXPECT_EQ(minimum, 0.0f);
+    EXPECT_EQ(maximum, 0.0f);
+    audio.waveformRange(std::nan(""), 0.0, minimum, maximum);
+    EXPECT_EQ(minimum, samples[0]);
+    EXPECT_EQ(maximum, samples[0]);
+}
+
+} // namespace
+} // namespace kavro_engine
