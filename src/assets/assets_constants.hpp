@@ -12,6 +12,148 @@ namespace kavro_engine {
 
 // --- Depth sequences ---
 
+// File stamps: size, separator, last-write ticks. The preview cache joins with ':', fingerprints and
+// depth-sequence signatures with '@'.
+inline constexpr char kPreviewStampSeparator = ':';
+inline constexpr char kFingerprintStampSeparator = '@';
+inline constexpr std::string_view kMissingFileStamp = "missing";
+
+// Stream files: little-endian, a four-byte magic, a fixed header, frames back to back.
+inline constexpr std::string_view kDepthFieldMagic = "DPT1";
+inline constexpr std::string_view kContourStreamMagic = "DCT1";
+inline constexpr std::string_view kColorStreamMagic = "DVC1";
+inline constexpr std::string_view kDepthFieldTag = "DPT";
+inline constexpr std::string_view kContourStreamTag = "DCT";
+inline constexpr std::string_view kColorStreamTag = "DVC";
+inline constexpr uint64_t kDepthFieldHeaderBytes = 36;
+inline constexpr uint64_t kContourStreamHeaderBytes = 28;
+inline constexpr uint64_t kColorStreamHeaderBytes = 28;
+inline constexpr uint64_t kDepthSampleBytes = 2;
+inline constexpr uint64_t kColorPixelBytes = 3;
+inline constexpr uint64_t kContourSegmentBytes = 20;
+inline constexpr uint64_t kContourSegmentCountBytes = 4;
+inline constexpr uint32_t kDepthFieldMinFrames = 1;
+inline constexpr uint32_t kDepthFieldMaxFrames = 2000;
+inline constexpr uint32_t kDepthFieldMinSize = 8;
+inline constexpr uint32_t kDepthFieldMaxSize = 1024;
+inline constexpr uint32_t kColorStreamMinSize = 1;
+inline constexpr uint32_t kColorStreamMaxSize = 1024;
+inline constexpr uint32_t kContourMinBands = 2;
+inline constexpr uint32_t kContourMaxBands = 64;
+inline constexpr uint32_t kContourMaxSegmentsPerFrame = 200000;
+
+// Field labels, in reading order; a field cut short fails with kTruncatedFieldPrefix + label.
+inline constexpr std::string_view kTruncatedFieldPrefix = "Truncated ";
+inline constexpr std::string_view kDptHeaderLabel = "DPT header";
+inline constexpr std::string_view kDptFrameCountLabel = "DPT frame count";
+inline constexpr std::string_view kDptWidthLabel = "DPT width";
+inline constexpr std::string_view kDptHeightLabel = "DPT height";
+inline constexpr std::string_view kDptSourceWidthLabel = "DPT source width";
+inline constexpr std::string_view kDptSourceHeightLabel = "DPT source height";
+inline constexpr std::string_view kDptReservedLabel = "DPT reserved field";
+inline constexpr std::string_view kDptMinDepthLabel = "DPT minimum depth";
+inline constexpr std::string_view kDptMaxDepthLabel = "DPT maximum depth";
+inline constexpr std::string_view kDctHeaderLabel = "DCT header";
+inline constexpr std::string_view kDctFrameCountLabel = "DCT frame count";
+inline constexpr std::string_view kDctSourceWidthLabel = "DCT source width";
+inline constexpr std::string_view kDctSourceHeightLabel = "DCT source height";
+inline constexpr std::string_view kDctBandCountLabel = "DCT band count";
+inline constexpr std::string_view kDctMinDepthLabel = "DCT minimum depth";
+inline constexpr std::string_view kDctMaxDepthLabel = "DCT maximum depth";
+inline constexpr std::string_view kDctSegmentCountLabel = "DCT segment count";
+inline constexpr std::string_view kDctX0Label = "DCT x0";
+inline constexpr std::string_view kDctY0Label = "DCT y0";
+inline constexpr std::string_view kDctX1Label = "DCT x1";
+inline constexpr std::string_view kDctY1Label = "DCT y1";
+inline constexpr std::string_view kDctBandLabel = "DCT band";
+inline constexpr std::string_view kDvcHeaderLabel = "DVC header";
+inline constexpr std::string_view kDvcFrameCountLabel = "DVC frame count";
+inline constexpr std::string_view kDvcWidthLabel = "DVC width";
+inline constexpr std::string_view kDvcHeightLabel = "DVC height";
+inline constexpr std::string_view kDvcSourceWidthLabel = "DVC source width";
+inline constexpr std::string_view kDvcSourceHeightLabel = "DVC source height";
+inline constexpr std::string_view kDvcFpsLabel = "DVC fps";
+
+// Stream validation failures.
+inline constexpr std::string_view kCannotReadFileSizePrefix = "Cannot read file size: ";
+inline constexpr std::string_view kInvalidStreamPrefix = "Invalid ";
+inline constexpr std::string_view kInvalidMagicSuffix = " magic";
+inline constexpr std::string_view kInvalidHeaderSuffix = " header";
+inline constexpr std::string_view kCannotOpenDepthFieldPrefix = "Cannot open depth field: ";
+inline constexpr std::string_view kDepthFieldLimitsError = "DPT dimensions or frame count are outside supported limits";
+inline constexpr std::string_view kDepthFieldSizeError = "DPT file size does not match its header";
+inline constexpr std::string_view kCannotOpenContourStreamPrefix = "Cannot open contour sequence: ";
+inline constexpr std::string_view kContourHeaderError = "DCT header is incompatible with the DPT field";
+inline constexpr std::string_view kContourSegmentLimitError = "DCT frame exceeds the supported segment limit";
+inline constexpr std::string_view kContourDataTruncatedError = "DCT segment data is truncated";
+inline constexpr std::string_view kContourTrailingDataError = "DCT file contains trailing data";
+inline constexpr std::string_view kCannotOpenColorStreamPrefix = "Cannot open depth color sequence: ";
+inline constexpr std::string_view kColorHeaderError = "DVC header is incompatible with the DPT field";
+inline constexpr std::string_view kColorSizeError = "DVC file size does not match its header";
+
+// Manifest "sequence.kavrodepth.json".
+inline constexpr std::string_view kDepthSequenceFormat = "kavro-depth-sequence";
+inline constexpr int32_t kDepthSequenceVersion = 1;
+inline constexpr float kDepthSequenceDefaultFps = 24.0f;
+inline constexpr float kDepthSequenceMaxFps = 1000.0f;
+inline constexpr std::string_view kDepthManifestFormatKey = "format";
+inline constexpr std::string_view kDepthManifestVersionKey = "version";
+inline constexpr std::string_view kDepthManifestNameKey = "name";
+inline constexpr std::string_view kDepthManifestFpsKey = "fps";
+inline constexpr std::string_view kDepthManifestFieldKey = "field";
+inline constexpr std::string_view kDepthManifestContoursKey = "contours";
+inline constexpr std::string_view kDepthManifestColorKey = "color";
+inline constexpr std::string_view kDepthManifestFileName = "sequence.kavrodepth.json";
+inline constexpr std::string_view kDepthManifestNameSuffix = ".kavrodepth.json";
+inline constexpr std::string_view kDepthFieldExtension = ".dpt";
+inline constexpr std::string_view kMemberPathLabel = "sequence member path";
+inline constexpr std::string_view kMemberNotRelativeSuffix = " must be relative to the sequence bundle";
+inline constexpr std::string_view kMemberEscapesSuffix = " escapes the sequence bundle";
+inline constexpr std::string_view kCannotOpenManifestPrefix = "Cannot open depth sequence manifest: ";
+inline constexpr std::string_view kUnsupportedFormatPrefix = "Unsupported depth sequence format: ";
+inline constexpr std::string_view kUnsupportedVersionPrefix = "Unsupported depth sequence version: ";
+inline constexpr std::string_view kFpsRangeError = "Depth sequence fps must be in the range (0, 1000]";
+inline constexpr std::string_view kNoFieldFileError = "Depth sequence manifest has no field file";
+inline constexpr std::string_view kCannotWriteManifestPrefix = "Cannot write depth sequence manifest: ";
+inline constexpr std::string_view kCannotFinishManifestPrefix = "Cannot finish depth sequence manifest: ";
+inline constexpr std::string_view kMissingContoursWarning =
+    "Contour segment stream is not present; DCT echoes will be unavailable";
+inline constexpr std::string_view kMissingColorWarning =
+    "Color stream is not present; RGB foreground contribution will be unavailable";
+
+// Bundle import into <target>/depth_sequences/<name>[_N].
+inline constexpr std::string_view kDepthSequencesFolder = "depth_sequences";
+inline constexpr std::string_view kPreferredContoursFile = "depth_contours.dct";
+inline constexpr std::string_view kContourStreamExtension = ".dct";
+inline constexpr std::string_view kPreferredColorFile = "depth_color.rgb";
+inline constexpr std::string_view kColorStreamExtension = ".rgb";
+inline constexpr std::string_view kDepthNameSuffix = ".kavrodepth";
+inline constexpr std::string_view kFallbackSequenceFolder = "depth_sequence";
+inline constexpr std::string_view kNotDepthSourcePrefix = "Not a supported depth sequence source: ";
+inline constexpr std::string_view kMissingMemberPrefix = "Missing depth sequence member: ";
+inline constexpr std::string_view kImportedBundleInfo = "[info] Imported depth sequence bundle: ";
+inline constexpr std::string_view kImportWarningPrefix = "[warning] ";
+
+// Frame runtime.
+inline constexpr std::size_t kMinDepthFrameCacheCapacity = 2;
+inline constexpr double kFrameIndexEpsilon = 1e-7;
+inline constexpr uint64_t kFrameKeyGoldenRatio = 0x9E3779B97F4A7C15ull;
+inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
+inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;
+inline constexpr std::string_view kFrameKeyIndexSeparator = "#";
+inline constexpr std::string_view kFrameKeySignatureSeparator = "@";
+inline constexpr std::string_view kStreamSignatureSeparator = "|";
+inline constexpr std::string_view kCannotOpenRuntimeFieldPrefix = "Cannot open DPT field: ";
+inline constexpr std::string_view kCannotOpenRuntimeContoursPrefix = "Cannot open DCT contours: ";
+inline constexpr std::string_view kCannotOpenRuntimeColorPrefix = "Cannot open DVC color stream: ";
+inline constexpr std::string_view kContourFrameCountMismatch = "DCT frame count differs from DPT";
+inline constexpr std::string_view kColorFrameCountMismatch = "DVC frame count differs from DPT";
+inline constexpr std::string_view kContourStreamTruncated = "Truncated DCT segment stream";
+inline constexpr std::string_view kContourSegmentTruncated = "Truncated DCT segment";
+inline constexpr std::string_view kInvalidContourSegment = "DCT segment contains invalid coordinates or band";
+inline constexpr std::string_view kCannotReadDepthFramePrefix = "Cannot read DPT frame ";
+inline constexpr std::string_view kCannotReadColorFramePrefix = "Cannot read DVC frame ";
+
 // --- Preview-mesh cache, raster trace cache, glTF dependency scan ---
 
 // --- Asset scan and import ---

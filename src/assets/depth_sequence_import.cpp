@@ -1,0 +1,142 @@
+#include "assets/depth_sequence_import.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/depth_sequence_manifest.hpp"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace kavro_engine {
+
+namespace {
+
+bool isFolderNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// True when nothing at all, not even a dangling link, lies at the path.
+bool entryIsAbsent(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (error) throw std::filesystem::filesystem_error("exists", path, error);
+    return false;
+}
+
+std::string displayNameFor(const std::filesystem::path& source)
+{
+    const std::string folderName = pathToUtf8(source.parent_path().filename());
+    if (!folderName.empty()) return folderName;
+    return pathToUtf8(source.stem());
+}
+
+DepthSequenceManifest manifestForDepthField(const std::filesystem::path& source, const std::string& displayName)
+{
+    DepthSequenceManifest manifest;
+    manifest.name = displayName;
+    manifest.field = source.filename();
+    if (const auto contours = findSequenceSibling(source, kPreferredContoursFile, kContourStreamExtension))
+        manifest.contours = contours->filename();
+    if (const auto color = findSequenceSibling(source, kPreferredColorFile, kColorStreamExtension))
+        manifest.color = color->filename();
+    return manifest;
+}
+
+DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const DepthSequenceManifest& manifest,
+                                     const std::string& displayName, const std::filesystem::path& bundle)
+{
+    const std::filesystem::path sourceFolder = source.parent_path();
+    copySequenceMember(sourceFolder, manifest.field, bundle);
+    copySequenceMember(sourceFolder, manifest.contours, bundle);
+    copySequenceMember(sourceFolder, manifest.color, bundle);
+
+    DepthSequenceImportResult result;
+    result.manifestPath = bundle / kDepthManifestFileName;
+    writeDepthSequenceManifest(manifest, result.manifestPath);
+    const DepthSequenceInfo info = openDepthSequence(result.manifestPath);
+
+    result.name = displayName;
+    result.messages.push_back(std::string(kImportedBundleInfo) + pathToUtf8(bundle.filename()));
+    for (const std::string& warning : info.warnings) result.messages.push_back(std::string(kImportWarningPrefix) + warning);
+    return result;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> findSequenceSibling(const std::filesystem::path& source,
+                                                         std::string_view preferredName, std::string_view extension)
+{
+    const std::filesystem::path folder = source.parent_path();
+    const std::filesystem::path preferred = folder / preferredName;
+    if (std::filesystem::is_regular_file(preferred)) return preferred;
+    std::filesystem::path named = folder / source.stem();
+    named += extension;
+    if (std::filesystem::is_regular_file(named)) return named;
+    return std::nullopt;
+}
+
+void copySequenceMember(const std::filesystem::path& sourceFolder, const std::filesystem::path& member,
+                        const std::filesystem::path& bundleFolder)
+{
+    if (member.empty()) return;
+    requireBundleRelativePath(member, kMemberPathLabel);
+    const std::filesystem::path from = sourceFolder / member;
+    if (!std::filesystem::is_regular_file(from))
+        throw std::runtime_error(std::string(kMissingMemberPrefix) + pathToUtf8(member));
+    const std::filesystem::path to = bundleFolder / member;
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::copy_file(from, to);
+}
+
+std::string depthSequenceFolderName(std::string_view displayName)
+{
+    std::string name(displayName);
+    if (asciiLowercase(name).ends_with(kDepthNameSuffix)) name.resize(name.size() - kDepthNameSuffix.size());
+    for (char& c : name) {
+        if (!isFolderNameByte(c)) c = '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    if (name.empty()) return std::string(kFallbackSequenceFolder);
+    return name;
+}
+
+std::filesystem::path uniqueBundleFolder(const std::filesystem::path& parent, std::string_view name)
+{
+    std::filesystem::path candidate = parent / name;
+    for (uint64_t counter = 1; !entryIsAbsent(candidate); ++counter) {
+        candidate = parent / (std::string(name) + "_" + std::to_string(counter));
+    }
+    return candidate;
+}
+
+DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path& source,
+                                                    const std::filesystem::path& target)
+{
+    if (!isDepthSequenceSource(source) || !std::filesystem::is_regular_file(source))
+        throw std::runtime_error(std::string(kNotDepthSourcePrefix) + source.string());
+
+    const std::string displayName = displayNameFor(source);
+    const DepthSequenceManifest manifest = isDepthSequenceManifestName(source)
+                                               ? readDepthSequenceManifest(source)
+                                               : manifestForDepthField(source, displayName);
+    const std::string folderName = depthSequenceFolderName(displayName);
+
+    const std::filesystem::path sequencesFolder = target / kDepthSequencesFolder;
+    std::filesystem::create_directories(sequencesFolder);
+    // create_directory reports false when another writer took the name between the look and the
+    // creation; the next free name is taken then, so two imports never share a bundle folder.
+    std::filesystem::path bundle = uniqueBundleFolder(sequencesFolder, folderName);
+    while (!std::filesystem::create_directory(bundle)) bundle = uniqueBundleFolder(sequencesFolder, folderName);
+
+    try {
+        return fillBundle(source, manifest, displayName, bundle);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(bundle, ignored);
+        throw;
+    }
+}
+
+} // namespace kavro_engine

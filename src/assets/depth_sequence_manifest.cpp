@@ -1,0 +1,158 @@
+#include "assets/depth_sequence_manifest.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "document/json_document.hpp"
+#include "document/json_rules.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace kavro_engine {
+
+namespace {
+
+[[noreturn]] void fail(std::string message)
+{
+    throw std::runtime_error(std::move(message));
+}
+
+void readMemberPath(const nlohmann::json& json, std::string_view key, std::filesystem::path& out)
+{
+    std::string text;
+    readOptional(json, key, text, std::string());
+    out = pathFromUtf8(text);
+}
+
+void validateManifest(const DepthSequenceManifest& manifest)
+{
+    if (manifest.format != kDepthSequenceFormat) fail(std::string(kUnsupportedFormatPrefix) + manifest.format);
+    if (manifest.version != kDepthSequenceVersion)
+        fail(std::string(kUnsupportedVersionPrefix) + std::to_string(manifest.version));
+    // Written so that NaN is refused as well.
+    if (!(manifest.fps > 0.0f && manifest.fps <= kDepthSequenceMaxFps)) fail(std::string(kFpsRangeError));
+    if (manifest.field.empty()) fail(std::string(kNoFieldFileError));
+    requireBundleRelativePath(manifest.field, kDepthManifestFieldKey);
+    requireBundleRelativePath(manifest.contours, kDepthManifestContoursKey);
+    requireBundleRelativePath(manifest.color, kDepthManifestColorKey);
+}
+
+} // namespace
+
+std::filesystem::path pathFromUtf8(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string pathToUtf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void requireBundleRelativePath(const std::filesystem::path& path, std::string_view label)
+{
+    if (path.empty()) return;
+    if (path.has_root_name() || path.has_root_directory())
+        fail(std::string(label) + std::string(kMemberNotRelativeSuffix));
+    for (const std::filesystem::path& element : path.lexically_normal()) {
+        if (element == "..") fail(std::string(label) + std::string(kMemberEscapesSuffix));
+    }
+}
+
+DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath)
+{
+    std::ifstream in(manifestPath);
+    if (!in) fail(std::string(kCannotOpenManifestPrefix) + manifestPath.string());
+    const nlohmann::json json = nlohmann::json::parse(in, nullptr, true, false);
+
+    DepthSequenceManifest manifest;
+    readOptional(json, kDepthManifestFormatKey, manifest.format, std::string());
+    readOptional(json, kDepthManifestVersionKey, manifest.version, 0);
+    readOptional(json, kDepthManifestNameKey, manifest.name, pathToUtf8(manifestPath.stem()));
+    readOptional(json, kDepthManifestFpsKey, manifest.fps, kDepthSequenceDefaultFps);
+    readMemberPath(json, kDepthManifestFieldKey, manifest.field);
+    readMemberPath(json, kDepthManifestContoursKey, manifest.contours);
+    readMemberPath(json, kDepthManifestColorKey, manifest.color);
+    validateManifest(manifest);
+    return manifest;
+}
+
+void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std::filesystem::path& manifestPath)
+{
+    nlohmann::json json = nlohmann::json::object();
+    json[std::string(kDepthManifestFormatKey)] = manifest.format;
+    json[std::string(kDepthManifestVersionKey)] = manifest.version;
+    json[std::string(kDepthManifestNameKey)] = manifest.name;
+    json[std::string(kDepthManifestFpsKey)] = static_cast<double>(manifest.fps);
+    json[std::string(kDepthManifestFieldKey)] = pathToUtf8(manifest.field);
+    if (!manifest.contours.empty()) json[std::string(kDepthManifestContoursKey)] = pathToUtf8(manifest.contours);
+    if (!manifest.color.empty()) json[std::string(kDepthManifestColorKey)] = pathToUtf8(manifest.color);
+    // Formatting first: a name that is not valid UTF-8 fails before the file is touched.
+    const std::string text = writeJsonDocument(std::move(json));
+
+    std::ofstream out(manifestPath, std::ios::binary | std::ios::trunc);
+    if (!out) fail(std::string(kCannotWriteManifestPrefix) + manifestPath.string());
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) fail(std::string(kCannotFinishManifestPrefix) + manifestPath.string());
+}
+
+DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath)
+{
+    DepthSequenceInfo info;
+    const DepthSequenceManifest manifest = readDepthSequenceManifest(manifestPath);
+    info.format = manifest.format;
+    info.version = manifest.version;
+    info.name = manifest.name;
+    info.fps = manifest.fps;
+    info.field = manifest.field;
+    info.contours = manifest.contours;
+    info.color = manifest.color;
+
+    const std::filesystem::path folder = manifestPath.parent_path();
+    const DepthFieldSummary summary = validateDepthField(folder / manifest.field);
+    info.frameCount = summary.frameCount;
+    info.width = summary.width;
+    info.height = summary.height;
+    info.sourceWidth = summary.sourceWidth;
+    info.sourceHeight = summary.sourceHeight;
+    info.hasField = true;
+
+    if (!manifest.contours.empty()) {
+        validateContourStream(folder / manifest.contours, summary);
+        info.hasContours = true;
+    } else {
+        info.warnings.emplace_back(kMissingContoursWarning);
+    }
+    if (!manifest.color.empty()) {
+        validateColorStream(folder / manifest.color, summary);
+        info.hasColor = true;
+    } else {
+        info.warnings.emplace_back(kMissingColorWarning);
+    }
+    return info;
+}
+
+std::string asciiLowercase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool isDepthSequenceManifestName(const std::filesystem::path& path)
+{
+    return asciiLowercase(pathToUtf8(path.filename())).ends_with(kDepthManifestNameSuffix);
+}
+
+bool isDepthSequenceSource(const std::filesystem::path& path)
+{
+    if (isDepthSequenceManifestName(path)) return true;
+    return asciiLowercase(pathToUtf8(path.extension())) == kDepthFieldExtension;
+}
+
+} // namespace kavro_engine

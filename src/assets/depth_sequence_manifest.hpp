@@ -1,0 +1,73 @@
+#pragma once
+
+// The manifest of a depth-sequence bundle ("sequence.kavrodepth.json"): a folder holding the manifest
+// and the stream files it names at paths relative to the folder. Opening a sequence validates the
+// manifest and every stream it names and reports what the bundle holds.
+
+#include "assets/depth_sequence_files.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro_engine {
+
+struct DepthSequenceManifest {
+    std::string format = "kavro-depth-sequence";
+    int32_t version = 1;
+    std::string name;
+    float fps = 24.0f;
+    std::filesystem::path field;    // required: the DPT1 depth field
+    std::filesystem::path contours; // optional: the DCT1 contour segments
+    std::filesystem::path color;    // optional: the DVC1 colour frames
+};
+
+struct DepthSequenceInfo {
+    std::string format;
+    int32_t version = 0;
+    std::string name;
+    float fps = 0.0f;
+    std::filesystem::path field;
+    std::filesystem::path contours;
+    std::filesystem::path color;
+    uint32_t frameCount = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t sourceWidth = 0;
+    uint32_t sourceHeight = 0;
+    bool hasField = false;
+    bool hasContours = false;
+    bool hasColor = false;
+    std::vector<std::string> warnings;
+};
+
+// Member paths stay inside their bundle: an empty path passes; a rooted path fails with
+// label + " must be relative to the sequence bundle"; one whose normal form holds ".." fails with
+// label + " escapes the sequence bundle".
+void requireBundleRelativePath(const std::filesystem::path& path, std::string_view label);
+
+// Reads and validates a manifest (format, version, fps range, field present, member paths).
+DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath);
+
+// Writes the manifest in place; "contours" and "color" only when set.
+void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std::filesystem::path& manifestPath);
+
+// Validates the manifest and every stream it names; a missing optional stream is a warning.
+DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath);
+
+// Byte-wise ASCII lower case; other bytes stay as they are.
+std::string asciiLowercase(std::string_view text);
+
+// True when the file name, lower-cased, ends with ".kavrodepth.json".
+bool isDepthSequenceManifestName(const std::filesystem::path& path);
+
+// A manifest, or a depth field by its ".dpt" extension (any case).
+bool isDepthSequenceSource(const std::filesystem::path& path);
+
+// Member paths and names travel in JSON as UTF-8 text.
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+} // namespace kavro_engine
