@@ -1,0 +1,101 @@
+// Readers and writers of tracks and keyframes, and the key table of animated properties.
+
+#include "document/track_records.hpp"
+
+#include "document/json_rules.hpp"
+
+#include <vector>
+
+namespace kavro_engine {
+
+AnimatedProperty animatedPropertyFromName(std::string_view name)
+{
+    return enumFromKey(name, kAnimatedPropertyKeys, AnimatedProperty::Position);
+}
+
+std::string_view animatedPropertyName(AnimatedProperty property)
+{
+    return enumKey(property, kAnimatedPropertyKeys, AnimatedProperty::Position);
+}
+
+bool isObjectProperty(AnimatedProperty property)
+{
+    const auto value = static_cast<int32_t>(property);
+    return value >= static_cast<int32_t>(AnimatedProperty::Position) &&
+           value <= static_cast<int32_t>(AnimatedProperty::EffectAmount);
+}
+
+bool isVisualLayerProperty(AnimatedProperty property)
+{
+    const auto value = static_cast<int32_t>(property);
+    return value >= static_cast<int32_t>(AnimatedProperty::VisualHoleCenter) &&
+           value <= static_cast<int32_t>(AnimatedProperty::VisualCameraShake);
+}
+
+void readKeyframeValue(const nlohmann::json& json, KeyframeValue& out)
+{
+    if (!json.is_array()) {
+        (void)json.get<std::vector<nlohmann::json>>(); // throws "type must be array, but is <type>"
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        readNumber(json.at(i), out[i]);
+}
+
+namespace {
+
+// Reads a four-float key only when present; elements beyond the fourth are ignored.
+void readKeyframeValueIfPresent(const nlohmann::json& json, std::string_view key, KeyframeValue& out)
+{
+    requireJsonObject(json, key);
+    const auto it = json.find(key);
+    if (it == json.end()) return;
+    readKeyframeValue(*it, out);
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& json, Keyframe& keyframe)
+{
+    readOptional(json, "timeTick", keyframe.timeTick, int64_t{0});
+    readKeyframeValueIfPresent(json, "value", keyframe.value);
+    readOptional(json, "inInterpolation", keyframe.inInterpolation, kInterpolationLinear);
+    readOptional(json, "outInterpolation", keyframe.outInterpolation, kInterpolationLinear);
+    readOptional(json, "tangentMode", keyframe.tangentMode, kTangentModeAuto);
+    readKeyframeValueIfPresent(json, "inTangent", keyframe.inTangent);
+    readKeyframeValueIfPresent(json, "outTangent", keyframe.outTangent);
+}
+
+void to_json(nlohmann::json& json, const Keyframe& keyframe)
+{
+    json = nlohmann::json::object();
+    json["timeTick"] = keyframe.timeTick;
+    json["value"] = keyframe.value;
+    json["inInterpolation"] = keyframe.inInterpolation;
+    json["outInterpolation"] = keyframe.outInterpolation;
+    json["inTangent"] = keyframe.inTangent;
+    json["outTangent"] = keyframe.outTangent;
+    json["tangentMode"] = keyframe.tangentMode;
+}
+
+void from_json(const nlohmann::json& json, TimelineTrack& track)
+{
+    readOptional(json, "id", track.id, std::string());
+    readOptional(json, "objectId", track.objectId, std::string());
+    std::string property;
+    readOptional(json, "property", property, animatedPropertyName(AnimatedProperty::Position));
+    track.property = animatedPropertyFromName(property);
+    readOptional(json, "enabled", track.enabled, true);
+    readOptional(json, "keyframes", track.keyframes, std::vector<Keyframe>());
+}
+
+void to_json(nlohmann::json& json, const TimelineTrack& track)
+{
+    json = nlohmann::json::object();
+    json["id"] = track.id;
+    json["objectId"] = track.objectId;
+    json["property"] = animatedPropertyName(track.property);
+    json["enabled"] = track.enabled;
+    json["keyframes"] = track.keyframes;
+}
+
+} // namespace kavro_engine
