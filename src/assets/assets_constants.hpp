@@ -10,6 +10,42 @@ namespace kavro_engine {
 
 // --- Preview meshes, mesh finishing, raster tracing, glTF conversion ---
 
+// Mesh finishing: the smallest extent a box side or a preview bound takes, cluster sizes.
+inline constexpr float kMeshExtentFloor = 0.001f;
+inline constexpr int kMaxTrianglesPerCluster = 64;
+inline constexpr int kTrianglesPerClusterDivisor = 8;
+inline constexpr int kMaxEdgeGridCells = 64;
+inline constexpr int kEdgesPerGridCellDivisor = 16;
+// Edges that are the side of no triangle are grouped in runs of this many.
+inline constexpr uint32_t kLooseEdgesPerCluster = 6;
+// Grid columns never exceed this, whatever the drawing's aspect ratio (keeps the cast defined).
+inline constexpr int kMaxEdgeGridColumns = 1 << 16;
+inline constexpr float kHalfPi = 1.5707964f;
+
+// Raster tracing.
+inline constexpr std::string_view kRasterTracerIdentity = "marching-squares-v2";
+inline constexpr int kRasterTraceLongestGridSide = 96;
+inline constexpr float kRasterTraceInkThreshold = 0.52f;
+inline constexpr float kRasterTraceSimplifyTolerance = 0.0025f;
+inline constexpr float kRasterTraceShortestPolyline = 0.018f;
+inline constexpr std::size_t kRasterTraceSegmentCap = 12000;
+inline constexpr std::size_t kRasterTracePathCap = 1400;
+inline constexpr double kRasterTraceEndpointKeyScale = 100000.0;
+inline constexpr float kRasterTraceDegenerateSquaredLength = 1e-7f;
+inline constexpr float kLuminanceWeightRed = 0.2126f;
+inline constexpr float kLuminanceWeightGreen = 0.7152f;
+inline constexpr float kLuminanceWeightBlue = 0.0722f;
+inline constexpr std::string_view kRasterDecodeFailedPrefix = "Raster decode failed: ";
+inline constexpr std::string_view kRasterTooSmallPrefix = "Raster is too small: ";
+
+// glTF conversion.
+inline constexpr std::string_view kGltfImageNamePrefix = "gltf-image-";
+inline constexpr std::string_view kGltfMaterialIdPrefix = "gltf-material-";
+inline constexpr std::string_view kGltfImageDecodeFailed = "stb_image could not decode glTF texture";
+inline constexpr std::string_view kGltfFileOutsideFolderPrefix = "glTF file is outside the model folder: ";
+// A base colour whose red, green and blue are all at most this counts as black (emissive fallback).
+inline constexpr float kGltfBlackBaseColorLimit = 0.0001f;
+
 // --- Depth sequences ---
 
 // File stamps: size, separator, last-write ticks. The preview cache joins with ':', fingerprints and
