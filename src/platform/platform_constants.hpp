@@ -9,6 +9,49 @@ namespace kavro_engine {
 
 // --- File dialogs ---
 
+// zenity is the dialog program on Linux desktops; without it no dialog can be shown.
+inline constexpr std::string_view kDialogProgram = "zenity";
+inline constexpr std::string_view kProjectFolderDialogTitle = "Choose KavroEngine project folder";
+inline constexpr std::string_view kImportDialogTitle = "Import assets into KavroEngine project";
+// zenity filter form: "name | pattern pattern ..."; the first filter is the default.
+inline constexpr std::string_view kImportSupportedFilter =
+    "Supported assets | *.obj *.gltf *.glb *.svg *.png *.jpg *.jpeg *.wav *.mp3 *.kavrodepth.json *.dpt";
+inline constexpr std::string_view kImportAllFilesFilter = "All files | *";
+// Chosen files come back one per line (a path holding a line feed cannot be imported).
+inline constexpr std::string_view kImportDialogSeparator = "\n";
+inline constexpr std::string_view kImportDialogUnavailable =
+    "[warning] Import dialog unavailable: zenity was not found on PATH";
+inline constexpr std::string_view kImportDialogFailed = "[warning] Import dialog failed: ";
+
+// --- Process launch and environment ---
+
+inline constexpr std::string_view kNullDevice = "/dev/null";
+inline constexpr std::string_view kProcessSpawnError = "Cannot start program: ";
+inline constexpr std::string_view kProcessPipeError = "Cannot create pipe for program: ";
+// Stand-in for the Windows "APPDATA" folder: the XDG configuration home, else ~/.config.
+inline constexpr std::string_view kXdgConfigHomeVariable = "XDG_CONFIG_HOME";
+inline constexpr std::string_view kHomeVariable = "HOME";
+inline constexpr std::string_view kDefaultConfigFolderName = ".config";
+inline constexpr std::string_view kPathVariable = "PATH";
+
 // --- Executable path, crash reports, splash ---
+
+inline constexpr std::string_view kSelfExecutableLink = "/proc/self/exe";
+inline constexpr std::size_t kExecutablePathInitialBuffer = 512;
+
+inline constexpr std::string_view kCrashFolderName = "crash_dumps";
+inline constexpr std::string_view kCrashBaseNamePrefix = "KavroEngine-";
+inline constexpr std::string_view kCrashReportExtension = ".txt";
+inline constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
+inline constexpr std::string_view kCrashReportBuild = "Build: RelWithDebInfo";
+inline constexpr std::string_view kCrashReportProcessId = "Process ID: ";
+inline constexpr std::string_view kCrashReportThreadId = "Thread ID: ";
+inline constexpr std::string_view kCrashReportExceptionCode = "Exception code: 0x";
+inline constexpr std::string_view kCrashReportExceptionAddress = "Exception address: 0x";
+// Linux has no minidump writer; the report says so in place of the ".dmp" file.
+inline constexpr std::string_view kCrashReportNoDump = "Memory dump: not written (no minidump support on this platform)";
+inline constexpr std::string_view kCrashReportLineEnd = "\r\n";
+// Signal stack for handlers that run after a stack overflow.
+inline constexpr std::size_t kCrashSignalStackBytes = 64 * 1024;
 
 } // namespace kavro_engine

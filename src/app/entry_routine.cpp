@@ -1,0 +1,215 @@
+// The road of the entry routine, in order: gate (player only), crash handlers, command line, help,
+// splash, new project from the folder picker, create, resolve, pack, pack extraction, project run.
+
+#include "app/entry_routine.hpp"
+
+#include "app/app_constants.hpp"
+#include "app/pack_builder.hpp"
+#include "app/pack_extractor.hpp"
+#include "app/project_paths.hpp"
+#include "app/temporary_directory.hpp"
+#include "platform/crash_reports.hpp"
+#include "platform/file_dialogs.hpp"
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace kavro_engine {
+
+namespace {
+
+[[noreturn]] void fail(std::string message)
+{
+    throw std::runtime_error(message);
+}
+
+bool hasExactPlaybackArgument(int argc, const char* const* argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        if (std::string_view(argv[index]) == kOptionPlayback) return true;
+    }
+    return false;
+}
+
+void advanceSplash(StartupSplash& splash, bool showSplash, float progress, std::string_view status)
+{
+    if (!showSplash) return;
+    splash.setProgress(progress);
+    splash.setStatus(std::string(status));
+}
+
+int packProject(const std::filesystem::path& projectFile, const std::filesystem::path& outputFile, std::ostream& out)
+{
+    out << kPackingProject << projectFile.string() << '\n' << std::flush;
+    const PackBuildResult result = buildPack(projectFile, outputFile);
+    if (!result.ok) fail(std::string(kCreatePackError) + result.error);
+    out << kCreatedPack << outputFile.string() << '\n'
+        << kPackFilesLine << result.fileCount << '\n'
+        << kPackUncompressedLine << result.uncompressedBytes << kPackBytesSuffix << '\n'
+        << kPackPackedLine << result.packedBytes << kPackBytesSuffix << '\n'
+        << std::flush;
+    return 0;
+}
+
+// Extracts into a folder of a fresh name under the temporary folder; the holder owns the folder
+// from its creation on. A name that exists already is never reused: the next candidate is tried.
+std::filesystem::path extractPackForPlayback(const std::filesystem::path& packFile, TemporaryDirectory& holder)
+{
+    const std::filesystem::path temporaryRoot = std::filesystem::temp_directory_path();
+    PackBuildResult result;
+    std::filesystem::path projectFile;
+    for (int attempt = 0; attempt < kPackExtractionFolderAttempts; ++attempt) {
+        const auto count = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        std::string name = std::string(kPackExtractionFolderPrefix) + std::to_string(count);
+        if (attempt > 0) name += "-" + std::to_string(attempt);
+        result = extractPack(packFile, temporaryRoot / name, projectFile, &holder);
+        const bool nameTaken = !result.ok && holder.path().empty() && result.error.starts_with(kPackExtractionExistsError);
+        if (!nameTaken) break;
+    }
+    if (!result.ok) fail(std::string(kOpenPackError) + result.error);
+    return projectFile;
+}
+
+int runRoad(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations, std::ostream& out)
+{
+    CommandLineOptions options = parseCommandLine(argc, argv);
+    if (kind == ProgramKind::KavroEnginePlayer && options.mode != kPlaybackMode) return 0;
+    if (options.help) {
+        printUsage(out);
+        return 0;
+    }
+
+    StartupSplash splash;
+    const bool showSplash = !options.create && !options.bake && !options.pack;
+
+    // A bake without a project is an error below, not a new project.
+    if (options.mode == kEditorMode && options.projectPath.empty() && !options.bake) {
+        const std::optional<std::filesystem::path> folder =
+            operations.chooseProjectFolder ? operations.chooseProjectFolder() : std::nullopt;
+        if (!folder) {
+            out << kProjectCreationCanceled << '\n';
+            return 0;
+        }
+        options.projectPath = createProjectInFolder(*folder, operations);
+        options.create = false;
+        out << kCreatedEditorProject << options.projectPath.string() << '\n';
+    }
+    if (options.projectPath.empty()) fail(std::string(kProjectPathRequiredError));
+
+    if (showSplash) {
+        splash.show();
+        advanceSplash(splash, showSplash, kSplashProgressShown, kSplashStarting);
+    }
+
+    if (options.create) {
+        if (std::filesystem::exists(options.projectPath))
+            fail(std::string(kRefusingOverwriteError) + options.projectPath.string());
+        if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
+        createProjectFolders(options.projectPath);
+        operations.createProject(options.projectPath, projectNameFromPath(options.projectPath));
+        out << kCreatedProject << options.projectPath.string() << '\n';
+        return 0;
+    }
+
+    const std::filesystem::path argv0 = argc > 0 ? std::filesystem::path(argv[0]) : std::filesystem::path();
+    std::string searchList;
+    std::filesystem::path resolved = resolveProjectPath(options.projectPath, argv0, searchList);
+    if (!std::filesystem::exists(resolved)) fail(std::string(kProjectNotFoundError) + searchList);
+
+    if (options.pack) return packProject(resolved, options.outputPath, out);
+
+    TemporaryDirectory extraction;
+    if (isPackPath(resolved)) {
+        if (options.mode != kPlaybackMode) fail(std::string(kPackOnlyInPlaybackError));
+        resolved = extractPackForPlayback(resolved, extraction);
+        advanceSplash(splash, showSplash, kSplashProgressUnpacked, kSplashUnpacking);
+    }
+    advanceSplash(splash, showSplash, kSplashProgressLoading, kSplashLoading);
+
+    if (!operations.runProject) {
+        fail(std::string(options.bake ? kProjectLoadingUnavailableError : kInteractiveAppUnavailableError));
+    }
+    ProjectRun run;
+    run.projectFile = resolved;
+    run.options = options;
+    run.resourcesBase = std::filesystem::absolute(argv0).lexically_normal().parent_path();
+    run.splash = &splash;
+    run.showSplash = showSplash;
+    run.out = &out;
+    return operations.runProject(run);
+}
+
+} // namespace
+
+std::filesystem::path createProjectInFolder(const std::filesystem::path& folder, const EntryOperations& operations)
+{
+    const std::filesystem::path projectFile = folder / kProjectFileName;
+    if (std::filesystem::exists(projectFile)) fail(std::string(kProjectExistsInFolderError) + projectFile.string());
+    if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
+    createProjectFolders(projectFile);
+    std::string name = folder.filename().string();
+    if (name.empty()) name = std::string(kUntitledProjectName);
+    operations.createProject(projectFile, name);
+    return projectFile;
+}
+
+void printProjectSummary(std::ostream& out, const std::string& name, std::size_t sceneCount, std::size_t assetCount,
+                         std::int32_t mode, bool bake)
+{
+    const std::string_view modeName = bake ? kSummaryModeBake
+                                           : (mode == kPlaybackMode ? kSummaryModePlayback : kSummaryModeEditor);
+    out << kSummaryLoadedProject << name << '\n'
+        << kSummaryScenes << sceneCount << '\n'
+        << kSummaryAssets << assetCount << '\n'
+        << kSummaryMode << modeName << '\n'
+        << std::flush;
+}
+
+void announceApplicationStart(ProjectRun& run)
+{
+    if (run.splash != nullptr) advanceSplash(*run.splash, run.showSplash, kSplashProgressInitializing, kSplashInitializing);
+}
+
+int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations,
+                    std::ostream& out, std::ostream& err)
+{
+    if (kind == ProgramKind::KavroEnginePlayer && !hasExactPlaybackArgument(argc, argv)) return 0;
+    if (operations.installCrashHandlers) operations.installCrashHandlers();
+    try {
+        return runRoad(argc, argv, kind, operations, out);
+    } catch (const std::exception& error) {
+        err << kEntryErrorPrefix << error.what() << '\n' << std::flush;
+        return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations of this build. Still open, each an empty operation until its subsystem arrives:
+// - createProject: createProject(name) + saveProject(project, file) of the project document.
+// - runProject: loadProject, printProjectSummary, then bakeProceduralProject (exit 1 when any
+//   asset failed or is missing) or announceApplicationStart + EditorApp(project, file, mode,
+//   resourcesBase, LaunchFlags).run(onReady: splash progress 1.0, then close).
+// ---------------------------------------------------------------------------------------------
+EntryOperations kavroEngineOperations()
+{
+    EntryOperations operations;
+    operations.installCrashHandlers = [] { installCrashHandlers(); };
+    operations.chooseProjectFolder = [] { return chooseProjectFolder(); };
+    return operations;
+}
+
+int runKavroEngine(int argc, const char* const* argv)
+{
+    return runEntryRoutine(argc, argv, ProgramKind::KavroEngine, kavroEngineOperations(), std::cout, std::cerr);
+}
+
+int runKavroEnginePlayer(int argc, const char* const* argv)
+{
+    return runEntryRoutine(argc, argv, ProgramKind::KavroEnginePlayer, kavroEngineOperations(), std::cout, std::cerr);
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,50 @@
+// Project paths of the entry routine and the pack builder.
+
+#include "app/project_paths.hpp"
+
+#include "app/app_constants.hpp"
+
+namespace kavro_engine {
+
+std::filesystem::path projectRootOf(const std::filesystem::path& projectFile)
+{
+    if (projectFile.has_parent_path()) return projectFile.parent_path();
+    return std::filesystem::current_path();
+}
+
+std::string projectNameFromPath(const std::filesystem::path& projectFile)
+{
+    std::string name = projectFile.stem().string();
+    if (name.size() >= kProjectStemSuffix.size() && name.ends_with(kProjectStemSuffix))
+        name.resize(name.size() - kProjectStemSuffix.size());
+    if (name.empty()) return std::string(kUntitledProjectName);
+    return name;
+}
+
+std::filesystem::path resolveProjectPath(const std::filesystem::path& path, const std::filesystem::path& argv0,
+                                         std::string& searchList)
+{
+    if (path.is_absolute()) {
+        searchList = path.string();
+        return path;
+    }
+    const std::filesystem::path inWorkingFolder = std::filesystem::absolute(path).lexically_normal();
+    if (std::filesystem::exists(inWorkingFolder)) {
+        searchList = inWorkingFolder.string();
+        return inWorkingFolder;
+    }
+    const std::filesystem::path executableFolder = std::filesystem::absolute(argv0).lexically_normal().parent_path();
+    const std::filesystem::path besideExecutable = (executableFolder / path).lexically_normal();
+    searchList = inWorkingFolder.string() + std::string(kProjectSearchFallback) + besideExecutable.string();
+    if (std::filesystem::exists(besideExecutable)) return besideExecutable;
+    return path;
+}
+
+void createProjectFolders(const std::filesystem::path& projectFile)
+{
+    const std::filesystem::path root = projectRootOf(projectFile);
+    for (std::string_view folder : {kProjectAssetsFolder, kProjectBackupsFolder, kProjectCacheFolder})
+        std::filesystem::create_directories(root / folder);
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,27 @@
+#pragma once
+
+// Paths around a project file: its folder, the name a new project takes from the file name, the
+// search for a project given on the command line, and the folders of a new project.
+
+#include <filesystem>
+#include <string>
+
+namespace kavro_engine {
+
+// The parent folder of the project file; the current working folder when it has no parent part.
+std::filesystem::path projectRootOf(const std::filesystem::path& projectFile);
+
+// The file name without its last extension and without a trailing ".kavro"; "Untitled Kavro Demo"
+// when nothing is left. intro.kavro.json gives intro.
+std::string projectNameFromPath(const std::filesystem::path& projectFile);
+
+// The project path as given when absolute; else the absolute path against the working folder when
+// that exists, else the same path beside the executable named by argv0 when that exists, else the
+// path unchanged (the caller's existence test then fails). searchList receives the candidates.
+std::filesystem::path resolveProjectPath(const std::filesystem::path& path, const std::filesystem::path& argv0,
+                                         std::string& searchList);
+
+// Creates "assets", "backups" and "cache" below the project's folder, in that order.
+void createProjectFolders(const std::filesystem::path& projectFile);
+
+} // namespace kavro_engine

@@ -1,0 +1,29 @@
+// Environment variables and the user's folders derived from them.
+
+#include "platform/environment.hpp"
+
+#include "platform/platform_constants.hpp"
+
+#include <cstdlib>
+
+namespace kavro_engine {
+
+std::optional<std::string> environmentVariable(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::filesystem::path> userApplicationDataFolder()
+{
+    // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored.
+    const std::optional<std::string> configHome = environmentVariable(std::string(kXdgConfigHomeVariable));
+    if (configHome && !configHome->empty() && std::filesystem::path(*configHome).is_absolute())
+        return std::filesystem::path(*configHome);
+    const std::optional<std::string> home = environmentVariable(std::string(kHomeVariable));
+    if (home && !home->empty()) return std::filesystem::path(*home) / kDefaultConfigFolderName;
+    return std::nullopt;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,18 @@
+#pragma once
+
+// The process environment and the user's folders that are found through it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kavro_engine {
+
+// The variable's value; nothing when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// The user's shared application-data folder (the place of Windows' "APPDATA"): the XDG
+// configuration home when set to an absolute path, else ~/.config; nothing when neither is known.
+std::optional<std::filesystem::path> userApplicationDataFolder();
+
+} // namespace kavro_engine

@@ -1,0 +1,16 @@
+#pragma once
+
+// Where the running program file lies; the crash-report folder is found beside it.
+
+#include <filesystem>
+#include <string>
+
+namespace kavro_engine {
+
+// The full path of the running executable; empty when it cannot be obtained.
+std::string executablePath();
+
+// The folder that holds the running executable; empty when its path is unknown.
+std::filesystem::path executableFolder();
+
+} // namespace kavro_engine

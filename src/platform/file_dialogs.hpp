@@ -1,0 +1,33 @@
+#pragma once
+
+// The two file dialogs of the program: the folder picker for a new project and the multi-file
+// chooser of the asset import. On Linux both are zenity's file chooser; without zenity nothing is
+// chosen. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+
+using DialogLog = std::function<void(const std::string&)>;
+using ProjectFolderDialogHook = std::function<std::optional<std::filesystem::path>()>;
+using ImportAssetsDialogHook = std::function<std::vector<std::filesystem::path>()>;
+
+// The folder the user chose for a new project; nothing when the user cancelled, zenity is missing
+// or the dialog failed.
+std::optional<std::filesystem::path> chooseProjectFolder();
+
+// The files chosen for import, in the dialog's order; empty when the user cancelled or no dialog
+// could be shown. Why no dialog could be shown goes to log as one line (standard error when log is
+// empty).
+std::vector<std::filesystem::path> showImportAssetsDialog(const DialogLog& log = {});
+
+// While a hook is set, its dialog shows nothing and returns what the hook gives (tests, scripted
+// runs). An empty function removes the hook.
+void setProjectFolderDialogHook(ProjectFolderDialogHook hook);
+void setImportAssetsDialogHook(ImportAssetsDialogHook hook);
+
+} // namespace kavro_engine

@@ -1,0 +1,258 @@
+// The entry routine in-process, with the operations of other subsystems replaced by recorders:
+// the road's order, its messages, the splash points and the extraction folder's lifetime.
+
+#include "app/entry_routine.hpp"
+#include "app/pack_builder.hpp"
+#include "app/project_paths.hpp"
+
+#include "app/pack_test_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::writeFileText;
+
+struct RoadOutcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+RoadOutcome runRoad(std::vector<const char*> arguments, const EntryOperations& operations,
+                    ProgramKind kind = ProgramKind::KavroEngine)
+{
+    arguments.insert(arguments.begin(), "/opt/kavro/bin/KavroEngine");
+    std::ostringstream out;
+    std::ostringstream err;
+    RoadOutcome outcome;
+    outcome.code = runEntryRoutine(static_cast<int>(arguments.size()), arguments.data(), kind, operations, out, err);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+// Records the project run instead of loading anything.
+struct RecordingOperations {
+    EntryOperations operations;
+    std::vector<ProjectRun> runs;
+    std::vector<StartupSplashFrame> framesAtRun;
+    std::vector<std::pair<fs::path, std::string>> created;
+    bool extractedProjectPresent = false;
+    int crashHandlerInstalls = 0;
+
+    RecordingOperations()
+    {
+        operations.installCrashHandlers = [this] { ++crashHandlerInstalls; };
+        operations.createProject = [this](const fs::path& file, const std::string& name) {
+            created.emplace_back(file, name);
+            writeFileText(file, test::kMinimalProjectJson);
+        };
+        operations.runProject = [this](ProjectRun& run) {
+            runs.push_back(run);
+            extractedProjectPresent = fs::exists(run.projectFile);
+            announceApplicationStart(run);
+            framesAtRun = run.splash->frames();
+            return 0;
+        };
+    }
+};
+
+TEST(EntryRoutine, PlaybackOfAPackExtractsRunsAndRemovesTheFolder)
+{
+    TempDir temp;
+    writeFileText(temp / "project" / "project.kavro.json", test::kMinimalProjectJson);
+    const fs::path pack = temp / "demo.kavropack";
+    ASSERT_TRUE(buildPack(temp / "project" / "project.kavro.json", pack).ok);
+
+    RecordingOperations recorder;
+    const RoadOutcome outcome = runRoad({"--playback", "--project", pack.c_str()}, recorder.operations);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    ASSERT_EQ(recorder.runs.size(), 1u);
+    const fs::path extracted = recorder.runs.front().projectFile;
+    EXPECT_TRUE(recorder.extractedProjectPresent);
+    EXPECT_EQ(extracted.filename(), "project.kavro.json");
+    EXPECT_EQ(extracted.parent_path().parent_path(), fs::temp_directory_path());
+    EXPECT_TRUE(extracted.parent_path().filename().string().starts_with("KavroEngine-kavropack-"));
+    EXPECT_FALSE(fs::exists(extracted.parent_path())) << "removed when the routine returns";
+    EXPECT_EQ(recorder.runs.front().resourcesBase, fs::path("/opt/kavro/bin"));
+    EXPECT_EQ(recorder.crashHandlerInstalls, 1);
+
+    const std::vector<std::pair<std::string, float>> expected = {
+        {"Starting KavroEngine...", 0.0f},         {"Starting KavroEngine...", 0.10f},
+        {"Starting KavroEngine...", 0.10f},        {"Starting KavroEngine...", 0.24f},
+        {"Unpacking playback package...", 0.24f},  {"Unpacking playback package...", 0.38f},
+        {"Loading project...", 0.38f},             {"Loading project...", 0.78f},
+        {"Initializing Vulkan and editor...", 0.78f},
+    };
+    ASSERT_EQ(recorder.framesAtRun.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(recorder.framesAtRun[index].status, expected[index].first) << index;
+        EXPECT_FLOAT_EQ(recorder.framesAtRun[index].progress, expected[index].second) << index;
+    }
+}
+
+TEST(EntryRoutine, FailureAfterExtractionStillRemovesTheFolder)
+{
+    TempDir temp;
+    writeFileText(temp / "project" / "project.kavro.json", test::kMinimalProjectJson);
+    const fs::path pack = temp / "demo.kavropack";
+    ASSERT_TRUE(buildPack(temp / "project" / "project.kavro.json", pack).ok);
+
+    fs::path extracted;
+    EntryOperations operations;
+    operations.runProject = [&extracted](ProjectRun& run) -> int {
+        extracted = run.projectFile;
+        throw std::runtime_error("Project JSON is invalid: test");
+    };
+    const RoadOutcome outcome = runRoad({"--playback", "--project", pack.c_str()}, operations);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "KavroEngine error: Project JSON is invalid: test\n");
+    ASSERT_FALSE(extracted.empty());
+    EXPECT_FALSE(fs::exists(extracted.parent_path()));
+}
+
+TEST(EntryRoutine, EditorWithoutProjectCreatesOneInTheChosenFolder)
+{
+    TempDir temp;
+    RecordingOperations recorder;
+    recorder.operations.chooseProjectFolder = [] { return std::optional<fs::path>(); };
+    RoadOutcome outcome = runRoad({}, recorder.operations);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out, "Project creation canceled.\n");
+    EXPECT_TRUE(recorder.runs.empty());
+
+    const fs::path folder = temp / "My Demo";
+    recorder.operations.chooseProjectFolder = [folder] { return std::optional<fs::path>(folder); };
+    outcome = runRoad({"--editor"}, recorder.operations);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    const fs::path projectFile = folder / "project.kavro.json";
+    EXPECT_EQ(outcome.out, "Created new editor project: " + projectFile.string() + "\n");
+    ASSERT_EQ(recorder.created.size(), 1u);
+    EXPECT_EQ(recorder.created.front().second, "My Demo");
+    for (const char* sub : {"assets", "backups", "cache"})
+        EXPECT_TRUE(fs::is_directory(folder / sub)) << sub;
+    ASSERT_EQ(recorder.runs.size(), 1u);
+    EXPECT_EQ(recorder.runs.front().projectFile, projectFile);
+    EXPECT_FALSE(recorder.runs.front().options.create);
+
+    outcome = runRoad({}, recorder.operations);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "KavroEngine error: Project already exists in selected folder: " + projectFile.string() + "\n");
+}
+
+TEST(EntryRoutine, CreateModeNamesTheProjectAfterItsFileAndRefusesToOverwrite)
+{
+    TempDir temp;
+    RecordingOperations recorder;
+    const fs::path file = temp / "new" / "demo.kavro.json";
+    RoadOutcome outcome = runRoad({"--create", file.c_str()}, recorder.operations);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Created project: " + file.string() + "\n");
+    ASSERT_EQ(recorder.created.size(), 1u);
+    EXPECT_EQ(recorder.created.front().second, "demo");
+    EXPECT_TRUE(fs::is_directory(temp / "new" / "backups"));
+
+    outcome = runRoad({"--create", file.c_str()}, recorder.operations);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + file.string() + "\n");
+    outcome = runRoad({"--create", temp.path().c_str()}, recorder.operations);
+    EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + temp.path().string() + "\n");
+}
+
+TEST(EntryRoutine, MessagesOfTheRoad)
+{
+    TempDir temp;
+    writeFileText(temp / "project.kavro.json", test::kMinimalProjectJson);
+    writeFileText(temp / "demo.kavropack", test::packBytes({{"project.kavro.json", "{}"}}));
+    const std::string project = (temp / "project.kavro.json").string();
+    const std::string pack = (temp / "demo.kavropack").string();
+    const EntryOperations none;
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--playback"}, "A project path is required"},
+        {{"--bake"}, "A project path is required"},
+        {{"--editor", "--project", pack.c_str()}, "KavroPack files can only be opened in --playback mode"},
+        {{"--bake", "--project", pack.c_str()}, "KavroPack files can only be opened in --playback mode"},
+        {{"--create", "x/never.kavro.json"}, "Project creation is not part of this build yet"},
+        {{"--bake", "--project", project.c_str()}, "Project loading and baking are not part of this build yet"},
+        {{"--editor", "--project", project.c_str()},
+         "The interactive application (editor and playback) is not part of this build yet"},
+        {{"--playback", "--project", pack.c_str()},
+         "The interactive application (editor and playback) is not part of this build yet"},
+    };
+    for (const Case& c : cases) {
+        const RoadOutcome outcome = runRoad(c.arguments, none);
+        EXPECT_EQ(outcome.code, 1) << c.error;
+        EXPECT_EQ(outcome.err, "KavroEngine error: " + c.error + "\n");
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_FALSE(fs::exists("x/never.kavro.json"));
+}
+
+TEST(EntryRoutine, PlayerGateRunsNothingWithoutPlayback)
+{
+    RecordingOperations recorder;
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{}, {"--editor"}, {"--playback", "--editor"}, {"--PLAYBACK"}, {"--playback=1"}}) {
+        const RoadOutcome outcome = runRoad(arguments, recorder.operations, ProgramKind::KavroEnginePlayer);
+        EXPECT_EQ(outcome.code, 0);
+        EXPECT_EQ(outcome.out + outcome.err, "");
+    }
+    EXPECT_EQ(recorder.crashHandlerInstalls, 1) << "installed only once \"--playback\" is present";
+    const RoadOutcome unknown = runRoad({"--playback", "--bogus"}, recorder.operations, ProgramKind::KavroEnginePlayer);
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_EQ(unknown.err, "KavroEngine error: Unknown command-line option: --bogus\n");
+}
+
+TEST(ProjectPaths, NameFromTheFileName)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {{"intro.kavro.json", "intro"},    {"dir/project.kavro.json", "project"},
+                          {"demo.json", "demo"},            {".kavro.json", "Untitled Kavro Demo"},
+                          {"x.KAVRO.json", "x.KAVRO"},      {"kavro.json", "kavro"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(projectNameFromPath(c.file), c.name) << c.file;
+}
+
+TEST(ProjectPaths, ResolveSearchesTheWorkingFolderThenBesideTheExecutable)
+{
+    TempDir temp;
+    writeFileText(temp / "bin" / "demos" / "p.kavro.json", "{}");
+    const fs::path argv0 = temp / "bin" / "KavroEngine";
+    std::string searchList;
+    EXPECT_EQ(resolveProjectPath("demos/p.kavro.json", argv0, searchList), temp / "bin" / "demos" / "p.kavro.json");
+
+    const fs::path missing = "demos/./missing.kavro.json";
+    EXPECT_EQ(resolveProjectPath(missing, argv0, searchList), missing);
+    EXPECT_EQ(searchList, (fs::current_path() / "demos" / "missing.kavro.json").string() + "\n  fallback: " +
+                              (temp / "bin" / "demos" / "missing.kavro.json").string());
+
+    EXPECT_EQ(resolveProjectPath(temp / "none.json", argv0, searchList), temp / "none.json");
+    EXPECT_EQ(searchList, (temp / "none.json").string());
+}
+
+TEST(ProjectSummary, PrintsFourLines)
+{
+    std::ostringstream out;
+    printProjectSummary(out, "Intro", 3, 7, 1, false);
+    printProjectSummary(out, "Intro", 0, 0, 1, true);
+    EXPECT_EQ(out.str(), "Loaded project: Intro\nScenes: 3\nAssets: 7\nMode: playback\n"
+                         "Loaded project: Intro\nScenes: 0\nAssets: 0\nMode: bake\n");
+}
+
+} // namespace
+} // namespace kavro_engine

@@ -1,0 +1,176 @@
+// The two built programs as a user runs them: their console output and exit codes.
+
+#include "app/pack_test_fixtures.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/process_launch.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFileText;
+using test::TempDir;
+using test::writeFileText;
+
+// The programs are built into <build>/programs, beside this test's <build>/tests.
+fs::path programPath(const char* name)
+{
+    return executableFolder().parent_path() / "programs" / name;
+}
+
+ProcessResult run(const char* program, std::vector<std::string> arguments,
+                  std::vector<std::pair<std::string, std::string>> environment = {})
+{
+    ProcessRequest request;
+    request.program = programPath(program).string();
+    request.arguments = std::move(arguments);
+    request.environment = std::move(environment);
+    ProcessResult result = runProcess(request);
+    EXPECT_TRUE(result.started) << result.error;
+    return result;
+}
+
+const std::string kUsage = "KavroEngine\n"
+                           "\n"
+                           "Usage:\n"
+                           "  KavroEngine.exe\n"
+                           "  KavroEngine.exe --editor\n"
+                           "  KavroEngine.exe --editor --project <project.kavro.json>\n"
+                           "  KavroEngine.exe --playback --project <project.kavro.json> [--fullscreen] "
+                           "[--hide-cursor] [--preload]\n"
+                           "  KavroEngine.exe --bake --project <project.kavro.json>\n"
+                           "  KavroEngine.exe --pack --project <project.kavro.json> --output <output.kavropack>\n"
+                           "  KavroEngine.exe --create <project.kavro.json>\n"
+                           "  KavroEngine.exe --help\n"
+                           "\n"
+                           "No-argument/editor startup opens a folder picker and creates a new project.\n"
+                           "\n"
+                           "Window options:\n"
+                           "  --fullscreen                  start on the primary monitor in fullscreen\n"
+                           "  --hide-cursor                 hide the OS cursor and disable mouse input\n";
+
+TEST(Programs, HelpPrintsTheUsage)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"-h", "--fullscreen"}}) {
+        const ProcessResult result = run("KavroEngine", arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.standardOutput, kUsage);
+        EXPECT_EQ(result.standardError, "");
+    }
+    const ProcessResult player = run("KavroEnginePlayer", {"--playback", "--help"});
+    EXPECT_EQ(player.exitCode, 0);
+    EXPECT_EQ(player.standardOutput, kUsage);
+}
+
+TEST(Programs, CombinationErrorsExitWithOne)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--create", "x", "--playback"}, "--create cannot be combined with --playback"},
+        {{"--bake", "--playback"}, "--bake cannot be combined with --playback"},
+        {{"--pack", "--playback"}, "--pack cannot be combined with --playback"},
+        {{"--pack"}, "--pack requires --project <project.kavro.json>"},
+        {{"--pack", "--project", "p"}, "--pack requires --output <output.kavropack>"},
+        {{"--pack", "--project", "p", "--output", "o", "--bake"}, "--pack cannot be combined with --bake"},
+        {{"--help", "--preload"}, "--preload requires --playback"},
+        {{"--bake", "--fullscreen"}, "--fullscreen and --hide-cursor require editor or playback mode"},
+        {{"--Help"}, "Unknown command-line option: --Help"},
+        {{"--project"}, "Missing path after --project"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = run("KavroEngine", c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.message;
+        EXPECT_EQ(result.standardError, "KavroEngine error: " + c.message + "\n");
+        EXPECT_EQ(result.standardOutput, "");
+    }
+}
+
+TEST(Programs, PlayerRunsOnlyForPlayback)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--editor"}, {"--playback", "--editor"}, {"--bake", "--pack"}}) {
+        const ProcessResult result = run("KavroEnginePlayer", arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.standardOutput + result.standardError, "");
+    }
+    const ProcessResult bare = run("KavroEnginePlayer", {"--playback"});
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_EQ(bare.standardError, "KavroEngine error: A project path is required\n");
+    const ProcessResult unknown = run("KavroEnginePlayer", {"--playback", "--bogus"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.standardError, "KavroEngine error: Unknown command-line option: --bogus\n");
+}
+
+TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
+{
+    TempDir temp;
+    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "Project creation canceled.\n");
+    EXPECT_EQ(result.standardError, "");
+}
+
+TEST(Programs, PackWritesThePackAndItsFourLines)
+{
+    TempDir temp;
+    const fs::path project = temp / "demo" / "project.kavro.json";
+    writeFileText(project, test::kMinimalProjectJson);
+    writeFileText(temp / "demo" / "assets" / "a.obj", "v 0 0 0\n");
+    const fs::path output = temp / "out" / "demo.kavropack";
+
+    const ProcessResult result =
+        run("KavroEngine", {"--pack", "--project", project.string(), "--output", output.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::string bytes = readFileText(output);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("VOZIZAV1\x01\x00\x00\x00", 12));
+    const std::size_t projectSize = fs::file_size(project);
+    const std::size_t packed = bytes.size() - 16 - 2 * 20 - 18 - 12;
+    EXPECT_EQ(result.standardOutput, "Packing project: " + project.string() + "\n" +
+                                         "Created KavroPack: " + output.string() + "\n" + "Files: 2\n" +
+                                         "Uncompressed: " + std::to_string(projectSize + 8) + " bytes\n" +
+                                         "Packed: " + std::to_string(packed) + " bytes\n");
+
+    const ProcessResult missing = run("KavroEngine", {"--pack", "--project", (temp / "none" / "project.kavro.json").string(),
+                                                      "--output", output.string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.standardError.starts_with("KavroEngine error: Project file was not found. Checked:\n"))
+        << missing.standardError;
+}
+
+TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
+{
+    TempDir temp;
+    const fs::path tmp = temp / "tmp";
+    fs::create_directories(tmp);
+    const fs::path pack = temp / "evil.kavropack";
+    writeFileText(pack, test::packBytes({{"project.kavro.json", "{}"}, {"../evil", "escaped"}}));
+
+    const ProcessResult result =
+        run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, "KavroEngine error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the extraction folder is removed";
+    EXPECT_FALSE(fs::exists(tmp / "evil"));
+    EXPECT_FALSE(fs::exists(temp / "evil"));
+
+    // A sound pack is extracted and removed again when the run stops (here: before the application).
+    writeFileText(pack, test::packBytes({{"project.kavro.json", "{}"}}));
+    const ProcessResult sound =
+        run("KavroEngine", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+    EXPECT_EQ(sound.exitCode, 1);
+    EXPECT_EQ(sound.standardError,
+              "KavroEngine error: The interactive application (editor and playback) is not part of this build yet\n");
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+} // namespace
+} // namespace kavro_engine
