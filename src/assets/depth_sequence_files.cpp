@@ -32,25 +32,25 @@ void readFieldBytes(std::istream& in, unsigned char* bytes, std::size_t size, st
     }
 }
 
-uint32_t decodeU32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 bool inRange(uint32_t value, uint32_t low, uint32_t high)
 {
     return value >= low && value <= high;
 }
 
-std::ifstream openBinary(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
+} // namespace
+
+std::ifstream openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) failWithPath(cannotOpenPrefix, path);
     return in;
 }
 
-} // namespace
+uint32_t decodeU32LittleEndian(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
 
 uint64_t requireFileSize(const std::filesystem::path& path)
 {
@@ -64,7 +64,7 @@ uint32_t readU32Field(std::istream& in, std::string_view label)
 {
     unsigned char bytes[4];
     readFieldBytes(in, bytes, sizeof bytes, label);
-    return decodeU32(bytes);
+    return decodeU32LittleEndian(bytes);
 }
 
 float readF32Field(std::istream& in, std::string_view label)
@@ -141,8 +141,8 @@ void requireDepthFieldLimits(const DepthFieldHeader& header)
 {
     const bool within = inRange(header.frameCount, kDepthFieldMinFrames, kDepthFieldMaxFrames) &&
                         inRange(header.width, kDepthFieldMinSize, kDepthFieldMaxSize) &&
-                        inRange(header.height, kDepthFieldMinSize, kDepthFieldMaxSize) &&
-                        header.sourceWidth != 0 && header.sourceHeight != 0;
+                        inRange(header.height, kDepthFieldMinSize, kDepthFieldMaxSize) && header.sourceWidth != 0 &&
+                        header.sourceHeight != 0;
     if (!within) fail(kDepthFieldLimitsError);
 }
 
@@ -165,24 +165,23 @@ void requireColorHeaderMatches(const ColorStreamHeader& header, const DepthField
 
 uint64_t depthFieldFileSize(const DepthFieldHeader& header)
 {
-    return kDepthFieldHeaderBytes + kDepthSampleBytes * uint64_t{header.width} * uint64_t{header.height} *
-                                        uint64_t{header.frameCount};
+    return kDepthFieldHeaderBytes +
+           kDepthSampleBytes * uint64_t{header.width} * uint64_t{header.height} * uint64_t{header.frameCount};
 }
 
 uint64_t colorStreamFileSize(const ColorStreamHeader& header)
 {
-    return kColorStreamHeaderBytes + kColorPixelBytes * uint64_t{header.width} * uint64_t{header.height} *
-                                         uint64_t{header.frameCount};
+    return kColorStreamHeaderBytes +
+           kColorPixelBytes * uint64_t{header.width} * uint64_t{header.height} * uint64_t{header.frameCount};
 }
 
 DepthFieldSummary summarizeDepthField(const DepthFieldHeader& header)
 {
-    return DepthFieldSummary{header.frameCount, header.width, header.height, header.sourceWidth,
-                             header.sourceHeight};
+    return DepthFieldSummary{header.frameCount, header.width, header.height, header.sourceWidth, header.sourceHeight};
 }
 
-uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCount,
-                           std::string_view truncatedMessage, std::vector<ContourFrameBlock>* blocks)
+uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCount, std::string_view truncatedMessage,
+                           std::vector<ContourFrameBlock>* blocks)
 {
     uint64_t position = kContourStreamHeaderBytes;
     if (blocks) {
@@ -204,7 +203,7 @@ uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCo
 
 DepthFieldSummary validateDepthField(const std::filesystem::path& path)
 {
-    std::ifstream in = openBinary(path, kCannotOpenDepthFieldPrefix);
+    std::ifstream in = openStreamFile(path, kCannotOpenDepthFieldPrefix);
     requireMagic(readMagicField(in, kDptHeaderLabel), kDepthFieldMagic, kDepthFieldTag);
     const DepthFieldHeader header = readDepthFieldHeader(in);
     requireDepthFieldLimits(header);
@@ -214,7 +213,7 @@ DepthFieldSummary validateDepthField(const std::filesystem::path& path)
 
 void validateContourStream(const std::filesystem::path& path, const DepthFieldSummary& field)
 {
-    std::ifstream in = openBinary(path, kCannotOpenContourStreamPrefix);
+    std::ifstream in = openStreamFile(path, kCannotOpenContourStreamPrefix);
     requireMagic(readMagicField(in, kDctHeaderLabel), kContourStreamMagic, kContourStreamTag);
     const ContourStreamHeader header = readContourStreamHeader(in);
     requireContourHeaderMatches(header, field);
@@ -225,7 +224,7 @@ void validateContourStream(const std::filesystem::path& path, const DepthFieldSu
 
 void validateColorStream(const std::filesystem::path& path, const DepthFieldSummary& field)
 {
-    std::ifstream in = openBinary(path, kCannotOpenColorStreamPrefix);
+    std::ifstream in = openStreamFile(path, kCannotOpenColorStreamPrefix);
     requireMagic(readMagicField(in, kDvcHeaderLabel), kColorStreamMagic, kColorStreamTag);
     const ColorStreamHeader header = readColorStreamHeader(in);
     requireColorHeaderMatches(header, field);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,12 @@ struct ContourFrameBlock {
 
 using StreamMagic = std::array<char, 4>;
 
+// Opens a stream file for binary reading; fails with cannotOpenPrefix + path.
+std::ifstream openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix);
+
+// The little-endian u32 at bytes[0..3].
+uint32_t decodeU32LittleEndian(const unsigned char* bytes);
+
 // Size of the file in bytes; fails with "Cannot read file size: " + path.
 uint64_t requireFileSize(const std::filesystem::path& path);
 
@@ -108,8 +115,8 @@ DepthFieldSummary summarizeDepthField(const DepthFieldHeader& header);
 // reading segment data. A block announcing more than the segment limit fails with the limit message;
 // a block running past fileSize fails with truncatedMessage. Returns the position behind the last block;
 // fills blocks when given.
-uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCount,
-                           std::string_view truncatedMessage, std::vector<ContourFrameBlock>* blocks);
+uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCount, std::string_view truncatedMessage,
+                           std::vector<ContourFrameBlock>* blocks);
 
 // Validators: open the file, check its header and size against the limits (and the field).
 DepthFieldSummary validateDepthField(const std::filesystem::path& path);

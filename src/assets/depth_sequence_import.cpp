@@ -59,7 +59,8 @@ DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const 
 
     result.name = displayName;
     result.messages.push_back(std::string(kImportedBundleInfo) + pathToUtf8(bundle.filename()));
-    for (const std::string& warning : info.warnings) result.messages.push_back(std::string(kImportWarningPrefix) + warning);
+    for (const std::string& warning : info.warnings)
+        result.messages.push_back(std::string(kImportWarningPrefix) + warning);
     return result;
 }
 
@@ -97,7 +98,8 @@ std::string depthSequenceFolderName(std::string_view displayName)
     for (char& c : name) {
         if (!isFolderNameByte(c)) c = '_';
     }
-    while (!name.empty() && name.back() == '_') name.pop_back();
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
     if (name.empty()) return std::string(kFallbackSequenceFolder);
     return name;
 }
@@ -128,7 +130,8 @@ DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path&
     // create_directory reports false when another writer took the name between the look and the
     // creation; the next free name is taken then, so two imports never share a bundle folder.
     std::filesystem::path bundle = uniqueBundleFolder(sequencesFolder, folderName);
-    while (!std::filesystem::create_directory(bundle)) bundle = uniqueBundleFolder(sequencesFolder, folderName);
+    while (!std::filesystem::create_directory(bundle))
+        bundle = uniqueBundleFolder(sequencesFolder, folderName);
 
     try {
         return fillBundle(source, manifest, displayName, bundle);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -25,22 +24,13 @@ std::string invalidHeaderMessage(std::string_view tag)
     return std::string(kInvalidStreamPrefix) + std::string(tag) + std::string(kInvalidHeaderSuffix);
 }
 
-std::ifstream openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(std::string(cannotOpenPrefix) + path.string());
-    return in;
-}
-
 // The runtime reads the magic once more and reports any problem with it as an invalid header.
 void requireStreamMagic(std::istream& in, std::string_view expected, std::string_view tag)
 {
-    char bytes[4];
-    in.read(bytes, sizeof bytes);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof bytes) || expected.size() != sizeof bytes ||
-        std::memcmp(bytes, expected.data(), sizeof bytes) != 0) {
+    StreamMagic magic{};
+    in.read(magic.data(), static_cast<std::streamsize>(magic.size()));
+    if (in.gcount() != static_cast<std::streamsize>(magic.size()) || !magicEquals(magic, expected))
         fail(invalidHeaderMessage(tag));
-    }
 }
 
 // Reads exactly `size` bytes at `offset`; false when the file is shorter or unreadable.
@@ -52,12 +42,6 @@ bool readBytesAt(const std::filesystem::path& path, int64_t offset, void* out, s
     if (!in) return false;
     in.read(static_cast<char*>(out), static_cast<std::streamsize>(size));
     return static_cast<std::size_t>(in.gcount()) == size;
-}
-
-uint32_t decodeU32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 // The field that a segment cut short after `available` of its 20 bytes was being read.
@@ -88,10 +72,10 @@ std::vector<DepthSequenceSegment> readSegments(const DepthSequenceRuntime::Strea
             fail(truncatedSegmentMessage(available > start ? available - start : 0));
         const unsigned char* data = bytes.data() + start;
         DepthSequenceSegment& segment = segments[i];
-        segment.x0 = std::bit_cast<float>(decodeU32(data));
-        segment.y0 = std::bit_cast<float>(decodeU32(data + 4));
-        segment.x1 = std::bit_cast<float>(decodeU32(data + 8));
-        segment.y1 = std::bit_cast<float>(decodeU32(data + 12));
+        segment.x0 = std::bit_cast<float>(decodeU32LittleEndian(data));
+        segment.y0 = std::bit_cast<float>(decodeU32LittleEndian(data + 4));
+        segment.x1 = std::bit_cast<float>(decodeU32LittleEndian(data + 8));
+        segment.y1 = std::bit_cast<float>(decodeU32LittleEndian(data + 12));
         segment.band = data[16];
         const bool finite = std::isfinite(segment.x0) && std::isfinite(segment.y0) && std::isfinite(segment.x1) &&
                             std::isfinite(segment.y1);
@@ -103,7 +87,8 @@ std::vector<DepthSequenceSegment> readSegments(const DepthSequenceRuntime::Strea
 void swapToHostOrder(std::vector<uint16_t>& samples)
 {
     if constexpr (std::endian::native == std::endian::big) {
-        for (uint16_t& sample : samples) sample = static_cast<uint16_t>((sample >> 8) | (sample << 8));
+        for (uint16_t& sample : samples)
+            sample = static_cast<uint16_t>((sample >> 8) | (sample << 8));
     }
 }
 
@@ -175,8 +160,8 @@ DepthSequenceRuntime::DepthSequenceRuntime(std::size_t frameCacheCapacity)
 {
 }
 
-DepthSequenceRuntime::FramePtr DepthSequenceRuntime::frameAt(const std::filesystem::path& manifestPath,
-                                                             double seconds, bool loop)
+DepthSequenceRuntime::FramePtr DepthSequenceRuntime::frameAt(const std::filesystem::path& manifestPath, double seconds,
+                                                             bool loop)
 {
     const StreamPtr stream = acquireStream(manifestPath);
     const uint32_t index = depthSequenceFrameIndex(stream->frameCount, stream->fps, seconds, loop);
@@ -191,12 +176,13 @@ DepthSequenceRuntime::FramePtr DepthSequenceRuntime::frameAt(const std::filesyst
 
     FramePtr frame = readFrame(*stream, index);
     recentFrames_.emplace_front(key, frame);
-    while (recentFrames_.size() > frameCacheCapacity_) recentFrames_.pop_back();
+    while (recentFrames_.size() > frameCacheCapacity_)
+        recentFrames_.pop_back();
     return frame;
 }
 
-std::vector<DepthSequenceRuntime::FramePtr> DepthSequenceRuntime::preloadFrames(
-    const std::filesystem::path& manifestPath)
+std::vector<DepthSequenceRuntime::FramePtr>
+DepthSequenceRuntime::preloadFrames(const std::filesystem::path& manifestPath)
 {
     const StreamPtr stream = acquireStream(manifestPath);
     std::vector<FramePtr> frames;

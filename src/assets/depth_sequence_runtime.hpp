@@ -33,9 +33,9 @@ struct DepthSequenceFrame {
     float fps = 24.0f;
     float minDepth = 0.0f;
     float maxDepth = 1.0f;
-    std::vector<uint16_t> depth;                 // width x height samples, row after row
-    std::vector<uint8_t> color;                  // colorWidth x colorHeight x 3 RGB bytes; empty without colour
-    std::vector<DepthSequenceSegment> segments;  // file order; empty without contours
+    std::vector<uint16_t> depth;                // width x height samples, row after row
+    std::vector<uint8_t> color;                 // colorWidth x colorHeight x 3 RGB bytes; empty without colour
+    std::vector<DepthSequenceSegment> segments; // file order; empty without contours
 };
 
 class DepthSequenceRuntime {

@@ -62,15 +62,38 @@ TEST(DepthFieldValidation, ChecksEveryLimitAndTheFileSize)
         {"zero source width", [](DptFixture& f) { f.sourceWidth = 0; }, {}, limits},
         {"zero source height", [](DptFixture& f) { f.sourceHeight = 0; }, {}, limits},
         // A hostile header is refused on its limits before anything is sized by it.
-        {"hostile sizes", [](DptFixture& f) { f.frameCount = f.width = f.height = 0xFFFFFFFFu; f.payloadFrames = 0; },
-         {}, limits},
-        {"limits before size", [](DptFixture& f) { f.frameCount = 2001; f.payloadFrames = 1; }, {}, limits},
+        {"hostile sizes",
+         [](DptFixture& f) {
+             f.frameCount = f.width = f.height = 0xFFFFFFFFu;
+             f.payloadFrames = 0;
+         },
+         {},
+         limits},
+        {"limits before size",
+         [](DptFixture& f) {
+             f.frameCount = 2001;
+             f.payloadFrames = 1;
+         },
+         {},
+         limits},
         {"largest header, no payload",
-         [](DptFixture& f) { f.frameCount = 2000; f.width = f.height = 1024; f.payloadFrames = 0; }, {}, size},
+         [](DptFixture& f) {
+             f.frameCount = 2000;
+             f.width = f.height = 1024;
+             f.payloadFrames = 0;
+         },
+         {},
+         size},
         {"one byte short", [](DptFixture&) {}, {-1, {}}, size},
         {"one byte long", [](DptFixture&) {}, {1, {}}, size},
         {"reserved and depth range ignored",
-         [](DptFixture& f) { f.reserved = 0xFFFFFFFFu; f.minDepth = 9.0f; f.maxDepth = -1.0f; }, {}, ""},
+         [](DptFixture& f) {
+             f.reserved = 0xFFFFFFFFu;
+             f.minDepth = 9.0f;
+             f.maxDepth = -1.0f;
+         },
+         {},
+         ""},
         {"wrong magic", [](DptFixture& f) { f.magic = "DPT2"; }, {}, "Invalid DPT magic"},
         {"shorter than the magic", [](DptFixture&) {}, {0, 3}, "Truncated DPT header"},
         {"cut in the frame count", [](DptFixture&) {}, {0, 6}, "Truncated DPT frame count"},
@@ -132,10 +155,27 @@ TEST(ContourStreamValidation, ChecksHeaderBlocksAndTrailingData)
         {"valid", [](DctFixture&) {}, {}, ""},
         {"two bands", [](DctFixture& f) { f.bandCount = 2; }, {}, ""},
         {"64 bands", [](DctFixture& f) { f.bandCount = 64; }, {}, ""},
-        {"empty frames", [](DctFixture& f) { f.frames = {{}, {}, {}}; }, {}, ""},
-        {"depth range ignored", [](DctFixture& f) { f.minDepth = 1e30f; f.maxDepth = -5.0f; }, {}, ""},
+        {"empty frames",
+         [](DctFixture& f) {
+             f.frames = {{}, {}, {}};
+         },
+         {},
+         ""},
+        {"depth range ignored",
+         [](DctFixture& f) {
+             f.minDepth = 1e30f;
+             f.maxDepth = -5.0f;
+         },
+         {},
+         ""},
         // Finiteness and band bounds are the frame reader's concern, not the validator's.
-        {"bad segment values", [](DctFixture& f) { f.frames[1][0].band = 200; f.frames[1][0].x0 = NAN; }, {}, ""},
+        {"bad segment values",
+         [](DctFixture& f) {
+             f.frames[1][0].band = 200;
+             f.frames[1][0].x0 = NAN;
+         },
+         {},
+         ""},
         {"one band", [](DctFixture& f) { f.bandCount = 1; }, {}, incompatible},
         {"65 bands", [](DctFixture& f) { f.bandCount = 65; }, {}, incompatible},
         {"too many bands", [](DctFixture& f) { f.bandCount = 0xFFFFFFFFu; }, {}, incompatible},
@@ -202,7 +242,13 @@ TEST(ColorStreamValidation, ChecksHeaderAndFileSize)
         {"frame count differs", [](DvcFixture& f) { f.frameCount = 2; }, {}, incompatible},
         {"source width differs", [](DvcFixture& f) { f.sourceWidth = 63; }, {}, incompatible},
         {"source height differs", [](DvcFixture& f) { f.sourceHeight = 49; }, {}, incompatible},
-        {"largest header, no payload", [](DvcFixture& f) { f.width = f.height = 1024; f.payloadFrames = 0; }, {}, size},
+        {"largest header, no payload",
+         [](DvcFixture& f) {
+             f.width = f.height = 1024;
+             f.payloadFrames = 0;
+         },
+         {},
+         size},
         {"one byte short", [](DvcFixture&) {}, {-1, {}}, size},
         {"one byte long", [](DvcFixture&) {}, {1, {}}, size},
         {"wrong magic", [](DvcFixture& f) { f.magic = "DVC9"; }, {}, "Invalid DVC magic"},
@@ -228,7 +274,9 @@ TEST(StreamFieldReaders, ReadLittleEndianAndNameTheCutField)
     EXPECT_EQ(failureMessage([&] { readU32Field(in, "DCT x0"); }), "Truncated DCT x0");
     std::istringstream empty;
     EXPECT_EQ(failureMessage([&] { readU8Field(empty, "DCT band"); }), "Truncated DCT band");
-    EXPECT_EQ(failureMessage([&] { requireMagic(StreamMagic{'D', 'P', 'T', '1'}, "DVC1", "DVC"); }),
+    EXPECT_EQ(failureMessage([&] {
+                  requireMagic(StreamMagic{'D', 'P', 'T', '1'}, "DVC1", "DVC");
+              }),
               "Invalid DVC magic");
 }
 

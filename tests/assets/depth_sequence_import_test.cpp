@@ -16,7 +16,8 @@ using test::failureMessage;
 std::vector<std::string> folderEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -149,8 +150,7 @@ TEST(DepthSequenceImport, RefusesBadSourcesBeforeCreatingAnything)
 
     // An escaping member in the source manifest is refused while reading it.
     const auto source = dir / "evil" / "sequence.kavrodepth.json";
-    test::writeFileText(source,
-                        R"({"format": "kavro-depth-sequence", "version": 1, "field": "../../outside/x.dpt"})");
+    test::writeFileText(source, R"({"format": "kavro-depth-sequence", "version": 1, "field": "../../outside/x.dpt"})");
     EXPECT_EQ(failureMessage([&] { importDepthSequenceBundle(source, dir / "assets"); }),
               "field escapes the sequence bundle");
     EXPECT_FALSE(std::filesystem::exists(dir / "assets"));
@@ -167,11 +167,13 @@ TEST(DepthSequenceFolderName, KeepsOnlyPortableBytes)
         const char* folder;
     };
     const Case cases[] = {
-        {"Walk Cycle", "Walk_Cycle"},  {"walk.kavrodepth", "walk"}, {"Walk.KAVRODEPTH", "Walk"},
-        {"\xC3\x9C\xC3\xA9", "depth_sequence"}, {"!!!", "depth_sequence"}, {"", "depth_sequence"},
-        {"__a-b__", "__a-b"},          {"caf\xC3\xA9 1", "caf___1"},
+        {"Walk Cycle", "Walk_Cycle"}, {"walk.kavrodepth", "walk"},
+        {"Walk.KAVRODEPTH", "Walk"},  {"\xC3\x9C\xC3\xA9", "depth_sequence"},
+        {"!!!", "depth_sequence"},    {"", "depth_sequence"},
+        {"__a-b__", "__a-b"},         {"caf\xC3\xA9 1", "caf___1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(depthSequenceFolderName(c.display), c.folder) << c.display;
+    for (const Case& c : cases)
+        EXPECT_EQ(depthSequenceFolderName(c.display), c.folder) << c.display;
 }
 
 TEST(DepthSequenceFolderName, UniqueFolderSkipsAnyExistingEntry)

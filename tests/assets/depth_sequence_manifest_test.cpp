@@ -39,7 +39,8 @@ TEST(DepthSequenceManifestRead, RefusesWhatItCannotPlay)
         {"fps 1000", "{" + head + R"("fps": 1000, "field": "walk.dpt"})", ""},
         {"fps 1000.5", "{" + head + R"("fps": 1000.5, "field": "walk.dpt"})",
          "Depth sequence fps must be in the range (0, 1000]"},
-        {"fps 0", "{" + head + R"("fps": 0, "field": "walk.dpt"})", "Depth sequence fps must be in the range (0, 1000]"},
+        {"fps 0", "{" + head + R"("fps": 0, "field": "walk.dpt"})",
+         "Depth sequence fps must be in the range (0, 1000]"},
         {"negative fps", "{" + head + R"("fps": -24, "field": "walk.dpt"})",
          "Depth sequence fps must be in the range (0, 1000]"},
         {"no field", "{" + head + R"("fps": 24})", "Depth sequence manifest has no field file"},
@@ -84,8 +85,8 @@ TEST(DepthSequenceManifestRead, FailsOnUnreadableFilesAndWrongTypes)
     EXPECT_THROW(readDepthSequenceManifest(writeManifest(
                      dir, R"({"format": "kavro-depth-sequence", "version": 1, "fps": "24", "field": "a.dpt"})")),
                  nlohmann::json::type_error);
-    EXPECT_THROW(readDepthSequenceManifest(writeManifest(
-                     dir, R"({"format": "kavro-depth-sequence", "version": 1, "field": null})")),
+    EXPECT_THROW(readDepthSequenceManifest(
+                     writeManifest(dir, R"({"format": "kavro-depth-sequence", "version": 1, "field": null})")),
                  nlohmann::json::type_error);
 }
 
@@ -169,10 +170,14 @@ TEST(DepthSequenceSourceNames, AcceptManifestsAndDepthFieldsInAnyCase)
         bool source;
     };
     const Case cases[] = {
-        {"a/sequence.kavrodepth.json", true, true}, {"A.KavroDepth.JSON", true, true},
-        {".kavrodepth.json", true, true},           {"x.DPT", false, true},
-        {"dir/x.dpt", false, true},                 {"x.dptx", false, false},
-        {"x.json", false, false},                   {".dpt", false, false},
+        {"a/sequence.kavrodepth.json", true, true},
+        {"A.KavroDepth.JSON", true, true},
+        {".kavrodepth.json", true, true},
+        {"x.DPT", false, true},
+        {"dir/x.dpt", false, true},
+        {"x.dptx", false, false},
+        {"x.json", false, false},
+        {".dpt", false, false},
         {"kavrodepth.json", false, false},
     };
     for (const Case& c : cases) {

@@ -28,16 +28,15 @@ TEST(DepthSequenceFrameIndex, FollowsTheFrameRateWithAndWithoutLooping)
         uint32_t expected;
     };
     const Case cases[] = {
-        {48, 24.0f, 0.0, false, 0},    {48, 24.0f, 1.0, false, 24},   {48, 24.0f, 1.0, true, 24},
-        {48, 24.0f, 2.0, false, 47},   {48, 24.0f, 2.0, true, 0},     {48, 24.0f, -0.01, false, 0},
-        {48, 24.0f, -0.01, true, 47},  {48, 24.0f, 1.999, false, 47}, {48, 24.0f, 10.5, true, 12},
-        {48, 25.0f, 1.16, false, 29},  {48, 25.0f, 1.16, true, 29},   {48, 25.0f, 2.0, false, 47},
-        {48, 25.0f, 2.0, true, 2},     {48, 25.0f, 0.039, false, 0},  {48, 25.0f, 0.04, true, 1},
-        {48, 25.0f, -0.04, true, 47},  {48, 25.0f, -2.0, true, 46},   {0, 24.0f, 1.0, true, 0},
-        {48, 0.0f, 1.0, false, 0},     {48, -24.0f, 1.0, true, 0},    {1, 24.0f, 5.0, true, 0},
-        {48, 24.0f, std::nan(""), true, 0}, {48, 24.0f, std::nan(""), false, 0},
-        {48, 24.0f, inf, true, 0},     {48, 24.0f, inf, false, 47},   {48, 24.0f, -inf, false, 0},
-        {48, 24.0f, 1e300, true, 0},
+        {48, 24.0f, 0.0, false, 0},         {48, 24.0f, 1.0, false, 24},         {48, 24.0f, 1.0, true, 24},
+        {48, 24.0f, 2.0, false, 47},        {48, 24.0f, 2.0, true, 0},           {48, 24.0f, -0.01, false, 0},
+        {48, 24.0f, -0.01, true, 47},       {48, 24.0f, 1.999, false, 47},       {48, 24.0f, 10.5, true, 12},
+        {48, 25.0f, 1.16, false, 29},       {48, 25.0f, 1.16, true, 29},         {48, 25.0f, 2.0, false, 47},
+        {48, 25.0f, 2.0, true, 2},          {48, 25.0f, 0.039, false, 0},        {48, 25.0f, 0.04, true, 1},
+        {48, 25.0f, -0.04, true, 47},       {48, 25.0f, -2.0, true, 46},         {0, 24.0f, 1.0, true, 0},
+        {48, 0.0f, 1.0, false, 0},          {48, -24.0f, 1.0, true, 0},          {1, 24.0f, 5.0, true, 0},
+        {48, 24.0f, std::nan(""), true, 0}, {48, 24.0f, std::nan(""), false, 0}, {48, 24.0f, inf, true, 0},
+        {48, 24.0f, inf, false, 47},        {48, 24.0f, -inf, false, 0},         {48, 24.0f, 1e300, true, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(depthSequenceFrameIndex(c.frames, c.fps, c.seconds, c.loop), c.expected)
@@ -75,9 +74,11 @@ TEST(DepthSequenceRuntime, DecodesEveryStreamOfAFrame)
     EXPECT_EQ(frame->frameKey, frame->signatureHash ^ 0x9E3779B97F4A7C15ull);
 
     ASSERT_EQ(frame->depth.size(), 64u);
-    for (uint64_t i = 0; i < 64; ++i) ASSERT_EQ(frame->depth[i], test::fixtureDepthSample(1, i)) << i;
+    for (uint64_t i = 0; i < 64; ++i)
+        ASSERT_EQ(frame->depth[i], test::fixtureDepthSample(1, i)) << i;
     ASSERT_EQ(frame->color.size(), 24u);
-    for (uint64_t i = 0; i < 24; ++i) ASSERT_EQ(frame->color[i], test::fixtureColorByte(1, i)) << i;
+    for (uint64_t i = 0; i < 24; ++i)
+        ASSERT_EQ(frame->color[i], test::fixtureColorByte(1, i)) << i;
     ASSERT_EQ(frame->segments.size(), 2u);
     const DepthSequenceSegment& second = frame->segments[1];
     EXPECT_EQ(second.x0, 1.0f);
@@ -111,11 +112,13 @@ TEST(DepthSequenceRuntime, KeepsTheMostRecentFrames)
 
     const auto first = at(0);
     EXPECT_EQ(at(0), first); // read once, then served from the list
-    for (uint32_t index = 1; index <= 7; ++index) at(index);
+    for (uint32_t index = 1; index <= 7; ++index)
+        at(index);
     EXPECT_EQ(runtime.recentFrameCount(), 8u);
     EXPECT_EQ(at(0), first); // still among the eight, now the most recent
     at(8);
-    for (uint32_t index = 1; index <= 7; ++index) at(index);
+    for (uint32_t index = 1; index <= 7; ++index)
+        at(index);
     const auto reread = at(0); // eight other frames since: dropped and read again
     EXPECT_NE(reread, first);
     EXPECT_EQ(reread->frameKey, first->frameKey);
@@ -134,7 +137,8 @@ TEST(DepthSequenceRuntime, ServesPreloadedFramesFirst)
     const auto before = runtime.frameAt(preloaded, 0.0, false);
     const auto frames = runtime.preloadFrames(preloaded);
     ASSERT_EQ(frames.size(), 6u);
-    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(frames[i]->index, i);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(frames[i]->index, i);
     EXPECT_NE(frames[0], before); // read again for the resident set
     EXPECT_EQ(runtime.residentFrameCount(), 6u);
     EXPECT_EQ(runtime.preloadFrames(preloaded), frames);
@@ -234,8 +238,7 @@ TEST(DepthSequenceSignatures, JoinTheMemberFilesThatTheStreamNames)
     DepthSequenceRuntime::Stream stream;
     stream.field = "walk.dpt";
     const auto signature = depthSequenceStreamSignature(stream, manifest);
-    EXPECT_EQ(signature,
-              depthSequenceFileSignature(manifest) + "|" + depthSequenceFileSignature(dir / "walk.dpt"));
+    EXPECT_EQ(signature, depthSequenceFileSignature(manifest) + "|" + depthSequenceFileSignature(dir / "walk.dpt"));
     stream.color = "absent.rgb";
     EXPECT_EQ(depthSequenceStreamSignature(stream, manifest), signature + "|missing");
     EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ull);

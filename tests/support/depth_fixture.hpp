@@ -83,7 +83,8 @@ public:
     }
     void u32(uint32_t value)
     {
-        for (int shift = 0; shift < 32; shift += 8) u8(static_cast<uint8_t>(value >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            u8(static_cast<uint8_t>(value >> shift));
     }
     void f32(float value) { u32(std::bit_cast<uint32_t>(value)); }
     void bytes(const std::vector<uint8_t>& data)
@@ -99,7 +100,8 @@ inline void writeDptFile(const std::filesystem::path& path, const DptFixture& f)
 {
     FixtureWriter out(path);
     out.raw(f.magic);
-    for (uint32_t value : {f.frameCount, f.width, f.height, f.sourceWidth, f.sourceHeight, f.reserved}) out.u32(value);
+    for (uint32_t value : {f.frameCount, f.width, f.height, f.sourceWidth, f.sourceHeight, f.reserved})
+        out.u32(value);
     out.f32(f.minDepth);
     out.f32(f.maxDepth);
     const uint64_t frames = f.payloadFrames < 0 ? f.frameCount : static_cast<uint64_t>(f.payloadFrames);
@@ -120,13 +122,15 @@ inline void writeDctFile(const std::filesystem::path& path, const DctFixture& f)
 {
     FixtureWriter out(path);
     out.raw(f.magic);
-    for (uint32_t value : {f.frameCount, f.sourceWidth, f.sourceHeight, f.bandCount}) out.u32(value);
+    for (uint32_t value : {f.frameCount, f.sourceWidth, f.sourceHeight, f.bandCount})
+        out.u32(value);
     out.f32(f.minDepth);
     out.f32(f.maxDepth);
     for (const auto& segments : f.frames) {
         out.u32(static_cast<uint32_t>(segments.size()));
         for (const DepthSequenceSegment& s : segments) {
-            for (float value : {s.x0, s.y0, s.x1, s.y1}) out.f32(value);
+            for (float value : {s.x0, s.y0, s.x1, s.y1})
+                out.f32(value);
             out.u8(s.band);
             out.u8(0xAB); // padding: any value
             out.u8(0xCD);
@@ -139,13 +143,15 @@ inline void writeDvcFile(const std::filesystem::path& path, const DvcFixture& f)
 {
     FixtureWriter out(path);
     out.raw(f.magic);
-    for (uint32_t value : {f.frameCount, f.width, f.height, f.sourceWidth, f.sourceHeight}) out.u32(value);
+    for (uint32_t value : {f.frameCount, f.width, f.height, f.sourceWidth, f.sourceHeight})
+        out.u32(value);
     out.f32(f.fps);
     const uint64_t frames = f.payloadFrames < 0 ? f.frameCount : static_cast<uint64_t>(f.payloadFrames);
     if (frames == 0) return;
     std::vector<uint8_t> frame(uint64_t{f.width} * f.height * 3);
     for (uint32_t i = 0; i < frames; ++i) {
-        for (uint64_t b = 0; b < frame.size(); ++b) frame[b] = fixtureColorByte(i, b);
+        for (uint64_t b = 0; b < frame.size(); ++b)
+            frame[b] = fixtureColorByte(i, b);
         out.bytes(frame);
     }
 }
@@ -170,7 +176,8 @@ inline void patchU32(const std::filesystem::path& path, uint64_t offset, uint32_
 {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     file.seekp(static_cast<std::streamoff>(offset));
-    for (int shift = 0; shift < 32; shift += 8) file.put(static_cast<char>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        file.put(static_cast<char>(value >> shift));
     if (!file) throw std::runtime_error("cannot patch fixture " + path.string());
 }
 
@@ -211,8 +218,8 @@ inline void writeTextFile(const std::filesystem::path& path, const std::string& 
 // Writes the bundle into `folder` and returns its manifest path.
 inline std::filesystem::path writeBundle(const std::filesystem::path& folder, const BundleFixture& b)
 {
-    nlohmann::json manifest = {{"format", "kavro-depth-sequence"}, {"version", 1}, {"name", b.name},
-                               {"fps", b.fps}, {"field", b.fieldName}};
+    nlohmann::json manifest = {
+        {"format", "kavro-depth-sequence"}, {"version", 1}, {"name", b.name}, {"fps", b.fps}, {"field", b.fieldName}};
     writeDptFile(folder / b.fieldName, b.field);
     if (b.contours) {
         writeDctFile(folder / b.contoursName, *b.contours);
