@@ -1,0 +1,33 @@
+#pragma once
+
+// The program's own picture decoder: PNG and JPEG (anything stb_image reads) to 8-bit RGBA, from a
+// file or from bytes in memory. Used by raster tracing and the glTF picture loader.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace kavro_engine {
+
+struct DecodedPixelsFree {
+    void operator()(uint8_t* pixels) const;
+};
+
+// A decoded picture: width * height * 4 bytes R, G, B, A, row-major, top row first. The pixels stay
+// in the decoder's own block (no copy) and are released with the record.
+struct DecodedImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::unique_ptr<uint8_t, DecodedPixelsFree> pixels;
+
+    bool empty() const { return !pixels; }
+    std::size_t byteCount() const;
+    void release() { pixels.reset(); }
+};
+
+// Empty result (no pixels) when the file cannot be opened or decoded.
+DecodedImage decodeImageFile(const std::filesystem::path& path);
+DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount);
+
+} // namespace kavro_engine
