@@ -14,8 +14,8 @@ namespace {
 
 using nlohmann::json;
 using test::messageEndsWith;
-using test::readOver;
-using test::readOverFailure;
+using test::readFailure;
+using test::readRecord;
 using test::throughDocument;
 
 TEST(PencilCalibrationPoint, ReadsEitherShapeAndWritesTheShapeThatHoldsIt)
@@ -45,20 +45,20 @@ TEST(PencilCalibrationPoint, ReadsEitherShapeAndWritesTheShapeThatHoldsIt)
         {R"({})", false, false, 0, R"({"position": [0.0, 0.0, 0.0], "valid": false})"},
     };
     for (const Case& c : cases) {
-        const PencilCalibrationPoint point = readOver<PencilCalibrationPoint>(c.text);
+        const PencilCalibrationPoint point = readRecord<PencilCalibrationPoint>(c.text);
         EXPECT_EQ(point.positionValid, c.positionValid) << c.text;
         EXPECT_EQ(point.surface.valid, c.surfaceValid) << c.text;
         EXPECT_EQ(point.surface.triangle, c.triangle) << c.text;
         EXPECT_EQ(json(point), json::parse(c.written)) << c.text;
     }
-    EXPECT_TRUE(
-        json(readOver<PencilCalibrationPoint>(R"({"triangle": 12, "valid": true})"))["triangle"].is_number_unsigned());
+    EXPECT_TRUE(json(readRecord<PencilCalibrationPoint>(R"({"triangle": 12, "valid": true})"))["triangle"]
+                    .is_number_unsigned());
 }
 
 TEST(PencilCalibration, AbsentPointsKeepDefaultsAndContentDecidesStorage)
 {
     const PencilCalibration calibration =
-        readOver<PencilCalibration>(R"({"tip": {"position": [0, 0, 1]}, "back": {"position": [0, 0, -1]}})");
+        readRecord<PencilCalibration>(R"({"tip": {"position": [0, 0, 1]}, "back": {"position": [0, 0, -1]}})");
     EXPECT_EQ(calibration.up, PencilCalibrationPoint());
     EXPECT_FALSE(calibration.enabled);
     EXPECT_FALSE(pencilCalibrationIsComplete(calibration));
@@ -90,7 +90,7 @@ TEST(PencilCalibration, WrongShapesFailWithTheirMessages)
         {R"({"up": {"barycentric": [1, 0, 0, 0]}})", "Vec3 must be an array of 3 numbers"},
     };
     for (const Case& c : cases) {
-        const std::string message = readOverFailure<PencilCalibration>(c.text);
+        const std::string message = readFailure<PencilCalibration>(c.text);
         EXPECT_TRUE(messageEndsWith(message, c.expected)) << c.text << " gave \"" << message << "\"";
     }
 }

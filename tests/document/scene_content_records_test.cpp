@@ -16,14 +16,14 @@ namespace {
 
 using nlohmann::json;
 using test::messageEndsWith;
-using test::readOver;
-using test::readOverFailure;
+using test::readFailure;
+using test::readRecord;
 using test::throughDocument;
 using test::writtenKeys;
 
 TEST(SceneContent, EmptyObjectReadsDefaultsAndWritesEveryKey)
 {
-    const SceneContent content = readOver<SceneContent>(R"({"background": {}, "hand": {}, "camera": {}})");
+    const SceneContent content = readRecord<SceneContent>(R"({"background": {}, "hand": {}, "camera": {}})");
     EXPECT_EQ(content, SceneContent());
     EXPECT_EQ(content.hand.pencilMotionSmoothing, 0.55f);
     EXPECT_EQ(content.hand.pencilModelTilt, (Vec3{-0.3f, 0.12f, 0.0f}));
@@ -36,7 +36,7 @@ TEST(SceneContent, EmptyObjectReadsDefaultsAndWritesEveryKey)
     EXPECT_EQ(writtenKeys(content.camera).size(), 19u);
     EXPECT_EQ(writtenKeys(SceneContentTrack()).size(), 5u);
 
-    const SceneContentTrack track = readOver<SceneContentTrack>(R"({"id": "content_track-1"})");
+    const SceneContentTrack track = readRecord<SceneContentTrack>(R"({"id": "content_track-1"})");
     EXPECT_TRUE(track.enabled);
     EXPECT_TRUE(track.keyframes.empty());
 }
@@ -54,26 +54,26 @@ TEST(SceneHand, LegacyAutoAimFlagReadsWhenTheModeIsAbsent)
         {R"({"pencilAutoAimMode": "sideways", "pencilModelAutoAim": true})", PencilAutoAimMode::Off},
     };
     for (const Case& c : cases) {
-        const SceneHand hand = readOver<SceneHand>(c.text);
+        const SceneHand hand = readRecord<SceneHand>(c.text);
         EXPECT_EQ(hand.pencilAutoAimMode, c.mode) << c.text;
         const json written = hand;
         EXPECT_EQ(written.count("pencilModelAutoAim"), 0u) << c.text;
         EXPECT_EQ(written["pencilAutoAimMode"], pencilAutoAimModeName(c.mode)) << c.text;
     }
-    EXPECT_TRUE(messageEndsWith(readOverFailure<SceneHand>(R"({"pencilModelAutoAim": 1})"),
-                                "type must be boolean, but is number"));
+    EXPECT_TRUE(
+        messageEndsWith(readFailure<SceneHand>(R"({"pencilModelAutoAim": 1})"), "type must be boolean, but is number"));
 }
 
 TEST(SceneHand, MotionSmoothingIsClampedAndFrozenStaysInMemory)
 {
-    EXPECT_EQ(readOver<SceneHand>(R"({"pencilMotionSmoothing": 1.7})").pencilMotionSmoothing, 1.0f);
-    EXPECT_EQ(readOver<SceneHand>(R"({"pencilMotionSmoothing": -0.2})").pencilMotionSmoothing, 0.0f);
-    EXPECT_EQ(readOver<SceneHand>(R"({"pencilMotionSmoothing": 0.3})").pencilMotionSmoothing, 0.3f);
+    EXPECT_EQ(readRecord<SceneHand>(R"({"pencilMotionSmoothing": 1.7})").pencilMotionSmoothing, 1.0f);
+    EXPECT_EQ(readRecord<SceneHand>(R"({"pencilMotionSmoothing": -0.2})").pencilMotionSmoothing, 0.0f);
+    EXPECT_EQ(readRecord<SceneHand>(R"({"pencilMotionSmoothing": 0.3})").pencilMotionSmoothing, 0.3f);
 
     SceneHand frozen;
     frozen.pencilFrozen = true;
-    EXPECT_TRUE(readOver<SceneHand>(R"({"pencilFrozen": false, "opacity": 0.5})", frozen).pencilFrozen);
-    EXPECT_FALSE(readOver<SceneHand>(R"({"pencilFrozen": true})").pencilFrozen);
+    EXPECT_TRUE(test::readOver<SceneHand>(R"({"pencilFrozen": false, "opacity": 0.5})", frozen).pencilFrozen);
+    EXPECT_FALSE(readRecord<SceneHand>(R"({"pencilFrozen": true})").pencilFrozen);
     EXPECT_EQ(json(frozen).count("pencilFrozen"), 0u);
 }
 
@@ -110,11 +110,11 @@ TEST(SceneContentKeys, TablesReadBackAndUnknownKeysFallBack)
     EXPECT_EQ(std::size(kSceneContentPropertyKeys), 18u);
 
     const SceneContentTrack track =
-        readOver<SceneContentTrack>(R"({"target": "Camera", "property": "", "keyframes": [{"timeTick": 5}]})");
+        readRecord<SceneContentTrack>(R"({"target": "Camera", "property": "", "keyframes": [{"timeTick": 5}]})");
     EXPECT_EQ(track.target, SceneContentTarget::Hand);
     EXPECT_EQ(track.property, SceneContentProperty::Position);
-    EXPECT_EQ(readOver<SceneBackground>(R"({"fitMode": "Fill"})").fitMode, FitMode::Fit);
-    EXPECT_EQ(readOver<SceneCamera>(R"({"mode": "orbit"})").mode, CameraMode::FollowDrawing);
+    EXPECT_EQ(readRecord<SceneBackground>(R"({"fitMode": "Fill"})").fitMode, FitMode::Fit);
+    EXPECT_EQ(readRecord<SceneCamera>(R"({"mode": "orbit"})").mode, CameraMode::FollowDrawing);
 }
 
 TEST(SceneContent, WrongShapesFailWithTheirMessages)
@@ -136,7 +136,7 @@ TEST(SceneContent, WrongShapesFailWithTheirMessages)
         {R"({"camera": {"transform": 1, "boundsMax": [1, 1, 0, 0]}})", "Vec3 must be an array of 3 numbers"},
     };
     for (const Case& c : cases) {
-        const std::string message = readOverFailure<SceneContent>(c.text);
+        const std::string message = readFailure<SceneContent>(c.text);
         EXPECT_TRUE(messageEndsWith(message, c.expected)) << c.text << " gave \"" << message << "\"";
     }
 }

@@ -14,14 +14,14 @@ namespace {
 
 using nlohmann::json;
 using test::messageEndsWith;
-using test::readOver;
-using test::readOverFailure;
+using test::readFailure;
+using test::readRecord;
 using test::throughDocument;
 using test::writtenKeys;
 
 TEST(TimelineTrack, EmptyObjectReadsDefaultsAndWritesEveryKey)
 {
-    const TimelineTrack track = readOver<TimelineTrack>("{}");
+    const TimelineTrack track = readRecord<TimelineTrack>("{}");
     EXPECT_EQ(track, TimelineTrack());
     EXPECT_EQ(track.property, AnimatedProperty::Position);
     EXPECT_TRUE(track.enabled);
@@ -37,7 +37,7 @@ TEST(AnimatedProperty, KeyTableReadsBackAndUnknownsFallBackToPosition)
         EXPECT_EQ(static_cast<std::size_t>(entry.value), i) << entry.key;
         EXPECT_EQ(animatedPropertyFromName(entry.key), entry.value) << entry.key;
         EXPECT_EQ(animatedPropertyName(entry.value), entry.key);
-        const TimelineTrack track = readOver<TimelineTrack>(json{{"property", entry.key}}.dump());
+        const TimelineTrack track = readRecord<TimelineTrack>(json{{"property", entry.key}}.dump());
         EXPECT_EQ(json(track)["property"], entry.key);
     }
     for (const char* name : {"", "Position", "VISUAL_FIBERS", "visual_fibers ", "opacity2"})
@@ -54,7 +54,7 @@ TEST(AnimatedProperty, KeyTableReadsBackAndUnknownsFallBackToPosition)
 
 TEST(Keyframe, OnlyATickReadsDefaultsAndWritesAllSevenKeys)
 {
-    const Keyframe keyframe = readOver<Keyframe>(R"({"timeTick": 6000})");
+    const Keyframe keyframe = readRecord<Keyframe>(R"({"timeTick": 6000})");
     Keyframe expected;
     expected.timeTick = 6000;
     EXPECT_EQ(keyframe, expected);
@@ -68,7 +68,7 @@ TEST(Keyframe, OnlyATickReadsDefaultsAndWritesAllSevenKeys)
 TEST(Keyframe, FourFloatArraysTakeTheFirstFourNumbers)
 {
     const Keyframe keyframe =
-        readOver<Keyframe>(R"({"timeTick": 59.9, "value": [1, 2, 3, 4, 5], "inTangent": [1, 0.5, -1, 2]})");
+        readRecord<Keyframe>(R"({"timeTick": 59.9, "value": [1, 2, 3, 4, 5], "inTangent": [1, 0.5, -1, 2]})");
     EXPECT_EQ(keyframe.timeTick, 59);
     EXPECT_EQ(keyframe.value, (KeyframeValue{1.0f, 2.0f, 3.0f, 4.0f}));
     EXPECT_EQ(keyframe.inTangent, (KeyframeValue{1.0f, 0.5f, -1.0f, 2.0f}));
@@ -98,7 +98,7 @@ TEST(TimelineTrack, WrongShapesFailWithTheLibraryMessages)
         {R"({"keyframes": [{"tangentMode": false}]})", "type must be string, but is boolean"},
     };
     for (const Case& c : cases) {
-        const std::string message = readOverFailure<TimelineTrack>(c.text);
+        const std::string message = readFailure<TimelineTrack>(c.text);
         EXPECT_TRUE(messageEndsWith(message, c.expected)) << c.text << " gave \"" << message << "\"";
     }
 }

@@ -15,15 +15,15 @@ namespace {
 
 using nlohmann::json;
 using test::messageEndsWith;
-using test::readOver;
-using test::readOverFailure;
+using test::readFailure;
+using test::readRecord;
 using test::throughDocument;
 using test::writtenKeys;
 
 TEST(SceneVisualLayer, EmptyObjectReadsAsANamedDepthContourLayer)
 {
     EXPECT_EQ(SceneVisualLayer().name, "");
-    const SceneVisualLayer layer = readOver<SceneVisualLayer>("{}");
+    const SceneVisualLayer layer = readRecord<SceneVisualLayer>("{}");
     SceneVisualLayer expected;
     expected.name = "Visual Layer";
     EXPECT_EQ(layer, expected);
@@ -52,7 +52,7 @@ TEST(SceneVisualLayer, ReadingRepairsTheTimeWindowAndPalette)
         {R"({"depthContour": {"palettePreset": 2.9}})", 5.0f, 0.0f, 1.0f, 2},
     };
     for (const Case& c : cases) {
-        const SceneVisualLayer layer = readOver<SceneVisualLayer>(c.text);
+        const SceneVisualLayer layer = readRecord<SceneVisualLayer>(c.text);
         EXPECT_EQ(layer.duration, c.duration) << c.text;
         EXPECT_EQ(layer.inPoint, c.inPoint) << c.text;
         EXPECT_EQ(layer.speed, c.speed) << c.text;
@@ -60,7 +60,7 @@ TEST(SceneVisualLayer, ReadingRepairsTheTimeWindowAndPalette)
         EXPECT_EQ(layer.depthContour.fiberColorB, DepthContourSettings().fiberColorB) << c.text;
     }
     // Start is not repaired, nor are the hole's numbers.
-    const SceneVisualLayer layer = readOver<SceneVisualLayer>(R"({"start": -2, "hole": {"width": -1}})");
+    const SceneVisualLayer layer = readRecord<SceneVisualLayer>(R"({"start": -2, "hole": {"width": -1}})");
     EXPECT_EQ(layer.start, -2.0f);
     EXPECT_EQ(layer.hole.width, -1.0f);
 }
@@ -74,7 +74,7 @@ TEST(SceneVisualLayer, DepthContourIsWrittenOnlyForDepthContourLayers)
     EXPECT_TRUE(json(layer)["hole"]["seed"].is_number_unsigned());
 
     const SceneVisualLayer other =
-        readOver<SceneVisualLayer>(R"({"type": "Depth_Contour", "depthContour": {"fibers": 0.5}})");
+        readRecord<SceneVisualLayer>(R"({"type": "Depth_Contour", "depthContour": {"fibers": 0.5}})");
     EXPECT_EQ(other.depthContour.fibers, 0.5f);
     const std::vector<std::string> keys = writtenKeys(other);
     EXPECT_EQ(keys.size(), 12u);
@@ -103,10 +103,10 @@ TEST(SceneVisualLayer, WrongShapesFailWithTheirMessages)
         {R"({"depthContour": {"palettePreset": null}})", "type must be number, but is null"},
     };
     for (const Case& c : cases) {
-        const std::string message = readOverFailure<SceneVisualLayer>(c.text);
+        const std::string message = readFailure<SceneVisualLayer>(c.text);
         EXPECT_TRUE(messageEndsWith(message, c.expected)) << c.text << " gave \"" << message << "\"";
     }
-    EXPECT_EQ(readOver<SceneVisualLayer>(R"({"hole": {"width": 2}})").hole.center, Vec3());
+    EXPECT_EQ(readRecord<SceneVisualLayer>(R"({"hole": {"width": 2}})").hole.center, Vec3());
 }
 
 TEST(SceneVisualLayer, EveryFieldSurvivesTheDocumentAsRead)

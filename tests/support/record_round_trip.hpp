@@ -1,35 +1,24 @@
 #pragma once
 
-// Record checks shared by the track, layer, calibration and content tests: a read over a given start record, the tail
-// of a library message, a trip through the document writer, and the keys a record writes.
+// Record checks beside record_json.hpp: a read over a given start record, the tail of a library message, a trip
+// through the document writer, and the keys a record writes.
 
 #include "document/json_document.hpp"
+#include "support/record_json.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kavro_engine::test {
 
-// Reads the text over the given record (a default-constructed one unless given).
-template <class T> T readOver(std::string_view text, T record = T())
+// Reads the text over a record that already holds values, as the nested-record readers do.
+template <class T> T readOver(std::string_view text, T record)
 {
     from_json(nlohmann::json::parse(text), record);
     return record;
-}
-
-// The message of the read's failure, "" when it succeeds.
-template <class T> std::string readOverFailure(std::string_view text)
-{
-    try {
-        (void)readOver<T>(text);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
 }
 
 // Whether a message ends with the expected text; the library puts its error id in front.
@@ -41,7 +30,7 @@ inline bool messageEndsWith(const std::string& message, std::string_view expecte
 // Writes the record as a document and reads it back.
 template <class T> T throughDocument(const T& record)
 {
-    return readOver<T>(writeJsonDocument(nlohmann::json(record)));
+    return readRecord<T>(writeJsonDocument(nlohmann::json(record)));
 }
 
 // The keys the record writes, sorted.
