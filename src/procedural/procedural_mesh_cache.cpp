@@ -1,0 +1,287 @@
+// Reading and writing ".kavro-mesh" procedural mesh caches. The reader never throws: every failure
+// ends in the result's error, and whatever was read before it stays in the result.
+
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include "document/json_rules.hpp"
+#include "procedural/procedural_constants.hpp"
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace kavro_engine {
+
+namespace {
+
+using nlohmann::json;
+
+// The list under the key, or null when the key is absent; a value that is not a list fails.
+const json* findList(const json& object, std::string_view key)
+{
+    requireJsonObject(object, key);
+    const auto it = object.find(key);
+    if (it == object.end()) return nullptr;
+    if (!it->is_array())
+        throw std::runtime_error("\"" + std::string(key) + "\" must be an array, but is " + it->type_name());
+    return &*it;
+}
+
+// Indices that may hold "none": stored as unsigned 32-bit values, so 4294967295 reads back as -1.
+int32_t readOptionalIndex(const json& value)
+{
+    int64_t index = 0;
+    readNumber(value, index);
+    return static_cast<int32_t>(static_cast<uint32_t>(index));
+}
+
+uint32_t storedOptionalIndex(int32_t index)
+{
+    return static_cast<uint32_t>(index);
+}
+
+// Entries are read by position; further entries are ignored and a shorter list fails with the
+// library's out-of-range error.
+template <class T, size_t N>
+void readFixedEntries(const json& element, std::array<T, N>& out)
+{
+    for (size_t i = 0; i < N; ++i) readNumber(element.at(i), out[i]);
+}
+
+template <class T>
+void readNumberList(const json& object, std::string_view key, std::vector<T>& out)
+{
+    const json* list = findList(object, key);
+    if (!list) return;
+    out.reserve(list->size());
+    for (const json& element : *list) {
+        T value{};
+        readNumber(element, value);
+        out.push_back(value);
+    }
+}
+
+template <class T, size_t N>
+void readTupleList(const json& object, std::string_view key, std::vector<std::array<T, N>>& out)
+{
+    const json* list = findList(object, key);
+    if (!list) return;
+    out.reserve(list->size());
+    for (const json& element : *list) {
+        std::array<T, N> tuple{};
+        readFixedEntries(element, tuple);
+        out.push_back(tuple);
+    }
+}
+
+void readVertices(const json& mesh, std::vector<Vec3>& out)
+{
+    const json* list = findList(mesh, "vertices");
+    if (!list) return;
+    out.reserve(list->size());
+    for (const json& element : *list) {
+        std::array<float, 3> xyz{};
+        readFixedEntries(element, xyz);
+        out.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+}
+
+void readMaterials(const json& mesh, std::vector<PreviewMaterial>& out)
+{
+    const json* list = findList(mesh, "materials");
+    if (!list) return;
+    for (const json& element : *list) {
+        PreviewMaterial material;
+        readOptional(element, "id", material.id, std::string());
+        readOptional(element, "name", material.name, material.id);
+        std::vector<float> color;
+        readOptional(element, "baseColor", color, std::vector<float>());
+        if (color.size() == 4) material.baseColor = {color[0], color[1], color[2], color[3]};
+        out.push_back(std::move(material));
+    }
+}
+
+void readTriangleMaterials(const json& mesh, std::vector<int32_t>& out)
+{
+    const json* list = findList(mesh, "triangleMaterials");
+    if (!list) return;
+    out.reserve(list->size());
+    for (const json& element : *list) out.push_back(readOptionalIndex(element));
+}
+
+void readTriangleEdges(const json& mesh, std::vector<TriangleEdgeIndices>& out)
+{
+    const json* list = findList(mesh, "triangleEdges");
+    if (!list) return;
+    out.reserve(list->size());
+    for (const json& element : *list) {
+        TriangleEdgeIndices sides{};
+        for (size_t i = 0; i < sides.size(); ++i) sides[i] = readOptionalIndex(element.at(i));
+        out.push_back(sides);
+    }
+}
+
+void readMesh(const json& mesh, PreviewMesh& out)
+{
+    readVertices(mesh, out.vertices);
+    readTupleList(mesh, "edges", out.edges);
+    readTupleList(mesh, "triangles", out.triangles);
+    readMaterials(mesh, out.materials);
+    readTriangleMaterials(mesh, out.triangleMaterials);
+    readTriangleEdges(mesh, out.triangleEdges);
+    readNumberList(mesh, "triangleClusters", out.triangleClusters);
+    readNumberList(mesh, "edgeClusters", out.edgeClusters);
+    readOptional(mesh, "boundsWidth", out.boundsWidth, 1.0f);
+    readOptional(mesh, "boundsHeight", out.boundsHeight, 1.0f);
+}
+
+void readGroups(const json& document, std::vector<SemanticGroup>& out)
+{
+    const json* list = findList(document, "semanticGroups");
+    if (!list) return;
+    for (const json& element : *list) {
+        SemanticGroup group;
+        readOptional(element, "id", group.id, std::string());
+        readOptional(element, "name", group.name, std::string());
+        readOptional(element, "parentId", group.parentId, std::string());
+        readNumberList(element, "edgeIndices", group.edgeIndices);
+        readNumberList(element, "triangleIndices", group.triangleIndices);
+        readOptional(element, "minX", group.minX, 0.0f);
+        readOptional(element, "minY", group.minY, 0.0f);
+        readOptional(element, "maxX", group.maxX, 0.0f);
+        readOptional(element, "maxY", group.maxY, 0.0f);
+        out.push_back(std::move(group));
+    }
+}
+
+void readWarnings(const json& document, std::vector<std::string>& out)
+{
+    const json* list = findList(document, "warnings");
+    if (!list) return;
+    for (const json& element : *list) out.push_back(element.get<std::string>());
+}
+
+json vertexToJson(const Vec3& vertex)
+{
+    return json::array({vertex.x, vertex.y, vertex.z});
+}
+
+json materialToJson(const PreviewMaterial& material)
+{
+    const Color4& color = material.baseColor;
+    return {{"id", material.id}, {"name", material.name}, {"baseColor", {color.r, color.g, color.b, color.a}}};
+}
+
+json groupToJson(const SemanticGroup& group)
+{
+    return {{"id", group.id},
+            {"name", group.name},
+            {"parentId", group.parentId},
+            {"edgeIndices", group.edgeIndices},
+            {"triangleIndices", group.triangleIndices},
+            {"minX", group.minX},
+            {"minY", group.minY},
+            {"maxX", group.maxX},
+            {"maxY", group.maxY}};
+}
+
+template <class T, class Convert>
+json listToJson(const std::vector<T>& items, Convert convert)
+{
+    json list = json::array();
+    for (const T& item : items) list.push_back(convert(item));
+    return list;
+}
+
+json meshToJson(const PreviewMesh& mesh)
+{
+    json out = json::object();
+    out["vertices"] = listToJson(mesh.vertices, vertexToJson);
+    out["edges"] = listToJson(mesh.edges, [](const MeshEdge& edge) { return json(edge); });
+    out["triangles"] = listToJson(mesh.triangles, [](const MeshTriangle& triangle) { return json(triangle); });
+    out["materials"] = listToJson(mesh.materials, materialToJson);
+    out["triangleMaterials"] = listToJson(mesh.triangleMaterials, [](int32_t m) { return json(storedOptionalIndex(m)); });
+    out["triangleEdges"] = listToJson(mesh.triangleEdges, [](const TriangleEdgeIndices& sides) {
+        return json::array({storedOptionalIndex(sides[0]), storedOptionalIndex(sides[1]), storedOptionalIndex(sides[2])});
+    });
+    out["triangleClusters"] = listToJson(mesh.triangleClusters, [](uint32_t c) { return json(c); });
+    out["edgeClusters"] = listToJson(mesh.edgeClusters, [](uint32_t c) { return json(c); });
+    out["boundsWidth"] = mesh.boundsWidth;
+    out["boundsHeight"] = mesh.boundsHeight;
+    return out;
+}
+
+std::string withPath(std::string_view prefix, const std::filesystem::path& path)
+{
+    return std::string(prefix) + path.string();
+}
+
+} // namespace
+
+json meshCacheToJson(const ProceduralGenerationResult& result)
+{
+    json document = json::object();
+    document["format"] = kProceduralMeshCacheFormat;
+    document["mesh"] = meshToJson(result.mesh);
+    document["semanticGroups"] = listToJson(result.semanticGroups, groupToJson);
+    document["warnings"] = result.warnings;
+    return document;
+}
+
+std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,
+                                                     std::string_view assetId)
+{
+    return projectDirectory / kProceduralCacheFolder / kProceduralCacheSubfolder / assetId /
+           kProceduralMeshCacheFileName;
+}
+
+std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& definition,
+                                              const std::filesystem::path& projectDirectory,
+                                              std::string_view assetId)
+{
+    if (definition.cache.meshPath.empty()) return defaultProceduralMeshCachePath(projectDirectory, assetId);
+    return projectDirectory / definition.cache.meshPath;
+}
+
+ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
+{
+    ProceduralGenerationResult result;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            result.error = withPath(kProceduralMeshCacheOpenError, path);
+            return result;
+        }
+        try {
+            const json document = json::parse(in);
+            int32_t format = 0;
+            readOptional(document, "format", format, 0);
+            if (format != kProceduralMeshCacheFormat) {
+                result.error = withPath(kProceduralMeshCacheFormatError, path);
+                return result;
+            }
+            readMesh(document.at("mesh"), result.mesh);
+            readGroups(document, result.semanticGroups);
+            readWarnings(document, result.warnings);
+            if (!result.mesh.isDrawable()) result.error = std::string(kProceduralMeshCacheNoGeometryError);
+        } catch (const std::exception& error) {
+            result.error = withPath(kProceduralMeshCacheInvalidError, path) +
+                           std::string(kProceduralMeshCacheInvalidSeparator) + error.what();
+        }
+    } catch (...) {
+        // Building the message itself failed (out of memory): still no exception leaves the reader.
+        result.error = std::string(kProceduralMeshCacheInvalidError);
+    }
+    return result;
+}
+
+void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& result,
+                                              const std::filesystem::path& path)
+{
+    if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
+    writeProceduralJsonFile(path, meshCacheToJson(result), kProceduralMeshTemporaryOpenError,
+                            kProceduralMeshTemporaryWriteError);
+}
+
+} // namespace kavro_engine

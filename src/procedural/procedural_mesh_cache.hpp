@@ -1,0 +1,29 @@
+#pragma once
+
+// ".kavro-mesh" files: a finished generation stored as JSON (format 1) so that it can be loaded instead
+// of generated again. ProceduralAssetSerializer::loadMeshCache and saveMeshCache read and write them.
+
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_generator.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string_view>
+
+namespace kavro_engine {
+
+// The file's document: "format", "mesh", "semanticGroups" and "warnings". Floats are written as the
+// float widened to double; indices (and the -1 of "none" as 4294967295) as unsigned integers.
+nlohmann::json meshCacheToJson(const ProceduralGenerationResult& result);
+
+// <project>/cache/procedural/<asset id>/latest.kavro-mesh
+std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,
+                                                     std::string_view assetId);
+
+// The definition's cache.meshPath (relative to the project folder, or absolute) when set, else the default.
+std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& definition,
+                                              const std::filesystem::path& projectDirectory,
+                                              std::string_view assetId);
+
+} // namespace kavro_engine

@@ -1,0 +1,168 @@
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include "support/temp_dir.hpp"
+#include "test_generators.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kavro_engine {
+namespace {
+
+using nlohmann::json;
+
+ProceduralGenerationResult loadText(const test::TempDir& dir, const std::string& text)
+{
+    const auto path = dir / "latest.kavro-mesh";
+    test::writeFileText(path, text);
+    return ProceduralAssetSerializer::loadMeshCache(path);
+}
+
+TEST(ProceduralMeshCache, SavesAndLoadsEveryStoredField)
+{
+    test::TempDir dir;
+    const auto path = dir / "cache" / "procedural" / "asset-1" / "latest.kavro-mesh";
+    ProceduralGenerationResult saved = test::oneTriangleResult();
+    saved.mesh.triangleMaterials = {-1};
+    saved.mesh.triangleEdges = {{0, -1, 2}};
+    saved.semanticGroups[0].parentId = "tree";
+    saved.semanticGroups[0].minX = -0.25f;
+    ProceduralAssetSerializer::saveMeshCache(saved, path);
+
+    const json document = json::parse(test::readFileText(path));
+    EXPECT_EQ(document["format"], 1);
+    EXPECT_EQ(document["mesh"]["triangleMaterials"], json({4294967295u}));
+    EXPECT_EQ(document["mesh"]["vertices"][2][2].dump(), "0.10000000149011612");
+    EXPECT_EQ(document["semanticGroups"][0].size(), 9u);
+
+    const ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(path);
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_TRUE(loaded.succeeded());
+    const PreviewMesh& mesh = loaded.mesh;
+    EXPECT_EQ(mesh.vertices, saved.mesh.vertices);
+    EXPECT_EQ(mesh.edges, saved.mesh.edges);
+    EXPECT_EQ(mesh.triangles, saved.mesh.triangles);
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    EXPECT_EQ(mesh.materials[0].id, "bark");
+    EXPECT_EQ(mesh.materials[0].name, "Bark");
+    EXPECT_EQ(mesh.materials[0].baseColor, (Color4{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(mesh.triangleMaterials, std::vector<int32_t>{-1});
+    EXPECT_EQ(mesh.triangleEdges, saved.mesh.triangleEdges);
+    EXPECT_EQ(mesh.triangleClusters, saved.mesh.triangleClusters);
+    EXPECT_EQ(mesh.edgeClusters, saved.mesh.edgeClusters);
+    EXPECT_EQ(mesh.boundsWidth, 1.0f);
+    EXPECT_EQ(mesh.boundsHeight, 0.5f);
+    ASSERT_EQ(loaded.semanticGroups.size(), 1u);
+    const SemanticGroup& group = loaded.semanticGroups[0];
+    EXPECT_EQ(group.id, "trunk");
+    EXPECT_EQ(group.name, "Trunk");
+    EXPECT_EQ(group.parentId, "tree");
+    EXPECT_EQ(group.edgeIndices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(group.triangleIndices, std::vector<uint32_t>{0});
+    EXPECT_EQ(group.minX, -0.25f);
+    EXPECT_EQ(group.maxY, 0.5f);
+    EXPECT_EQ(loaded.warnings, std::vector<std::string>{"thin branch"});
+}
+
+TEST(ProceduralMeshCache, ReportsOpenAndFormatFailuresWithThePath)
+{
+    test::TempDir dir;
+    const auto path = dir / "latest.kavro-mesh";
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error,
+              "Procedural mesh cache cannot be opened: " + path.string());
+    for (const char* text : {R"({"mesh": {"vertices": [[0, 0, 0]], "edges": [[0, 0]]}})",
+                             R"({"format": 2, "mesh": {"vertices": [[0, 0, 0]], "edges": [[0, 0]]}})"}) {
+        const ProceduralGenerationResult result = loadText(dir, text);
+        EXPECT_EQ(result.error, "Unsupported procedural mesh cache format: " + path.string()) << text;
+        EXPECT_TRUE(result.mesh.vertices.empty()) << text;
+    }
+}
+
+TEST(ProceduralMeshCache, ReportsInvalidContentWithThePathAndTheLibraryMessage)
+{
+    test::TempDir dir;
+    const std::string prefix = "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() + " | ";
+
+    const ProceduralGenerationResult shortVertex = loadText(dir, R"({"format": 1, "mesh": {"vertices": [[0, 0, 0], [1, 2]]}})");
+    EXPECT_EQ(shortVertex.error, prefix + "[json.exception.out_of_range.401] array index 2 is out of range");
+    EXPECT_EQ(shortVertex.mesh.vertices.size(), 1u); // what was read before the error stays
+
+    const char* invalid[] = {
+        "{not json",
+        R"([1])",
+        R"({"format": 1})",
+        R"({"format": 1, "mesh": {"vertices": [[0, 0, "z"]]}})",
+        R"({"format": 1, "mesh": {"vertices": {"a": [0, 0, 0]}}})",
+        R"({"format": 1, "mesh": {"edges": [[0, -1]]}})",
+        R"({"format": 1, "mesh": {"triangles": [7]}})",
+        R"({"format": 1, "mesh": {"materials": [3]}})",
+        R"({"format": 1, "mesh": {"boundsWidth": "wide"}})",
+        R"({"format": 1, "mesh": {}, "warnings": [1]})",
+        R"({"format": 1, "mesh": {}, "semanticGroups": [{"edgeIndices": 3}]})",
+    };
+    for (const char* text : invalid) {
+        const ProceduralGenerationResult result = loadText(dir, text);
+        EXPECT_EQ(result.error.rfind(prefix, 0), 0u) << text << " -> " << result.error;
+        EXPECT_GT(result.error.size(), prefix.size()) << text;
+    }
+}
+
+TEST(ProceduralMeshCache, AMeshWithoutEdgesHasNoDrawableGeometry)
+{
+    test::TempDir dir;
+    const ProceduralGenerationResult result = loadText(
+        dir, R"({"format": 1, "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "edges": [], "triangles": [[0, 1, 2]]}})");
+    EXPECT_EQ(result.error, "Procedural mesh cache contains no drawable geometry");
+    EXPECT_EQ(result.mesh.triangles.size(), 1u);
+}
+
+TEST(ProceduralMeshCache, ReadsEntriesLeniently)
+{
+    test::TempDir dir;
+    const ProceduralGenerationResult result = loadText(dir, R"({"format": 1.0, "mesh": {
+        "vertices": [[0, 0, 0, 9], [1.5, 2, 3]], "edges": [[0, 1.9, 5]], "triangleEdges": [[4294967295, 0, -1]],
+        "materials": [{"id": "m1"}, {"id": "m2", "name": "Two", "baseColor": [0.5, 0.5, 0.5]}, {"baseColor": [0, 0, 0, 0.5]}]}})");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.mesh.vertices[1], (Vec3{1.5f, 2.0f, 3.0f}));
+    EXPECT_EQ(result.mesh.edges[0], (MeshEdge{0, 1}));
+    EXPECT_EQ(result.mesh.triangleEdges[0], (TriangleEdgeIndices{-1, 0, -1}));
+    ASSERT_EQ(result.mesh.materials.size(), 3u);
+    EXPECT_EQ(result.mesh.materials[0].name, "m1");
+    EXPECT_EQ(result.mesh.materials[1].name, "Two");
+    EXPECT_EQ(result.mesh.materials[1].baseColor, (Color4{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(result.mesh.materials[2].baseColor, (Color4{0.0f, 0.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(result.mesh.boundsWidth, 1.0f);
+    EXPECT_TRUE(result.semanticGroups.empty());
+}
+
+TEST(ProceduralMeshCache, RefusesUnsuccessfulResultsAndKeepsRasterOnlyOnesOutOfUse)
+{
+    test::TempDir dir;
+    const auto path = dir / "sub" / "latest.kavro-mesh";
+    ProceduralGenerationResult cancelled = test::oneTriangleResult();
+    cancelled.cancelled = true;
+    try {
+        ProceduralAssetSerializer::saveMeshCache(cancelled, path);
+        ADD_FAILURE() << "cached a cancelled result";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Cannot cache an unsuccessful procedural result");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
+
+    ProceduralGenerationResult rasterOnly;
+    rasterOnly.mesh.rasterPixels = {0xFF0000FFu};
+    ProceduralAssetSerializer::saveMeshCache(rasterOnly, path);
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error, "Procedural mesh cache contains no drawable geometry");
+}
+
+TEST(ProceduralMeshCache, PathsFollowTheDefinitionOrTheDefaultLocation)
+{
+    const std::filesystem::path project = "/projects/demo";
+    ProceduralAssetDefinition definition;
+    EXPECT_EQ(proceduralMeshCachePath(definition, project, "asset-1"),
+              project / "cache" / "procedural" / "asset-1" / "latest.kavro-mesh");
+    definition.cache.meshPath = "meshes/tree.kavro-mesh";
+    EXPECT_EQ(proceduralMeshCachePath(definition, project, "asset-1"), project / "meshes" / "tree.kavro-mesh");
+}
+
+} // namespace
+} // namespace kavro_engine
