@@ -1,0 +1,525 @@
+// glTF conversion: textures, node matrices, primitives, materials, and the file-system scope of the
+// glTF loader.
+
+#include "assets/gltf_conversion.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/image_decode.hpp"
+#include "assets/mesh_finishing.hpp"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <unordered_set>
+
+namespace kavro_engine {
+namespace {
+
+constexpr std::size_t kPositionBytes = 3 * sizeof(float);
+constexpr std::size_t kVec2Bytes = 2 * sizeof(float);
+
+// Whether an element of `elementBytes` at start + index * stride ends within `bufferBytes`, with no
+// overflow on the way.
+bool elementFits(std::size_t start, std::size_t stride, std::size_t index, std::size_t elementBytes,
+                 std::size_t bufferBytes)
+{
+    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+    if (index != 0 && stride > (kMax - start) / index) return false;
+    const std::size_t position = start + index * stride;
+    return position <= bufferBytes && elementBytes <= bufferBytes - position;
+}
+
+bool sumFits(std::size_t a, std::size_t b, std::size_t& sum)
+{
+    if (a > std::numeric_limits<std::size_t>::max() - b) return false;
+    sum = a + b;
+    return true;
+}
+
+template <typename T>
+bool validIndex(int index, const std::vector<T>& items)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < items.size();
+}
+
+std::size_t indexComponentBytes(int componentType)
+{
+    switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return 4;
+    default: return 0;
+    }
+}
+
+// Accessor, view and buffer of an accessor index, when all three indices are valid.
+struct AccessorData {
+    const tinygltf::Accessor* accessor = nullptr;
+    const tinygltf::BufferView* view = nullptr;
+    const tinygltf::Buffer* buffer = nullptr;
+};
+
+bool resolveAccessor(const tinygltf::Model& model, int accessorIndex, AccessorData& out)
+{
+    if (!validIndex(accessorIndex, model.accessors)) return false;
+    const tinygltf::Accessor& accessor = model.accessors[static_cast<std::size_t>(accessorIndex)];
+    if (!validIndex(accessor.bufferView, model.bufferViews)) return false;
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
+    if (!validIndex(view.buffer, model.buffers)) return false;
+    out = AccessorData{&accessor, &view, &model.buffers[static_cast<std::size_t>(view.buffer)]};
+    return true;
+}
+
+int findAttribute(const tinygltf::Primitive& primitive, const char* name)
+{
+    const auto found = primitive.attributes.find(name);
+    return found == primitive.attributes.end() ? -1 : found->second;
+}
+
+// Reads the world-space positions; false (nothing added) when the accessor is unusable.
+bool readPositions(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
+                   std::vector<Vec3>& out)
+{
+    AccessorData data;
+    if (!resolveAccessor(model, findAttribute(primitive, "POSITION"), data)) return false;
+    const tinygltf::Accessor& accessor = *data.accessor;
+    if (accessor.type != TINYGLTF_TYPE_VEC3 || accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) return false;
+    if (accessor.count == 0) return false;
+    const std::size_t stride = data.view->byteStride != 0 ? data.view->byteStride : kPositionBytes;
+    std::size_t offset = 0;
+    if (!sumFits(accessor.byteOffset, data.view->byteOffset, offset)) return false;
+    const std::vector<unsigned char>& bytes = data.buffer->data;
+    if (!elementFits(offset, stride, accessor.count - 1, kPositionBytes, bytes.size())) return false;
+    out.resize(accessor.count);
+    for (std::size_t i = 0; i < accessor.count; ++i) {
+        float xyz[3];
+        std::memcpy(xyz, bytes.data() + offset + i * stride, kPositionBytes);
+        out[i] = transformPoint(world, Vec3{xyz[0], xyz[1], xyz[2]});
+    }
+    return true;
+}
+
+std::vector<Vec2> readTexcoords(const tinygltf::Model& model, const tinygltf::Primitive& primitive)
+{
+    AccessorData data;
+    if (!resolveAccessor(model, findAttribute(primitive, "TEXCOORD_0"), data)) return {};
+    const std::size_t count = data.accessor->count;
+    Vec2 probe;
+    // The last element ends furthest into the buffer: when it reads, so does every earlier one.
+    if (count == 0 || !readGltfVec2(*data.accessor, *data.view, *data.buffer, count - 1, probe)) return {};
+    std::vector<Vec2> uvs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!readGltfVec2(*data.accessor, *data.view, *data.buffer, i, uvs[i])) return {};
+    }
+    return uvs;
+}
+
+bool readIndices(const tinygltf::Model& model, int accessorIndex, std::vector<uint32_t>& out)
+{
+    AccessorData data;
+    if (!resolveAccessor(model, accessorIndex, data)) return false;
+    const std::size_t count = data.accessor->count;
+    uint32_t probe = 0;
+    if (count > 0 && !readGltfIndex(*data.accessor, *data.view, *data.buffer, count - 1, probe)) return false;
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!readGltfIndex(*data.accessor, *data.view, *data.buffer, i, out[i])) return false;
+    }
+    return true;
+}
+
+int findOrAddMaterial(const tinygltf::Model& model, int materialIndex, PreviewMesh& mesh)
+{
+    if (!validIndex(materialIndex, model.materials)) return -1;
+    const std::string id = std::string(kGltfMaterialIdPrefix) + std::to_string(materialIndex);
+    for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
+        if (mesh.materials[i].id == id) return static_cast<int>(i);
+    }
+    const tinygltf::Material& source = model.materials[static_cast<std::size_t>(materialIndex)];
+    PreviewMaterial material;
+    material.id = id;
+    const std::vector<double>& factor = source.pbrMetallicRoughness.baseColorFactor;
+    if (factor.size() == 4) {
+        material.baseColor = Color4{static_cast<float>(factor[0]), static_cast<float>(factor[1]),
+                                    static_cast<float>(factor[2]), static_cast<float>(factor[3])};
+    }
+    const int textureIndex = source.pbrMetallicRoughness.baseColorTexture.index;
+    if (validIndex(textureIndex, model.textures)) {
+        const int image = model.textures[static_cast<std::size_t>(textureIndex)].source;
+        if (validIndex(image, mesh.textures) && !mesh.textures[static_cast<std::size_t>(image)].pixels.empty()) {
+            material.textureIndex = image;
+        }
+    }
+    const bool black = material.baseColor.r <= kGltfBlackBaseColorLimit &&
+                       material.baseColor.g <= kGltfBlackBaseColorLimit &&
+                       material.baseColor.b <= kGltfBlackBaseColorLimit;
+    if (material.textureIndex == -1 && black && source.emissiveFactor.size() >= 3) {
+        material.baseColor.r = static_cast<float>(source.emissiveFactor[0]);
+        material.baseColor.g = static_cast<float>(source.emissiveFactor[1]);
+        material.baseColor.b = static_cast<float>(source.emissiveFactor[2]);
+    }
+    material.name = source.name.empty() ? id : source.name;
+    material.doubleSided = source.doubleSided;
+    material.filled = true;
+    mesh.materials.push_back(std::move(material));
+    return static_cast<int>(mesh.materials.size() - 1);
+}
+
+float upperDeterminant(const Mat4& matrix)
+{
+    const auto& m = matrix.m;
+    // Element (row r, column c) is m[4c + r].
+    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+           m[8] * (m[1] * m[6] - m[5] * m[2]);
+}
+
+// Adds the edges and triangles of one primitive, with indices relative to its first vertex.
+class PrimitiveBuilder {
+public:
+    PrimitiveBuilder(PreviewMesh& mesh, uint32_t base, std::size_t vertexCount, int material, bool flip,
+                     std::vector<Vec2> uvs)
+        : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs))
+    {
+        present_.reserve(mesh.edges.size());
+        for (const MeshEdge& edge : mesh.edges) present_.insert(edgeKey(edge[0], edge[1]));
+    }
+
+    void addEdge(uint32_t a, uint32_t b)
+    {
+        if (a >= vertexCount_ || b >= vertexCount_ || a == b) return;
+        const uint32_t low = base_ + std::min(a, b);
+        const uint32_t high = base_ + std::max(a, b);
+        if (!present_.insert(edgeKey(low, high)).second) return;
+        mesh_.edges.push_back(MeshEdge{low, high});
+    }
+
+    void addTriangle(uint32_t a, uint32_t b, uint32_t c)
+    {
+        if (a >= vertexCount_ || b >= vertexCount_ || c >= vertexCount_) return;
+        const uint32_t second = flip_ ? c : b;
+        const uint32_t third = flip_ ? b : c;
+        mesh_.triangles.push_back(MeshTriangle{base_ + a, base_ + second, base_ + third});
+        mesh_.triangleMaterials.push_back(material_);
+        if (uvs_.size() == vertexCount_) {
+            mesh_.triangleUvs.push_back(TriangleUvs{uvs_[a], uvs_[second], uvs_[third]});
+        } else {
+            mesh_.triangleUvs.push_back(TriangleUvs{});
+        }
+        addEdge(a, b);
+        addEdge(b, c);
+        addEdge(c, a);
+    }
+
+private:
+    PreviewMesh& mesh_;
+    uint32_t base_;
+    std::size_t vertexCount_;
+    int material_;
+    bool flip_;
+    std::vector<Vec2> uvs_;
+    std::unordered_set<uint64_t> present_;
+};
+
+void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>& i)
+{
+    const std::size_t n = i.size();
+    switch (mode) {
+    case TINYGLTF_MODE_LINE:
+        for (std::size_t k = 1; k < n; k += 2) builder.addEdge(i[k - 1], i[k]);
+        break;
+    case TINYGLTF_MODE_LINE_LOOP:
+        for (std::size_t k = 1; k < n; ++k) builder.addEdge(i[k - 1], i[k]);
+        if (n >= 2) builder.addEdge(i[n - 1], i[0]);
+        break;
+    case TINYGLTF_MODE_LINE_STRIP:
+        for (std::size_t k = 1; k < n; ++k) builder.addEdge(i[k - 1], i[k]);
+        break;
+    case -1:
+    case TINYGLTF_MODE_TRIANGLES:
+        for (std::size_t k = 2; k < n; k += 3) builder.addTriangle(i[k - 2], i[k - 1], i[k]);
+        break;
+    case TINYGLTF_MODE_TRIANGLE_STRIP:
+        for (std::size_t k = 2; k < n; ++k) {
+            if (k % 2 == 0) builder.addTriangle(i[k - 2], i[k - 1], i[k]);
+            else builder.addTriangle(i[k - 1], i[k - 2], i[k]);
+        }
+        break;
+    case TINYGLTF_MODE_TRIANGLE_FAN:
+        for (std::size_t k = 2; k < n; ++k) builder.addTriangle(i[0], i[k - 1], i[k]);
+        break;
+    default: // points and unknown modes draw nothing
+        break;
+    }
+}
+
+std::filesystem::path pathFromUtf8(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+bool scopedFileExists(const std::string& path, void* userData)
+{
+    const auto* scope = static_cast<const GltfFileScope*>(userData);
+    const std::filesystem::path file = pathFromUtf8(path);
+    if (!scope || !isPathInsideFolder(file, scope->folder)) return false;
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(file, ignored);
+}
+
+// No expansion of "~" or variables: a URI names a file as written.
+std::string keepFilePath(const std::string& path, void*)
+{
+    return path;
+}
+
+bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* userData)
+{
+    const auto* scope = static_cast<const GltfFileScope*>(userData);
+    const std::filesystem::path file = pathFromUtf8(path);
+    if (!out || !scope || !isPathInsideFolder(file, scope->folder)) {
+        if (error) *error = std::string(kGltfFileOutsideFolderPrefix) + path;
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool refuseWriteWholeFile(std::string* error, const std::string& path, const std::vector<unsigned char>&, void*)
+{
+    if (error) *error = "glTF loader does not write files: " + path;
+    return false;
+}
+
+} // namespace
+
+bool decodeGltfImage(tinygltf::Image* image, const int, std::string* error, std::string*, int, int,
+                     const unsigned char* bytes, int byteCount, void*)
+{
+    if (!image || byteCount < 0 || (byteCount >= 1 && !bytes)) return false;
+    DecodedImage decoded = decodeImageMemory(bytes, static_cast<std::size_t>(byteCount));
+    if (decoded.empty()) {
+        if (error) *error = std::string(kGltfImageDecodeFailed);
+        return false;
+    }
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->as_is = false;
+    image->image.assign(decoded.pixels.get(), decoded.pixels.get() + decoded.byteCount());
+    return true;
+}
+
+void copyGltfTextures(const tinygltf::Model& model, PreviewMesh& mesh)
+{
+    for (std::size_t n = 0; n < model.images.size(); ++n) {
+        const tinygltf::Image& image = model.images[n];
+        PreviewTexture texture;
+        texture.name = std::string(kGltfImageNamePrefix) + std::to_string(n);
+        texture.width = image.width;
+        texture.height = image.height;
+        if (image.width > 0 && image.height > 0 &&
+            image.image.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+            texture.pixels = image.image;
+        }
+        mesh.textures.push_back(std::move(texture));
+    }
+}
+
+Mat4 gltfNodeLocalMatrix(const tinygltf::Node& node)
+{
+    Mat4 local;
+    if (node.matrix.size() == 16) {
+        for (std::size_t i = 0; i < 16; ++i) local.m[i] = static_cast<float>(node.matrix[i]);
+        return local;
+    }
+    double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
+    if (node.rotation.size() == 4) {
+        x = node.rotation[0];
+        y = node.rotation[1];
+        z = node.rotation[2];
+        w = node.rotation[3];
+    }
+    double sx = 1.0, sy = 1.0, sz = 1.0;
+    if (node.scale.size() == 3) {
+        sx = node.scale[0];
+        sy = node.scale[1];
+        sz = node.scale[2];
+    }
+    double tx = 0.0, ty = 0.0, tz = 0.0;
+    if (node.translation.size() == 3) {
+        tx = node.translation[0];
+        ty = node.translation[1];
+        tz = node.translation[2];
+    }
+    const double columns[3][3] = {
+        {sx * (1 - 2 * (y * y + z * z)), sx * 2 * (x * y + z * w), sx * 2 * (x * z - y * w)},
+        {sy * 2 * (x * y - z * w), sy * (1 - 2 * (x * x + z * z)), sy * 2 * (y * z + x * w)},
+        {sz * 2 * (x * z + y * w), sz * 2 * (y * z - x * w), sz * (1 - 2 * (x * x + y * y))},
+    };
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) local.m[static_cast<std::size_t>(4 * c + r)] = static_cast<float>(columns[c][r]);
+        local.m[static_cast<std::size_t>(4 * c + 3)] = 0.0f;
+    }
+    local.m[12] = static_cast<float>(tx);
+    local.m[13] = static_cast<float>(ty);
+    local.m[14] = static_cast<float>(tz);
+    local.m[15] = 1.0f;
+    return local;
+}
+
+Mat4 multiplyMat4(const Mat4& parent, const Mat4& local)
+{
+    Mat4 result;
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += parent.m[static_cast<std::size_t>(4 * k + r)] * local.m[static_cast<std::size_t>(4 * c + k)];
+            result.m[static_cast<std::size_t>(4 * c + r)] = sum;
+        }
+    }
+    return result;
+}
+
+Vec3 transformPoint(const Mat4& matrix, const Vec3& p)
+{
+    const auto& m = matrix.m;
+    return Vec3{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
+                   const tinygltf::Buffer& buffer, std::size_t i, uint32_t& out)
+{
+    const std::size_t size = indexComponentBytes(accessor.componentType);
+    if (size == 0 || i >= accessor.count) return false;
+    const std::size_t stride = view.byteStride != 0 ? view.byteStride : size;
+    std::size_t start = 0;
+    if (!sumFits(accessor.byteOffset, view.byteOffset, start)) return false;
+    if (!elementFits(start, stride, i, size, buffer.data.size())) return false;
+    const unsigned char* at = buffer.data.data() + start + i * stride;
+    uint32_t value = 0;
+    for (std::size_t b = 0; b < size; ++b) value |= static_cast<uint32_t>(at[b]) << (8 * b);
+    out = value;
+    return true;
+}
+
+bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
+                  const tinygltf::Buffer& buffer, std::size_t i, Vec2& out)
+{
+    if (accessor.type != TINYGLTF_TYPE_VEC2 || accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) return false;
+    if (i >= accessor.count) return false;
+    const std::size_t stride = view.byteStride != 0 ? view.byteStride : kVec2Bytes;
+    std::size_t start = 0;
+    if (!sumFits(accessor.byteOffset, view.byteOffset, start)) return false;
+    if (!elementFits(start, stride, i, kVec2Bytes, buffer.data.size())) return false;
+    float xy[2];
+    std::memcpy(xy, buffer.data.data() + start + i * stride, kVec2Bytes);
+    out = Vec2{xy[0], xy[1]};
+    return true;
+}
+
+bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
+                          PreviewMesh& mesh)
+{
+    std::vector<Vec3> positions;
+    if (!readPositions(model, primitive, world, positions)) return false;
+    std::vector<Vec2> uvs = readTexcoords(model, primitive);
+
+    const std::size_t vertexCount = positions.size();
+    const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), positions.begin(), positions.end());
+
+    std::vector<uint32_t> indices;
+    if (!validIndex(primitive.indices, model.accessors)) {
+        indices.resize(vertexCount);
+        for (std::size_t i = 0; i < vertexCount; ++i) indices[i] = static_cast<uint32_t>(i);
+    } else if (!readIndices(model, primitive.indices, indices)) {
+        return false;
+    }
+
+    const int material = findOrAddMaterial(model, primitive.material, mesh);
+    const bool flip = upperDeterminant(world) < 0.0f;
+    PrimitiveBuilder builder(mesh, base, vertexCount, material, flip, std::move(uvs));
+    addByMode(builder, primitive.mode, indices);
+    return true;
+}
+
+void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh)
+{
+    if (!validIndex(nodeIndex, model.nodes)) return;
+    // Depth-first walk with an explicit stack (deep hierarchies cannot exhaust the call stack);
+    // `onPath` marks the ancestors of the current node, so a child that is its own ancestor is skipped.
+    struct Frame {
+        int node;
+        Mat4 world;
+        std::size_t nextChild;
+    };
+    std::vector<char> onPath(model.nodes.size(), 0);
+    std::vector<Frame> stack;
+    const auto enter = [&](int node, const Mat4& parentWorld) {
+        const tinygltf::Node& source = model.nodes[static_cast<std::size_t>(node)];
+        const Mat4 world = multiplyMat4(parentWorld, gltfNodeLocalMatrix(source));
+        if (validIndex(source.mesh, model.meshes)) {
+            for (const tinygltf::Primitive& primitive : model.meshes[static_cast<std::size_t>(source.mesh)].primitives) {
+                convertGltfPrimitive(model, primitive, world, mesh);
+            }
+        }
+        onPath[static_cast<std::size_t>(node)] = 1;
+        stack.push_back(Frame{node, world, 0});
+    };
+
+    enter(nodeIndex, parent);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const std::vector<int>& children = model.nodes[static_cast<std::size_t>(top.node)].children;
+        if (top.nextChild >= children.size()) {
+            onPath[static_cast<std::size_t>(top.node)] = 0;
+            stack.pop_back();
+            continue;
+        }
+        const int child = children[top.nextChild++];
+        if (!validIndex(child, model.nodes) || onPath[static_cast<std::size_t>(child)]) continue;
+        const Mat4 world = top.world; // `top` may move when the child is pushed
+        enter(child, world);
+    }
+}
+
+bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path base = folder.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(folder, error);
+    if (error) return false;
+    const std::filesystem::path target = std::filesystem::absolute(file, error);
+    if (error) return false;
+    std::filesystem::path normalBase = base.lexically_normal();
+    if (!normalBase.has_filename() && normalBase.has_relative_path()) normalBase = normalBase.parent_path();
+    const std::filesystem::path relative = target.lexically_normal().lexically_relative(normalBase);
+    if (relative.empty() || relative == ".") return false;
+    return *relative.begin() != "..";
+}
+
+void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope)
+{
+    tinygltf::FsCallbacks callbacks{};
+    callbacks.FileExists = &scopedFileExists;
+    callbacks.ExpandFilePath = &keepFilePath;
+    callbacks.ReadWholeFile = &scopedReadWholeFile;
+    callbacks.WriteWholeFile = &refuseWriteWholeFile;
+    callbacks.user_data = const_cast<GltfFileScope*>(&scope);
+    loader.SetFsCallbacks(callbacks);
+}
+
+void installGltfImageDecoder(tinygltf::TinyGLTF& loader)
+{
+    loader.SetImageLoader(&decodeGltfImage, nullptr);
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,61 @@
+#pragma once
+
+// Turning a glTF document read by tinygltf into a PreviewMesh: pictures become textures, the node
+// hierarchy is walked with world matrices, and every primitive adds world-space vertices, edges,
+// triangles, materials and texture coordinates. Also the loader set-up that keeps a model's files
+// inside its own folder.
+
+#include "assets/preview_mesh.hpp"
+
+#include <tiny_gltf.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kavro_engine {
+
+// 4x4 float matrix, column-major as glTF stores it: column c, row r at 4c + r.
+struct Mat4 {
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+// tinygltf's picture loader replacement: decodes with the program's own decoder to RGBA8.
+bool decodeGltfImage(tinygltf::Image* image, const int imageIndex, std::string* error, std::string* warning,
+                     int requestedWidth, int requestedHeight, const unsigned char* bytes, int byteCount,
+                     void* userData);
+
+void copyGltfTextures(const tinygltf::Model& model, PreviewMesh& mesh);
+// Converts node `nodeIndex` and its subtree. A node that is its own ancestor is skipped on the path
+// that reaches it again, so a cyclic hierarchy ends.
+void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh);
+// True when the primitive's indices could be read.
+bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
+                          PreviewMesh& mesh);
+
+Mat4 gltfNodeLocalMatrix(const tinygltf::Node& node);
+Mat4 multiplyMat4(const Mat4& parent, const Mat4& local);
+Vec3 transformPoint(const Mat4& matrix, const Vec3& point);
+
+bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
+                   const tinygltf::Buffer& buffer, std::size_t i, uint32_t& out);
+bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
+                  const tinygltf::Buffer& buffer, std::size_t i, Vec2& out);
+
+// The folder whose files a model may read. Must outlive every load of the loader it is installed on.
+struct GltfFileScope {
+    std::filesystem::path folder;
+};
+
+// Whether `file` lies inside `folder` after both are made absolute and lexically normal (the rule
+// the glTF dependency scan applies to buffer and image URIs: relative, inside, no "..").
+bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
+// Installs tinygltf file-system callbacks that read only files inside `scope.folder` (the model's
+// own file included) and refuse everything else; writing is refused.
+void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope);
+// Installs decodeGltfImage as the loader's picture decoder.
+void installGltfImageDecoder(tinygltf::TinyGLTF& loader);
+
+} // namespace kavro_engine
