@@ -41,6 +41,10 @@ void readNumber(const nlohmann::json& json, T& out)
         return;
     }
     if constexpr (std::is_floating_point_v<T>) {
+        if (json.is_boolean()) {
+            out = json.get<bool>() ? T(1) : T(0);
+            return;
+        }
         out = static_cast<T>(json.get<double>());
     } else {
         if constexpr (std::is_unsigned_v<T>) {

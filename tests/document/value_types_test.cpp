@@ -112,6 +112,11 @@ TEST(JsonRules, NumbersTruncateAndRefuseOtherTypes)
             EXPECT_TRUE(contains(message, c.error)) << c.text << " gave " << message;
         }
     }
+    float floatValue = 0.5f;
+    readNumber(json::parse("true"), floatValue);
+    EXPECT_EQ(floatValue, 1.0f);
+    readNumber(json::parse("false"), floatValue);
+    EXPECT_EQ(floatValue, 0.0f);
     uint32_t unsignedValue = 7;
     EXPECT_NE(failureOf([&] { readNumber(json::parse("-1"), unsignedValue); }), "");
     EXPECT_EQ(unsignedValue, 7u);
