@@ -91,8 +91,10 @@ inline constexpr std::size_t kTreeStemTableCapacity = 100000;
 inline constexpr int32_t kTreeMaxSplitNesting = 1000;
 inline constexpr std::string_view kTreeStemLimitError = "Tree exceeds the limit of 100000 stems";
 inline constexpr std::string_view kTreeSplitNestingError = "Tree exceeds the limit of 1000 nested splits";
-// Disc leaves read their point count from the shape name; larger counts are cut to this.
-inline constexpr int32_t kTreeMaxDiscLeafPoints = 1 << 20;
+// Disc leaves read their triangle count from the shape name, and the trunk's cross-section grows with
+// its lobes and smoothness; counts past these would only exhaust memory and are cut to them.
+inline constexpr int32_t kTreeMaxDiscLeafTriangles = 1024;
+inline constexpr int32_t kTreeMaxRingPoints = 4096;
 
 // Progress stages.
 inline constexpr std::string_view kTreeStagePreparing = "Preparing Arbaro parameters";

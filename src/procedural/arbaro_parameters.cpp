@@ -1,0 +1,218 @@
+// Reads a tree definition's "parameters" object into ArbaroTreeParameters. Top-level keys are
+// clamped to their ranges; values of the nested "arbaro" object override them and are mostly taken
+// as they stand. Nothing here throws on bad input: every miss gives the default.
+
+#include "procedural/arbaro_parameters.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace kavro_engine {
+namespace {
+
+using nlohmann::json;
+
+const json* findMember(const json* object, std::string_view key)
+{
+    if (object == nullptr || !object->is_object()) return nullptr;
+    const auto it = object->find(key);
+    return it == object->end() ? nullptr : &*it;
+}
+
+// JSON integers only (a float such as 3.0 does not count), saturated to the signed 64-bit range.
+std::optional<int64_t> integerValue(const json* value)
+{
+    if (value == nullptr || !value->is_number_integer()) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const uint64_t unsignedValue = value->get<uint64_t>();
+        const auto high = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+        return static_cast<int64_t>(std::min(unsignedValue, high));
+    }
+    return value->get<int64_t>();
+}
+
+std::optional<double> numberValue(const json* value)
+{
+    if (value == nullptr || !value->is_number()) return std::nullopt;
+    return value->get<double>();
+}
+
+// A double outside the f32 range saturates instead of overflowing the conversion.
+float toFloat(double value)
+{
+    const double high = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -high, high));
+}
+
+int32_t toInt32(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Nearest integer with halves away from zero, saturated to the i32 range.
+int32_t roundToInt32(float value)
+{
+    const double high = std::numeric_limits<int32_t>::max();
+    const double low = std::numeric_limits<int32_t>::min();
+    const double rounded = std::round(static_cast<double>(value));
+    if (!(rounded > low)) return std::numeric_limits<int32_t>::min();
+    if (!(rounded < high)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
+}
+
+int32_t readClampedInt(const json& parameters, std::string_view key, int32_t fallback, int32_t low, int32_t high)
+{
+    const std::optional<int64_t> value = integerValue(findMember(&parameters, key));
+    if (!value) return fallback;
+    return static_cast<int32_t>(std::clamp<int64_t>(*value, low, high));
+}
+
+float readClampedFloat(const json& parameters, std::string_view key, float fallback, float low, float high)
+{
+    const std::optional<double> value = numberValue(findMember(&parameters, key));
+    if (!value) return fallback;
+    return std::clamp(toFloat(*value), low, high);
+}
+
+int32_t readArbaroInt(const json* arbaro, std::string_view key, int32_t fallback)
+{
+    const std::optional<int64_t> value = integerValue(findMember(arbaro, key));
+    return value ? toInt32(*value) : fallback;
+}
+
+float readArbaroFloat(const json* arbaro, std::string_view key, float fallback)
+{
+    const std::optional<double> value = numberValue(findMember(arbaro, key));
+    return value ? toFloat(*value) : fallback;
+}
+
+float readLevelFloat(const json* arbaro, int level, std::string_view key, float fallback)
+{
+    const json* levelParams = findMember(arbaro, "levelParams");
+    if (levelParams == nullptr || !levelParams->is_array()) return fallback;
+    if (static_cast<std::size_t>(level) >= levelParams->size()) return fallback;
+    const std::optional<double> value = numberValue(findMember(&(*levelParams)[static_cast<std::size_t>(level)], key));
+    return value ? toFloat(*value) : fallback;
+}
+
+int16_t leafCountFrom(int32_t leaves)
+{
+    const int32_t clamped =
+        std::clamp<int32_t>(leaves, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+    return static_cast<int16_t>(std::min<int32_t>(std::abs(clamped), std::numeric_limits<int16_t>::max()));
+}
+
+struct LevelDefaults {
+    int32_t branchesPerLevel = 4;
+    int32_t segmentsPerBranch = 8;
+};
+
+void readLevel(const json* arbaro, int level, int32_t levels, const LevelDefaults& defaults, ArbaroLevelParameters& out)
+{
+    static constexpr int32_t kArbaroBranchDefaults[kArbaroLevelCount] = {1, 10, 5, 5};
+    static constexpr int32_t kArbaroCurveResDefaults[kArbaroLevelCount] = {3, 3, 1, 1};
+    const bool trunk = level == 0;
+
+    int32_t branchesDefault = defaults.branchesPerLevel;
+    int32_t curveResDefault = defaults.segmentsPerBranch;
+    if (arbaro != nullptr) {
+        branchesDefault = kArbaroBranchDefaults[level];
+        curveResDefault = kArbaroCurveResDefaults[level];
+    }
+    if (trunk) branchesDefault = 1;
+
+    out.nBranches = level < levels
+                        ? roundToInt32(readLevelFloat(arbaro, level, "nBranches", static_cast<float>(branchesDefault)))
+                        : 0;
+    out.nCurveRes =
+        std::max(1, roundToInt32(readLevelFloat(arbaro, level, "nCurveRes", static_cast<float>(curveResDefault))));
+    out.nTaper = readLevelFloat(arbaro, level, "nTaper", 1.0f);
+    out.nSplitAngle = readLevelFloat(arbaro, level, "nSplitAngle", 0.0f);
+    out.nSplitAngleV = readLevelFloat(arbaro, level, "nSplitAngleV", 0.0f);
+    out.nBranchDist = readLevelFloat(arbaro, level, "nBranchDist", 1.0f);
+    out.nRotate = readLevelFloat(arbaro, level, "nRotate", trunk ? 0.0f : 120.0f);
+    out.nRotateV = readLevelFloat(arbaro, level, "nRotateV", 0.0f);
+    out.nDownAngle = readLevelFloat(arbaro, level, "nDownAngle", trunk ? 0.0f : 30.0f);
+    out.nDownAngleV = readLevelFloat(arbaro, level, "nDownAngleV", 0.0f);
+    out.nCurve = readLevelFloat(arbaro, level, "nCurve", 0.0f);
+    out.nCurveV = readLevelFloat(arbaro, level, "nCurveV", 0.0f);
+    out.nCurveBack = readLevelFloat(arbaro, level, "nCurveBack", 0.0f);
+    out.nLength = readLevelFloat(arbaro, level, "nLength", trunk ? 1.0f : 0.5f);
+    out.nLengthV = readLevelFloat(arbaro, level, "nLengthV", 0.0f);
+    out.nSegSplits = readLevelFloat(arbaro, level, "nSegSplits", 0.0f);
+}
+
+} // namespace
+
+ArbaroTreeParameters parseArbaroParameters(const nlohmann::json& parameters)
+{
+    ArbaroTreeParameters out;
+    const json* arbaro = findMember(&parameters, "arbaro");
+    if (arbaro != nullptr && !arbaro->is_object()) arbaro = nullptr;
+
+    out.levels = readClampedInt(parameters, "levels", 4, 1, 4);
+    out.levels = std::clamp(readArbaroInt(arbaro, "Levels", out.levels), 1, kArbaroLevelCount);
+    out.scale = readClampedFloat(parameters, "length", 0.72f, 0.05f, 1000.0f);
+    out.scale = readArbaroFloat(arbaro, "Scale", out.scale);
+
+    LevelDefaults levelDefaults;
+    levelDefaults.branchesPerLevel = readClampedInt(parameters, "branchesPerLevel", 4, 1, 255);
+    levelDefaults.segmentsPerBranch = readClampedInt(parameters, "segmentsPerBranch", 8, 1, 64);
+    const int32_t leafCount = readClampedInt(parameters, "leafCount", 32, -10000, 10000);
+    out.leafScale = readClampedFloat(parameters, "leafSize", 0.08f, 0.001f, 1000.0f);
+
+    out.lobes = readArbaroInt(arbaro, "Lobes", readClampedInt(parameters, "lobes", 0, 0, 255));
+    out.baseSplits = readArbaroInt(arbaro, "0BaseSplits", readClampedInt(parameters, "baseSplits", 0, 0, 255));
+    if (const json* leafShape = findMember(arbaro, "LeafShape"); leafShape != nullptr && leafShape->is_string())
+        out.leafShape = leafShape->get<std::string>();
+    out.shape = static_cast<uint8_t>(std::clamp(readArbaroInt(arbaro, "Shape", 0), 0, 8));
+    out.leafDistribution = static_cast<uint8_t>(std::clamp(readArbaroInt(arbaro, "LeafDistrib", 4), 0, 8));
+
+    out.baseSize = readArbaroFloat(arbaro, "BaseSize", readClampedFloat(parameters, "baseSize", 0.25f, 0.0f, 1.0f));
+    out.leafQuality =
+        readArbaroFloat(arbaro, "LeafQuality", readClampedFloat(parameters, "leafQuality", 1.0f, 0.01f, 1.0f));
+    out.leafBend = readArbaroFloat(arbaro, "LeafBend", readClampedFloat(parameters, "leafBend", 0.3f, 0.0f, 1.0f));
+    out.smooth = readArbaroFloat(arbaro, "Smooth", readClampedFloat(parameters, "smooth", 0.5f, 0.0f, 1.0f));
+    out.flare = readArbaroFloat(arbaro, "Flare", readClampedFloat(parameters, "flare", 0.0f, -1.0f, 100.0f));
+    out.ratio = readArbaroFloat(arbaro, "Ratio", readClampedFloat(parameters, "ratio", 0.05f, 0.000001f, 100.0f));
+    out.attractionUp =
+        readArbaroFloat(arbaro, "AttractionUp", readClampedFloat(parameters, "attractionUp", 0.0f, -100.0f, 100.0f));
+    const auto leavesDefault = static_cast<int32_t>(static_cast<float>(leafCount));
+    out.leaves = leafCountFrom(readArbaroInt(arbaro, "Leaves", leavesDefault));
+    out.ratioPower =
+        readArbaroFloat(arbaro, "RatioPower", readClampedFloat(parameters, "ratioPower", 1.0f, -100.0f, 100.0f));
+    out.pruneRatio =
+        readArbaroFloat(arbaro, "PruneRatio", readClampedFloat(parameters, "pruneRatio", 0.0f, 0.0f, 1.0f));
+    out.pruneWidth =
+        readArbaroFloat(arbaro, "PruneWidth", readClampedFloat(parameters, "pruneWidth", 0.5f, 0.0f, 1.0f));
+    out.pruneWidthPeak =
+        readArbaroFloat(arbaro, "PruneWidthPeak", readClampedFloat(parameters, "pruneWidthPeak", 0.5f, 0.0f, 1.0f));
+    out.prunePowerLow =
+        readArbaroFloat(arbaro, "PrunePowerLow", readClampedFloat(parameters, "prunePowerLow", 0.5f, 0.0f, 100.0f));
+    out.prunePowerHigh =
+        readArbaroFloat(arbaro, "PrunePowerHigh", readClampedFloat(parameters, "prunePowerHigh", 0.5f, 0.0f, 100.0f));
+    out.lobeDepth = readArbaroFloat(arbaro, "LobeDepth", readClampedFloat(parameters, "lobeDepth", 0.0f, 0.0f, 100.0f));
+    out.scaleVariation = readArbaroFloat(arbaro, "ScaleV", 0.0f);
+    out.trunkScale =
+        readArbaroFloat(arbaro, "0Scale", readClampedFloat(parameters, "trunkRadius", 1.0f, 0.05f, 100.0f));
+    out.trunkScaleVariation =
+        readArbaroFloat(arbaro, "0ScaleV", readClampedFloat(parameters, "trunkRadiusVariation", 0.0f, 0.0f, 100.0f));
+    out.leafScale = readArbaroFloat(arbaro, "LeafScale", out.leafScale);
+    out.leafScaleX =
+        readArbaroFloat(arbaro, "LeafScaleX", readClampedFloat(parameters, "leafScaleX", 1.0f, 0.05f, 100.0f));
+    out.leafStemLength =
+        readArbaroFloat(arbaro, "LeafStemLen", readClampedFloat(parameters, "leafStemLength", 0.5f, -100.0f, 100.0f));
+
+    for (int level = 0; level < kArbaroLevelCount; ++level)
+        readLevel(arbaro, level, out.levels, levelDefaults, out.levelParameters[static_cast<std::size_t>(level)]);
+    return out;
+}
+
+} // namespace kavro_engine

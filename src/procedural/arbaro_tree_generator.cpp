@@ -1,0 +1,117 @@
+// ArbaroTreeGenerator: validation, the four progress stages, the process-wide lock and the order of
+// growth, stem pass, leaf pass, preview mesh and semantic groups.
+
+#include "procedural/arbaro_tree_generator.hpp"
+
+#include "procedural/arbaro_growth.hpp"
+#include "procedural/arbaro_mesh.hpp"
+#include "procedural/arbaro_parameters.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_constants.hpp"
+
+#include <mutex>
+
+namespace kavro_engine {
+namespace {
+
+// Tree jobs of the editor's queue and of a bake never grow or mesh at the same time.
+std::mutex& treeGenerationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+GenerationProgress treeProgress(float fraction, std::string_view stage, std::string detail = {})
+{
+    GenerationProgress progress;
+    progress.fraction = fraction;
+    progress.indeterminate = false;
+    progress.stage = std::string(stage);
+    progress.detail = std::move(detail);
+    return progress;
+}
+
+ProceduralGenerationResult cancelledResult()
+{
+    ProceduralGenerationResult result;
+    result.cancelled = true;
+    return result;
+}
+
+std::string growthStopError(ArbaroGrowthStop stop)
+{
+    switch (stop) {
+    case ArbaroGrowthStop::TooManyStems: return std::string(kTreeStemLimitError);
+    case ArbaroGrowthStop::SplitsTooDeep: return std::string(kTreeSplitNestingError);
+    default: return {};
+    }
+}
+
+std::string completionDetail(std::size_t stems, int32_t leaves, int32_t depth)
+{
+    return std::to_string(stems) + std::string(kTreeDetailBranches) + std::to_string(leaves) +
+           std::string(kTreeDetailLeaves) + std::to_string(depth);
+}
+
+} // namespace
+
+ProceduralGeneratorDescriptor ArbaroTreeGenerator::descriptor() const
+{
+    ProceduralGeneratorDescriptor descriptor;
+    descriptor.id = std::string(kTreeGeneratorId);
+    descriptor.displayName = std::string(kTreeGeneratorDisplayName);
+    descriptor.category = std::string(kTreeGeneratorCategory);
+    descriptor.version = kTreeGeneratorVersion;
+    return descriptor;
+}
+
+std::vector<std::string> ArbaroTreeGenerator::validate(const ProceduralAssetDefinition& definition) const
+{
+    std::vector<std::string> errors;
+    if (definition.generatorId != kTreeGeneratorId) errors.emplace_back(kTreeGeneratorIdError);
+    if (!definition.parameters.is_object()) errors.emplace_back(kTreeParametersObjectError);
+    return errors;
+}
+
+ProceduralGenerationResult ArbaroTreeGenerator::generate(const ProceduralAssetDefinition& definition,
+                                                         ProceduralGenerationContext& context) const
+{
+    ProceduralGenerationResult result;
+    const std::vector<std::string> errors = validate(definition);
+    if (!errors.empty()) {
+        result.error = errors.front();
+        return result;
+    }
+    if (!context.reportProgress(treeProgress(kTreeFractionPreparing, kTreeStagePreparing))) return cancelledResult();
+
+    const ArbaroTreeParameters parameters = parseArbaroParameters(definition.parameters);
+    std::vector<TreeStemRecord> stems;
+    stems.reserve(kTreeStemTableCapacity);
+    const TreeCancelCheck cancelled = [&context] { return context.isCancelled(); };
+
+    const std::lock_guard<std::mutex> lock(treeGenerationMutex());
+    ArbaroTree tree;
+    tree.params = prepareArbaroParams(parameters, static_cast<uint32_t>(context.seed));
+    tree.cancelRequested = cancelled;
+    growArbaroTree(tree);
+    if (const std::string error = growthStopError(tree.stop); !error.empty()) {
+        result.error = error;
+        return result;
+    }
+    if (!context.reportProgress(treeProgress(kTreeFractionBranches, kTreeStageBranches))) return cancelledResult();
+
+    TreePolygonMesh polygons;
+    if (!emitTreeStems(tree, polygons, stems, cancelled)) return cancelledResult();
+    const int32_t depth = computeTreeDepth(stems);
+    if (!context.reportProgress(treeProgress(kTreeFractionLeaves, kTreeStageLeaves))) return cancelledResult();
+
+    if (!emitTreeLeaves(tree, polygons, cancelled)) return cancelledResult();
+    if (!buildTreePreviewMesh(polygons, result.mesh, cancelled)) return cancelledResult();
+    result.semanticGroups = buildTreeSemanticGroups(result.mesh, stems);
+
+    context.reportProgress(treeProgress(kTreeFractionComplete, kTreeStageComplete,
+                                        completionDetail(stems.size(), polygons.leafCount, depth)));
+    return result;
+}
+
+} // namespace kavro_engine
