@@ -2,6 +2,7 @@
 
 #include "animation/animation_constants.hpp"
 #include "animation/keyframe_sampling.hpp"
+#include "document/scene_records.hpp"
 
 #include <algorithm>
 
@@ -93,6 +94,11 @@ SceneContentState evaluateSceneContent(const SceneContent& content, float sceneD
     state.camera.shakeFrequency = atLeast(state.camera.shakeFrequency, 0.0f);
     state.camera.shakeDrawingIntensity = atLeast(state.camera.shakeDrawingIntensity, 0.0f);
     return state;
+}
+
+SceneContentState evaluateSceneContent(const Scene& scene, float seconds)
+{
+    return evaluateSceneContent(scene.content, scene.duration, seconds);
 }
 
 } // namespace kavro_engine

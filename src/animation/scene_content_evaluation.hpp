@@ -8,6 +8,8 @@
 namespace kavro_engine {
 
 
+struct Scene;
+
 struct SceneContentState {
     SceneBackground background;
     SceneHand hand;
@@ -18,5 +20,6 @@ struct SceneContentState {
 
 // Samples the content at `seconds` clamped to [0, max(duration, 0)].
 SceneContentState evaluateSceneContent(const SceneContent& content, float sceneDuration, float seconds);
+SceneContentState evaluateSceneContent(const Scene& scene, float seconds);
 
 } // namespace kavro_engine

@@ -45,7 +45,11 @@ void readNumber(const nlohmann::json& json, T& out)
             out = json.get<bool>() ? T(1) : T(0);
             return;
         }
-        out = static_cast<T>(json.get<double>());
+        // Beyond the field's range the value saturates (the conversion itself would be undefined).
+        const double value = json.get<double>();
+        const auto high = static_cast<double>(std::numeric_limits<T>::max());
+        out = value > high ? std::numeric_limits<T>::max()
+                           : (value < -high ? std::numeric_limits<T>::lowest() : static_cast<T>(value));
     } else {
         if constexpr (std::is_unsigned_v<T>) {
             if (json.is_number_integer() && !json.is_number_unsigned() && json.get<int64_t>() < 0)

@@ -1,0 +1,249 @@
+#include "animation/scene_evaluation.hpp"
+
+#include "animation/animation_constants.hpp"
+#include "animation/draw_profile_resolution.hpp"
+#include "animation/effects.hpp"
+#include "animation/keyframe_sampling.hpp"
+#include "document/rotation_math.hpp"
+
+#include <algorithm>
+
+namespace kavro_engine {
+
+namespace {
+
+float clampRange(float value, float low, float high)
+{
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+float atLeast(float value, float low)
+{
+    return value < low ? low : value;
+}
+
+// Writes the track's first component, clamped, into the field when the layer has such a track.
+void sampleLayerScalar(const Scene& scene, const SceneVisualLayer& layer, AnimatedProperty property, float seconds,
+                       float low, float high, float& field)
+{
+    if (const auto value = sampleTrack(scene, layer.id, property, seconds)) field = clampRange((*value)[0], low, high);
+}
+
+void sampleFiberColorTrack(const Scene& scene, const SceneVisualLayer& layer, AnimatedProperty property,
+                           float seconds, Color4& color)
+{
+    const auto value = sampleTrack(scene, layer.id, property, seconds);
+    if (!value) return;
+    color = {clampRange((*value)[0], 0.0f, 1.0f), clampRange((*value)[1], 0.0f, 1.0f),
+             clampRange((*value)[2], 0.0f, 1.0f), clampRange((*value)[3], 0.0f, 1.0f)};
+}
+
+RenderVisualLayerSnapshot layerSnapshot(const Scene& scene, const SceneVisualLayer& layer, float t)
+{
+    RenderVisualLayerSnapshot snapshot;
+    snapshot.id = layer.id;
+    snapshot.name = layer.name;
+    snapshot.assetId = layer.assetId;
+    snapshot.type = layer.type;
+    snapshot.visible = true;
+    snapshot.transform = layer.transform;
+    snapshot.loop = layer.loop;
+    snapshot.hole = layer.hole;
+    snapshot.depthContour = layer.depthContour;
+    snapshot.mediaSeconds = std::max(t - layer.start, 0.0f) * std::max(layer.speed, kMinimumLayerSpeed) + layer.inPoint;
+    applyVisualLayerTracks(scene, layer, t, snapshot);
+    return snapshot;
+}
+
+bool layerActive(const Scene& scene, const SceneVisualLayer& layer, float t)
+{
+    if (!layer.enabled || !scene.enabled) return false;
+    if (layer.start > t) return false;
+    return !(t > layer.start + std::max(layer.duration, kMinimumLayerDuration));
+}
+
+// Drawing progress of the object's own timing at time x.
+float drawCurve(const DrawSettings& draw, float x)
+{
+    return clampRange((x - draw.start) / std::max(draw.duration, kMinimumDrawDuration) * draw.speed, 0.0f, 1.0f);
+}
+
+RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, const SceneObject& object, float t)
+{
+    RenderObjectSnapshot snapshot;
+    snapshot.id = object.id;
+    snapshot.name = object.name;
+    snapshot.assetId = object.assetId;
+    snapshot.visible = object.enabled && scene.enabled;
+
+    const bool hasTransformTracks = findTrack(scene, object.id, AnimatedProperty::Position) ||
+                                    findTrack(scene, object.id, AnimatedProperty::Rotation) ||
+                                    findTrack(scene, object.id, AnimatedProperty::Scale);
+    if (hasTransformTracks) {
+        snapshot.position = sampleTrack(scene, object.id, AnimatedProperty::Position, t, object.transform.position);
+        snapshot.rotation = sampleTrack(scene, object.id, AnimatedProperty::Rotation, t, object.transform.rotation);
+        snapshot.scale = sampleTrack(scene, object.id, AnimatedProperty::Scale, t, object.transform.scale);
+    } else {
+        const Transform transform = evaluateTransformKeyframes(object.transformKeyframes, t, object.transform);
+        snapshot.position = transform.position;
+        snapshot.rotation = transform.rotation;
+        snapshot.scale = transform.scale;
+    }
+
+    snapshot.draw = resolveDrawSettings(project, object, findAsset(project, object.assetId)).settings;
+    DrawSettings& draw = snapshot.draw;
+    auto progressAt = [&](float x) {
+        return clampRange(sampleTrack(scene, object.id, AnimatedProperty::DrawProgress, x, drawCurve(draw, x)), 0.0f,
+                          1.0f);
+    };
+    snapshot.drawProgress = progressAt(t);
+    draw.opacity = clampRange(sampleTrack(scene, object.id, AnimatedProperty::Opacity, t, draw.opacity), 0.0f, 1.0f);
+    draw.modelFillOpacity = clampRange(
+        sampleTrack(scene, object.id, AnimatedProperty::ModelFillOpacity, t, draw.modelFillOpacity), 0.0f, 1.0f);
+    draw.fillDelay = atLeast(sampleTrack(scene, object.id, AnimatedProperty::FillDelay, t, draw.fillDelay), 0.0f);
+    draw.fillDuration = atLeast(sampleTrack(scene, object.id, AnimatedProperty::FillDuration, t, draw.fillDuration),
+                                kMinimumFillDuration);
+    snapshot.fillProgress = progressAt(t - draw.fillDelay);
+    snapshot.fillCompleteProgress = progressAt(t - draw.fillDelay - draw.fillDuration);
+
+    applyEffects(object.effects, t, snapshot);
+    return snapshot;
+}
+
+} // namespace
+
+const TimelineTrack* findTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property)
+{
+    for (const TimelineTrack& track : scene.tracks) {
+        if (!track.enabled || track.property != property || track.keyframes.empty()) continue;
+        if (track.objectId != targetId) continue;
+        return &track;
+    }
+    return nullptr;
+}
+
+float sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property, float seconds,
+                  float fallback)
+{
+    const TimelineTrack* track = findTrack(scene, targetId, property);
+    if (!track) return fallback;
+    return evaluateKeyframes(track->keyframes, seconds)[0];
+}
+
+Vec3 sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property, float seconds,
+                 const Vec3& fallback)
+{
+    const TimelineTrack* track = findTrack(scene, targetId, property);
+    if (!track) return fallback;
+    if (property == AnimatedProperty::Rotation) return evaluateRotationKeyframes(track->keyframes, seconds);
+    const KeyframeValue value = evaluateKeyframes(track->keyframes, seconds);
+    return {value[0], value[1], value[2]};
+}
+
+std::optional<KeyframeValue> sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property,
+                                         float seconds)
+{
+    const TimelineTrack* track = findTrack(scene, targetId, property);
+    if (!track) return std::nullopt;
+    return evaluateKeyframes(track->keyframes, seconds);
+}
+
+void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, float t,
+                            RenderVisualLayerSnapshot& snapshot)
+{
+    VisualLayerHole& hole = snapshot.hole;
+    if (const auto center = sampleTrack(scene, layer.id, AnimatedProperty::VisualHoleCenter, t)) {
+        hole.center.x = (*center)[0];
+        hole.center.y = (*center)[1];
+    }
+    if (const auto size = sampleTrack(scene, layer.id, AnimatedProperty::VisualHoleSize, t)) {
+        hole.width = atLeast((*size)[0], 0.01f);
+        hole.height = atLeast((*size)[1], 0.01f);
+    }
+    struct ScalarTrack {
+        AnimatedProperty property;
+        float low;
+        float high;
+        float* field;
+    };
+    DepthContourSettings& contour = snapshot.depthContour;
+    const ScalarTrack scalars[] = {
+        {AnimatedProperty::VisualHoleRotation, -180.0f, 180.0f, &hole.rotation},
+        {AnimatedProperty::VisualHoleRoughness, 0.0f, 2.0f, &hole.roughness},
+        {AnimatedProperty::VisualHoleFineRoughness, 0.0f, 2.0f, &hole.fineRoughness},
+        {AnimatedProperty::VisualHoleToothAmount, 0.0f, 2.0f, &hole.toothAmount},
+        {AnimatedProperty::VisualHoleEdgeDepth, 0.0f, 0.2f, &hole.edgeDepth},
+        {AnimatedProperty::VisualHoleFeather, 0.0f, 0.05f, &hole.feather},
+        {AnimatedProperty::VisualHoleRimShadow, 0.0f, 1.0f, &hole.rimShadow},
+        {AnimatedProperty::VisualRgbMix, 0.0f, 1.0f, &contour.rgbMix},
+        {AnimatedProperty::VisualRgbBackgroundCutoff, 0.0f, 1.0f, &contour.rgbBackgroundCutoff},
+        {AnimatedProperty::VisualAmbient, 0.0f, 2.0f, &contour.ambient},
+        {AnimatedProperty::VisualContourStrength, 0.0f, 3.0f, &contour.contourStrength},
+        {AnimatedProperty::VisualContourVariation, 0.0f, 1.0f, &contour.contourVariation},
+        {AnimatedProperty::VisualContourBreakup, 0.0f, 1.0f, &contour.contourBreakup},
+        {AnimatedProperty::VisualContourEchoes, 0.0f, 1.0f, &contour.contourEchoes},
+        {AnimatedProperty::VisualFieldWarp, 0.0f, 1.0f, &contour.fieldWarp},
+        {AnimatedProperty::VisualFibers, 0.0f, 2.0f, &contour.fibers},
+        {AnimatedProperty::VisualPalettePeriod, 0.1f, 60.0f, &contour.palettePeriod},
+        {AnimatedProperty::VisualFeedback, 0.0f, 0.995f, &contour.feedback},
+        {AnimatedProperty::VisualKavroMix, 0.0f, 1.0f, &contour.kavroMix},
+        {AnimatedProperty::VisualCameraShake, 0.0f, 2.0f, &contour.cameraShake},
+    };
+    for (const ScalarTrack& scalar : scalars) {
+        sampleLayerScalar(scene, layer, scalar.property, t, scalar.low, scalar.high, *scalar.field);
+    }
+    sampleFiberColorTrack(scene, layer, AnimatedProperty::VisualFiberColorA, t, contour.fiberColorA);
+    sampleFiberColorTrack(scene, layer, AnimatedProperty::VisualFiberColorB, t, contour.fiberColorB);
+}
+
+Vec3 lerpVec3(const Vec3& a, const Vec3& b, float f)
+{
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+}
+
+Transform interpolateTransform(const Transform& a, const Transform& b, float fraction)
+{
+    return {lerpVec3(a.position, b.position, fraction), slerpEuler(a.rotation, b.rotation, fraction),
+            lerpVec3(a.scale, b.scale, fraction)};
+}
+
+Transform evaluateTransformKeyframes(std::span<const TransformKeyframe> keyframes, float t, const Transform& fallback)
+{
+    if (keyframes.empty()) return fallback;
+    if (t <= keyframes.front().time) return keyframes.front().value;
+    if (t >= keyframes.back().time) return keyframes.back().value;
+    std::size_t index = 1;
+    while (index + 1 < keyframes.size() && keyframes[index].time < t) ++index;
+    const TransformKeyframe& prev = keyframes[index - 1];
+    const TransformKeyframe& next = keyframes[index];
+    const float f = (t - prev.time) / std::max(next.time - prev.time, kMinimumTransformKeySpan);
+    return interpolateTransform(prev.value, next.value, applyEasing(f, prev.easing));
+}
+
+SceneEvaluation evaluateScene(const Project& project, int32_t sceneIndex, float localSeconds, double globalSeconds)
+{
+    SceneEvaluation evaluation;
+    evaluation.globalSeconds = globalSeconds;
+    evaluation.sceneIndex = sceneIndex;
+    if (sceneIndex < 0 || static_cast<std::size_t>(sceneIndex) >= project.scenes.size()) return evaluation;
+
+    const Scene& scene = project.scenes[static_cast<std::size_t>(sceneIndex)];
+    evaluation.sceneEnabled = scene.enabled;
+    const float t = clampRange(localSeconds, 0.0f, std::max(scene.duration, 0.0f));
+    evaluation.localSeconds = t;
+    evaluation.content = evaluateSceneContent(scene, t);
+
+    evaluation.visualLayers.reserve(scene.visualLayers.size());
+    for (const SceneVisualLayer& layer : scene.visualLayers) {
+        if (layerActive(scene, layer, t)) evaluation.visualLayers.push_back(layerSnapshot(scene, layer, t));
+    }
+    evaluation.objects.reserve(scene.objects.size());
+    for (const SceneObject& object : scene.objects) {
+        evaluation.objects.push_back(objectSnapshot(project, scene, object, t));
+    }
+    return evaluation;
+}
+
+} // namespace kavro_engine
