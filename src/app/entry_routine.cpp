@@ -65,7 +65,7 @@ std::filesystem::path extractPackForPlayback(const std::filesystem::path& packFi
                                std::chrono::steady_clock::now().time_since_epoch())
                                .count();
         std::string name = std::string(kPackExtractionFolderPrefix) + std::to_string(count);
-        if (attempt > 0) name += "-" + std::to_string(attempt);
+        if (attempt > 0) name.append("-").append(std::to_string(attempt));
         result = extractPack(packFile, temporaryRoot / name, projectFile, &holder);
         const bool nameTaken = !result.ok && holder.path().empty() && result.error.starts_with(kPackExtractionExistsError);
         if (!nameTaken) break;

@@ -31,7 +31,8 @@ bool createExtractionFolder(const std::filesystem::path& folder, PackBuildResult
     if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
     bool created = false;
     if (!error) created = std::filesystem::create_directory(folder, error);
-    if (!error && !created) {
+    // Anything of that name, a file or a dangling link included, counts as existing.
+    if ((!error && !created) || error == std::errc::file_exists) {
         result.error = std::string(kPackExtractionExistsError) + folder.string();
         return false;
     }

@@ -143,6 +143,11 @@ TEST_F(PackExtractorTest, ExistingFolderIsNeverReused)
     EXPECT_EQ(result.error, "KavroPack extraction directory already exists: " + folder().string());
     EXPECT_TRUE(owner.path().empty()) << "a folder this run did not create is not taken";
     EXPECT_EQ(readFileText(folder() / "someone-elses.txt"), "theirs");
+
+    writeFileText(temp / "plain-file", "a file");
+    EXPECT_EQ(extractPack(pack(), temp / "plain-file", projectFile, &owner).error,
+              "KavroPack extraction directory already exists: " + (temp / "plain-file").string());
+    EXPECT_EQ(readFileText(temp / "plain-file"), "a file");
 }
 
 TEST_F(PackExtractorTest, OwnerTakesTheFolderOnCreationAndRemovesItAfterFailure)
