@@ -8,8 +8,6 @@
 #include "app/pack_extractor.hpp"
 #include "app/project_paths.hpp"
 #include "app/temporary_directory.hpp"
-#include "platform/crash_reports.hpp"
-#include "platform/file_dialogs.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -136,7 +134,7 @@ int runRoad(int argc, const char* const* argv, ProgramKind kind, const EntryOper
     ProjectRun run;
     run.projectFile = resolved;
     run.options = options;
-    run.resourcesBase = std::filesystem::absolute(argv0).lexically_normal().parent_path();
+    run.resourcesBase = programFolderOf(argv0);
     run.splash = &splash;
     run.showSplash = showSplash;
     run.out = &out;
@@ -185,21 +183,6 @@ int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const E
         err << kEntryErrorPrefix << error.what() << '\n' << std::flush;
         return 1;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Operations of this build. Still open, each an empty operation until its subsystem arrives:
-// - createProject: createProject(name) + saveProject(project, file) of the project document.
-// - runProject: loadProject, printProjectSummary, then bakeProceduralProject (exit 1 when any
-//   asset failed or is missing) or announceApplicationStart + EditorApp(project, file, mode,
-//   resourcesBase, LaunchFlags).run(onReady: splash progress 1.0, then close).
-// ---------------------------------------------------------------------------------------------
-EntryOperations kavroEngineOperations()
-{
-    EntryOperations operations;
-    operations.installCrashHandlers = [] { installCrashHandlers(); };
-    operations.chooseProjectFolder = [] { return chooseProjectFolder(); };
-    return operations;
 }
 
 int runKavroEngine(int argc, const char* const* argv)

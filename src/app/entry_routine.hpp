@@ -46,7 +46,7 @@ struct EntryOperations {
     std::function<int(ProjectRun& run)> runProject;
 };
 
-// The operations this build provides.
+// The operations this build provides (entry_operations.cpp).
 EntryOperations kavroEngineOperations();
 
 int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations,

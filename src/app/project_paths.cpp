@@ -33,11 +33,16 @@ std::filesystem::path resolveProjectPath(const std::filesystem::path& path, cons
         searchList = inWorkingFolder.string();
         return inWorkingFolder;
     }
-    const std::filesystem::path executableFolder = std::filesystem::absolute(argv0).lexically_normal().parent_path();
-    const std::filesystem::path besideExecutable = (executableFolder / path).lexically_normal();
+    const std::filesystem::path besideExecutable = (programFolderOf(argv0) / path).lexically_normal();
     searchList = inWorkingFolder.string() + std::string(kProjectSearchFallback) + besideExecutable.string();
     if (std::filesystem::exists(besideExecutable)) return besideExecutable;
     return path;
+}
+
+std::filesystem::path programFolderOf(const std::filesystem::path& argv0)
+{
+    if (argv0.empty()) return std::filesystem::current_path();
+    return std::filesystem::absolute(argv0).lexically_normal().parent_path();
 }
 
 void createProjectFolders(const std::filesystem::path& projectFile)

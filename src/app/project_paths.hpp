@@ -21,6 +21,10 @@ std::string projectNameFromPath(const std::filesystem::path& projectFile);
 std::filesystem::path resolveProjectPath(const std::filesystem::path& path, const std::filesystem::path& argv0,
                                          std::string& searchList);
 
+// The folder of the program file as named by argv[0], absolute and lexically normal (the working
+// folder when argv[0] is empty).
+std::filesystem::path programFolderOf(const std::filesystem::path& argv0);
+
 // Creates "assets", "backups" and "cache" below the project's folder, in that order.
 void createProjectFolders(const std::filesystem::path& projectFile);
 

@@ -243,6 +243,8 @@ TEST(ProjectPaths, ResolveSearchesTheWorkingFolderThenBesideTheExecutable)
 
     EXPECT_EQ(resolveProjectPath(temp / "none.json", argv0, searchList), temp / "none.json");
     EXPECT_EQ(searchList, (temp / "none.json").string());
+    EXPECT_EQ(programFolderOf(temp / "bin" / "." / "KavroEngine"), temp / "bin");
+    EXPECT_EQ(programFolderOf(""), fs::current_path());
 }
 
 TEST(ProjectSummary, PrintsFourLines)
