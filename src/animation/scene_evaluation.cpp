@@ -7,10 +7,75 @@
 #include "document/rotation_math.hpp"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace kavro_engine {
 
 namespace {
+
+// The tracks of one target, in scene list order; only enabled tracks with keyframes.
+struct TargetTracks {
+    std::span<const TimelineTrack* const> tracks;
+
+    const TimelineTrack* find(AnimatedProperty property) const
+    {
+        for (const TimelineTrack* track : tracks) {
+            if (track->property == property) return track;
+        }
+        return nullptr;
+    }
+};
+
+// Every enabled track with keyframes, grouped by target id (list order kept inside a group), so each
+// object looks only at its own tracks instead of scanning the whole list per property.
+class SceneTrackIndex {
+public:
+    explicit SceneTrackIndex(const Scene& scene)
+    {
+        tracks_.reserve(scene.tracks.size());
+        for (const TimelineTrack& track : scene.tracks) {
+            if (track.enabled && !track.keyframes.empty()) tracks_.push_back(&track);
+        }
+        std::stable_sort(tracks_.begin(), tracks_.end(),
+                         [](const TimelineTrack* a, const TimelineTrack* b) { return a->objectId < b->objectId; });
+    }
+
+    TargetTracks forTarget(std::string_view targetId) const
+    {
+        const auto range = std::equal_range(tracks_.begin(), tracks_.end(), targetId, TargetOrder{});
+        const auto offset = static_cast<std::size_t>(range.first - tracks_.begin());
+        const auto count = static_cast<std::size_t>(range.second - range.first);
+        return {std::span<const TimelineTrack* const>(tracks_.data() + offset, count)};
+    }
+
+private:
+    struct TargetOrder {
+        bool operator()(const TimelineTrack* track, std::string_view id) const { return track->objectId < id; }
+        bool operator()(std::string_view id, const TimelineTrack* track) const { return id < track->objectId; }
+    };
+    std::vector<const TimelineTrack*> tracks_;
+};
+
+float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
+{
+    if (!track) return fallback;
+    return evaluateKeyframes(track->keyframes, seconds)[0];
+}
+
+Vec3 sampleVector(const TimelineTrack* track, float seconds, const Vec3& fallback)
+{
+    if (!track) return fallback;
+    if (track->property == AnimatedProperty::Rotation) return evaluateRotationKeyframes(track->keyframes, seconds);
+    const KeyframeValue value = evaluateKeyframes(track->keyframes, seconds);
+    return {value[0], value[1], value[2]};
+}
+
+std::optional<KeyframeValue> sampleValue(const TimelineTrack* track, float seconds)
+{
+    if (!track) return std::nullopt;
+    return evaluateKeyframes(track->keyframes, seconds);
+}
 
 float clampRange(float value, float low, float high)
 {
@@ -25,22 +90,23 @@ float atLeast(float value, float low)
 }
 
 // Writes the track's first component, clamped, into the field when the layer has such a track.
-void sampleLayerScalar(const Scene& scene, const SceneVisualLayer& layer, AnimatedProperty property, float seconds,
-                       float low, float high, float& field)
+void sampleLayerScalar(const TargetTracks& tracks, AnimatedProperty property, float seconds, float low, float high,
+                       float& field)
 {
-    if (const auto value = sampleTrack(scene, layer.id, property, seconds)) field = clampRange((*value)[0], low, high);
+    if (const auto value = sampleValue(tracks.find(property), seconds)) field = clampRange((*value)[0], low, high);
 }
 
-void sampleFiberColorTrack(const Scene& scene, const SceneVisualLayer& layer, AnimatedProperty property,
-                           float seconds, Color4& color)
+void sampleFiberColorTrack(const TargetTracks& tracks, AnimatedProperty property, float seconds, Color4& color)
 {
-    const auto value = sampleTrack(scene, layer.id, property, seconds);
+    const auto value = sampleValue(tracks.find(property), seconds);
     if (!value) return;
     color = {clampRange((*value)[0], 0.0f, 1.0f), clampRange((*value)[1], 0.0f, 1.0f),
              clampRange((*value)[2], 0.0f, 1.0f), clampRange((*value)[3], 0.0f, 1.0f)};
 }
 
-RenderVisualLayerSnapshot layerSnapshot(const Scene& scene, const SceneVisualLayer& layer, float t)
+void applyLayerTracks(const TargetTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot);
+
+RenderVisualLayerSnapshot layerSnapshot(const TargetTracks& tracks, const SceneVisualLayer& layer, float t)
 {
     RenderVisualLayerSnapshot snapshot;
     snapshot.id = layer.id;
@@ -53,7 +119,7 @@ RenderVisualLayerSnapshot layerSnapshot(const Scene& scene, const SceneVisualLay
     snapshot.hole = layer.hole;
     snapshot.depthContour = layer.depthContour;
     snapshot.mediaSeconds = std::max(t - layer.start, 0.0f) * std::max(layer.speed, kMinimumLayerSpeed) + layer.inPoint;
-    applyVisualLayerTracks(scene, layer, t, snapshot);
+    applyLayerTracks(tracks, t, snapshot);
     return snapshot;
 }
 
@@ -70,7 +136,8 @@ float drawCurve(const DrawSettings& draw, float x)
     return clampRange((x - draw.start) / std::max(draw.duration, kMinimumDrawDuration) * draw.speed, 0.0f, 1.0f);
 }
 
-RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, const SceneObject& object, float t)
+RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, const TargetTracks& tracks,
+                                    const SceneObject& object, float t)
 {
     RenderObjectSnapshot snapshot;
     snapshot.id = object.id;
@@ -78,13 +145,13 @@ RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, 
     snapshot.assetId = object.assetId;
     snapshot.visible = object.enabled && scene.enabled;
 
-    const bool hasTransformTracks = findTrack(scene, object.id, AnimatedProperty::Position) ||
-                                    findTrack(scene, object.id, AnimatedProperty::Rotation) ||
-                                    findTrack(scene, object.id, AnimatedProperty::Scale);
-    if (hasTransformTracks) {
-        snapshot.position = sampleTrack(scene, object.id, AnimatedProperty::Position, t, object.transform.position);
-        snapshot.rotation = sampleTrack(scene, object.id, AnimatedProperty::Rotation, t, object.transform.rotation);
-        snapshot.scale = sampleTrack(scene, object.id, AnimatedProperty::Scale, t, object.transform.scale);
+    const TimelineTrack* positionTrack = tracks.find(AnimatedProperty::Position);
+    const TimelineTrack* rotationTrack = tracks.find(AnimatedProperty::Rotation);
+    const TimelineTrack* scaleTrack = tracks.find(AnimatedProperty::Scale);
+    if (positionTrack || rotationTrack || scaleTrack) {
+        snapshot.position = sampleVector(positionTrack, t, object.transform.position);
+        snapshot.rotation = sampleVector(rotationTrack, t, object.transform.rotation);
+        snapshot.scale = sampleVector(scaleTrack, t, object.transform.scale);
     } else {
         const Transform transform = evaluateTransformKeyframes(object.transformKeyframes, t, object.transform);
         snapshot.position = transform.position;
@@ -94,17 +161,15 @@ RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, 
 
     snapshot.draw = resolveDrawSettings(project, object, findAsset(project, object.assetId)).settings;
     DrawSettings& draw = snapshot.draw;
-    auto progressAt = [&](float x) {
-        return clampRange(sampleTrack(scene, object.id, AnimatedProperty::DrawProgress, x, drawCurve(draw, x)), 0.0f,
-                          1.0f);
-    };
+    const TimelineTrack* progressTrack = tracks.find(AnimatedProperty::DrawProgress);
+    auto progressAt = [&](float x) { return clampRange(sampleScalar(progressTrack, x, drawCurve(draw, x)), 0.0f, 1.0f); };
     snapshot.drawProgress = progressAt(t);
-    draw.opacity = clampRange(sampleTrack(scene, object.id, AnimatedProperty::Opacity, t, draw.opacity), 0.0f, 1.0f);
-    draw.modelFillOpacity = clampRange(
-        sampleTrack(scene, object.id, AnimatedProperty::ModelFillOpacity, t, draw.modelFillOpacity), 0.0f, 1.0f);
-    draw.fillDelay = atLeast(sampleTrack(scene, object.id, AnimatedProperty::FillDelay, t, draw.fillDelay), 0.0f);
-    draw.fillDuration = atLeast(sampleTrack(scene, object.id, AnimatedProperty::FillDuration, t, draw.fillDuration),
-                                kMinimumFillDuration);
+    draw.opacity = clampRange(sampleScalar(tracks.find(AnimatedProperty::Opacity), t, draw.opacity), 0.0f, 1.0f);
+    draw.modelFillOpacity =
+        clampRange(sampleScalar(tracks.find(AnimatedProperty::ModelFillOpacity), t, draw.modelFillOpacity), 0.0f, 1.0f);
+    draw.fillDelay = atLeast(sampleScalar(tracks.find(AnimatedProperty::FillDelay), t, draw.fillDelay), 0.0f);
+    draw.fillDuration =
+        atLeast(sampleScalar(tracks.find(AnimatedProperty::FillDuration), t, draw.fillDuration), kMinimumFillDuration);
     snapshot.fillProgress = progressAt(t - draw.fillDelay);
     snapshot.fillCompleteProgress = progressAt(t - draw.fillDelay - draw.fillDuration);
 
@@ -127,38 +192,38 @@ const TimelineTrack* findTrack(const Scene& scene, std::string_view targetId, An
 float sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property, float seconds,
                   float fallback)
 {
-    const TimelineTrack* track = findTrack(scene, targetId, property);
-    if (!track) return fallback;
-    return evaluateKeyframes(track->keyframes, seconds)[0];
+    return sampleScalar(findTrack(scene, targetId, property), seconds, fallback);
 }
 
 Vec3 sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property, float seconds,
                  const Vec3& fallback)
 {
-    const TimelineTrack* track = findTrack(scene, targetId, property);
-    if (!track) return fallback;
-    if (property == AnimatedProperty::Rotation) return evaluateRotationKeyframes(track->keyframes, seconds);
-    const KeyframeValue value = evaluateKeyframes(track->keyframes, seconds);
-    return {value[0], value[1], value[2]};
+    return sampleVector(findTrack(scene, targetId, property), seconds, fallback);
 }
 
 std::optional<KeyframeValue> sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property,
                                          float seconds)
 {
-    const TimelineTrack* track = findTrack(scene, targetId, property);
-    if (!track) return std::nullopt;
-    return evaluateKeyframes(track->keyframes, seconds);
+    return sampleValue(findTrack(scene, targetId, property), seconds);
 }
 
 void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, float t,
                             RenderVisualLayerSnapshot& snapshot)
 {
+    const SceneTrackIndex index(scene);
+    applyLayerTracks(index.forTarget(layer.id), t, snapshot);
+}
+
+namespace {
+
+void applyLayerTracks(const TargetTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot)
+{
     VisualLayerHole& hole = snapshot.hole;
-    if (const auto center = sampleTrack(scene, layer.id, AnimatedProperty::VisualHoleCenter, t)) {
+    if (const auto center = sampleValue(tracks.find(AnimatedProperty::VisualHoleCenter), t)) {
         hole.center.x = (*center)[0];
         hole.center.y = (*center)[1];
     }
-    if (const auto size = sampleTrack(scene, layer.id, AnimatedProperty::VisualHoleSize, t)) {
+    if (const auto size = sampleValue(tracks.find(AnimatedProperty::VisualHoleSize), t)) {
         hole.width = atLeast((*size)[0], 0.01f);
         hole.height = atLeast((*size)[1], 0.01f);
     }
@@ -192,11 +257,13 @@ void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, f
         {AnimatedProperty::VisualCameraShake, 0.0f, 2.0f, &contour.cameraShake},
     };
     for (const ScalarTrack& scalar : scalars) {
-        sampleLayerScalar(scene, layer, scalar.property, t, scalar.low, scalar.high, *scalar.field);
+        sampleLayerScalar(tracks, scalar.property, t, scalar.low, scalar.high, *scalar.field);
     }
-    sampleFiberColorTrack(scene, layer, AnimatedProperty::VisualFiberColorA, t, contour.fiberColorA);
-    sampleFiberColorTrack(scene, layer, AnimatedProperty::VisualFiberColorB, t, contour.fiberColorB);
+    sampleFiberColorTrack(tracks, AnimatedProperty::VisualFiberColorA, t, contour.fiberColorA);
+    sampleFiberColorTrack(tracks, AnimatedProperty::VisualFiberColorB, t, contour.fiberColorB);
 }
+
+} // namespace
 
 Vec3 lerpVec3(const Vec3& a, const Vec3& b, float f)
 {
@@ -235,13 +302,16 @@ SceneEvaluation evaluateScene(const Project& project, int32_t sceneIndex, float 
     evaluation.localSeconds = t;
     evaluation.content = evaluateSceneContent(scene, t);
 
+    const SceneTrackIndex index(scene);
     evaluation.visualLayers.reserve(scene.visualLayers.size());
     for (const SceneVisualLayer& layer : scene.visualLayers) {
-        if (layerActive(scene, layer, t)) evaluation.visualLayers.push_back(layerSnapshot(scene, layer, t));
+        if (layerActive(scene, layer, t)) {
+            evaluation.visualLayers.push_back(layerSnapshot(index.forTarget(layer.id), layer, t));
+        }
     }
     evaluation.objects.reserve(scene.objects.size());
     for (const SceneObject& object : scene.objects) {
-        evaluation.objects.push_back(objectSnapshot(project, scene, object, t));
+        evaluation.objects.push_back(objectSnapshot(project, scene, index.forTarget(object.id), object, t));
     }
     return evaluation;
 }

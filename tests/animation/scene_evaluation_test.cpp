@@ -163,6 +163,23 @@ TEST(SceneEvaluation, LayerWindowsAndDisabledScenes)
     EXPECT_FALSE(disabled.objects[0].visible);
 }
 
+TEST(SceneEvaluation, FirstEnabledTrackWithKeysWinsPerProperty)
+{
+    Project project = fixture();
+    Scene& scene = project.scenes[0];
+    TimelineTrack disabled = track("object-1", AnimatedProperty::Position, {key(0, {5, 5, 5})});
+    disabled.enabled = false;
+    scene.tracks = {
+        track("other", AnimatedProperty::Position, {key(0, {8, 8, 8})}),
+        disabled,
+        track("object-1", AnimatedProperty::Position, {}),
+        track("object-1", AnimatedProperty::Position, {key(0, {1, 1, 1})}),
+        track("object-1", AnimatedProperty::Position, {key(0, {2, 2, 2})}),
+    };
+    EXPECT_EQ(findTrack(scene, "object-1", AnimatedProperty::Position), &scene.tracks[3]);
+    EXPECT_EQ(evaluateScene(project, 0, 1.0f, 0.0).objects[0].position, (Vec3{1, 1, 1}));
+}
+
 TEST(SceneEvaluation, LegacyTransformKeyframes)
 {
     Transform fallback;
