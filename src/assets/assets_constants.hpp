@@ -192,6 +192,15 @@ inline constexpr std::string_view kCannotReadColorFramePrefix = "Cannot read DVC
 
 // --- Preview-mesh cache, raster trace cache, glTF dependency scan ---
 
+// glTF dependency scan.
+inline constexpr std::string_view kGltfBuffersKey = "buffers";
+inline constexpr std::string_view kGltfImagesKey = "images";
+inline constexpr std::string_view kGltfUriKey = "uri";
+inline constexpr std::string_view kGltfDataUriPrefix = "data:";
+inline constexpr std::string_view kCannotOpenGltfManifestPrefix = "Cannot open glTF manifest: ";
+inline constexpr std::string_view kInvalidGltfManifestPrefix = "Invalid glTF manifest: ";
+inline constexpr std::string_view kGltfDependencyOutsidePrefix = "glTF dependency path is outside the asset bundle: ";
+
 // --- Asset scan and import ---
 
 // --- Audio ---

@@ -1,0 +1,66 @@
+// glTF dependency scan: reads a manifest's "buffers" and "images" URIs as files relative to it.
+
+#include "assets/gltf_dependency_scan.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace kavro_engine {
+namespace {
+
+// A reference that, once normal, is rooted, the folder itself or leads up out of it.
+bool leavesManifestFolder(const std::filesystem::path& normal)
+{
+    if (normal.has_root_path()) return true;
+    if (normal == ".") return true;
+    return !normal.empty() && *normal.begin() == "..";
+}
+
+} // namespace
+
+void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
+                          std::unordered_set<std::string>& listed)
+{
+    if (!value.is_array()) return;
+    for (const nlohmann::json& element : value) {
+        if (!element.is_object()) continue;
+        const auto uriMember = element.find(kGltfUriKey);
+        if (uriMember == element.end() || !uriMember->is_string()) continue;
+        const std::string& uri = uriMember->get_ref<const std::string&>();
+        if (uri.empty() || uri.starts_with(kGltfDataUriPrefix)) continue;
+
+        // The URI names a file as written: no percent-decoding.
+        const std::filesystem::path normal = pathFromJsonText(uri).lexically_normal();
+        if (leavesManifestFolder(normal)) {
+            scan.error = std::string(kGltfDependencyOutsidePrefix) + uri;
+            continue;
+        }
+        if (listed.insert(normal.string()).second) scan.dependencies.push_back(normal);
+    }
+}
+
+GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
+{
+    GltfDependencyScan scan;
+    std::ifstream in(manifestPath, std::ios::binary);
+    if (!in) {
+        scan.error = std::string(kCannotOpenGltfManifestPrefix) + manifestPath.string();
+        return scan;
+    }
+    try {
+        const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, true, false);
+        std::unordered_set<std::string> listed;
+        const nlohmann::json none = nlohmann::json::array();
+        scanGltfDependencies(manifest.value(kGltfBuffersKey, none), scan, listed);
+        scanGltfDependencies(manifest.value(kGltfImagesKey, none), scan, listed);
+    } catch (const nlohmann::json::exception& error) {
+        scan.error = std::string(kInvalidGltfManifestPrefix) + error.what();
+    }
+    return scan;
+}
+
+} // namespace kavro_engine
