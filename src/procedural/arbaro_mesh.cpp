@@ -204,6 +204,16 @@ void emitLeaf(const LeafTemplate& shape, const ArbaroLeaf& leaf, TreePolygonMesh
         pushFace(mesh, 3, base + triangle[0], base + triangle[1], base + triangle[2], base + triangle[2]);
 }
 
+std::size_t countLeaves(const ArbaroStem& stem)
+{
+    std::size_t count = stem.leaves.size();
+    for (const auto& child : stem.children)
+        count += countLeaves(*child);
+    for (const auto& clone : stem.clones)
+        count += countLeaves(*clone);
+    return count;
+}
+
 struct LeafVisit {
     TreePolygonMesh& mesh;
     const LeafTemplate& shape;
@@ -425,6 +435,11 @@ int32_t computeTreeDepth(const std::vector<TreeStemRecord>& stems)
 bool emitTreeLeaves(const ArbaroTree& tree, TreePolygonMesh& mesh, const TreeCancelCheck& cancelled)
 {
     const LeafTemplate shape = leafTemplate(tree.params);
+    std::size_t leafCount = 0;
+    for (const auto& trunk : tree.trunks)
+        leafCount += countLeaves(*trunk);
+    mesh.vertices.reserve(mesh.vertices.size() + leafCount * shape.points.size());
+    mesh.faces.reserve(mesh.faces.size() + leafCount * shape.triangles.size());
     LeafVisit visit{mesh, shape, cancelled};
     for (const auto& trunk : tree.trunks)
         if (!visitStemForLeaves(visit, *trunk)) return false;
