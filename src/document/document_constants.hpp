@@ -112,6 +112,92 @@ inline constexpr std::string_view kDefaultMarkerColor = "#d7a85d";
 
 // --- Project lifecycle: draw-setting fields, profile upkeep, timing, normalisation, validation, load and save ---
 
+// Id prefixes of records made by normalisation and project creation.
+inline constexpr std::string_view kProgressiveProfileIdPrefix = "progressive-profile";
+inline constexpr std::string_view kPencilProfileIdPrefix = "pencil-profile";
+inline constexpr std::string_view kTrackIdPrefix = "track";
+inline constexpr std::string_view kProjectIdPrefix = "project";
+
+// Profile upkeep: names and kinds given to profiles that lack them, and the value ranges kept.
+inline constexpr std::string_view kNumberedProfileNamePrefix = "Profile "; // + position in the list
+inline constexpr std::string_view kFillModeAfterEdges = "after_edges";
+inline constexpr std::string_view kFillModeAfterEdgesRemove = "after_edges_remove";
+inline constexpr float kProfileMinFillDelay = 0.0f;    // seconds
+inline constexpr float kProfileMinFillDuration = 0.01f; // seconds
+inline constexpr float kProfileMinStart = 0.0f;         // seconds
+inline constexpr float kProfileMinDuration = 0.01f;     // seconds
+inline constexpr float kProfileMinSpeed = 0.01f;
+inline constexpr float kProfileMinStrokeWidth = 0.0005f;
+inline constexpr float kProfileMaxStrokeWidth = 0.02f;
+inline constexpr float kProfileMaxJitter = 0.03f;
+// Legacy draw values closer than this to the built-in default are not overrides.
+inline constexpr float kDrawValueTolerance = 1e-6f;
+
+// Sequence timing: the shortest scene a duration edit stores.
+inline constexpr float kMinEditedSceneDuration = 0.1f; // seconds
+
+// Validation messages; most are followed directly by an id or a value.
+inline constexpr std::string_view kUnsupportedFormatMessage = "Unsupported project format: ";
+inline constexpr std::string_view kSchemaNotPositiveMessage = "Project schemaVersion must be positive";
+inline constexpr std::string_view kSchemaTooNewMessage = "Project schemaVersion is newer than this KavroEngine build";
+inline constexpr std::string_view kEmptyProjectIdMessage = "Project projectId is empty";
+inline constexpr std::string_view kFpsNotPositiveMessage = "Project FPS must be positive";
+inline constexpr std::string_view kResolutionNotPositiveMessage = "Project resolution must be positive";
+inline constexpr std::string_view kEmptyAssetIdMessage = "Asset has an empty id";
+inline constexpr std::string_view kDuplicateAssetIdMessage = "Duplicate asset id: ";
+inline constexpr std::string_view kEmptyAssetSourceMessage = "Asset has an empty source: ";
+inline constexpr std::string_view kEmptySceneIdMessage = "Scene has an empty id";
+inline constexpr std::string_view kDuplicateSceneIdMessage = "Duplicate scene id: ";
+inline constexpr std::string_view kSceneDurationMessage = "Scene duration must be positive: ";
+inline constexpr std::string_view kEmptyLayerIdMessage = "Visual layer has an empty id in scene: ";
+inline constexpr std::string_view kDuplicateLayerIdMessage = "Duplicate visual layer id: ";
+inline constexpr std::string_view kLayerUnknownAssetMessage = "Visual layer references unknown asset: ";
+inline constexpr std::string_view kDepthContourAssetKindMessage =
+    "Depth contour layer references a non-depth-sequence asset: ";
+inline constexpr std::string_view kLayerDurationMessage = "Visual layer duration must be positive: ";
+inline constexpr std::string_view kLayerSpeedMessage = "Visual layer speed must be positive: ";
+inline constexpr std::string_view kEmptyObjectIdMessage = "Scene object has an empty id in scene: ";
+inline constexpr std::string_view kObjectUnknownAssetMessage = "Scene object references unknown asset: ";
+// "Scene " + role + this + asset id + kContentAssetSceneSuffix + scene id.
+inline constexpr std::string_view kContentAssetScenePrefix = "Scene ";
+inline constexpr std::string_view kContentUnknownAssetMessage = " references unknown asset: ";
+inline constexpr std::string_view kContentAssetSceneSuffix = " in scene: ";
+inline constexpr std::string_view kBackgroundRole = "background";
+inline constexpr std::string_view kHandRole = "hand";
+inline constexpr std::string_view kHandAlphaRole = "hand alpha mask";
+inline constexpr std::string_view kPencilRole = "pencil";
+inline constexpr std::string_view kPencilModelRole = "pencil model";
+inline constexpr std::string_view kCameraZoomMessage = "Scene camera zoom must be positive: ";
+inline constexpr std::string_view kEmptyTrackIdMessage = "Timeline track has an empty id in scene: ";
+inline constexpr std::string_view kDuplicateTrackIdMessage = "Duplicate timeline track id: ";
+inline constexpr std::string_view kTrackUnknownTargetMessage = "Timeline track references unknown target: ";
+inline constexpr std::string_view kObjectTrackOnLayerMessage = "Object track references a visual layer: ";
+inline constexpr std::string_view kLayerTrackOnObjectMessage = "Visual-layer track references a scene object: ";
+inline constexpr std::string_view kTrackUnsortedMessage = "Timeline track keyframes are not sorted: ";
+inline constexpr std::string_view kEmptyContentTrackIdMessage = "Scene content track has an empty id in scene: ";
+inline constexpr std::string_view kDuplicateContentTrackIdMessage = "Duplicate scene content track id: ";
+inline constexpr std::string_view kContentTrackUnsortedMessage = "Scene content track keyframes are not sorted: ";
+inline constexpr std::string_view kSequenceUnknownSceneMessage = "Sequence references unknown scene: ";
+inline constexpr std::string_view kSequenceStartMessage = "Sequence entry has an invalid start tick: ";
+inline constexpr std::string_view kSequenceDurationMessage = "Sequence entry has an invalid duration: ";
+inline constexpr std::string_view kSequenceInPointMessage = "Sequence entry has an invalid in point: ";
+inline constexpr std::string_view kSequenceSpeedMessage = "Sequence entry speed must be positive: ";
+inline constexpr std::string_view kSequenceLegacyModeMessage =
+    "Sequence entry has an unresolved legacy duration mode: ";
+inline constexpr std::string_view kAudioUnknownAssetMessage = "Audio references unknown asset: ";
+
+// Project file errors, each followed by a path; validation lists its messages after the path.
+inline constexpr std::string_view kValidationFailedError = "Project validation failed: ";
+inline constexpr std::string_view kValidationItemSeparator = "\n- ";
+inline constexpr std::string_view kProjectOpenError = "Project file cannot be opened: ";
+inline constexpr std::string_view kProjectJsonError = "Project JSON is invalid: ";
+inline constexpr std::string_view kProjectTemporaryOpenError = "Project temporary file cannot be opened: ";
+inline constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
+
+// Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
+inline constexpr std::string_view kBackupFolderName = "backups";
+inline constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
+
 // --- Ticks: timeline time counts 1/6000 s ---
 inline constexpr double kTicksPerSecond = 6000.0;
 

@@ -1,0 +1,134 @@
+#include "document/project_file.hpp"
+
+#include "document/atomic_file.hpp"
+#include "document/document_constants.hpp"
+#include "document/draw_profile_upkeep.hpp"
+#include "document/json_document.hpp"
+#include "document/project_normalization.hpp"
+#include "document/project_validation.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace kavro_engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The atomic writer names its own failures; saving a project reports the temporary file in the
+// project's words. A failed rename passes through: it already names the file.
+void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks)
+{
+    try {
+        if (hooks.writeAtomically) {
+            hooks.writeAtomically(path, text);
+        } else {
+            writeFileAtomically(path, text);
+        }
+    } catch (const fs::filesystem_error&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        const std::string temporary = temporaryPathFor(path).string();
+        if (startsWith(error.what(), kAtomicWriteOpenError)) {
+            throw std::runtime_error(std::string(kProjectTemporaryOpenError) + temporary);
+        }
+        if (startsWith(error.what(), kAtomicWriteError)) {
+            throw std::runtime_error(std::string(kProjectTemporaryWriteError) + temporary);
+        }
+        throw;
+    }
+}
+
+Project readProjectDocument(const std::string& text, const fs::path& path)
+{
+    // Strict JSON: exceptions on, no comments; the library skips a UTF-8 byte-order mark.
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, true, false);
+    Project project;
+    document.get_to(project);
+    const int32_t storedVersion = project.schemaVersion; // 0 when the file has no "schemaVersion"
+    if (storedVersion < kCurrentSchemaVersion) migrateLegacyDrawOverrides(project);
+    normalizeProject(project);
+    // Validation judges the version the file stores; the project in memory is always current.
+    project.schemaVersion = storedVersion;
+    validateProjectOrThrow(project, path);
+    project.schemaVersion = kCurrentSchemaVersion;
+    return project;
+}
+
+fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const std::string& stamp)
+{
+    const std::string stem = path.filename().stem().string();
+    const std::string extension = path.filename().extension().string();
+    fs::path candidate = folder / (stem + "." + stamp + extension);
+    for (unsigned long long number = 1; fs::exists(candidate); ++number) {
+        candidate = folder / (stem + "." + stamp + "_" + std::to_string(number) + extension);
+    }
+    return candidate;
+}
+
+} // namespace
+
+std::string backupStamp(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    const auto milliseconds = floor<std::chrono::milliseconds>(time);
+    const auto seconds = floor<std::chrono::seconds>(milliseconds);
+    const auto millisecondsInSecond = (milliseconds - seconds).count(); // 0 .. 999
+    const std::time_t wholeSeconds = system_clock::to_time_t(seconds);
+    // Saving runs on the main thread only, so the library's shared calendar buffer is not contended;
+    // it is copied at once.
+    std::tm local{};
+    if (const std::tm* converted = std::localtime(&wholeSeconds)) local = *converted;
+    char calendar[32] = {};
+    std::strftime(calendar, sizeof(calendar), kBackupStampFormat, &local);
+    char millisecondsText[8] = {};
+    std::snprintf(millisecondsText, sizeof(millisecondsText), "%03d", static_cast<int>(millisecondsInSecond));
+    return std::string(calendar) + "_" + millisecondsText;
+}
+
+Project loadProject(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string(kProjectOpenError) + path.string());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        return readProjectDocument(text, path);
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string(kProjectJsonError) + path.string() + "\n" + error.what());
+    }
+}
+
+void saveProject(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
+{
+    validateProjectOrThrow(project, path);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    // Converted before any file is opened: text that is not valid UTF-8 fails here and leaves no
+    // temporary file behind.
+    const std::string text = writeJsonDocument(nlohmann::json(project));
+    writeProjectText(path, text, hooks);
+}
+
+void saveProjectWithBackup(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
+{
+    if (fs::exists(path)) {
+        const fs::path folder = path.parent_path() / kBackupFolderName;
+        fs::create_directories(folder);
+        const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
+        const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));
+        fs::copy_file(path, backup);
+    }
+    saveProject(project, path, hooks);
+}
+
+} // namespace kavro_engine

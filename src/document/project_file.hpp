@@ -1,0 +1,42 @@
+#pragma once
+
+// The only routines that touch the project file on disk: load (read, migrate, normalise, validate),
+// save through a temporary file that replaces the old file in one rename, and save with a
+// timestamped copy of the previous file in the "backups" folder beside it.
+
+#include "document/project_records.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kavro_engine {
+
+// What saving takes from the outside world; tests pin the clock or make the replace fail.
+struct ProjectFileHooks {
+    // Wall-clock time of a backup's stamp; empty: the system clock.
+    std::function<std::chrono::system_clock::time_point()> now;
+    // Writes the bytes to "<target>.tmp" and renames that over the target; empty: writeFileAtomically.
+    std::function<void(const std::filesystem::path& target, std::string_view bytes)> writeAtomically;
+};
+
+// Throws "Project file cannot be opened: <path>", "Project JSON is invalid: <path>\n<detail>", the value
+// types' shape errors, or "Project validation failed: ..." (checked with the version the file stores).
+// The returned project carries the current schema version.
+Project loadProject(const std::filesystem::path& path);
+
+// Validates first (nothing on disk is touched on failure), creates missing parent folders, then
+// replaces the file through "<path>.tmp"; the old file stays whole until the rename.
+void saveProject(const Project& project, const std::filesystem::path& path, const ProjectFileHooks& hooks = {});
+
+// Copies an existing file at `path` to backups/<stem>.<stamp><extension> (then _1, _2, ... while the
+// name is taken), then saves. The backup stays even when the save fails.
+void saveProjectWithBackup(const Project& project, const std::filesystem::path& path,
+                           const ProjectFileHooks& hooks = {});
+
+// Local time "%Y%m%d_%H%M%S" + "_" + the milliseconds as three digits, e.g. 20261212_191500_042.
+std::string backupStamp(std::chrono::system_clock::time_point time);
+
+} // namespace kavro_engine

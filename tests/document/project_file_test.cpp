@@ -1,0 +1,291 @@
+// The project file on disk: loading with migration and its failures, saving through a temporary file,
+// and timestamped backups.
+
+#include "document/atomic_file.hpp"
+#include "document/project_file.hpp"
+#include "document/project_normalization.hpp"
+#include "support/record_json.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using test::readFileText;
+using test::TempDir;
+using test::writeFileText;
+
+constexpr const char* kMinimalProject =
+    R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "project-x",
+        "settings": {"fps": 60, "width": 1280, "height": 720}})";
+
+std::string loadFailure(const fs::path& path)
+{
+    try {
+        (void)loadProject(path);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+std::string loadTextFailure(const TempDir& dir, const std::string& text)
+{
+    const fs::path path = dir / "project.kavro.json";
+    writeFileText(path, text);
+    return loadFailure(path);
+}
+
+Strings folderNames(const fs::path& folder)
+{
+    Strings names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Project sampleProject(const std::string& name)
+{
+    Project project = createProject(name);
+    Scene scene;
+    scene.id = "scene-a";
+    scene.name = "A";
+    project.scenes.push_back(scene);
+    project.sequence.push_back(SequenceEntry{.sceneId = "scene-a"});
+    normalizeProject(project);
+    return project;
+}
+
+TEST(ProjectFile, OldFileMigratesToOverridesAndTracks)
+{
+    const Project project = loadProject(test::documentTestData("lifecycle/legacy_v10.kavro.json"));
+    EXPECT_EQ(project.schemaVersion, 11);
+
+    const Scene& scene = project.scenes[0];
+    EXPECT_EQ(scene.objects[0].drawOverrides, (Strings{"speed", "fill_mode", "stroke_width"}));
+    EXPECT_EQ(scene.objects[1].drawOverrides, (Strings{"fill_duration", "opacity"}));
+    EXPECT_EQ(scene.objects[0].draw.strokeWidth, 0.008f); // values are kept
+
+    ASSERT_EQ(scene.tracks.size(), 5u);
+    const AnimatedProperty properties[] = {AnimatedProperty::Position, AnimatedProperty::Rotation,
+                                           AnimatedProperty::Scale};
+    for (int i = 0; i < 3; ++i) {
+        const TimelineTrack& track = scene.tracks[2 + i];
+        EXPECT_EQ(track.objectId, "obj-box");
+        EXPECT_EQ(track.property, properties[i]);
+        ASSERT_EQ(track.keyframes.size(), 3u);
+        EXPECT_EQ(track.keyframes[0].timeTick, 1500);
+        EXPECT_EQ(track.keyframes[1].timeTick, 3000);
+        EXPECT_EQ(track.keyframes[2].timeTick, 3000);
+    }
+    EXPECT_EQ(scene.tracks[2].keyframes[0].value[0], 2.0f);
+    EXPECT_EQ(scene.tracks[2].keyframes[0].inInterpolation, "constant");
+    EXPECT_EQ(scene.tracks[2].keyframes[1].value[0], 1.0f); // same time: stored order kept
+    EXPECT_EQ(scene.tracks[2].keyframes[2].value[0], 3.0f);
+    EXPECT_EQ(scene.tracks[3].keyframes[1].value[2], 0.5f);
+
+    const std::vector<ProgressiveDrawProfile>& profiles = project.settings.progressiveDrawProfiles;
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[0].id, "default-progressive-draw");
+    EXPECT_EQ(profiles[0].name, "Default");
+    EXPECT_EQ(profiles[0].speed, 2.0f);
+    EXPECT_EQ(profiles[1].assetKinds, (Strings{"obj", "svg"}));
+
+    ASSERT_EQ(project.sequence.size(), 3u);
+    const SequenceEntry expected[] = {
+        {.sceneId = "scene-a", .startTick = 0, .durationTick = 12000, .durationMode = SequenceDurationMode::Auto},
+        {.sceneId = "scene-b", .startTick = 12000, .durationTick = 9000, .durationMode = SequenceDurationMode::Custom},
+        {.sceneId = "scene-a", .startTick = 21000, .durationTick = 12000, .durationMode = SequenceDurationMode::Auto},
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(project.sequence[i], expected[i]) << i;
+}
+
+TEST(ProjectFile, SavedMigrationLoadsAgainUnchanged)
+{
+    TempDir dir;
+    const Project project = loadProject(test::documentTestData("lifecycle/legacy_v10.kavro.json"));
+    const fs::path path = dir / "project.kavro.json";
+    saveProject(project, path);
+    const std::string text = readFileText(path);
+    EXPECT_NE(text.find("\"schemaVersion\": 11"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.substr(text.size() - 2), "}\n");
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    const Project reloaded = loadProject(path);
+    EXPECT_EQ(reloaded, project);
+    saveProject(reloaded, path);
+    EXPECT_EQ(readFileText(path), text);
+    EXPECT_FALSE(fs::exists(temporaryPathFor(path)));
+}
+
+TEST(ProjectFile, LoadFailuresNameThePath)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    const std::string jsonPrefix = "Project JSON is invalid: " + path.string() + "\n";
+
+    EXPECT_EQ(loadFailure(dir / "missing.kavro.json"),
+              "Project file cannot be opened: " + (dir / "missing.kavro.json").string());
+    for (const char* text : {"", "[]", "{\"settings\": {\"fps\": 60,}}"}) {
+        const std::string failure = loadTextFailure(dir, text);
+        EXPECT_EQ(failure.rfind(jsonPrefix, 0), 0u) << text << ": " << failure;
+        EXPECT_GT(failure.size(), jsonPrefix.size()) << text;
+    }
+    const std::string noFps = loadTextFailure(dir, R"({"settings": {"width": 1, "height": 1}})");
+    EXPECT_EQ(noFps.rfind(jsonPrefix, 0), 0u);
+    EXPECT_NE(noFps.find("fps"), std::string::npos) << noFps;
+
+    EXPECT_EQ(loadTextFailure(dir, R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
+        "settings": {"fps": 60, "width": 1, "height": 1},
+        "scenes": [{"id": "s", "name": "S", "objects": [{"id": "o", "name": "O",
+            "transform": {"position": [1, 2], "rotation": [0, 0, 0], "scale": [1, 1, 1]}}]}]})"),
+              "Vec3 must be an array of 3 numbers");
+}
+
+TEST(ProjectFile, StoredSchemaVersionIsValidated)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    const std::string prefix = "Project validation failed: " + path.string() + "\n- ";
+    const std::string settings =
+        R"("format": "kavro-demo", "projectId": "p", "settings": {"fps": 60, "width": 1, "height": 1})";
+    EXPECT_EQ(loadTextFailure(dir, "{\"schemaVersion\": 12, " + settings + "}"),
+              prefix + "Project schemaVersion is newer than this KavroEngine build");
+    for (const char* version : {"\"schemaVersion\": 0, ", "\"schemaVersion\": -2, ", ""}) {
+        EXPECT_EQ(loadTextFailure(dir, "{" + std::string(version) + settings + "}"),
+                  prefix + "Project schemaVersion must be positive")
+            << version;
+    }
+    // A byte-order mark is skipped.
+    writeFileText(path, "\xEF\xBB\xBF" + std::string(kMinimalProject));
+    EXPECT_EQ(loadProject(path).projectId, "project-x");
+}
+
+TEST(ProjectFile, SaveCreatesFoldersAndRefusesInvalidProjects)
+{
+    TempDir dir;
+    const fs::path path = dir / "a" / "b" / "project.kavro.json";
+    const Project project = sampleProject("Nested");
+    saveProject(project, path);
+    EXPECT_EQ(loadProject(path), project);
+
+    Project invalid = project;
+    invalid.projectId.clear();
+    const std::string before = readFileText(path);
+    EXPECT_THROW(saveProject(invalid, path), std::runtime_error);
+    EXPECT_EQ(readFileText(path), before);
+    EXPECT_FALSE(fs::exists(temporaryPathFor(path)));
+}
+
+TEST(ProjectFile, TemporaryFileThatCannotBeOpenedIsNamed)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    fs::create_directories(temporaryPathFor(path)); // a folder where the temporary file should go
+    try {
+        saveProject(sampleProject("Blocked"), path);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Project temporary file cannot be opened: " + temporaryPathFor(path).string());
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(ProjectFile, InterruptedSaveKeepsTheOldFile)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    const Project old = sampleProject("Old");
+    saveProject(old, path);
+    const std::string oldText = readFileText(path);
+
+    // The temporary file is written completely, then the rename fails.
+    ProjectFileHooks hooks;
+    hooks.writeAtomically = [](const fs::path& target, std::string_view bytes) {
+        writeFileText(temporaryPathFor(target), bytes);
+        throw fs::filesystem_error("rename", temporaryPathFor(target), target,
+                                   std::make_error_code(std::errc::io_error));
+    };
+    EXPECT_THROW(saveProject(sampleProject("New"), path, hooks), fs::filesystem_error);
+    EXPECT_EQ(readFileText(path), oldText);
+    EXPECT_EQ(loadProject(path), old);
+    EXPECT_EQ(loadProject(temporaryPathFor(path)).name, "New");
+
+    // The next save reuses the temporary file.
+    saveProject(sampleProject("Next"), path);
+    EXPECT_EQ(loadProject(path).name, "Next");
+    EXPECT_FALSE(fs::exists(temporaryPathFor(path)));
+}
+
+TEST(ProjectFile, BackupsInOneMillisecondGetNumberedNames)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    const auto pinned =
+        std::chrono::system_clock::time_point(std::chrono::seconds(1797102900)) + std::chrono::milliseconds(42);
+    ProjectFileHooks hooks;
+    hooks.now = [pinned] { return pinned; };
+    const std::string stamp = backupStamp(pinned);
+    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{8}_\d{6}_042)"))) << stamp;
+
+    saveProjectWithBackup(sampleProject("First"), path, hooks);
+    EXPECT_FALSE(fs::exists(dir / "backups")); // nothing to back up yet
+    for (const char* name : {"Second", "Third", "Fourth"}) {
+        const Project project = sampleProject(name);
+        saveProjectWithBackup(project, path, hooks);
+        EXPECT_EQ(loadProject(path), project) << name; // the project file is complete after each save
+    }
+    const Strings savedNames = folderNames(dir / "backups");
+    ASSERT_EQ(savedNames, (Strings{"project.kavro." + stamp + ".json", "project.kavro." + stamp + "_1.json",
+                                   "project.kavro." + stamp + "_2.json"}));
+    EXPECT_EQ(loadProject(dir / "backups" / savedNames[0]).name, "First");
+    EXPECT_EQ(loadProject(dir / "backups" / savedNames[1]).name, "Second");
+    EXPECT_EQ(loadProject(dir / "backups" / savedNames[2]).name, "Third");
+}
+
+TEST(ProjectFile, BackupIsMadeEvenWhenTheSaveFails)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    saveProject(sampleProject("Kept"), path);
+    const std::string before = readFileText(path);
+    Project invalid = sampleProject("Invalid");
+    invalid.settings.fps = 0;
+    try {
+        saveProjectWithBackup(invalid, path);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Project validation failed: " + path.string() + "\n- Project FPS must be positive");
+    }
+    EXPECT_EQ(readFileText(path), before);
+    const Strings backups = folderNames(dir / "backups");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(readFileText(dir / "backups" / backups[0]), before);
+}
+
+TEST(ProjectFile, BackupStampCountsMillisecondsWithinTheSecond)
+{
+    const auto base = std::chrono::system_clock::time_point(std::chrono::seconds(1797102900));
+    EXPECT_EQ(backupStamp(base).substr(15), "_000");
+    EXPECT_EQ(backupStamp(base + std::chrono::milliseconds(999)).substr(15), "_999");
+    EXPECT_EQ(backupStamp(base + std::chrono::microseconds(7999)).substr(15), "_007");
+    EXPECT_EQ(backupStamp(base + std::chrono::milliseconds(1000)).substr(0, 15),
+              backupStamp(base + std::chrono::seconds(1)).substr(0, 15));
+}
+
+} // namespace
+} // namespace kavro_engine
