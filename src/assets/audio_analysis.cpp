@@ -116,6 +116,10 @@ double finiteOrZero(double value)
 
 bool AudioVisualization::analyse(const std::filesystem::path& file)
 {
+    // Keep the sample list's memory across analyses: re-analysing a soundtrack of similar length
+    // then decodes into pages that are already mapped instead of faulting in some 100 MB afresh.
+    std::vector<float> decoded = std::move(samples);
+    decoded.clear();
     reset();
 
     // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
@@ -125,9 +129,10 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     if (ma_decoder_init_file(narrowPath.c_str(), &config, &decoder) != MA_SUCCESS) return false;
     sampleRate = decoder.outputSampleRate;
 
-    std::vector<float> decoded;
     // One chunk of headroom: the loop below grows the list by a whole chunk before each read.
-    decoded.reserve(expectedFrameCount(decoder, file) + kAudioDecodeChunkFrames);
+    const uint64_t wanted = expectedFrameCount(decoder, file) + kAudioDecodeChunkFrames;
+    if (decoded.capacity() > 2 * wanted) decoded = std::vector<float>();
+    decoded.reserve(wanted);
     for (;;) {
         // Decode straight into the tail of the list; within the reserved capacity this allocates nothing.
         const size_t offset = decoded.size();
@@ -154,24 +159,32 @@ void AudioVisualization::reset()
 {
     sampleRate = 0;
     spectrogramColumns = 0;
-    samples.clear();
-    waveformMin.clear();
-    waveformMax.clear();
-    spectrogram.clear();
+    // Release the memory too: a removed soundtrack should not keep its samples allocated.
+    samples = std::vector<float>();
+    waveformMin = std::vector<float>();
+    waveformMax = std::vector<float>();
+    spectrogram = std::vector<float>();
 }
 
 void AudioVisualization::buildWaveform()
 {
     const uint64_t n = samples.size();
     const uint64_t columns = std::min(n, kAudioWaveformMaxColumns);
-    waveformMin.assign(columns, 0.0f);
-    waveformMax.assign(columns, 0.0f);
+    waveformMin.resize(columns);
+    waveformMax.resize(columns);
     for (uint64_t i = 0; i < columns; ++i) {
         const uint64_t start = i * n / columns;
         const uint64_t end = std::max(start + 1, (i + 1) * n / columns);
-        const auto [lowest, highest] = std::minmax_element(samples.begin() + start, samples.begin() + end);
-        waveformMin[i] = *lowest;
-        waveformMax[i] = *highest;
+        // Plain compare-and-select keeps the loop vectorisable.
+        float lowest = samples[start];
+        float highest = samples[start];
+        for (uint64_t k = start + 1; k < end; ++k) {
+            const float sample = samples[k];
+            lowest = sample < lowest ? sample : lowest;
+            highest = sample > highest ? sample : highest;
+        }
+        waveformMin[i] = lowest;
+        waveformMax[i] = highest;
     }
 }
 
@@ -182,7 +195,7 @@ void AudioVisualization::buildSpectrogram()
     const uint64_t columns =
         std::clamp<uint64_t>(n / kAudioSamplesPerSpectrogramColumn, 1, kAudioSpectrogramMaxColumns);
     spectrogramColumns = columns;
-    spectrogram.assign(columns * kAudioSpectrogramBands, 0.0f);
+    spectrogram.resize(columns * kAudioSpectrogramBands);
 
     constexpr int64_t halfFrame = static_cast<int64_t>(kAudioFftSize / 2);
     const int64_t sampleCount = static_cast<int64_t>(n);

@@ -41,14 +41,20 @@ bool AudioPlayer::load(const std::filesystem::path& file)
     // Streamed: the file is decoded while it plays, not loaded whole. Without the async flag the
     // stream is ready (or has failed) when the call returns.
     const std::string narrowPath = file.string();
-    const ma_uint32 streamFlags = MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_STREAM | MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_WAIT_INIT;
+    const ma_uint32 streamFlags =
+        MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_STREAM | MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_WAIT_INIT;
+    auto newStream = std::make_unique<ma_resource_manager_data_source>();
     if (ma_resource_manager_data_source_init(ma_engine_get_resource_manager(&engine), narrowPath.c_str(), streamFlags,
-                                             nullptr, &stream) != MA_SUCCESS)
-        return false;
-    if (ma_sound_init_from_data_source(&engine, &stream, 0, nullptr, &sound) != MA_SUCCESS) {
-        ma_resource_manager_data_source_uninit(&stream);
+                                             nullptr, newStream.get()) != MA_SUCCESS) {
+        failedStreams.push_back(std::move(newStream));
         return false;
     }
+    if (ma_sound_init_from_data_source(&engine, newStream.get(), 0, nullptr, &sound) != MA_SUCCESS) {
+        // Uninitialising waits for the loader thread, so this stream may be freed at once.
+        ma_resource_manager_data_source_uninit(newStream.get());
+        return false;
+    }
+    stream = std::move(newStream);
     ma_sound_set_looping(&sound, MA_FALSE);
     soundLoaded = true;
     return true;
@@ -90,7 +96,8 @@ void AudioPlayer::releaseSound()
     if (!soundLoaded) return;
     // The sound reads from the stream on the mixing thread, so it goes first.
     ma_sound_uninit(&sound);
-    ma_resource_manager_data_source_uninit(&stream);
+    ma_resource_manager_data_source_uninit(stream.get());
+    stream.reset();
     soundLoaded = false;
 }
 
@@ -101,6 +108,8 @@ void AudioPlayer::shutdown()
         ma_engine_uninit(&engine);
         engineReady = false;
     }
+    // The engine's resource manager has joined its loader thread: failed streams are untouched now.
+    failedStreams.clear();
     if (contextReady) {
         ma_context_uninit(&context);
         contextReady = false;

@@ -6,6 +6,8 @@
 #include <miniaudio.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -46,10 +48,13 @@ private:
     ma_sound sound{};
     bool engineReady = false;
     bool soundLoaded = false;
-    // The file's decoding stream that `sound` plays; valid while `soundLoaded`. The player owns it
-    // rather than letting miniaudio create it inside the sound, because miniaudio 0.11.22 leaks
-    // that allocation when the file cannot be opened.
-    ma_resource_manager_data_source stream{};
+    // The file's decoding stream that `sound` plays; set while `soundLoaded`. The player creates
+    // it rather than letting miniaudio create it inside the sound because of how miniaudio 0.11.22
+    // handles a file that cannot be opened: its loader thread still writes to the stream after it
+    // has reported the failure (and the sound's own copy is never freed). A failed stream is
+    // therefore kept, never reused, until the engine and with it that thread have stopped.
+    std::unique_ptr<ma_resource_manager_data_source> stream;
+    std::vector<std::unique_ptr<ma_resource_manager_data_source>> failedStreams;
     AudioBackend backend = AudioBackend::SystemDefault;
     // Only used for AudioBackend::Null; the default backend lets the engine own its context.
     ma_context context{};

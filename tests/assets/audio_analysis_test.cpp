@@ -189,6 +189,29 @@ TEST(AudioAnalysis, UndecodableFilesLeaveTheStateEmpty)
     }
 }
 
+TEST(AudioAnalysis, AnalysingAgainReplacesThePreviousSound)
+{
+    TempDir dir;
+    const std::vector<float> longer = test::sineSamples(440.0, 8000, 30000);
+    const std::vector<float> shorter = test::sineSamples(1000.0, 16000, 700, 0.25f);
+    test::writeWavFile(dir / "longer.wav", longer, 1, 8000, WavSampleFormat::Float32);
+    test::writeWavFile(dir / "shorter.wav", shorter, 1, 16000, WavSampleFormat::Float32);
+
+    AudioVisualization audio;
+    for (const char* name : {"longer.wav", "shorter.wav", "longer.wav"}) {
+        ASSERT_TRUE(audio.analyse(dir / name));
+        AudioVisualization fresh;
+        ASSERT_TRUE(fresh.analyse(dir / name));
+        EXPECT_EQ(audio.sampleRate, fresh.sampleRate) << name;
+        EXPECT_EQ(audio.samples, fresh.samples) << name;
+        EXPECT_EQ(audio.waveformMin, fresh.waveformMin) << name;
+        EXPECT_EQ(audio.waveformMax, fresh.waveformMax) << name;
+        EXPECT_EQ(audio.spectrogramColumns, fresh.spectrogramColumns) << name;
+        EXPECT_EQ(audio.spectrogram, fresh.spectrogram) << name;
+    }
+    EXPECT_EQ(audio.samples, longer);
+}
+
 TEST(AudioAnalysis, ResetEmptiesEverything)
 {
     TempDir dir;

@@ -144,6 +144,18 @@ TEST_F(AudioPlayerTest, FailedLoadReleasesThePreviousSound)
     EXPECT_TRUE(player.load(soundFile()));
 }
 
+TEST_F(AudioPlayerTest, LoadsAfterFailedLoadsInQuickSuccession)
+{
+    // miniaudio's loader thread touches a stream just after reporting that it could not open the
+    // file; reusing that memory at once used to stall the next load for ever.
+    AudioPlayer player(AudioBackend::Null);
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_FALSE(player.load(dir / "missing.wav")) << round;
+        ASSERT_FALSE(player.load(dir / "missing.wav")) << round;
+        ASSERT_TRUE(player.load(soundFile())) << round;
+    }
+}
+
 TEST_F(AudioPlayerTest, ShutdownReturnsToIdleAndALaterLoadStartsAgain)
 {
     AudioPlayer player(AudioBackend::Null);
