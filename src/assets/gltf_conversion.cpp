@@ -37,8 +37,7 @@ bool sumFits(std::size_t a, std::size_t b, std::size_t& sum)
     return true;
 }
 
-template <typename T>
-bool validIndex(int index, const std::vector<T>& items)
+template <typename T> bool validIndex(int index, const std::vector<T>& items)
 {
     return index >= 0 && static_cast<std::size_t>(index) < items.size();
 }
@@ -182,7 +181,8 @@ public:
         : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs))
     {
         present_.reserve(mesh.edges.size());
-        for (const MeshEdge& edge : mesh.edges) present_.insert(edgeKey(edge[0], edge[1]));
+        for (const MeshEdge& edge : mesh.edges)
+            present_.insert(edgeKey(edge[0], edge[1]));
     }
 
     void addEdge(uint32_t a, uint32_t b)
@@ -226,27 +226,34 @@ void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>&
     const std::size_t n = i.size();
     switch (mode) {
     case TINYGLTF_MODE_LINE:
-        for (std::size_t k = 1; k < n; k += 2) builder.addEdge(i[k - 1], i[k]);
+        for (std::size_t k = 1; k < n; k += 2)
+            builder.addEdge(i[k - 1], i[k]);
         break;
     case TINYGLTF_MODE_LINE_LOOP:
-        for (std::size_t k = 1; k < n; ++k) builder.addEdge(i[k - 1], i[k]);
+        for (std::size_t k = 1; k < n; ++k)
+            builder.addEdge(i[k - 1], i[k]);
         if (n >= 2) builder.addEdge(i[n - 1], i[0]);
         break;
     case TINYGLTF_MODE_LINE_STRIP:
-        for (std::size_t k = 1; k < n; ++k) builder.addEdge(i[k - 1], i[k]);
+        for (std::size_t k = 1; k < n; ++k)
+            builder.addEdge(i[k - 1], i[k]);
         break;
     case -1:
     case TINYGLTF_MODE_TRIANGLES:
-        for (std::size_t k = 2; k < n; k += 3) builder.addTriangle(i[k - 2], i[k - 1], i[k]);
+        for (std::size_t k = 2; k < n; k += 3)
+            builder.addTriangle(i[k - 2], i[k - 1], i[k]);
         break;
     case TINYGLTF_MODE_TRIANGLE_STRIP:
         for (std::size_t k = 2; k < n; ++k) {
-            if (k % 2 == 0) builder.addTriangle(i[k - 2], i[k - 1], i[k]);
-            else builder.addTriangle(i[k - 1], i[k - 2], i[k]);
+            if (k % 2 == 0)
+                builder.addTriangle(i[k - 2], i[k - 1], i[k]);
+            else
+                builder.addTriangle(i[k - 1], i[k - 2], i[k]);
         }
         break;
     case TINYGLTF_MODE_TRIANGLE_FAN:
-        for (std::size_t k = 2; k < n; ++k) builder.addTriangle(i[0], i[k - 1], i[k]);
+        for (std::size_t k = 2; k < n; ++k)
+            builder.addTriangle(i[0], i[k - 1], i[k]);
         break;
     default: // points and unknown modes draw nothing
         break;
@@ -337,7 +344,8 @@ Mat4 gltfNodeLocalMatrix(const tinygltf::Node& node)
 {
     Mat4 local;
     if (node.matrix.size() == 16) {
-        for (std::size_t i = 0; i < 16; ++i) local.m[i] = static_cast<float>(node.matrix[i]);
+        for (std::size_t i = 0; i < 16; ++i)
+            local.m[i] = static_cast<float>(node.matrix[i]);
         return local;
     }
     double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
@@ -365,7 +373,8 @@ Mat4 gltfNodeLocalMatrix(const tinygltf::Node& node)
         {sz * 2 * (x * z + y * w), sz * 2 * (y * z - x * w), sz * (1 - 2 * (x * x + y * y))},
     };
     for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) local.m[static_cast<std::size_t>(4 * c + r)] = static_cast<float>(columns[c][r]);
+        for (int r = 0; r < 3; ++r)
+            local.m[static_cast<std::size_t>(4 * c + r)] = static_cast<float>(columns[c][r]);
         local.m[static_cast<std::size_t>(4 * c + 3)] = 0.0f;
     }
     local.m[12] = static_cast<float>(tx);
@@ -381,7 +390,8 @@ Mat4 multiplyMat4(const Mat4& parent, const Mat4& local)
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += parent.m[static_cast<std::size_t>(4 * k + r)] * local.m[static_cast<std::size_t>(4 * c + k)];
+            for (int k = 0; k < 4; ++k)
+                sum += parent.m[static_cast<std::size_t>(4 * k + r)] * local.m[static_cast<std::size_t>(4 * c + k)];
             result.m[static_cast<std::size_t>(4 * c + r)] = sum;
         }
     }
@@ -395,8 +405,8 @@ Vec3 transformPoint(const Mat4& matrix, const Vec3& p)
                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
-                   const tinygltf::Buffer& buffer, std::size_t i, uint32_t& out)
+bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view, const tinygltf::Buffer& buffer,
+                   std::size_t i, uint32_t& out)
 {
     const std::size_t size = indexComponentBytes(accessor.componentType);
     if (size == 0 || i >= accessor.count) return false;
@@ -406,13 +416,14 @@ bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferVie
     if (!elementFits(start, stride, i, size, buffer.data.size())) return false;
     const unsigned char* at = buffer.data.data() + start + i * stride;
     uint32_t value = 0;
-    for (std::size_t b = 0; b < size; ++b) value |= static_cast<uint32_t>(at[b]) << (8 * b);
+    for (std::size_t b = 0; b < size; ++b)
+        value |= static_cast<uint32_t>(at[b]) << (8 * b);
     out = value;
     return true;
 }
 
-bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
-                  const tinygltf::Buffer& buffer, std::size_t i, Vec2& out)
+bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view, const tinygltf::Buffer& buffer,
+                  std::size_t i, Vec2& out)
 {
     if (accessor.type != TINYGLTF_TYPE_VEC2 || accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) return false;
     if (i >= accessor.count) return false;
@@ -440,7 +451,8 @@ bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitiv
     std::vector<uint32_t> indices;
     if (!validIndex(primitive.indices, model.accessors)) {
         indices.resize(vertexCount);
-        for (std::size_t i = 0; i < vertexCount; ++i) indices[i] = static_cast<uint32_t>(i);
+        for (std::size_t i = 0; i < vertexCount; ++i)
+            indices[i] = static_cast<uint32_t>(i);
     } else if (!readIndices(model, primitive.indices, indices)) {
         return false;
     }
@@ -468,7 +480,8 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
         const tinygltf::Node& source = model.nodes[static_cast<std::size_t>(node)];
         const Mat4 world = multiplyMat4(parentWorld, gltfNodeLocalMatrix(source));
         if (validIndex(source.mesh, model.meshes)) {
-            for (const tinygltf::Primitive& primitive : model.meshes[static_cast<std::size_t>(source.mesh)].primitives) {
+            for (const tinygltf::Primitive& primitive :
+                 model.meshes[static_cast<std::size_t>(source.mesh)].primitives) {
                 convertGltfPrimitive(model, primitive, world, mesh);
             }
         }
@@ -495,7 +508,8 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
 bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
 {
     std::error_code error;
-    const std::filesystem::path base = folder.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(folder, error);
+    const std::filesystem::path base =
+        folder.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(folder, error);
     if (error) return false;
     const std::filesystem::path target = std::filesystem::absolute(file, error);
     if (error) return false;

@@ -38,10 +38,10 @@ Mat4 gltfNodeLocalMatrix(const tinygltf::Node& node);
 Mat4 multiplyMat4(const Mat4& parent, const Mat4& local);
 Vec3 transformPoint(const Mat4& matrix, const Vec3& point);
 
-bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
-                   const tinygltf::Buffer& buffer, std::size_t i, uint32_t& out);
-bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view,
-                  const tinygltf::Buffer& buffer, std::size_t i, Vec2& out);
+bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view, const tinygltf::Buffer& buffer,
+                   std::size_t i, uint32_t& out);
+bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view, const tinygltf::Buffer& buffer,
+                  std::size_t i, Vec2& out);
 
 // The folder whose files a model may read. Must outlive every load of the loader it is installed on.
 struct GltfFileScope {

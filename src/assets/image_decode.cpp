@@ -68,8 +68,8 @@ DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount)
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(byteCount), &width, &height, &channelsInFile,
-                                          kRgbaChannels);
+    stbi_uc* data =
+        stbi_load_from_memory(bytes, static_cast<int>(byteCount), &width, &height, &channelsInFile, kRgbaChannels);
     return takeDecoded(data, width, height);
 }
 

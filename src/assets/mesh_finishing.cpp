@@ -61,10 +61,9 @@ void PreviewMesh::normalizeToUnitBox()
 {
     if (vertices.empty()) return;
     const Box3 box = vertexBounds(vertices);
-    const float extent = std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z,
-                                   kMeshExtentFloor});
-    const Vec3 centre{(box.max.x + box.min.x) / 2.0f, (box.max.y + box.min.y) / 2.0f,
-                      (box.max.z + box.min.z) / 2.0f};
+    const float extent =
+        std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z, kMeshExtentFloor});
+    const Vec3 centre{(box.max.x + box.min.x) / 2.0f, (box.max.y + box.min.y) / 2.0f, (box.max.z + box.min.z) / 2.0f};
     for (Vec3& v : vertices) {
         v.x = (v.x - centre.x) / extent;
         v.y = (v.y - centre.y) / extent;
@@ -102,9 +101,8 @@ void PreviewMesh::buildTriangleClusters()
         }
     }
 
-    const std::size_t clusterLimit = std::clamp<std::size_t>((triangleCount + kTrianglesPerClusterDivisor - 1) /
-                                                                 kTrianglesPerClusterDivisor,
-                                                             1, kMaxTrianglesPerCluster);
+    const std::size_t clusterLimit = std::clamp<std::size_t>(
+        (triangleCount + kTrianglesPerClusterDivisor - 1) / kTrianglesPerClusterDivisor, 1, kMaxTrianglesPerCluster);
     triangleClusters.assign(triangleCount, 0);
     std::vector<bool> visited(triangleCount, false);
     std::deque<uint32_t> queue;
@@ -129,7 +127,8 @@ void PreviewMesh::buildTriangleClusters()
 
     std::unordered_map<uint64_t, uint32_t> edgeIndexOfKey;
     edgeIndexOfKey.reserve(edges.size());
-    for (uint32_t u = 0; u < edges.size(); ++u) edgeIndexOfKey.emplace(edgeKey(edges[u][0], edges[u][1]), u);
+    for (uint32_t u = 0; u < edges.size(); ++u)
+        edgeIndexOfKey.emplace(edgeKey(edges[u][0], edges[u][1]), u);
 
     std::unordered_map<uint64_t, uint32_t> clusterOfSide;
     clusterOfSide.reserve(triangleCount * 3);
@@ -139,7 +138,8 @@ void PreviewMesh::buildTriangleClusters()
             const uint64_t key = edgeKey(triangleSide(triangles[i], side, 0), triangleSide(triangles[i], side, 1));
             clusterOfSide.emplace(key, triangleClusters[i]);
             const auto edge = edgeIndexOfKey.find(key);
-            if (edge != edgeIndexOfKey.end()) triangleEdges[i][static_cast<std::size_t>(side)] = static_cast<int32_t>(edge->second);
+            if (edge != edgeIndexOfKey.end())
+                triangleEdges[i][static_cast<std::size_t>(side)] = static_cast<int32_t>(edge->second);
         }
     }
 
@@ -173,8 +173,8 @@ void PreviewMesh::buildEdgeGridClusters()
         (edgeCount + kEdgesPerGridCellDivisor - 1) / kEdgesPerGridCellDivisor, 1, kMaxEdgeGridCells));
     const float width = flooredExtent(minX, maxX);
     const float height = flooredExtent(minY, maxY);
-    const int columns = std::max(1, truncateClamped(std::ceil(std::sqrt(width / height * static_cast<float>(target))),
-                                                    1, kMaxEdgeGridColumns));
+    const int columns = std::max(
+        1, truncateClamped(std::ceil(std::sqrt(width / height * static_cast<float>(target))), 1, kMaxEdgeGridColumns));
     const int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(target) / static_cast<float>(columns))));
 
     edgeClusters.assign(edgeCount, 0);

@@ -54,11 +54,11 @@ struct PreviewMesh {
     int32_t rasterHeight = 0;
     float boundsWidth = 1.0f;
     float boundsHeight = 1.0f;
-    uint8_t previewPlaneAxis = 0; // 0 XY, 1 XZ, 2 YZ
-    Vec3 previewPlaneRotation;    // Euler radians turning the preview plane towards the viewer
+    uint8_t previewPlaneAxis = 0;       // 0 XY, 1 XZ, 2 YZ
+    Vec3 previewPlaneRotation;          // Euler radians turning the preview plane towards the viewer
     std::vector<uint32_t> rasterPixels; // rasterWidth x rasterHeight, top row first, bytes R,G,B,A
     std::vector<Polyline> polylines;
-    std::string statusText; // empty for a usable mesh, else why it has nothing to draw
+    std::string statusText;  // empty for a usable mesh, else why it has nothing to draw
     uint64_t generation = 0; // stamp given by the preview-mesh cache; 0 before
 
     // Usable: no status text, and either vertices with edges or raster pixels.

@@ -45,14 +45,15 @@ class SegmentCollector {
 public:
     explicit SegmentCollector(const RasterInkGrid& grid) : grid_(grid)
     {
-        segments_.reserve(std::min<std::size_t>(static_cast<std::size_t>(grid.width) * grid.height,
-                                                kRasterTraceSegmentCap));
+        segments_.reserve(
+            std::min<std::size_t>(static_cast<std::size_t>(grid.width) * grid.height, kRasterTraceSegmentCap));
     }
 
     std::vector<Segment> collect()
     {
         for (int r = 0; r + 1 < grid_.height && !full(); ++r) {
-            for (int c = 0; c + 1 < grid_.width && !full(); ++c) addCell(r, c);
+            for (int c = 0; c + 1 < grid_.width && !full(); ++c)
+                addCell(r, c);
         }
         return std::move(segments_);
     }
@@ -72,10 +73,22 @@ private:
         float px = 0.0f;
         float py = 0.0f;
         switch (side) {
-        case Top: px = c + 0.5f; py = static_cast<float>(r); break;
-        case Right: px = c + 1.0f; py = r + 0.5f; break;
-        case Bottom: px = c + 0.5f; py = r + 1.0f; break;
-        case Left: px = static_cast<float>(c); py = r + 0.5f; break;
+        case Top:
+            px = c + 0.5f;
+            py = static_cast<float>(r);
+            break;
+        case Right:
+            px = c + 1.0f;
+            py = r + 0.5f;
+            break;
+        case Bottom:
+            px = c + 0.5f;
+            py = r + 1.0f;
+            break;
+        case Left:
+            px = static_cast<float>(c);
+            py = r + 0.5f;
+            break;
         }
         return Vec2{2.0f * px / static_cast<float>(grid_.width - 1) - 1.0f,
                     1.0f - 2.0f * py / static_cast<float>(grid_.height - 1)};
@@ -151,7 +164,8 @@ Polyline joinFrom(std::vector<Segment>& segments, const EndpointIndex& index, Se
     first.used = true;
     std::vector<Vec2> forward{first.start, first.end};
     Vec2 next;
-    while (takeNextPoint(segments, index, endpointKey(forward.back()), next)) forward.push_back(next);
+    while (takeNextPoint(segments, index, endpointKey(forward.back()), next))
+        forward.push_back(next);
     // Grown backwards into a separate list, then put in front in reverse.
     std::vector<Vec2> backward;
     Vec2 front = forward.front();
@@ -244,7 +258,8 @@ RasterInkGrid sampleRasterInk(const uint8_t* rgba, int pictureWidth, int picture
 
     std::vector<int> sourceColumns(static_cast<std::size_t>(size.width));
     for (int c = 0; c < size.width; ++c) {
-        sourceColumns[c] = std::clamp(static_cast<int>(std::lroundf(static_cast<float>(c) / scale)), 0, pictureWidth - 1);
+        sourceColumns[c] =
+            std::clamp(static_cast<int>(std::lroundf(static_cast<float>(c) / scale)), 0, pictureWidth - 1);
     }
     for (int r = 0; r < size.height; ++r) {
         const int y = std::clamp(static_cast<int>(std::lroundf(static_cast<float>(r) / scale)), 0, pictureHeight - 1);
@@ -255,7 +270,8 @@ RasterInkGrid sampleRasterInk(const uint8_t* rgba, int pictureWidth, int picture
             const float green = pixel[1] / 255.0f;
             const float blue = pixel[2] / 255.0f;
             const float alpha = pixel[3] / 255.0f;
-            const float luminance = kLuminanceWeightRed * red + kLuminanceWeightGreen * green + kLuminanceWeightBlue * blue;
+            const float luminance =
+                kLuminanceWeightRed * red + kLuminanceWeightGreen * green + kLuminanceWeightBlue * blue;
             grid.ink[static_cast<std::size_t>(r) * size.width + c] = (1.0f - luminance) * alpha;
         }
     }
@@ -279,13 +295,15 @@ std::vector<Polyline> traceInkGrid(const RasterInkGrid& grid)
     }
 
     std::vector<float> lengths(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) lengths[i] = polylineLength(paths[i]);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        lengths[i] = polylineLength(paths[i]);
     std::vector<std::size_t> order(paths.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] > lengths[b]; });
     std::vector<Polyline> sorted;
     sorted.reserve(paths.size());
-    for (std::size_t i : order) sorted.push_back(std::move(paths[i]));
+    for (std::size_t i : order)
+        sorted.push_back(std::move(paths[i]));
     return sorted;
 }
 

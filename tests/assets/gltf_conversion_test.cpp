@@ -133,7 +133,10 @@ TEST(GltfConversion, ModesAddTheirEdgesWithoutDuplicates)
         {"loop of four", TINYGLTF_MODE_LINE_LOOP, {0, 1, 2, 3}, {{0, 1}, {1, 2}, {2, 3}, {0, 3}}},
         {"strip", TINYGLTF_MODE_LINE_STRIP, {3, 2, 1}, {{2, 3}, {1, 2}}},
         {"out-of-range index", TINYGLTF_MODE_LINE_STRIP, {0, 7, 1}, {}},
-        {"two triangles share a side", TINYGLTF_MODE_TRIANGLES, {0, 1, 2, 0, 2, 3}, {{0, 1}, {1, 2}, {0, 2}, {2, 3}, {0, 3}}},
+        {"two triangles share a side",
+         TINYGLTF_MODE_TRIANGLES,
+         {0, 1, 2, 0, 2, 3},
+         {{0, 1}, {1, 2}, {0, 2}, {2, 3}, {0, 3}}},
         {"unknown mode", 9, {0, 1, 2}, {}},
     };
     for (const Case& c : cases) {
@@ -189,7 +192,8 @@ TEST(GltfConversion, TexcoordsOfOtherComponentTypesAreZero)
     b.addNode({p});
     const PreviewMesh mesh = b.convert();
     ASSERT_EQ(mesh.triangleUvs.size(), 1u);
-    for (const Vec2& uv : mesh.triangleUvs[0]) EXPECT_EQ(uv, Vec2{});
+    for (const Vec2& uv : mesh.triangleUvs[0])
+        EXPECT_EQ(uv, Vec2{});
 }
 
 TEST(GltfConversion, UnusablePositionAccessorsAddNothing)
@@ -197,8 +201,8 @@ TEST(GltfConversion, UnusablePositionAccessorsAddNothing)
     {
         ModelBuilder b;
         const uint16_t shorts[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-        const int positions = b.addAccessor(shorts, sizeof shorts, TINYGLTF_TYPE_VEC3,
-                                            TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3);
+        const int positions =
+            b.addAccessor(shorts, sizeof shorts, TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3);
         b.addNode({b.primitive(positions)});
         EXPECT_TRUE(b.convert().vertices.empty()) << "unsigned short positions";
     }
@@ -425,7 +429,8 @@ TEST(GltfConversion, PathsInsideTheModelFolder)
         {"/models/treehouse/a.bin", false},
         {"/etc/passwd", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isPathInsideFolder(c.file, folder), c.inside) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(isPathInsideFolder(c.file, folder), c.inside) << c.file;
     EXPECT_TRUE(isPathInsideFolder("/models/tree/a.bin", "/models/tree/"));
 }
 
@@ -435,8 +440,10 @@ std::string triangleGltf(const std::string& bufferUri, const std::string& imageU
     return R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
       "meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],
       "materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
-      "textures":[{"source":0}],"images":[{"uri":")" + imageUri + R"("}],
-      "buffers":[{"uri":")" + bufferUri + R"(","byteLength":36}],
+      "textures":[{"source":0}],"images":[{"uri":")" +
+           imageUri + R"("}],
+      "buffers":[{"uri":")" +
+           bufferUri + R"(","byteLength":36}],
       "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36}],
       "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})";
 }
@@ -476,7 +483,8 @@ TEST(GltfConversion, ScopedLoaderReadsBuffersAndPicturesInsideTheFolder)
     ASSERT_TRUE(folder.load(model, error)) << error;
     PreviewMesh mesh;
     copyGltfTextures(model, mesh);
-    for (int node : model.scenes[0].nodes) convertGltfNode(model, node, Mat4{}, mesh);
+    for (int node : model.scenes[0].nodes)
+        convertGltfNode(model, node, Mat4{}, mesh);
     EXPECT_EQ(mesh.vertices.size(), 3u);
     EXPECT_EQ(mesh.edges.size(), 3u);
     ASSERT_EQ(mesh.textures.size(), 1u);

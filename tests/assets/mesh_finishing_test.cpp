@@ -31,7 +31,8 @@ void addSidesAsEdges(PreviewMesh& mesh)
 PreviewMesh makeCube()
 {
     PreviewMesh mesh;
-    for (int i = 0; i < 8; ++i) mesh.vertices.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
     mesh.triangles = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
                       {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
     addSidesAsEdges(mesh);
@@ -42,8 +43,10 @@ PreviewMesh makeCube()
 PreviewMesh makeStrip(uint32_t count)
 {
     PreviewMesh mesh;
-    for (uint32_t i = 0; i < count + 2; ++i) mesh.vertices.push_back({float(i / 2), float(i % 2), 0.0f});
-    for (uint32_t k = 0; k < count; ++k) mesh.triangles.push_back({k, k + 1, k + 2});
+    for (uint32_t i = 0; i < count + 2; ++i)
+        mesh.vertices.push_back({float(i / 2), float(i % 2), 0.0f});
+    for (uint32_t k = 0; k < count; ++k)
+        mesh.triangles.push_back({k, k + 1, k + 2});
     addSidesAsEdges(mesh);
     return mesh;
 }
@@ -51,7 +54,8 @@ PreviewMesh makeStrip(uint32_t count)
 std::map<uint32_t, int> clusterSizes(const std::vector<uint32_t>& clusters)
 {
     std::map<uint32_t, int> sizes;
-    for (uint32_t c : clusters) ++sizes[c];
+    for (uint32_t c : clusters)
+        ++sizes[c];
     return sizes;
 }
 
@@ -82,7 +86,8 @@ TEST(MeshFinishing, CubeClustersHoldAtMostTwoTriangles)
     PreviewMesh mesh = makeCube();
     mesh.buildClusters();
     ASSERT_EQ(mesh.triangleClusters.size(), 12u);
-    for (const auto& [cluster, size] : clusterSizes(mesh.triangleClusters)) EXPECT_LE(size, 2) << cluster;
+    for (const auto& [cluster, size] : clusterSizes(mesh.triangleClusters))
+        EXPECT_LE(size, 2) << cluster;
     ASSERT_EQ(mesh.triangleEdges.size(), 12u);
     ASSERT_EQ(mesh.edgeClusters.size(), mesh.edges.size());
     for (std::size_t t = 0; t < 12; ++t) {
@@ -104,26 +109,31 @@ TEST(MeshFinishing, ConnectedStripsFillClustersUpToTheLimit)
     PreviewMesh hundred = makeStrip(100);
     hundred.buildClusters();
     // Limit (100 + 7) / 8 = 13; breadth-first along the strip takes 13 neighbours at a time.
-    for (uint32_t k = 0; k < 100; ++k) EXPECT_EQ(hundred.triangleClusters[k], k / 13) << k;
+    for (uint32_t k = 0; k < 100; ++k)
+        EXPECT_EQ(hundred.triangleClusters[k], k / 13) << k;
 
     PreviewMesh thousand = makeStrip(1000);
     thousand.buildClusters();
     const auto sizes = clusterSizes(thousand.triangleClusters);
     EXPECT_EQ(sizes.size(), 16u);
-    for (const auto& [cluster, size] : sizes) EXPECT_LE(size, kMaxTrianglesPerCluster) << cluster;
+    for (const auto& [cluster, size] : sizes)
+        EXPECT_LE(size, kMaxTrianglesPerCluster) << cluster;
 }
 
 TEST(MeshFinishing, SidesWithoutEdgesAndEdgesWithoutTriangles)
 {
     PreviewMesh mesh;
-    for (int i = 0; i < 20; ++i) mesh.vertices.push_back({float(i), float(i % 3), 0.0f});
+    for (int i = 0; i < 20; ++i)
+        mesh.vertices.push_back({float(i), float(i % 3), 0.0f});
     mesh.triangles = {{0, 1, 2}};
-    for (uint32_t i = 3; i < 15; ++i) mesh.edges.push_back({i, i + 1}); // 12 edges, none a triangle side
+    for (uint32_t i = 3; i < 15; ++i)
+        mesh.edges.push_back({i, i + 1}); // 12 edges, none a triangle side
     mesh.buildClusters();
     ASSERT_EQ(mesh.triangleEdges.size(), 1u);
     EXPECT_EQ(mesh.triangleEdges[0], (TriangleEdgeIndices{-1, -1, -1}));
     ASSERT_EQ(mesh.edgeClusters.size(), 12u);
-    for (uint32_t u = 0; u < 12; ++u) EXPECT_EQ(mesh.edgeClusters[u], u / 6) << u;
+    for (uint32_t u = 0; u < 12; ++u)
+        EXPECT_EQ(mesh.edgeClusters[u], u / 6) << u;
 }
 
 TEST(MeshFinishing, NothingToClusterWithoutEdges)
@@ -172,16 +182,17 @@ TEST(MeshFinishing, EdgeGridPutsNonFiniteAndInvalidVerticesInCellZero)
     mesh.vertices.push_back({std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 0.0f});
     mesh.vertices.push_back({1e38f, 1e38f, 0.0f});
     mesh.vertices.push_back({-1e38f, -1e38f, 0.0f});
-    mesh.edges.push_back({bad, 79});      // NaN end
-    mesh.edges.push_back({bad + 1, 79});  // infinite end
+    mesh.edges.push_back({bad, 79});          // NaN end
+    mesh.edges.push_back({bad + 1, 79});      // infinite end
     mesh.edges.push_back({bad + 2, bad + 3}); // finite, but the box spans beyond float range
-    mesh.edges.push_back({0, 9999});      // invalid index
+    mesh.edges.push_back({0, 9999});          // invalid index
     mesh.buildClusters();
     ASSERT_EQ(mesh.edgeClusters.size(), 44u);
     EXPECT_EQ(mesh.edgeClusters[40], 0u);
     EXPECT_EQ(mesh.edgeClusters[41], 0u);
     EXPECT_EQ(mesh.edgeClusters[43], 0u);
-    for (uint32_t cluster : mesh.edgeClusters) EXPECT_LT(cluster, static_cast<uint32_t>(kMaxEdgeGridColumns) * 64u);
+    for (uint32_t cluster : mesh.edgeClusters)
+        EXPECT_LT(cluster, static_cast<uint32_t>(kMaxEdgeGridColumns) * 64u);
 }
 
 TEST(MeshFinishing, PreviewPlaneFollowsTheLargestFace)

@@ -62,7 +62,8 @@ TEST(RasterTrace, SquareTracesToOctagonWithStraightSidesSimplified)
 {
     RgbaPicture picture(8, 8, kWhite);
     for (int y = 2; y < 6; ++y) {
-        for (int x = 2; x < 6; ++x) picture.set(x, y, kBlack);
+        for (int x = 2; x < 6; ++x)
+            picture.set(x, y, kBlack);
     }
     const std::vector<Polyline> paths = traceFixture(picture);
     ASSERT_EQ(paths.size(), 1u);
@@ -86,8 +87,7 @@ TEST(RasterTrace, InkThresholdSitsBetweenNeighbouringGreysAndAlphas)
     for (const Case& c : cases) {
         RgbaPicture picture(3, 3, kWhite);
         picture.set(1, 1, c.centre);
-        EXPECT_EQ(traceFixture(picture).size(), c.paths)
-            << int(c.centre.r) << " alpha " << int(c.centre.a);
+        EXPECT_EQ(traceFixture(picture).size(), c.paths) << int(c.centre.r) << " alpha " << int(c.centre.a);
     }
 }
 
@@ -159,7 +159,8 @@ TEST(RasterTrace, PathCapKeepsTheFirstPathsInScanOrderSortedLongestFirst)
     // A dot every second pixel: 48 x 48 separate diamonds, far more than the cap.
     RgbaPicture picture(96, 96, kWhite);
     for (int y = 0; y < 96; y += 2) {
-        for (int x = 0; x < 96; x += 2) picture.set(x, y, kBlack);
+        for (int x = 0; x < 96; x += 2)
+            picture.set(x, y, kBlack);
     }
     const std::vector<Polyline> paths = traceFixture(picture);
     ASSERT_EQ(paths.size(), kRasterTracePathCap);
@@ -168,7 +169,8 @@ TEST(RasterTrace, PathCapKeepsTheFirstPathsInScanOrderSortedLongestFirst)
         if (i > 0) {
             EXPECT_GE(polylineLength(paths[i - 1]), polylineLength(paths[i]));
         }
-        for (const Vec2& p : paths[i]) lowest = std::min(lowest, p.y);
+        for (const Vec2& p : paths[i])
+            lowest = std::min(lowest, p.y);
     }
     // 1400 paths at 48 per dot row (one corner dot is too short) end within the first 30 dot rows.
     EXPECT_GT(lowest, 1.0f - 2.0f * 60.5f / 95.0f);
@@ -178,7 +180,8 @@ TEST(RasterTrace, SegmentCapStopsTheScanInsideARow)
 {
     // Horizontal stripes on a 200 x 200 grid: one full-width segment line per cell row.
     RasterInkGrid grid{200, 200, std::vector<float>(200 * 200, 0.0f)};
-    for (int r = 0; r < 200; r += 2) std::fill_n(grid.ink.begin() + r * 200, 200, 1.0f);
+    for (int r = 0; r < 200; r += 2)
+        std::fill_n(grid.ink.begin() + r * 200, 200, 1.0f);
     const std::vector<Polyline> paths = traceInkGrid(grid);
     // 60 full rows of 199 segments, then 60 segments of row 60.
     ASSERT_EQ(paths.size(), 61u);
@@ -188,7 +191,8 @@ TEST(RasterTrace, SegmentCapStopsTheScanInsideARow)
     EXPECT_NEAR(partial[0].y, rowY, 1e-6f);
     EXPECT_NEAR(std::max(partial[0].x, partial[1].x), 2.0f * 60.0f / 199.0f - 1.0f, 1e-6f);
     for (const Polyline& path : paths) {
-        for (const Vec2& p : path) EXPECT_GE(p.y, rowY - 1e-6f);
+        for (const Vec2& p : path)
+            EXPECT_GE(p.y, rowY - 1e-6f);
     }
 }
 

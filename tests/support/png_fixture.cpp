@@ -22,7 +22,8 @@ void appendBytes(void* context, void* data, int size)
 RgbaPicture::RgbaPicture(int pictureWidth, int pictureHeight, Rgba fill) : width(pictureWidth), height(pictureHeight)
 {
     pixels.reserve(static_cast<std::size_t>(width) * height * 4);
-    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {fill.r, fill.g, fill.b, fill.a});
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), {fill.r, fill.g, fill.b, fill.a});
 }
 
 void RgbaPicture::set(int x, int y, Rgba color)
