@@ -122,6 +122,27 @@ inline constexpr std::string_view kTreeTrunkGroupName = "Trunk";
 inline constexpr std::string_view kTreeBranchGroupNamePrefix = "Branch ";
 
 // --- Text generator ---
+inline constexpr std::string_view kTextGeneratorId = "text";
+inline constexpr std::string_view kTextGeneratorDisplayName = "Text";
+inline constexpr std::string_view kTextGeneratorCategory = "Procedural";
+inline constexpr uint32_t kTextGeneratorVersion = 3;
+inline constexpr std::string_view kTextGeneratorIdError = "Text generatorId must be 'text'";
+inline constexpr std::string_view kTextNoVisibleCharacterError = "Text content must contain a visible character";
+inline constexpr std::string_view kTextStagePreparing = "Preparing text layout";
+inline constexpr std::string_view kTextStageGlyphs = "Building text glyphs";
+inline constexpr std::string_view kTextStageComplete = "Text generation complete";
+inline constexpr std::string_view kTextBakedTableWarning =
+    "Text uses baked DEZ table geometry generated from make_text_mesh.py --font table.";
+inline constexpr float kTextDefaultFontSize = 1.0f;
+inline constexpr float kTextMinFontSize = 0.05f;
+inline constexpr float kTextMaxFontSize = 20.0f;
+inline constexpr float kTextDefaultLetterSpacing = 0.0f;
+inline constexpr float kTextMinLetterSpacing = -2.0f;
+inline constexpr float kTextMaxLetterSpacing = 10.0f;
+inline constexpr float kTextDefaultLineSpacing = 1.2f;
+inline constexpr float kTextMinLineSpacing = 0.5f;
+inline constexpr float kTextMaxLineSpacing = 4.0f;
+inline constexpr float kTextMinimumWidth = 0.001f;
 
 // --- Project bake ---
 
