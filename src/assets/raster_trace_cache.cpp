@@ -1,0 +1,221 @@
+// Raster trace cache: source hash, cache key and file name, reading and writing the cache file.
+
+#include "assets/raster_trace_cache.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/raster_trace.hpp"
+#include "document/atomic_file.hpp"
+#include "document/document_constants.hpp"
+#include "document/json_document.hpp"
+#include "document/json_rules.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace kavro_engine {
+namespace {
+
+using nlohmann::json;
+
+bool isCacheNameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+json rasterTraceDocument(const AssetRecord& asset, const RasterTraceResult& result)
+{
+    json settings = json::object();
+    settings[kRasterTraceMaxDimensionKey] = kRasterTraceLongestGridSide;
+    settings[kRasterTraceThresholdKey] = static_cast<double>(kRasterTraceInkThreshold);
+    settings[kRasterTraceSimplifyKey] = static_cast<double>(kRasterTraceSimplifyTolerance);
+
+    json document = json::object();
+    document[kRasterTraceFormatKey] = kRasterTraceCacheFormat;
+    document[kRasterTraceVersionKey] = kRasterTraceCacheVersion;
+    document[kRasterTraceAssetIdKey] = asset.id;
+    document[kRasterTraceSourceKey] = assetSourceText(asset.source);
+    document[kRasterTraceSourceHashKey] = result.sourceHash;
+    document[kRasterTraceCacheKeyKey] = result.cacheKey;
+    document[kRasterTraceTracerVersionKey] = kRasterTracerIdentity;
+    document[kRasterTraceSettingsKey] = std::move(settings);
+    document[kRasterTracePathCountKey] = static_cast<uint64_t>(result.paths.size());
+    document[kRasterTracePathsKey] = writeTracedPaths(result.paths);
+    document[kRasterTraceStatusKey] = kRasterTraceCacheStatus;
+    return document;
+}
+
+// The text of a string member, or empty when it is absent.
+std::string optionalText(const json& document, std::string_view key)
+{
+    const auto it = document.find(key);
+    return it == document.end() ? std::string() : it->get<std::string>();
+}
+
+// Writes the cache file through its temporary file and sets the result's error when that fails.
+// Failures other than opening or writing the temporary file raise.
+void storeTrace(const AssetRecord& asset, RasterTraceResult& result)
+{
+    std::filesystem::create_directories(result.cacheFile.parent_path());
+    const std::string text = writeJsonDocument(rasterTraceDocument(asset, result));
+    try {
+        writeFileAtomically(result.cacheFile, text);
+    } catch (const std::runtime_error& error) {
+        const std::string_view message = error.what();
+        if (message.starts_with(kAtomicWriteOpenError)) {
+            result.error = std::string(kRasterCacheNotWritablePrefix) + result.cacheFile.string();
+            return;
+        }
+        if (message.starts_with(kAtomicWriteError)) {
+            result.error = std::string(kRasterCacheWriteFailedPrefix) + result.cacheFile.string();
+            return;
+        }
+        throw;
+    }
+    result.traced = true;
+}
+
+} // namespace
+
+std::string rasterSourceHash(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    uint64_t hash = kFnv1aOffsetBasis;
+    std::vector<char> chunk(kRasterSourceHashChunkBytes);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const std::streamsize count = in.gcount();
+        for (std::streamsize i = 0; i < count; ++i) {
+            hash ^= static_cast<unsigned char>(chunk[static_cast<std::size_t>(i)]);
+            hash *= kFnv1aPrime;
+        }
+    }
+    if (in.bad()) return {};
+    std::array<char, 17> digits{};
+    std::snprintf(digits.data(), digits.size(), "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(kRasterSourceHashPrefix) + digits.data();
+}
+
+std::string rasterTraceCacheName(const AssetRecord& asset)
+{
+    std::string name = asset.id;
+    for (char& c : name) {
+        if (!isCacheNameByte(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name.empty() ? std::string(kRasterTraceCacheFallbackName) : name;
+}
+
+std::string rasterTraceCacheKey(const std::string& sourceHash)
+{
+    return sourceHash + std::string(kRasterTraceKeyTracer) + std::string(kRasterTracerIdentity) +
+           std::string(kRasterTraceKeySettings);
+}
+
+std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::filesystem::path& projectFolder)
+{
+    return projectFolder / kProjectCacheFolder / (rasterTraceCacheName(asset) + std::string(kRasterTraceCacheSuffix));
+}
+
+json writeTracedPaths(const std::vector<Polyline>& paths)
+{
+    json out = json::array();
+    for (const Polyline& path : paths) {
+        json points = json::array();
+        for (const Vec2& point : path)
+            points.push_back(json::array({static_cast<double>(point.x), static_cast<double>(point.y)}));
+        out.push_back(std::move(points));
+    }
+    return out;
+}
+
+bool readTracedPaths(const json& document, std::vector<Polyline>& paths)
+{
+    if (!document.is_object()) return false;
+    const auto stored = document.find(kRasterTracePathsKey);
+    if (stored == document.end() || !stored->is_array()) return false;
+    paths.clear();
+    try {
+        for (const json& storedPath : *stored) {
+            Polyline path;
+            for (const json& point : storedPath) {
+                if (!point.is_array() || point.size() < 2) throw std::runtime_error("invalid point");
+                Vec2 value;
+                readNumber(point[0], value.x);
+                readNumber(point[1], value.y);
+                path.push_back(value);
+            }
+            if (path.size() >= 2) paths.push_back(std::move(path));
+        }
+    } catch (const std::exception&) {
+        paths.clear();
+        return false;
+    }
+    return true;
+}
+
+bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
+                          std::vector<Polyline>& paths)
+{
+    std::ifstream in(cacheFile, std::ios::binary);
+    if (!in) return false;
+    try {
+        json document;
+        in >> document;
+        if (optionalText(document, kRasterTraceCacheKeyKey) != expectedKey) return false;
+        if (optionalText(document, kRasterTraceTracerVersionKey) != kRasterTracerIdentity) return false;
+        return readTracedPaths(document, paths);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
+                                               const std::filesystem::path& projectFolder) const
+{
+    RasterTraceResult result;
+    if (asset.type != AssetKind::Raster) {
+        result.error = std::string(kRasterTraceNotRasterError);
+        return result;
+    }
+    const std::filesystem::path picture = projectFolder / asset.source;
+
+    // A status query that fails for another reason than absence (access denied) is reported, not raised.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(picture, statusError);
+    if (statusError && status.type() != std::filesystem::file_type::not_found) {
+        result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
+        return result;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
+        return result;
+    }
+    result.sourceHash = rasterSourceHash(picture);
+    if (result.sourceHash.empty()) {
+        result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
+        return result;
+    }
+    result.cacheKey = rasterTraceCacheKey(result.sourceHash);
+    result.cacheFile = rasterTraceCacheFile(asset, projectFolder);
+
+    if (readRasterTraceCache(result.cacheFile, result.cacheKey, result.paths)) {
+        result.traced = true;
+        result.fromCache = true;
+        return result;
+    }
+    result.paths.clear();
+    try {
+        result.paths = traceRasterPaths(picture);
+        storeTrace(asset, result);
+    } catch (const std::exception& error) {
+        result.error = std::string(kRasterTraceFailedPrefix) + error.what();
+    }
+    return result;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,51 @@
+#pragma once
+
+// Traced outlines of raster assets, kept in one JSON file per asset under the project's "cache"
+// folder and reused while the picture's bytes, the tracer and its settings stay the same.
+
+#include "assets/preview_mesh.hpp"
+#include "document/asset_records.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+
+struct RasterTraceResult {
+    bool traced = false;    // paths are valid and stored on disk (a cache hit, or a fresh trace written)
+    bool fromCache = false; // paths were read from the cache file
+    std::string sourceHash; // "fnv1a64:" + 16 hex digits; empty when the picture was not hashed
+    std::string cacheKey;   // sourceHash + tracer identity and settings; empty until the hash is known
+    std::filesystem::path cacheFile;
+    std::vector<Polyline> paths; // longest first
+    std::string error;           // empty, or why the paths are not usable
+};
+
+// Holds no state: everything lives in the cache files. Never throws: every failure, file-system
+// errors included, is reported in the result's error.
+class RasterTraceCache {
+public:
+    RasterTraceResult getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder) const;
+};
+
+// 64-bit FNV-1a of the file's bytes as "fnv1a64:<16 hex digits>"; empty when the file cannot be read.
+std::string rasterSourceHash(const std::filesystem::path& file);
+// The asset id with every byte other than ASCII letters, digits, '-' and '_' replaced by '_';
+// "raster" when the id is empty.
+std::string rasterTraceCacheName(const AssetRecord& asset);
+std::string rasterTraceCacheKey(const std::string& sourceHash);
+std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::filesystem::path& projectFolder);
+
+// True when the file is a valid cache for the key; the paths are then filled. Never throws.
+bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
+                          std::vector<Polyline>& paths);
+// Reads the document's "paths" array; false (and the paths cleared, unless "paths" is absent or not
+// an array) when a point is not an array of at least two numbers. Paths of fewer than two points are
+// skipped.
+bool readTracedPaths(const nlohmann::json& document, std::vector<Polyline>& paths);
+nlohmann::json writeTracedPaths(const std::vector<Polyline>& paths);
+
+} // namespace kavro_engine
