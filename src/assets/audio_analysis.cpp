@@ -106,8 +106,9 @@ uint64_t expectedFrameCount(ma_decoder& decoder, const std::filesystem::path& fi
     return frames;
 }
 
-// NaN times count as 0 so that the float-to-index conversions below stay defined.
-double finiteOrZero(double value)
+// NaN times count as 0 so that the float-to-index conversions below stay defined (infinities are
+// clamped like any other time).
+double nanAsZero(double value)
 {
     return std::isnan(value) ? 0.0 : value;
 }
@@ -244,9 +245,11 @@ double AudioVisualization::durationSeconds() const
 float AudioVisualization::spectrumValueAt(double seconds, uint64_t band) const
 {
     if (samples.empty() || sampleRate == 0 || spectrogramColumns == 0 || band >= kAudioSpectrogramBands) return 0.0f;
-    const double position = std::clamp(finiteOrZero(seconds) / durationSeconds(), 0.0, 1.0);
+    const double position = std::clamp(nanAsZero(seconds) / durationSeconds(), 0.0, 1.0);
     const uint64_t lastColumn = spectrogramColumns - 1;
-    const uint64_t column = std::min(static_cast<uint64_t>(static_cast<double>(lastColumn) * position + 0.5), lastColumn);
+    // Round to the nearest column.
+    const uint64_t nearest = static_cast<uint64_t>(static_cast<double>(lastColumn) * position + 0.5);
+    const uint64_t column = std::min(nearest, lastColumn);
     return spectrogram[column * kAudioSpectrogramBands + band];
 }
 
@@ -255,8 +258,8 @@ void AudioVisualization::waveformRange(double t0, double t1, float& minimum, flo
     minimum = 0.0f;
     maximum = 0.0f;
     if (samples.empty() || sampleRate == 0 || waveformMin.empty()) return;
-    t0 = finiteOrZero(t0);
-    t1 = finiteOrZero(t1);
+    t0 = nanAsZero(t0);
+    t1 = nanAsZero(t1);
     if (t1 < t0) std::swap(t0, t1);
 
     const double duration = durationSeconds();
