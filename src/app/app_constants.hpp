@@ -103,8 +103,7 @@ inline constexpr std::string_view kSummaryModeEditor = "editor";
 
 // Operations of this build that are still to come.
 inline constexpr std::string_view kProjectCreationUnavailableError = "Project creation is not part of this build yet";
-inline constexpr std::string_view kProjectLoadingUnavailableError =
-    "Project loading and baking are not part of this build yet";
+inline constexpr std::string_view kBakeUnavailableError = "Baking procedural assets is not part of this build yet";
 inline constexpr std::string_view kInteractiveAppUnavailableError =
     "The interactive application (editor and playback) is not part of this build yet";
 

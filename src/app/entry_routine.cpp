@@ -129,7 +129,7 @@ int runRoad(int argc, const char* const* argv, ProgramKind kind, const EntryOper
     advanceSplash(splash, showSplash, kSplashProgressLoading, kSplashLoading);
 
     if (!operations.runProject) {
-        fail(std::string(options.bake ? kProjectLoadingUnavailableError : kInteractiveAppUnavailableError));
+        fail(std::string(options.bake ? kBakeUnavailableError : kInteractiveAppUnavailableError));
     }
     ProjectRun run;
     run.projectFile = resolved;

@@ -185,7 +185,7 @@ TEST(EntryRoutine, MessagesOfTheRoad)
         {{"--editor", "--project", pack.c_str()}, "KavroPack files can only be opened in --playback mode"},
         {{"--bake", "--project", pack.c_str()}, "KavroPack files can only be opened in --playback mode"},
         {{"--create", "x/never.kavro.json"}, "Project creation is not part of this build yet"},
-        {{"--bake", "--project", project.c_str()}, "Project loading and baking are not part of this build yet"},
+        {{"--bake", "--project", project.c_str()}, "Baking procedural assets is not part of this build yet"},
         {{"--editor", "--project", project.c_str()},
          "The interactive application (editor and playback) is not part of this build yet"},
         {{"--playback", "--project", pack.c_str()},

@@ -162,14 +162,46 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
     EXPECT_FALSE(fs::exists(tmp / "evil"));
     EXPECT_FALSE(fs::exists(temp / "evil"));
 
-    // A sound pack is extracted and removed again when the run stops (here: before the application).
+    // A pack whose project does not load: the error, and again no folder left behind.
     writeFileText(pack, test::packBytes({{"project.kavro.json", "{}"}}));
-    const ProcessResult sound =
+    const ProcessResult broken =
         run("KavroEngine", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
-    EXPECT_EQ(sound.exitCode, 1);
-    EXPECT_EQ(sound.standardError,
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.standardError.starts_with("KavroEngine error: ")) << broken.standardError;
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST(Programs, CreatedProjectPacksAndLoadsForPlayback)
+{
+    TempDir temp;
+    const fs::path tmp = temp / "tmp";
+    fs::create_directories(tmp);
+    const fs::path project = temp / "intro" / "project.kavro.json";
+    const ProcessResult created = run("KavroEngine", {"--create", project.string()});
+    ASSERT_EQ(created.exitCode, 0) << created.standardError;
+    EXPECT_EQ(created.standardOutput, "Created project: " + project.string() + "\n");
+    for (const char* folder : {"assets", "backups", "cache"})
+        EXPECT_TRUE(fs::is_directory(temp / "intro" / folder)) << folder;
+
+    const ProcessResult again = run("KavroEngine", {"--create", project.string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.standardError, "KavroEngine error: Refusing to overwrite existing project: " + project.string() + "\n");
+
+    const fs::path pack = temp / "intro.kavropack";
+    ASSERT_EQ(run("KavroEngine", {"--pack", "--project", project.string(), "--output", pack.string()}).exitCode, 0);
+    const ProcessResult played =
+        run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+    EXPECT_EQ(played.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: playback\n");
+    EXPECT_EQ(played.exitCode, 1);
+    EXPECT_EQ(played.standardError,
               "KavroEngine error: The interactive application (editor and playback) is not part of this build yet\n");
     EXPECT_TRUE(fs::is_empty(tmp));
+
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()});
+    EXPECT_EQ(baked.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: bake\n");
+    EXPECT_EQ(baked.standardError, "KavroEngine error: Baking procedural assets is not part of this build yet\n");
+    const ProcessResult onPack = run("KavroEngine", {"--bake", "--project", pack.string()});
+    EXPECT_EQ(onPack.standardError, "KavroEngine error: KavroPack files can only be opened in --playback mode\n");
 }
 
 } // namespace
