@@ -2,6 +2,8 @@
 
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator_registry.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+#include "support/temp_dir.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace kavro_engine {
 namespace {
@@ -185,6 +191,64 @@ TEST(ArbaroTreeGenerator, RunsAreIdenticalAndIgnoreTheSeedAbove32Bits)
     const std::vector<Vec3>& a = first.result.mesh.vertices;
     const std::vector<Vec3>& b = other.result.mesh.vertices;
     EXPECT_FALSE(a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()));
+}
+
+TEST(ArbaroTreeGenerator, TwoRunsSaveByteIdenticalMeshCaches)
+{
+    const test::TempDir folder;
+    const ProceduralAssetDefinition definition =
+        treeDefinition({{"baseSplits", 1}, {"lobes", 3}, {"lobeDepth", 0.2}, {"trunkRadiusVariation", 0.5}});
+    ProceduralAssetSerializer::saveMeshCache(generateTree(definition).result, folder / "first.kavro-mesh");
+    ProceduralAssetSerializer::saveMeshCache(generateTree(definition).result, folder / "second.kavro-mesh");
+    const std::string first = test::readFileText(folder / "first.kavro-mesh");
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_EQ(first, test::readFileText(folder / "second.kavro-mesh"));
+}
+
+TEST(ArbaroTreeGenerator, TreeGenerationsNeverOverlap)
+{
+    // The first generation waits, at its second stage (inside the lock), for the second to pass its
+    // first stage (outside the lock) and then for a while longer: the second must not reach its own
+    // second stage before the first has finished.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstInside = false;
+    bool secondStarted = false;
+    bool secondInside = false;
+    bool overlapped = false;
+
+    std::thread first([&] {
+        ProceduralGenerationContext context;
+        context.progress = [&](const GenerationProgress& progress) {
+            if (progress.stage != "Building branch geometry") return true;
+            std::unique_lock<std::mutex> lock(mutex);
+            firstInside = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return secondStarted; });
+            changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return secondInside; });
+            overlapped = secondInside;
+            return true;
+        };
+        EXPECT_TRUE(ArbaroTreeGenerator().generate(treeDefinition(), context).succeeded());
+    });
+    std::thread second([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstInside; });
+        }
+        ProceduralGenerationContext context;
+        context.progress = [&](const GenerationProgress& progress) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (progress.stage == "Preparing Arbaro parameters") secondStarted = true;
+            if (progress.stage == "Building branch geometry") secondInside = true;
+            changed.notify_all();
+            return true;
+        };
+        EXPECT_TRUE(ArbaroTreeGenerator().generate(treeDefinition(), context).succeeded());
+    });
+    first.join();
+    second.join();
+    EXPECT_FALSE(overlapped);
 }
 
 TEST(ArbaroTreeGenerator, LeafShapesGiveTheirPointAndTriangleCounts)
