@@ -30,7 +30,8 @@ inline constexpr char kProceduralPresetIdSeparator = ':';
 
 inline constexpr std::string_view kProceduralAssetOpenError = "Procedural asset file cannot be opened: ";
 inline constexpr std::string_view kProceduralAssetInvalidError = "Procedural asset JSON is invalid: ";
-inline constexpr std::string_view kProceduralAssetEmptyGeneratorError = "Procedural asset generatorId cannot be empty: ";
+inline constexpr std::string_view kProceduralAssetEmptyGeneratorError =
+    "Procedural asset generatorId cannot be empty: ";
 inline constexpr std::string_view kProceduralAssetTemporaryOpenError =
     "Procedural asset temporary file cannot be opened: ";
 inline constexpr std::string_view kProceduralAssetTemporaryWriteError =
@@ -52,8 +53,10 @@ inline constexpr std::string_view kProceduralMeshCacheNoGeometryError =
     "Procedural mesh cache contains no drawable geometry";
 inline constexpr std::string_view kProceduralMeshCacheInvalidError = "Procedural mesh cache is invalid: ";
 inline constexpr std::string_view kProceduralMeshCacheInvalidSeparator = " | ";
-inline constexpr std::string_view kProceduralMeshCacheUnsuccessfulError = "Cannot cache an unsuccessful procedural result";
-inline constexpr std::string_view kProceduralMeshTemporaryOpenError = "Procedural mesh temporary file cannot be opened: ";
+inline constexpr std::string_view kProceduralMeshCacheUnsuccessfulError =
+    "Cannot cache an unsuccessful procedural result";
+inline constexpr std::string_view kProceduralMeshTemporaryOpenError =
+    "Procedural mesh temporary file cannot be opened: ";
 inline constexpr std::string_view kProceduralMeshTemporaryWriteError =
     "Procedural mesh temporary file cannot be written: ";
 
@@ -145,5 +148,19 @@ inline constexpr float kTextMaxLineSpacing = 4.0f;
 inline constexpr float kTextMinimumWidth = 0.001f;
 
 // --- Project bake ---
+inline constexpr std::string_view kBakeAssetLinePrefix = "Bake ";
+inline constexpr std::string_view kBakeAssetLineSuffix = " ...";
+inline constexpr std::string_view kBakeErrorPrefix = "  ERROR: ";
+inline constexpr std::string_view kBakeNoGeneratorPrefix = "  ERROR: no generator registered for ";
+inline constexpr std::string_view kBakeCancelledLine = "  CANCELLED";
+inline constexpr std::string_view kBakeReadyPrefix = "  READY: ";
+inline constexpr std::string_view kBakeValidateLine = "Validate package ...";
+inline constexpr std::string_view kBakeMissingPrefix = "  ERROR: missing ";
+inline constexpr std::string_view kBakeMissingAssetSource = "asset source";
+inline constexpr std::string_view kBakeMissingProceduralCache = "procedural cache";
+inline constexpr std::string_view kBakeCannotValidatePrefix = "  ERROR: cannot validate ";
+inline constexpr std::string_view kBakeSummaryPrefix = "Bake summary: generated=";
+inline constexpr std::string_view kBakeMeshOutsideProjectError = "mesh cache path lies outside the project folder: ";
+inline constexpr int kBakePollMilliseconds = 10;
 
 } // namespace kavro_engine

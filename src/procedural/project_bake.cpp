@@ -1,0 +1,176 @@
+#include "procedural/project_bake.hpp"
+
+#include "procedural/arbaro_tree_generator.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_constants.hpp"
+#include "procedural/procedural_generator_registry.hpp"
+#include "procedural/procedural_job_queue.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+#include "procedural/text_generator.hpp"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace kavro_engine {
+
+namespace {
+
+// True when the path, taken lexically, lies inside the folder.
+bool liesInside(const std::filesystem::path& folder, const std::filesystem::path& path)
+{
+    const std::filesystem::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    if (relative.empty() || relative.is_absolute()) return false;
+    const auto first = relative.begin();
+    return first != relative.end() && *first != "..";
+}
+
+// The mesh cache file of a definition, refused when it would lie outside the project folder.
+std::filesystem::path bakeMeshCacheFile(const ProceduralAssetDefinition& definition,
+                                        const std::filesystem::path& projectFolder, const std::string& assetId)
+{
+    const std::filesystem::path meshPath =
+        definition.cache.meshPath.empty() ? std::filesystem::path(kProceduralCacheFolder) / kProceduralCacheSubfolder /
+                                                assetId / kProceduralMeshCacheFileName
+                                          : definition.cache.meshPath;
+    const std::filesystem::path file = resolveProjectRelativePath(projectFolder, meshPath);
+    if (!liesInside(projectFolder, file)) {
+        throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + file.string());
+    }
+    return file;
+}
+
+void printProgress(std::ostream& log, const GenerationProgress& progress)
+{
+    const float percent = progress.fraction * 100.0f;
+    log << "  " << static_cast<long long>(percent) << "% " << progress.stage;
+    if (!progress.detail.empty()) log << ": " << progress.detail;
+    log << "\n";
+}
+
+ProceduralGenerationResult waitForJob(ProceduralJobQueue& queue, const std::string& jobId)
+{
+    while (true) {
+        for (ProceduralJobResult& completed : queue.takeCompleted()) {
+            if (completed.jobId == jobId) return std::move(completed.result);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBakePollMilliseconds));
+    }
+}
+
+void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+               const ProceduralGeneratorRegistry& registry, ProceduralJobQueue& queue, std::ostream& log,
+               ProceduralBakeReport& report)
+{
+    const std::filesystem::path definitionFile = projectFolder / asset.source;
+    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
+    const std::shared_ptr<ProceduralGenerator> generator = registry.find(definition.generatorId);
+    if (!generator) {
+        log << kBakeNoGeneratorPrefix << definition.generatorId << "\n";
+        ++report.failed;
+        return;
+    }
+    const ProceduralGeneratorDescriptor descriptor = generator->descriptor();
+    if (descriptor.version != definition.generatorVersion) {
+        definition.generatorVersion = descriptor.version;
+        definition.cache.generationKey.clear();
+        ProceduralAssetSerializer::save(definition, definitionFile);
+    }
+    const std::filesystem::path meshFile = bakeMeshCacheFile(definition, projectFolder, asset.id);
+
+    ProceduralGenerationContext context = makeProceduralGenerationContext(definition, projectFolder, asset.id);
+    if (!liesInside(projectFolder, context.cacheDirectory)) {
+        throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + context.cacheDirectory.string());
+    }
+    context.generationKey = definition.cache.generationKey;
+    context.progress = [&log](const GenerationProgress& progress) {
+        printProgress(log, progress);
+        return true;
+    };
+    const std::string jobId = queue.submit(generator, definition, std::move(context));
+    const ProceduralGenerationResult result = waitForJob(queue, jobId);
+
+    if (result.cancelled) {
+        log << kBakeCancelledLine << "\n";
+        ++report.failed;
+    } else if (result.succeeded()) {
+        ProceduralAssetSerializer::saveMeshCache(result, meshFile);
+        log << kBakeReadyPrefix << meshFile.string() << "\n";
+        ++report.generated;
+    } else {
+        log << kBakeErrorPrefix << result.error << "\n";
+        ++report.failed;
+    }
+}
+
+void validateAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder, std::ostream& log,
+                   ProceduralBakeReport& report)
+{
+    const std::filesystem::path source = resolveProjectRelativePath(projectFolder, asset.source);
+    std::error_code error;
+    if (!std::filesystem::exists(source, error) || error) {
+        log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << source.string()
+            << "\n";
+        ++report.missing;
+        return;
+    }
+    if (asset.type != AssetKind::Procedural) return;
+    try {
+        const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(source);
+        const std::filesystem::path meshFile = bakeMeshCacheFile(definition, projectFolder, asset.id);
+        if (!std::filesystem::exists(meshFile, error) || error) {
+            log << kBakeMissingPrefix << kBakeMissingProceduralCache << " for " << asset.name << ": "
+                << meshFile.string() << "\n";
+            ++report.missing;
+        }
+    } catch (const std::exception& exception) {
+        log << kBakeCannotValidatePrefix << asset.name << ": " << exception.what() << "\n";
+        ++report.failed;
+    }
+}
+
+} // namespace
+
+std::filesystem::path resolveProjectRelativePath(const std::filesystem::path& base, const std::filesystem::path& p)
+{
+    if (p.is_absolute()) return p;
+    return (base / p).lexically_normal();
+}
+
+ProceduralBakeReport bakeProceduralProject(const Project& project, const std::filesystem::path& projectFile,
+                                           std::ostream& log)
+{
+    ProceduralGeneratorRegistry registry;
+    registry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());
+    registry.registerGenerator(std::make_shared<TextGenerator>());
+    ProceduralJobQueue queue;
+    const std::filesystem::path projectFolder = projectFile.parent_path();
+
+    ProceduralBakeReport report;
+    for (const AssetRecord& asset : project.assets) {
+        if (asset.type != AssetKind::Procedural) {
+            ++report.skipped;
+            continue;
+        }
+        log << kBakeAssetLinePrefix << asset.name << kBakeAssetLineSuffix << "\n";
+        try {
+            bakeAsset(asset, projectFolder, registry, queue, log, report);
+        } catch (const std::exception& exception) {
+            log << kBakeErrorPrefix << exception.what() << "\n";
+            ++report.failed;
+        }
+    }
+
+    log << kBakeValidateLine << "\n";
+    for (const AssetRecord& asset : project.assets) {
+        if (asset.enabled) validateAsset(asset, projectFolder, log, report);
+    }
+    log << kBakeSummaryPrefix << report.generated << ", skipped=" << report.skipped << ", failed=" << report.failed
+        << ", missing=" << report.missing << "\n";
+    return report;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,127 @@
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/project_bake.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace kavro_engine {
+namespace {
+
+AssetRecord asset(const std::string& id, const std::string& name, AssetKind kind, const std::string& source)
+{
+    AssetRecord record;
+    record.id = id;
+    record.name = name;
+    record.type = kind;
+    record.source = source;
+    return record;
+}
+
+void writeDefinition(const std::filesystem::path& file, const std::string& generatorId, uint32_t version,
+                     nlohmann::json parameters, const std::string& meshPath = "")
+{
+    ProceduralAssetDefinition definition;
+    definition.generatorId = generatorId;
+    definition.generatorVersion = version;
+    definition.seed = 1;
+    definition.parameters = std::move(parameters);
+    definition.cache.meshPath = meshPath;
+    definition.cache.generationKey = "old-key";
+    ProceduralAssetSerializer::save(definition, file);
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+struct BakeFixture {
+    test::TempDir dir;
+    Project project;
+    std::filesystem::path projectFile = dir / "project.kavro.json";
+
+    BakeFixture()
+    {
+        writeDefinition(dir / "assets/tree.kavro-proc.json", "tree", 1, nlohmann::json::object());
+        writeDefinition(dir / "assets/title.kavro-proc.json", "text", 3, {{"text", "Hi"}});
+        project.assets = {asset("asset-tree", "Tree", AssetKind::Procedural, "assets/tree.kavro-proc.json"),
+                          asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json"),
+                          asset("asset-picture", "Picture", AssetKind::Raster, "assets/missing.png")};
+    }
+
+    std::pair<ProceduralBakeReport, std::string> bake() const
+    {
+        std::ostringstream log;
+        const ProceduralBakeReport report = bakeProceduralProject(project, projectFile, log);
+        return {report, log.str()};
+    }
+};
+
+TEST(ProjectBake, GeneratesValidatesAndSummarises)
+{
+    BakeFixture fixture;
+    const auto [report, log] = fixture.bake();
+    EXPECT_EQ(report.generated, 2);
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_EQ(report.missing, 1);
+    EXPECT_TRUE(contains(log, "Bake Tree ...\n")) << log;
+    EXPECT_TRUE(contains(log, "Bake Title ...\n  0% Preparing text layout\n  0% Building text glyphs: H\n  50% "
+                              "Building text glyphs: i\n  100% Text generation complete\n  READY: "))
+        << log;
+    EXPECT_TRUE(contains(log, "Validate package ...\n  ERROR: missing asset source for Picture: " +
+                                  (fixture.dir.path() / "assets/missing.png").string() + "\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "Bake summary: generated=2, skipped=1, failed=0, missing=1\n")) << log;
+    EXPECT_TRUE(std::filesystem::exists(fixture.dir / "cache/procedural/asset-tree/latest.kavro-mesh"));
+    EXPECT_TRUE(std::filesystem::exists(fixture.dir / "cache/procedural/asset-text/latest.kavro-mesh"));
+
+    // The tree definition was written by an older version: saved back once, then left alone.
+    const ProceduralAssetDefinition tree = ProceduralAssetSerializer::load(fixture.dir / "assets/tree.kavro-proc.json");
+    EXPECT_NE(tree.generatorVersion, 1u);
+    EXPECT_EQ(tree.cache.generationKey, "");
+    const ProceduralAssetDefinition text = ProceduralAssetSerializer::load(fixture.dir / "assets/title.kavro-proc.json");
+    EXPECT_EQ(text.cache.generationKey, "old-key");
+    const std::string treeBytes = test::readFileText(fixture.dir / "assets/tree.kavro-proc.json");
+    const std::string textBytes = test::readFileText(fixture.dir / "assets/title.kavro-proc.json");
+    (void)fixture.bake();
+    EXPECT_EQ(test::readFileText(fixture.dir / "assets/tree.kavro-proc.json"), treeBytes);
+    EXPECT_EQ(test::readFileText(fixture.dir / "assets/title.kavro-proc.json"), textBytes);
+}
+
+TEST(ProjectBake, FailuresAreCountedPerAsset)
+{
+    BakeFixture fixture;
+    test::writeFileText(fixture.dir / "assets/broken.kavro-proc.json", "{ not json");
+    writeDefinition(fixture.dir / "assets/odd.kavro-proc.json", "sculpture", 1, nlohmann::json::object());
+    writeDefinition(fixture.dir / "assets/outside.kavro-proc.json", "text", 3, {{"text", "x"}}, "../escaped.kavro-mesh");
+    AssetRecord disabledMissing = asset("asset-gone", "Gone", AssetKind::Procedural, "assets/gone.kavro-proc.json");
+    disabledMissing.enabled = false;
+    fixture.project.assets = {asset("asset-broken", "Broken", AssetKind::Procedural, "assets/broken.kavro-proc.json"),
+                              asset("asset-odd", "Odd", AssetKind::Procedural, "assets/odd.kavro-proc.json"),
+                              asset("asset-outside", "Outside", AssetKind::Procedural, "assets/outside.kavro-proc.json"),
+                              disabledMissing,
+                              asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json")};
+    const auto [report, log] = fixture.bake();
+    EXPECT_TRUE(contains(log, "Bake Odd ...\n  ERROR: no generator registered for sculpture\n")) << log;
+    EXPECT_TRUE(contains(log, "  ERROR: cannot validate Broken: ")) << log;
+    EXPECT_TRUE(contains(log, "  ERROR: mesh cache path lies outside the project folder: ")) << log;
+    EXPECT_FALSE(std::filesystem::exists(fixture.dir.path().parent_path() / "escaped.kavro-mesh"));
+    // Broken twice (bake and validation), Odd once (its cache is then missing), Outside twice, Gone once.
+    EXPECT_EQ(report.generated, 1);
+    EXPECT_EQ(report.failed, 6);
+    EXPECT_EQ(report.missing, 1);
+}
+
+TEST(ProjectBake, RelativePaths)
+{
+    EXPECT_EQ(resolveProjectRelativePath("/p", "a/./b/../c.txt"), std::filesystem::path("/p/a/c.txt"));
+    EXPECT_EQ(resolveProjectRelativePath("/p", "/abs/file"), std::filesystem::path("/abs/file"));
+}
+
+} // namespace
+} // namespace kavro_engine
