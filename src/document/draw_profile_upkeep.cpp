@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace kavro_engine {
 
@@ -117,14 +118,17 @@ void overrideChangedDrawValues(SceneObject& object)
 
 void overrideKeyframedDrawFields(Scene& scene)
 {
+    // Each object id with the first object that has it.
+    std::unordered_map<std::string, SceneObject*> objects;
+    for (SceneObject& object : scene.objects)
+        objects.emplace(object.id, &object);
     for (const TimelineTrack& track : scene.tracks) {
         if (track.keyframes.empty()) continue;
         const std::optional<DrawSettingField> field = drawSettingFieldForProperty(track.property);
         if (!field) continue;
-        const auto object = std::find_if(scene.objects.begin(), scene.objects.end(),
-                                         [&](const SceneObject& candidate) { return candidate.id == track.objectId; });
-        if (object == scene.objects.end()) continue;
-        setDrawOverride(*object, *field, true);
+        const auto object = objects.find(track.objectId);
+        if (object == objects.end()) continue;
+        setDrawOverride(*object->second, *field, true);
     }
 }
 

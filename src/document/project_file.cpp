@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -101,7 +101,9 @@ Project loadProject(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(std::string(kProjectOpenError) + path.string());
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = std::move(buffer).str();
     try {
         return readProjectDocument(text, path);
     } catch (const nlohmann::json::exception& error) {

@@ -7,6 +7,10 @@
 #include "document/ticks.hpp"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace kavro_engine {
 
@@ -14,13 +18,6 @@ namespace {
 
 constexpr AnimatedProperty kLegacyTransformProperties[] = {AnimatedProperty::Position, AnimatedProperty::Rotation,
                                                            AnimatedProperty::Scale};
-
-bool hasTrack(const Scene& scene, const std::string& objectId, AnimatedProperty property)
-{
-    return std::any_of(scene.tracks.begin(), scene.tracks.end(), [&](const TimelineTrack& track) {
-        return track.objectId == objectId && track.property == property;
-    });
-}
 
 const Vec3& legacyComponent(const Transform& transform, AnimatedProperty property)
 {
@@ -55,30 +52,31 @@ TimelineTrack trackFromLegacyKeys(const SceneObject& object, AnimatedProperty pr
 
 void convertLegacyTransformKeys(Scene& scene)
 {
+    // The (target, property) pairs that already have a track; objects sharing an id share their tracks.
+    std::set<std::pair<std::string, AnimatedProperty>> animated;
+    for (const TimelineTrack& track : scene.tracks)
+        animated.emplace(track.objectId, track.property);
     for (const SceneObject& object : scene.objects) {
         if (object.transformKeyframes.empty()) continue;
         for (AnimatedProperty property : kLegacyTransformProperties) {
-            if (hasTrack(scene, object.id, property)) continue;
+            if (!animated.emplace(object.id, property).second) continue;
             scene.tracks.push_back(trackFromLegacyKeys(object, property));
         }
     }
 }
 
-const Scene* findScene(const Project& project, const std::string& sceneId)
-{
-    for (const Scene& scene : project.scenes) {
-        if (scene.id == sceneId) return &scene;
-    }
-    return nullptr;
-}
-
 void resolveSequence(Project& project)
 {
+    // Each scene id with the first scene that has it.
+    std::unordered_map<std::string, const Scene*> scenes;
+    for (const Scene& scene : project.scenes)
+        scenes.emplace(scene.id, &scene);
     // The running end of the entries so far, where an entry that asks to be appended starts.
     int64_t runningEnd = 0;
     for (SequenceEntry& entry : project.sequence) {
-        const Scene* scene = findScene(project, entry.sceneId);
-        if (scene == nullptr) continue;
+        const auto found = scenes.find(entry.sceneId);
+        if (found == scenes.end()) continue;
+        const Scene* scene = found->second;
         if (entry.startTick < 0) entry.startTick = runningEnd;
         if (entry.inTick < 0) entry.inTick = 0;
         const int64_t sceneTicks = secondsToTicks(scene->duration);

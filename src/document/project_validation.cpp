@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kavro_engine {
@@ -12,7 +13,10 @@ namespace kavro_engine {
 namespace {
 
 using Messages = std::vector<std::string>;
-using IdSet = std::unordered_set<std::string>;
+// Views of ids held by the project, which validation never changes.
+using IdSet = std::unordered_set<std::string_view>;
+// Each asset id with the first asset that has it.
+using AssetIndex = std::unordered_map<std::string_view, const AssetRecord*>;
 
 void report(Messages& messages, std::string_view text, std::string_view detail = {})
 {
@@ -21,9 +25,9 @@ void report(Messages& messages, std::string_view text, std::string_view detail =
     messages.push_back(std::move(message));
 }
 
-bool namesNoAsset(const IdSet& assetIds, const std::string& assetId)
+bool namesNoAsset(const AssetIndex& assets, const std::string& assetId)
 {
-    return !assetId.empty() && assetIds.count(assetId) == 0;
+    return !assetId.empty() && assets.count(assetId) == 0;
 }
 
 template <class Key> bool keyframesOutOfOrder(const std::vector<Key>& keyframes)
@@ -43,28 +47,27 @@ void validateProjectLevel(const Project& project, Messages& messages)
 }
 
 // Returns every asset id, duplicates and empty ids included.
-IdSet validateAssets(const Project& project, Messages& messages)
+AssetIndex validateAssets(const Project& project, Messages& messages)
 {
-    IdSet assetIds;
+    AssetIndex assets;
     for (const AssetRecord& asset : project.assets) {
         if (asset.id.empty()) report(messages, kEmptyAssetIdMessage);
-        if (!assetIds.insert(asset.id).second) report(messages, kDuplicateAssetIdMessage, asset.id);
+        if (!assets.emplace(asset.id, &asset).second) report(messages, kDuplicateAssetIdMessage, asset.id);
         if (asset.source.empty()) report(messages, kEmptyAssetSourceMessage, asset.id);
     }
-    return assetIds;
+    return assets;
 }
 
-void validateVisualLayers(const Project& project, const Scene& scene, const IdSet& assetIds, Messages& messages)
+void validateVisualLayers(const Scene& scene, const AssetIndex& assets, Messages& messages)
 {
     IdSet layerIds;
     for (const SceneVisualLayer& layer : scene.visualLayers) {
         if (layer.id.empty()) report(messages, kEmptyLayerIdMessage, scene.id);
         if (!layerIds.insert(layer.id).second) report(messages, kDuplicateLayerIdMessage, layer.id);
-        if (namesNoAsset(assetIds, layer.assetId)) report(messages, kLayerUnknownAssetMessage, layer.assetId);
-        const auto asset = std::find_if(project.assets.begin(), project.assets.end(),
-                                        [&](const AssetRecord& candidate) { return candidate.id == layer.assetId; });
-        if (asset != project.assets.end() && layer.type == kDepthContourLayerType &&
-            asset->type != AssetKind::DepthSequence) {
+        if (namesNoAsset(assets, layer.assetId)) report(messages, kLayerUnknownAssetMessage, layer.assetId);
+        const auto asset = assets.find(layer.assetId);
+        if (asset != assets.end() && layer.type == kDepthContourLayerType &&
+            asset->second->type != AssetKind::DepthSequence) {
             report(messages, kDepthContourAssetKindMessage, layer.assetId);
         }
         if (!(layer.duration > 0.0f)) report(messages, kLayerDurationMessage, layer.id);
@@ -72,7 +75,7 @@ void validateVisualLayers(const Project& project, const Scene& scene, const IdSe
     }
 }
 
-void validateContentAssets(const Scene& scene, const IdSet& assetIds, Messages& messages)
+void validateContentAssets(const Scene& scene, const AssetIndex& assets, Messages& messages)
 {
     struct Reference {
         std::string_view role;
@@ -87,7 +90,7 @@ void validateContentAssets(const Scene& scene, const IdSet& assetIds, Messages& 
         {kPencilModelRole, hand.pencilModelAssetId},
     };
     for (const Reference& reference : references) {
-        if (!namesNoAsset(assetIds, reference.assetId)) continue;
+        if (!namesNoAsset(assets, reference.assetId)) continue;
         std::string message(kContentAssetScenePrefix);
         message.append(reference.role).append(kContentUnknownAssetMessage).append(reference.assetId);
         message.append(kContentAssetSceneSuffix).append(scene.id);
@@ -95,12 +98,26 @@ void validateContentAssets(const Scene& scene, const IdSet& assetIds, Messages& 
     }
 }
 
-void validateTrackTarget(const Scene& scene, const TimelineTrack& track, Messages& messages)
+// Ids of a scene's objects and of its layers, for the track target checks.
+struct SceneTargets {
+    IdSet objectIds;
+    IdSet layerIds;
+};
+
+SceneTargets sceneTargets(const Scene& scene)
 {
-    const bool objectHasId = std::any_of(scene.objects.begin(), scene.objects.end(),
-                                         [&](const SceneObject& object) { return object.id == track.objectId; });
-    const bool layerHasId = std::any_of(scene.visualLayers.begin(), scene.visualLayers.end(),
-                                        [&](const SceneVisualLayer& layer) { return layer.id == track.objectId; });
+    SceneTargets targets;
+    for (const SceneObject& object : scene.objects)
+        targets.objectIds.insert(object.id);
+    for (const SceneVisualLayer& layer : scene.visualLayers)
+        targets.layerIds.insert(layer.id);
+    return targets;
+}
+
+void validateTrackTarget(const SceneTargets& targets, const TimelineTrack& track, Messages& messages)
+{
+    const bool objectHasId = targets.objectIds.count(track.objectId) > 0;
+    const bool layerHasId = targets.layerIds.count(track.objectId) > 0;
     if (!objectHasId && !layerHasId) {
         report(messages, kTrackUnknownTargetMessage, track.objectId);
         return;
@@ -114,10 +131,11 @@ void validateTracks(const Scene& scene, Messages& messages)
 {
     // Timeline tracks and content tracks share one id set per scene.
     IdSet trackIds;
+    const SceneTargets targets = sceneTargets(scene);
     for (const TimelineTrack& track : scene.tracks) {
         if (track.id.empty()) report(messages, kEmptyTrackIdMessage, scene.id);
         if (!trackIds.insert(track.id).second) report(messages, kDuplicateTrackIdMessage, track.id);
-        validateTrackTarget(scene, track, messages);
+        validateTrackTarget(targets, track, messages);
         if (keyframesOutOfOrder(track.keyframes)) report(messages, kTrackUnsortedMessage, track.id);
     }
     for (const SceneContentTrack& track : scene.content.tracks) {
@@ -127,30 +145,30 @@ void validateTracks(const Scene& scene, Messages& messages)
     }
 }
 
-void validateScenes(const Project& project, const IdSet& assetIds, Messages& messages)
+// Returns every scene id, duplicates and empty ids included.
+IdSet validateScenes(const Project& project, const AssetIndex& assets, Messages& messages)
 {
     IdSet sceneIds;
     for (const Scene& scene : project.scenes) {
         if (scene.id.empty()) report(messages, kEmptySceneIdMessage);
         if (!sceneIds.insert(scene.id).second) report(messages, kDuplicateSceneIdMessage, scene.id);
         if (!(scene.duration > 0.0f)) report(messages, kSceneDurationMessage, scene.id);
-        validateVisualLayers(project, scene, assetIds, messages);
+        validateVisualLayers(scene, assets, messages);
         for (const SceneObject& object : scene.objects) {
             if (object.id.empty()) report(messages, kEmptyObjectIdMessage, scene.id);
-            if (namesNoAsset(assetIds, object.assetId)) report(messages, kObjectUnknownAssetMessage, object.assetId);
+            if (namesNoAsset(assets, object.assetId)) report(messages, kObjectUnknownAssetMessage, object.assetId);
         }
-        validateContentAssets(scene, assetIds, messages);
+        validateContentAssets(scene, assets, messages);
         if (!(scene.content.camera.zoom > 0.0f)) report(messages, kCameraZoomMessage, scene.id);
         validateTracks(scene, messages);
     }
+    return sceneIds;
 }
 
-void validateSequence(const Project& project, Messages& messages)
+void validateSequence(const Project& project, const IdSet& sceneIds, Messages& messages)
 {
     for (const SequenceEntry& entry : project.sequence) {
-        const bool sceneExists = std::any_of(project.scenes.begin(), project.scenes.end(),
-                                             [&](const Scene& scene) { return scene.id == entry.sceneId; });
-        if (!sceneExists) report(messages, kSequenceUnknownSceneMessage, entry.sceneId);
+        if (sceneIds.count(entry.sceneId) == 0) report(messages, kSequenceUnknownSceneMessage, entry.sceneId);
         if (entry.startTick < 0) report(messages, kSequenceStartMessage, entry.sceneId);
         if (entry.durationTick < 1) report(messages, kSequenceDurationMessage, entry.sceneId);
         if (entry.inTick < 0) report(messages, kSequenceInPointMessage, entry.sceneId);
@@ -167,10 +185,10 @@ std::vector<std::string> validateProject(const Project& project)
 {
     Messages messages;
     validateProjectLevel(project, messages);
-    const IdSet assetIds = validateAssets(project, messages);
-    validateScenes(project, assetIds, messages);
-    validateSequence(project, messages);
-    if (project.audio && namesNoAsset(assetIds, project.audio->assetId)) {
+    const AssetIndex assets = validateAssets(project, messages);
+    const IdSet sceneIds = validateScenes(project, assets, messages);
+    validateSequence(project, sceneIds, messages);
+    if (project.audio && namesNoAsset(assets, project.audio->assetId)) {
         report(messages, kAudioUnknownAssetMessage, project.audio->assetId);
     }
     return messages;
