@@ -21,7 +21,8 @@ test::RgbaPicture squarePicture()
 {
     test::RgbaPicture picture(8, 8, test::kWhite);
     for (int y = 2; y < 6; ++y) {
-        for (int x = 2; x < 6; ++x) picture.set(x, y, test::kBlack);
+        for (int x = 2; x < 6; ++x)
+            picture.set(x, y, test::kBlack);
     }
     return picture;
 }

@@ -1,0 +1,134 @@
+// Preview-mesh cache: keys, stamping, invalidation and the dispatch to the loaders.
+
+#include "assets/preview_mesh_cache.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/file_stamp.hpp"
+#include "procedural/procedural_generator_registry.hpp"
+
+#include <exception>
+
+namespace kavro_engine {
+namespace {
+
+std::string previewKey(std::string_view assetId, std::string_view stamp)
+{
+    std::string key(assetId);
+    key.push_back(kPreviewKeySeparator);
+    key += stamp;
+    return key;
+}
+
+bool hasFileMesh(AssetKind kind)
+{
+    return kind == AssetKind::Obj || kind == AssetKind::Gltf || kind == AssetKind::Svg || kind == AssetKind::Raster;
+}
+
+// The prefix of a load failure that escaped its loader as an exception (out of memory, for example).
+std::string_view loadFailedPrefix(AssetKind kind)
+{
+    switch (kind) {
+    case AssetKind::Obj: return kObjLoadFailedPrefix;
+    case AssetKind::Gltf: return kGltfLoadFailedPrefix;
+    case AssetKind::Svg: return kSvgLoadFailedPrefix;
+    default: return kRasterLoadFailedPrefix;
+    }
+}
+
+PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& source, const RasterTraceResult& trace)
+{
+    switch (asset.type) {
+    case AssetKind::Obj: return loadObjPreview(source);
+    case AssetKind::Gltf: return loadGltfPreview(source);
+    case AssetKind::Svg: return loadSvgPreview(source);
+    default: return loadRasterPreview(source, trace);
+    }
+}
+
+} // namespace
+
+std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
+{
+    return previewFileStamp(previewSourcePath(asset, projectDirectory));
+}
+
+const PreviewMesh* PreviewMeshCache::getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
+{
+    if (asset.type == AssetKind::Procedural) return getOrLoadProcedural(asset, projectDirectory);
+    if (hasFileMesh(asset.type)) return getOrLoadFile(asset, projectDirectory);
+    return nullptr;
+}
+
+const PreviewMesh* PreviewMeshCache::getOrLoadProcedural(const AssetRecord& asset,
+                                                         const std::filesystem::path& projectDirectory)
+{
+    const auto cached = meshes_.find(asset.id);
+    if (cached != meshes_.end()) return &cached->second;
+    PreviewMesh mesh;
+    try {
+        mesh = loadProceduralPreview(asset, projectDirectory, generatorVersions_);
+    } catch (const std::exception& error) {
+        mesh = PreviewMesh{};
+        mesh.statusText = std::string(kProceduralInvalidPrefix) + error.what();
+    }
+    return insertStamped(asset.id, std::move(mesh));
+}
+
+const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
+                                                   const std::filesystem::path& projectDirectory)
+{
+    // A raster key holds the trace's key, so the trace cache is asked on every call.
+    RasterTraceResult trace;
+    std::string key;
+    if (asset.type == AssetKind::Raster) {
+        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory);
+        key = previewKey(asset.id, trace.cacheKey.empty() ? kRasterKeyUnavailable : std::string_view(trace.cacheKey));
+    } else {
+        key = previewKey(asset.id, previewSourceStamp(asset, projectDirectory));
+    }
+    const auto cached = meshes_.find(key);
+    if (cached != meshes_.end()) return &cached->second;
+
+    const std::filesystem::path source = previewSourcePath(asset, projectDirectory);
+    PreviewMesh mesh;
+    try {
+        mesh = loadFileMesh(asset, source, trace);
+    } catch (const std::exception& error) {
+        mesh = PreviewMesh{};
+        mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();
+    }
+    return insertStamped(std::move(key), std::move(mesh));
+}
+
+const PreviewMesh* PreviewMeshCache::insertStamped(std::string key, PreviewMesh mesh)
+{
+    mesh.generation = nextGeneration_++;
+    const auto [entry, inserted] = meshes_.try_emplace(std::move(key));
+    entry->second = std::move(mesh);
+    return &entry->second;
+}
+
+void PreviewMeshCache::invalidateAsset(std::string_view assetId)
+{
+    std::erase_if(meshes_, [assetId](const MeshMap::value_type& entry) {
+        const std::string_view key = entry.first;
+        if (key == assetId) return true;
+        return key.size() > assetId.size() && key.starts_with(assetId) && key[assetId.size()] == kPreviewKeySeparator;
+    });
+}
+
+void PreviewMeshCache::store(std::string key, PreviewMesh mesh)
+{
+    mesh.updatePreviewPlane();
+    insertStamped(std::move(key), std::move(mesh));
+}
+
+void PreviewMeshCache::syncGeneratorVersions(const ProceduralGeneratorRegistry& registry)
+{
+    generatorVersions_.clear();
+    for (const ProceduralGeneratorDescriptor& descriptor : registry.list())
+        generatorVersions_.emplace(descriptor.id, descriptor.version);
+    meshes_.clear();
+}
+
+} // namespace kavro_engine

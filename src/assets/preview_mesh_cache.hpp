@@ -1,0 +1,56 @@
+#pragma once
+
+// The per-runtime cache of preview meshes: asset + source stamp -> PreviewMesh. A failed load is
+// cached like a good one, its reason in the mesh's status text; touching the file changes the stamp
+// and so retries it. Main thread only.
+
+#include "assets/preview_mesh.hpp"
+#include "assets/preview_mesh_loaders.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "document/asset_records.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kavro_engine {
+
+class ProceduralGeneratorRegistry;
+
+// "size:ticks" of the asset's source file, or "missing" when it cannot be queried. Never throws.
+std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
+
+class PreviewMeshCache {
+public:
+    // Node-based: an entry stays at its address until it is erased.
+    using MeshMap = std::unordered_map<std::string, PreviewMesh>;
+
+    MeshMap::const_iterator find(const std::string& key) const { return meshes_.find(key); }
+    MeshMap::const_iterator end() const { return meshes_.end(); }
+    std::size_t size() const { return meshes_.size(); }
+
+    // Null for kinds without a mesh (unknown, wav, mp3, depth_sequence); otherwise never null and never
+    // throws. The pointer stays valid until invalidateAsset or syncGeneratorVersions erases the entry.
+    const PreviewMesh* getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
+    // Erases the keys equal to the id or beginning with the id and "|".
+    void invalidateAsset(std::string_view assetId);
+    // Recomputes the preview plane, stamps the mesh and puts it under the key (in place when the
+    // entry exists, so pointers to it stay valid).
+    void store(std::string key, PreviewMesh mesh);
+    // Takes every registered generator's version (the first of a repeated id) and empties the cache.
+    void syncGeneratorVersions(const ProceduralGeneratorRegistry& registry);
+
+private:
+    const PreviewMesh* insertStamped(std::string key, PreviewMesh mesh);
+    const PreviewMesh* getOrLoadProcedural(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
+    const PreviewMesh* getOrLoadFile(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
+
+    MeshMap meshes_;
+    GeneratorVersions generatorVersions_;
+    RasterTraceCache rasterTraceCache_;
+    uint64_t nextGeneration_ = 1; // 0 means "never entered the cache"
+};
+
+} // namespace kavro_engine

@@ -1,0 +1,276 @@
+// Preview-mesh loaders: OBJ + MTL, glTF/GLB, SVG, raster pictures and stored procedural meshes.
+
+#include "assets/preview_mesh_loaders.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/gltf_conversion.hpp"
+#include "assets/image_decode.hpp"
+#include "assets/mesh_finishing.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_generator.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include <nanosvg.h>
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <unordered_set>
+
+namespace kavro_engine {
+namespace {
+
+// Reads "mtllib" files the way tinyobjloader's file reader does, but only from inside the OBJ's
+// folder: a library named "../x.mtl" or by an absolute path is skipped like a missing one.
+class FolderMaterialReader : public tinyobj::MaterialReader {
+public:
+    explicit FolderMaterialReader(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    bool operator()(const std::string& materialId, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* materialMap, std::string* warning, std::string* error) override
+    {
+        const std::filesystem::path file = folder_ / std::filesystem::path(materialId);
+        if (!isPathInsideFolder(file, folder_)) {
+            if (warning) *warning += std::string(kObjMaterialOutsidePrefix) + materialId + "\n";
+            return false;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            if (warning) *warning += std::string(kObjMaterialMissingPrefix) + materialId + "\n";
+            return false;
+        }
+        tinyobj::LoadMtl(materialMap, materials, &in, warning, error);
+        return true;
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+PreviewMaterial objMaterial(const tinyobj::material_t& source, std::size_t index)
+{
+    PreviewMaterial material;
+    material.id = source.name.empty() ? std::string(kObjMaterialIdPrefix) + std::to_string(index) : source.name;
+    material.name = material.id;
+    material.baseColor =
+        Color4{static_cast<float>(source.diffuse[0]), static_cast<float>(source.diffuse[1]),
+               static_cast<float>(source.diffuse[2]), std::clamp(static_cast<float>(source.dissolve), 0.0f, 1.0f)};
+    return material;
+}
+
+// Adds the faces of every shape: a closed ring of edges (each side once in the whole file) and a
+// triangle fan per face. Corners without a valid position index are left out.
+void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount, PreviewMesh& mesh)
+{
+    const auto vertexCount = static_cast<int64_t>(mesh.vertices.size());
+    std::size_t faceCount = 0;
+    for (const tinyobj::shape_t& shape : shapes)
+        faceCount += shape.mesh.num_face_vertices.size();
+    std::unordered_set<uint64_t> knownEdges;
+    knownEdges.reserve(faceCount * 2);
+    mesh.edges.reserve(faceCount * 3 / 2);
+    mesh.triangles.reserve(faceCount);
+    mesh.triangleMaterials.reserve(faceCount);
+
+    std::vector<uint32_t> corners;
+    for (const tinyobj::shape_t& shape : shapes) {
+        const std::vector<tinyobj::index_t>& indices = shape.mesh.indices;
+        std::size_t offset = 0;
+        for (std::size_t face = 0; face < shape.mesh.num_face_vertices.size(); ++face) {
+            const std::size_t cornerCount = shape.mesh.num_face_vertices[face];
+            const std::size_t begin = offset;
+            offset += cornerCount;
+            if (cornerCount < 2) continue;
+
+            corners.clear();
+            for (std::size_t k = begin; k < begin + cornerCount && k < indices.size(); ++k) {
+                const int index = indices[k].vertex_index;
+                if (index >= 0 && index < vertexCount) corners.push_back(static_cast<uint32_t>(index));
+            }
+            int32_t material = -1;
+            if (face < shape.mesh.material_ids.size()) {
+                const int id = shape.mesh.material_ids[face];
+                if (id >= 0 && static_cast<std::size_t>(id) < materialCount) material = id;
+            }
+
+            const std::size_t n = corners.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                const uint32_t a = corners[k];
+                const uint32_t b = corners[(k + 1) % n];
+                if (a == b) continue;
+                if (knownEdges.insert(edgeKey(a, b)).second) mesh.edges.push_back({std::min(a, b), std::max(a, b)});
+            }
+            for (std::size_t k = 1; k + 1 < n; ++k) {
+                mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
+                mesh.triangleMaterials.push_back(material);
+            }
+        }
+    }
+}
+
+struct SvgImageDelete {
+    void operator()(NSVGimage* image) const { nsvgDelete(image); }
+};
+
+} // namespace
+
+std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
+{
+    return projectDirectory / asset.source;
+}
+
+void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus)
+{
+    mesh.normalizeToUnitBox();
+    mesh.buildClusters();
+    mesh.updatePreviewPlane();
+    if (mesh.vertices.empty() || mesh.edges.empty()) mesh.statusText = std::string(emptyStatus);
+}
+
+PreviewMesh loadObjPreview(const std::filesystem::path& path)
+{
+    PreviewMesh mesh;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        mesh.statusText = std::string(kObjMissingPrefix) + path.string();
+        return mesh;
+    }
+    tinyobj::attrib_t attributes;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warning;
+    std::string error;
+    FolderMaterialReader materialReader(path.parent_path());
+    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true)) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + error;
+        return mesh;
+    }
+
+    const std::vector<tinyobj::real_t>& positions = attributes.vertices;
+    mesh.vertices.reserve(positions.size() / 3);
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
+        mesh.vertices.push_back(Vec3{static_cast<float>(positions[i]), static_cast<float>(positions[i + 1]),
+                                     static_cast<float>(positions[i + 2])});
+    }
+    mesh.materials.reserve(materials.size());
+    for (std::size_t j = 0; j < materials.size(); ++j)
+        mesh.materials.push_back(objMaterial(materials[j], j));
+    addObjFaces(shapes, materials.size(), mesh);
+    finishLoadedMesh(mesh, kObjNoEdges);
+    return mesh;
+}
+
+PreviewMesh loadGltfPreview(const std::filesystem::path& path)
+{
+    PreviewMesh mesh;
+    tinygltf::TinyGLTF loader;
+    const GltfFileScope scope{path.parent_path()};
+    installGltfFileScope(loader, scope);
+    installGltfImageDecoder(loader);
+
+    tinygltf::Model model;
+    std::string error;
+    std::string warning;
+    // The file-system callbacks take UTF-8 file names.
+    const std::string file = pathToJsonText(path);
+    const std::string extension = path.extension().string();
+    const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
+    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)
+                               : loader.LoadASCIIFromFile(&model, &error, &warning, file);
+    if (!loaded) {
+        mesh.statusText = std::string(kGltfLoadFailedPrefix) + error;
+        return mesh;
+    }
+    copyGltfTextures(model, mesh);
+    for (const tinygltf::Scene& scene : model.scenes) {
+        for (const int node : scene.nodes)
+            convertGltfNode(model, node, Mat4{}, mesh);
+    }
+    finishLoadedMesh(mesh, kGltfNoEdges);
+    return mesh;
+}
+
+PreviewMesh loadSvgPreview(const std::filesystem::path& path)
+{
+    PreviewMesh mesh;
+    const std::string units(kSvgUnits);
+    const std::unique_ptr<NSVGimage, SvgImageDelete> image(
+        nsvgParseFromFile(path.string().c_str(), units.c_str(), kSvgDotsPerInch));
+    if (!image) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
+        return mesh;
+    }
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
+            const auto first = static_cast<uint32_t>(mesh.vertices.size());
+            for (int point = 0; point < svgPath->npts; point += kSvgPointsPerSegment)
+                mesh.vertices.push_back(Vec3{svgPath->pts[2 * point], svgPath->pts[2 * point + 1], 0.0f});
+            const auto last = static_cast<uint32_t>(mesh.vertices.size());
+            if (last - first < 2) continue;
+            for (uint32_t v = first; v + 1 < last; ++v)
+                mesh.edges.push_back({v, v + 1});
+            if (svgPath->closed) mesh.edges.push_back({last - 1, first});
+        }
+    }
+    finishLoadedMesh(mesh, kSvgNoPaths);
+    return mesh;
+}
+
+PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace)
+{
+    PreviewMesh mesh;
+    if (trace.traced) mesh.polylines = trace.paths;
+    const DecodedImage image = decodeImageFile(path);
+    if (image.empty() || image.width <= 0 || image.height <= 0) {
+        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string();
+    } else {
+        const int64_t width = image.width;
+        const int64_t height = image.height;
+        mesh.rasterWidth = std::min(image.width, kRasterPreviewMaxSide);
+        mesh.rasterHeight = std::min(image.height, kRasterPreviewMaxSide);
+        mesh.rasterPixels.resize(static_cast<std::size_t>(mesh.rasterWidth) *
+                                 static_cast<std::size_t>(mesh.rasterHeight));
+        const uint8_t* source = image.pixels.get();
+        for (int32_t y = 0; y < mesh.rasterHeight; ++y) {
+            const int64_t row = y * height / mesh.rasterHeight;
+            for (int32_t x = 0; x < mesh.rasterWidth; ++x) {
+                const int64_t column = x * width / mesh.rasterWidth;
+                const uint8_t* pixel = source + (row * width + column) * 4;
+                std::memcpy(&mesh.rasterPixels[static_cast<std::size_t>(y) * mesh.rasterWidth + x], pixel, 4);
+            }
+        }
+    }
+    mesh.updatePolylineBounds();
+    return mesh;
+}
+
+PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesystem::path& projectDirectory,
+                                  const GeneratorVersions& generatorVersions)
+{
+    PreviewMesh mesh;
+    try {
+        const ProceduralAssetDefinition definition =
+            ProceduralAssetSerializer::load(previewSourcePath(asset, projectDirectory));
+        // An unregistered generator does not make the stored mesh stale.
+        const auto registered = generatorVersions.find(definition.generatorId);
+        if (registered != generatorVersions.end() && registered->second != definition.generatorVersion) {
+            mesh.statusText = std::string(kProceduralOutdated);
+            return mesh;
+        }
+        ProceduralGenerationResult result =
+            ProceduralAssetSerializer::loadMeshCache(proceduralMeshCachePath(definition, projectDirectory, asset.id));
+        if (!result.cancelled && result.error.empty() && result.mesh.isDrawable()) {
+            PreviewMesh stored = std::move(result.mesh);
+            stored.updatePreviewPlane();
+            return stored;
+        }
+        mesh.statusText = result.error.empty() ? std::string(kProceduralNoPreview) : result.error;
+    } catch (const std::exception& error) {
+        mesh.statusText = std::string(kProceduralInvalidPrefix) + error.what();
+    }
+    return mesh;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,41 @@
+#pragma once
+
+// The loaders of the preview-mesh cache: each turns one source file into a PreviewMesh. A failure
+// never raises for an ordinary bad file: it becomes the mesh's status text, and the mesh keeps
+// whatever was filled before the failure. OBJ, glTF and SVG meshes end normalised, clustered and with
+// their preview plane; raster meshes carry a small picture and the traced outline.
+
+#include "assets/preview_mesh.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "document/asset_records.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+namespace kavro_engine {
+
+// Generator id -> the registered generator's current version.
+using GeneratorVersions = std::unordered_map<std::string, uint32_t>;
+
+// The asset's source joined onto the project folder (an absolute source is used unchanged).
+std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
+
+// Triangulated OBJ with its MTL materials; material libraries are read only from inside the OBJ's folder.
+PreviewMesh loadObjPreview(const std::filesystem::path& path);
+// ".glb"/".GLB" as a binary container, anything else as a JSON glTF; files only from the model's folder.
+PreviewMesh loadGltfPreview(const std::filesystem::path& path);
+// Path end points as vertices (z = 0, SVG pixels at 96 dpi), joined along each path.
+PreviewMesh loadSvgPreview(const std::filesystem::path& path);
+// A picture of at most 96 x 96 pixels, and the traced outline when the trace succeeded.
+PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace);
+// The stored mesh of a procedural asset, unless its definition was made by another version of a
+// registered generator. Never raises for a bad definition or mesh cache.
+PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesystem::path& projectDirectory,
+                                  const GeneratorVersions& generatorVersions);
+
+// Normalise, cluster and place a loaded mesh; emptyStatus when it has no vertices or no edges.
+void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus);
+
+} // namespace kavro_engine

@@ -1,0 +1,234 @@
+// Preview-mesh loaders: OBJ with materials and bad indices, glTF and GLB, SVG paths, raster
+// previews, and their status texts.
+
+#include "assets/preview_mesh_loaders.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "support/mesh_fixture.hpp"
+#include "support/png_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace kavro_engine {
+namespace {
+
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    test::writeFileText(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void expectIndicesBelowVertexCount(const PreviewMesh& mesh)
+{
+    for (const MeshEdge& edge : mesh.edges) {
+        EXPECT_LT(edge[0], mesh.vertices.size());
+        EXPECT_LT(edge[1], mesh.vertices.size());
+        EXPECT_LT(edge[0], edge[1]);
+    }
+    for (const MeshTriangle& triangle : mesh.triangles) {
+        for (const uint32_t corner : triangle)
+            EXPECT_LT(corner, mesh.vertices.size());
+    }
+}
+
+TEST(ObjPreview, QuadWithMaterialIsTriangulatedNormalisedAndClustered)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "quad.mtl", "newmtl red\nKd 1 0 0\nd 1.5\n");
+    test::writeFileText(dir / "quad.obj", "mtllib quad.mtl\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\n"
+                                          "usemtl red\nf 1 2 3 4\n");
+    const PreviewMesh mesh = loadObjPreview(dir / "quad.obj");
+    EXPECT_EQ(mesh.statusText, "");
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].x, -0.5f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].y, -0.25f);
+    EXPECT_EQ(mesh.triangles.size(), 2u);
+    EXPECT_EQ(mesh.edges.size(), 5u); // the quad's sides and its diagonal
+    expectIndicesBelowVertexCount(mesh);
+    ASSERT_GE(mesh.materials.size(), 1u);
+    EXPECT_EQ(mesh.materials[0].id, "red");
+    EXPECT_EQ(mesh.materials[0].name, "red");
+    EXPECT_EQ(mesh.materials[0].baseColor.r, 1.0f);
+    EXPECT_EQ(mesh.materials[0].baseColor.b, 0.0f);
+    EXPECT_EQ(mesh.materials[0].baseColor.a, 1.0f); // dissolve clamped
+    EXPECT_EQ(mesh.materials[0].textureIndex, -1);
+    EXPECT_EQ(mesh.triangleMaterials, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(mesh.triangleClusters.size(), 2u);
+    EXPECT_EQ(mesh.triangleEdges.size(), 2u);
+    EXPECT_TRUE(mesh.triangleUvs.empty());
+}
+
+TEST(ObjPreview, UnnamedMaterialGetsIndexedId)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "m.mtl", "newmtl\nKd 0 0 1\n");
+    test::writeFileText(dir / "m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const PreviewMesh mesh = loadObjPreview(dir / "m.obj");
+    bool found = false;
+    for (std::size_t j = 0; j < mesh.materials.size(); ++j) {
+        if (mesh.materials[j].baseColor.b == 1.0f && mesh.materials[j].baseColor.r == 0.0f) {
+            EXPECT_EQ(mesh.materials[j].id, "obj-material-" + std::to_string(j));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(ObjPreview, FaceIndicesOutsideTheVertexListNeverReachEdgesOrTriangles)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\nf 3 -7 2\nf 1 2 5 6\n");
+    const PreviewMesh mesh = loadObjPreview(dir / "bad.obj");
+    EXPECT_EQ(mesh.statusText, "");
+    EXPECT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(mesh.triangles.size(), 1u);
+    EXPECT_EQ(mesh.edges.size(), 3u);
+    expectIndicesBelowVertexCount(mesh);
+}
+
+TEST(ObjPreview, MaterialLibrariesOutsideTheFolderAreNotRead)
+{
+    test::TempDir root;
+    test::writeFileText(root / "secret.mtl", "newmtl secret\nKd 0 1 0\n");
+    test::writeFileText(root / "model" / "m.obj", "mtllib ../secret.mtl\nmtllib " + (root / "secret.mtl").string() +
+                                                      "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl secret\nf 1 2 3\n");
+    const PreviewMesh mesh = loadObjPreview(root / "model" / "m.obj");
+    EXPECT_EQ(mesh.statusText, "");
+    for (const PreviewMaterial& material : mesh.materials)
+        EXPECT_NE(material.id, "secret");
+    EXPECT_EQ(mesh.triangles.size(), 1u);
+}
+
+TEST(ObjPreview, StatusTexts)
+{
+    test::TempDir dir;
+    EXPECT_EQ(loadObjPreview(dir / "none.obj").statusText, "OBJ file is missing: " + (dir / "none.obj").string());
+
+    test::writeFileText(dir / "points.obj", "v 0 0 0\nv 1 0 0\n");
+    const PreviewMesh points = loadObjPreview(dir / "points.obj");
+    EXPECT_EQ(points.statusText, "OBJ contains no drawable edges");
+    EXPECT_EQ(points.vertices.size(), 2u); // what was loaded stays
+}
+
+TEST(GltfPreview, GltfWithBufferFileAndGlbGiveTheSameMesh)
+{
+    test::TempDir dir;
+    const test::TriangleSoup soup = test::gridMesh(3, 2);
+    test::writeFileText(dir / "grid.gltf", test::gltfJson(soup, "grid.bin"));
+    writeBytes(dir / "grid.bin", test::gltfBufferBytes(soup));
+    writeBytes(dir / "grid.glb", test::glbBytes(soup));
+    writeBytes(dir / "upper.GLB", test::glbBytes(soup));
+
+    const PreviewMesh text = loadGltfPreview(dir / "grid.gltf");
+    const PreviewMesh binary = loadGltfPreview(dir / "grid.glb");
+    EXPECT_EQ(text.statusText, "");
+    EXPECT_EQ(binary.statusText, "");
+    EXPECT_EQ(text.vertices.size(), 12u);
+    EXPECT_EQ(text.triangles.size(), 12u);
+    EXPECT_EQ(text.edges.size(), binary.edges.size());
+    EXPECT_EQ(text.triangles, binary.triangles);
+    EXPECT_EQ(text.triangleUvs.size(), 12u);
+    EXPECT_EQ(text.triangleClusters.size(), 12u);
+    expectIndicesBelowVertexCount(text);
+    EXPECT_EQ(loadGltfPreview(dir / "upper.GLB").statusText, "");
+}
+
+TEST(GltfPreview, StatusTexts)
+{
+    test::TempDir dir;
+    // A mixed-case extension is read as JSON, which a GLB is not.
+    writeBytes(dir / "mixed.Glb", test::glbBytes(test::gridMesh(1, 1)));
+    EXPECT_TRUE(loadGltfPreview(dir / "mixed.Glb").statusText.starts_with("glTF load failed: "));
+    EXPECT_TRUE(loadGltfPreview(dir / "none.gltf").statusText.starts_with("glTF load failed: "));
+
+    // A buffer outside the model's folder is not read.
+    const test::TriangleSoup soup = test::gridMesh(1, 1);
+    writeBytes(dir / "outside.bin", test::gltfBufferBytes(soup));
+    test::writeFileText(dir / "model" / "m.gltf", test::gltfJson(soup, "../outside.bin"));
+    EXPECT_TRUE(loadGltfPreview(dir / "model" / "m.gltf").statusText.starts_with("glTF load failed: "));
+
+    test::writeFileText(dir / "empty.gltf", R"({"asset": {"version": "2.0"}})");
+    EXPECT_EQ(loadGltfPreview(dir / "empty.gltf").statusText, "glTF contains no drawable edges");
+}
+
+TEST(SvgPreview, PathEndPointsBecomeVerticesJoinedAlongEachPath)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+      <polyline points="0,0 10,0 10,10" fill="none" stroke="black"/>
+      <polygon points="20,20 40,20 40,40" fill="black"/>
+    </svg>)");
+    const PreviewMesh mesh = loadSvgPreview(dir / "d.svg");
+    EXPECT_EQ(mesh.statusText, "");
+    ASSERT_GE(mesh.vertices.size(), 6u);
+    // The open polyline: three vertices, two edges; the closed polygon: as many edges as vertices.
+    EXPECT_EQ(mesh.edges.size(), 2 + (mesh.vertices.size() - 3));
+    EXPECT_EQ(mesh.edges[0], (MeshEdge{0, 1}));
+    EXPECT_EQ(mesh.edges[1], (MeshEdge{1, 2}));
+    EXPECT_EQ(mesh.edges.back()[0], mesh.vertices.size() - 1);
+    EXPECT_EQ(mesh.edges.back()[1], 3u);
+    for (const Vec3& vertex : mesh.vertices)
+        EXPECT_EQ(vertex.z, 0.0f);
+    EXPECT_TRUE(mesh.triangles.empty());
+    EXPECT_EQ(mesh.edgeClusters.size(), mesh.edges.size());
+}
+
+TEST(SvgPreview, StatusTexts)
+{
+    test::TempDir dir;
+    EXPECT_EQ(loadSvgPreview(dir / "none.svg").statusText, "SVG load failed: " + (dir / "none.svg").string());
+    test::writeFileText(dir / "empty.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+    EXPECT_EQ(loadSvgPreview(dir / "empty.svg").statusText, "SVG contains no drawable paths");
+}
+
+TEST(RasterPreview, SamplesDownToAtMost96PixelsPerSide)
+{
+    test::TempDir dir;
+    test::RgbaPicture wide(300, 50, test::kWhite);
+    // Preview column 1 samples source column 1 * 300 / 96 = 3; row 2 samples row 2 * 50 / 50 = 2.
+    wide.set(3, 2, test::Rgba{200, 10, 20, 255});
+    test::writePngFixture(dir / "wide.png", wide);
+    test::writePngFixture(dir / "small.png", test::RgbaPicture(40, 40, test::kBlack));
+
+    RasterTraceResult trace;
+    trace.traced = true;
+    trace.paths = {{{-1.0f, -0.5f}, {1.0f, 0.5f}}};
+    const PreviewMesh mesh = loadRasterPreview(dir / "wide.png", trace);
+    EXPECT_EQ(mesh.statusText, "");
+    EXPECT_EQ(mesh.rasterWidth, 96);
+    EXPECT_EQ(mesh.rasterHeight, 50);
+    ASSERT_EQ(mesh.rasterPixels.size(), 96u * 50u);
+    uint8_t pixel[4];
+    std::memcpy(pixel, &mesh.rasterPixels[2 * 96 + 1], 4);
+    EXPECT_EQ(pixel[0], 200);
+    EXPECT_EQ(pixel[1], 10);
+    EXPECT_EQ(pixel[2], 20);
+    EXPECT_EQ(pixel[3], 255);
+    EXPECT_EQ(mesh.polylines.size(), 1u);
+    EXPECT_TRUE(mesh.vertices.empty());
+    EXPECT_TRUE(mesh.isDrawable());
+
+    const PreviewMesh small = loadRasterPreview(dir / "small.png", RasterTraceResult{});
+    EXPECT_EQ(small.rasterWidth, 40);
+    EXPECT_EQ(small.rasterHeight, 40);
+    EXPECT_TRUE(small.polylines.empty());
+}
+
+TEST(RasterPreview, UndecodablePictureKeepsTheTracedOutline)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "bad.png", "not a picture");
+    RasterTraceResult trace;
+    trace.traced = true;
+    trace.paths = {{{0.0f, 0.0f}, {1.0f, 1.0f}}};
+    const PreviewMesh mesh = loadRasterPreview(dir / "bad.png", trace);
+    EXPECT_EQ(mesh.statusText, "Raster load failed: " + (dir / "bad.png").string());
+    EXPECT_EQ(mesh.polylines.size(), 1u);
+    EXPECT_EQ(mesh.rasterWidth, 0);
+}
+
+} // namespace
+} // namespace kavro_engine
