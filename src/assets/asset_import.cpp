@@ -1,0 +1,214 @@
+// Asset import: chosen files copied into the project's "assets" folder under unique names, glTF
+// manifests as bundles with their dependencies, depth sequences through the bundle import.
+
+#include "assets/asset_import.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/depth_sequence_import.hpp"
+#include "assets/depth_sequence_manifest.hpp"
+#include "assets/gltf_dependency_scan.hpp"
+#include "document/ids.hpp"
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ImportTarget {
+    fs::path projectFolder;
+    fs::path importFolder;
+};
+
+// What one chosen path produced. It joins the result only when the whole path succeeded; on a failure
+// `created` (the copied file or the new bundle folder) is removed, so no copy stays without a record.
+struct PathImport {
+    std::optional<AssetRecord> record;
+    std::vector<std::string> messages;
+    fs::path created;
+};
+
+// Raising form of the status query: absence is an answer, any other failure throws "status".
+bool isExistingRegularFile(const fs::path& path)
+{
+    return fs::is_regular_file(fs::status(path));
+}
+
+// Any entry at all counts, a dangling link included.
+bool entryExists(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (error) throw fs::filesystem_error("exists", path, error);
+    return true;
+}
+
+void removeQuietly(const fs::path& path)
+{
+    if (path.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+// A normal relative path whose first element is no "..": joined onto a folder it stays inside it.
+bool staysInsideFolder(const fs::path& relative)
+{
+    const fs::path normal = relative.lexically_normal();
+    return !normal.empty() && !normal.has_root_path() && normal != "." && *normal.begin() != "..";
+}
+
+fs::path projectRelativeSource(const fs::path& file, const fs::path& projectFolder)
+{
+    return fs::weakly_canonical(file).lexically_relative(fs::weakly_canonical(projectFolder)).lexically_normal();
+}
+
+AssetRecord makeImportedRecord(const fs::path& imported, AssetKind kind, std::string name,
+                               const fs::path& projectFolder)
+{
+    AssetRecord record;
+    record.id = makeId(kAssetIdPrefix);
+    record.name = std::move(name);
+    record.type = kind;
+    record.source = projectRelativeSource(imported, projectFolder);
+    return record;
+}
+
+// The bundle import catches its own failures: one error line, and the next path goes on.
+void importDepthSequence(const fs::path& source, const ImportTarget& target, PathImport& out)
+{
+    fs::path bundle;
+    try {
+        const DepthSequenceImportResult imported = importDepthSequenceBundle(source, target.importFolder);
+        bundle = imported.manifestPath.parent_path();
+        out.record =
+            makeImportedRecord(imported.manifestPath, AssetKind::DepthSequence, imported.name, target.projectFolder);
+        out.messages = imported.messages;
+    } catch (const std::exception& error) {
+        removeQuietly(bundle);
+        out.record.reset();
+        out.messages = {std::string(kImportDepthFailedPrefix) + pathToUtf8(source.filename()) +
+                        std::string(kMessageDetailSeparator) + error.what()};
+    }
+}
+
+// Copies the manifest into a new bundle folder named after its stem, with every dependency found beside
+// it at the same relative path. Returns the copied manifest.
+fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, PathImport& out)
+{
+    const fs::path bundle = uniqueImportPath(target.importFolder, manifest.stem(), {});
+    fs::create_directories(bundle);
+    out.created = bundle;
+    const fs::path imported = bundle / manifest.filename();
+    fs::copy_file(manifest, imported);
+
+    const GltfDependencyScan scan = readGltfManifest(manifest);
+    if (!scan.error.empty()) out.messages.push_back(std::string(kImportGltfScanWarningPrefix) + scan.error);
+    const fs::path folder = manifest.parent_path();
+    for (const fs::path& dependency : scan.dependencies) {
+        if (!staysInsideFolder(dependency) || !isExistingRegularFile(folder / dependency)) {
+            out.messages.push_back(std::string(kImportMissingGltfDependencyPrefix) + assetSourceText(dependency));
+            continue;
+        }
+        const fs::path copy = bundle / dependency;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(folder / dependency, copy);
+    }
+    out.messages.push_back(std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename()));
+    return imported;
+}
+
+fs::path importSingleFile(const fs::path& file, const ImportTarget& target, PathImport& out)
+{
+    // Only the file's own name is used, so the copy lands directly in the import folder.
+    const fs::path imported = uniqueImportPath(target.importFolder, file.stem(), file.extension());
+    out.created = imported;
+    try {
+        fs::copy_file(file, imported);
+    } catch (const fs::filesystem_error& error) {
+        // An entry that appeared under the name since the probe is not ours to remove.
+        if (error.code() == std::errc::file_exists) out.created.clear();
+        throw;
+    }
+    return imported;
+}
+
+void importPath(const fs::path& path, const ImportTarget& target, PathImport& out)
+{
+    if (!isExistingRegularFile(path)) return;
+    // Before the extension: a ".dpt" depth field is no asset kind of its own.
+    if (isDepthSequenceSource(path)) {
+        importDepthSequence(path, target, out);
+        return;
+    }
+    const AssetKind kind = assetKindFromExtension(path);
+    if (kind == AssetKind::Unknown) {
+        out.messages.push_back(std::string(kImportUnsupportedPrefix) + pathToUtf8(path.filename()));
+        return;
+    }
+    const bool gltfManifest =
+        kind == AssetKind::Gltf && asciiLowercase(pathToUtf8(path.extension())) == kGltfManifestExtension;
+    const fs::path imported = gltfManifest ? importGltfBundle(path, target, out) : importSingleFile(path, target, out);
+    out.record = makeImportedRecord(imported, kind, pathToUtf8(imported.stem()), target.projectFolder);
+    out.messages.push_back(std::string(kImportedAssetInfo) + pathToUtf8(imported.filename()));
+}
+
+} // namespace
+
+AssetKind assetKindFromExtension(const std::filesystem::path& file)
+{
+    std::string extension = asciiLowercase(pathToUtf8(file.extension()));
+    if (extension.empty()) return AssetKind::Unknown;
+    return assetKindFromName(std::string_view(extension).substr(1));
+}
+
+std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
+                                       const std::filesystem::path& extension)
+{
+    fs::path name = stem;
+    name += extension;
+    fs::path candidate = folder / name;
+    for (uint64_t counter = 1; entryExists(candidate); ++counter) {
+        name = stem;
+        name += kUniqueNameSuffixSeparator;
+        name += std::to_string(counter);
+        name += extension;
+        candidate = folder / name;
+    }
+    return candidate;
+}
+
+AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
+                                   const std::vector<std::filesystem::path>& paths)
+{
+    if (projectFile.empty()) throw std::runtime_error(std::string(kImportNotBoundError));
+    ImportTarget target;
+    // Absolute, so that a project file named without a folder still gives sources relative to its folder.
+    target.projectFolder = fs::absolute(projectFile).parent_path();
+    target.importFolder = target.projectFolder / kImportFolderName;
+    fs::create_directories(target.importFolder);
+
+    AssetImportResult result;
+    for (const fs::path& path : paths) {
+        PathImport imported;
+        try {
+            importPath(path, target, imported);
+        } catch (const std::exception& error) {
+            removeQuietly(imported.created);
+            result.error = error.what();
+            result.messages.push_back(std::string(kAssetImportFailedPrefix) + result.error);
+            break;
+        }
+        if (imported.record) result.importedAssets.push_back(std::move(*imported.record));
+        for (std::string& message : imported.messages)
+            result.messages.push_back(std::move(message));
+    }
+    return result;
+}
+
+} // namespace kavro_engine

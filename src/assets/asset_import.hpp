@@ -1,0 +1,41 @@
+#pragma once
+
+// Importing files from anywhere on disk into a project: each supported file is copied into the
+// project's "assets" folder (a ".gltf" manifest into a bundle folder of its own with the buffers and
+// images it names, a depth sequence as a whole bundle) and becomes a new asset record. The import
+// never touches the project itself: the caller appends the records and logs the messages.
+
+#include "document/asset_records.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+
+struct AssetImportResult {
+    std::vector<AssetRecord> importedAssets; // one per imported file or bundle, in input order
+    std::vector<std::string> messages;       // log lines with their level prefix, in the order produced
+    // Empty unless a file-system failure stopped the import part way. The records of the files
+    // imported before it are kept (their copies stay in the project); the failing file leaves no
+    // copy behind, and the last message is "[error] Asset import failed: " + this text.
+    std::string error;
+};
+
+// The kind a file is imported as: its extension without the dot, ASCII lower-cased, read as an
+// AssetKind key (Unknown for anything else).
+AssetKind assetKindFromExtension(const std::filesystem::path& file);
+
+// First of folder/stem+extension, folder/stem_1+extension, folder/stem_2+extension, ... at which no
+// entry of any kind exists. A probe that fails other than by absence throws "exists".
+std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
+                                       const std::filesystem::path& extension);
+
+// Imports the files into the project whose file is projectFile (its folder is the project folder).
+// Paths that are not existing regular files are skipped without a message. Throws
+// "document is not bound to a project" when projectFile is empty, and the file-system error when the
+// "assets" folder cannot be created; every later failure is reported in the result (see `error`).
+AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
+                                   const std::vector<std::filesystem::path>& paths);
+
+} // namespace kavro_engine

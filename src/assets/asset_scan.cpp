@@ -1,0 +1,136 @@
+// The asset scan over the project's asset records: missing files, depth-sequence bundles, glTF
+// dependencies, procedural generator ids and change detection by fingerprint.
+
+#include "assets/asset_scan.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/depth_sequence_manifest.hpp"
+#include "assets/file_stamp.hpp"
+#include "assets/gltf_dependency_scan.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+
+#include <exception>
+
+namespace kavro_engine {
+namespace {
+
+// Raising form of the status query: absence is an answer, any other failure throws "status".
+bool isExistingRegularFile(const std::filesystem::path& path)
+{
+    return std::filesystem::is_regular_file(std::filesystem::status(path));
+}
+
+bool isGltfManifest(const AssetRecord& asset)
+{
+    // Any letter case, as the import treats it: "Robot.GLTF" is imported as a bundle.
+    return asset.type == AssetKind::Gltf &&
+           asciiLowercase(pathToUtf8(asset.source.extension())) == kGltfManifestExtension;
+}
+
+// The depth field, then the contours and colour streams the manifest names, each after a "|".
+std::string depthSequenceMemberFingerprints(const DepthSequenceInfo& info, const std::filesystem::path& folder)
+{
+    std::string text;
+    for (const std::filesystem::path* member : {&info.field, &info.contours, &info.color}) {
+        if (member->empty()) continue;
+        text += kFingerprintMemberSeparator;
+        text += assetFingerprint(folder / *member);
+    }
+    return text;
+}
+
+void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& manifest, std::string& fingerprint,
+                       AssetScanReport& out)
+{
+    try {
+        const DepthSequenceInfo info = openDepthSequence(manifest);
+        fingerprint += depthSequenceMemberFingerprints(info, manifest.parent_path());
+        for (const std::string& warning : info.warnings)
+            out.messages.push_back(std::string(kScanDepthWarningPrefix) + asset.name +
+                                   std::string(kMessageDetailSeparator) + warning);
+    } catch (const std::exception& error) {
+        out.missingAssetIds.insert(asset.id);
+        out.messages.push_back(std::string(kScanInvalidDepthPrefix) + asset.name +
+                               std::string(kMessageDetailSeparator) + error.what());
+    }
+}
+
+void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& manifest, AssetScanReport& out)
+{
+    const GltfDependencyScan scan = readGltfManifest(manifest);
+    if (!scan.error.empty())
+        out.messages.push_back(std::string(kScanGltfFailedPrefix) + asset.name + std::string(kMessageDetailSeparator) +
+                               scan.error);
+    const std::filesystem::path folder = manifest.parent_path();
+    for (const std::filesystem::path& dependency : scan.dependencies) {
+        if (isExistingRegularFile(folder / dependency)) continue;
+        out.missingAssetIds.insert(asset.id);
+        out.messages.push_back(std::string(kScanMissingGltfDependencyPrefix) + asset.name +
+                               std::string(kExpectedPathSeparator) +
+                               assetSourceText(asset.source.parent_path() / dependency));
+    }
+}
+
+void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& definition, AssetScanReport& out)
+{
+    try {
+        const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition);
+        if (loaded.generatorId.empty()) {
+            out.messages.push_back(std::string(kScanNoGeneratorIdPrefix) + asset.name);
+            return;
+        }
+        asset.generatorId = loaded.generatorId;
+    } catch (const std::exception& error) {
+        out.messages.push_back(std::string(kScanProceduralInvalidPrefix) + asset.name +
+                               std::string(kMessageDetailSeparator) + error.what());
+    }
+}
+
+void detectChange(const AssetScanState& state, const AssetRecord& asset, const std::string& fingerprint,
+                  AssetScanReport& out)
+{
+    if (!state.hasBaseline) return;
+    const auto previous = state.fingerprints.find(asset.id);
+    if (previous == state.fingerprints.end() || previous->second == fingerprint) return;
+    out.changedAssetIds.insert(asset.id);
+    // A changed raster is re-traced right after the scan, and the trace reports the rebuild itself.
+    if (asset.type == AssetKind::Raster) return;
+    out.messages.push_back(std::string(kScanAssetChangedPrefix) + asset.name + std::string(kScanAssetChangedSuffix));
+}
+
+} // namespace
+
+std::string assetFingerprint(const std::filesystem::path& file)
+{
+    return fileFingerprint(file);
+}
+
+AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::vector<AssetRecord>& assets,
+                            const std::filesystem::path& projectFolder)
+{
+    out = AssetScanReport{};
+    std::map<std::string, std::string> fingerprints;
+    for (AssetRecord& asset : assets) {
+        const std::filesystem::path file = projectFolder / asset.source;
+        if (asset.source.empty() || !isExistingRegularFile(file)) {
+            out.missingAssetIds.insert(asset.id);
+            out.messages.push_back(std::string(kScanMissingAssetPrefix) + asset.name +
+                                   std::string(kExpectedPathSeparator) + assetSourceText(asset.source));
+            continue;
+        }
+
+        std::string fingerprint = assetFingerprint(file);
+        if (asset.type == AssetKind::DepthSequence) scanDepthSequence(asset, file, fingerprint, out);
+        fingerprints[asset.id] = fingerprint;
+        if (isGltfManifest(asset)) scanGltfManifest(asset, file, out);
+        if (asset.type == AssetKind::Procedural) readProceduralGeneratorId(asset, file, out);
+        detectChange(state, asset, fingerprint, out);
+    }
+
+    state.fingerprints = std::move(fingerprints);
+    state.hasBaseline = true;
+    if (out.missingAssetIds.empty()) out.messages.emplace_back(kScanCompleteLine);
+    return out;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,217 @@
+// Asset import into a temporary project: unique names, glTF bundles with their dependencies, depth
+// sequences, skipped files, and what a failure part way keeps.
+
+#include "assets/asset_import.hpp"
+
+#include "support/depth_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+const std::string kRobotManifest = R"({"buffers":[{"uri":"scene.bin"}],"images":[{"uri":"textures/wood.png"}]})";
+
+struct ImportFixture : ::testing::Test {
+    test::TempDir project;
+    test::TempDir outside; // where the user picks files from
+
+    AssetImportResult import(const std::vector<fs::path>& paths)
+    {
+        return importAssetFiles(project / "project.kavro.json", paths);
+    }
+    fs::path source(const std::string& relative, const std::string& text)
+    {
+        test::writeFileText(outside / relative, text);
+        return outside / relative;
+    }
+    fs::path robotManifest(const std::string& fileName = "robot.gltf")
+    {
+        source("scene.bin", "buffer bytes");
+        source("textures/wood.png", "png bytes");
+        return source(fileName, kRobotManifest);
+    }
+};
+
+bool isAssetId(const std::string& id)
+{
+    return id.size() == 6 + 32 && id.rfind("asset-", 0) == 0;
+}
+
+TEST_F(ImportFixture, SamePictureTwiceGetsAUniqueSecondName)
+{
+    const fs::path tree = source("tree.png", "png bytes");
+    const AssetImportResult result = import({tree, tree});
+    ASSERT_EQ(result.importedAssets.size(), 2u);
+    EXPECT_EQ(result.messages, (Strings{"[info] Imported asset: tree.png", "[info] Imported asset: tree_1.png"}));
+    EXPECT_TRUE(result.error.empty());
+
+    const AssetRecord& first = result.importedAssets[0];
+    const AssetRecord& second = result.importedAssets[1];
+    EXPECT_EQ(first.name, "tree");
+    EXPECT_EQ(second.name, "tree_1");
+    EXPECT_EQ(first.type, AssetKind::Raster);
+    EXPECT_EQ(first.source, fs::path("assets/tree.png"));
+    EXPECT_EQ(second.source, fs::path("assets/tree_1.png"));
+    EXPECT_TRUE(first.enabled);
+    EXPECT_TRUE(first.generatorId.empty());
+    EXPECT_TRUE(isAssetId(first.id)) << first.id;
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(test::readFileText(project / "assets/tree_1.png"), "png bytes");
+}
+
+TEST_F(ImportFixture, KindsFollowTheLowerCasedExtension)
+{
+    struct Case {
+        const char* file;
+        AssetKind kind;
+    };
+    const Case cases[] = {{"a.OBJ", AssetKind::Obj},           {"b.glb", AssetKind::Gltf},
+                          {"c.Svg", AssetKind::Svg},           {"d.JPEG", AssetKind::Raster},
+                          {"e.raster", AssetKind::Raster},     {"f.wav", AssetKind::Wav},
+                          {"g.mp3", AssetKind::Mp3},           {"h.procedural", AssetKind::Procedural},
+                          {"i.txt", AssetKind::Unknown},       {"tree.kavro-proc.json", AssetKind::Unknown},
+                          {"noextension", AssetKind::Unknown}, {".png", AssetKind::Unknown}};
+    for (const Case& c : cases)
+        EXPECT_EQ(assetKindFromExtension(c.file), c.kind) << c.file;
+}
+
+TEST_F(ImportFixture, UnsupportedAndAbsentFilesAreSkipped)
+{
+    const AssetImportResult result = import({source("notes.txt", "text"), outside / "absent.png", outside.path(),
+                                             source("tree.kavro-proc.json", "{}"), source("model.glb", "glb")});
+    EXPECT_EQ(result.messages, (Strings{"[warning] Unsupported asset skipped: notes.txt",
+                                        "[warning] Unsupported asset skipped: tree.kavro-proc.json",
+                                        "[info] Imported asset: model.glb"}));
+    ASSERT_EQ(result.importedAssets.size(), 1u);
+    EXPECT_EQ(result.importedAssets[0].type, AssetKind::Gltf); // a ".glb" is one file, no bundle
+    EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/model.glb"));
+    EXPECT_FALSE(fs::exists(project / "assets/notes.txt"));
+}
+
+TEST_F(ImportFixture, EmptyListStillCreatesTheAssetsFolder)
+{
+    const AssetImportResult result = import({});
+    EXPECT_TRUE(result.importedAssets.empty());
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_TRUE(fs::is_directory(project / "assets"));
+}
+
+TEST_F(ImportFixture, GltfBundleTwiceCopiesItsDependenciesIntoTwoFolders)
+{
+    const fs::path manifest = robotManifest();
+    const AssetImportResult result = import({manifest, manifest});
+    EXPECT_EQ(result.messages, (Strings{"[info] Imported glTF bundle: robot", "[info] Imported asset: robot.gltf",
+                                        "[info] Imported glTF bundle: robot_1", "[info] Imported asset: robot.gltf"}));
+    ASSERT_EQ(result.importedAssets.size(), 2u);
+    for (const AssetRecord& asset : result.importedAssets) {
+        EXPECT_EQ(asset.name, "robot");
+        EXPECT_EQ(asset.type, AssetKind::Gltf);
+    }
+    EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/robot/robot.gltf"));
+    EXPECT_EQ(result.importedAssets[1].source, fs::path("assets/robot_1/robot.gltf"));
+    for (const char* folder : {"assets/robot", "assets/robot_1"}) {
+        const fs::path bundle = project / folder;
+        EXPECT_EQ(test::readFileText(bundle / "robot.gltf"), kRobotManifest);
+        EXPECT_EQ(test::readFileText(bundle / "scene.bin"), "buffer bytes");
+        EXPECT_EQ(test::readFileText(bundle / "textures/wood.png"), "png bytes");
+    }
+}
+
+TEST_F(ImportFixture, UpperCaseGltfIsABundleAndMissingDependenciesAreWarnings)
+{
+    const fs::path manifest = source("Robot.GLTF", kRobotManifest); // neither scene.bin nor the texture exists
+    const AssetImportResult result = import({manifest});
+    EXPECT_EQ(result.messages, (Strings{"[warning] Missing glTF dependency: scene.bin",
+                                        "[warning] Missing glTF dependency: textures/wood.png",
+                                        "[info] Imported glTF bundle: Robot", "[info] Imported asset: Robot.GLTF"}));
+    ASSERT_EQ(result.importedAssets.size(), 1u);
+    EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/Robot/Robot.GLTF"));
+}
+
+TEST_F(ImportFixture, GltfManifestScanErrorIsAWarning)
+{
+    const fs::path manifest =
+        source("scene.gltf", R"({"buffers":[{"uri":"../shared.bin"},{"uri":"data:abc"},{"uri":"mesh.bin"}]})");
+    source("mesh.bin", "mesh");
+    const AssetImportResult result = import({manifest});
+    EXPECT_EQ(
+        result.messages,
+        (Strings{"[warning] glTF dependency scan: glTF dependency path is outside the asset bundle: ../shared.bin",
+                 "[info] Imported glTF bundle: scene", "[info] Imported asset: scene.gltf"}));
+    EXPECT_EQ(test::readFileText(project / "assets/scene/mesh.bin"), "mesh");
+    EXPECT_FALSE(fs::exists(project / "assets/shared.bin"));
+}
+
+TEST_F(ImportFixture, WithoutAProjectFileNothingIsDone)
+{
+    try {
+        importAssetFiles({}, {source("tree.png", "png")});
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "document is not bound to a project");
+    }
+}
+
+TEST_F(ImportFixture, DepthSequencesGoThroughTheBundleImport)
+{
+    const fs::path field = outside / "captures/Walk Cycle/walk.dpt";
+    test::writeDptFile(field, test::DptFixture{});
+    const fs::path broken = source("broken.DPT", "not a depth field");
+    const AssetImportResult result = import({broken, field, source("tree.png", "png")});
+
+    ASSERT_EQ(result.importedAssets.size(), 2u);
+    const AssetRecord& sequence = result.importedAssets[0];
+    EXPECT_EQ(sequence.name, "Walk Cycle");
+    EXPECT_EQ(sequence.type, AssetKind::DepthSequence);
+    EXPECT_EQ(sequence.source, fs::path("assets/depth_sequences/Walk_Cycle/sequence.kavrodepth.json"));
+    EXPECT_TRUE(isAssetId(sequence.id));
+    EXPECT_EQ(result.importedAssets[1].name, "tree");
+
+    ASSERT_EQ(result.messages.size(), 5u);
+    EXPECT_EQ(result.messages[0].rfind("[error] Depth sequence import failed: broken.DPT | ", 0), 0u)
+        << result.messages[0];
+    EXPECT_EQ(result.messages[1], "[info] Imported depth sequence bundle: Walk_Cycle");
+    EXPECT_EQ(result.messages[2].rfind("[warning] Contour segment stream", 0), 0u);
+    EXPECT_EQ(result.messages[3].rfind("[warning] Color stream", 0), 0u);
+    EXPECT_EQ(result.messages[4], "[info] Imported asset: tree.png");
+    EXPECT_FALSE(fs::exists(project / "assets/depth_sequences/broken"));
+}
+
+TEST_F(ImportFixture, FailurePartWayKeepsTheEarlierRecordsAndLeavesNoOrphanCopy)
+{
+    // A buffer named like the manifest itself collides with the manifest's own copy in the bundle.
+    const fs::path selfReferencing = source("loop.gltf", R"({"buffers":[{"uri":"loop.gltf"}]})");
+    const AssetImportResult result = import({source("tree.png", "png"), selfReferencing, source("later.png", "png")});
+
+    ASSERT_EQ(result.importedAssets.size(), 1u);
+    EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/tree.png"));
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_NE(result.error.find("loop.gltf"), std::string::npos) << result.error;
+    EXPECT_EQ(result.messages,
+              (Strings{"[info] Imported asset: tree.png", "[error] Asset import failed: " + result.error}));
+    EXPECT_TRUE(fs::exists(project / "assets/tree.png"));
+    EXPECT_FALSE(fs::exists(project / "assets/loop"));      // the failed bundle is removed whole
+    EXPECT_FALSE(fs::exists(project / "assets/later.png")); // the import stops at the failure
+}
+
+TEST_F(ImportFixture, UniqueNamesSkipEveryKindOfEntry)
+{
+    test::writeFileText(project / "assets/tree.png", "old");
+    fs::create_directories(project / "assets/tree_1.png");
+    fs::create_symlink(project / "nowhere", project / "assets/tree_2.png"); // a dangling link is an entry too
+    EXPECT_EQ(uniqueImportPath(project / "assets", "tree", ".png"), project / "assets/tree_3.png");
+    EXPECT_EQ(uniqueImportPath(project / "assets", "robot", {}), project / "assets/robot");
+
+    const AssetImportResult result = import({source("tree.png", "new")});
+    ASSERT_EQ(result.importedAssets.size(), 1u);
+    EXPECT_EQ(result.importedAssets[0].name, "tree_3");
+    EXPECT_EQ(test::readFileText(project / "assets/tree.png"), "old"); // never overwritten
+}
+
+} // namespace
+} // namespace kavro_engine
