@@ -201,6 +201,66 @@ inline constexpr std::string_view kCannotOpenGltfManifestPrefix = "Cannot open g
 inline constexpr std::string_view kInvalidGltfManifestPrefix = "Invalid glTF manifest: ";
 inline constexpr std::string_view kGltfDependencyOutsidePrefix = "glTF dependency path is outside the asset bundle: ";
 
+// Raster trace cache: one JSON file per raster asset under the project's cache folder.
+inline constexpr std::string_view kProjectCacheFolder = "cache";
+inline constexpr std::string_view kRasterTraceCacheSuffix = ".raster-trace.json";
+inline constexpr std::string_view kRasterTraceCacheFallbackName = "raster";
+inline constexpr std::string_view kRasterTraceCacheFormat = "kavro-raster-trace-cache";
+inline constexpr int32_t kRasterTraceCacheVersion = 2;
+inline constexpr std::string_view kRasterTraceCacheStatus = "traced";
+inline constexpr std::string_view kRasterSourceHashPrefix = "fnv1a64:";
+inline constexpr std::size_t kRasterSourceHashChunkBytes = 65536;
+// The key is the source hash, then the tracer and its settings; any change re-traces.
+inline constexpr std::string_view kRasterTraceKeyTracer = ":tracer=";
+inline constexpr std::string_view kRasterTraceKeySettings = ":maxDimension=96:threshold=0.52:simplify=0.0025";
+inline constexpr std::string_view kRasterTraceFormatKey = "format";
+inline constexpr std::string_view kRasterTraceVersionKey = "version";
+inline constexpr std::string_view kRasterTraceAssetIdKey = "assetId";
+inline constexpr std::string_view kRasterTraceSourceKey = "source";
+inline constexpr std::string_view kRasterTraceSourceHashKey = "sourceHash";
+inline constexpr std::string_view kRasterTraceCacheKeyKey = "cacheKey";
+inline constexpr std::string_view kRasterTraceTracerVersionKey = "tracerVersion";
+inline constexpr std::string_view kRasterTraceSettingsKey = "settings";
+inline constexpr std::string_view kRasterTraceMaxDimensionKey = "maxDimension";
+inline constexpr std::string_view kRasterTraceThresholdKey = "threshold";
+inline constexpr std::string_view kRasterTraceSimplifyKey = "simplifyTolerance";
+inline constexpr std::string_view kRasterTracePathCountKey = "pathCount";
+inline constexpr std::string_view kRasterTracePathsKey = "paths";
+inline constexpr std::string_view kRasterTraceStatusKey = "status";
+inline constexpr std::string_view kRasterTraceNotRasterError = "Raster trace cache received a non-raster asset";
+inline constexpr std::string_view kRasterSourceMissingPrefix = "Raster source is missing: ";
+inline constexpr std::string_view kRasterSourceUnreadablePrefix = "Raster source cannot be read: ";
+inline constexpr std::string_view kRasterTraceFailedPrefix = "Raster trace failed: ";
+inline constexpr std::string_view kRasterCacheNotWritablePrefix = "Raster cache cannot be written: ";
+inline constexpr std::string_view kRasterCacheWriteFailedPrefix = "Raster cache write failed: ";
+
+// Preview-mesh cache: keys are the asset id, "|" and a stamp of the source.
+inline constexpr char kPreviewKeySeparator = '|';
+inline constexpr std::string_view kRasterKeyUnavailable = "unavailable";
+// Raster previews are sampled nearest-neighbour down to at most this many pixels per side.
+inline constexpr int32_t kRasterPreviewMaxSide = 96;
+inline constexpr std::string_view kGlbExtensionLower = ".glb";
+inline constexpr std::string_view kGlbExtensionUpper = ".GLB";
+// nanosvg reads SVG user units as pixels at this resolution.
+inline constexpr std::string_view kSvgUnits = "px";
+inline constexpr float kSvgDotsPerInch = 96.0f;
+// An SVG path stores cubic segments: end points sit at every third point.
+inline constexpr int kSvgPointsPerSegment = 3;
+inline constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
+inline constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
+inline constexpr std::string_view kObjLoadFailedPrefix = "OBJ load failed: ";
+inline constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
+inline constexpr std::string_view kObjMaterialOutsidePrefix = "Material file is outside the model folder: ";
+inline constexpr std::string_view kObjMaterialMissingPrefix = "Material file cannot be opened: ";
+inline constexpr std::string_view kGltfLoadFailedPrefix = "glTF load failed: ";
+inline constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
+inline constexpr std::string_view kSvgLoadFailedPrefix = "SVG load failed: ";
+inline constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
+inline constexpr std::string_view kRasterLoadFailedPrefix = "Raster load failed: ";
+inline constexpr std::string_view kProceduralInvalidPrefix = "Procedural asset definition is invalid: ";
+inline constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
+inline constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
+
 // --- Asset scan and import ---
 
 // Parts of log lines shared by the scan and the import.
