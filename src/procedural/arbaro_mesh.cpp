@@ -349,10 +349,14 @@ void computeBounds(PreviewMesh& mesh)
         minY = std::min(minY, vertex.y);
         maxY = std::max(maxY, vertex.y);
     }
-    const float width = maxX - minX;
-    const float height = maxY - minY;
-    mesh.boundsWidth = width > kMinimumBounds ? width : kMinimumBounds;
-    mesh.boundsHeight = height > kMinimumBounds ? height : kMinimumBounds;
+    // Extents of vertices near the f32 limits may overflow; they stay at the largest finite size.
+    const auto extent = [](float low, float high) {
+        const float size = high - low;
+        if (!std::isfinite(size)) return std::numeric_limits<float>::max();
+        return size > kMinimumBounds ? size : kMinimumBounds;
+    };
+    mesh.boundsWidth = extent(minX, maxX);
+    mesh.boundsHeight = extent(minY, maxY);
 }
 
 void fillTriangleEdges(PreviewMesh& mesh, const EdgeTable& table)

@@ -370,6 +370,8 @@ TEST(ArbaroTreeGenerator, ExtremeParametersGiveOnlyFiniteVertices)
 {
     const json cases[] = {
         {{"arbaro", {{"Scale", 1e30}, {"Ratio", 1e20}}}},
+        {{"baseSplits", 3},
+         {"arbaro", {{"Scale", 3e38}, {"Ratio", 1}, {"levelParams", json::array({{{"nSplitAngle", 80}}})}}}},
         {{"arbaro", {{"Scale", 0}, {"ScaleV", 0}}}},
         {{"arbaro", {{"Scale", -3}, {"levelParams", json::array({{{"nLength", -1}}})}}}},
         {{"baseSize", 1.0}, {"levels", 3}},
