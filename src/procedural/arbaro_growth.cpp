@@ -13,8 +13,8 @@
 namespace kavro_engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float kPi = kArbaroPi;
+constexpr float kDegreesToRadians = kArbaroDegreesToRadians;
 constexpr float kRadiansToDegrees = 180.0f / kPi;
 constexpr float kMinimumStemLength = 0.00001f;
 constexpr float kMinimumStemRadius = 0.000001f;

@@ -19,6 +19,9 @@
 
 namespace kavro_engine {
 
+inline constexpr float kArbaroPi = 3.14159265358979323846f;
+inline constexpr float kArbaroDegreesToRadians = kArbaroPi / 180.0f;
+
 // Orientation and position of a stem, segment or leaf. Column 2 of m is the local Z axis (the growth
 // direction), column 1 the local Y axis (a leaf's normal). A local point p maps to m p + t. Only the
 // upper 3x3 of m takes part; angles are in degrees.

@@ -13,8 +13,8 @@
 namespace kavro_engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float kPi = kArbaroPi;
+constexpr float kDegreesToRadians = kArbaroDegreesToRadians;
 constexpr float kTipRadius = 0.000001f;
 constexpr float kMinimumBounds = 0.001f;
 constexpr std::size_t kFaceCancelCheckInterval = 65536;
