@@ -81,7 +81,8 @@ std::string objExportText(const ProceduralGenerationResult& result, std::string_
     out << "# Vertices: " << mesh.vertices.size() << " | Triangles: " << mesh.triangles.size()
         << " | Edges: " << mesh.edges.size() << '\n';
     if (!mesh.materials.empty()) out << "mtllib " << materialFileName << '\n';
-    for (const Vec3& vertex : mesh.vertices) out << "v " << vertex.x << ' ' << vertex.y << ' ' << vertex.z << '\n';
+    for (const Vec3& vertex : mesh.vertices)
+        out << "v " << vertex.x << ' ' << vertex.y << ' ' << vertex.z << '\n';
     out << "s off\n";
     writeFaces(out, mesh);
     const size_t vertexCount = mesh.vertices.size();

@@ -35,8 +35,7 @@ void readPath(const json& json, std::string_view key, std::filesystem::path& out
 }
 
 // A record that the file may hold under a key; a value that is not an object is ignored.
-template <class T>
-void readObjectOrIgnore(const json& json, std::string_view key, T& out)
+template <class T> void readObjectOrIgnore(const json& json, std::string_view key, T& out)
 {
     const auto it = json.find(key);
     if (it == json.end() || !it->is_object()) return;
@@ -152,12 +151,12 @@ json jsonObjectOrEmpty(json&& value)
     return json::object();
 }
 
-void writeProceduralJsonFile(const std::filesystem::path& path, const json& document,
-                             std::string_view temporaryOpenError, std::string_view temporaryWriteError)
+void writeProceduralJsonFile(const std::filesystem::path& path, json document, std::string_view temporaryOpenError,
+                             std::string_view temporaryWriteError)
 {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Formatting first: text that is not valid UTF-8 fails here, before any file is touched.
-    const std::string text = writeJsonDocument(document);
+    const std::string text = writeJsonDocument(std::move(document));
     try {
         writeFileAtomically(path, text);
     } catch (const std::runtime_error& error) {

@@ -33,7 +33,7 @@ struct ProceduralPresetReference {
 };
 
 struct ProceduralCacheInfo {
-    std::string generationKey;    // key of the generation whose mesh is cached
+    std::string generationKey;      // key of the generation whose mesh is cached
     std::filesystem::path meshPath; // empty: the default cache location
 };
 
@@ -94,7 +94,7 @@ nlohmann::json jsonObjectOrEmpty(nlohmann::json&& value);
 // Writes one JSON document of this subsystem through "<path>.tmp" and a rename over the target,
 // creating missing parent folders first. The open and write failures of the temporary file throw the
 // given prefix followed by the temporary path.
-void writeProceduralJsonFile(const std::filesystem::path& path, const nlohmann::json& document,
+void writeProceduralJsonFile(const std::filesystem::path& path, nlohmann::json document,
                              std::string_view temporaryOpenError, std::string_view temporaryWriteError);
 
 // Paths travel in files as UTF-8 text with forward slashes.

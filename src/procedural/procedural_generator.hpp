@@ -67,10 +67,10 @@ struct ProceduralGenerationContext {
     std::filesystem::path temporaryDirectory; // <cacheDirectory>/tmp
     bool final = false;                       // the definition's quality is exactly "final"
     uint64_t seed = 0;
-    std::string generationKey; // opaque key by which the caller recognises the result
-    CancelFlag cancelFlag;     // the queue puts the job's own flag here
-    GenerationProgressCallback progress;    // returns false to ask the generator to stop
-    DependencyResolver resolveDependency;   // asset id of a dependency -> file
+    std::string generationKey;            // opaque key by which the caller recognises the result
+    CancelFlag cancelFlag;                // the queue puts the job's own flag here
+    GenerationProgressCallback progress;  // returns false to ask the generator to stop
+    DependencyResolver resolveDependency; // asset id of a dependency -> file
 
     bool isCancelled() const;
     // False when cancelled (the callback is then not called), else the callback's answer (true without one).

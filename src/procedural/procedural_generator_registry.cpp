@@ -26,7 +26,8 @@ std::vector<ProceduralGeneratorDescriptor> ProceduralGeneratorRegistry::list() c
 {
     std::vector<ProceduralGeneratorDescriptor> descriptors;
     descriptors.reserve(registrationOrder_.size());
-    for (const std::string& id : registrationOrder_) descriptors.push_back(generators_.at(id)->descriptor());
+    for (const std::string& id : registrationOrder_)
+        descriptors.push_back(generators_.at(id)->descriptor());
     return descriptors;
 }
 

@@ -81,7 +81,8 @@ std::vector<ProceduralJobResult> ProceduralJobQueue::takeCompleted()
     std::vector<ProceduralJobResult> results;
     std::lock_guard lock(mutex_);
     results.reserve(completed_.size());
-    for (ProceduralJobResult& record : completed_) results.push_back(std::move(record));
+    for (ProceduralJobResult& record : completed_)
+        results.push_back(std::move(record));
     completed_.clear();
     return results;
 }
@@ -92,7 +93,8 @@ void ProceduralJobQueue::shutdown()
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
-        for (auto& [jobId, flag] : activeJobs_) flag->store(true, std::memory_order_release);
+        for (auto& [jobId, flag] : activeJobs_)
+            flag->store(true, std::memory_order_release);
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();

@@ -43,14 +43,13 @@ uint32_t storedOptionalIndex(int32_t index)
 
 // Entries are read by position; further entries are ignored and a shorter list fails with the
 // library's out-of-range error.
-template <class T, size_t N>
-void readFixedEntries(const json& element, std::array<T, N>& out)
+template <class T, size_t N> void readFixedEntries(const json& element, std::array<T, N>& out)
 {
-    for (size_t i = 0; i < N; ++i) readNumber(element.at(i), out[i]);
+    for (size_t i = 0; i < N; ++i)
+        readNumber(element.at(i), out[i]);
 }
 
-template <class T>
-void readNumberList(const json& object, std::string_view key, std::vector<T>& out)
+template <class T> void readNumberList(const json& object, std::string_view key, std::vector<T>& out)
 {
     const json* list = findList(object, key);
     if (!list) return;
@@ -107,7 +106,8 @@ void readTriangleMaterials(const json& mesh, std::vector<int32_t>& out)
     const json* list = findList(mesh, "triangleMaterials");
     if (!list) return;
     out.reserve(list->size());
-    for (const json& element : *list) out.push_back(readOptionalIndex(element));
+    for (const json& element : *list)
+        out.push_back(readOptionalIndex(element));
 }
 
 void readTriangleEdges(const json& mesh, std::vector<TriangleEdgeIndices>& out)
@@ -117,7 +117,8 @@ void readTriangleEdges(const json& mesh, std::vector<TriangleEdgeIndices>& out)
     out.reserve(list->size());
     for (const json& element : *list) {
         TriangleEdgeIndices sides{};
-        for (size_t i = 0; i < sides.size(); ++i) sides[i] = readOptionalIndex(element.at(i));
+        for (size_t i = 0; i < sides.size(); ++i)
+            sides[i] = readOptionalIndex(element.at(i));
         out.push_back(sides);
     }
 }
@@ -159,7 +160,8 @@ void readWarnings(const json& document, std::vector<std::string>& out)
 {
     const json* list = findList(document, "warnings");
     if (!list) return;
-    for (const json& element : *list) out.push_back(element.get<std::string>());
+    for (const json& element : *list)
+        out.push_back(element.get<std::string>());
 }
 
 json vertexToJson(const Vec3& vertex)
@@ -186,11 +188,11 @@ json groupToJson(const SemanticGroup& group)
             {"maxY", group.maxY}};
 }
 
-template <class T, class Convert>
-json listToJson(const std::vector<T>& items, Convert convert)
+template <class T, class Convert> json listToJson(const std::vector<T>& items, Convert convert)
 {
     json list = json::array();
-    for (const T& item : items) list.push_back(convert(item));
+    for (const T& item : items)
+        list.push_back(convert(item));
     return list;
 }
 
@@ -201,9 +203,11 @@ json meshToJson(const PreviewMesh& mesh)
     out["edges"] = listToJson(mesh.edges, [](const MeshEdge& edge) { return json(edge); });
     out["triangles"] = listToJson(mesh.triangles, [](const MeshTriangle& triangle) { return json(triangle); });
     out["materials"] = listToJson(mesh.materials, materialToJson);
-    out["triangleMaterials"] = listToJson(mesh.triangleMaterials, [](int32_t m) { return json(storedOptionalIndex(m)); });
+    out["triangleMaterials"] =
+        listToJson(mesh.triangleMaterials, [](int32_t m) { return json(storedOptionalIndex(m)); });
     out["triangleEdges"] = listToJson(mesh.triangleEdges, [](const TriangleEdgeIndices& sides) {
-        return json::array({storedOptionalIndex(sides[0]), storedOptionalIndex(sides[1]), storedOptionalIndex(sides[2])});
+        return json::array(
+            {storedOptionalIndex(sides[0]), storedOptionalIndex(sides[1]), storedOptionalIndex(sides[2])});
     });
     out["triangleClusters"] = listToJson(mesh.triangleClusters, [](uint32_t c) { return json(c); });
     out["edgeClusters"] = listToJson(mesh.edgeClusters, [](uint32_t c) { return json(c); });
@@ -237,8 +241,7 @@ std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path
 }
 
 std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& definition,
-                                              const std::filesystem::path& projectDirectory,
-                                              std::string_view assetId)
+                                              const std::filesystem::path& projectDirectory, std::string_view assetId)
 {
     if (definition.cache.meshPath.empty()) return defaultProceduralMeshCachePath(projectDirectory, assetId);
     return projectDirectory / definition.cache.meshPath;

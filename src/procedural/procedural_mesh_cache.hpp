@@ -23,7 +23,6 @@ std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path
 
 // The definition's cache.meshPath (relative to the project folder, or absolute) when set, else the default.
 std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& definition,
-                                              const std::filesystem::path& projectDirectory,
-                                              std::string_view assetId);
+                                              const std::filesystem::path& projectDirectory, std::string_view assetId);
 
 } // namespace kavro_engine

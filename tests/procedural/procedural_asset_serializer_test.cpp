@@ -242,8 +242,7 @@ TEST(ProceduralAssetSerializer, SavesOnlyTheDifferenceFromTheSnapshot)
     changed.parameters["added"] = "x";
     ProceduralAssetSerializer::save(changed, path);
     saved = readJsonFile(path);
-    EXPECT_EQ(saved["overrides"],
-              json({{"lengths", {1, 0.75, 0.25}}, {"trunk", {{"taper", 2.0}}}, {"added", "x"}}));
+    EXPECT_EQ(saved["overrides"], json({{"lengths", {1, 0.75, 0.25}}, {"trunk", {{"taper", 2.0}}}, {"added", "x"}}));
 
     // Without a preset id the whole parameter set is stored.
     ProceduralAssetDefinition loose = definitionFromOak();
@@ -277,7 +276,9 @@ TEST(ProceduralAssetSerializer, AnEmptyGeneratorIdRefusesToSaveAndTouchesNothing
     EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
 
     test::writeFileText(dir / "p.kavro-preset.json", "old");
-    EXPECT_EQ(errorOf([&] { ProceduralAssetSerializer::savePreset(ProceduralPresetDefinition{}, dir / "p.kavro-preset.json"); }),
+    EXPECT_EQ(errorOf([&] {
+                  ProceduralAssetSerializer::savePreset(ProceduralPresetDefinition{}, dir / "p.kavro-preset.json");
+              }),
               "Procedural preset generatorId cannot be empty: " + (dir / "p.kavro-preset.json").string());
     EXPECT_EQ(test::readFileText(dir / "p.kavro-preset.json"), "old");
 }

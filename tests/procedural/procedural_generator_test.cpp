@@ -13,13 +13,15 @@ TEST(ProceduralGeneratorRegistry, ListsGeneratorsInRegistrationOrderAndKeepsTheF
     ProceduralGeneratorRegistry registry;
     const auto text = std::make_shared<test::TestGenerator>("text");
     const std::vector<std::string> ids = {"tree", "zeta", "alpha", "m", "b"};
-    for (const std::string& id : ids) EXPECT_TRUE(registry.registerGenerator(std::make_shared<test::TestGenerator>(id)));
+    for (const std::string& id : ids)
+        EXPECT_TRUE(registry.registerGenerator(std::make_shared<test::TestGenerator>(id)));
     EXPECT_TRUE(registry.registerGenerator(text));
     EXPECT_FALSE(registry.registerGenerator(text));
     EXPECT_FALSE(registry.registerGenerator(std::make_shared<test::TestGenerator>("text", nullptr, 7)));
 
     std::vector<std::string> listed;
-    for (const ProceduralGeneratorDescriptor& descriptor : registry.list()) listed.push_back(descriptor.id);
+    for (const ProceduralGeneratorDescriptor& descriptor : registry.list())
+        listed.push_back(descriptor.id);
     std::vector<std::string> expected = ids;
     expected.push_back("text");
     EXPECT_EQ(listed, expected);

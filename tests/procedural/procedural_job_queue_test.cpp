@@ -21,7 +21,8 @@ std::vector<ProceduralJobResult> waitForResults(ProceduralJobQueue& queue, size_
     std::vector<ProceduralJobResult> results;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (results.size() < count && std::chrono::steady_clock::now() < deadline) {
-        for (ProceduralJobResult& record : queue.takeCompleted()) results.push_back(std::move(record));
+        for (ProceduralJobResult& record : queue.takeCompleted())
+            results.push_back(std::move(record));
         if (results.size() < count) std::this_thread::sleep_for(1ms);
     }
     return results;
@@ -50,13 +51,14 @@ struct GatedGenerator {
 // A generator that runs until its job is cancelled, reporting progress as it goes.
 std::shared_ptr<test::TestGenerator> untilCancelledGenerator()
 {
-    return std::make_shared<test::TestGenerator>("spin", [](const ProceduralAssetDefinition&,
-                                                             ProceduralGenerationContext& context) {
-        ProceduralGenerationResult result;
-        while (context.reportProgress({0.5f, true, "Waiting", ""})) std::this_thread::sleep_for(1ms);
-        result.cancelled = true;
-        return result;
-    });
+    return std::make_shared<test::TestGenerator>(
+        "spin", [](const ProceduralAssetDefinition&, ProceduralGenerationContext& context) {
+            ProceduralGenerationResult result;
+            while (context.reportProgress({0.5f, true, "Waiting", ""}))
+                std::this_thread::sleep_for(1ms);
+            result.cancelled = true;
+            return result;
+        });
 }
 
 TEST(ProceduralJobQueue, JobIdsAreUniqueAndCarryThePrefixAnd32HexDigits)
@@ -95,7 +97,8 @@ TEST(ProceduralJobQueue, CompletesJobsInSubmissionOrderAndHandsEachResultOutOnce
         EXPECT_EQ(results[i].jobId, ids[i]);
         EXPECT_EQ(results[i].generationKey, "key " + std::to_string(i));
         EXPECT_TRUE(results[i].result.succeeded());
-        EXPECT_EQ(results[i].result.warnings, (std::vector<std::string>{"job " + std::to_string(i), std::to_string(i)}));
+        EXPECT_EQ(results[i].result.warnings,
+                  (std::vector<std::string>{"job " + std::to_string(i), std::to_string(i)}));
     }
     EXPECT_TRUE(queue.takeCompleted().empty());
     EXPECT_EQ(generator->generateCalls.load(), 3);
@@ -203,9 +206,8 @@ TEST(ProceduralJobQueue, AThrowingGeneratorFailsItsJobAndTheQueueKeepsWorking)
             throw std::runtime_error("Tree stem count overflow");
         });
     const auto throwingOther = std::make_shared<test::TestGenerator>(
-        "odd", [](const ProceduralAssetDefinition&, ProceduralGenerationContext&) -> ProceduralGenerationResult {
-            throw 42;
-        });
+        "odd",
+        [](const ProceduralAssetDefinition&, ProceduralGenerationContext&) -> ProceduralGenerationResult { throw 42; });
     const auto working = std::make_shared<test::TestGenerator>("tree");
     const std::string failedId = queue.submit(throwing, {}, contextWithKey("k"));
     queue.submit(throwingOther, {}, {});

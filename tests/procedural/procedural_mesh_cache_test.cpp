@@ -82,7 +82,8 @@ TEST(ProceduralMeshCache, ReportsInvalidContentWithThePathAndTheLibraryMessage)
     test::TempDir dir;
     const std::string prefix = "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() + " | ";
 
-    const ProceduralGenerationResult shortVertex = loadText(dir, R"({"format": 1, "mesh": {"vertices": [[0, 0, 0], [1, 2]]}})");
+    const ProceduralGenerationResult shortVertex =
+        loadText(dir, R"({"format": 1, "mesh": {"vertices": [[0, 0, 0], [1, 2]]}})");
     EXPECT_EQ(shortVertex.error, prefix + "[json.exception.out_of_range.401] array index 2 is out of range");
     EXPECT_EQ(shortVertex.mesh.vertices.size(), 1u); // what was read before the error stays
 
@@ -110,7 +111,8 @@ TEST(ProceduralMeshCache, AMeshWithoutEdgesHasNoDrawableGeometry)
 {
     test::TempDir dir;
     const ProceduralGenerationResult result = loadText(
-        dir, R"({"format": 1, "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "edges": [], "triangles": [[0, 1, 2]]}})");
+        dir,
+        R"({"format": 1, "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "edges": [], "triangles": [[0, 1, 2]]}})");
     EXPECT_EQ(result.error, "Procedural mesh cache contains no drawable geometry");
     EXPECT_EQ(result.mesh.triangles.size(), 1u);
 }
@@ -151,7 +153,8 @@ TEST(ProceduralMeshCache, RefusesUnsuccessfulResultsAndKeepsRasterOnlyOnesOutOfU
     ProceduralGenerationResult rasterOnly;
     rasterOnly.mesh.rasterPixels = {0xFF0000FFu};
     ProceduralAssetSerializer::saveMeshCache(rasterOnly, path);
-    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error, "Procedural mesh cache contains no drawable geometry");
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error,
+              "Procedural mesh cache contains no drawable geometry");
 }
 
 TEST(ProceduralMeshCache, PathsFollowTheDefinitionOrTheDefaultLocation)

@@ -46,8 +46,8 @@ inline ProceduralGenerationResult oneTriangleResult()
 
 class TestGenerator : public ProceduralGenerator {
 public:
-    using Body = std::function<ProceduralGenerationResult(const ProceduralAssetDefinition&,
-                                                          ProceduralGenerationContext&)>;
+    using Body =
+        std::function<ProceduralGenerationResult(const ProceduralAssetDefinition&, ProceduralGenerationContext&)>;
 
     explicit TestGenerator(std::string id, Body body = {}, uint32_t version = 1)
         : id_(std::move(id)), body_(std::move(body)), version_(version)
