@@ -137,7 +137,7 @@ inline std::vector<uint8_t> glbBytes(const TriangleSoup& soup)
         binary.push_back(0);
     std::vector<uint8_t> out;
     out.reserve(28 + json.size() + binary.size());
-    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    appendU32(out, 0x46546C67u); // "glTF"
     appendU32(out, 2);
     appendU32(out, static_cast<uint32_t>(12 + 8 + json.size() + 8 + binary.size()));
     appendU32(out, static_cast<uint32_t>(json.size()));
