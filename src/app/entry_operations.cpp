@@ -1,7 +1,5 @@
-// The operations of this build that the entry routine calls out to. Still open until their
-// subsystems arrive (the road stops there with "... is not part of this build yet"):
-// - the bake: bakeProceduralProject(project, file) logging to standard output; exit 1 when the
-//   report's failed or missing count is not zero, else 0;
+// The operations of this build that the entry routine calls out to. Still open until its subsystems
+// arrive (the road stops there with "... is not part of this build yet"):
 // - the application: EditorApp(project copy, file, mode, run.resourcesBase, LaunchFlags{fullscreen,
 //   hideCursor, preload only in playback}).run(onReady: splash progress 1.0, then splash close).
 
@@ -12,6 +10,7 @@
 #include "document/project_normalization.hpp"
 #include "platform/crash_reports.hpp"
 #include "platform/file_dialogs.hpp"
+#include "procedural/project_bake.hpp"
 
 #include <stdexcept>
 
@@ -29,7 +28,12 @@ int runLoadedProject(ProjectRun& run)
     const Project project = loadProject(run.projectFile);
     printProjectSummary(*run.out, project.name, project.scenes.size(), project.assets.size(), run.options.mode,
                         run.options.bake);
-    if (run.options.bake) throw std::runtime_error(std::string(kBakeUnavailableError));
+    if (run.options.bake) {
+        // The bake succeeds only when no procedural asset failed and nothing is missing.
+        const ProceduralBakeReport report = bakeProceduralProject(project, run.projectFile, *run.out);
+        run.out->flush();
+        return report.failed == 0 && report.missing == 0 ? 0 : 1;
+    }
     announceApplicationStart(run);
     throw std::runtime_error(std::string(kInteractiveAppUnavailableError));
 }

@@ -198,10 +198,37 @@ TEST(Programs, CreatedProjectPacksAndLoadsForPlayback)
     EXPECT_TRUE(fs::is_empty(tmp));
 
     const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()});
-    EXPECT_EQ(baked.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: bake\n");
-    EXPECT_EQ(baked.standardError, "KavroEngine error: Baking procedural assets is not part of this build yet\n");
+    EXPECT_EQ(baked.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: bake\n"
+                                    "Validate package ...\nBake summary: generated=0, skipped=0, failed=0, missing=0\n");
+    EXPECT_EQ(baked.standardError, "");
+    EXPECT_EQ(baked.exitCode, 0);
     const ProcessResult onPack = run("KavroEngine", {"--bake", "--project", pack.string()});
     EXPECT_EQ(onPack.standardError, "KavroEngine error: KavroPack files can only be opened in --playback mode\n");
+}
+
+TEST(Programs, BakeGeneratesAndExitsWithOneWhenSomethingIsMissing)
+{
+    TempDir temp;
+    const fs::path project = temp / "demo" / "project.kavro.json";
+    ASSERT_EQ(run("KavroEngine", {"--create", project.string()}).exitCode, 0);
+    writeFileText(temp / "demo" / "assets" / "title.kavro-proc.json",
+                  R"({"format": 2, "generatorId": "text", "generatorVersion": 3, "overrides": {"text": "Hi"}})");
+    std::string text = readFileText(project);
+    const std::string assets = R"("assets": [)"
+                               R"({"id": "asset-title", "name": "Title", "type": "procedural", "generatorId": "text",)"
+                               R"( "source": "assets/title.kavro-proc.json"},)"
+                               R"({"id": "asset-photo", "name": "Photo", "type": "raster", "source": "assets/photo.png"}])";
+    text.replace(text.find(R"("assets": [])"), std::string(R"("assets": [])").size(), assets);
+    writeFileText(project, text);
+
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()});
+    EXPECT_EQ(baked.exitCode, 1) << baked.standardError;
+    EXPECT_NE(baked.standardOutput.find("Bake Title ...\n"), std::string::npos) << baked.standardOutput;
+    EXPECT_NE(baked.standardOutput.find("  ERROR: missing asset source for Photo: "), std::string::npos);
+    EXPECT_NE(baked.standardOutput.find("Bake summary: generated=1, skipped=1, failed=0, missing=1\n"),
+              std::string::npos)
+        << baked.standardOutput;
+    EXPECT_TRUE(fs::exists(temp / "demo" / "cache" / "procedural" / "asset-title" / "latest.kavro-mesh"));
 }
 
 } // namespace
