@@ -1,6 +1,7 @@
 #include "animation/effects.hpp"
 
 #include "animation/animation_constants.hpp"
+#include "animation/evaluation_clamp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,7 @@ std::vector<EffectDefinition>& registry()
 
 float clamp01(float value)
 {
-    if (value < 0.0f) return 0.0f;
-    if (value > 1.0f) return 1.0f;
-    return value;
+    return clampRange(value, 0.0f, 1.0f);
 }
 
 void scatterUp(const EffectSettings& e, const EffectEvaluation& p, RenderObjectSnapshot& s)

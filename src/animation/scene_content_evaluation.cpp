@@ -1,6 +1,7 @@
 #include "animation/scene_content_evaluation.hpp"
 
 #include "animation/animation_constants.hpp"
+#include "animation/evaluation_clamp.hpp"
 #include "animation/keyframe_sampling.hpp"
 #include "document/scene_records.hpp"
 
@@ -49,19 +50,6 @@ void applyCameraTrack(SceneCamera& camera, SceneContentProperty property, const 
     case SceneContentProperty::ShakeDrawingIntensity: camera.shakeDrawingIntensity = value[0]; break;
     default: break; // hand-only properties
     }
-}
-
-// std::clamp-like, but a NaN stays NaN instead of being compared.
-float clampRange(float value, float low, float high)
-{
-    if (value < low) return low;
-    if (value > high) return high;
-    return value;
-}
-
-float atLeast(float value, float low)
-{
-    return value < low ? low : value;
 }
 
 } // namespace

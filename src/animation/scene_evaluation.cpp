@@ -1,6 +1,7 @@
 #include "animation/scene_evaluation.hpp"
 
 #include "animation/animation_constants.hpp"
+#include "animation/evaluation_clamp.hpp"
 #include "animation/draw_profile_resolution.hpp"
 #include "animation/effects.hpp"
 #include "animation/keyframe_sampling.hpp"
@@ -75,18 +76,6 @@ std::optional<KeyframeValue> sampleValue(const TimelineTrack* track, float secon
 {
     if (!track) return std::nullopt;
     return evaluateKeyframes(track->keyframes, seconds);
-}
-
-float clampRange(float value, float low, float high)
-{
-    if (value < low) return low;
-    if (value > high) return high;
-    return value;
-}
-
-float atLeast(float value, float low)
-{
-    return value < low ? low : value;
 }
 
 // Writes the track's first component, clamped, into the field when the layer has such a track.

@@ -76,12 +76,8 @@ std::vector<std::string> ArbaroTreeGenerator::validate(const ProceduralAssetDefi
 ProceduralGenerationResult ArbaroTreeGenerator::generate(const ProceduralAssetDefinition& definition,
                                                          ProceduralGenerationContext& context) const
 {
+    if (auto failure = validationFailure(validate(definition))) return std::move(*failure);
     ProceduralGenerationResult result;
-    const std::vector<std::string> errors = validate(definition);
-    if (!errors.empty()) {
-        result.error = errors.front();
-        return result;
-    }
     if (!context.reportProgress(treeProgress(kTreeFractionPreparing, kTreeStagePreparing))) return cancelledResult();
 
     const ArbaroTreeParameters parameters = parseArbaroParameters(definition.parameters);

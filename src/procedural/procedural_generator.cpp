@@ -57,4 +57,12 @@ ProceduralGenerationContext makeProceduralGenerationContext(const ProceduralAsse
     return context;
 }
 
+std::optional<ProceduralGenerationResult> validationFailure(const std::vector<std::string>& errors)
+{
+    if (errors.empty()) return std::nullopt;
+    ProceduralGenerationResult result;
+    result.error = errors.front();
+    return result;
+}
+
 } // namespace kavro_engine

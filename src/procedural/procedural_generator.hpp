@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ struct ProceduralGenerationResult {
     // Not cancelled, no error, and a usable mesh (no status text; vertices with edges, or raster pixels).
     bool succeeded() const;
 };
+
+// What generate returns for a definition that failed validation: the first error and nothing built;
+// no value when there are no errors.
+std::optional<ProceduralGenerationResult> validationFailure(const std::vector<std::string>& errors);
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 using GenerationProgressCallback = std::function<bool(const GenerationProgress&)>;

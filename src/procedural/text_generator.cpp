@@ -167,12 +167,8 @@ std::vector<std::string> TextGenerator::validate(const ProceduralAssetDefinition
 ProceduralGenerationResult TextGenerator::generate(const ProceduralAssetDefinition& definition,
                                                    ProceduralGenerationContext& context) const
 {
+    if (auto failure = validationFailure(validate(definition))) return std::move(*failure);
     ProceduralGenerationResult result;
-    const std::vector<std::string> errors = validate(definition);
-    if (!errors.empty()) {
-        result.error = errors.front();
-        return result;
-    }
     const TextParameters parameters = parseTextParameters(definition.parameters);
     const TextMetrics metrics = textMetrics(parameters);
     if (!context.reportProgress({0.0f, false, std::string(kTextStagePreparing), {}})) {
