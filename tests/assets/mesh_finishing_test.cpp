@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
+#include <unordered_map>
 
 namespace kavro_engine {
 namespace {
@@ -193,6 +196,176 @@ TEST(MeshFinishing, EdgeGridPutsNonFiniteAndInvalidVerticesInCellZero)
     EXPECT_EQ(mesh.edgeClusters[43], 0u);
     for (uint32_t cluster : mesh.edgeClusters)
         EXPECT_LT(cluster, static_cast<uint32_t>(kMaxEdgeGridColumns) * 64u);
+}
+
+// A plain version of the triangle clustering (node-based maps, one neighbour list per triangle),
+// kept as the reference that the fast version must match entry for entry.
+struct ReferenceClusters {
+    std::vector<uint32_t> triangleClusters;
+    std::vector<TriangleEdgeIndices> triangleEdges;
+    std::vector<uint32_t> edgeClusters;
+};
+
+uint64_t sideKey(const MeshTriangle& t, int side)
+{
+    return edgeKey(t[side], t[(side + 1) % 3]);
+}
+
+std::vector<std::vector<uint32_t>> referenceNeighbours(const std::vector<MeshTriangle>& triangles)
+{
+    std::vector<std::vector<uint32_t>> neighbours(triangles.size());
+    std::unordered_map<uint64_t, uint32_t> firstTriangle;
+    for (uint32_t i = 0; i < triangles.size(); ++i) {
+        for (int side = 0; side < 3; ++side) {
+            const auto [it, inserted] = firstTriangle.emplace(sideKey(triangles[i], side), i);
+            if (inserted || it->second == i) continue;
+            neighbours[i].push_back(it->second);
+            neighbours[it->second].push_back(i);
+        }
+    }
+    return neighbours;
+}
+
+std::vector<uint32_t> referenceTriangleClusters(const std::vector<MeshTriangle>& triangles)
+{
+    const auto neighbours = referenceNeighbours(triangles);
+    const std::size_t limit = std::clamp<std::size_t>((triangles.size() + 7) / 8, 1, 64);
+    std::vector<uint32_t> clusters(triangles.size(), 0);
+    std::vector<bool> visited(triangles.size(), false);
+    uint32_t cluster = 0;
+    for (uint32_t seed = 0; seed < triangles.size(); ++seed) {
+        if (visited[seed]) continue;
+        std::deque<uint32_t> queue{seed};
+        std::size_t assigned = 0;
+        while (assigned < limit && !queue.empty()) {
+            const uint32_t t = queue.front();
+            queue.pop_front();
+            if (visited[t]) continue;
+            visited[t] = true;
+            clusters[t] = cluster;
+            ++assigned;
+            for (uint32_t n : neighbours[t])
+                if (!visited[n]) queue.push_back(n);
+        }
+        ++cluster;
+    }
+    return clusters;
+}
+
+ReferenceClusters referenceClusters(const PreviewMesh& mesh)
+{
+    ReferenceClusters out;
+    out.triangleClusters = referenceTriangleClusters(mesh.triangles);
+    std::unordered_map<uint64_t, uint32_t> edgeOfKey;
+    for (uint32_t u = 0; u < mesh.edges.size(); ++u)
+        edgeOfKey.emplace(edgeKey(mesh.edges[u][0], mesh.edges[u][1]), u);
+    std::unordered_map<uint64_t, uint32_t> clusterOfSide;
+    for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
+        TriangleEdgeIndices sides{-1, -1, -1};
+        for (int side = 0; side < 3; ++side) {
+            const uint64_t key = sideKey(mesh.triangles[i], side);
+            clusterOfSide.emplace(key, out.triangleClusters[i]);
+            const auto edge = edgeOfKey.find(key);
+            if (edge != edgeOfKey.end()) sides[side] = static_cast<int32_t>(edge->second);
+        }
+        out.triangleEdges.push_back(sides);
+    }
+    for (uint32_t u = 0; u < mesh.edges.size(); ++u) {
+        const auto found = clusterOfSide.find(edgeKey(mesh.edges[u][0], mesh.edges[u][1]));
+        out.edgeClusters.push_back(found != clusterOfSide.end() ? found->second : u / 6);
+    }
+    return out;
+}
+
+// Runs the real clustering and checks every output against the reference; the rest stays untouched.
+void expectClustersMatchReference(const PreviewMesh& source, const std::string& name)
+{
+    const ReferenceClusters expected = referenceClusters(source);
+    PreviewMesh mesh = source;
+    mesh.buildClusters();
+    EXPECT_EQ(mesh.triangleClusters, expected.triangleClusters) << name;
+    EXPECT_EQ(mesh.triangleEdges, expected.triangleEdges) << name;
+    EXPECT_EQ(mesh.edgeClusters, expected.edgeClusters) << name;
+    EXPECT_EQ(mesh.triangles, source.triangles) << name;
+    EXPECT_EQ(mesh.edges, source.edges) << name;
+    EXPECT_EQ(mesh.vertices.size(), source.vertices.size()) << name;
+}
+
+// Islands that touch only at shared vertices, a side shared by three triangles, a pair sharing two
+// sides, degenerate triangles, duplicate and reversed edges, and edges of no triangle.
+PreviewMesh makeAwkwardMesh()
+{
+    PreviewMesh mesh = makeStrip(10);
+    const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+    for (uint32_t i = 0; i < 12; ++i)
+        mesh.vertices.push_back({float(i), -1.0f, float(i % 2)});
+    mesh.vertices.push_back({std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
+    mesh.vertices.push_back({std::numeric_limits<float>::infinity(), 1.0f, 0.0f});
+    const uint32_t nan = base + 12;
+    const uint32_t inf = base + 13;
+    const std::vector<MeshTriangle> extra = {
+        {0, base, base + 1},                                     // touches the strip at vertex 0 only
+        {base, base + 1, base + 2}, {base + 1, base, base + 3},  // share side (base, base+1) ...
+        {base + 4, base + 1, base},                              // ... with a third triangle
+        {base + 5, base + 6, base + 7}, {base + 6, base + 5, base + 7}, // share two sides (all three)
+        {base + 8, base + 8, base + 9}, {base + 9, base + 9, base + 9},  // degenerate
+        {base + 8, base + 9, base + 8},
+        {nan, inf, base + 10}, {inf, nan, base + 11},            // non-finite corners
+        {base + 10, base + 11, 9999},                            // index beyond the vertices
+    };
+    mesh.triangles.insert(mesh.triangles.end(), extra.begin(), extra.end());
+    mesh.edges.push_back({base + 1, base});   // reversed duplicate of a side
+    mesh.edges.push_back({base, base + 1});   // plain duplicate
+    mesh.edges.push_back({base + 8, base + 8});
+    mesh.edges.push_back({nan, inf});
+    for (uint32_t u = 0; u < 9; ++u)
+        mesh.edges.push_back({base + u, base + u + 3}); // mostly sides of no triangle
+    return mesh;
+}
+
+// Random triangles over few vertices, so sides are shared by many triangles, plus random edges.
+PreviewMesh makeRandomMesh(std::mt19937& random, uint32_t vertexCount, uint32_t triangleCount, uint32_t edgeCount)
+{
+    std::uniform_int_distribution<uint32_t> index(0, vertexCount - 1);
+    PreviewMesh mesh;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        mesh.vertices.push_back({float(i), float(i * 7 % 5), float(i % 3)});
+    for (uint32_t t = 0; t < triangleCount; ++t)
+        mesh.triangles.push_back({index(random), index(random), index(random)});
+    if (random() % 2 == 0) addSidesAsEdges(mesh);
+    for (uint32_t u = 0; u < edgeCount; ++u)
+        mesh.edges.push_back({index(random), index(random)});
+    std::shuffle(mesh.edges.begin(), mesh.edges.end(), random);
+    return mesh;
+}
+
+TEST(MeshFinishing, ClustersMatchReferenceOnFixtures)
+{
+    PreviewMesh prefilled = makeCube();
+    prefilled.triangleClusters = {99, 98};
+    prefilled.triangleEdges = {{5, 5, 5}};
+    prefilled.edgeClusters.assign(40, 77);
+    const std::pair<const char*, PreviewMesh> cases[] = {
+        {"cube", makeCube()},
+        {"strip of 100", makeStrip(100)},
+        {"strip of 1000", makeStrip(1000)},
+        {"awkward", makeAwkwardMesh()},
+        {"prefilled outputs", prefilled},
+    };
+    for (const auto& [name, mesh] : cases)
+        expectClustersMatchReference(mesh, name);
+}
+
+TEST(MeshFinishing, ClustersMatchReferenceOnRandomMeshes)
+{
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t vertices = 3 + random() % 60;
+        const uint32_t triangles = 1 + random() % (round < 150 ? 80 : 2000);
+        const uint32_t edges = 1 + random() % 100;
+        expectClustersMatchReference(makeRandomMesh(random, vertices, triangles, edges),
+                                     "round " + std::to_string(round));
+    }
 }
 
 TEST(MeshFinishing, PreviewPlaneFollowsTheLargestFace)
