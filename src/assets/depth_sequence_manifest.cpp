@@ -40,17 +40,6 @@ void validateManifest(const DepthSequenceManifest& manifest)
 
 } // namespace
 
-std::filesystem::path pathFromUtf8(std::string_view text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 void requireBundleRelativePath(const std::filesystem::path& path, std::string_view label)
 {
     if (path.empty()) return;

@@ -4,6 +4,7 @@
 // and the stream files it names at paths relative to the folder. Opening a sequence validates the
 // manifest and every stream it names and reports what the bundle holds.
 
+#include "document/utf8_path.hpp"
 #include "assets/depth_sequence_files.hpp"
 
 #include <cstdint>
@@ -65,9 +66,5 @@ bool isDepthSequenceManifestName(const std::filesystem::path& path);
 
 // A manifest, or a depth field by its ".dpt" extension (any case).
 bool isDepthSequenceSource(const std::filesystem::path& path);
-
-// Member paths and names travel in JSON as UTF-8 text.
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::string pathToUtf8(const std::filesystem::path& path);
 
 } // namespace kavro_engine

@@ -1,6 +1,7 @@
 // glTF conversion: textures, node matrices, primitives, materials, and the file-system scope of the
 // glTF loader.
 
+#include "document/utf8_path.hpp"
 #include "assets/gltf_conversion.hpp"
 
 #include "assets/assets_constants.hpp"
@@ -258,11 +259,6 @@ void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>&
     default: // points and unknown modes draw nothing
         break;
     }
-}
-
-std::filesystem::path pathFromUtf8(const std::string& text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 bool scopedFileExists(const std::string& path, void* userData)

@@ -34,7 +34,7 @@ void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
         if (uri.empty() || uri.starts_with(kGltfDataUriPrefix)) continue;
 
         // The URI names a file as written: no percent-decoding.
-        const std::filesystem::path normal = pathFromJsonText(uri).lexically_normal();
+        const std::filesystem::path normal = pathFromUtf8(uri).lexically_normal();
         if (leavesManifestFolder(normal)) {
             scan.error = std::string(kGltfDependencyOutsidePrefix) + uri;
             continue;

@@ -174,7 +174,7 @@ PreviewMesh loadGltfPreview(const std::filesystem::path& path)
     std::string error;
     std::string warning;
     // The file-system callbacks take UTF-8 file names.
-    const std::string file = pathToJsonText(path);
+    const std::string file = pathToUtf8(path);
     const std::string extension = path.extension().string();
     const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
     const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)

@@ -31,7 +31,7 @@ void readPath(const json& json, std::string_view key, std::filesystem::path& out
 {
     std::string text;
     readOptional(json, key, text, std::string());
-    out = pathFromJsonText(text);
+    out = pathFromUtf8(text);
 }
 
 // A record that the file may hold under a key; a value that is not an object is ignored.
@@ -98,17 +98,6 @@ bool startsWith(std::string_view text, std::string_view prefix)
 }
 
 } // namespace
-
-std::string pathToJsonText(const std::filesystem::path& path)
-{
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path pathFromJsonText(const std::string& text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 json mergeJsonObjects(const json& base, const json& overlay)
 {
@@ -185,7 +174,7 @@ void from_json(const json& json, ProceduralDependency& dependency)
 
 void to_json(json& json, const ProceduralPresetReference& reference)
 {
-    json = {{"id", reference.id}, {"path", pathToJsonText(reference.path)}, {"revision", reference.revision}};
+    json = {{"id", reference.id}, {"path", pathToUtf8(reference.path)}, {"revision", reference.revision}};
 }
 
 void from_json(const json& json, ProceduralPresetReference& reference)
@@ -197,7 +186,7 @@ void from_json(const json& json, ProceduralPresetReference& reference)
 
 void to_json(json& json, const ProceduralCacheInfo& cache)
 {
-    json = {{"generationKey", cache.generationKey}, {"meshPath", pathToJsonText(cache.meshPath)}};
+    json = {{"generationKey", cache.generationKey}, {"meshPath", pathToUtf8(cache.meshPath)}};
 }
 
 void from_json(const json& json, ProceduralCacheInfo& cache)

@@ -6,6 +6,7 @@
 // snapshot plus overrides, save recomputes the overrides as the difference from the snapshot.
 // The mesh cache and OBJ export (procedural_mesh_cache.cpp, obj_export.cpp) are members here too.
 
+#include "document/utf8_path.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <nlohmann/json.hpp>
@@ -97,9 +98,6 @@ nlohmann::json jsonObjectOrEmpty(nlohmann::json&& value);
 void writeProceduralJsonFile(const std::filesystem::path& path, nlohmann::json document,
                              std::string_view temporaryOpenError, std::string_view temporaryWriteError);
 
-// Paths travel in files as UTF-8 text with forward slashes.
-std::string pathToJsonText(const std::filesystem::path& path);
-std::filesystem::path pathFromJsonText(const std::string& text);
 
 // File forms. Writing a definition stores "overrides" (the difference from the preset snapshot) and
 // never "parameters"; reading one sets both parameters and overrides from the stored overrides.
