@@ -94,16 +94,6 @@ void swapToHostOrder(std::vector<uint16_t>& samples)
 
 } // namespace
 
-uint64_t fnv1a64(std::string_view bytes)
-{
-    uint64_t hash = kFnv1aOffsetBasis;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= kFnv1aPrime;
-    }
-    return hash;
-}
-
 std::string depthSequenceFileSignature(const std::filesystem::path& path)
 {
     return fileStampText(path, kFingerprintStampSeparator, kMissingFileStamp);

@@ -6,6 +6,7 @@
 // and immutable, so a holder keeps its frame alive after the runtime dropped it.
 
 #include "assets/depth_sequence_files.hpp"
+#include "assets/fnv1a.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,8 +114,6 @@ std::string depthSequenceStreamSignature(const DepthSequenceRuntime::Stream& str
 // The text key of frame `index` of a stream: manifest path "#" index "@" signature.
 std::string depthSequenceFrameKeyText(const DepthSequenceRuntime::Stream& stream, uint32_t index);
 
-// 64-bit FNV-1a of the bytes.
-uint64_t fnv1a64(std::string_view bytes);
 
 // Frame shown at `seconds`: floor(fps * seconds + 1e-7), wrapped when looping, else held at the ends.
 // 0 for an empty sequence, a non-positive fps, or a time that is not a number.

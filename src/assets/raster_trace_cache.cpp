@@ -3,6 +3,7 @@
 #include "assets/raster_trace_cache.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/fnv1a.hpp"
 #include "assets/raster_trace.hpp"
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
@@ -89,11 +90,7 @@ std::string rasterSourceHash(const std::filesystem::path& file)
     std::vector<char> chunk(kRasterSourceHashChunkBytes);
     while (in) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const std::streamsize count = in.gcount();
-        for (std::streamsize i = 0; i < count; ++i) {
-            hash ^= static_cast<unsigned char>(chunk[static_cast<std::size_t>(i)]);
-            hash *= kFnv1aPrime;
-        }
+        hash = fnv1a64(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())), hash);
     }
     if (in.bad()) return {};
     std::array<char, 17> digits{};
