@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -55,6 +54,145 @@ constexpr uint32_t triangleSide(const MeshTriangle& triangle, int side, int corn
     return triangle[static_cast<std::size_t>((side + corner) % 3)];
 }
 
+uint64_t sideKey(const MeshTriangle& triangle, int side)
+{
+    return edgeKey(triangleSide(triangle, side, 0), triangleSide(triangle, side, 1));
+}
+
+// Open-addressing table (linear probing) from an edge key to the first value stored under it.
+// One flat array sized for the expected number of keys; it never grows.
+class EdgeKeyTable {
+public:
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+    explicit EdgeKeyTable(std::size_t expectedKeys)
+    {
+        std::size_t capacity = 16;
+        while (capacity < expectedKeys + expectedKeys / 2)
+            capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+    }
+
+    // Stores the value unless the key is present already; returns the value held under the key.
+    uint32_t insertFirst(uint64_t key, uint32_t value)
+    {
+        for (std::size_t at = home(key);; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.value == kNone) {
+                slot = Slot{key, value};
+                return value;
+            }
+            if (slot.key == key) return slot.value;
+        }
+    }
+
+    // The value held under the key, or kNone.
+    uint32_t find(uint64_t key) const
+    {
+        for (std::size_t at = home(key);; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.value == kNone || slot.key == key) return slot.value;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t value = kNone; // kNone marks an empty slot; stored values are indices below it
+    };
+
+    // Mixes all key bits (splitmix64 finaliser) so that neighbouring vertex indices spread out.
+    std::size_t home(uint64_t key) const
+    {
+        key ^= key >> 30;
+        key *= 0xbf58476d1ce4e5b9ULL;
+        key ^= key >> 27;
+        key *= 0x94d049bb133111ebULL;
+        key ^= key >> 31;
+        return static_cast<std::size_t>(key) & mask_;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
+// For every triangle side in order (triangle i, side s at 3 * i + s), the first triangle that has
+// that side; fills the table from side key to that first triangle on the way.
+std::vector<uint32_t> recordFirstTriangles(const std::vector<MeshTriangle>& triangles, EdgeKeyTable& firstOfSide)
+{
+    std::vector<uint32_t> firstOfEachSide(triangles.size() * 3);
+    for (uint32_t i = 0; i < triangles.size(); ++i) {
+        for (int side = 0; side < 3; ++side)
+            firstOfEachSide[std::size_t{i} * 3 + static_cast<std::size_t>(side)] = firstOfSide.insertFirst(sideKey(triangles[i], side), i);
+    }
+    return firstOfEachSide;
+}
+
+// Neighbour lists of all triangles in one array: triangle t's list is list[offsets[t] .. offsets[t + 1]).
+struct TriangleNeighbours {
+    std::vector<std::size_t> offsets;
+    std::vector<uint32_t> list;
+};
+
+// A side met again links the later triangle to the first triangle with that side, both ways. The
+// links are written in the order the sides are met, so each list keeps that order.
+TriangleNeighbours linkNeighbours(const std::vector<uint32_t>& firstOfEachSide, std::size_t triangleCount)
+{
+    TriangleNeighbours neighbours;
+    neighbours.offsets.assign(triangleCount + 1, 0);
+    for (std::size_t sideIndex = 0; sideIndex < firstOfEachSide.size(); ++sideIndex) {
+        const std::size_t later = sideIndex / 3;
+        const uint32_t first = firstOfEachSide[sideIndex];
+        if (first == later) continue;
+        ++neighbours.offsets[later + 1];
+        ++neighbours.offsets[first + 1];
+    }
+    for (std::size_t t = 0; t < triangleCount; ++t)
+        neighbours.offsets[t + 1] += neighbours.offsets[t];
+
+    neighbours.list.resize(neighbours.offsets[triangleCount]);
+    std::vector<std::size_t> cursor(neighbours.offsets.begin(), neighbours.offsets.end() - 1);
+    for (std::size_t sideIndex = 0; sideIndex < firstOfEachSide.size(); ++sideIndex) {
+        const uint32_t later = static_cast<uint32_t>(sideIndex / 3);
+        const uint32_t first = firstOfEachSide[sideIndex];
+        if (first == later) continue;
+        neighbours.list[cursor[later]++] = first;
+        neighbours.list[cursor[first]++] = later;
+    }
+    return neighbours;
+}
+
+// Grows clusters breadth-first from each unvisited triangle in index order, up to the size limit;
+// triangles left in the queue when a cluster is full stay unvisited for later clusters.
+std::vector<uint32_t> growClusters(const TriangleNeighbours& neighbours, std::size_t triangleCount)
+{
+    const std::size_t clusterLimit = std::clamp<std::size_t>(
+        (triangleCount + kTrianglesPerClusterDivisor - 1) / kTrianglesPerClusterDivisor, 1, kMaxTrianglesPerCluster);
+    std::vector<uint32_t> clusters(triangleCount, 0);
+    std::vector<bool> visited(triangleCount, false);
+    std::vector<uint32_t> queue; // first-in first-out from `head`; cleared for every cluster
+    uint32_t cluster = 0;
+    for (uint32_t seed = 0; seed < triangleCount; ++seed) {
+        if (visited[seed]) continue;
+        queue.assign(1, seed);
+        std::size_t head = 0;
+        std::size_t assigned = 0;
+        while (assigned < clusterLimit && head < queue.size()) {
+            const uint32_t t = queue[head++];
+            if (visited[t]) continue;
+            visited[t] = true;
+            clusters[t] = cluster;
+            ++assigned;
+            for (std::size_t n = neighbours.offsets[t]; n < neighbours.offsets[t + 1]; ++n) {
+                if (!visited[neighbours.list[n]]) queue.push_back(neighbours.list[n]);
+            }
+        }
+        ++cluster;
+    }
+    return clusters;
+}
+
 } // namespace
 
 void PreviewMesh::normalizeToUnitBox()
@@ -85,68 +223,28 @@ void PreviewMesh::buildTriangleClusters()
     }
     const std::size_t triangleCount = triangles.size();
 
-    // Neighbours through shared sides; a side seen again links the later triangle to the first one.
-    std::vector<std::vector<uint32_t>> neighbours(triangleCount);
-    {
-        std::unordered_map<uint64_t, uint32_t> firstTriangleOfSide;
-        firstTriangleOfSide.reserve(triangleCount * 3);
-        for (uint32_t i = 0; i < triangleCount; ++i) {
-            for (int side = 0; side < 3; ++side) {
-                const uint64_t key = edgeKey(triangleSide(triangles[i], side, 0), triangleSide(triangles[i], side, 1));
-                const auto [it, inserted] = firstTriangleOfSide.emplace(key, i);
-                if (inserted || it->second == i) continue;
-                neighbours[i].push_back(it->second);
-                neighbours[it->second].push_back(i);
-            }
-        }
-    }
+    EdgeKeyTable firstTriangleOfSide(triangleCount * 3);
+    const std::vector<uint32_t> firstTriangleOfEachSide = recordFirstTriangles(triangles, firstTriangleOfSide);
+    const TriangleNeighbours neighbours = linkNeighbours(firstTriangleOfEachSide, triangleCount);
+    triangleClusters = growClusters(neighbours, triangleCount);
 
-    const std::size_t clusterLimit = std::clamp<std::size_t>(
-        (triangleCount + kTrianglesPerClusterDivisor - 1) / kTrianglesPerClusterDivisor, 1, kMaxTrianglesPerCluster);
-    triangleClusters.assign(triangleCount, 0);
-    std::vector<bool> visited(triangleCount, false);
-    std::deque<uint32_t> queue;
-    uint32_t cluster = 0;
-    for (uint32_t seed = 0; seed < triangleCount; ++seed) {
-        if (visited[seed]) continue;
-        queue.assign(1, seed);
-        std::size_t assigned = 0;
-        while (assigned < clusterLimit && !queue.empty()) {
-            const uint32_t t = queue.front();
-            queue.pop_front();
-            if (visited[t]) continue;
-            visited[t] = true;
-            triangleClusters[t] = cluster;
-            ++assigned;
-            for (uint32_t n : neighbours[t]) {
-                if (!visited[n]) queue.push_back(n);
-            }
-        }
-        ++cluster;
-    }
-
-    std::unordered_map<uint64_t, uint32_t> edgeIndexOfKey;
-    edgeIndexOfKey.reserve(edges.size());
+    EdgeKeyTable edgeIndexOfKey(edges.size());
     for (uint32_t u = 0; u < edges.size(); ++u)
-        edgeIndexOfKey.emplace(edgeKey(edges[u][0], edges[u][1]), u);
+        edgeIndexOfKey.insertFirst(edgeKey(edges[u][0], edges[u][1]), u);
 
-    std::unordered_map<uint64_t, uint32_t> clusterOfSide;
-    clusterOfSide.reserve(triangleCount * 3);
     triangleEdges.assign(triangleCount, TriangleEdgeIndices{-1, -1, -1});
     for (std::size_t i = 0; i < triangleCount; ++i) {
         for (int side = 0; side < 3; ++side) {
-            const uint64_t key = edgeKey(triangleSide(triangles[i], side, 0), triangleSide(triangles[i], side, 1));
-            clusterOfSide.emplace(key, triangleClusters[i]);
-            const auto edge = edgeIndexOfKey.find(key);
-            if (edge != edgeIndexOfKey.end())
-                triangleEdges[i][static_cast<std::size_t>(side)] = static_cast<int32_t>(edge->second);
+            const uint32_t edge = edgeIndexOfKey.find(sideKey(triangles[i], side));
+            if (edge != EdgeKeyTable::kNone) triangleEdges[i][static_cast<std::size_t>(side)] = static_cast<int32_t>(edge);
         }
     }
 
+    // A side takes the cluster of the first triangle that has it; edges of no triangle go in runs of six.
     edgeClusters.resize(edges.size());
     for (uint32_t u = 0; u < edges.size(); ++u) {
-        const auto found = clusterOfSide.find(edgeKey(edges[u][0], edges[u][1]));
-        edgeClusters[u] = found != clusterOfSide.end() ? found->second : u / kLooseEdgesPerCluster;
+        const uint32_t first = firstTriangleOfSide.find(edgeKey(edges[u][0], edges[u][1]));
+        edgeClusters[u] = first != EdgeKeyTable::kNone ? triangleClusters[first] : u / kLooseEdgesPerCluster;
     }
 }
 
