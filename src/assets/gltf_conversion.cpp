@@ -501,21 +501,6 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
     }
 }
 
-bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
-{
-    std::error_code error;
-    const std::filesystem::path base =
-        folder.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(folder, error);
-    if (error) return false;
-    const std::filesystem::path target = std::filesystem::absolute(file, error);
-    if (error) return false;
-    std::filesystem::path normalBase = base.lexically_normal();
-    if (!normalBase.has_filename() && normalBase.has_relative_path()) normalBase = normalBase.parent_path();
-    const std::filesystem::path relative = target.lexically_normal().lexically_relative(normalBase);
-    if (relative.empty() || relative == ".") return false;
-    return *relative.begin() != "..";
-}
-
 void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope)
 {
     tinygltf::FsCallbacks callbacks{};

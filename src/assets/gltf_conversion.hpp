@@ -5,6 +5,7 @@
 // triangles, materials and texture coordinates. Also the loader set-up that keeps a model's files
 // inside its own folder.
 
+#include "document/path_inside_folder.hpp"
 #include "assets/preview_mesh.hpp"
 
 #include <tiny_gltf.h>
@@ -47,10 +48,6 @@ bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView
 struct GltfFileScope {
     std::filesystem::path folder;
 };
-
-// Whether `file` lies inside `folder` after both are made absolute and lexically normal (the rule
-// the glTF dependency scan applies to buffer and image URIs: relative, inside, no "..").
-bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 // Installs tinygltf file-system callbacks that read only files inside `scope.folder` (the model's
 // own file included) and refuse everything else; writing is refused.

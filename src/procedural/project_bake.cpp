@@ -1,5 +1,6 @@
 #include "procedural/project_bake.hpp"
 
+#include "document/path_inside_folder.hpp"
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -19,15 +20,6 @@ namespace kavro_engine {
 
 namespace {
 
-// True when the path, taken lexically, lies inside the folder.
-bool liesInside(const std::filesystem::path& folder, const std::filesystem::path& path)
-{
-    const std::filesystem::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
-    if (relative.empty() || relative.is_absolute()) return false;
-    const auto first = relative.begin();
-    return first != relative.end() && *first != "..";
-}
-
 // The mesh cache file of a definition, refused when it would lie outside the project folder.
 std::filesystem::path bakeMeshCacheFile(const ProceduralAssetDefinition& definition,
                                         const std::filesystem::path& projectFolder, const std::string& assetId)
@@ -37,7 +29,7 @@ std::filesystem::path bakeMeshCacheFile(const ProceduralAssetDefinition& definit
                                                 assetId / kProceduralMeshCacheFileName
                                           : definition.cache.meshPath;
     const std::filesystem::path file = resolveProjectRelativePath(projectFolder, meshPath);
-    if (!liesInside(projectFolder, file)) {
+    if (!isPathInsideFolder(file, projectFolder)) {
         throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + file.string());
     }
     return file;
@@ -82,7 +74,7 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
     const std::filesystem::path meshFile = bakeMeshCacheFile(definition, projectFolder, asset.id);
 
     ProceduralGenerationContext context = makeProceduralGenerationContext(definition, projectFolder, asset.id);
-    if (!liesInside(projectFolder, context.cacheDirectory)) {
+    if (!isPathInsideFolder(context.cacheDirectory, projectFolder)) {
         throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + context.cacheDirectory.string());
     }
     context.generationKey = definition.cache.generationKey;
