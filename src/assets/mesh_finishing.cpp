@@ -59,74 +59,106 @@ uint64_t sideKey(const MeshTriangle& triangle, int side)
     return edgeKey(triangleSide(triangle, side, 0), triangleSide(triangle, side, 1));
 }
 
-// Open-addressing table (linear probing) from an edge key to the first value stored under it.
-// One flat array sized for the expected number of keys; it never grows.
-class EdgeKeyTable {
+// The key of every triangle side, side s of triangle i at 3 * i + s.
+std::vector<uint64_t> sideKeys(const std::vector<MeshTriangle>& triangles)
+{
+    std::vector<uint64_t> keys(triangles.size() * 3);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        for (int side = 0; side < 3; ++side)
+            keys[i * 3 + static_cast<std::size_t>(side)] = sideKey(triangles[i], side);
+    }
+    return keys;
+}
+
+std::vector<uint64_t> edgeKeys(const std::vector<MeshEdge>& edges)
+{
+    std::vector<uint64_t> keys(edges.size());
+    for (std::size_t u = 0; u < edges.size(); ++u)
+        keys[u] = edgeKey(edges[u][0], edges[u][1]);
+    return keys;
+}
+
+// Finds the first item that has a given edge key. Items own `keysPerItem` consecutive keys (three
+// sides per triangle, one per edge). The keys are grouped by their smaller vertex index with a
+// counting sort into one flat array, and each group is sorted by larger index, then item. Loaded
+// meshes list nearby vertices together, so lookups in triangle or edge order touch nearby memory.
+class FirstItemOfKey {
 public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-    explicit EdgeKeyTable(std::size_t expectedKeys)
+    FirstItemOfKey(const std::vector<uint64_t>& keys, std::size_t keysPerItem, std::size_t vertexCount)
+        : vertexCount_(vertexCount)
     {
-        std::size_t capacity = 16;
-        while (capacity < expectedKeys + expectedKeys / 2)
-            capacity *= 2;
-        slots_.assign(capacity, Slot{});
-        mask_ = capacity - 1;
-    }
-
-    // Stores the value unless the key is present already; returns the value held under the key.
-    uint32_t insertFirst(uint64_t key, uint32_t value)
-    {
-        for (std::size_t at = home(key);; at = (at + 1) & mask_) {
-            Slot& slot = slots_[at];
-            if (slot.value == kNone) {
-                slot = Slot{key, value};
-                return value;
-            }
-            if (slot.key == key) return slot.value;
+        groupStart_.assign(vertexCount + 1, 0);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (inGroups(keys[k]))
+                ++groupStart_[smaller(keys[k])];
+            else
+                overflow_.push_back(KeyedItem{keys[k], static_cast<uint32_t>(k / keysPerItem)});
         }
+        for (std::size_t g = 1; g < groupStart_.size(); ++g)
+            groupStart_[g] += groupStart_[g - 1];
+
+        // Filling backwards leaves every group start in place and the items rising within a group.
+        entries_.resize(groupStart_.back());
+        for (std::size_t k = keys.size(); k-- > 0;) {
+            if (!inGroups(keys[k])) continue;
+            entries_[--groupStart_[smaller(keys[k])]] = packEntry(larger(keys[k]), static_cast<uint32_t>(k / keysPerItem));
+        }
+        for (std::size_t g = 0; g < vertexCount; ++g)
+            std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]),
+                      entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g + 1]));
+        std::sort(overflow_.begin(), overflow_.end());
     }
 
-    // The value held under the key, or kNone.
+    // The lowest item with this key, or kNone.
     uint32_t find(uint64_t key) const
     {
-        for (std::size_t at = home(key);; at = (at + 1) & mask_) {
-            const Slot& slot = slots_[at];
-            if (slot.value == kNone || slot.key == key) return slot.value;
-        }
+        if (!inGroups(key)) return findInOverflow(key);
+        const std::size_t g = smaller(key);
+        const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g + 1]);
+        const auto found =
+            std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]), end, packEntry(larger(key), 0));
+        if (found == end || (*found >> 32) != larger(key)) return kNone;
+        return static_cast<uint32_t>(*found);
     }
 
 private:
-    struct Slot {
-        uint64_t key = 0;
-        uint32_t value = kNone; // kNone marks an empty slot; stored values are indices below it
+    // Keys whose smaller index lies past the vertices (broken input) keep their whole key here.
+    struct KeyedItem {
+        uint64_t key;
+        uint32_t item;
+        bool operator<(const KeyedItem& other) const
+        {
+            return key != other.key ? key < other.key : item < other.item;
+        }
     };
 
-    // Mixes all key bits (splitmix64 finaliser) so that neighbouring vertex indices spread out.
-    std::size_t home(uint64_t key) const
+    static uint32_t smaller(uint64_t key) { return static_cast<uint32_t>(key); }
+    static uint32_t larger(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+    // An entry of a group: larger vertex index high, item low, so entries sort by index, then item.
+    static uint64_t packEntry(uint32_t largerIndex, uint32_t item) { return (uint64_t{largerIndex} << 32) | item; }
+    bool inGroups(uint64_t key) const { return smaller(key) < vertexCount_; }
+
+    uint32_t findInOverflow(uint64_t key) const
     {
-        key ^= key >> 30;
-        key *= 0xbf58476d1ce4e5b9ULL;
-        key ^= key >> 27;
-        key *= 0x94d049bb133111ebULL;
-        key ^= key >> 31;
-        return static_cast<std::size_t>(key) & mask_;
+        const auto found = std::lower_bound(overflow_.begin(), overflow_.end(), KeyedItem{key, 0});
+        return found != overflow_.end() && found->key == key ? found->item : kNone;
     }
 
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
+    std::size_t vertexCount_;
+    std::vector<std::size_t> groupStart_; // group g is entries_[groupStart_[g] .. groupStart_[g + 1])
+    std::vector<uint64_t> entries_;
+    std::vector<KeyedItem> overflow_;
 };
 
-// For every triangle side in order (triangle i, side s at 3 * i + s), the first triangle that has
-// that side; fills the table from side key to that first triangle on the way.
-std::vector<uint32_t> recordFirstTriangles(const std::vector<MeshTriangle>& triangles, EdgeKeyTable& firstOfSide)
+// For every triangle side (index 3 * i + s), the first triangle that has that side.
+std::vector<uint32_t> firstTriangleOfEachSide(const std::vector<uint64_t>& keys, const FirstItemOfKey& sides)
 {
-    std::vector<uint32_t> firstOfEachSide(triangles.size() * 3);
-    for (uint32_t i = 0; i < triangles.size(); ++i) {
-        for (int side = 0; side < 3; ++side)
-            firstOfEachSide[std::size_t{i} * 3 + static_cast<std::size_t>(side)] = firstOfSide.insertFirst(sideKey(triangles[i], side), i);
-    }
-    return firstOfEachSide;
+    std::vector<uint32_t> first(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        first[k] = sides.find(keys[k]);
+    return first;
 }
 
 // Neighbour lists of all triangles in one array: triangle t's list is list[offsets[t] .. offsets[t + 1]).
@@ -223,28 +255,28 @@ void PreviewMesh::buildTriangleClusters()
     }
     const std::size_t triangleCount = triangles.size();
 
-    EdgeKeyTable firstTriangleOfSide(triangleCount * 3);
-    const std::vector<uint32_t> firstTriangleOfEachSide = recordFirstTriangles(triangles, firstTriangleOfSide);
-    const TriangleNeighbours neighbours = linkNeighbours(firstTriangleOfEachSide, triangleCount);
+    const std::vector<uint64_t> keysOfSides = sideKeys(triangles);
+    const std::vector<uint64_t> keysOfEdges = edgeKeys(edges);
+    const FirstItemOfKey firstTriangleOfSide(keysOfSides, 3, vertices.size());
+    const FirstItemOfKey firstEdgeOfKey(keysOfEdges, 1, vertices.size());
+
+    const TriangleNeighbours neighbours =
+        linkNeighbours(firstTriangleOfEachSide(keysOfSides, firstTriangleOfSide), triangleCount);
     triangleClusters = growClusters(neighbours, triangleCount);
 
-    EdgeKeyTable edgeIndexOfKey(edges.size());
-    for (uint32_t u = 0; u < edges.size(); ++u)
-        edgeIndexOfKey.insertFirst(edgeKey(edges[u][0], edges[u][1]), u);
-
-    triangleEdges.assign(triangleCount, TriangleEdgeIndices{-1, -1, -1});
+    triangleEdges.resize(triangleCount);
     for (std::size_t i = 0; i < triangleCount; ++i) {
-        for (int side = 0; side < 3; ++side) {
-            const uint32_t edge = edgeIndexOfKey.find(sideKey(triangles[i], side));
-            if (edge != EdgeKeyTable::kNone) triangleEdges[i][static_cast<std::size_t>(side)] = static_cast<int32_t>(edge);
+        for (std::size_t side = 0; side < 3; ++side) {
+            const uint32_t edge = firstEdgeOfKey.find(keysOfSides[i * 3 + side]);
+            triangleEdges[i][side] = edge != FirstItemOfKey::kNone ? static_cast<int32_t>(edge) : -1;
         }
     }
 
     // A side takes the cluster of the first triangle that has it; edges of no triangle go in runs of six.
     edgeClusters.resize(edges.size());
     for (uint32_t u = 0; u < edges.size(); ++u) {
-        const uint32_t first = firstTriangleOfSide.find(edgeKey(edges[u][0], edges[u][1]));
-        edgeClusters[u] = first != EdgeKeyTable::kNone ? triangleClusters[first] : u / kLooseEdgesPerCluster;
+        const uint32_t first = firstTriangleOfSide.find(keysOfEdges[u]);
+        edgeClusters[u] = first != FirstItemOfKey::kNone ? triangleClusters[first] : u / kLooseEdgesPerCluster;
     }
 }
 

@@ -311,22 +311,26 @@ PreviewMesh makeAwkwardMesh()
         {base + 8, base + 8, base + 9}, {base + 9, base + 9, base + 9},  // degenerate
         {base + 8, base + 9, base + 8},
         {nan, inf, base + 10}, {inf, nan, base + 11},            // non-finite corners
-        {base + 10, base + 11, 9999},                            // index beyond the vertices
+        {base + 10, base + 11, 9999},                            // indices beyond the vertices
+        {9999, 10000, 0}, {10000, 9999, 5}, {10000, 9999, 10000},
     };
     mesh.triangles.insert(mesh.triangles.end(), extra.begin(), extra.end());
     mesh.edges.push_back({base + 1, base});   // reversed duplicate of a side
     mesh.edges.push_back({base, base + 1});   // plain duplicate
     mesh.edges.push_back({base + 8, base + 8});
     mesh.edges.push_back({nan, inf});
+    mesh.edges.push_back({10000, 9999});
+    mesh.edges.push_back({9999, 10000});
     for (uint32_t u = 0; u < 9; ++u)
         mesh.edges.push_back({base + u, base + u + 3}); // mostly sides of no triangle
     return mesh;
 }
 
 // Random triangles over few vertices, so sides are shared by many triangles, plus random edges.
+// Some indices may lie up to two past the vertices.
 PreviewMesh makeRandomMesh(std::mt19937& random, uint32_t vertexCount, uint32_t triangleCount, uint32_t edgeCount)
 {
-    std::uniform_int_distribution<uint32_t> index(0, vertexCount - 1);
+    std::uniform_int_distribution<uint32_t> index(0, vertexCount + (random() % 4 == 0 ? 2 : 0) - 1);
     PreviewMesh mesh;
     for (uint32_t i = 0; i < vertexCount; ++i)
         mesh.vertices.push_back({float(i), float(i * 7 % 5), float(i % 3)});
