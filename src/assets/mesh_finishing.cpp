@@ -59,25 +59,6 @@ uint64_t sideKey(const MeshTriangle& triangle, int side)
     return edgeKey(triangleSide(triangle, side, 0), triangleSide(triangle, side, 1));
 }
 
-// The key of every triangle side, side s of triangle i at 3 * i + s.
-std::vector<uint64_t> sideKeys(const std::vector<MeshTriangle>& triangles)
-{
-    std::vector<uint64_t> keys(triangles.size() * 3);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        for (int side = 0; side < 3; ++side)
-            keys[i * 3 + static_cast<std::size_t>(side)] = sideKey(triangles[i], side);
-    }
-    return keys;
-}
-
-std::vector<uint64_t> edgeKeys(const std::vector<MeshEdge>& edges)
-{
-    std::vector<uint64_t> keys(edges.size());
-    for (std::size_t u = 0; u < edges.size(); ++u)
-        keys[u] = edgeKey(edges[u][0], edges[u][1]);
-    return keys;
-}
-
 // Finds the first item that has a given edge key. Items own `keysPerItem` consecutive keys (three
 // sides per triangle, one per edge). The keys are grouped by their smaller vertex index with a
 // counting sort into one flat array, and each group is sorted by larger index, then item. Loaded
@@ -86,24 +67,28 @@ class FirstItemOfKey {
 public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-    FirstItemOfKey(const std::vector<uint64_t>& keys, std::size_t keysPerItem, std::size_t vertexCount)
+    // `keyAt(k)` gives key k of `keyCount`; key k belongs to item k / keysPerItem.
+    template <typename KeyAt>
+    FirstItemOfKey(std::size_t keyCount, std::size_t keysPerItem, std::size_t vertexCount, KeyAt keyAt)
         : vertexCount_(vertexCount)
     {
         groupStart_.assign(vertexCount + 1, 0);
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (inGroups(keys[k]))
-                ++groupStart_[smaller(keys[k])];
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            const uint64_t key = keyAt(k);
+            if (inGroups(key))
+                ++groupStart_[smaller(key)];
             else
-                overflow_.push_back(KeyedItem{keys[k], static_cast<uint32_t>(k / keysPerItem)});
+                overflow_.push_back(KeyedItem{key, static_cast<uint32_t>(k / keysPerItem)});
         }
         for (std::size_t g = 1; g < groupStart_.size(); ++g)
             groupStart_[g] += groupStart_[g - 1];
 
         // Filling backwards leaves every group start in place and the items rising within a group.
         entries_.resize(groupStart_.back());
-        for (std::size_t k = keys.size(); k-- > 0;) {
-            if (!inGroups(keys[k])) continue;
-            entries_[--groupStart_[smaller(keys[k])]] = packEntry(larger(keys[k]), static_cast<uint32_t>(k / keysPerItem));
+        for (std::size_t k = keyCount; k-- > 0;) {
+            const uint64_t key = keyAt(k);
+            if (!inGroups(key)) continue;
+            entries_[--groupStart_[smaller(key)]] = packEntry(larger(key), static_cast<uint32_t>(k / keysPerItem));
         }
         for (std::size_t g = 0; g < vertexCount; ++g)
             std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]),
@@ -152,12 +137,18 @@ private:
     std::vector<KeyedItem> overflow_;
 };
 
-// For every triangle side (index 3 * i + s), the first triangle that has that side.
-std::vector<uint32_t> firstTriangleOfEachSide(const std::vector<uint64_t>& keys, const FirstItemOfKey& sides)
+// Key k of the triangle sides: side k % 3 of triangle k / 3.
+uint64_t sideKeyAt(const std::vector<MeshTriangle>& triangles, std::size_t k)
 {
-    std::vector<uint32_t> first(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k)
-        first[k] = sides.find(keys[k]);
+    return sideKey(triangles[k / 3], static_cast<int>(k % 3));
+}
+
+// For every triangle side (index 3 * i + s), the first triangle that has that side.
+std::vector<uint32_t> firstTriangleOfEachSide(const std::vector<MeshTriangle>& triangles, const FirstItemOfKey& sides)
+{
+    std::vector<uint32_t> first(triangles.size() * 3);
+    for (std::size_t k = 0; k < first.size(); ++k)
+        first[k] = sides.find(sideKeyAt(triangles, k));
     return first;
 }
 
@@ -167,30 +158,31 @@ struct TriangleNeighbours {
     std::vector<uint32_t> list;
 };
 
-// A side met again links the later triangle to the first triangle with that side, both ways. The
-// links are written in the order the sides are met, so each list keeps that order.
+// A side met again links the later triangle to the first triangle with that side, both ways. Each
+// list holds its links in the order the sides are met: they are written backwards from its end.
 TriangleNeighbours linkNeighbours(const std::vector<uint32_t>& firstOfEachSide, std::size_t triangleCount)
 {
+    // offsets[t] first counts t's links, then holds the end of t's list, then (after filling) its start.
     TriangleNeighbours neighbours;
     neighbours.offsets.assign(triangleCount + 1, 0);
     for (std::size_t sideIndex = 0; sideIndex < firstOfEachSide.size(); ++sideIndex) {
         const std::size_t later = sideIndex / 3;
         const uint32_t first = firstOfEachSide[sideIndex];
         if (first == later) continue;
-        ++neighbours.offsets[later + 1];
-        ++neighbours.offsets[first + 1];
+        ++neighbours.offsets[later];
+        ++neighbours.offsets[first];
     }
-    for (std::size_t t = 0; t < triangleCount; ++t)
-        neighbours.offsets[t + 1] += neighbours.offsets[t];
+    for (std::size_t t = 1; t < triangleCount; ++t)
+        neighbours.offsets[t] += neighbours.offsets[t - 1];
+    neighbours.offsets[triangleCount] = neighbours.offsets[triangleCount - 1];
 
     neighbours.list.resize(neighbours.offsets[triangleCount]);
-    std::vector<std::size_t> cursor(neighbours.offsets.begin(), neighbours.offsets.end() - 1);
-    for (std::size_t sideIndex = 0; sideIndex < firstOfEachSide.size(); ++sideIndex) {
+    for (std::size_t sideIndex = firstOfEachSide.size(); sideIndex-- > 0;) {
         const uint32_t later = static_cast<uint32_t>(sideIndex / 3);
         const uint32_t first = firstOfEachSide[sideIndex];
         if (first == later) continue;
-        neighbours.list[cursor[later]++] = first;
-        neighbours.list[cursor[first]++] = later;
+        neighbours.list[--neighbours.offsets[later]] = first;
+        neighbours.list[--neighbours.offsets[first]] = later;
     }
     return neighbours;
 }
@@ -255,19 +247,19 @@ void PreviewMesh::buildTriangleClusters()
     }
     const std::size_t triangleCount = triangles.size();
 
-    const std::vector<uint64_t> keysOfSides = sideKeys(triangles);
-    const std::vector<uint64_t> keysOfEdges = edgeKeys(edges);
-    const FirstItemOfKey firstTriangleOfSide(keysOfSides, 3, vertices.size());
-    const FirstItemOfKey firstEdgeOfKey(keysOfEdges, 1, vertices.size());
+    const auto keyOfEdge = [this](std::size_t u) { return edgeKey(edges[u][0], edges[u][1]); };
+    const FirstItemOfKey firstTriangleOfSide(triangleCount * 3, 3, vertices.size(),
+                                             [this](std::size_t k) { return sideKeyAt(triangles, k); });
+    const FirstItemOfKey firstEdgeOfKey(edges.size(), 1, vertices.size(), keyOfEdge);
 
     const TriangleNeighbours neighbours =
-        linkNeighbours(firstTriangleOfEachSide(keysOfSides, firstTriangleOfSide), triangleCount);
+        linkNeighbours(firstTriangleOfEachSide(triangles, firstTriangleOfSide), triangleCount);
     triangleClusters = growClusters(neighbours, triangleCount);
 
     triangleEdges.resize(triangleCount);
     for (std::size_t i = 0; i < triangleCount; ++i) {
         for (std::size_t side = 0; side < 3; ++side) {
-            const uint32_t edge = firstEdgeOfKey.find(keysOfSides[i * 3 + side]);
+            const uint32_t edge = firstEdgeOfKey.find(sideKeyAt(triangles, i * 3 + side));
             triangleEdges[i][side] = edge != FirstItemOfKey::kNone ? static_cast<int32_t>(edge) : -1;
         }
     }
@@ -275,7 +267,7 @@ void PreviewMesh::buildTriangleClusters()
     // A side takes the cluster of the first triangle that has it; edges of no triangle go in runs of six.
     edgeClusters.resize(edges.size());
     for (uint32_t u = 0; u < edges.size(); ++u) {
-        const uint32_t first = firstTriangleOfSide.find(keysOfEdges[u]);
+        const uint32_t first = firstTriangleOfSide.find(keyOfEdge(u));
         edgeClusters[u] = first != FirstItemOfKey::kNone ? triangleClusters[first] : u / kLooseEdgesPerCluster;
     }
 }
