@@ -83,7 +83,8 @@ public:
         for (std::size_t g = 1; g < groupStart_.size(); ++g)
             groupStart_[g] += groupStart_[g - 1];
 
-        // Filling backwards leaves every group start in place and the items rising within a group.
+        // Filling backwards moves each counter from its group's end down to its start, with the
+        // items rising within the group.
         entries_.resize(groupStart_.back());
         for (std::size_t k = keyCount; k-- > 0;) {
             const uint64_t key = keyAt(k);
