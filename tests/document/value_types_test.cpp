@@ -2,6 +2,8 @@
 #include "document/json_rules.hpp"
 #include "document/value_types.hpp"
 
+#include "support/record_json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,29 +46,24 @@ TEST(ValueTypes, ShapesAndTheirMessages)
         {"[1, \"2\", 3]", "type must be number, but is string"},
         {"[1, null, 3]", "type must be number, but is null"},
     };
-    for (const Case& c : vec3Cases) {
-        Vec3 value;
-        const std::string message = failureOf([&] { from_json(json::parse(c.text), value); });
-        if (*c.expected == 0) {
-            EXPECT_EQ(message, "") << c.text;
-        } else {
-            EXPECT_TRUE(contains(message, c.expected)) << c.text << " gave " << message;
-        }
-    }
     const Case colorCases[] = {
         {"[0.1, 0.2, 0.3, 1]", ""},
         {"[0.1, 0.2, 0.3]", "Color4 must be an array of 4 numbers"},
         {"\"red\"", "Color4 must be an array of 4 numbers"},
     };
-    for (const Case& c : colorCases) {
-        Color4 value;
-        const std::string message = failureOf([&] { from_json(json::parse(c.text), value); });
-        if (*c.expected == 0) {
-            EXPECT_EQ(message, "") << c.text;
-        } else {
-            EXPECT_TRUE(contains(message, c.expected)) << c.text << " gave " << message;
+    auto check = [](const auto& cases, auto record) {
+        using Record = decltype(record);
+        for (const Case& c : cases) {
+            const std::string message = test::readFailure<Record>(c.text);
+            if (*c.expected == 0) {
+                EXPECT_EQ(message, "") << c.text;
+            } else {
+                EXPECT_TRUE(contains(message, c.expected)) << c.text << " gave " << message;
+            }
         }
-    }
+    };
+    check(vec3Cases, Vec3{});
+    check(colorCases, Color4{});
 }
 
 TEST(ValueTypes, TransformNeedsAllThreeKeys)
