@@ -6,7 +6,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/image_decode.hpp"
-#include "assets/mesh_finishing.hpp"
+#include "mesh/mesh_finishing.hpp"
 
 #include <cstring>
 #include <fstream>

@@ -6,7 +6,7 @@
 // inside its own folder.
 
 #include "document/path_inside_folder.hpp"
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include <tiny_gltf.h>
 

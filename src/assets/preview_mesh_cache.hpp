@@ -4,7 +4,7 @@
 // cached like a good one, its reason in the mesh's status text; touching the file changes the stamp
 // and so retries it. Main thread only.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "document/asset_records.hpp"

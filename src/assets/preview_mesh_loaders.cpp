@@ -5,7 +5,7 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 #include "assets/image_decode.hpp"
-#include "assets/mesh_finishing.hpp"
+#include "mesh/mesh_finishing.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 #include "procedural/procedural_mesh_cache.hpp"

@@ -5,7 +5,7 @@
 // whatever was filled before the failure. OBJ, glTF and SVG meshes end normalised, clustered and with
 // their preview plane; raster meshes carry a small picture and the traced outline.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "document/asset_records.hpp"
 

@@ -3,7 +3,7 @@
 // The raster tracer: a picture becomes a short list of 2-D outline polylines (marching squares over
 // a small ink-coverage grid), so that it can be drawn progressively like a line drawing.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // Traced outlines of raster assets, kept in one JSON file per asset under the project's "cache"
 // folder and reused while the picture's bytes, the tracer and its settings stay the same.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 #include "document/asset_records.hpp"
 
 #include <nlohmann/json_fwd.hpp>

@@ -4,7 +4,7 @@
 // the stems, disc or sphere leaves, and then the PreviewMesh with its three materials, per-stem
 // clusters and one semantic group per stem.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 #include "procedural/arbaro_growth.hpp"
 #include "procedural/procedural_generator.hpp"
 

@@ -3,7 +3,7 @@
 // The contract between procedural generators and the rest of the program: the generator's identity,
 // the progress it reports, the context one generation runs in and the result it returns.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The preview mesh record: defaults and the usability rule.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include <gtest/gtest.h>
 

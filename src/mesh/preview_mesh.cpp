@@ -1,6 +1,6 @@
 // The usability rule shared by the preview-mesh cache, procedural results and the editor.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 
 namespace kavro_engine {
 

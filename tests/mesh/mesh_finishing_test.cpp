@@ -1,8 +1,8 @@
 // Mesh finishing: unit box, triangle and edge-grid clusters, preview plane, polyline bounds.
 
-#include "assets/mesh_finishing.hpp"
+#include "mesh/mesh_finishing.hpp"
 
-#include "assets/assets_constants.hpp"
+#include "mesh/mesh_constants.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Mesh finishing: unit-box normalisation, clustering, preview plane and polyline bounds.
 
-#include "assets/mesh_finishing.hpp"
+#include "mesh/mesh_finishing.hpp"
 
-#include "assets/assets_constants.hpp"
+#include "mesh/mesh_constants.hpp"
 
 #include <algorithm>
 #include <cmath>

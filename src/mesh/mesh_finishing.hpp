@@ -5,7 +5,7 @@
 // themselves are members of PreviewMesh (normalizeToUnitBox, buildClusters, buildTriangleClusters,
 // buildEdgeGridClusters, updatePreviewPlane, updatePolylineBounds); this header adds their helpers.
 
-#include "assets/preview_mesh.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include <cstdint>
 
