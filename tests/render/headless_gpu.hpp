@@ -158,4 +158,12 @@ private:
     std::vector<VkRenderPass> renderPasses_;
 };
 
+// One device for the whole test program, never destroyed: unloading the driver at process end
+// would turn its internal caches into reported leaks.
+inline HeadlessGpu& sharedGpu()
+{
+    static HeadlessGpu* gpu = new HeadlessGpu();
+    return *gpu;
+}
+
 } // namespace kavro_engine::test

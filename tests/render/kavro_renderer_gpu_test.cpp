@@ -46,7 +46,7 @@ PreviewMesh squareMesh()
 
 TEST(KavroRendererGpu, InitialiseRebuildWithFourSamplesAndShutDownTwice)
 {
-    HeadlessGpu gpu;
+    HeadlessGpu& gpu = kavro_engine::test::sharedGpu();
     KavroRenderer renderer;
     renderer.shutdown(); // never initialised: nothing happens
     initializeRenderer(renderer, gpu, testShaderDirectory());
@@ -74,7 +74,7 @@ TEST(KavroRendererGpu, InitialiseRebuildWithFourSamplesAndShutDownTwice)
 
 TEST(KavroRendererGpu, MissingPickShaderFailsAfterEveryOtherPipeline)
 {
-    HeadlessGpu gpu;
+    HeadlessGpu& gpu = kavro_engine::test::sharedGpu();
     kavro_engine::test::TempDir dir;
     for (const auto& entry : std::filesystem::directory_iterator(testShaderDirectory())) {
         if (entry.path().filename() != "kavro_pick.frag.spv")
@@ -97,7 +97,7 @@ TEST(KavroRendererGpu, MissingPickShaderFailsAfterEveryOtherPipeline)
 
 TEST(KavroRendererGpu, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
 {
-    HeadlessGpu gpu;
+    HeadlessGpu& gpu = kavro_engine::test::sharedGpu();
     KavroRenderer renderer;
     initializeRenderer(renderer, gpu, testShaderDirectory(), 4);
     renderer.beginFrameSlot(3);

@@ -50,7 +50,7 @@ struct CacheFixture {
         return result;
     }
 
-    HeadlessGpu gpu;
+    HeadlessGpu& gpu = kavro_engine::test::sharedGpu();
     VmaAllocator allocator = nullptr;
     TextureCache cache;
 };
