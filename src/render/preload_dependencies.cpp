@@ -50,8 +50,7 @@ bool hasPreviewMesh(AssetKind kind)
 void checkAsset(const AssetRecord& asset, const std::filesystem::path& projectDirectory, PreviewMeshCache& meshCache)
 {
     if (!asset.enabled) throw std::runtime_error(std::string(kPreloadDisabled) + asset.name);
-    const std::filesystem::path source =
-        asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
+    const std::filesystem::path source = asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
     if (!isAudio(asset.type)) {
         // std::filesystem::exists(path) throws "status" for every error but "not found".
         if (!std::filesystem::exists(source))
