@@ -2,6 +2,8 @@
 
 #include "support/gui/gpu_window_fixture.hpp"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -195,6 +197,11 @@ std::array<uint8_t, 4> FrameReadback::pixel(int x, int y) const
 
 GpuWindow::GpuWindow(GpuWindowOptions options)
 {
+    // Mesa's software driver keeps a few allocations reachable from its globals; once the Vulkan
+    // loader unloads it at vkDestroyInstance, LeakSanitizer would report them as leaks of an unknown
+    // module. Keeping the driver loaded for the whole test program leaves them reachable.
+    static void* const softwareDriver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+    static_cast<void>(softwareDriver);
     if (glfwInit() != GLFW_TRUE) throw std::runtime_error("GLFW initialization failed (is DISPLAY set?)");
     window.glfwInitialized = true;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
