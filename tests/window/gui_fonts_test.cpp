@@ -18,13 +18,15 @@ const std::filesystem::path kShippedFonts = std::filesystem::path(KAVRO_SOURCE_D
 void copyFonts(const std::filesystem::path& folder, const std::vector<std::string>& names)
 {
     std::filesystem::create_directories(folder);
-    for (const std::string& name : names) std::filesystem::copy_file(kShippedFonts / name, folder / name);
+    for (const std::string& name : names)
+        std::filesystem::copy_file(kShippedFonts / name, folder / name);
 }
 
 std::vector<std::string> atlasFontNames()
 {
     std::vector<std::string> names;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) names.emplace_back(font->GetDebugName());
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        names.emplace_back(font->GetDebugName());
     return names;
 }
 

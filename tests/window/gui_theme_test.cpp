@@ -14,7 +14,10 @@
 namespace kavro_engine::test {
 namespace {
 
-bool sameColor(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool sameColor(const ImVec4& a, const ImVec4& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 ImGuiStyle darkStyle()
 {
@@ -32,7 +35,10 @@ struct ResourcesFixture {
         std::filesystem::create_directories(dir / "themes");
         writeFileText(dir / "themes/Default.json", R"({"Colors": {"Text": {"X": 0.25, "Y": 0.5, "Z": 0.75, "W": 1}}})");
     }
-    void theme(const std::string& name, const std::string& text) { writeFileText(dir / ("themes/" + name + ".json"), text); }
+    void theme(const std::string& name, const std::string& text)
+    {
+        writeFileText(dir / ("themes/" + name + ".json"), text);
+    }
 };
 
 TEST(GuiTheme, PartialThemeChangesOnlyItsComponentsAndSlots)
@@ -54,7 +60,8 @@ TEST(GuiTheme, PartialThemeChangesOnlyItsComponentsAndSlots)
         EXPECT_TRUE(sameColor(style.Colors[slot], ImVec4(before.x, 1.0f, before.z, 0.5f))) << slot;
     }
     int changed = 0;
-    for (int slot = 0; slot < ImGuiCol_COUNT; ++slot) changed += sameColor(style.Colors[slot], dark.Colors[slot]) ? 0 : 1;
+    for (int slot = 0; slot < ImGuiCol_COUNT; ++slot)
+        changed += sameColor(style.Colors[slot], dark.Colors[slot]) ? 0 : 1;
     EXPECT_EQ(changed, 4);
     // The fixed metrics come with every theme.
     EXPECT_EQ(style.WindowPadding.x, 6.0f);
@@ -139,7 +146,8 @@ TEST(GuiContext, ThemeThatCannotBeLoadedFallsBackToDefault)
         GuiSettings settings;
         settings.theme = c.name;
         std::vector<std::string> log;
-        configureGuiContext(settings, resources.dir.path(), true, [&](const std::string& line) { log.push_back(line); });
+        configureGuiContext(settings, resources.dir.path(), true,
+                            [&](const std::string& line) { log.push_back(line); });
 
         EXPECT_EQ(settings.theme, "Default") << c.name;
         ASSERT_GE(log.size(), 1u) << c.name;
@@ -182,7 +190,8 @@ TEST(GuiTheme, ShippedDefaultThemeLoads)
 {
     GuiHarness gui;
     std::string error;
-    ASSERT_TRUE(loadThemeFile(std::filesystem::path(KAVRO_SOURCE_DIR) / "resources/themes/Default.json", error)) << error;
+    ASSERT_TRUE(loadThemeFile(std::filesystem::path(KAVRO_SOURCE_DIR) / "resources/themes/Default.json", error))
+        << error;
     EXPECT_FALSE(sameColor(ImGui::GetStyle().Colors[ImGuiCol_WindowBg], darkStyle().Colors[ImGuiCol_WindowBg]));
 }
 

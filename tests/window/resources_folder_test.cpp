@@ -17,9 +17,9 @@ void makeResources(const std::filesystem::path& folder, bool withThemes = true)
 TEST(ResourcesFolder, SearchesBaseThenItsResourcesFormsInOrder)
 {
     struct Case {
-        const char* resources;   // folder made under the temporary root
-        const char* base;        // base passed in, relative to the root
-        const char* found;       // expected result relative to the root
+        const char* resources; // folder made under the temporary root
+        const char* base;      // base passed in, relative to the root
+        const char* found;     // expected result relative to the root
     };
     const Case cases[] = {
         {"bin", "bin", "bin"},

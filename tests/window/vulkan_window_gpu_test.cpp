@@ -27,7 +27,8 @@ uint32_t colorSampleCounts(const VulkanWindow& window)
 
 void expectNear(const std::array<uint8_t, 4>& pixel, const std::array<int, 4>& expected, const char* what)
 {
-    for (size_t i = 0; i < 4; ++i) EXPECT_LE(std::abs(pixel[i] - expected[i]), 1) << what << " component " << i;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_LE(std::abs(pixel[i] - expected[i]), 1) << what << " component " << i;
 }
 
 void expectTargetsMatch(const VulkanWindow& window)
@@ -47,7 +48,8 @@ TEST_F(VulkanWindowGpu, OpensPresentsAndRebuildsAtANewSize)
     EXPECT_GE(window.imguiWindow.ImageCount, 2u);
     EXPECT_EQ(window.imguiWindow.Width, 320);
     expectTargetsMatch(window);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(gpu->presentFrame());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(gpu->presentFrame());
 
     gpu->resizeTo(400, 300);
     EXPECT_TRUE(gpu->presentFrame());
