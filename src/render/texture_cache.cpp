@@ -114,7 +114,7 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     checkTextureCacheResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
 }
 
-void TextureCache::createDescriptorPool()
+TextureCache::DescriptorPool& TextureCache::createDescriptorPool()
 {
     VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, descriptorsPerPool_};
     VkDescriptorPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
@@ -124,7 +124,16 @@ void TextureCache::createDescriptorPool()
     poolInfo.pPoolSizes = &size;
     VkDescriptorPool pool = VK_NULL_HANDLE;
     checkTextureCacheResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool");
-    descriptorPools_.push_back(pool);
+    descriptorPools_.push_back({pool, 0});
+    return descriptorPools_.back();
+}
+
+TextureCache::DescriptorPool* TextureCache::poolWithRoom()
+{
+    for (DescriptorPool& pool : descriptorPools_) {
+        if (pool.liveSets < descriptorsPerPool_) return &pool;
+    }
+    return nullptr;
 }
 
 void TextureCache::beginFrame(uint32_t frameSlot)
@@ -134,13 +143,15 @@ void TextureCache::beginFrame(uint32_t frameSlot)
 
 void TextureCache::release()
 {
-    for (auto& [key, texture] : textures_) destroyTexture(texture);
+    for (auto& [key, texture] : textures_)
+        destroyTexture(texture);
     textures_.clear();
     destroyTexture(whiteTexture_);
     pending_.reset(0);
     if (device_ != VK_NULL_HANDLE) {
         if (sampler != VK_NULL_HANDLE) vkDestroySampler(device_, sampler, nullptr);
-        for (VkDescriptorPool pool : descriptorPools_) vkDestroyDescriptorPool(device_, pool, nullptr);
+        for (const DescriptorPool& pool : descriptorPools_)
+            vkDestroyDescriptorPool(device_, pool.pool, nullptr);
         if (descriptorSetLayout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, descriptorSetLayout, nullptr);
     }
     descriptorPools_.clear();
@@ -264,17 +275,16 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
     allocationInfo.usage = VMA_MEMORY_USAGE_CPU_ONLY;
     StagingBuffer staging;
     VmaAllocationInfo mappedInfo{};
-    checkTextureCacheResult(vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer,
-                                            &staging.allocation, &mappedInfo),
-                            "vmaCreateBuffer texture staging");
+    checkTextureCacheResult(
+        vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer, &staging.allocation, &mappedInfo),
+        "vmaCreateBuffer texture staging");
     pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
     std::memcpy(mappedInfo.pMappedData, pixels, static_cast<size_t>(byteCount));
     checkTextureCacheResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
                             "vmaFlushAllocation texture staging");
 
     recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-                       VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                       VK_PIPELINE_STAGE_TRANSFER_BIT);
+                       VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
     VkBufferImageCopy region{};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
@@ -325,19 +335,22 @@ void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
 
 void TextureCache::allocateDescriptorSet(CachedTexture& entry)
 {
+    // Counted per pool, since a driver need not refuse sets beyond a pool's size.
+    DescriptorPool* pool = poolWithRoom();
+    if (pool == nullptr) pool = &createDescriptorPool();
     VkDescriptorSetAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-    allocateInfo.descriptorPool = descriptorPools_.back();
+    allocateInfo.descriptorPool = pool->pool;
     allocateInfo.descriptorSetCount = 1;
     allocateInfo.pSetLayouts = &descriptorSetLayout;
     VkResult result = vkAllocateDescriptorSets(device_, &allocateInfo, &entry.descriptorSet);
     if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-        // The pool is full: carry on in a further pool rather than failing the frame.
-        createDescriptorPool();
-        allocateInfo.descriptorPool = descriptorPools_.back();
+        pool = &createDescriptorPool();
+        allocateInfo.descriptorPool = pool->pool;
         result = vkAllocateDescriptorSets(device_, &allocateInfo, &entry.descriptorSet);
     }
     checkTextureCacheResult(result, "vkAllocateDescriptorSets");
-    entry.descriptorPool = allocateInfo.descriptorPool;
+    entry.descriptorPool = pool->pool;
+    ++pool->liveSets;
 
     VkDescriptorImageInfo imageInfo{sampler, entry.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
@@ -368,8 +381,12 @@ void TextureCache::retireTexture(CachedTexture& entry, uint32_t frameSlot)
 void TextureCache::destroyTexture(CachedTexture& texture)
 {
     if (device_ != VK_NULL_HANDLE) {
-        if (texture.descriptorSet != VK_NULL_HANDLE && texture.descriptorPool != VK_NULL_HANDLE)
+        if (texture.descriptorSet != VK_NULL_HANDLE && texture.descriptorPool != VK_NULL_HANDLE) {
             vkFreeDescriptorSets(device_, texture.descriptorPool, 1, &texture.descriptorSet);
+            for (DescriptorPool& pool : descriptorPools_) {
+                if (pool.pool == texture.descriptorPool && pool.liveSets > 0) --pool.liveSets;
+            }
+        }
         if (texture.view != VK_NULL_HANDLE) vkDestroyImageView(device_, texture.view, nullptr);
     }
     if (allocator_ != nullptr && texture.image != VK_NULL_HANDLE)

@@ -23,7 +23,7 @@ struct CachedTexture {
     VkImage image = VK_NULL_HANDLE;
     VmaAllocation allocation = nullptr;
     VkImageView view = VK_NULL_HANDLE;
-    VkDescriptorSet descriptorSet = VK_NULL_HANDLE; // binding 0: the cache's sampler and this view
+    VkDescriptorSet descriptorSet = VK_NULL_HANDLE;   // binding 0: the cache's sampler and this view
     VkDescriptorPool descriptorPool = VK_NULL_HANDLE; // the pool the set came from
     int32_t width = 0;
     int32_t height = 0;
@@ -85,12 +85,18 @@ public:
     size_t descriptorPoolCount() const { return descriptorPools_.size(); }
 
 private:
+    struct DescriptorPool {
+        VkDescriptorPool pool = VK_NULL_HANDLE;
+        uint32_t liveSets = 0;
+    };
+
     CachedTexture& upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width, int32_t height,
                           VkCommandBuffer commandBuffer, uint32_t frameSlot, CachedTexture& entry, VkFormat format);
     void createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format);
     void createImageView(CachedTexture& entry, VkFormat format);
     void allocateDescriptorSet(CachedTexture& entry);
-    void createDescriptorPool();
+    DescriptorPool& createDescriptorPool();
+    DescriptorPool* poolWithRoom();
     void destroyTexture(CachedTexture& texture);
     void destroyStaging(StagingBuffer& staging);
     // Moves the entry's GPU objects into the slot's release list and resets the entry.
@@ -99,10 +105,11 @@ private:
     VkDevice device_ = VK_NULL_HANDLE;
     VmaAllocator allocator_ = nullptr;
     uint32_t descriptorsPerPool_ = 8192;
-    std::vector<VkDescriptorPool> descriptorPools_; // the last one is allocated from
+    // Sets are allocated from the first pool with room; a full pool is followed by another.
+    std::vector<DescriptorPool> descriptorPools_;
     CachedTexture whiteTexture_;
     std::unordered_map<std::string, CachedTexture> textures_; // node-based: entry addresses stay valid
-    FrameRetirement pending_; // staging buffers and replaced textures per frame slot
+    FrameRetirement pending_;                                 // staging buffers and replaced textures per frame slot
 };
 
 } // namespace kavro_engine
