@@ -5,6 +5,7 @@
 // It is created empty, initialised once the Vulkan window exists, rebuilt when the window's
 // multisampling changes and shut down before the window's device is destroyed. Main thread only.
 
+#include "render/depth_contour_post_process.hpp"
 #include "render/frame_retirement.hpp"
 #include "render/gpu_buffer.hpp"
 #include "render/render_constants.hpp"
@@ -100,7 +101,8 @@ public:
     GpuBuffer previewVertexBuffer;
     // Offscreen thumbnails, screenshots and preview picks join here with their own members.
     TextureCache textureCache;
-    // The depth-sequence frame cache, the depth-contour post-process, the prepared depth layers,
+    DepthContourPostProcess depthContour;
+    // The depth-sequence frame cache, the prepared depth layers,
     // the per-frame texture pointers and the follow states join here with their own members.
 
     uint32_t frameSlotCount = kDefaultFrameSlotCount;

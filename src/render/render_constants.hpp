@@ -70,6 +70,44 @@ inline constexpr uint32_t kDrawPushSize = 160;
 
 // --- Depth-contour post-process and its line geometry ---
 
+// Post-process targets: half-float, at most this many pixels on the longer side.
+inline constexpr double kDepthContourMaxTargetSide = 1280.0;
+inline constexpr uint32_t kDepthContourImagesPerLayer = 4;
+// Descriptor sets and combined image samplers of one post-process descriptor pool; a full pool is
+// joined by another of the same size.
+inline constexpr uint32_t kDepthContourSetsPerPool = 256;
+inline constexpr uint32_t kDepthContourParamsBytes = 160;
+inline constexpr uint32_t kDepthContourBlurPushBytes = 16;
+inline constexpr uint32_t kDepthContourFeedbackOffset = 144;
+// Feedback pass clear colour (a dark blue-black) and the blur passes' parameters.
+inline constexpr float kDepthContourFeedbackClear[4] = {0.004f, 0.006f, 0.016f, 1.0f};
+inline constexpr float kDepthContourHorizontalBlurParameter = 0.2f;
+inline constexpr float kDepthContourVerticalBlurParameter = 0.0f;
+// Continuity of the feedback: how far back or forward in media time a step may go and still feed
+// the previous image into the next one.
+inline constexpr double kDepthContourBackwardTolerance = 0.000001;
+inline constexpr double kDepthContourSameTimeTolerance = 0.0000001;
+inline constexpr double kDepthContourContinuousFrames = 2.5;
+inline constexpr double kDepthContourMinContinuousStep = 0.125;
+
+// The full-screen vertex shader is the renderer's kDepthContourVertexShader.
+inline constexpr std::string_view kDepthContourFeedbackShader = "depth_contour_feedback.frag.spv";
+inline constexpr std::string_view kDepthContourBlurShader = "depth_contour_blur.frag.spv";
+inline constexpr std::string_view kDepthContourLinesVertexShader = "depth_contour_lines.vert.spv";
+inline constexpr std::string_view kDepthContourLinesFragmentShader = "depth_contour_lines.frag.spv";
+inline constexpr std::string_view kDepthContourShaderOpenPrefix = "Cannot open shader: ";
+inline constexpr std::string_view kDepthContourShaderSizePrefix = "Invalid SPIR-V shader size: ";
+inline constexpr std::string_view kDepthContourShaderReadPrefix = "Cannot read shader: ";
+
+// Line geometry: stored contours are visited with a stride that keeps the seven passes near this
+// many quads; one layer appends at most kContourLineMaxVertices per call.
+inline constexpr uint64_t kContourLineQuadBudget = 140000;
+inline constexpr std::size_t kContourLineMaxVertices = 840000;
+inline constexpr int kContourIsolineLevels = 8;
+inline constexpr int kContourFibreMaxCount = 760;
+inline constexpr int kContourFibreMaxPoints = 18;
+inline constexpr int kContourFibreMinPoints = 4;
+
 // --- Scene draw, preload, screenshots, thumbnails, picking, asset preview ---
 
 } // namespace kavro_engine
