@@ -5,6 +5,7 @@
 // It is created empty, initialised once the Vulkan window exists, rebuilt when the window's
 // multisampling changes and shut down before the window's device is destroyed. Main thread only.
 
+#include "render/follow_states.hpp"
 #include "render/frame_retirement.hpp"
 #include "render/gpu_buffer.hpp"
 #include "render/render_constants.hpp"
@@ -52,6 +53,10 @@ public:
     // triangle count changes. The replaced buffer lives until its frame slot comes round again.
     EdgeMeshBuffers& uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh);
     FillMeshBuffers& uploadFillMesh(const std::string& key, const PreviewMesh& mesh);
+
+    // --- Scene follow states (kavro_renderer_follow.cpp) ---
+    // Seeds the hand follow from a pose so that following the drawing resumes without a jump.
+    void resumePencilFollow(int32_t sceneIndex, const Transform& pose);
 
     // --- Pipelines (kavro_renderer_pipelines.cpp) ---
     void createCanvasPipeline();
@@ -101,7 +106,11 @@ public:
     // Offscreen thumbnails, screenshots and preview picks join here with their own members.
     TextureCache textureCache;
     // The depth-sequence frame cache, the depth-contour post-process, the prepared depth layers,
-    // the per-frame texture pointers and the follow states join here with their own members.
+    // the per-frame texture pointers join here with their own members.
+    PencilFollowState pencilFollow;
+    PencilAimState pencilAim;
+    ModelTipFollowState modelTipFollow;
+    ViewFollowState viewFollow;
 
     uint32_t frameSlotCount = kDefaultFrameSlotCount;
     uint32_t currentFrameSlot = 0;
