@@ -45,7 +45,8 @@ void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physi
     createGizmoPipeline();
 
     textureCache.initialize(device, allocator, frameSlotCount, kTextureDescriptorPoolSize);
-    // The depth-contour post-process initialises here once it exists.
+    depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler, shaderDirectory,
+                            frameSlotCount);
 
     createTexturePipeline();
     createDepthContourPipeline();
@@ -95,6 +96,7 @@ void KavroRenderer::shutdown() noexcept
     destroyBuffer(previewVertexBuffer);
 
     destroyPipelines();
+    depthContour.destroy();
     textureCache.release();
 
     if (allocator != nullptr) vmaDestroyAllocator(allocator);
