@@ -175,4 +175,13 @@ inline constexpr int kContourFibreMinPoints = 4;
 
 // --- Scene draw, preload, screenshots, thumbnails, picking, asset preview ---
 
+// Preload dependency check: each message is followed by the asset id, name or path it names.
+inline constexpr std::string_view kPreloadMissingFromProject = "Preload dependency is missing from project: ";
+inline constexpr std::string_view kPreloadDisabled = "Preload dependency is disabled: ";
+inline constexpr std::string_view kPreloadSourceMissing = "Preload source is missing: ";
+// "Preload mesh decode failed for '<name>': <status text>"
+inline constexpr std::string_view kPreloadDecodeFailedPrefix = "Preload mesh decode failed for '";
+inline constexpr std::string_view kPreloadDecodeFailedSeparator = "': ";
+inline constexpr std::string_view kPreloadNullMesh = "null mesh";
+
 } // namespace kavro_engine
