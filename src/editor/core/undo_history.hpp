@@ -1,0 +1,65 @@
+#pragma once
+
+// Undo by whole-document snapshots: the project, both write-back caches of procedural files and the
+// open procedural draft are copied before an edit and swapped back on undo. The Inspector groups its
+// edits by gesture: one snapshot taken before the gesture, pushed the first time the gesture changes
+// something.
+
+#include "document/project_records.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kavro_engine {
+
+struct EditorSnapshot {
+    Project project;
+    std::unordered_map<std::string, ProceduralAssetDefinition> proceduralDefinitions; // by asset id
+    std::unordered_map<std::string, ProceduralPresetDefinition> presets;              // by normalised path
+    std::optional<ProceduralAssetDefinition> draftDefinition;                         // empty: no draft open
+    std::filesystem::path draftPresetPath;
+};
+
+// Both stacks together never hold more than kUndoHistoryLimit snapshots: a push leaves at most that
+// many undo entries and an empty redo stack; undo and redo move one entry across.
+struct UndoHistory {
+    std::vector<EditorSnapshot> undoStack; // oldest first
+    std::vector<EditorSnapshot> redoStack; // most recently undone last
+
+    void push(const EditorSnapshot& snapshot);
+    // Both return false and change nothing when their stack is empty; otherwise `current` is kept on
+    // the other stack and the restored state is moved into `out`.
+    bool undo(const EditorSnapshot& current, EditorSnapshot& out);
+    bool redo(const EditorSnapshot& current, EditorSnapshot& out);
+};
+
+// Fills a snapshot with the current state. Assigning into an existing snapshot lets its strings and
+// lists keep their storage, which is what makes the Inspector's snapshot after every frame cheap.
+using EditorSnapshotCapture = std::function<void(EditorSnapshot&)>;
+
+// What the interface reports for the frame in which the Inspector is drawn.
+struct InspectorGestureInput {
+    bool anyItemActive = false; // a drag or a text edit goes on
+    bool mouseClicked = false;  // the left or the right button was clicked this frame
+};
+
+// The Inspector's gesture: the state before it and whether that state is already on the history.
+struct InspectorUndoGesture {
+    std::optional<EditorSnapshot> pendingInspectorSnapshot;
+    bool pendingSnapshotPushed = false;
+    bool inspectorEditTracking = false; // the Inspector is being drawn; changes now belong to the gesture
+};
+
+void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
+                           const EditorSnapshotCapture& capture);
+// Pushes the pending snapshot at most once per gesture.
+void commitInspectorGesture(InspectorUndoGesture& gesture, UndoHistory& history);
+void endInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
+                         const EditorSnapshotCapture& capture);
+
+} // namespace kavro_engine
