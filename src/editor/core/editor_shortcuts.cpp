@@ -2,6 +2,8 @@
 
 #include "editor/core/editor_shortcuts.hpp"
 
+#include <imgui.h>
+
 namespace kavro_engine {
 
 namespace {
@@ -46,6 +48,35 @@ EditorShortcut chooseEditorShortcut(const ShortcutKeys& keys, bool editorMode)
         if (keys.scaleDown) return EditorShortcut::ScaleDown;
     }
     return EditorShortcut::None;
+}
+
+ShortcutKeys readShortcutKeys()
+{
+    // Pressed with repeat: a held key fires again at the GUI's repeat rate.
+    const auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key, true); };
+    const ImGuiIO& io = ImGui::GetIO();
+    ShortcutKeys keys;
+    keys.enter = pressed(ImGuiKey_Enter);
+    keys.escape = pressed(ImGuiKey_Escape);
+    keys.z = pressed(ImGuiKey_Z);
+    keys.y = pressed(ImGuiKey_Y);
+    keys.pageUp = pressed(ImGuiKey_PageUp);
+    keys.pageDown = pressed(ImGuiKey_PageDown);
+    keys.f = pressed(ImGuiKey_F);
+    keys.c = pressed(ImGuiKey_C);
+    keys.v = pressed(ImGuiKey_V);
+    keys.deleteKey = pressed(ImGuiKey_Delete);
+    keys.space = pressed(ImGuiKey_Space);
+    keys.leftArrow = pressed(ImGuiKey_LeftArrow);
+    keys.rightArrow = pressed(ImGuiKey_RightArrow);
+    keys.scaleUp = pressed(ImGuiKey_Equal) || pressed(ImGuiKey_KeypadAdd);
+    keys.scaleDown = pressed(ImGuiKey_Minus) || pressed(ImGuiKey_KeypadSubtract);
+    keys.ctrl = io.KeyCtrl;
+    keys.shift = io.KeyShift;
+    keys.alt = io.KeyAlt;
+    keys.super = io.KeySuper;
+    keys.wantTextInput = io.WantTextInput;
+    return keys;
 }
 
 } // namespace kavro_engine

@@ -52,4 +52,7 @@ enum class EditorShortcut {
 
 EditorShortcut chooseEditorShortcut(const ShortcutKeys& keys, bool editorMode);
 
+// The keys of the GUI frame being built, read from the current Dear ImGui context.
+ShortcutKeys readShortcutKeys();
+
 } // namespace kavro_engine
