@@ -53,6 +53,35 @@ bool UndoHistory::redo(const EditorSnapshot& current, EditorSnapshot& out)
     return moveAcross(redoStack, undoStack, current, out);
 }
 
+SnapshotCacheKeys snapshotCacheKeys(const EditorSnapshot& restored, const ProceduralDefinitionCache& currentDefinitions,
+                                    const ProceduralPresetCache& currentPresets)
+{
+    SnapshotCacheKeys keys;
+    for (const ProceduralDefinitionCache* definitions : {&restored.proceduralDefinitions, &currentDefinitions}) {
+        for (const auto& entry : *definitions) keys.assetIds.insert(entry.first);
+    }
+    for (const ProceduralPresetCache* presets : {&restored.presets, &currentPresets}) {
+        for (const auto& entry : *presets) keys.presetKeys.insert(entry.first);
+    }
+    return keys;
+}
+
+namespace {
+
+nlohmann::json draftJson(const std::optional<ProceduralAssetDefinition>& draft)
+{
+    return draft ? nlohmann::json(*draft) : nlohmann::json();
+}
+
+} // namespace
+
+bool draftDiffers(const EditorSnapshot& restored, const std::optional<ProceduralAssetDefinition>& currentDraft,
+                  const std::filesystem::path& currentPresetPath)
+{
+    if (draftJson(restored.draftDefinition) != draftJson(currentDraft)) return true;
+    return restored.draftPresetPath != currentPresetPath;
+}
+
 void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
                            const EditorSnapshotCapture& capture)
 {

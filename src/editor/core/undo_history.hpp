@@ -11,16 +11,20 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace kavro_engine {
 
+using ProceduralDefinitionCache = std::unordered_map<std::string, ProceduralAssetDefinition>; // by asset id
+using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDefinition>; // by normalised path
+
 struct EditorSnapshot {
     Project project;
-    std::unordered_map<std::string, ProceduralAssetDefinition> proceduralDefinitions; // by asset id
-    std::unordered_map<std::string, ProceduralPresetDefinition> presets;              // by normalised path
+    ProceduralDefinitionCache proceduralDefinitions;
+    ProceduralPresetCache presets;
     std::optional<ProceduralAssetDefinition> draftDefinition;                         // empty: no draft open
     std::filesystem::path draftPresetPath;
 };
@@ -37,6 +41,21 @@ struct UndoHistory {
     bool undo(const EditorSnapshot& current, EditorSnapshot& out);
     bool redo(const EditorSnapshot& current, EditorSnapshot& out);
 };
+
+// The definitions and presets a restore touches: the cache keys of the restored state and of the
+// state it replaces. An asset whose first edit is undone has no entry in the restored state, yet its
+// mesh and its preset's preview were made from that edit and must be made again.
+struct SnapshotCacheKeys {
+    std::set<std::string> assetIds;
+    std::set<std::string> presetKeys;
+};
+
+SnapshotCacheKeys snapshotCacheKeys(const EditorSnapshot& restored, const ProceduralDefinitionCache& currentDefinitions,
+                                    const ProceduralPresetCache& currentPresets);
+// True when the restored draft differs from the open one: by definition (compared as JSON, no draft
+// as null) or, with equal definitions, by the preset path it came from.
+bool draftDiffers(const EditorSnapshot& restored, const std::optional<ProceduralAssetDefinition>& currentDraft,
+                  const std::filesystem::path& currentPresetPath);
 
 // Fills a snapshot with the current state. Assigning into an existing snapshot lets its strings and
 // lists keep their storage, which is what makes the Inspector's snapshot after every frame cheap.

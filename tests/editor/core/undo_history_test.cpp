@@ -133,5 +133,35 @@ TEST(InspectorUndoGesture, TwoChangesInOneFramePushOnce)
     EXPECT_EQ(f.history.undoStack.size(), 1u);
 }
 
+TEST(UndoHistory, RestoreTouchesTheCacheKeysOfBothStates)
+{
+    // Undoing the first edit of a definition and a preset: only the replaced state has their entries.
+    EditorSnapshot restored;
+    restored.proceduralDefinitions["asset-kept"] = {};
+    EditorSnapshot replaced = restored;
+    replaced.proceduralDefinitions["asset-first-edit"] = {};
+    replaced.presets["/p/presets/tree/oak.kavro-preset.json"] = {};
+    const SnapshotCacheKeys keys = snapshotCacheKeys(restored, replaced.proceduralDefinitions, replaced.presets);
+    EXPECT_EQ(keys.assetIds, (std::set<std::string>{"asset-first-edit", "asset-kept"}));
+    EXPECT_EQ(keys.presetKeys, (std::set<std::string>{"/p/presets/tree/oak.kavro-preset.json"}));
+}
+
+TEST(UndoHistory, DraftDiffersByDefinitionOrPresetPath)
+{
+    EditorSnapshot none;
+    EditorSnapshot draft;
+    draft.draftDefinition.emplace();
+    EditorSnapshot renamed = draft;
+    renamed.draftDefinition->displayName = "Oak";
+    EditorSnapshot otherPreset = draft;
+    otherPreset.draftPresetPath = "presets/tree/oak.kavro-preset.json";
+
+    EXPECT_FALSE(draftDiffers(none, none.draftDefinition, none.draftPresetPath));
+    EXPECT_FALSE(draftDiffers(draft, draft.draftDefinition, draft.draftPresetPath));
+    EXPECT_TRUE(draftDiffers(none, draft.draftDefinition, draft.draftPresetPath));
+    EXPECT_TRUE(draftDiffers(renamed, draft.draftDefinition, draft.draftPresetPath));
+    EXPECT_TRUE(draftDiffers(otherPreset, draft.draftDefinition, draft.draftPresetPath));
+}
+
 } // namespace
 } // namespace kavro_engine
