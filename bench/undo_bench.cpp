@@ -5,7 +5,7 @@
 
 #include "editor/core/undo_history.hpp"
 
-#include "editor/editor_constants.hpp"
+#include "editor/core/editor_constants.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +78,7 @@ void BM_PushIntoFullHistory(benchmark::State& state)
     EditorSnapshot snapshot;
     snapshot.project = benchProject();
     UndoHistory history;
-    for (std::size_t i = 0; i < kUndoHistoryLimit; ++i)
+    for (std::size_t i = 0; i < kUndoLimit; ++i)
         history.push(snapshot);
     for (auto _ : state) {
         history.push(snapshot);

@@ -4,7 +4,7 @@
 
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
-#include "editor/editor_constants.hpp"
+#include "editor/core/editor_constants.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ namespace kavro_engine {
 
 namespace {
 
-using Values = EditorConfigValues;
+using Values = EditorUiState;
 
 struct FloatKey {
     float Values::*field;
@@ -191,7 +191,7 @@ void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& 
         readKey(document, key, target, sizes);
 }
 
-nlohmann::json editorConfigJson(const EditorConfigValues& values, bool timelineSync, bool timelineFollow)
+nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow)
 {
     nlohmann::json document = nlohmann::json::object();
     for (const ConfigKey& key : kConfigKeys)
@@ -228,7 +228,7 @@ void writeEditorConfigText(const std::filesystem::path& file, const std::string&
     std::filesystem::rename(temporary, file);
 }
 
-std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorConfigValues& values, bool timelineSync,
+std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
                                  bool timelineFollow)
 {
     try {
@@ -239,7 +239,7 @@ std::string saveEditorConfigFile(const std::filesystem::path& file, const Editor
     }
 }
 
-void captureWindowState(EditorConfigValues& values, const std::optional<EditorWindowGeometry>& window)
+void captureWindowState(EditorUiState& values, const std::optional<EditorWindowGeometry>& window)
 {
     if (values.fullscreen) {
         values.windowWidth = values.windowedWidth;

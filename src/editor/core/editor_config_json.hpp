@@ -4,7 +4,7 @@
 // clamps, choice names, the two key pairs of the window size) and the writer (long forms, sorted
 // filters). The file goes through "<file>.tmp" so a failed write leaves the old file in place.
 
-#include "editor/core/editor_config.hpp"
+#include "editor/core/editor_ui_state.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -14,9 +14,16 @@
 
 namespace kavro_engine {
 
+// The window as the configuration sees it when it is saved.
+struct EditorWindowGeometry {
+    bool maximized = false;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 // Where a read configuration goes: the view settings and the timeline's two switches.
 struct EditorConfigTarget {
-    EditorConfigValues& values;
+    EditorUiState& values;
     bool& timelineSync;
     bool& timelineFollow;
 };
@@ -26,12 +33,12 @@ struct EditorConfigTarget {
 // or a key of the wrong type; values stored before that stay.
 void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& target);
 // All 25 keys; "assetFilters" sorted ascending.
-nlohmann::json editorConfigJson(const EditorConfigValues& values, bool timelineSync, bool timelineFollow);
+nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow);
 
 // Both return the warning line for the log, empty on success. A missing file is not a failure. A
 // failed load leaves the values read so far and sets the interface scale back to 1.
 std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target);
-std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorConfigValues& values, bool timelineSync,
+std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
                                  bool timelineFollow);
 
 // Writes through "<file>.tmp"; the old file is removed only once the new one is complete. Throws
@@ -40,7 +47,7 @@ void writeEditorConfigText(const std::filesystem::path& file, const std::string&
 
 // Brings the saved window size up to date before a save. Fullscreen saves the windowed size as both
 // pairs; a maximised window keeps its last windowed size; otherwise the window's size is the windowed one.
-void captureWindowState(EditorConfigValues& values, const std::optional<EditorWindowGeometry>& window);
+void captureWindowState(EditorUiState& values, const std::optional<EditorWindowGeometry>& window);
 
 // The scale after a step of the shortcuts, clamped to its limits.
 float steppedUiScale(float scale, float delta);

@@ -2,7 +2,7 @@
 
 #include "editor/core/undo_history.hpp"
 
-#include "editor/editor_constants.hpp"
+#include "editor/core/editor_constants.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -12,13 +12,13 @@ namespace kavro_engine {
 void UndoHistory::push(const EditorSnapshot& snapshot)
 {
     redoStack.clear();
-    if (undoStack.size() < kUndoHistoryLimit) {
+    if (undoStack.size() < kUndoLimit) {
         undoStack.push_back(snapshot);
         return;
     }
     // Full: the oldest entry is forgotten. Assigning the new state into it and rotating it to the
     // back reuses its storage, so a push costs about one copy instead of a copy plus a teardown.
-    undoStack.resize(kUndoHistoryLimit);
+    undoStack.resize(kUndoLimit);
     undoStack.front() = snapshot;
     std::rotate(undoStack.begin(), undoStack.begin() + 1, undoStack.end());
 }
@@ -58,10 +58,12 @@ SnapshotCacheKeys snapshotCacheKeys(const EditorSnapshot& restored, const Proced
 {
     SnapshotCacheKeys keys;
     for (const ProceduralDefinitionCache* definitions : {&restored.proceduralDefinitions, &currentDefinitions}) {
-        for (const auto& entry : *definitions) keys.assetIds.insert(entry.first);
+        for (const auto& entry : *definitions)
+            keys.assetIds.insert(entry.first);
     }
     for (const ProceduralPresetCache* presets : {&restored.presets, &currentPresets}) {
-        for (const auto& entry : *presets) keys.presetKeys.insert(entry.first);
+        for (const auto& entry : *presets)
+            keys.presetKeys.insert(entry.first);
     }
     return keys;
 }

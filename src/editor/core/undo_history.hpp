@@ -5,8 +5,7 @@
 // edits by gesture: one snapshot taken before the gesture, pushed the first time the gesture changes
 // something.
 
-#include "document/project_records.hpp"
-#include "procedural/procedural_asset_serializer.hpp"
+#include "editor/core/editor_document_state.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -18,18 +17,15 @@
 
 namespace kavro_engine {
 
-using ProceduralDefinitionCache = std::unordered_map<std::string, ProceduralAssetDefinition>; // by asset id
-using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDefinition>; // by normalised path
-
 struct EditorSnapshot {
     Project project;
     ProceduralDefinitionCache proceduralDefinitions;
     ProceduralPresetCache presets;
-    std::optional<ProceduralAssetDefinition> draftDefinition;                         // empty: no draft open
+    std::optional<ProceduralAssetDefinition> draftDefinition; // empty: no draft open
     std::filesystem::path draftPresetPath;
 };
 
-// Both stacks together never hold more than kUndoHistoryLimit snapshots: a push leaves at most that
+// Both stacks together never hold more than kUndoLimit snapshots: a push leaves at most that
 // many undo entries and an empty redo stack; undo and redo move one entry across.
 struct UndoHistory {
     std::vector<EditorSnapshot> undoStack; // oldest first

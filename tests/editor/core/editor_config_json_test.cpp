@@ -3,7 +3,7 @@
 
 #include "editor/core/editor_config_json.hpp"
 
-#include "editor/editor_constants.hpp"
+#include "editor/core/editor_constants.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using test::TempDir;
 using test::writeFileText;
 
 struct LoadedConfig {
-    EditorConfigValues values;
+    EditorUiState values;
     bool sync = kTimelineSyncDefault;
     bool follow = kTimelineFollowDefault;
     std::string warning;
@@ -111,7 +111,7 @@ TEST(EditorConfigJson, BrokenFilesWarnKeepEarlierValuesAndResetTheScale)
 TEST(EditorConfigJson, MissingFileKeepsEveryDefault)
 {
     TempDir dir;
-    EditorConfigValues values;
+    EditorUiState values;
     values.uiScale = 2.0f;
     bool sync = false;
     bool follow = true;
@@ -123,7 +123,7 @@ TEST(EditorConfigJson, MissingFileKeepsEveryDefault)
 TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
 {
     TempDir dir;
-    EditorConfigValues values;
+    EditorUiState values;
     values.uiScale = 1.25f;
     values.windowWidth = 1600;
     values.windowedWidth = 1500;
@@ -149,7 +149,7 @@ TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
     EXPECT_EQ(document.at("timelineAudioView"), "waveform");
     EXPECT_FALSE(dir.path().empty() || std::filesystem::exists(dir / "editor.config.json.tmp"));
 
-    EditorConfigValues reread;
+    EditorUiState reread;
     bool sync = true;
     bool follow = false;
     EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {reread, sync, follow}), "");
@@ -167,21 +167,21 @@ TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
     const std::filesystem::path file = dir / "editor.config.json";
     writeFileText(file, "old");
     std::filesystem::create_directory(dir / "editor.config.json.tmp"); // cannot be opened as a file
-    EXPECT_EQ(saveEditorConfigFile(file, EditorConfigValues{}, true, false),
+    EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
               "[warning] Editor config could not be saved: config file cannot be opened");
     EXPECT_EQ(readFileText(file), "old");
 }
 
 TEST(EditorConfigJson, CapturesTheWindowBeforeSaving)
 {
-    EditorConfigValues maximised;
+    EditorUiState maximised;
     maximised.windowedWidth = 1100;
     maximised.windowedHeight = 700;
     captureWindowState(maximised, EditorWindowGeometry{true, 2560, 1400});
     EXPECT_TRUE(maximised.maximized);
     EXPECT_EQ(editorConfigJson(maximised, true, false).at("windowedWidth"), 1100);
 
-    EditorConfigValues windowed;
+    EditorUiState windowed;
     captureWindowState(windowed, EditorWindowGeometry{false, 1024, 600});
     EXPECT_FALSE(windowed.maximized);
     EXPECT_EQ(windowed.windowedWidth, 1024);
@@ -190,7 +190,7 @@ TEST(EditorConfigJson, CapturesTheWindowBeforeSaving)
     // Fullscreen, with or without a window: both pairs carry the windowed size.
     for (const auto& window :
          {std::optional<EditorWindowGeometry>{}, std::optional{EditorWindowGeometry{false, 3840, 2160}}}) {
-        EditorConfigValues fullscreen;
+        EditorUiState fullscreen;
         fullscreen.fullscreen = true;
         fullscreen.windowWidth = 3840;
         fullscreen.windowedWidth = 1280;

@@ -2,7 +2,7 @@
 
 #include "editor/core/undo_history.hpp"
 
-#include "editor/editor_constants.hpp"
+#include "editor/core/editor_constants.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(UndoHistory, KeepsTheNewest64AndForgetsTheFirst)
     UndoHistory history;
     for (int i = 1; i <= 65; ++i)
         history.push(named(std::to_string(i)));
-    ASSERT_EQ(history.undoStack.size(), kUndoHistoryLimit);
+    ASSERT_EQ(history.undoStack.size(), kUndoLimit);
     EXPECT_EQ(history.undoStack.front().project.name, "2");
     EXPECT_EQ(history.undoStack.back().project.name, "65");
 
@@ -32,7 +32,7 @@ TEST(UndoHistory, KeepsTheNewest64AndForgetsTheFirst)
     while (history.undo(named("current"), out))
         restored = out.project.name;
     EXPECT_EQ(restored, "2");
-    EXPECT_EQ(history.redoStack.size(), kUndoHistoryLimit);
+    EXPECT_EQ(history.redoStack.size(), kUndoLimit);
 }
 
 TEST(UndoHistory, EmptyStacksReturnFalseAndChangeNothing)
@@ -74,7 +74,7 @@ TEST(UndoHistory, AlternatingUndoAndRedoStaysWithinTheLimit)
         EditorSnapshot out;
         ASSERT_TRUE(back ? history.undo(state, out) : history.redo(state, out));
         state = std::move(out);
-        EXPECT_LE(history.undoStack.size() + history.redoStack.size(), kUndoHistoryLimit);
+        EXPECT_LE(history.undoStack.size() + history.redoStack.size(), kUndoLimit);
     }
 }
 
