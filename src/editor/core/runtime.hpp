@@ -10,7 +10,10 @@
 #include "assets/audio_player.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/project_records.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_document_state.hpp"
+#include "editor/core/editor_shortcuts.hpp"
 #include "editor/core/editor_selection.hpp"
 #include "editor/core/editor_ui_state.hpp"
 #include "editor/core/launch_flags.hpp"
@@ -69,10 +72,35 @@ public:
     void markProjectChanged(const char* message, bool log);
     bool hasValidSceneSelection() const;
 
-    // --- Undo gesture (runtime_undo.cpp) ---
+    // --- Undo and redo, editor configuration, saving and rescans, shortcuts
+    //     (runtime_undo.cpp, runtime_config.cpp, runtime_save.cpp, runtime_shortcuts.cpp) ---
     EditorSnapshot captureEditorSnapshot() const;
+    void captureEditorSnapshotInto(EditorSnapshot& out) const;
     void pushUndoSnapshot();
+    void undo();
+    void redo();
+    void applyEditorSnapshot(EditorSnapshot snapshot, const char* message);
+    void beginInspectorUndoScope();
     void commitPendingUndoSnapshot();
+    void endInspectorUndoScope();
+    InspectorGestureInput inspectorGestureInput() const;
+    std::filesystem::path editorConfigPath() const;
+    void saveEditorConfig();
+    std::optional<EditorWindowGeometry> windowGeometry() const;
+    void adjustUiScale(float delta);
+    bool saveProject();
+    void handleEditorShortcuts();
+    void runEditorShortcut(EditorShortcut shortcut);
+    // Steps that later parts fill; each does nothing until then.
+    void resetDraftAfterRestore();
+    void requeueRestoredProceduralAsset(const std::string& assetId);
+    void queuePresetPreview(const std::filesystem::path& presetPath);
+    void writePendingProceduralMeshCaches();
+    void invalidateAssetPreview(const std::string& assetId);
+    void ensureProceduralMesh(const AssetRecord& asset);
+    void copySelectedKeyframes();
+    void pasteKeyframes();
+    void deleteSelectedKeyframes();
 
     // --- Selection (runtime_selection.cpp) ---
     void selectScene(int sceneIndex);
@@ -153,13 +181,12 @@ public:
     TimelineState timeline;
     PlaybackState playback;
     UndoHistory undoHistory;
-    std::optional<EditorSnapshot> pendingInspectorSnapshot; // state before the Inspector gesture
-    bool pendingSnapshotPushed = false;
-    bool inspectorEditTracking = false; // the Inspector is being drawn
+    InspectorUndoGesture inspectorUndo; // the Inspector's gesture: its snapshot and tracking flag
     std::optional<ProceduralAssetDefinition> draftDefinition;
     std::filesystem::path draftPresetPath;
     AssetScanState assetScanState;
     PreviewMeshCache previewMeshCache;
+    RasterTraceCache rasterTraceCache;
     KavroRenderer renderer;
     RuntimeServices services;
     AudioPlayer soundtrackPlayer;
@@ -173,6 +200,9 @@ public:
 
 private:
     WindowLog logSink();
+    void restoreSelectionAfterSnapshot(const char* message);
+    void refreshRestoredPresetPreview(const std::string& presetKey);
+    void refreshRasterTrace(const AssetRecord& asset);
     void finishPlayback();
     void fillSelectedNameBuffers();
 };

@@ -5,6 +5,8 @@
 // tests hand in their own, so that the runtime's editor state runs without a window.
 
 #include "assets/audio_player.hpp"
+#include "editor/core/editor_config_json.hpp"
+#include "editor/core/undo_history.hpp"
 
 #include <functional>
 
@@ -14,6 +16,8 @@ struct RuntimeServices {
     std::function<double()> clock;                  // seconds on a steady clock
     std::function<float()> frameDelta;              // seconds of the GUI frame being built
     std::function<void(bool)> setWindowShouldClose; // the window's close flag
+    std::function<InspectorGestureInput()> inspectorGesture;             // any item active, mouse clicked
+    std::function<std::optional<EditorWindowGeometry>()> windowGeometry; // maximised state and size
     AudioBackend audioBackend = AudioBackend::SystemDefault;
 };
 

@@ -32,8 +32,8 @@ TEST(ChangeLog, MarkProjectChangedCommitsTheGestureFirstAndEvaluatesLast)
     fixture->selectScene(0);
 
     // The Inspector's gesture holds the state before the edit; the edit lands, then is reported.
-    fixture->pendingInspectorSnapshot = fixture->captureEditorSnapshot();
-    fixture->inspectorEditTracking = true;
+    fixture->inspectorUndo.pendingInspectorSnapshot = fixture->captureEditorSnapshot();
+    fixture->inspectorUndo.inspectorEditTracking = true;
     fixture.project().scenes[0].objects[0].transform.position.x = 3.0f;
     fixture->markProjectChanged("Object position changed", false);
     fixture.project().scenes[0].objects[0].transform.position.y = 4.0f;
