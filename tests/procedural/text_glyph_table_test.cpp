@@ -1,13 +1,10 @@
 #include "procedural/text_glyph_table.hpp"
-#include "procedural/text_glyph_table_generated.hpp"
 
 #include "document/fnv1a.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 
 namespace kavro_engine {
@@ -113,37 +110,20 @@ uint64_t glyphBytesHash(const TextGlyphRecord& record, VertexAt vertexAt, IndexA
     return hash;
 }
 
-TEST(TextGlyphTable, MatchesTheGeneratedTableForEveryReachableGlyph)
+// The drawings replaced a generated table of the same glyphs; this hash was taken while both
+// existed and matched byte for byte, so any change to a reachable glyph shows here.
+TEST(TextGlyphTable, ReachableGlyphsKeepTheirExactBytes)
 {
     const TextGlyphTable& table = textGlyphTable();
     uint64_t hash = kFnv1aOffsetBasis;
     for (std::size_t i = 0; i < kTextGlyphCount; ++i) {
         if (!isReachable(i)) continue;
-        const TextGlyphRecord& built = table.records[i];
-        const TextGlyphRecord& generated = kTextGlyphRecords[i];
-        const char label = static_cast<char>(kFirstTextGlyphByte + i);
-        ASSERT_EQ(built.vertexCount, generated.vertexCount) << label;
-        ASSERT_EQ(built.polygonCount, generated.polygonCount) << label;
-        EXPECT_EQ(std::memcmp(&built.advance, &generated.advance, sizeof(float)), 0) << label;
-        EXPECT_EQ(std::memcmp(&built.height, &generated.height, sizeof(float)), 0) << label;
-        EXPECT_EQ(std::memcmp(table.vertices[built.firstVertex].data(), kTextGlyphVertices[generated.firstVertex],
-                              built.vertexCount * 3 * sizeof(float)),
-                  0)
-            << label;
-        std::size_t builtIndex = built.firstIndex;
-        std::size_t generatedIndex = generated.firstIndex;
-        for (uint32_t p = 0; p < built.polygonCount; ++p) {
-            const uint8_t size = table.polygonSizes[built.firstPolygon + p];
-            ASSERT_EQ(size, kTextGlyphPolygonSizes[generated.firstPolygon + p]) << label;
-            for (uint8_t k = 0; k < size; ++k)
-                EXPECT_EQ(table.indices[builtIndex++], kTextGlyphIndices[generatedIndex++]) << label;
-        }
         hash = glyphBytesHash(
-            built, [&](std::size_t v) { return table.vertices[v].data(); },
+            table.records[i], [&](std::size_t v) { return table.vertices[v].data(); },
             [&](std::size_t k) { return table.indices[k]; }, [&](std::size_t p) { return table.polygonSizes[p]; },
             hash);
     }
-    std::printf("reachable glyph hash 0x%016llx\n", static_cast<unsigned long long>(hash));
+    EXPECT_EQ(hash, 0xa1f1ea8bbdc602daull);
 }
 
 } // namespace
