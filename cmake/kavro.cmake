@@ -1,10 +1,20 @@
 # Helpers that keep the per-subsystem build files out of everyday edits: a library picks up every
 # source of its folder, a test program every *_test.cpp of its folder.
 
-set(KAVRO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# The program's own code builds clean under these; third-party code is built with its warnings off.
+set(KAVRO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wpedantic)
+# Tests and benchmarks keep the common set: GoogleTest's macros trip the stricter ones.
+set(KAVRO_TEST_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(KAVRO_SANITIZE OR KAVRO_WERROR)
+    list(APPEND KAVRO_WARNINGS -Werror)
+    list(APPEND KAVRO_TEST_WARNINGS -Werror)
+endif()
 
 # kavro_add_subsystem(name folder deps...): static library kavro_<name> from folder/*.cpp, created
-# only when the folder has sources. Dependencies that are not targets (yet) are skipped.
+# only when the folder has sources. A dependency must be a target, or a subsystem library listed in
+# KAVRO_LIBRARIES_NOT_BUILT_YET (skipped until its folder has sources); anything else is a typo or a
+# library declared out of order, and stops the configure.
 function(kavro_add_subsystem name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
     if(NOT sources)
@@ -16,17 +26,24 @@ function(kavro_add_subsystem name folder)
     foreach(dep IN LISTS ARGN)
         if(TARGET ${dep})
             target_link_libraries(kavro_${name} PUBLIC ${dep})
+        elseif(NOT dep IN_LIST KAVRO_LIBRARIES_NOT_BUILT_YET)
+            message(FATAL_ERROR "kavro_${name}: unknown dependency ${dep} (not a target declared before it, "
+                                "nor in KAVRO_LIBRARIES_NOT_BUILT_YET)")
         endif()
     endforeach()
 endfunction()
 
 # kavro_add_test_suite(name folder deps...): one GoogleTest program from folder/*_test.cpp.
-# Files named *_gpu_test.cpp go into a second program labelled "gpu" (window and GPU tests).
+# Files named *_gpu_test.cpp go into a second program labelled "gpu" (window and GPU tests), which a
+# headless build leaves out.
 function(kavro_add_test_suite name folder)
     file(GLOB cpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
     file(GLOB gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_gpu_test.cpp")
     if(gpu_sources)
         list(REMOVE_ITEM cpu_sources ${gpu_sources})
+    endif()
+    if(KAVRO_HEADLESS)
+        set(gpu_sources)
     endif()
     set(links)
     foreach(dep IN LISTS ARGN)
@@ -35,19 +52,21 @@ function(kavro_add_test_suite name folder)
         endif()
     endforeach()
     if(cpu_sources)
-        add_executable(${name}_tests ${cpu_sources})
-        target_compile_options(${name}_tests PRIVATE ${KAVRO_WARNINGS})
-        target_compile_definitions(${name}_tests PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-        target_link_libraries(${name}_tests PRIVATE ${links} kavro_test_support GTest::gtest_main)
-        gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "KAVRO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+        kavro_add_test_program(${name}_tests "" "${cpu_sources}" "${links}")
     endif()
     if(gpu_sources)
-        add_executable(${name}_gpu_tests ${gpu_sources})
-        target_compile_options(${name}_gpu_tests PRIVATE ${KAVRO_WARNINGS})
-        target_compile_definitions(${name}_gpu_tests PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-        target_link_libraries(${name}_gpu_tests PRIVATE ${links} kavro_test_support GTest::gtest_main)
-        gtest_discover_tests(${name}_gpu_tests DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS gpu ENVIRONMENT "KAVRO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+        kavro_add_test_program(${name}_gpu_tests gpu "${gpu_sources}" "${links}")
+    endif()
+endfunction()
+
+function(kavro_add_test_program target label sources links)
+    add_executable(${target} ${sources})
+    target_compile_options(${target} PRIVATE ${KAVRO_TEST_WARNINGS})
+    target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)
+    if(label)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

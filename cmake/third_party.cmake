@@ -5,19 +5,17 @@
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
-find_package(Vulkan REQUIRED)
 find_package(Snappy CONFIG QUIET)
 if(NOT TARGET Snappy::snappy)
     find_library(SNAPPY_LIBRARY snappy REQUIRED)
     add_library(Snappy::snappy UNKNOWN IMPORTED)
     set_target_properties(Snappy::snappy PROPERTIES IMPORTED_LOCATION "${SNAPPY_LIBRARY}")
 endif()
-find_package(GTest REQUIRED)
 
 set(KAVRO_TRIXIE_INCLUDE "${KAVRO_DEPS_ROOT}/root/usr/include")
 set(KAVRO_IMGUI_DIR "${KAVRO_DEPS_ROOT}/imgui")
-if(NOT EXISTS "${KAVRO_TRIXIE_INCLUDE}/vk_mem_alloc.h" OR NOT EXISTS "${KAVRO_IMGUI_DIR}/imgui.h")
+if(NOT EXISTS "${KAVRO_TRIXIE_INCLUDE}/miniaudio.h"
+   OR (NOT KAVRO_HEADLESS AND (NOT EXISTS "${KAVRO_TRIXIE_INCLUDE}/vk_mem_alloc.h" OR NOT EXISTS "${KAVRO_IMGUI_DIR}/imgui.h")))
     message(FATAL_ERROR "Dependencies missing in ${KAVRO_DEPS_ROOT}: run scripts/install-deps.sh")
 endif()
 
@@ -55,6 +53,20 @@ kavro_third_party(kavro_miniaudio
     LINKS Threads::Threads ${CMAKE_DL_LIBS} m
     OPTIONS -O1)
 
+# What the headless subsystems may use.
+add_library(kavro_third_party_headless INTERFACE)
+target_link_libraries(kavro_third_party_headless INTERFACE
+    kavro_stb kavro_tinygltf kavro_tinyobjloader kavro_nanosvg kavro_miniaudio Snappy::snappy
+    nlohmann_json::nlohmann_json Threads::Threads)
+
+# The window and GPU side: not looked for in a headless build.
+if(KAVRO_HEADLESS)
+    return()
+endif()
+
+pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
+find_package(Vulkan REQUIRED)
+
 kavro_third_party(kavro_volk
     SOURCES third_party/volk_impl.c
     DEFINES VK_NO_PROTOTYPES
@@ -72,18 +84,11 @@ kavro_third_party(kavro_imgui
         "${KAVRO_IMGUI_DIR}/imgui_draw.cpp"
         "${KAVRO_IMGUI_DIR}/imgui_tables.cpp"
         "${KAVRO_IMGUI_DIR}/imgui_widgets.cpp"
-        "${KAVRO_IMGUI_DIR}/imgui_demo.cpp"
         "${KAVRO_IMGUI_DIR}/backends/imgui_impl_glfw.cpp"
         "${KAVRO_IMGUI_DIR}/backends/imgui_impl_vulkan.cpp"
     INCLUDES "${KAVRO_IMGUI_DIR}" "${KAVRO_IMGUI_DIR}/backends"
     DEFINES IMGUI_IMPL_VULKAN_NO_PROTOTYPES
     LINKS PkgConfig::GLFW3 kavro_volk)
-
-# What the headless subsystems may use, and what the GPU side adds.
-add_library(kavro_third_party_headless INTERFACE)
-target_link_libraries(kavro_third_party_headless INTERFACE
-    kavro_stb kavro_tinygltf kavro_tinyobjloader kavro_nanosvg kavro_miniaudio Snappy::snappy
-    nlohmann_json::nlohmann_json Threads::Threads)
 
 add_library(kavro_gpu INTERFACE)
 target_link_libraries(kavro_gpu INTERFACE kavro_volk kavro_vma kavro_imgui PkgConfig::GLFW3)

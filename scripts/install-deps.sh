@@ -27,8 +27,16 @@ trixie_binaries=(
 trixie_source="imgui=1.90.1+ds-1"
 stamp="$deps/.stamp-v1"
 
+# Root runs the package step itself; a normal user is asked for sudo, only when packages are missing.
 as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "install-deps: installing packages needs root and there is no sudo; as root run: $*" >&2
+        exit 1
+    fi
 }
 
 install_system_packages() {

@@ -1,38 +1,49 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test. Window and GPU tests run under Xvfb (started here when there is no display) on Mesa's
-# software Vulkan driver.
+# every test; window and GPU tests run under xvfb-run on Mesa's software Vulkan driver. Run it as a
+# normal user: only a missing Debian package asks for sudo.
+#
+#   KAVRO_BUILD_DIR   build folder (default: build)
+#   KAVRO_TSAN=1      also build the procedural and assets tests with ThreadSanitizer (in
+#                     "<build>-tsan") and run the procedural and audio tests there: the job queue,
+#                     the tree lock and the audio loader thread
+#   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
+# Arguments are passed to ctest.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KAVRO_BUILD_DIR:-$root/build}"
+jobs="${KAVRO_JOBS:-$(nproc)}"
 
 bash "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRO_SANITIZE=ON >/dev/null
-cmake --build "$build"
+cmake --build "$build" -j "$jobs"
 
-export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
-export VK_DRIVER_FILES="$VK_ICD_FILENAMES"
+# Mesa's software driver, whatever the machine's architecture is called in the file name.
+icd=$(find /usr/share/vulkan/icd.d -name 'lvp_icd*.json' -print -quit 2>/dev/null || true)
+if [ -n "$icd" ]; then
+    export VK_ICD_FILENAMES="$icd"
+    export VK_DRIVER_FILES="$icd"
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-xvfb_pid=""
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+run_ctest() {
+    if [ -n "${DISPLAY:-}" ]; then
+        (cd "$build" && ctest --output-on-failure -j "$jobs" "$@")
+    else
+        (cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --output-on-failure -j "$jobs" "$@")
+    fi
 }
-trap cleanup EXIT
+run_ctest "$@"
 
-if [ -z "${DISPLAY:-}" ]; then
-    display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display"
-    for _ in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.1
-    done
+if [ "${KAVRO_TSAN:-0}" = "1" ]; then
+    tsan_build="$build-tsan"
+    cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_TSAN=ON \
+        -DKAVRO_HEADLESS=ON >/dev/null
+    cmake --build "$tsan_build" -j "$jobs" --target procedural_tests assets_tests
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+    "$tsan_build/tests/procedural_tests" --gtest_brief=1
+    "$tsan_build/tests/assets_tests" --gtest_brief=1 --gtest_filter='Audio*'
 fi
-
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"

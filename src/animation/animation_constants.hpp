@@ -12,7 +12,6 @@ inline constexpr float kMinimumCameraZoom = 0.001f;
 inline constexpr float kMinimumEffectDuration = 0.01f;
 
 // Effects.
-inline constexpr float kEffectPi = 3.14159274f;
 inline constexpr std::string_view kLegacyClusterScatterEffect = "segment_scatter_up";
 inline constexpr std::string_view kScatterUpEffect = "scatter_up";
 inline constexpr std::string_view kFadeEffect = "fade";

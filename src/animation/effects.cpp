@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 
 namespace kavro_engine {
 
@@ -49,7 +50,7 @@ void flyAway(const EffectSettings& e, const EffectEvaluation& p, RenderObjectSna
 
 void wobble(const EffectSettings& e, const EffectEvaluation& p, RenderObjectSnapshot& s)
 {
-    const float a = p.progress * kEffectPi;
+    const float a = p.progress * std::numbers::pi_v<float>;
     const float envelope = std::sin(a);
     s.rotation.z += std::sin(4.0f * a) * e.amount * kWobbleRotationScale * envelope;
     s.effectOffset.x += std::sin(6.0f * a) * e.amount * kWobbleOffsetScale * envelope;
@@ -57,7 +58,7 @@ void wobble(const EffectSettings& e, const EffectEvaluation& p, RenderObjectSnap
 
 void pulse(const EffectSettings& e, const EffectEvaluation& p, RenderObjectSnapshot& s)
 {
-    const float envelope = std::sin(p.progress * kEffectPi);
+    const float envelope = std::sin(p.progress * std::numbers::pi_v<float>);
     const float k = 1.0f + std::max(e.amount, 0.0f) * kPulseScaleAmount * envelope;
     s.scale.x *= k;
     s.scale.y *= k;

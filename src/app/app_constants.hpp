@@ -64,10 +64,6 @@ inline constexpr std::string_view kUsageHideCursorDescription = "hide the OS cur
 // --- Entry routine ---
 
 inline constexpr std::string_view kEntryErrorPrefix = "KavroEngine error: ";
-inline constexpr std::string_view kProjectFileName = "project.kavro.json";
-inline constexpr std::string_view kProjectAssetsFolder = "assets";
-inline constexpr std::string_view kProjectBackupsFolder = "backups";
-inline constexpr std::string_view kProjectCacheFolder = "cache";
 inline constexpr std::string_view kUntitledProjectName = "Untitled Kavro Demo";
 inline constexpr std::string_view kProjectStemSuffix = ".kavro";
 
@@ -131,8 +127,6 @@ inline constexpr std::uint64_t kPackEntryHeaderBytes = 20;
 // size above this bound is refused before anything is allocated for it.
 inline constexpr std::uint64_t kSnappyMaxExpansion = 32;
 inline constexpr std::uint64_t kSnappyMaxExpansionSlack = 64;
-inline constexpr std::string_view kPackMeshCacheFolder = "procedural";
-inline constexpr std::string_view kPackMeshCacheFile = "latest.kavro-mesh";
 
 // Builder messages.
 inline constexpr std::string_view kPackProjectMissingError = "Project file does not exist: ";

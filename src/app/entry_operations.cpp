@@ -1,5 +1,5 @@
 // The operations of this build that the entry routine calls out to. Still open until its subsystems
-// arrive (the road stops there with "... is not part of this build yet"):
+// arrive (the entry routine stops there with "... is not part of this build yet"):
 // - the application: EditorApp(project copy, file, mode, run.resourcesBase, LaunchFlags{fullscreen,
 //   hideCursor, preload only in playback}).run(onReady: splash progress 1.0, then splash close).
 

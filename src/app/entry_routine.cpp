@@ -1,4 +1,4 @@
-// The road of the entry routine, in order: gate (player only), crash handlers, command line, help,
+// The steps of the entry routine, in order: gate (player only), crash handlers, command line, help,
 // splash, new project from the folder picker, create, resolve, pack, pack extraction, project run.
 
 #include "app/entry_routine.hpp"
@@ -8,6 +8,7 @@
 #include "app/pack_extractor.hpp"
 #include "app/project_paths.hpp"
 #include "app/temporary_directory.hpp"
+#include "document/project_layout.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -59,20 +60,23 @@ std::filesystem::path extractPackForPlayback(const std::filesystem::path& packFi
     PackBuildResult result;
     std::filesystem::path projectFile;
     for (int attempt = 0; attempt < kPackExtractionFolderAttempts; ++attempt) {
-        const auto count = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+        const auto count =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         std::string name = std::string(kPackExtractionFolderPrefix) + std::to_string(count);
         if (attempt > 0) name.append("-").append(std::to_string(attempt));
         result = extractPack(packFile, temporaryRoot / name, projectFile, &holder);
-        const bool nameTaken = !result.ok && holder.path().empty() && result.error.starts_with(kPackExtractionExistsError);
+        const bool nameTaken =
+            !result.ok && holder.path().empty() && result.error.starts_with(kPackExtractionExistsError);
         if (!nameTaken) break;
     }
     if (!result.ok) fail(std::string(kOpenPackError) + result.error);
     return projectFile;
 }
 
-int runRoad(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations, std::ostream& out)
+// Parses the command line and runs the mode it selects: help, create, pack, bake or the application.
+int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations,
+                    std::ostream& out)
 {
     CommandLineOptions options = parseCommandLine(argc, argv);
     if (kind == ProgramKind::KavroEnginePlayer && options.mode != kPlaybackMode) return 0;
@@ -158,8 +162,8 @@ std::filesystem::path createProjectInFolder(const std::filesystem::path& folder,
 void printProjectSummary(std::ostream& out, const std::string& name, std::size_t sceneCount, std::size_t assetCount,
                          std::int32_t mode, bool bake)
 {
-    const std::string_view modeName = bake ? kSummaryModeBake
-                                           : (mode == kPlaybackMode ? kSummaryModePlayback : kSummaryModeEditor);
+    const std::string_view modeName =
+        bake ? kSummaryModeBake : (mode == kPlaybackMode ? kSummaryModePlayback : kSummaryModeEditor);
     out << kSummaryLoadedProject << name << '\n'
         << kSummaryScenes << sceneCount << '\n'
         << kSummaryAssets << assetCount << '\n'
@@ -169,7 +173,8 @@ void printProjectSummary(std::ostream& out, const std::string& name, std::size_t
 
 void announceApplicationStart(ProjectRun& run)
 {
-    if (run.splash != nullptr) advanceSplash(*run.splash, run.showSplash, kSplashProgressInitializing, kSplashInitializing);
+    if (run.splash != nullptr)
+        advanceSplash(*run.splash, run.showSplash, kSplashProgressInitializing, kSplashInitializing);
 }
 
 int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations,
@@ -178,7 +183,7 @@ int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const E
     if (kind == ProgramKind::KavroEnginePlayer && !hasExactPlaybackArgument(argc, argv)) return 0;
     if (operations.installCrashHandlers) operations.installCrashHandlers();
     try {
-        return runRoad(argc, argv, kind, operations, out);
+        return runSelectedMode(argc, argv, kind, operations, out);
     } catch (const std::exception& error) {
         err << kEntryErrorPrefix << error.what() << '\n' << std::flush;
         return 1;

@@ -34,7 +34,7 @@ struct ProjectRun {
     std::ostream* out = nullptr;
 };
 
-// The operations of the road that belong to other subsystems. An empty one stops the road with an
+// The entry steps that belong to other subsystems. An empty one stops the entry routine with an
 // error saying that it is not part of this build.
 struct EntryOperations {
     std::function<void()> installCrashHandlers;

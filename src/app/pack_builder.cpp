@@ -5,6 +5,7 @@
 
 #include "app/app_constants.hpp"
 #include "app/project_paths.hpp"
+#include "document/project_layout.hpp"
 
 #include <nlohmann/json.hpp>
 #include <snappy.h>
@@ -44,7 +45,7 @@ std::filesystem::path meshPathFromDefinition(const std::filesystem::path& defini
 
 void addAssetFolderInputs(const std::filesystem::path& projectFolder, PackInputList& inputs, PackBuildResult& result)
 {
-    const std::filesystem::path assets = projectFolder / kProjectAssetsFolder;
+    const std::filesystem::path assets = projectAssetsFolder(projectFolder);
     if (!std::filesystem::exists(assets)) return;
     // Default options: links to folders are not followed; a link to a file is reported by its target.
     for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(assets)) {
@@ -131,7 +132,7 @@ bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& 
 void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
                             PackInputList& inputs, PackBuildResult& result)
 {
-    const std::filesystem::path cache = projectFolder / kProjectCacheFolder;
+    const std::filesystem::path cache = projectCacheFolder(projectFolder);
     if (!std::filesystem::exists(cache)) return;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(cache)) {
         if (!entry.is_regular_file()) continue;
@@ -154,8 +155,7 @@ void collectPackCacheInputs(const std::filesystem::path& projectFolder, const st
 
         const std::string source = asset.contains("source") ? asset.at("source").get<std::string>() : std::string();
         std::filesystem::path meshPath = meshPathFromDefinition(projectFolder / source);
-        if (meshPath.empty())
-            meshPath = std::filesystem::path(kProjectCacheFolder) / kPackMeshCacheFolder / id / kPackMeshCacheFile;
+        if (meshPath.empty()) meshPath = proceduralMeshCacheRelativePath(id);
         const std::filesystem::path meshFile = projectFolder / meshPath;
         if (!std::filesystem::is_regular_file(meshFile)) {
             const std::string name = asset.contains("name") ? asset.at("name").get<std::string>() : id;

@@ -5,6 +5,7 @@
 
 #include "app/app_constants.hpp"
 #include "app/temporary_directory.hpp"
+#include "document/project_layout.hpp"
 
 #include <snappy.h>
 

@@ -3,6 +3,7 @@
 #include "app/project_paths.hpp"
 
 #include "app/app_constants.hpp"
+#include "document/project_layout.hpp"
 
 namespace kavro_engine {
 

@@ -8,6 +8,8 @@
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
 #include "document/ids.hpp"
+#include "document/project_layout.hpp"
+#include "document/text_utils.hpp"
 
 #include <exception>
 #include <optional>
@@ -190,7 +192,7 @@ AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
     ImportTarget target;
     // Absolute, so that a project file named without a folder still gives sources relative to its folder.
     target.projectFolder = fs::absolute(projectFile).parent_path();
-    target.importFolder = target.projectFolder / kImportFolderName;
+    target.importFolder = projectAssetsFolder(target.projectFolder);
     fs::create_directories(target.importFolder);
 
     AssetImportResult result;

@@ -7,6 +7,7 @@
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/file_stamp.hpp"
 #include "assets/gltf_dependency_scan.hpp"
+#include "document/text_utils.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
 #include <exception>

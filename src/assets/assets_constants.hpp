@@ -162,8 +162,6 @@ inline constexpr std::string_view kImportWarningPrefix = "[warning] ";
 inline constexpr std::size_t kMinDepthFrameCacheCapacity = 2;
 inline constexpr double kFrameIndexEpsilon = 1e-7;
 inline constexpr uint64_t kFrameKeyGoldenRatio = 0x9E3779B97F4A7C15ull;
-inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
-inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;
 inline constexpr std::string_view kFrameKeyIndexSeparator = "#";
 inline constexpr std::string_view kFrameKeySignatureSeparator = "@";
 inline constexpr std::string_view kStreamSignatureSeparator = "|";
@@ -190,7 +188,6 @@ inline constexpr std::string_view kInvalidGltfManifestPrefix = "Invalid glTF man
 inline constexpr std::string_view kGltfDependencyOutsidePrefix = "glTF dependency path is outside the asset bundle: ";
 
 // Raster trace cache: one JSON file per raster asset under the project's cache folder.
-inline constexpr std::string_view kProjectCacheFolder = "cache";
 inline constexpr std::string_view kRasterTraceCacheSuffix = ".raster-trace.json";
 inline constexpr std::string_view kRasterTraceCacheFallbackName = "raster";
 inline constexpr std::string_view kRasterTraceCacheFormat = "kavro-raster-trace-cache";
@@ -272,7 +269,6 @@ inline constexpr std::string_view kScanAssetChangedSuffix =
 inline constexpr std::string_view kScanCompleteLine = "[info] Asset scan complete: no missing files";
 
 // Asset import into <project folder>/assets; a taken name gets "_1", "_2", ... before its extension.
-inline constexpr std::string_view kImportFolderName = "assets";
 inline constexpr std::string_view kAssetIdPrefix = "asset";
 inline constexpr std::string_view kUniqueNameSuffixSeparator = "_";
 inline constexpr std::string_view kImportNotBoundError = "document is not bound to a project";

@@ -3,12 +3,12 @@
 #include "assets/audio_analysis.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/text_utils.hpp"
 
 #include <miniaudio.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -35,7 +35,7 @@ const FftTables& fftTables()
         const double size = static_cast<double>(kAudioFftSize);
         for (size_t k = 0; k < kAudioFftSize; ++k) {
             // Hann window over the whole frame: the denominator is the frame length minus one.
-            built.window[k] = static_cast<float>((1.0 - std::cos(2.0 * std::numbers::pi * k / (size - 1.0))) / 2.0);
+            built.window[k] = static_cast<float>((1.0 - std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / (size - 1.0))) / 2.0);
         }
         for (size_t k = 0; k < kAudioFftSize / 2; ++k) {
             const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / size;
@@ -43,7 +43,8 @@ const FftTables& fftTables()
             built.twiddleIm[k] = static_cast<float>(std::sin(angle));
         }
         size_t bits = 0;
-        while ((size_t{1} << bits) < kAudioFftSize) ++bits;
+        while ((size_t{1} << bits) < kAudioFftSize)
+            ++bits;
         for (size_t k = 0; k < kAudioFftSize; ++k) {
             size_t reversed = 0;
             for (size_t bit = 0; bit < bits; ++bit)
@@ -93,10 +94,7 @@ void fftInPlace(std::array<float, kAudioFftSize>& re, std::array<float, kAudioFf
 // damaged header cannot ask for an absurd allocation.
 uint64_t expectedFrameCount(ma_decoder& decoder, const std::filesystem::path& file)
 {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".mp3") return 0;
+    if (asciiLowercase(file.extension().string()) == ".mp3") return 0;
     ma_uint64 frames = 0;
     if (ma_decoder_get_length_in_pcm_frames(&decoder, &frames) != MA_SUCCESS) return 0;
     std::error_code error;

@@ -2,6 +2,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
+#include "document/text_utils.hpp"
 
 #include <stdexcept>
 #include <system_error>

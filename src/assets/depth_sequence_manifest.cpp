@@ -3,6 +3,7 @@
 #include "assets/assets_constants.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
+#include "document/text_utils.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -122,15 +123,6 @@ DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath)
         info.warnings.emplace_back(kMissingColorWarning);
     }
     return info;
-}
-
-std::string asciiLowercase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 bool isDepthSequenceManifestName(const std::filesystem::path& path)

@@ -58,9 +58,6 @@ void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std
 // Validates the manifest and every stream it names; a missing optional stream is a warning.
 DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath);
 
-// Byte-wise ASCII lower case; other bytes stay as they are.
-std::string asciiLowercase(std::string_view text);
-
 // True when the file name, lower-cased, ends with ".kavrodepth.json".
 bool isDepthSequenceManifestName(const std::filesystem::path& path);
 

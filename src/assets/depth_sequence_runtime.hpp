@@ -6,7 +6,7 @@
 // and immutable, so a holder keeps its frame alive after the runtime dropped it.
 
 #include "assets/depth_sequence_files.hpp"
-#include "assets/fnv1a.hpp"
+#include "document/fnv1a.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,7 +113,6 @@ std::string depthSequenceStreamSignature(const DepthSequenceRuntime::Stream& str
 
 // The text key of frame `index` of a stream: manifest path "#" index "@" signature.
 std::string depthSequenceFrameKeyText(const DepthSequenceRuntime::Stream& stream, uint32_t index);
-
 
 // Frame shown at `seconds`: floor(fps * seconds + 1e-7), wrapped when looping, else held at the ends.
 // 0 for an empty sequence, a non-positive fps, or a time that is not a number.

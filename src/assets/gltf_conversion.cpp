@@ -6,13 +6,12 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/image_decode.hpp"
-#include "mesh/mesh_finishing.hpp"
+#include "mesh/mesh_edges.hpp"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <unordered_set>
 
 namespace kavro_engine {
 namespace {
@@ -179,11 +178,11 @@ class PrimitiveBuilder {
 public:
     PrimitiveBuilder(PreviewMesh& mesh, uint32_t base, std::size_t vertexCount, int material, bool flip,
                      std::vector<Vec2> uvs)
-        : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs))
+        : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs)),
+          present_(mesh.edges.size() + vertexCount)
     {
-        present_.reserve(mesh.edges.size());
-        for (const MeshEdge& edge : mesh.edges)
-            present_.insert(edgeKey(edge[0], edge[1]));
+        for (std::size_t e = 0; e < mesh.edges.size(); ++e)
+            present_.insert(mesh.edges[e][0], mesh.edges[e][1], static_cast<uint32_t>(e));
     }
 
     void addEdge(uint32_t a, uint32_t b)
@@ -191,8 +190,7 @@ public:
         if (a >= vertexCount_ || b >= vertexCount_ || a == b) return;
         const uint32_t low = base_ + std::min(a, b);
         const uint32_t high = base_ + std::max(a, b);
-        if (!present_.insert(edgeKey(low, high)).second) return;
-        mesh_.edges.push_back(MeshEdge{low, high});
+        appendNewEdge(mesh_, present_, low, high);
     }
 
     void addTriangle(uint32_t a, uint32_t b, uint32_t c)
@@ -219,7 +217,7 @@ private:
     int material_;
     bool flip_;
     std::vector<Vec2> uvs_;
-    std::unordered_set<uint64_t> present_;
+    EdgeSet present_;
 };
 
 void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>& i)
@@ -230,11 +228,7 @@ void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>&
         for (std::size_t k = 1; k < n; k += 2)
             builder.addEdge(i[k - 1], i[k]);
         break;
-    case TINYGLTF_MODE_LINE_LOOP:
-        for (std::size_t k = 1; k < n; ++k)
-            builder.addEdge(i[k - 1], i[k]);
-        if (n >= 2) builder.addEdge(i[n - 1], i[0]);
-        break;
+    case TINYGLTF_MODE_LINE_LOOP: forEachRingSide(i, [&](uint32_t a, uint32_t b) { builder.addEdge(a, b); }); break;
     case TINYGLTF_MODE_LINE_STRIP:
         for (std::size_t k = 1; k < n; ++k)
             builder.addEdge(i[k - 1], i[k]);
@@ -253,8 +247,7 @@ void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>&
         }
         break;
     case TINYGLTF_MODE_TRIANGLE_FAN:
-        for (std::size_t k = 2; k < n; ++k)
-            builder.addTriangle(i[0], i[k - 1], i[k]);
+        forEachFanTriangle(i, [&](uint32_t a, uint32_t b, uint32_t c) { builder.addTriangle(a, b, c); });
         break;
     default: // points and unknown modes draw nothing
         break;

@@ -3,7 +3,7 @@
 #include "assets/gltf_dependency_scan.hpp"
 
 #include "assets/assets_constants.hpp"
-#include "procedural/procedural_asset_serializer.hpp"
+#include "document/utf8_path.hpp"
 
 #include <nlohmann/json.hpp>
 

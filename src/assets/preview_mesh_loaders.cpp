@@ -5,7 +5,7 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 #include "assets/image_decode.hpp"
-#include "mesh/mesh_finishing.hpp"
+#include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <unordered_set>
 
 namespace kavro_engine {
 namespace {
@@ -60,52 +59,60 @@ PreviewMaterial objMaterial(const tinyobj::material_t& source, std::size_t index
     return material;
 }
 
-// Adds the faces of every shape: a closed ring of edges (each side once in the whole file) and a
-// triangle fan per face. Corners without a valid position index are left out.
+// The corners of one face that have a valid position index, in order.
+void readObjFaceCorners(const std::vector<tinyobj::index_t>& indices, std::size_t begin, std::size_t cornerCount,
+                        std::size_t vertexCount, std::vector<uint32_t>& corners)
+{
+    corners.clear();
+    const std::size_t end = std::min(begin + cornerCount, indices.size());
+    for (std::size_t k = begin; k < end; ++k) {
+        const int index = indices[k].vertex_index;
+        if (index >= 0 && static_cast<std::size_t>(index) < vertexCount)
+            corners.push_back(static_cast<uint32_t>(index));
+    }
+}
+
+// The face's material index, or -1 when it has none the file defines.
+int32_t objFaceMaterial(const tinyobj::mesh_t& shapeMesh, std::size_t face, std::size_t materialCount)
+{
+    if (face >= shapeMesh.material_ids.size()) return -1;
+    const int id = shapeMesh.material_ids[face];
+    return id >= 0 && static_cast<std::size_t>(id) < materialCount ? id : -1;
+}
+
+// One face: a closed ring of edges, each side once in the whole file, and a triangle fan.
+void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeSet& knownEdges, PreviewMesh& mesh)
+{
+    forEachRingSide(corners, [&](uint32_t a, uint32_t b) {
+        if (a != b) appendNewEdge(mesh, knownEdges, std::min(a, b), std::max(a, b));
+    });
+    forEachFanTriangle(corners, [&](uint32_t a, uint32_t b, uint32_t c) {
+        mesh.triangles.push_back({a, b, c});
+        mesh.triangleMaterials.push_back(material);
+    });
+}
+
+// Adds the faces of every shape. Corners without a valid position index are left out.
 void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount, PreviewMesh& mesh)
 {
-    const auto vertexCount = static_cast<int64_t>(mesh.vertices.size());
     std::size_t faceCount = 0;
     for (const tinyobj::shape_t& shape : shapes)
         faceCount += shape.mesh.num_face_vertices.size();
-    std::unordered_set<uint64_t> knownEdges;
-    knownEdges.reserve(faceCount * 2);
+    EdgeSet knownEdges(faceCount * 3 / 2);
     mesh.edges.reserve(faceCount * 3 / 2);
     mesh.triangles.reserve(faceCount);
     mesh.triangleMaterials.reserve(faceCount);
 
     std::vector<uint32_t> corners;
     for (const tinyobj::shape_t& shape : shapes) {
-        const std::vector<tinyobj::index_t>& indices = shape.mesh.indices;
         std::size_t offset = 0;
         for (std::size_t face = 0; face < shape.mesh.num_face_vertices.size(); ++face) {
             const std::size_t cornerCount = shape.mesh.num_face_vertices[face];
             const std::size_t begin = offset;
             offset += cornerCount;
             if (cornerCount < 2) continue;
-
-            corners.clear();
-            for (std::size_t k = begin; k < begin + cornerCount && k < indices.size(); ++k) {
-                const int index = indices[k].vertex_index;
-                if (index >= 0 && index < vertexCount) corners.push_back(static_cast<uint32_t>(index));
-            }
-            int32_t material = -1;
-            if (face < shape.mesh.material_ids.size()) {
-                const int id = shape.mesh.material_ids[face];
-                if (id >= 0 && static_cast<std::size_t>(id) < materialCount) material = id;
-            }
-
-            const std::size_t n = corners.size();
-            for (std::size_t k = 0; k < n; ++k) {
-                const uint32_t a = corners[k];
-                const uint32_t b = corners[(k + 1) % n];
-                if (a == b) continue;
-                if (knownEdges.insert(edgeKey(a, b)).second) mesh.edges.push_back({std::min(a, b), std::max(a, b)});
-            }
-            for (std::size_t k = 1; k + 1 < n; ++k) {
-                mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
-                mesh.triangleMaterials.push_back(material);
-            }
+            readObjFaceCorners(shape.mesh.indices, begin, cornerCount, mesh.vertices.size(), corners);
+            addObjFace(corners, objFaceMaterial(shape.mesh, face, materialCount), knownEdges, mesh);
         }
     }
 }
@@ -238,7 +245,9 @@ PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTra
             for (int32_t x = 0; x < mesh.rasterWidth; ++x) {
                 const int64_t column = x * width / mesh.rasterWidth;
                 const uint8_t* pixel = source + (row * width + column) * 4;
-                std::memcpy(&mesh.rasterPixels[static_cast<std::size_t>(y) * mesh.rasterWidth + x], pixel, 4);
+                std::memcpy(&mesh.rasterPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mesh.rasterWidth) +
+                                              static_cast<std::size_t>(x)],
+                            pixel, 4);
             }
         }
     }

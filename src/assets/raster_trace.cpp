@@ -15,6 +15,12 @@
 namespace kavro_engine {
 namespace {
 
+// Row-major index of (row, column) in a grid `width` cells wide.
+std::size_t cellIndex(int row, int column, int width)
+{
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column);
+}
+
 struct Segment {
     Vec2 start;
     Vec2 end;
@@ -46,7 +52,7 @@ public:
     explicit SegmentCollector(const RasterInkGrid& grid) : grid_(grid)
     {
         segments_.reserve(
-            std::min<std::size_t>(static_cast<std::size_t>(grid.width) * grid.height, kRasterTraceSegmentCap));
+            std::min<std::size_t>(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), kRasterTraceSegmentCap));
     }
 
     std::vector<Segment> collect()
@@ -65,7 +71,7 @@ private:
 
     bool inside(int r, int c) const
     {
-        return grid_.ink[static_cast<std::size_t>(r) * grid_.width + c] >= kRasterTraceInkThreshold;
+        return grid_.ink[cellIndex(r, c, grid_.width)] >= kRasterTraceInkThreshold;
     }
 
     Vec2 sidePoint(int r, int c, Side side) const
@@ -74,20 +80,20 @@ private:
         float py = 0.0f;
         switch (side) {
         case Top:
-            px = c + 0.5f;
+            px = static_cast<float>(c) + 0.5f;
             py = static_cast<float>(r);
             break;
         case Right:
-            px = c + 1.0f;
-            py = r + 0.5f;
+            px = static_cast<float>(c) + 1.0f;
+            py = static_cast<float>(r) + 0.5f;
             break;
         case Bottom:
-            px = c + 0.5f;
-            py = r + 1.0f;
+            px = static_cast<float>(c) + 0.5f;
+            py = static_cast<float>(r) + 1.0f;
             break;
         case Left:
             px = static_cast<float>(c);
-            py = r + 0.5f;
+            py = static_cast<float>(r) + 0.5f;
             break;
         }
         return Vec2{2.0f * px / static_cast<float>(grid_.width - 1) - 1.0f,
@@ -254,25 +260,25 @@ RasterInkGrid sampleRasterInk(const uint8_t* rgba, int pictureWidth, int picture
     const float scale = gridScale(pictureWidth, pictureHeight);
     const RasterGridSize size = rasterTraceGridSize(pictureWidth, pictureHeight);
     RasterInkGrid grid{size.width, size.height, {}};
-    grid.ink.resize(static_cast<std::size_t>(size.width) * size.height);
+    grid.ink.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
 
     std::vector<int> sourceColumns(static_cast<std::size_t>(size.width));
     for (int c = 0; c < size.width; ++c) {
-        sourceColumns[c] =
+        sourceColumns[static_cast<std::size_t>(c)] =
             std::clamp(static_cast<int>(std::lroundf(static_cast<float>(c) / scale)), 0, pictureWidth - 1);
     }
     for (int r = 0; r < size.height; ++r) {
         const int y = std::clamp(static_cast<int>(std::lroundf(static_cast<float>(r) / scale)), 0, pictureHeight - 1);
-        const uint8_t* row = rgba + static_cast<std::size_t>(y) * pictureWidth * 4;
+        const uint8_t* row = rgba + cellIndex(y, 0, pictureWidth) * 4;
         for (int c = 0; c < size.width; ++c) {
-            const uint8_t* pixel = row + static_cast<std::size_t>(sourceColumns[c]) * 4;
+            const uint8_t* pixel = row + static_cast<std::size_t>(sourceColumns[static_cast<std::size_t>(c)]) * 4;
             const float red = pixel[0] / 255.0f;
             const float green = pixel[1] / 255.0f;
             const float blue = pixel[2] / 255.0f;
             const float alpha = pixel[3] / 255.0f;
             const float luminance =
                 kLuminanceWeightRed * red + kLuminanceWeightGreen * green + kLuminanceWeightBlue * blue;
-            grid.ink[static_cast<std::size_t>(r) * size.width + c] = (1.0f - luminance) * alpha;
+            grid.ink[cellIndex(r, c, size.width)] = (1.0f - luminance) * alpha;
         }
     }
     return grid;

@@ -3,12 +3,13 @@
 #include "assets/raster_trace_cache.hpp"
 
 #include "assets/assets_constants.hpp"
-#include "assets/fnv1a.hpp"
+#include "document/fnv1a.hpp"
 #include "assets/raster_trace.hpp"
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
+#include "document/project_layout.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -64,18 +65,11 @@ void storeTrace(const AssetRecord& asset, RasterTraceResult& result)
     std::filesystem::create_directories(result.cacheFile.parent_path());
     const std::string text = writeJsonDocument(rasterTraceDocument(asset, result));
     try {
-        writeFileAtomically(result.cacheFile, text);
-    } catch (const std::runtime_error& error) {
-        const std::string_view message = error.what();
-        if (message.starts_with(kAtomicWriteOpenError)) {
-            result.error = std::string(kRasterCacheNotWritablePrefix) + result.cacheFile.string();
-            return;
-        }
-        if (message.starts_with(kAtomicWriteError)) {
-            result.error = std::string(kRasterCacheWriteFailedPrefix) + result.cacheFile.string();
-            return;
-        }
-        throw;
+        writeFileAtomically(result.cacheFile, text,
+                            {kRasterCacheNotWritablePrefix, kRasterCacheWriteFailedPrefix, true});
+    } catch (const AtomicWriteError& error) {
+        result.error = error.what();
+        return;
     }
     result.traced = true;
 }
@@ -115,7 +109,7 @@ std::string rasterTraceCacheKey(const std::string& sourceHash)
 
 std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::filesystem::path& projectFolder)
 {
-    return projectFolder / kProjectCacheFolder / (rasterTraceCacheName(asset) + std::string(kRasterTraceCacheSuffix));
+    return projectCacheFolder(projectFolder) / (rasterTraceCacheName(asset) + std::string(kRasterTraceCacheSuffix));
 }
 
 json writeTracedPaths(const std::vector<Polyline>& paths)

@@ -1,9 +1,6 @@
 #include "document/atomic_file.hpp"
 
-#include "document/document_constants.hpp"
-
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -16,19 +13,21 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
     return temporary;
 }
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         const AtomicWriteMessages& messages)
 {
     const std::filesystem::path temporary = temporaryPathFor(target);
+    const std::string named = messages.nameTarget ? target.string() : temporary.string();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(std::string(kAtomicWriteOpenError) + temporary.string());
+        if (!out) throw AtomicWriteError(std::string(messages.openError) + named);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
             out.close();
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error(std::string(kAtomicWriteError) + temporary.string());
+            throw AtomicWriteError(std::string(messages.writeError) + named);
         }
     }
     std::error_code error;

@@ -3,14 +3,33 @@
 // Files that must never be seen half-written: the bytes go to "<target>.tmp", which is then renamed
 // over the target in one step. The old file stays complete until the rename replaces it.
 
+#include "document/document_constants.hpp"
+
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 namespace kavro_engine {
 
-// Throws std::runtime_error when the temporary file cannot be written or moved; a failed move
-// removes the temporary file and leaves the target as it was.
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// How a caller words the two failures of the temporary file: its prefix followed by a path, the
+// temporary file's unless `nameTarget` asks for the target's.
+struct AtomicWriteMessages {
+    std::string_view openError = kAtomicWriteOpenError;
+    std::string_view writeError = kAtomicWriteError;
+    bool nameTarget = false;
+};
+
+// The temporary file could not be opened or written; the target is untouched.
+class AtomicWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws AtomicWriteError, worded by `messages`, when the temporary file cannot be opened or
+// written, and std::runtime_error when the move fails; a failed move removes the temporary file and
+// leaves the target as it was.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         const AtomicWriteMessages& messages = {});
 
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 

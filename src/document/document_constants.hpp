@@ -3,6 +3,7 @@
 // Fixed texts and numbers of the project document.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kavro_engine {
@@ -71,20 +72,20 @@ inline constexpr std::string_view kReadProfileAssetKind = "obj";
 inline constexpr std::string_view kDrawModeProgressive = "progressive";
 inline constexpr std::string_view kFillModeStroke = "stroke";
 inline constexpr std::string_view kPathOrderImported = "imported";
-inline constexpr float kDefaultDrawStart = 0.0f;      // seconds
-inline constexpr float kDefaultDrawDuration = 1.0f;   // seconds
+inline constexpr float kDefaultDrawStart = 0.0f;    // seconds
+inline constexpr float kDefaultDrawDuration = 1.0f; // seconds
 inline constexpr float kDefaultDrawSpeed = 1.0f;
 inline constexpr float kDefaultStrokeWidth = 0.004f;
 inline constexpr float kDefaultStrokeJitter = 0.002f;
 inline constexpr float kDefaultStrokeOpacity = 1.0f;
-inline constexpr float kDefaultFillDelay = 0.0f;      // seconds
-inline constexpr float kDefaultFillDuration = 0.5f;   // seconds
+inline constexpr float kDefaultFillDelay = 0.0f;    // seconds
+inline constexpr float kDefaultFillDuration = 0.5f; // seconds
 inline constexpr float kDefaultModelFillOpacity = 1.0f;
 inline constexpr float kDefaultTextFillRed = 0.42f;
 inline constexpr float kDefaultTextFillGreen = 0.38f;
 inline constexpr float kDefaultTextFillBlue = 0.32f;
-inline constexpr float kMinReadFillDelay = 0.0f;      // seconds
-inline constexpr float kMinReadFillDuration = 0.01f;  // seconds
+inline constexpr float kMinReadFillDelay = 0.0f;     // seconds
+inline constexpr float kMinReadFillDuration = 0.01f; // seconds
 
 // Effects and legacy transform keys of objects.
 inline constexpr std::string_view kDefaultEffectType = "scatter_up";
@@ -92,15 +93,15 @@ inline constexpr float kDefaultEffectDirectionDegrees = 90.0f;
 inline constexpr std::string_view kDefaultTransformKeyEasing = "linear";
 
 // Scenes.
-inline constexpr float kDefaultSceneDuration = 1.0f;  // seconds
+inline constexpr float kDefaultSceneDuration = 1.0f; // seconds
 
 // Project top level and settings.
 inline constexpr std::string_view kProjectFormat = "kavro-demo";
 inline constexpr int kCurrentSchemaVersion = 11;
 inline constexpr std::string_view kDefaultProjectName = "Untitled Kavro Demo";
 inline constexpr int kDefaultProjectFps = 60;
-inline constexpr int kDefaultProjectWidth = 1280;     // pixels
-inline constexpr int kDefaultProjectHeight = 720;     // pixels
+inline constexpr int kDefaultProjectWidth = 1280; // pixels
+inline constexpr int kDefaultProjectHeight = 720; // pixels
 
 // Sequence entries: a negative start appends the clip, a duration of 0 or less takes the scene's.
 inline constexpr long long kSequenceAppendStartTick = -1;
@@ -122,7 +123,7 @@ inline constexpr std::string_view kProjectIdPrefix = "project";
 inline constexpr std::string_view kNumberedProfileNamePrefix = "Profile "; // + position in the list
 inline constexpr std::string_view kFillModeAfterEdges = "after_edges";
 inline constexpr std::string_view kFillModeAfterEdgesRemove = "after_edges_remove";
-inline constexpr float kProfileMinFillDelay = 0.0f;    // seconds
+inline constexpr float kProfileMinFillDelay = 0.0f;     // seconds
 inline constexpr float kProfileMinFillDuration = 0.01f; // seconds
 inline constexpr float kProfileMinStart = 0.0f;         // seconds
 inline constexpr float kProfileMinDuration = 0.01f;     // seconds
@@ -195,18 +196,19 @@ inline constexpr std::string_view kProjectTemporaryOpenError = "Project temporar
 inline constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
 
 // Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
-inline constexpr std::string_view kBackupFolderName = "backups";
 inline constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
 
 // --- Ticks: timeline time counts 1/6000 s ---
 inline constexpr double kTicksPerSecond = 6000.0;
 
 // --- Rotation maths ---
-inline constexpr float kPi = 3.1415927f;
-inline constexpr float kTwoPi = 6.2831855f;
 inline constexpr float kQuatDegenerateLengthSquared = 1e-12f;
 inline constexpr float kSlerpLinearDot = 0.9999999f;
 // Beyond this many whole turns the unwrap takes them in one step instead of one at a time.
 inline constexpr float kUnwrapStepwiseTurns = 64.0f;
+
+// --- 64-bit FNV-1a content hash ---
+inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
+inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;
 
 } // namespace kavro_engine

@@ -4,6 +4,7 @@
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
 #include "document/json_document.hpp"
+#include "document/project_layout.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
 
@@ -21,33 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// The atomic writer names its own failures; saving a project reports the temporary file in the
-// project's words. A failed rename passes through: it already names the file.
+// Saving a project reports a failed temporary file in the project's words; a failed rename names
+// the file itself.
 void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks)
 {
-    try {
-        if (hooks.writeAtomically) {
-            hooks.writeAtomically(path, text);
-        } else {
-            writeFileAtomically(path, text);
-        }
-    } catch (const fs::filesystem_error&) {
-        throw;
-    } catch (const std::runtime_error& error) {
-        const std::string temporary = temporaryPathFor(path).string();
-        if (startsWith(error.what(), kAtomicWriteOpenError)) {
-            throw std::runtime_error(std::string(kProjectTemporaryOpenError) + temporary);
-        }
-        if (startsWith(error.what(), kAtomicWriteError)) {
-            throw std::runtime_error(std::string(kProjectTemporaryWriteError) + temporary);
-        }
-        throw;
+    if (hooks.writeAtomically) {
+        hooks.writeAtomically(path, text);
+        return;
     }
+    writeFileAtomically(path, text, {kProjectTemporaryOpenError, kProjectTemporaryWriteError});
 }
 
 Project readProjectDocument(const std::string& text, const fs::path& path)
@@ -124,7 +107,7 @@ void saveProject(const Project& project, const fs::path& path, const ProjectFile
 void saveProjectWithBackup(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
 {
     if (fs::exists(path)) {
-        const fs::path folder = path.parent_path() / kBackupFolderName;
+        const fs::path folder = projectBackupsFolder(path.parent_path());
         fs::create_directories(folder);
         const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
         const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));

@@ -3,6 +3,7 @@
 #include "document/document_constants.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace kavro_engine {
 
@@ -79,15 +80,18 @@ float unwrapAngleNear(float angle, float reference)
     // 2π no longer changes the sum); near, step one turn at a time so ordinary results keep their
     // exact float rounding.
     const double difference = static_cast<double>(angle) - static_cast<double>(reference);
-    const double turns = std::floor((difference + kPi) / kTwoPi);
+    const double turns = std::floor((difference + std::numbers::pi_v<float>) / (2.0f * std::numbers::pi_v<float>));
     if (std::fabs(turns) > kUnwrapStepwiseTurns) {
-        angle = static_cast<float>(static_cast<double>(reference) + (difference - turns * kTwoPi));
+        angle = static_cast<float>(static_cast<double>(reference) +
+                                   (difference - turns * (2.0f * std::numbers::pi_v<float>)));
     }
-    for (int step = 0; angle - reference > kPi && step < 4 * static_cast<int>(kUnwrapStepwiseTurns); ++step) {
-        angle -= kTwoPi;
+    for (int step = 0;
+         angle - reference > std::numbers::pi_v<float> && step < 4 * static_cast<int>(kUnwrapStepwiseTurns); ++step) {
+        angle -= (2.0f * std::numbers::pi_v<float>);
     }
-    for (int step = 0; angle - reference < -kPi && step < 4 * static_cast<int>(kUnwrapStepwiseTurns); ++step) {
-        angle += kTwoPi;
+    for (int step = 0;
+         angle - reference < -std::numbers::pi_v<float> && step < 4 * static_cast<int>(kUnwrapStepwiseTurns); ++step) {
+        angle += (2.0f * std::numbers::pi_v<float>);
     }
     return angle;
 }

@@ -2,6 +2,7 @@
 
 // Fixed numbers of the mesh record and its finishing (unit box, clusters, preview plane).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kavro_engine {
@@ -16,6 +17,9 @@ inline constexpr int kEdgesPerGridCellDivisor = 16;
 inline constexpr uint32_t kLooseEdgesPerCluster = 6;
 // Grid columns never exceed this, whatever the drawing's aspect ratio (keeps the cast defined).
 inline constexpr int kMaxEdgeGridColumns = 1 << 16;
-inline constexpr float kHalfPi = 1.5707964f;
+
+// Edge set: the smallest table, and the odd multiplier (2^64 over the golden ratio) of its hashing.
+inline constexpr std::size_t kEdgeSetMinimumCapacity = 64;
+inline constexpr uint64_t kFibonacciHashMultiplier = 0x9E3779B97F4A7C15ull;
 
 } // namespace kavro_engine

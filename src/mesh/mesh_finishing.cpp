@@ -1,12 +1,14 @@
 // Mesh finishing: unit-box normalisation, clustering, preview plane and polyline bounds.
 
-#include "mesh/mesh_finishing.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include "mesh/mesh_constants.hpp"
+#include "mesh/mesh_edges.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace kavro_engine {
@@ -103,8 +105,8 @@ public:
         if (!inGroups(key)) return findInOverflow(key);
         const std::size_t g = smaller(key);
         const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g + 1]);
-        const auto found =
-            std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]), end, packEntry(larger(key), 0));
+        const auto found = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]), end,
+                                            packEntry(larger(key), 0));
         if (found == end || (*found >> 32) != larger(key)) return kNone;
         return static_cast<uint32_t>(*found);
     }
@@ -114,10 +116,7 @@ private:
     struct KeyedItem {
         uint64_t key;
         uint32_t item;
-        bool operator<(const KeyedItem& other) const
-        {
-            return key != other.key ? key < other.key : item < other.item;
-        }
+        bool operator<(const KeyedItem& other) const { return key != other.key ? key < other.key : item < other.item; }
     };
 
     static uint32_t smaller(uint64_t key) { return static_cast<uint32_t>(key); }
@@ -334,12 +333,12 @@ void PreviewMesh::updatePreviewPlane()
         boundsWidth = ex;
         boundsHeight = ez;
         previewPlaneAxis = 1;
-        previewPlaneRotation = Vec3{kHalfPi, 0.0f, 0.0f};
+        previewPlaneRotation = Vec3{std::numbers::pi_v<float> / 2.0f, 0.0f, 0.0f};
     } else if (areaYz > areaXy && areaYz > areaXz) {
         boundsWidth = ez;
         boundsHeight = ey;
         previewPlaneAxis = 2;
-        previewPlaneRotation = Vec3{0.0f, kHalfPi, 0.0f};
+        previewPlaneRotation = Vec3{0.0f, std::numbers::pi_v<float> / 2.0f, 0.0f};
     } else {
         boundsWidth = ex;
         boundsHeight = ey;

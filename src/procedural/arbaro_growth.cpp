@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 namespace kavro_engine {
 namespace {
 
-constexpr float kPi = kArbaroPi;
 constexpr float kDegreesToRadians = kArbaroDegreesToRadians;
-constexpr float kRadiansToDegrees = 180.0f / kPi;
+constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr float kMinimumStemLength = 0.00001f;
 constexpr float kMinimumStemRadius = 0.000001f;
 constexpr float kMinimumAxisLength = 0.000001f;
@@ -300,8 +300,8 @@ void bendRunningTransform(const ArbaroParams& params, ArbaroStem& stem, ArbaroTr
     if (params.attraction != 0.0f && stem.level >= 2) {
         const Vec3 z = running.axisZ();
         const float declination = clampedAcos(z.z);
-        const float degrees =
-            -std::fabs(std::sin(declination) * declination) * params.attraction / curveRes * 180.0f / kPi;
+        const float degrees = -std::fabs(std::sin(declination) * declination) * params.attraction / curveRes * 180.0f /
+                              std::numbers::pi_v<float>;
         running.rotateAbout(degrees, {-z.y, z.x, 0.0f});
     }
 }
@@ -324,11 +324,11 @@ void buildHelixSubsegments(const ArbaroStem& stem, ArbaroSegment& segment)
     const float cosine = std::cos(std::fabs(level.nCurveV) * kDegreesToRadians);
     float slope = std::sqrt(std::max(0.0f, 1.0f / (cosine * cosine) - 1.0f));
     if (!std::isfinite(slope)) slope = 0.0f;
-    const float radius = slope * length / kPi * 0.5f;
+    const float radius = slope * length / std::numbers::pi_v<float> * 0.5f;
     segment.helix = true;
     segment.subsegments.reserve(10);
     for (int j = 1; j <= 10; ++j) {
-        const float angle = 2.0f * kPi * static_cast<float>(j) / 10.0f;
+        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(j) / 10.0f;
         const float distance = static_cast<float>(j) * length / 10.0f;
         const Vec3 local{radius * std::cos(angle) - radius, radius * std::sin(angle), distance};
         ArbaroSubsegment subsegment;
@@ -674,8 +674,8 @@ float arbaroShapeRatio(float x, int32_t shape)
 {
     switch (shape) {
     case 0: return x;
-    case 1: return 0.2f + 0.8f * std::sin(kPi * x);
-    case 2: return 0.2f + 0.8f * std::sin(kPi * x / 2.0f);
+    case 1: return 0.2f + 0.8f * std::sin(std::numbers::pi_v<float> * x);
+    case 2: return 0.2f + 0.8f * std::sin(std::numbers::pi_v<float> * x / 2.0f);
     case 3: return 1.0f;
     case 4: return 0.5f + 0.5f * x;
     case 5: return x <= 0.7f ? x / 0.7f : (1.0f - x) / 0.3f;

@@ -2,18 +2,21 @@
 
 #include "procedural/arbaro_mesh.hpp"
 
+#include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <span>
 #include <string>
 
 namespace kavro_engine {
 namespace {
 
-constexpr float kPi = kArbaroPi;
 constexpr float kDegreesToRadians = kArbaroDegreesToRadians;
 constexpr float kTipRadius = 0.000001f;
 constexpr float kMinimumBounds = 0.001f;
@@ -154,18 +157,18 @@ LeafTemplate discLeaf(const ArbaroParams& params, int32_t triangleCount)
 {
     const int32_t pointCount = triangleCount + 2;
     const float k = std::log(1.2f);
-    const float q = std::log(4.141593f) * 0.8f / k - std::sin(kPi);
+    const float q = std::log(4.141593f) * 0.8f / k - std::sin(std::numbers::pi_v<float>);
     LeafTemplate leaf;
     leaf.points.reserve(static_cast<std::size_t>(pointCount));
     for (int32_t j = 0; j < pointCount; ++j) {
-        const float a = 2.0f * static_cast<float>(j) * kPi / static_cast<float>(pointCount);
+        const float a = 2.0f * static_cast<float>(j) * std::numbers::pi_v<float> / static_cast<float>(pointCount);
         float s = std::sin(a);
         const float c = std::cos(a);
-        if (a < kPi) {
-            s = s - ((std::log(a + 1.0f) * 0.8f / k - s) - q * a / kPi);
-        } else if (a > kPi) {
-            const float b = 2.0f * kPi - a;
-            s = s + ((std::log(b + 1.0f) * 0.8f / k - std::sin(b)) - q * b / kPi);
+        if (a < std::numbers::pi_v<float>) {
+            s = s - ((std::log(a + 1.0f) * 0.8f / k - s) - q * a / std::numbers::pi_v<float>);
+        } else if (a > std::numbers::pi_v<float>) {
+            const float b = 2.0f * std::numbers::pi_v<float> - a;
+            s = s + ((std::log(b + 1.0f) * 0.8f / k - std::sin(b)) - q * b / std::numbers::pi_v<float>);
         }
         leaf.points.push_back({s * 0.5f * params.leafScaleX * params.leafScale, 0.0f,
                                (c * 0.5f + params.leafStemLength + 0.5f) * params.leafScale});
@@ -237,84 +240,6 @@ bool visitStemForLeaves(LeafVisit& visit, const ArbaroStem& stem)
 
 // ---- Edges ----
 
-// Open-addressing map from an unordered vertex pair to its edge index.
-class EdgeTable {
-public:
-    explicit EdgeTable(std::size_t expected)
-    {
-        std::size_t capacity = 64;
-        while (capacity < expected * 2)
-            capacity *= 2;
-        resize(capacity);
-    }
-
-    static uint64_t key(uint32_t a, uint32_t b)
-    {
-        const uint32_t low = std::min(a, b);
-        const uint32_t high = std::max(a, b);
-        return (static_cast<uint64_t>(low) << 32) | high;
-    }
-
-    // Inserts the pair with `index` unless present; true when inserted.
-    bool insert(uint64_t pair, uint32_t index)
-    {
-        if ((size_ + 1) * 2 > keys_.size()) grow();
-        std::size_t slot = slotOf(pair);
-        if (keys_[slot] == pair) return false;
-        keys_[slot] = pair;
-        values_[slot] = index;
-        ++size_;
-        return true;
-    }
-
-    int32_t find(uint64_t pair) const
-    {
-        const std::size_t slot = slotOf(pair);
-        return keys_[slot] == pair ? static_cast<int32_t>(values_[slot]) : -1;
-    }
-
-private:
-    static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();
-
-    std::size_t slotOf(uint64_t pair) const
-    {
-        // Fibonacci hashing: the product's top bits pick the slot.
-        std::size_t slot = static_cast<std::size_t>((pair * 0x9E3779B97F4A7C15ULL) >> shift_);
-        while (keys_[slot] != kEmpty && keys_[slot] != pair)
-            slot = (slot + 1) & mask_;
-        return slot;
-    }
-
-    void grow()
-    {
-        std::vector<uint64_t> keys = std::move(keys_);
-        std::vector<uint32_t> values = std::move(values_);
-        resize(keys.size() * 2);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == kEmpty) continue;
-            const std::size_t slot = slotOf(keys[i]);
-            keys_[slot] = keys[i];
-            values_[slot] = values[i];
-        }
-    }
-
-    void resize(std::size_t capacity)
-    {
-        keys_.assign(capacity, kEmpty);
-        values_.assign(capacity, 0);
-        mask_ = capacity - 1;
-        shift_ = 64;
-        for (std::size_t bits = capacity; bits > 1; bits >>= 1)
-            --shift_;
-    }
-
-    std::vector<uint64_t> keys_;
-    std::vector<uint32_t> values_;
-    std::size_t mask_ = 0;
-    int shift_ = 64;
-    std::size_t size_ = 0;
-};
-
 std::vector<PreviewMaterial> treeMaterials()
 {
     const auto material = [](std::string_view id, std::string_view name, Color4 color) {
@@ -359,13 +284,12 @@ void computeBounds(PreviewMesh& mesh)
     mesh.boundsHeight = extent(minY, maxY);
 }
 
-void fillTriangleEdges(PreviewMesh& mesh, const EdgeTable& table)
+void fillTriangleEdges(PreviewMesh& mesh, const EdgeSet& edges)
 {
     mesh.triangleEdges.reserve(mesh.triangles.size());
     for (const MeshTriangle& triangle : mesh.triangles) {
-        mesh.triangleEdges.push_back({table.find(EdgeTable::key(triangle[0], triangle[1])),
-                                      table.find(EdgeTable::key(triangle[1], triangle[2])),
-                                      table.find(EdgeTable::key(triangle[2], triangle[0]))});
+        mesh.triangleEdges.push_back({edges.find(triangle[0], triangle[1]), edges.find(triangle[1], triangle[2]),
+                                      edges.find(triangle[2], triangle[0])});
     }
 }
 
@@ -483,7 +407,7 @@ bool buildTreePreviewMesh(const TreePolygonMesh& polygons, PreviewMesh& mesh, co
     const auto vertexCount = static_cast<int64_t>(mesh.vertices.size());
     const std::size_t leafBoundary =
         polygons.firstLeafFace >= 0 ? static_cast<std::size_t>(polygons.firstLeafFace) : polygons.faces.size();
-    EdgeTable edgeTable(polygons.faces.size() * 2);
+    EdgeSet edgeSet(polygons.faces.size() * 2);
     mesh.triangles.reserve(polygons.faces.size() * 2);
     mesh.edges.reserve(polygons.faces.size() * 2);
     for (std::size_t faceIndex = 0; faceIndex < polygons.faces.size(); ++faceIndex) {
@@ -500,28 +424,22 @@ bool buildTreePreviewMesh(const TreePolygonMesh& polygons, PreviewMesh& mesh, co
         int32_t material = kLeavesMaterial;
         if (faceIndex < leafBoundary) material = face.stem > 0 ? kStemsMaterial : kTrunkMaterial;
         const auto cluster = static_cast<uint32_t>(std::max(0, face.stem));
-        uint32_t c[4];
+        std::array<uint32_t, 4> c{};
         for (int32_t e = 0; e < count; ++e)
-            c[e] = static_cast<uint32_t>(face.corners[static_cast<std::size_t>(e)]);
+            c[static_cast<std::size_t>(e)] = static_cast<uint32_t>(face.corners[static_cast<std::size_t>(e)]);
+        const std::span<const uint32_t> corners(c.data(), static_cast<std::size_t>(count));
 
-        for (int32_t e = 2; e < count; ++e) {
-            const uint32_t a = c[0];
-            const uint32_t b = c[e - 1];
-            const uint32_t d = c[e];
-            if (a == b || b == d || a == d) continue;
+        forEachFanTriangle(corners, [&](uint32_t a, uint32_t b, uint32_t d) {
+            if (a == b || b == d || a == d) return;
             mesh.triangles.push_back({a, b, d});
             mesh.triangleMaterials.push_back(material);
             mesh.triangleClusters.push_back(cluster);
-        }
-        for (int32_t e = 1; e <= count; ++e) {
-            const uint32_t a = c[e - 1];
-            const uint32_t b = c[e % count];
-            if (!edgeTable.insert(EdgeTable::key(a, b), static_cast<uint32_t>(mesh.edges.size()))) continue;
-            mesh.edges.push_back({a, b});
-            mesh.edgeClusters.push_back(cluster);
-        }
+        });
+        forEachRingSide(corners, [&](uint32_t a, uint32_t b) {
+            if (appendNewEdge(mesh, edgeSet, a, b)) mesh.edgeClusters.push_back(cluster);
+        });
     }
-    fillTriangleEdges(mesh, edgeTable);
+    fillTriangleEdges(mesh, edgeSet);
     computeBounds(mesh);
     return true;
 }

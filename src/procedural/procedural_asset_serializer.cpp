@@ -17,38 +17,33 @@ namespace {
 
 using nlohmann::json;
 
-std::string withPath(std::string_view prefix, const std::filesystem::path& path)
-{
-    return std::string(prefix) + path.string();
-}
-
 std::string invalidFileMessage(std::string_view prefix, const std::filesystem::path& path, const std::exception& error)
 {
     return withPath(prefix, path) + "\n" + error.what();
 }
 
-void readPath(const json& json, std::string_view key, std::filesystem::path& out)
+void readPath(const json& document, std::string_view key, std::filesystem::path& out)
 {
     std::string text;
-    readOptional(json, key, text, std::string());
+    readOptional(document, key, text, std::string());
     out = pathFromUtf8(text);
 }
 
 // A record that the file may hold under a key; a value that is not an object is ignored.
-template <class T> void readObjectOrIgnore(const json& json, std::string_view key, T& out)
+template <class T> void readObjectOrIgnore(const json& document, std::string_view key, T& out)
 {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_object()) return;
+    const auto it = document.find(key);
+    if (it == document.end() || !it->is_object()) return;
     it->get_to(out);
 }
 
 // "overrides" when present, else the legacy "parameters"; anything that is not an object is empty.
-json readStoredOverrides(const json& json)
+json readStoredOverrides(const json& document)
 {
-    const auto overrides = json.find("overrides");
-    if (overrides != json.end()) return jsonObjectOrEmpty(nlohmann::json(*overrides));
-    const auto parameters = json.find("parameters");
-    if (parameters != json.end()) return jsonObjectOrEmpty(nlohmann::json(*parameters));
+    const auto overrides = document.find("overrides");
+    if (overrides != document.end()) return jsonObjectOrEmpty(nlohmann::json(*overrides));
+    const auto parameters = document.find("parameters");
+    if (parameters != document.end()) return jsonObjectOrEmpty(nlohmann::json(*parameters));
     return json::object();
 }
 
@@ -90,11 +85,6 @@ std::ifstream openForReading(const std::filesystem::path& path, std::string_view
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(withPath(openError, path));
     return in;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 } // namespace
@@ -146,16 +136,7 @@ void writeProceduralJsonFile(const std::filesystem::path& path, json document, s
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Formatting first: text that is not valid UTF-8 fails here, before any file is touched.
     const std::string text = writeJsonDocument(std::move(document));
-    try {
-        writeFileAtomically(path, text);
-    } catch (const std::runtime_error& error) {
-        const std::string_view message = error.what();
-        const std::filesystem::path temporary = temporaryPathFor(path);
-        if (startsWith(message, kAtomicWriteOpenError))
-            throw std::runtime_error(withPath(temporaryOpenError, temporary));
-        if (startsWith(message, kAtomicWriteError)) throw std::runtime_error(withPath(temporaryWriteError, temporary));
-        throw;
-    }
+    writeFileAtomically(path, text, {temporaryOpenError, temporaryWriteError});
 }
 
 // --- Records ---
@@ -270,6 +251,11 @@ void from_json(const json& json, ProceduralPresetDefinition& preset)
 }
 
 // --- Files ---
+
+std::string withPath(std::string_view prefix, const std::filesystem::path& path)
+{
+    return std::string(prefix) + path.string();
+}
 
 ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem::path& path)
 {

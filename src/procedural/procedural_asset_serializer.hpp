@@ -92,12 +92,14 @@ nlohmann::json mergeJsonObjects(const nlohmann::json& base, const nlohmann::json
 nlohmann::json diffJsonObjects(const nlohmann::json& base, const nlohmann::json& target);
 nlohmann::json jsonObjectOrEmpty(nlohmann::json&& value);
 
+// A message of this subsystem about a file: the fixed prefix followed by the path.
+std::string withPath(std::string_view prefix, const std::filesystem::path& path);
+
 // Writes one JSON document of this subsystem through "<path>.tmp" and a rename over the target,
 // creating missing parent folders first. The open and write failures of the temporary file throw the
 // given prefix followed by the temporary path.
 void writeProceduralJsonFile(const std::filesystem::path& path, nlohmann::json document,
                              std::string_view temporaryOpenError, std::string_view temporaryWriteError);
-
 
 // File forms. Writing a definition stores "overrides" (the difference from the preset snapshot) and
 // never "parameters"; reading one sets both parameters and overrides from the stored overrides.

@@ -10,15 +10,11 @@ namespace kavro_engine {
 
 // --- Generator interface, registry, definition and preset files, mesh cache, OBJ export, job queue ---
 
-// File suffixes and the default cache location: <project>/cache/procedural/<asset id>/latest.kavro-mesh.
+// File suffixes (the cache location is part of the project layout, document/project_layout.hpp).
 inline constexpr std::string_view kProceduralDefinitionSuffix = ".kavro-proc.json";
 inline constexpr std::string_view kProceduralPresetSuffix = ".kavro-preset.json";
 inline constexpr std::string_view kProceduralMeshCacheSuffix = ".kavro-mesh";
-inline constexpr std::string_view kProceduralMeshCacheFileName = "latest.kavro-mesh";
-inline constexpr std::string_view kProceduralCacheFolder = "cache";
-inline constexpr std::string_view kProceduralCacheSubfolder = "procedural";
 inline constexpr std::string_view kProceduralTemporaryFolder = "tmp";
-inline constexpr std::string_view kProceduralDependencyFolder = "assets";
 
 // Definition and preset files.
 inline constexpr int32_t kProceduralDefinitionFormat = 2;
@@ -146,6 +142,19 @@ inline constexpr float kTextDefaultLineSpacing = 1.2f;
 inline constexpr float kTextMinLineSpacing = 0.5f;
 inline constexpr float kTextMaxLineSpacing = 4.0f;
 inline constexpr float kTextMinimumWidth = 0.001f;
+// The block font: a drawing cell is this wide and tall in glyph units; every run of ink in a row is
+// a box extruded from -depth to +depth. A drawing's advance or height left at kTextGlyphAutoMetric
+// comes from its cells: (columns + 1) cell widths, and its rows above the baseline.
+inline constexpr float kTextGlyphCellWidth = 0.125f;
+inline constexpr float kTextGlyphCellHeight = 0.25f;
+inline constexpr float kTextGlyphHalfDepth = 0.1248f;
+inline constexpr float kTextGlyphAutoMetric = -1.0f;
+inline constexpr char kTextGlyphInk = '#';
+inline constexpr unsigned char kFirstTextGlyphByte = 32;
+inline constexpr unsigned char kLastTextGlyphByte = 126;
+inline constexpr std::size_t kTextGlyphCount = kLastTextGlyphByte - kFirstTextGlyphByte + 1;
+inline constexpr std::size_t kTextGlyphMaxRows = 8;
+inline constexpr unsigned char kTextGlyphFallbackByte = '?';
 
 // --- Project bake ---
 inline constexpr std::string_view kBakeAssetLinePrefix = "Bake ";

@@ -2,6 +2,7 @@
 
 #include "procedural/procedural_generator.hpp"
 
+#include "document/project_layout.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -45,11 +46,11 @@ ProceduralGenerationContext makeProceduralGenerationContext(const ProceduralAsse
 {
     ProceduralGenerationContext context;
     context.projectDirectory = projectDirectory;
-    context.cacheDirectory = projectDirectory / kProceduralCacheFolder / kProceduralCacheSubfolder / assetId;
+    context.cacheDirectory = projectDirectory / proceduralCacheRelativeFolder(assetId);
     context.temporaryDirectory = context.cacheDirectory / kProceduralTemporaryFolder;
     context.final = definition.quality == kProceduralQualityFinal;
     context.seed = definition.seed;
-    const std::filesystem::path assetsFolder = projectDirectory / kProceduralDependencyFolder;
+    const std::filesystem::path assetsFolder = projectAssetsFolder(projectDirectory);
     context.resolveDependency = [assetsFolder](std::string_view dependencyId) {
         if (!isPlainFileName(dependencyId)) return std::filesystem::path();
         return assetsFolder / dependencyId;

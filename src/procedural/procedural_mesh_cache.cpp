@@ -1,9 +1,10 @@
-// Reading and writing ".kavro-mesh" procedural mesh caches. The reader never throws: every failure
-// ends in the result's error, and whatever was read before it stays in the result.
+// The document of ".kavro-mesh" procedural mesh caches and where they lie. The files are read and
+// written by procedural_asset_serializer_mesh_cache.cpp.
 
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/project_layout.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <array>
@@ -216,11 +217,6 @@ json meshToJson(const PreviewMesh& mesh)
     return out;
 }
 
-std::string withPath(std::string_view prefix, const std::filesystem::path& path)
-{
-    return std::string(prefix) + path.string();
-}
-
 } // namespace
 
 json meshCacheToJson(const ProceduralGenerationResult& result)
@@ -236,8 +232,7 @@ json meshCacheToJson(const ProceduralGenerationResult& result)
 std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,
                                                      std::string_view assetId)
 {
-    return projectDirectory / kProceduralCacheFolder / kProceduralCacheSubfolder / assetId /
-           kProceduralMeshCacheFileName;
+    return projectDirectory / proceduralMeshCacheRelativePath(assetId);
 }
 
 std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& definition,
@@ -247,44 +242,11 @@ std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& d
     return projectDirectory / definition.cache.meshPath;
 }
 
-ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
+void meshCacheFromJson(const json& document, ProceduralGenerationResult& result)
 {
-    ProceduralGenerationResult result;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            result.error = withPath(kProceduralMeshCacheOpenError, path);
-            return result;
-        }
-        try {
-            const json document = json::parse(in);
-            int32_t format = 0;
-            readOptional(document, "format", format, 0);
-            if (format != kProceduralMeshCacheFormat) {
-                result.error = withPath(kProceduralMeshCacheFormatError, path);
-                return result;
-            }
-            readMesh(document.at("mesh"), result.mesh);
-            readGroups(document, result.semanticGroups);
-            readWarnings(document, result.warnings);
-            if (!result.mesh.isDrawable()) result.error = std::string(kProceduralMeshCacheNoGeometryError);
-        } catch (const std::exception& error) {
-            result.error = withPath(kProceduralMeshCacheInvalidError, path) +
-                           std::string(kProceduralMeshCacheInvalidSeparator) + error.what();
-        }
-    } catch (...) {
-        // Building the message itself failed (out of memory): still no exception leaves the reader.
-        result.error = std::string(kProceduralMeshCacheInvalidError);
-    }
-    return result;
-}
-
-void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& result,
-                                              const std::filesystem::path& path)
-{
-    if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
-    writeProceduralJsonFile(path, meshCacheToJson(result), kProceduralMeshTemporaryOpenError,
-                            kProceduralMeshTemporaryWriteError);
+    readMesh(document.at("mesh"), result.mesh);
+    readGroups(document, result.semanticGroups);
+    readWarnings(document, result.warnings);
 }
 
 } // namespace kavro_engine

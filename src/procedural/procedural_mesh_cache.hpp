@@ -16,6 +16,8 @@ namespace kavro_engine {
 // The file's document: "format", "mesh", "semanticGroups" and "warnings". Floats are written as the
 // float widened to double; indices (and the -1 of "none" as 4294967295) as unsigned integers.
 nlohmann::json meshCacheToJson(const ProceduralGenerationResult& result);
+// Reads the mesh, groups and warnings of a document into the result; throws on a malformed document.
+void meshCacheFromJson(const nlohmann::json& document, ProceduralGenerationResult& result);
 
 // <project>/cache/procedural/<asset id>/latest.kavro-mesh
 std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,

@@ -1,6 +1,7 @@
 #include "procedural/project_bake.hpp"
 
 #include "document/path_inside_folder.hpp"
+#include "document/project_layout.hpp"
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -25,9 +26,7 @@ std::filesystem::path bakeMeshCacheFile(const ProceduralAssetDefinition& definit
                                         const std::filesystem::path& projectFolder, const std::string& assetId)
 {
     const std::filesystem::path meshPath =
-        definition.cache.meshPath.empty() ? std::filesystem::path(kProceduralCacheFolder) / kProceduralCacheSubfolder /
-                                                assetId / kProceduralMeshCacheFileName
-                                          : definition.cache.meshPath;
+        definition.cache.meshPath.empty() ? proceduralMeshCacheRelativePath(assetId) : definition.cache.meshPath;
     const std::filesystem::path file = resolveProjectRelativePath(projectFolder, meshPath);
     if (!isPathInsideFolder(file, projectFolder)) {
         throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + file.string());

@@ -1,5 +1,8 @@
+// The text generator: lays out lines, words and glyphs of the block font and builds one mesh.
+
 #include "procedural/text_generator.hpp"
 
+#include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/text_glyph_table.hpp"
@@ -7,19 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace kavro_engine {
-
-const TextGlyphRecord& textGlyphFor(unsigned char byte)
-{
-    if (byte < kFirstTextGlyphByte || byte > kLastTextGlyphByte) byte = '?';
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
-    return kTextGlyphRecords[byte - kFirstTextGlyphByte];
-}
-
 namespace {
 
 bool isTextSpace(unsigned char byte)
@@ -95,34 +92,32 @@ SemanticGroup makeGroup(std::string id, std::string name, std::string parentId, 
 
 // Appends one glyph's solid at the pen; its new edges and triangles are recorded in the group.
 void emitGlyph(const TextGlyphRecord& glyph, float penX, float penY, float scale, uint32_t cluster, PreviewMesh& mesh,
-               std::unordered_set<uint64_t>& edgeKeys, SemanticGroup& group)
+               EdgeSet& knownEdges, SemanticGroup& group)
 {
+    const TextGlyphTable& table = textGlyphTable();
     const auto base = static_cast<uint32_t>(mesh.vertices.size());
     for (uint32_t v = 0; v < glyph.vertexCount; ++v) {
-        const float* corner = kTextGlyphVertices[glyph.firstVertex + v];
+        const std::array<float, 3>& corner = table.vertices[glyph.firstVertex + v];
         mesh.vertices.push_back({scale * corner[0] + penX, scale * corner[1] + penY, scale * corner[2]});
     }
     std::size_t index = glyph.firstIndex;
-    std::vector<uint32_t> corners;
+    std::array<uint32_t, 4> cornerBuffer{};
     for (uint32_t p = 0; p < glyph.polygonCount; ++p) {
-        const uint8_t size = kTextGlyphPolygonSizes[glyph.firstPolygon + p];
-        corners.clear();
-        for (uint8_t k = 0; k < size; ++k) corners.push_back(base + static_cast<uint32_t>(kTextGlyphIndices[index++]));
+        const uint8_t size = table.polygonSizes[glyph.firstPolygon + p];
+        for (uint8_t k = 0; k < size; ++k)
+            cornerBuffer[k] = base + static_cast<uint32_t>(table.indices[index++]);
         if (size <= 2) continue;
-        for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
+        const std::span<const uint32_t> corners(cornerBuffer.data(), size);
+        forEachFanTriangle(corners, [&](uint32_t a, uint32_t b, uint32_t c) {
             group.triangleIndices.push_back(static_cast<uint32_t>(mesh.triangles.size()));
-            mesh.triangles.push_back({corners[0], corners[i], corners[i + 1]});
+            mesh.triangles.push_back({a, b, c});
             mesh.triangleClusters.push_back(cluster);
-        }
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const uint32_t a = corners[i];
-            const uint32_t b = corners[(i + 1) % corners.size()];
-            const uint64_t key = (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
-            if (!edgeKeys.insert(key).second) continue;
-            group.edgeIndices.push_back(static_cast<uint32_t>(mesh.edges.size()));
-            mesh.edges.push_back({a, b});
+        });
+        forEachRingSide(corners, [&](uint32_t a, uint32_t b) {
+            if (!appendNewEdge(mesh, knownEdges, a, b)) return;
+            group.edgeIndices.push_back(static_cast<uint32_t>(mesh.edges.size() - 1));
             mesh.edgeClusters.push_back(cluster);
-        }
+        });
     }
 }
 
@@ -130,6 +125,113 @@ void appendIndices(std::vector<uint32_t>& target, const std::vector<uint32_t>& s
 {
     target.insert(target.end(), source.begin(), source.end());
 }
+
+// Where the lines go: their widths, the widest, and the first baseline (lines step down by the
+// line advance).
+struct TextLayout {
+    TextMetrics metrics;
+    std::vector<std::string_view> lines;
+    std::vector<float> widths;
+    float widest = 0.0f;
+    float firstBaseline = 0.0f;
+    float lineAdvance = 0.0f;
+
+    float lineCount() const { return static_cast<float>(lines.size()); }
+};
+
+TextLayout layoutText(const TextParameters& parameters)
+{
+    TextLayout layout;
+    layout.metrics = textMetrics(parameters);
+    layout.lines = splitLines(parameters.text);
+    layout.widths.reserve(layout.lines.size());
+    for (const std::string_view line : layout.lines) {
+        layout.widths.push_back(lineWidth(line, layout.metrics));
+        layout.widest = std::max(layout.widest, layout.widths.back());
+    }
+    layout.widest = std::max(layout.widest, kTextMinimumWidth);
+    layout.lineAdvance = layout.metrics.lineAdvance;
+    layout.firstBaseline = (layout.lineCount() - 1.0f) * layout.lineAdvance * 0.5f - layout.metrics.lineHeight * 0.5f;
+    return layout;
+}
+
+// The mesh and groups of one generation, built line by line. Group 0 is the whole text.
+class TextMeshBuild {
+public:
+    TextMeshBuild(ProceduralGenerationResult& result, std::size_t totalBytes)
+        : result_(result), totalBytes_(static_cast<float>(totalBytes))
+    {
+        report_.stage = std::string(kTextStageGlyphs);
+        report_.detail = " ";
+    }
+
+    // Adds line j with its words and glyphs; false when the progress callback asks to cancel.
+    bool emitLine(const TextLayout& layout, std::size_t j, ProceduralGenerationContext& context)
+    {
+        const std::string_view line = layout.lines[j];
+        const float width = layout.widths[j];
+        baseline_ = layout.firstBaseline - static_cast<float>(j) * layout.lineAdvance;
+        lineId_ = "line-" + std::to_string(j);
+        lineGroup_ = result_.semanticGroups.size();
+        result_.semanticGroups.push_back(makeGroup(lineId_, "Line " + std::to_string(j + 1), "text", -width / 2.0f,
+                                                   baseline_, width / 2.0f, baseline_ + layout.metrics.lineHeight));
+        float x = -width / 2.0f;
+        openWord_ = kNoWord;
+        for (std::size_t p = 0; p < line.size(); ++p) {
+            report_.fraction = static_cast<float>(counter_) / totalBytes_;
+            report_.detail[0] = line[p];
+            if (!context.reportProgress(report_)) return false;
+            const TextGlyphRecord& glyph = textGlyphFor(static_cast<unsigned char>(line[p]));
+            const float advance = glyph.advance * layout.metrics.scale;
+            emitCharacter(line[p], glyph, j, p, x, advance, layout.metrics.scale);
+            x = x + layout.metrics.letterGap + advance;
+            ++counter_;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
+
+    // A space closes the open word; any other byte opens one if needed and adds its glyph.
+    void emitCharacter(char character, const TextGlyphRecord& glyph, std::size_t j, std::size_t p, float x,
+                       float advance, float scale)
+    {
+        if (isTextSpace(static_cast<unsigned char>(character))) {
+            openWord_ = kNoWord;
+            return;
+        }
+        std::vector<SemanticGroup>& groups = result_.semanticGroups;
+        const float top = baseline_ + glyph.height * scale;
+        if (openWord_ == kNoWord) {
+            openWord_ = groups.size();
+            groups.push_back(makeGroup("word-" + std::to_string(j) + "-" + std::to_string(p), "Word", lineId_, x,
+                                       baseline_, x + advance, top));
+        }
+        SemanticGroup glyphGroup =
+            makeGroup("glyph-" + std::to_string(counter_), std::string("Glyph '") + character + "'",
+                      groups[openWord_].id, x, baseline_, x + advance, top);
+        emitGlyph(glyph, x, baseline_, scale, counter_, result_.mesh, knownEdges_, glyphGroup);
+        for (const std::size_t target : {std::size_t{0}, lineGroup_, openWord_}) {
+            appendIndices(groups[target].edgeIndices, glyphGroup.edgeIndices);
+            appendIndices(groups[target].triangleIndices, glyphGroup.triangleIndices);
+        }
+        SemanticGroup& word = groups[openWord_];
+        word.maxX = std::max(word.maxX, glyphGroup.maxX);
+        word.maxY = std::max(word.maxY, glyphGroup.maxY);
+        groups.push_back(std::move(glyphGroup));
+    }
+
+    ProceduralGenerationResult& result_;
+    float totalBytes_;
+    GenerationProgress report_; // reused for every character
+    EdgeSet knownEdges_;
+    uint32_t counter_ = 0; // characters placed so far, over all lines
+    float baseline_ = 0.0f;
+    std::string lineId_;
+    std::size_t lineGroup_ = 0;
+    std::size_t openWord_ = kNoWord;
+};
 
 } // namespace
 
@@ -139,7 +241,8 @@ TextParameters parseTextParameters(const nlohmann::json& parameters)
     if (!parameters.is_object()) return result;
     const auto text = parameters.find("text");
     if (text != parameters.end() && text->is_string()) result.text = text->get<std::string>();
-    result.fontSize = readClampedNumber(parameters, "fontSize", kTextDefaultFontSize, kTextMinFontSize, kTextMaxFontSize);
+    result.fontSize =
+        readClampedNumber(parameters, "fontSize", kTextDefaultFontSize, kTextMinFontSize, kTextMaxFontSize);
     result.letterSpacing = readClampedNumber(parameters, "letterSpacing", kTextDefaultLetterSpacing,
                                              kTextMinLetterSpacing, kTextMaxLetterSpacing);
     result.lineSpacing =
@@ -170,81 +273,27 @@ ProceduralGenerationResult TextGenerator::generate(const ProceduralAssetDefiniti
     if (auto failure = validationFailure(validate(definition))) return std::move(*failure);
     ProceduralGenerationResult result;
     const TextParameters parameters = parseTextParameters(definition.parameters);
-    const TextMetrics metrics = textMetrics(parameters);
     if (!context.reportProgress({0.0f, false, std::string(kTextStagePreparing), {}})) {
         result.cancelled = true;
         return result;
     }
 
-    const std::vector<std::string_view> lines = splitLines(parameters.text);
-    std::vector<float> widths;
-    widths.reserve(lines.size());
-    float widest = 0.0f;
-    for (const std::string_view line : lines) {
-        widths.push_back(lineWidth(line, metrics));
-        widest = std::max(widest, widths.back());
-    }
-    widest = std::max(widest, kTextMinimumWidth);
+    const TextLayout layout = layoutText(parameters);
+    result.semanticGroups.push_back(makeGroup("text", "Text", "", -layout.widest / 2.0f,
+                                              layout.firstBaseline - (layout.lineCount() - 1.0f) * layout.lineAdvance,
+                                              layout.widest / 2.0f, layout.firstBaseline + layout.metrics.lineHeight));
 
-    const float lineCount = static_cast<float>(lines.size());
-    const float w = metrics.lineAdvance;
-    const float h = metrics.lineHeight;
-    const float y0 = (lineCount - 1.0f) * w * 0.5f - h * 0.5f;
-    result.semanticGroups.push_back(
-        makeGroup("text", "Text", "", -widest / 2.0f, y0 - (lineCount - 1.0f) * w, widest / 2.0f, y0 + h));
-
-    PreviewMesh& mesh = result.mesh;
-    std::unordered_set<uint64_t> edgeKeys;
-    const float totalBytes = static_cast<float>(parameters.text.size());
-    uint32_t counter = 0;
-    for (std::size_t j = 0; j < lines.size(); ++j) {
-        const std::string_view line = lines[j];
-        const float baseline = y0 - static_cast<float>(j) * w;
-        const std::string lineId = "line-" + std::to_string(j);
-        const std::size_t lineGroup = result.semanticGroups.size();
-        result.semanticGroups.push_back(makeGroup(lineId, "Line " + std::to_string(j + 1), "text", -widths[j] / 2.0f,
-                                                  baseline, widths[j] / 2.0f, baseline + h));
-        float x = -widths[j] / 2.0f;
-        std::ptrdiff_t openWord = -1;
-        for (std::size_t p = 0; p < line.size(); ++p) {
-            const auto byte = static_cast<unsigned char>(line[p]);
-            const GenerationProgress report{static_cast<float>(counter) / totalBytes, false,
-                                            std::string(kTextStageGlyphs), std::string(1, line[p])};
-            if (!context.reportProgress(report)) {
-                result.cancelled = true;
-                return result;
-            }
-            const TextGlyphRecord& glyph = textGlyphFor(byte);
-            const float advance = glyph.advance * metrics.scale;
-            if (isTextSpace(byte)) {
-                openWord = -1;
-            } else {
-                const float top = baseline + glyph.height * metrics.scale;
-                if (openWord < 0) {
-                    openWord = static_cast<std::ptrdiff_t>(result.semanticGroups.size());
-                    result.semanticGroups.push_back(makeGroup("word-" + std::to_string(j) + "-" + std::to_string(p),
-                                                              "Word", lineId, x, baseline, x + advance, top));
-                }
-                SemanticGroup glyphGroup =
-                    makeGroup("glyph-" + std::to_string(counter), std::string("Glyph '") + line[p] + "'",
-                              result.semanticGroups[static_cast<std::size_t>(openWord)].id, x, baseline, x + advance, top);
-                emitGlyph(glyph, x, baseline, metrics.scale, counter, mesh, edgeKeys, glyphGroup);
-                for (const std::size_t target : {std::size_t{0}, lineGroup, static_cast<std::size_t>(openWord)}) {
-                    appendIndices(result.semanticGroups[target].edgeIndices, glyphGroup.edgeIndices);
-                    appendIndices(result.semanticGroups[target].triangleIndices, glyphGroup.triangleIndices);
-                }
-                SemanticGroup& word = result.semanticGroups[static_cast<std::size_t>(openWord)];
-                word.maxX = std::max(word.maxX, glyphGroup.maxX);
-                word.maxY = std::max(word.maxY, glyphGroup.maxY);
-                result.semanticGroups.push_back(std::move(glyphGroup));
-            }
-            x = x + metrics.letterGap + advance;
-            ++counter;
+    TextMeshBuild build(result, parameters.text.size());
+    for (std::size_t j = 0; j < layout.lines.size(); ++j) {
+        if (!build.emitLine(layout, j, context)) {
+            result.cancelled = true;
+            return result;
         }
     }
 
-    mesh.boundsWidth = widest;
-    mesh.boundsHeight = std::max((lineCount - 1.0f) * w + h, h);
+    result.mesh.boundsWidth = layout.widest;
+    result.mesh.boundsHeight = std::max((layout.lineCount() - 1.0f) * layout.lineAdvance + layout.metrics.lineHeight,
+                                        layout.metrics.lineHeight);
     result.warnings.emplace_back(kTextBakedTableWarning);
     context.reportProgress({1.0f, false, std::string(kTextStageComplete), {}});
     return result;

@@ -1,5 +1,5 @@
 // The entry routine in-process, with the operations of other subsystems replaced by recorders:
-// the road's order, its messages, the splash points and the extraction folder's lifetime.
+// the order of its steps, its messages, the splash points and the extraction folder's lifetime.
 
 #include "app/entry_routine.hpp"
 #include "app/pack_builder.hpp"
@@ -20,19 +20,19 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::writeFileText;
 
-struct RoadOutcome {
+struct EntryOutcome {
     int code = -1;
     std::string out;
     std::string err;
 };
 
-RoadOutcome runRoad(std::vector<const char*> arguments, const EntryOperations& operations,
-                    ProgramKind kind = ProgramKind::KavroEngine)
+EntryOutcome runEntry(std::vector<const char*> arguments, const EntryOperations& operations,
+                      ProgramKind kind = ProgramKind::KavroEngine)
 {
     arguments.insert(arguments.begin(), "/opt/kavro/bin/KavroEngine");
     std::ostringstream out;
     std::ostringstream err;
-    RoadOutcome outcome;
+    EntryOutcome outcome;
     outcome.code = runEntryRoutine(static_cast<int>(arguments.size()), arguments.data(), kind, operations, out, err);
     outcome.out = out.str();
     outcome.err = err.str();
@@ -73,7 +73,7 @@ TEST(EntryRoutine, PlaybackOfAPackExtractsRunsAndRemovesTheFolder)
     ASSERT_TRUE(buildPack(temp / "project" / "project.kavro.json", pack).ok);
 
     RecordingOperations recorder;
-    const RoadOutcome outcome = runRoad({"--playback", "--project", pack.c_str()}, recorder.operations);
+    const EntryOutcome outcome = runEntry({"--playback", "--project", pack.c_str()}, recorder.operations);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     ASSERT_EQ(recorder.runs.size(), 1u);
     const fs::path extracted = recorder.runs.front().projectFile;
@@ -86,10 +86,14 @@ TEST(EntryRoutine, PlaybackOfAPackExtractsRunsAndRemovesTheFolder)
     EXPECT_EQ(recorder.crashHandlerInstalls, 1);
 
     const std::vector<std::pair<std::string, float>> expected = {
-        {"Starting KavroEngine...", 0.0f},         {"Starting KavroEngine...", 0.10f},
-        {"Starting KavroEngine...", 0.10f},        {"Starting KavroEngine...", 0.24f},
-        {"Unpacking playback package...", 0.24f},  {"Unpacking playback package...", 0.38f},
-        {"Loading project...", 0.38f},             {"Loading project...", 0.78f},
+        {"Starting KavroEngine...", 0.0f},
+        {"Starting KavroEngine...", 0.10f},
+        {"Starting KavroEngine...", 0.10f},
+        {"Starting KavroEngine...", 0.24f},
+        {"Unpacking playback package...", 0.24f},
+        {"Unpacking playback package...", 0.38f},
+        {"Loading project...", 0.38f},
+        {"Loading project...", 0.78f},
         {"Initializing Vulkan and editor...", 0.78f},
     };
     ASSERT_EQ(recorder.framesAtRun.size(), expected.size());
@@ -112,7 +116,7 @@ TEST(EntryRoutine, FailureAfterExtractionStillRemovesTheFolder)
         extracted = run.projectFile;
         throw std::runtime_error("Project JSON is invalid: test");
     };
-    const RoadOutcome outcome = runRoad({"--playback", "--project", pack.c_str()}, operations);
+    const EntryOutcome outcome = runEntry({"--playback", "--project", pack.c_str()}, operations);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.err, "KavroEngine error: Project JSON is invalid: test\n");
     ASSERT_FALSE(extracted.empty());
@@ -124,14 +128,14 @@ TEST(EntryRoutine, EditorWithoutProjectCreatesOneInTheChosenFolder)
     TempDir temp;
     RecordingOperations recorder;
     recorder.operations.chooseProjectFolder = [] { return std::optional<fs::path>(); };
-    RoadOutcome outcome = runRoad({}, recorder.operations);
+    EntryOutcome outcome = runEntry({}, recorder.operations);
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.out, "Project creation canceled.\n");
     EXPECT_TRUE(recorder.runs.empty());
 
     const fs::path folder = temp / "My Demo";
     recorder.operations.chooseProjectFolder = [folder] { return std::optional<fs::path>(folder); };
-    outcome = runRoad({"--editor"}, recorder.operations);
+    outcome = runEntry({"--editor"}, recorder.operations);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     const fs::path projectFile = folder / "project.kavro.json";
     EXPECT_EQ(outcome.out, "Created new editor project: " + projectFile.string() + "\n");
@@ -143,9 +147,10 @@ TEST(EntryRoutine, EditorWithoutProjectCreatesOneInTheChosenFolder)
     EXPECT_EQ(recorder.runs.front().projectFile, projectFile);
     EXPECT_FALSE(recorder.runs.front().options.create);
 
-    outcome = runRoad({}, recorder.operations);
+    outcome = runEntry({}, recorder.operations);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.err, "KavroEngine error: Project already exists in selected folder: " + projectFile.string() + "\n");
+    EXPECT_EQ(outcome.err,
+              "KavroEngine error: Project already exists in selected folder: " + projectFile.string() + "\n");
 }
 
 TEST(EntryRoutine, CreateModeNamesTheProjectAfterItsFileAndRefusesToOverwrite)
@@ -153,21 +158,21 @@ TEST(EntryRoutine, CreateModeNamesTheProjectAfterItsFileAndRefusesToOverwrite)
     TempDir temp;
     RecordingOperations recorder;
     const fs::path file = temp / "new" / "demo.kavro.json";
-    RoadOutcome outcome = runRoad({"--create", file.c_str()}, recorder.operations);
+    EntryOutcome outcome = runEntry({"--create", file.c_str()}, recorder.operations);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "Created project: " + file.string() + "\n");
     ASSERT_EQ(recorder.created.size(), 1u);
     EXPECT_EQ(recorder.created.front().second, "demo");
     EXPECT_TRUE(fs::is_directory(temp / "new" / "backups"));
 
-    outcome = runRoad({"--create", file.c_str()}, recorder.operations);
+    outcome = runEntry({"--create", file.c_str()}, recorder.operations);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + file.string() + "\n");
-    outcome = runRoad({"--create", temp.path().c_str()}, recorder.operations);
+    outcome = runEntry({"--create", temp.path().c_str()}, recorder.operations);
     EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + temp.path().string() + "\n");
 }
 
-TEST(EntryRoutine, MessagesOfTheRoad)
+TEST(EntryRoutine, MessagesOfEachStep)
 {
     TempDir temp;
     writeFileText(temp / "project.kavro.json", test::kMinimalProjectJson);
@@ -192,7 +197,7 @@ TEST(EntryRoutine, MessagesOfTheRoad)
          "The interactive application (editor and playback) is not part of this build yet"},
     };
     for (const Case& c : cases) {
-        const RoadOutcome outcome = runRoad(c.arguments, none);
+        const EntryOutcome outcome = runEntry(c.arguments, none);
         EXPECT_EQ(outcome.code, 1) << c.error;
         EXPECT_EQ(outcome.err, "KavroEngine error: " + c.error + "\n");
         EXPECT_EQ(outcome.out, "");
@@ -205,12 +210,13 @@ TEST(EntryRoutine, PlayerGateRunsNothingWithoutPlayback)
     RecordingOperations recorder;
     for (const std::vector<const char*>& arguments :
          {std::vector<const char*>{}, {"--editor"}, {"--playback", "--editor"}, {"--PLAYBACK"}, {"--playback=1"}}) {
-        const RoadOutcome outcome = runRoad(arguments, recorder.operations, ProgramKind::KavroEnginePlayer);
+        const EntryOutcome outcome = runEntry(arguments, recorder.operations, ProgramKind::KavroEnginePlayer);
         EXPECT_EQ(outcome.code, 0);
         EXPECT_EQ(outcome.out + outcome.err, "");
     }
     EXPECT_EQ(recorder.crashHandlerInstalls, 1) << "installed only once \"--playback\" is present";
-    const RoadOutcome unknown = runRoad({"--playback", "--bogus"}, recorder.operations, ProgramKind::KavroEnginePlayer);
+    const EntryOutcome unknown =
+        runEntry({"--playback", "--bogus"}, recorder.operations, ProgramKind::KavroEnginePlayer);
     EXPECT_EQ(unknown.code, 1);
     EXPECT_EQ(unknown.err, "KavroEngine error: Unknown command-line option: --bogus\n");
 }
@@ -221,9 +227,9 @@ TEST(ProjectPaths, NameFromTheFileName)
         const char* file;
         const char* name;
     };
-    const Case cases[] = {{"intro.kavro.json", "intro"},    {"dir/project.kavro.json", "project"},
-                          {"demo.json", "demo"},            {".kavro.json", "Untitled Kavro Demo"},
-                          {"x.KAVRO.json", "x.KAVRO"},      {"kavro.json", "kavro"}};
+    const Case cases[] = {{"intro.kavro.json", "intro"}, {"dir/project.kavro.json", "project"},
+                          {"demo.json", "demo"},         {".kavro.json", "Untitled Kavro Demo"},
+                          {"x.KAVRO.json", "x.KAVRO"},   {"kavro.json", "kavro"}};
     for (const Case& c : cases)
         EXPECT_EQ(projectNameFromPath(c.file), c.name) << c.file;
 }
@@ -238,8 +244,8 @@ TEST(ProjectPaths, ResolveSearchesTheWorkingFolderThenBesideTheExecutable)
 
     const fs::path missing = "demos/./missing.kavro.json";
     EXPECT_EQ(resolveProjectPath(missing, argv0, searchList), missing);
-    EXPECT_EQ(searchList, (fs::current_path() / "demos" / "missing.kavro.json").string() + "\n  fallback: " +
-                              (temp / "bin" / "demos" / "missing.kavro.json").string());
+    EXPECT_EQ(searchList, (fs::current_path() / "demos" / "missing.kavro.json").string() +
+                              "\n  fallback: " + (temp / "bin" / "demos" / "missing.kavro.json").string());
 
     EXPECT_EQ(resolveProjectPath(temp / "none.json", argv0, searchList), temp / "none.json");
     EXPECT_EQ(searchList, (temp / "none.json").string());

@@ -28,5 +28,31 @@ TEST(AtomicFile, AFailedMoveKeepsTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
 }
 
+TEST(AtomicFile, AnUnopenableTemporaryFileThrowsInTheCallersWords)
+{
+    test::TempDir dir;
+    const auto target = dir / "missing-folder" / "cache.json";
+    const std::string temporary = temporaryPathFor(target).string();
+    struct Case {
+        AtomicWriteMessages messages;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, "Cannot open temporary file for writing: " + temporary},
+        {{"Project temporary file cannot be opened: ", "unused: "},
+         "Project temporary file cannot be opened: " + temporary},
+        {{"Cache is not writable: ", "unused: ", true}, "Cache is not writable: " + target.string()},
+    };
+    for (const Case& c : cases) {
+        try {
+            writeFileAtomically(target, "bytes", c.messages);
+            ADD_FAILURE() << "no exception for " << c.expected;
+        } catch (const AtomicWriteError& error) {
+            EXPECT_EQ(std::string(error.what()), c.expected);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(target.parent_path()));
+}
+
 } // namespace
 } // namespace kavro_engine

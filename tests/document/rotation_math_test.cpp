@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace kavro_engine {
 namespace {
@@ -21,7 +22,7 @@ void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = kTol
 TEST(RotationMath, QuaternionsFromEulerAndBack)
 {
     EXPECT_EQ(quatFromEuler({0, 0, 0}), (Quat{0, 0, 0, 1}));
-    const Quat halfTurn = quatFromEuler({kPi, 0, 0});
+    const Quat halfTurn = quatFromEuler({std::numbers::pi_v<float>, 0, 0});
     EXPECT_NEAR(halfTurn.x, 1.0f, kTolerance);
     EXPECT_NEAR(halfTurn.w, 0.0f, kTolerance);
 
@@ -29,10 +30,10 @@ TEST(RotationMath, QuaternionsFromEulerAndBack)
     const Vec3 euler{0.3f, -0.4f, 1.1f};
     expectNear(eulerFromQuat(quatFromEuler(euler), euler), euler);
     // Turning X by 90° takes Y to Z; then Z by 90° leaves Z.
-    expectNear(rotateByEuler({kPi / 2, 0, kPi / 2}, {0, 1, 0}), {0, 0, 1});
+    expectNear(rotateByEuler({std::numbers::pi_v<float> / 2, 0, std::numbers::pi_v<float> / 2}, {0, 1, 0}), {0, 0, 1});
     // The product applies the right-hand side first.
-    const Quat aboutX = quatFromEuler({kPi / 2, 0, 0});
-    const Quat aboutZ = quatFromEuler({0, 0, kPi / 2});
+    const Quat aboutX = quatFromEuler({std::numbers::pi_v<float> / 2, 0, 0});
+    const Quat aboutZ = quatFromEuler({0, 0, std::numbers::pi_v<float> / 2});
     expectNear(rotateVector(multiplyQuat(aboutZ, aboutX), {0, 1, 0}), {0, 0, 1});
     expectNear(rotateVector(multiplyQuat(aboutX, aboutZ), {0, 1, 0}), {-1, 0, 0});
 }
@@ -53,7 +54,7 @@ TEST(RotationMath, DegenerateAndPoleCases)
     const float h = std::sqrt(0.5f);
     const Vec3 pole = eulerFromQuat({0, h * 1.0000001f, 0, h * 1.0000001f}, {0, 0, 0});
     EXPECT_FALSE(std::isnan(pole.y));
-    EXPECT_NEAR(pole.y, kPi / 2, 1e-3f);
+    EXPECT_NEAR(pole.y, std::numbers::pi_v<float> / 2, 1e-3f);
 }
 
 TEST(RotationMath, UnwrapAngleNear)
@@ -64,11 +65,11 @@ TEST(RotationMath, UnwrapAngleNear)
         float expected;
     };
     const Case cases[] = {
-        {4.0f, 0.0f, 4.0f - kTwoPi},
-        {kPi, 0.0f, kPi},
-        {-kPi, 0.0f, -kPi},
-        {0.1f, 12.0f, 0.1f + 2 * kTwoPi},
-        {-20.0f, 0.0f, -20.0f + 3 * kTwoPi},
+        {4.0f, 0.0f, 4.0f - (2 * std::numbers::pi_v<float>)},
+        {std::numbers::pi_v<float>, 0.0f, std::numbers::pi_v<float>},
+        {-std::numbers::pi_v<float>, 0.0f, -std::numbers::pi_v<float>},
+        {0.1f, 12.0f, 0.1f + 2 * (2 * std::numbers::pi_v<float>)},
+        {-20.0f, 0.0f, -20.0f + 3 * (2 * std::numbers::pi_v<float>)},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(unwrapAngleNear(c.angle, c.reference), c.expected, 1e-5f) << c.angle << " near " << c.reference;
@@ -100,9 +101,9 @@ TEST(RotationMath, SlerpEuler)
     expectNear(slerpEuler({0.5f, 0, 0}, {0.5f, 0, 0}, 0.3f), {0.5f, 0, 0});
 
     // From 0 to 6 about Z the short way turns back by 2π - 6.
-    const float back = kTwoPi - 6.0f;
+    const float back = (2 * std::numbers::pi_v<float>)-6.0f;
     EXPECT_NEAR(slerpEuler({0, 0, 0}, {0, 0, 6}, 0.25f).z, -0.25f * back, 1e-4f);
-    EXPECT_NEAR(slerpEuler({0, 0, 0}, {0, 0, 6}, 0.75f).z, -0.75f * back + kTwoPi, 1e-4f);
+    EXPECT_NEAR(slerpEuler({0, 0, 0}, {0, 0, 6}, 0.75f).z, -0.75f * back + (2 * std::numbers::pi_v<float>), 1e-4f);
     EXPECT_NEAR(slerpEuler({0, 0, 0}, {0, 0, 6}, 0.25f).z, -0.071f, 1e-3f);
     EXPECT_NEAR(slerpEuler({0, 0, 0}, {0, 0, 6}, 0.75f).z, 6.071f, 1e-3f);
 }

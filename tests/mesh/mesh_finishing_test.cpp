@@ -1,8 +1,8 @@
 // Mesh finishing: unit box, triangle and edge-grid clusters, preview plane, polyline bounds.
 
-#include "mesh/mesh_finishing.hpp"
-
 #include "mesh/mesh_constants.hpp"
+#include "mesh/mesh_edges.hpp"
+#include "mesh/preview_mesh.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <random>
 #include <set>
 #include <unordered_map>
@@ -304,19 +305,25 @@ PreviewMesh makeAwkwardMesh()
     const uint32_t nan = base + 12;
     const uint32_t inf = base + 13;
     const std::vector<MeshTriangle> extra = {
-        {0, base, base + 1},                                     // touches the strip at vertex 0 only
-        {base, base + 1, base + 2}, {base + 1, base, base + 3},  // share side (base, base+1) ...
-        {base + 4, base + 1, base},                              // ... with a third triangle
-        {base + 5, base + 6, base + 7}, {base + 6, base + 5, base + 7}, // share two sides (all three)
-        {base + 8, base + 8, base + 9}, {base + 9, base + 9, base + 9},  // degenerate
+        {0, base, base + 1}, // touches the strip at vertex 0 only
+        {base, base + 1, base + 2},
+        {base + 1, base, base + 3}, // share side (base, base+1) ...
+        {base + 4, base + 1, base}, // ... with a third triangle
+        {base + 5, base + 6, base + 7},
+        {base + 6, base + 5, base + 7}, // share two sides (all three)
+        {base + 8, base + 8, base + 9},
+        {base + 9, base + 9, base + 9}, // degenerate
         {base + 8, base + 9, base + 8},
-        {nan, inf, base + 10}, {inf, nan, base + 11},            // non-finite corners
-        {base + 10, base + 11, 9999},                            // indices beyond the vertices
-        {9999, 10000, 0}, {10000, 9999, 5}, {10000, 9999, 10000},
+        {nan, inf, base + 10},
+        {inf, nan, base + 11},        // non-finite corners
+        {base + 10, base + 11, 9999}, // indices beyond the vertices
+        {9999, 10000, 0},
+        {10000, 9999, 5},
+        {10000, 9999, 10000},
     };
     mesh.triangles.insert(mesh.triangles.end(), extra.begin(), extra.end());
-    mesh.edges.push_back({base + 1, base});   // reversed duplicate of a side
-    mesh.edges.push_back({base, base + 1});   // plain duplicate
+    mesh.edges.push_back({base + 1, base}); // reversed duplicate of a side
+    mesh.edges.push_back({base, base + 1}); // plain duplicate
     mesh.edges.push_back({base + 8, base + 8});
     mesh.edges.push_back({nan, inf});
     mesh.edges.push_back({10000, 9999});
@@ -350,11 +357,8 @@ TEST(MeshFinishing, ClustersMatchReferenceOnFixtures)
     prefilled.triangleEdges = {{5, 5, 5}};
     prefilled.edgeClusters.assign(40, 77);
     const std::pair<const char*, PreviewMesh> cases[] = {
-        {"cube", makeCube()},
-        {"strip of 100", makeStrip(100)},
-        {"strip of 1000", makeStrip(1000)},
-        {"awkward", makeAwkwardMesh()},
-        {"prefilled outputs", prefilled},
+        {"cube", makeCube()},           {"strip of 100", makeStrip(100)}, {"strip of 1000", makeStrip(1000)},
+        {"awkward", makeAwkwardMesh()}, {"prefilled outputs", prefilled},
     };
     for (const auto& [name, mesh] : cases)
         expectClustersMatchReference(mesh, name);
@@ -384,10 +388,10 @@ TEST(MeshFinishing, PreviewPlaneFollowsTheLargestFace)
     };
     const Case cases[] = {
         {"flat XY", {2, 1, 0}, 0, {0, 0, 0}, 2, 1},
-        {"flat XZ", {2, 0, 1}, 1, {kHalfPi, 0, 0}, 2, 1},
-        {"flat YZ", {0, 1, 3}, 2, {0, kHalfPi, 0}, 3, 1},
+        {"flat XZ", {2, 0, 1}, 1, {std::numbers::pi_v<float> / 2, 0, 0}, 2, 1},
+        {"flat YZ", {0, 1, 3}, 2, {0, std::numbers::pi_v<float> / 2, 0}, 3, 1},
         {"cube ties to XY", {1, 1, 1}, 0, {0, 0, 0}, 1, 1},
-        {"equal XZ and YZ above XY", {1, 1, 2}, 1, {kHalfPi, 0, 0}, 1, 2},
+        {"equal XZ and YZ above XY", {1, 1, 2}, 1, {std::numbers::pi_v<float> / 2, 0, 0}, 1, 2},
     };
     for (const Case& c : cases) {
         PreviewMesh mesh;

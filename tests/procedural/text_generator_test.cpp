@@ -1,6 +1,5 @@
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/text_generator.hpp"
-#include "procedural/text_glyph_table.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -41,50 +40,9 @@ Generated generateText(const ProceduralAssetDefinition& definition, int cancelAt
 std::vector<std::string> groupIds(const ProceduralGenerationResult& result)
 {
     std::vector<std::string> ids;
-    for (const SemanticGroup& group : result.semanticGroups) ids.push_back(group.id);
+    for (const SemanticGroup& group : result.semanticGroups)
+        ids.push_back(group.id);
     return ids;
-}
-
-TEST(TextGlyphTable, RecordsAreConsistentAndInRange)
-{
-    std::size_t expectedIndex = 0;
-    for (std::size_t i = 0; i < kTextGlyphCount; ++i) {
-        const TextGlyphRecord& record = kTextGlyphRecords[i];
-        EXPECT_EQ(record.firstIndex, expectedIndex) << i;
-        for (uint32_t p = 0; p < record.polygonCount; ++p) {
-            const uint8_t size = kTextGlyphPolygonSizes[record.firstPolygon + p];
-            EXPECT_TRUE(size == 3 || size == 4);
-            for (uint8_t k = 0; k < size; ++k) {
-                const int32_t index = kTextGlyphIndices[expectedIndex + k];
-                EXPECT_GE(index, 0);
-                EXPECT_LT(static_cast<uint32_t>(index), record.vertexCount);
-            }
-            expectedIndex += size;
-        }
-        EXPECT_LE(record.firstVertex + record.vertexCount, kTextGlyphVertexCount);
-    }
-    EXPECT_EQ(expectedIndex, kTextGlyphIndexCount);
-    for (std::size_t v = 0; v < kTextGlyphVertexCount; ++v) {
-        EXPECT_GE(kTextGlyphVertices[v][0], -0.125f);
-        EXPECT_LE(kTextGlyphVertices[v][0], 1.25f);
-        EXPECT_GE(kTextGlyphVertices[v][1], -0.5f);
-        EXPECT_LE(kTextGlyphVertices[v][1], 1.75f);
-        EXPECT_LE(std::abs(kTextGlyphVertices[v][2]), 0.1248f);
-    }
-    struct Row {
-        char character;
-        float advance;
-        float height;
-    };
-    for (const Row& row : {Row{' ', 0.5f, 0.0f}, Row{'!', 0.75f, 1.75f}, Row{'?', 1.25f, 1.75f}, Row{'a', 0.75f, 1.0f},
-                           Row{'z', 1.0f, 1.0f}, Row{'~', 1.25f, 1.75f}}) {
-        EXPECT_EQ(textGlyphFor(static_cast<unsigned char>(row.character)).advance, row.advance) << row.character;
-        EXPECT_EQ(textGlyphFor(static_cast<unsigned char>(row.character)).height, row.height) << row.character;
-    }
-    EXPECT_EQ(kTextGlyphRecords[0].vertexCount, 0u);
-    EXPECT_EQ(&textGlyphFor('H'), &textGlyphFor('h'));
-    EXPECT_EQ(&textGlyphFor(0xC3), &textGlyphFor('?'));
-    EXPECT_EQ(&textGlyphFor('\n'), &textGlyphFor('?'));
 }
 
 TEST(TextGenerator, ParametersAndValidation)
@@ -115,9 +73,11 @@ TEST(TextGenerator, GroupsWordsAndGlyphs)
     const Generated generated = generateText(textDefinition("a b"));
     const ProceduralGenerationResult& result = generated.result;
     EXPECT_TRUE(result.succeeded());
-    EXPECT_EQ(groupIds(result), (std::vector<std::string>{"text", "line-0", "word-0-0", "glyph-0", "word-0-2", "glyph-2"}));
-    EXPECT_EQ(result.warnings,
-              std::vector<std::string>{"Text uses baked DEZ table geometry generated from make_text_mesh.py --font table."});
+    EXPECT_EQ(groupIds(result),
+              (std::vector<std::string>{"text", "line-0", "word-0-0", "glyph-0", "word-0-2", "glyph-2"}));
+    EXPECT_EQ(
+        result.warnings,
+        std::vector<std::string>{"Text uses baked DEZ table geometry generated from make_text_mesh.py --font table."});
     const float s = 1.0f / 1.5f;
     // The space moves the pen by its advance and leaves no group.
     EXPECT_FLOAT_EQ(result.semanticGroups[4].minX - result.semanticGroups[2].minX, (0.75f + 0.5f) * s);

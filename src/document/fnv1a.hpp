@@ -1,8 +1,8 @@
 #pragma once
 
-// 64-bit FNV-1a: the content hash of stream signatures and of traced pictures.
+// 64-bit FNV-1a: the content hash of stream signatures, traced pictures and geometry checks.
 
-#include "assets/assets_constants.hpp"
+#include "document/document_constants.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -1,0 +1,73 @@
+#include "mesh/mesh_edges.hpp"
+
+#include "mesh/mesh_constants.hpp"
+
+#include <limits>
+
+namespace kavro_engine {
+namespace {
+
+constexpr uint64_t kEmptySlot = std::numeric_limits<uint64_t>::max();
+
+} // namespace
+
+EdgeSet::EdgeSet(std::size_t expectedEdges)
+{
+    std::size_t capacity = kEdgeSetMinimumCapacity;
+    while (capacity < expectedEdges * 2)
+        capacity *= 2;
+    resize(capacity);
+}
+
+bool EdgeSet::insert(uint32_t a, uint32_t b, uint32_t index)
+{
+    if ((size_ + 1) * 2 > keys_.size()) grow();
+    const uint64_t key = edgeKey(a, b);
+    const std::size_t slot = slotOf(key);
+    if (keys_[slot] == key) return false;
+    keys_[slot] = key;
+    values_[slot] = index;
+    ++size_;
+    return true;
+}
+
+int32_t EdgeSet::find(uint32_t a, uint32_t b) const
+{
+    const uint64_t key = edgeKey(a, b);
+    const std::size_t slot = slotOf(key);
+    return keys_[slot] == key ? static_cast<int32_t>(values_[slot]) : -1;
+}
+
+std::size_t EdgeSet::slotOf(uint64_t key) const
+{
+    // Fibonacci hashing: the product's top bits pick the slot; the table is at most half full.
+    std::size_t slot = static_cast<std::size_t>((key * kFibonacciHashMultiplier) >> shift_);
+    while (keys_[slot] != kEmptySlot && keys_[slot] != key)
+        slot = (slot + 1) & mask_;
+    return slot;
+}
+
+void EdgeSet::resize(std::size_t capacity)
+{
+    keys_.assign(capacity, kEmptySlot);
+    values_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    shift_ = 64;
+    for (std::size_t bits = capacity; bits > 1; bits >>= 1)
+        --shift_;
+}
+
+void EdgeSet::grow()
+{
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<uint32_t> values = std::move(values_);
+    resize(keys.size() * 2);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == kEmptySlot) continue;
+        const std::size_t slot = slotOf(keys[i]);
+        keys_[slot] = keys[i];
+        values_[slot] = values[i];
+    }
+}
+
+} // namespace kavro_engine

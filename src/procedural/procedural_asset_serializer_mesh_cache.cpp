@@ -1,0 +1,58 @@
+// ProceduralAssetSerializer's ".kavro-mesh" files. The reader never throws: every failure ends in the
+// result's error, and whatever was read before it stays in the result.
+
+#include "procedural/procedural_asset_serializer.hpp"
+
+#include "document/json_rules.hpp"
+#include "procedural/procedural_constants.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace kavro_engine {
+
+using nlohmann::json;
+
+ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
+{
+    ProceduralGenerationResult result;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            result.error = withPath(kProceduralMeshCacheOpenError, path);
+            return result;
+        }
+        try {
+            const json document = json::parse(in);
+            int32_t format = 0;
+            readOptional(document, "format", format, 0);
+            if (format != kProceduralMeshCacheFormat) {
+                result.error = withPath(kProceduralMeshCacheFormatError, path);
+                return result;
+            }
+            meshCacheFromJson(document, result);
+            if (!result.mesh.isDrawable()) result.error = std::string(kProceduralMeshCacheNoGeometryError);
+        } catch (const std::exception& error) {
+            result.error = withPath(kProceduralMeshCacheInvalidError, path) +
+                           std::string(kProceduralMeshCacheInvalidSeparator) + error.what();
+        }
+    } catch (...) {
+        // Building the message itself failed (out of memory): still no exception leaves the reader.
+        result.error = std::string(kProceduralMeshCacheInvalidError);
+    }
+    return result;
+}
+
+void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& result,
+                                              const std::filesystem::path& path)
+{
+    if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
+    writeProceduralJsonFile(path, meshCacheToJson(result), kProceduralMeshTemporaryOpenError,
+                            kProceduralMeshTemporaryWriteError);
+}
+
+} // namespace kavro_engine
