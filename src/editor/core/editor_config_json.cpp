@@ -24,20 +24,32 @@ namespace {
 
 using Values = EditorUiState;
 
+// Fields are reached through accessors, so keys can name fields of the nested window records too.
+template <auto Member>
+auto& direct(Values& values)
+{
+    return values.*Member;
+}
+template <auto Outer, auto Inner>
+auto& nested(Values& values)
+{
+    return (values.*Outer).*Inner;
+}
+
 struct FloatKey {
-    float Values::*field;
+    float& (*field)(Values&);
     float min;
     float max;
 };
 struct BoolKey {
-    bool Values::*field;
+    bool& (*field)(Values&);
 };
 struct TextKey {
-    std::string Values::*field;
+    std::string& (*field)(Values&);
 };
 // An index field stored as one of its names; the short forms read as the same index.
 struct ChoiceKey {
-    int32_t Values::*field;
+    int32_t& (*field)(Values&);
     std::span<const std::string_view> names;
     std::span<const std::string_view> shortNames;
 };
@@ -51,7 +63,7 @@ struct TimelineKey {
     bool follow; // false: the sync switch
 };
 struct FilterKey {
-    std::unordered_set<std::string> Values::*field;
+    std::unordered_set<std::string>& (*field)(Values&);
 };
 
 struct ConfigKey {
@@ -61,36 +73,38 @@ struct ConfigKey {
 
 // In reading order; the writer's order does not matter (the document writer sorts keys).
 const std::array<ConfigKey, 25> kConfigKeys = {{
-    {"uiScale", FloatKey{&Values::uiScale, kUiScaleMin, kUiScaleMax}},
-    {"viewportZoom", FloatKey{&Values::viewportZoom, 1.0f, 8.0f}},
-    {"viewportPanX", FloatKey{&Values::viewportPanX, -100000.0f, 100000.0f}},
-    {"viewportPanY", FloatKey{&Values::viewportPanY, -100000.0f, 100000.0f}},
+    {"uiScale", FloatKey{&nested<&Values::gui, &GuiSettings::uiScale>, kUiScaleMin, kUiScaleMax}},
+    {"viewportZoom", FloatKey{&direct<&Values::viewportZoom>, 1.0f, 8.0f}},
+    {"viewportPanX", FloatKey{&direct<&Values::viewportPanX>, -100000.0f, 100000.0f}},
+    {"viewportPanY", FloatKey{&direct<&Values::viewportPanY>, -100000.0f, 100000.0f}},
     {"windowWidth", WindowSizeKey{0, false}},
     {"windowHeight", WindowSizeKey{1, false}},
     {"windowedWidth", WindowSizeKey{0, true}},
     {"windowedHeight", WindowSizeKey{1, true}},
-    {"windowMaximized", BoolKey{&Values::maximized}},
-    {"focusMode", BoolKey{&Values::focusMode}},
-    {"theme", TextKey{&Values::theme}},
-    {"smartWheelRequiresCtrl", BoolKey{&Values::smartWheelRequiresCtrl}},
-    {"smartWheelInverted", BoolKey{&Values::smartWheelInverted}},
-    {"presetHoverPreviewWidth", FloatKey{&Values::presetHoverPreviewWidth, 240.0f, 900.0f}},
-    {"presetBrowserIconSize", FloatKey{&Values::presetBrowserIconSize, 96.0f, 240.0f}},
-    {"autoRegenerateProceduralPreview", BoolKey{&Values::autoRegenerateProceduralPreview}},
-    {"useRightMouseButtonForRotations", BoolKey{&Values::useRightMouseButtonForRotations}},
-    {"inspectorPreviewAspect", ChoiceKey{&Values::inspectorPreviewAspect, kInspectorPreviewAspectNames, {}}},
-    {"previewBackground", ChoiceKey{&Values::previewBackground, kPreviewBackgroundNames, {}}},
+    {"windowMaximized", BoolKey{&nested<&Values::placement, &WindowPlacement::maximized>}},
+    {"focusMode", BoolKey{&direct<&Values::focusMode>}},
+    {"theme", TextKey{&nested<&Values::gui, &GuiSettings::theme>}},
+    {"smartWheelRequiresCtrl", BoolKey{&direct<&Values::smartWheelRequiresCtrl>}},
+    {"smartWheelInverted", BoolKey{&direct<&Values::smartWheelInverted>}},
+    {"presetHoverPreviewWidth", FloatKey{&direct<&Values::presetHoverPreviewWidth>, 240.0f, 900.0f}},
+    {"presetBrowserIconSize", FloatKey{&direct<&Values::presetBrowserIconSize>, 96.0f, 240.0f}},
+    {"autoRegenerateProceduralPreview", BoolKey{&direct<&Values::autoRegenerateProceduralPreview>}},
+    {"useRightMouseButtonForRotations", BoolKey{&direct<&Values::useRightMouseButtonForRotations>}},
+    {"inspectorPreviewAspect", ChoiceKey{&direct<&Values::inspectorPreviewAspect>, kInspectorPreviewAspectNames, {}}},
+    {"previewBackground", ChoiceKey{&direct<&Values::previewBackground>, kPreviewBackgroundNames, {}}},
     {"screenshotResolution",
-     ChoiceKey{&Values::screenshotResolution, kScreenshotResolutionNames, kScreenshotResolutionShortNames}},
-    {"useVulkanAssetPreview", BoolKey{&Values::useVulkanAssetPreview}},
+     ChoiceKey{&direct<&Values::screenshotResolution>, kScreenshotResolutionNames, kScreenshotResolutionShortNames}},
+    {"useVulkanAssetPreview", BoolKey{&direct<&Values::useVulkanAssetPreview>}},
     {"timelineSync", TimelineKey{false}},
     {"timelineFollow", TimelineKey{true}},
-    {"timelineAudioView", ChoiceKey{&Values::timelineAudioView, kTimelineAudioViewNames, {}}},
-    {"assetFilters", FilterKey{&Values::assetFilters}},
+    {"timelineAudioView", ChoiceKey{&direct<&Values::timelineAudioView>, kTimelineAudioViewNames, {}}},
+    {"assetFilters", FilterKey{&direct<&Values::assetFilters>}},
 }};
 
-constexpr int32_t Values::*kWindowSizeFields[2] = {&Values::windowWidth, &Values::windowHeight};
-constexpr int32_t Values::*kWindowedSizeFields[2] = {&Values::windowedWidth, &Values::windowedHeight};
+using SizeField = int32_t& (*)(Values&);
+constexpr SizeField kWindowSizeFields[2] = {&direct<&Values::windowWidth>, &direct<&Values::windowHeight>};
+constexpr SizeField kWindowedSizeFields[2] = {&nested<&Values::placement, &WindowPlacement::windowedWidth>,
+                                              &nested<&Values::placement, &WindowPlacement::windowedHeight>};
 constexpr int32_t kWindowSizeMin[2] = {kConfigWindowMinWidth, kConfigWindowMinHeight};
 constexpr int32_t kWindowSizeMax[2] = {kConfigWindowMaxWidth, kConfigWindowMaxHeight};
 
@@ -113,7 +127,7 @@ std::string_view choiceName(const ChoiceKey& choice, int32_t index)
 void readKey(const nlohmann::json& document, const ConfigKey& key, const EditorConfigTarget& target,
              std::array<int32_t, 2>& sizes)
 {
-    static const Values defaults;
+    static Values defaults; // read only
     const auto it = document.find(key.key);
     const bool present = it != document.end();
     Values& values = target.values;
@@ -121,24 +135,24 @@ void readKey(const nlohmann::json& document, const ConfigKey& key, const EditorC
         [&](const auto& entry) {
             using Entry = std::decay_t<decltype(entry)>;
             if constexpr (std::is_same_v<Entry, FloatKey>) {
-                float value = defaults.*entry.field;
+                float value = entry.field(defaults);
                 if (present) readNumber(*it, value);
-                values.*entry.field = std::clamp(value, entry.min, entry.max);
+                entry.field(values) = std::clamp(value, entry.min, entry.max);
             } else if constexpr (std::is_same_v<Entry, BoolKey>) {
-                values.*entry.field = present ? it->template get<bool>() : defaults.*entry.field;
+                entry.field(values) = present ? it->template get<bool>() : entry.field(defaults);
             } else if constexpr (std::is_same_v<Entry, TextKey>) {
-                values.*entry.field = present ? it->template get<std::string>() : defaults.*entry.field;
+                entry.field(values) = present ? it->template get<std::string>() : entry.field(defaults);
             } else if constexpr (std::is_same_v<Entry, ChoiceKey>) {
-                values.*entry.field = present ? choiceIndex(entry, it->template get<std::string>()) : 0;
+                entry.field(values) = present ? choiceIndex(entry, it->template get<std::string>()) : 0;
             } else if constexpr (std::is_same_v<Entry, WindowSizeKey>) {
                 const auto axis = static_cast<std::size_t>(entry.axis);
-                int32_t value = entry.windowed ? sizes[axis] : values.*kWindowSizeFields[axis];
+                int32_t value = entry.windowed ? sizes[axis] : kWindowSizeFields[axis](values);
                 if (present) readNumber(*it, value);
                 if (!entry.windowed) {
                     sizes[axis] = value;
                     return;
                 }
-                values.*kWindowSizeFields[axis] = std::clamp(value, kWindowSizeMin[axis], kWindowSizeMax[axis]);
+                kWindowSizeFields[axis](values) = std::clamp(value, kWindowSizeMin[axis], kWindowSizeMax[axis]);
             } else if constexpr (std::is_same_v<Entry, TimelineKey>) {
                 bool& field = entry.follow ? target.timelineFollow : target.timelineSync;
                 const bool fallback = entry.follow ? kTimelineFollowDefault : kTimelineSyncDefault;
@@ -149,29 +163,29 @@ void readKey(const nlohmann::json& document, const ConfigKey& key, const EditorC
                     for (std::string& filter : it->template get<std::vector<std::string>>())
                         filters.insert(std::move(filter));
                 }
-                values.*entry.field = std::move(filters);
+                entry.field(values) = std::move(filters);
             }
         },
         key.target);
 }
 
-nlohmann::json keyJson(const ConfigKey& key, const Values& values, bool timelineSync, bool timelineFollow)
+nlohmann::json keyJson(const ConfigKey& key, Values& values, bool timelineSync, bool timelineFollow)
 {
     return std::visit(
         [&](const auto& entry) -> nlohmann::json {
             using Entry = std::decay_t<decltype(entry)>;
             if constexpr (std::is_same_v<Entry, FloatKey> || std::is_same_v<Entry, BoolKey> ||
                           std::is_same_v<Entry, TextKey>) {
-                return values.*entry.field;
+                return entry.field(values);
             } else if constexpr (std::is_same_v<Entry, ChoiceKey>) {
-                return std::string(choiceName(entry, values.*entry.field));
+                return std::string(choiceName(entry, entry.field(values)));
             } else if constexpr (std::is_same_v<Entry, WindowSizeKey>) {
                 const auto axis = static_cast<std::size_t>(entry.axis);
-                return values.*(entry.windowed ? kWindowedSizeFields[axis] : kWindowSizeFields[axis]);
+                return (entry.windowed ? kWindowedSizeFields[axis] : kWindowSizeFields[axis])(values);
             } else if constexpr (std::is_same_v<Entry, TimelineKey>) {
                 return entry.follow ? timelineFollow : timelineSync;
             } else {
-                const auto& set = values.*entry.field;
+                const auto& set = entry.field(values);
                 std::vector<std::string> filters(set.begin(), set.end());
                 std::sort(filters.begin(), filters.end());
                 return filters;
@@ -193,9 +207,10 @@ void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& 
 
 nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow)
 {
+    Values copy = values; // the accessors reach fields of a mutable record
     nlohmann::json document = nlohmann::json::object();
     for (const ConfigKey& key : kConfigKeys)
-        document[std::string(key.key)] = keyJson(key, values, timelineSync, timelineFollow);
+        document[std::string(key.key)] = keyJson(key, copy, timelineSync, timelineFollow);
     return document;
 }
 
@@ -208,7 +223,7 @@ std::string loadEditorConfigFile(const std::filesystem::path& file, const Editor
         readEditorConfig(nlohmann::json::parse(in, nullptr, true, false), target);
         return {};
     } catch (const std::exception& error) {
-        target.values.uiScale = Values{}.uiScale;
+        target.values.gui.uiScale = Values{}.gui.uiScale;
         return std::string(kEditorConfigLoadWarning) + error.what();
     }
 }
@@ -241,16 +256,17 @@ std::string saveEditorConfigFile(const std::filesystem::path& file, const Editor
 
 void captureWindowState(EditorUiState& values, const std::optional<EditorWindowGeometry>& window)
 {
-    if (values.fullscreen) {
-        values.windowWidth = values.windowedWidth;
-        values.windowHeight = values.windowedHeight;
+    WindowPlacement& placement = values.placement;
+    if (placement.fullscreen) {
+        values.windowWidth = placement.windowedWidth;
+        values.windowHeight = placement.windowedHeight;
         return;
     }
     if (!window) return;
-    values.maximized = window->maximized;
-    if (values.maximized) return;
-    values.windowedWidth = window->width;
-    values.windowedHeight = window->height;
+    placement.maximized = window->maximized;
+    if (placement.maximized) return;
+    placement.windowedWidth = window->width;
+    placement.windowedHeight = window->height;
     values.windowWidth = window->width;
     values.windowHeight = window->height;
 }

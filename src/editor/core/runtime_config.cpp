@@ -32,6 +32,7 @@ void EditorApp::Runtime::saveEditorConfig()
 std::optional<EditorWindowGeometry> EditorApp::Runtime::windowGeometry() const
 {
     if (services.windowGeometry) return services.windowGeometry();
+    GLFWwindow* window = vulkanWindow.window;
     if (!window) return std::nullopt;
     EditorWindowGeometry geometry;
     geometry.maximized = glfwGetWindowAttrib(window, GLFW_MAXIMIZED) == GLFW_TRUE;
@@ -41,9 +42,9 @@ std::optional<EditorWindowGeometry> EditorApp::Runtime::windowGeometry() const
 
 void EditorApp::Runtime::adjustUiScale(float delta)
 {
-    const float scale = steppedUiScale(ui.uiScale, delta);
-    if (scale == ui.uiScale) return;
-    ui.uiScale = scale;
+    const float scale = steppedUiScale(ui.gui.uiScale, delta);
+    if (scale == ui.gui.uiScale) return;
+    ui.gui.uiScale = scale;
     if (ImGui::GetCurrentContext()) ImGui::GetIO().FontGlobalScale = scale;
     // Playback changes the scale for this run only.
     if (isEditorMode()) saveEditorConfig();

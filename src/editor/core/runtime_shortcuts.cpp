@@ -24,7 +24,7 @@ void EditorApp::Runtime::runEditorShortcut(EditorShortcut shortcut)
     case EditorShortcut::RequestClose: requestClose(); return;
     case EditorShortcut::LeaveViewportOnly:
         ui.viewportOnly = false;
-        if (ui.fullscreen) toggleFullscreen();
+        if (ui.placement.fullscreen) toggleFullscreen();
         return;
     case EditorShortcut::Undo: undo(); return;
     case EditorShortcut::Redo: redo(); return;

@@ -66,7 +66,7 @@ TEST(EditorConfigJson, ClampsNumbersAndMapsChoices)
         "previewBackground": "gray", "inspectorPreviewAspect": "16:9", "timelineAudioView": "spectrogram",
         "timelineSync": false, "timelineFollow": true, "theme": "Night", "assetFilters": ["b", "a"]})");
     EXPECT_EQ(loaded.warning, "");
-    EXPECT_EQ(loaded.values.uiScale, 4.0f);
+    EXPECT_EQ(loaded.values.gui.uiScale, 4.0f);
     EXPECT_EQ(loaded.values.viewportZoom, 1.0f);
     EXPECT_EQ(loaded.values.viewportPanX, -100000.0f);
     EXPECT_EQ(loaded.values.presetHoverPreviewWidth, 900.0f);
@@ -77,7 +77,7 @@ TEST(EditorConfigJson, ClampsNumbersAndMapsChoices)
     EXPECT_EQ(loaded.values.timelineAudioView, 1);
     EXPECT_FALSE(loaded.sync);
     EXPECT_TRUE(loaded.follow);
-    EXPECT_EQ(loaded.values.theme, "Night");
+    EXPECT_EQ(loaded.values.gui.theme, "Night");
     EXPECT_EQ(loaded.values.assetFilters, (std::unordered_set<std::string>{"a", "b"}));
 
     const nlohmann::json written = editorConfigJson(loaded.values, loaded.sync, loaded.follow);
@@ -102,7 +102,7 @@ TEST(EditorConfigJson, BrokenFilesWarnKeepEarlierValuesAndResetTheScale)
     for (const Case& c : cases) {
         const LoadedConfig loaded = loadText(c.text);
         EXPECT_EQ(loaded.warning.rfind(c.warningStart, 0), 0u) << loaded.warning;
-        EXPECT_EQ(loaded.values.uiScale, 1.0f) << c.text;
+        EXPECT_EQ(loaded.values.gui.uiScale, 1.0f) << c.text;
     }
     // Values read before the wrong key stay.
     EXPECT_EQ(loadText(cases[1].text).values.viewportZoom, 3.0f);
@@ -112,11 +112,11 @@ TEST(EditorConfigJson, MissingFileKeepsEveryDefault)
 {
     TempDir dir;
     EditorUiState values;
-    values.uiScale = 2.0f;
+    values.gui.uiScale = 2.0f;
     bool sync = false;
     bool follow = true;
     EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {values, sync, follow}), "");
-    EXPECT_EQ(values.uiScale, 2.0f);
+    EXPECT_EQ(values.gui.uiScale, 2.0f);
     EXPECT_FALSE(sync);
 }
 
@@ -124,9 +124,9 @@ TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
 {
     TempDir dir;
     EditorUiState values;
-    values.uiScale = 1.25f;
+    values.gui.uiScale = 1.25f;
     values.windowWidth = 1600;
-    values.windowedWidth = 1500;
+    values.placement.windowedWidth = 1500;
     values.assetFilters = {"svg", "raster", "obj"};
     values.screenshotResolution = 2;
     values.timelineAudioView = 7; // out of range: written as the first name
@@ -153,7 +153,7 @@ TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
     bool sync = true;
     bool follow = false;
     EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {reread, sync, follow}), "");
-    EXPECT_EQ(reread.uiScale, 1.25f);
+    EXPECT_EQ(reread.gui.uiScale, 1.25f);
     EXPECT_EQ(reread.windowWidth, 1500);
     EXPECT_EQ(reread.assetFilters, values.assetFilters);
     EXPECT_EQ(reread.screenshotResolution, 2);
@@ -175,26 +175,26 @@ TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
 TEST(EditorConfigJson, CapturesTheWindowBeforeSaving)
 {
     EditorUiState maximised;
-    maximised.windowedWidth = 1100;
-    maximised.windowedHeight = 700;
+    maximised.placement.windowedWidth = 1100;
+    maximised.placement.windowedHeight = 700;
     captureWindowState(maximised, EditorWindowGeometry{true, 2560, 1400});
-    EXPECT_TRUE(maximised.maximized);
+    EXPECT_TRUE(maximised.placement.maximized);
     EXPECT_EQ(editorConfigJson(maximised, true, false).at("windowedWidth"), 1100);
 
     EditorUiState windowed;
     captureWindowState(windowed, EditorWindowGeometry{false, 1024, 600});
-    EXPECT_FALSE(windowed.maximized);
-    EXPECT_EQ(windowed.windowedWidth, 1024);
+    EXPECT_FALSE(windowed.placement.maximized);
+    EXPECT_EQ(windowed.placement.windowedWidth, 1024);
     EXPECT_EQ(windowed.windowHeight, 600);
 
     // Fullscreen, with or without a window: both pairs carry the windowed size.
     for (const auto& window :
          {std::optional<EditorWindowGeometry>{}, std::optional{EditorWindowGeometry{false, 3840, 2160}}}) {
         EditorUiState fullscreen;
-        fullscreen.fullscreen = true;
+        fullscreen.placement.fullscreen = true;
         fullscreen.windowWidth = 3840;
-        fullscreen.windowedWidth = 1280;
-        fullscreen.windowedHeight = 720;
+        fullscreen.placement.windowedWidth = 1280;
+        fullscreen.placement.windowedHeight = 720;
         captureWindowState(fullscreen, window);
         const nlohmann::json written = editorConfigJson(fullscreen, true, false);
         EXPECT_EQ(written.at("windowWidth"), 1280);

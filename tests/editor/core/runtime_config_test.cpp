@@ -31,17 +31,17 @@ TEST(RuntimeConfig, LoadsBesideTheProjectFileAndLogsABrokenFile)
     EXPECT_TRUE(f->timeline.follow);
 
     test::writeFileText(f->editorConfigPath(), R"({"uiScale": "large"})");
-    f->ui.uiScale = 2.0f;
+    f->ui.gui.uiScale = 2.0f;
     f->loadEditorConfig();
-    EXPECT_EQ(f->ui.uiScale, 1.0f);
+    EXPECT_EQ(f->ui.gui.uiScale, 1.0f);
     EXPECT_EQ(f->document.logLines.back().rfind("[warning] Editor config could not be loaded: ", 0), 0u);
 }
 
 TEST(RuntimeConfig, SavesTheMaximisedWindowWithItsLastWindowedSize)
 {
     RuntimeFixture f;
-    f->ui.windowedWidth = 1100;
-    f->ui.windowedHeight = 650;
+    f->ui.placement.windowedWidth = 1100;
+    f->ui.placement.windowedHeight = 650;
     f->services.windowGeometry = [] { return std::optional{EditorWindowGeometry{true, 2560, 1400}}; };
     f->saveEditorConfig();
     const nlohmann::json config = readConfig(f);
@@ -58,7 +58,7 @@ TEST(RuntimeConfig, UiScaleStepsLogAndWriteOnlyInTheEditor)
     EXPECT_FLOAT_EQ(readConfig(editor).at("uiScale").get<float>(), 1.1f);
 
     // At the limit nothing changes, nothing is written and nothing logged.
-    editor->ui.uiScale = 4.0f;
+    editor->ui.gui.uiScale = 4.0f;
     std::filesystem::remove(editor->editorConfigPath());
     const std::size_t logSize = editor->document.logLines.size();
     editor->adjustUiScale(kUiScaleStep);
@@ -67,7 +67,7 @@ TEST(RuntimeConfig, UiScaleStepsLogAndWriteOnlyInTheEditor)
 
     RuntimeFixture playback(Project{}, 1);
     playback->adjustUiScale(-kUiScaleStep);
-    EXPECT_EQ(playback->ui.uiScale, 0.9f);
+    EXPECT_EQ(playback->ui.gui.uiScale, 0.9f);
     EXPECT_EQ(playback->document.logLines.back(), "[info] UI font scale: 90%");
     EXPECT_FALSE(std::filesystem::exists(playback->editorConfigPath()));
 }

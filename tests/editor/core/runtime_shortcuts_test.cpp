@@ -44,7 +44,7 @@ TEST(RuntimeShortcuts, UnsavedChangesDialogBlocksEveryKey)
     s.press(ImGuiKey_Equal, ImGuiMod_Ctrl);
     EXPECT_EQ(s.f.project().name, "Edited");
     EXPECT_TRUE(s.f->ui.viewportOnly);
-    EXPECT_EQ(s.f->ui.uiScale, 1.0f);
+    EXPECT_EQ(s.f->ui.gui.uiScale, 1.0f);
 
     s.f->ui.closeRequested = false;
     s.press(ImGuiKey_Z, ImGuiMod_Ctrl);
@@ -62,7 +62,7 @@ TEST(RuntimeShortcuts, ViewportOnlyTogglesWithFAndLeavesWithEscape)
     EXPECT_FALSE(s.f->ui.viewportOnly);
     s.press(ImGuiKey_Escape); // a normal window: nothing to leave
     EXPECT_FALSE(s.f->ui.viewportOnly);
-    EXPECT_FALSE(s.f->ui.fullscreen);
+    EXPECT_FALSE(s.f->ui.placement.fullscreen);
 }
 
 TEST(RuntimeShortcuts, PlaybackClosesOnEscapeAndScalesWithoutWritingTheConfig)
@@ -71,7 +71,7 @@ TEST(RuntimeShortcuts, PlaybackClosesOnEscapeAndScalesWithoutWritingTheConfig)
     s.press(ImGuiKey_Space);
     EXPECT_FALSE(s.f->timeline.playing);
     s.press(ImGuiKey_Equal, ImGuiMod_Ctrl);
-    EXPECT_FLOAT_EQ(s.f->ui.uiScale, 1.1f);
+    EXPECT_FLOAT_EQ(s.f->ui.gui.uiScale, 1.1f);
     EXPECT_FLOAT_EQ(s.gui.io().FontGlobalScale, 1.1f);
     EXPECT_FALSE(std::filesystem::exists(s.f->editorConfigPath()));
     s.press(ImGuiKey_Escape);
