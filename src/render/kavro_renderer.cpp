@@ -45,7 +45,8 @@ void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physi
     createGizmoPipeline();
 
     textureCache.initialize(device, allocator, frameSlotCount, kTextureDescriptorPoolSize);
-    // The depth-contour post-process initialises here once it exists.
+    depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler,
+                            shaderDirectory);
 
     createTexturePipeline();
     createDepthContourPipeline();
@@ -71,7 +72,8 @@ void KavroRenderer::createAllPipelines()
 void KavroRenderer::rebuildPipelines(VkRenderPass mainRenderPass, VkFormat format, uint32_t samples)
 {
     if (device == VK_NULL_HANDLE) return;
-    // The offscreen targets of thumbnails, screenshots and picks are dropped here once they exist.
+    // The offscreen targets of thumbnails and picks are dropped here once they exist.
+    dropScreenshot();
     destroyPipelines();
     renderPass = mainRenderPass;
     colorFormat = format;
@@ -84,6 +86,8 @@ void KavroRenderer::shutdown() noexcept
     if (device == VK_NULL_HANDLE) return;
     // The device is idle: everything retired for later frames can go now.
     retiredBuffers.releaseAll();
+    dropScreenshot();
+    destroyBuffer(screenshotVertexBuffer);
     for (GpuBuffer& buffer : frameVertexBuffers) destroyBuffer(buffer);
     for (auto& [key, entry] : edgeMeshes) destroyBuffer(entry.buffer);
     edgeMeshes.clear();
@@ -92,6 +96,10 @@ void KavroRenderer::shutdown() noexcept
     destroyBuffer(previewVertexBuffer);
 
     destroyPipelines();
+    depthLayerFrames.clear();
+    preloaded = false;
+    depthSequences.clear();
+    depthContour.destroy();
     textureCache.release();
 
     if (allocator != nullptr) vmaDestroyAllocator(allocator);
@@ -99,6 +107,10 @@ void KavroRenderer::shutdown() noexcept
     renderPass = VK_NULL_HANDLE;
     colorFormat = VK_FORMAT_UNDEFINED;
     shaderDirectory.clear();
+    whiteTexture = nullptr;
+    backgroundTexture = nullptr;
+    handTexture = nullptr;
+    pencilTexture = nullptr;
     device = VK_NULL_HANDLE;
     physicalDevice = VK_NULL_HANDLE;
     instance = VK_NULL_HANDLE;
