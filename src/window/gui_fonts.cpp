@@ -12,7 +12,10 @@ ImFont* gMonoFont = nullptr;
 
 } // namespace
 
-ImFont* monoFont() { return gMonoFont; }
+ImFont* monoFont()
+{
+    return gMonoFont;
+}
 
 ImFont* addFontIfExists(const std::filesystem::path& folder, std::string_view name, float pixelSize)
 {

@@ -9,7 +9,7 @@
 namespace kavro_engine {
 
 struct GuiSettings {
-    std::string layoutIniPath; // Dear ImGui's layout file; empty: none
+    std::string layoutIniPath;     // Dear ImGui's layout file; empty: none
     std::string theme = "Default"; // file name under resources/themes without ".json"
     float uiScale = 1.0f;          // global font scale
 

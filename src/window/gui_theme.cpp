@@ -104,9 +104,15 @@ float readComponent(const nlohmann::json& color, const char* key, float current)
 
 } // namespace
 
-std::span<const ThemeColorSlot> themeColorSlots() { return kThemeColorSlots; }
+std::span<const ThemeColorSlot> themeColorSlots()
+{
+    return kThemeColorSlots;
+}
 
-const KeptThemeColors& keptThemeColors() { return gKeptColors; }
+const KeptThemeColors& keptThemeColors()
+{
+    return gKeptColors;
+}
 
 void applyFixedStyleMetrics(ImGuiStyle& style)
 {

@@ -18,7 +18,10 @@ namespace kavro_engine {
 
 namespace {
 
-std::runtime_error windowError(std::string_view message) { return std::runtime_error(std::string(message)); }
+std::runtime_error windowError(std::string_view message)
+{
+    return std::runtime_error(std::string(message));
+}
 
 // Dear ImGui's Vulkan backend and its swapchain helpers call Vulkan through their own pointers.
 PFN_vkVoidFunction loadImGuiVulkanFunction(const char* name, void* instance)
@@ -95,7 +98,10 @@ void checkVkResult(VkResult result, std::string_view label)
                              std::to_string(static_cast<int32_t>(result)));
 }
 
-void checkImGuiVulkanResult(VkResult result) { checkVkResult(result, kImGuiVulkanLabel); }
+void checkImGuiVulkanResult(VkResult result)
+{
+    checkVkResult(result, kImGuiVulkanLabel);
+}
 
 VkSampleCountFlagBits sampleCountBit(int32_t samples)
 {
@@ -103,7 +109,10 @@ VkSampleCountFlagBits sampleCountBit(int32_t samples)
     return static_cast<VkSampleCountFlagBits>(samples);
 }
 
-VulkanWindow::~VulkanWindow() { destroy(); }
+VulkanWindow::~VulkanWindow()
+{
+    destroy();
+}
 
 void VulkanWindow::createDevice(const WindowLog& log)
 {

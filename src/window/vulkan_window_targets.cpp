@@ -36,9 +36,9 @@ void VulkanWindow::createSurface()
     // UNORM first: the swapchain is never sRGB when the surface offers one of these.
     const VkFormat requestFormats[] = {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_B8G8R8_UNORM,
                                        VK_FORMAT_R8G8B8_UNORM};
-    imguiWindow.SurfaceFormat = ImGui_ImplVulkanH_SelectSurfaceFormat(
-        physicalDevice, surface, requestFormats, static_cast<int>(std::size(requestFormats)),
-        VK_COLORSPACE_SRGB_NONLINEAR_KHR);
+    imguiWindow.SurfaceFormat = ImGui_ImplVulkanH_SelectSurfaceFormat(physicalDevice, surface, requestFormats,
+                                                                      static_cast<int>(std::size(requestFormats)),
+                                                                      VK_COLORSPACE_SRGB_NONLINEAR_KHR);
     const VkPresentModeKHR presentModes[] = {VK_PRESENT_MODE_FIFO_KHR};
     imguiWindow.PresentMode = ImGui_ImplVulkanH_SelectPresentMode(physicalDevice, surface, presentModes, 1);
 
@@ -204,8 +204,10 @@ void VulkanWindow::destroyRenderTargets()
 {
     if (!renderTargetsCreated) return;
     destroyFramebuffers(device, imguiWindow);
-    for (RenderTargetImage& target : msaaColorTargets) destroyTargetImage(target);
-    for (RenderTargetImage& target : depthTargets) destroyTargetImage(target);
+    for (RenderTargetImage& target : msaaColorTargets)
+        destroyTargetImage(target);
+    for (RenderTargetImage& target : depthTargets)
+        destroyTargetImage(target);
     msaaColorTargets.clear();
     depthTargets.clear();
     if (imguiWindow.RenderPass != VK_NULL_HANDLE) vkDestroyRenderPass(device, imguiWindow.RenderPass, nullptr);

@@ -26,7 +26,8 @@ inline constexpr std::string_view kNoGlfwInstanceExtensions = "GLFW did not prov
 inline constexpr std::string_view kNoPhysicalDevice = "No Vulkan physical device was found";
 inline constexpr std::string_view kNoGraphicsQueueFamily = "No Vulkan graphics queue family was found";
 inline constexpr std::string_view kNoSwapchainExtension = "Selected Vulkan device does not support VK_KHR_swapchain";
-inline constexpr std::string_view kQueueCannotPresent = "Selected Vulkan queue family cannot present to the editor window";
+inline constexpr std::string_view kQueueCannotPresent =
+    "Selected Vulkan queue family cannot present to the editor window";
 inline constexpr std::string_view kNoDepthFormat = "No supported Vulkan depth format was found";
 // The same text serves depth images: the message names the first user of the lookup.
 inline constexpr std::string_view kNoMemoryType = "No suitable Vulkan memory type was found for MSAA image";
@@ -92,7 +93,8 @@ inline constexpr std::string_view kFullscreenNoMonitor = "[warning] Fullscreen t
 inline constexpr std::string_view kImGuiGlfwNullWindow = "Dear ImGui GLFW backend cannot use a null window";
 inline constexpr std::string_view kImGuiGlfwInitFailed = "Dear ImGui GLFW backend initialization failed";
 inline constexpr std::string_view kImGuiVulkanInitFailed = "Dear ImGui Vulkan backend initialization failed";
-inline constexpr std::string_view kImGuiVulkanFunctionsFailed = "Dear ImGui Vulkan backend could not load Vulkan functions";
+inline constexpr std::string_view kImGuiVulkanFunctionsFailed =
+    "Dear ImGui Vulkan backend could not load Vulkan functions";
 inline constexpr std::string_view kImGuiVulkanLabel = "Dear ImGui Vulkan backend";
 
 // --- Resources, theme and fonts ---

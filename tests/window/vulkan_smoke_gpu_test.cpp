@@ -20,6 +20,11 @@ TEST_F(VulkanSmoke, SoftwareDeviceAndAllocatorOnTheWindowsInstance)
     vkGetPhysicalDeviceProperties(window.physicalDevice, &properties);
     EXPECT_EQ(properties.deviceType, VK_PHYSICAL_DEVICE_TYPE_CPU) << properties.deviceName;
     EXPECT_GE(properties.apiVersion, kVulkanInstanceApiVersion);
+    // A limit below the renderer's 160-byte blocks is one warning, not a refusal.
+    if (properties.limits.maxPushConstantsSize < kRendererPushConstantBytes) {
+        ASSERT_EQ(gpu->logLines.size(), 1u);
+        EXPECT_EQ(gpu->logLines[0].rfind("[warning] Vulkan device reports maxPushConstantsSize ", 0), 0u);
+    }
 
     VmaVulkanFunctions functions{};
     functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;

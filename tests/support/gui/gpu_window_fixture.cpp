@@ -2,6 +2,8 @@
 
 #include "support/gui/gpu_window_fixture.hpp"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -37,8 +39,7 @@ struct CaptureResources {
     }
 };
 
-VkDeviceMemory allocateFor(VulkanWindow& window, const VkMemoryRequirements& requirements,
-                           VkMemoryPropertyFlags flags)
+VkDeviceMemory allocateFor(VulkanWindow& window, const VkMemoryRequirements& requirements, VkMemoryPropertyFlags flags)
 {
     VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     info.allocationSize = requirements.size;
@@ -152,8 +153,8 @@ void recordCopyToBuffer(const VulkanWindow& window, VkCommandBuffer cmd, const C
     toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     toHost.buffer = capture.buffer;
     toHost.size = VK_WHOLE_SIZE;
-    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &toHost,
-                         0, nullptr);
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &toHost, 0,
+                         nullptr);
 }
 
 void submitAndWait(VulkanWindow& window, CaptureResources& capture, const PassRecorder& inside,
@@ -195,6 +196,11 @@ std::array<uint8_t, 4> FrameReadback::pixel(int x, int y) const
 
 GpuWindow::GpuWindow(GpuWindowOptions options)
 {
+    // Mesa's software driver keeps a few allocations reachable from its globals; once the Vulkan
+    // loader unloads it at vkDestroyInstance, LeakSanitizer would report them as leaks of an unknown
+    // module. Keeping the driver loaded for the whole test program leaves them reachable.
+    static void* const softwareDriver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+    static_cast<void>(softwareDriver);
     if (glfwInit() != GLFW_TRUE) throw std::runtime_error("GLFW initialization failed (is DISPLAY set?)");
     window.glfwInitialized = true;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
@@ -206,7 +212,10 @@ GpuWindow::GpuWindow(GpuWindowOptions options)
     window.createSurface();
 }
 
-GpuWindow::~GpuWindow() { window.destroy(); }
+GpuWindow::~GpuWindow()
+{
+    window.destroy();
+}
 
 WindowLog GpuWindow::logger()
 {
@@ -245,12 +254,14 @@ FrameReadback GpuWindow::readBackFrame(const PassRecorder& inside, const PassRec
     submitAndWait(window, capture, inside, before);
 
     void* mapped = nullptr;
-    checkVkResult(vkMapMemory(window.device, capture.bufferMemory, 0, VK_WHOLE_SIZE, 0, &mapped), "capture vkMapMemory");
+    checkVkResult(vkMapMemory(window.device, capture.bufferMemory, 0, VK_WHOLE_SIZE, 0, &mapped),
+                  "capture vkMapMemory");
     const auto* bytes = static_cast<const uint8_t*>(mapped);
     result.rgba.assign(bytes, bytes + size);
     vkUnmapMemory(window.device, capture.bufferMemory);
     if (bgra) {
-        for (size_t i = 0; i < size; i += 4) std::swap(result.rgba[i], result.rgba[i + 2]);
+        for (size_t i = 0; i < size; i += 4)
+            std::swap(result.rgba[i], result.rgba[i + 2]);
     }
     return result;
 }
@@ -268,8 +279,14 @@ void GpuWindow::resizeTo(int width, int height)
     }
 }
 
-void GpuWindowFixture::SetUp() { gpu = std::make_unique<GpuWindow>(options()); }
+void GpuWindowFixture::SetUp()
+{
+    gpu = std::make_unique<GpuWindow>(options());
+}
 
-void GpuWindowFixture::TearDown() { gpu.reset(); }
+void GpuWindowFixture::TearDown()
+{
+    gpu.reset();
+}
 
 } // namespace kavro_engine::test

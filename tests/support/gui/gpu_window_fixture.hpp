@@ -66,9 +66,10 @@ public:
     // False when no image could be acquired (the swapchain then needs a rebuild).
     bool presentFrame(const PassRecorder& inside = {}, const PassRecorder& before = {});
 
-    // The same recording with the window's render pass, depth target and multisampled target, its
-    // colour resolved into a capture image of the swapchain's format and size, read back as RGBA.
-    // Waits for the device before and after.
+    // The same recording with the window's render pass, image 0's depth and multisampled targets,
+    // and in place of the swapchain image a capture image of its format and size (the swapchain's
+    // images are colour attachments only and cannot be copied from), read back as RGBA. Waits for
+    // the device before and after; nothing is presented.
     FrameReadback readBackFrame(const PassRecorder& inside = {}, const PassRecorder& before = {});
 
     // Sets the window's size and waits (at most about a second) until GLFW reports the new

@@ -26,7 +26,10 @@ GuiHarness::~GuiHarness()
     ImGui::DestroyContext(context_);
 }
 
-ImGuiIO& GuiHarness::io() const { return ImGui::GetIO(); }
+ImGuiIO& GuiHarness::io() const
+{
+    return ImGui::GetIO();
+}
 
 void GuiHarness::rebuildFonts()
 {
@@ -50,7 +53,10 @@ void GuiHarness::beginFrame()
     ImGui::NewFrame();
 }
 
-void GuiHarness::endFrame() { ImGui::Render(); }
+void GuiHarness::endFrame()
+{
+    ImGui::Render();
+}
 
 void GuiHarness::frame(const std::function<void()>& draw)
 {
@@ -61,14 +67,24 @@ void GuiHarness::frame(const std::function<void()>& draw)
 
 void GuiHarness::frames(int count, const std::function<void()>& draw)
 {
-    for (int i = 0; i < count; ++i) frame(draw);
+    for (int i = 0; i < count; ++i)
+        frame(draw);
 }
 
-void GuiHarness::mouseMove(ImVec2 position) { io().AddMousePosEvent(position.x, position.y); }
+void GuiHarness::mouseMove(ImVec2 position)
+{
+    io().AddMousePosEvent(position.x, position.y);
+}
 
-void GuiHarness::mouseDown(ImGuiMouseButton button) { io().AddMouseButtonEvent(button, true); }
+void GuiHarness::mouseDown(ImGuiMouseButton button)
+{
+    io().AddMouseButtonEvent(button, true);
+}
 
-void GuiHarness::mouseUp(ImGuiMouseButton button) { io().AddMouseButtonEvent(button, false); }
+void GuiHarness::mouseUp(ImGuiMouseButton button)
+{
+    io().AddMouseButtonEvent(button, false);
+}
 
 void GuiHarness::click(ImVec2 position, ImGuiMouseButton button)
 {
@@ -77,7 +93,10 @@ void GuiHarness::click(ImVec2 position, ImGuiMouseButton button)
     mouseUp(button);
 }
 
-void GuiHarness::wheel(float y, float x) { io().AddMouseWheelEvent(x, y); }
+void GuiHarness::wheel(float y, float x)
+{
+    io().AddMouseWheelEvent(x, y);
+}
 
 void GuiHarness::setModifiers(ImGuiKeyChord mods, bool down)
 {
@@ -95,10 +114,19 @@ void GuiHarness::keyPress(ImGuiKey key, ImGuiKeyChord mods)
     setModifiers(mods, false);
 }
 
-void GuiHarness::keyDown(ImGuiKey key) { io().AddKeyEvent(key, true); }
+void GuiHarness::keyDown(ImGuiKey key)
+{
+    io().AddKeyEvent(key, true);
+}
 
-void GuiHarness::keyUp(ImGuiKey key) { io().AddKeyEvent(key, false); }
+void GuiHarness::keyUp(ImGuiKey key)
+{
+    io().AddKeyEvent(key, false);
+}
 
-void GuiHarness::typeText(const char* utf8) { io().AddInputCharactersUTF8(utf8); }
+void GuiHarness::typeText(const char* utf8)
+{
+    io().AddInputCharactersUTF8(utf8);
+}
 
 } // namespace kavro_engine::test

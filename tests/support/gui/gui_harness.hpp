@@ -6,14 +6,21 @@
 //
 // Input goes through Dear ImGui's event queue, which spreads a press and a release of the same
 // button or key over two frames; queue the input, then step enough frames (a click or a key press
-// needs two). Typical use:
+// needs two). A window takes input from its second frame on. Typical use:
 //
+// clang-format off
 //     GuiHarness gui;
 //     ImVec2 button;
-//     auto draw = [&] { ImGui::Begin("Panel"); ImGui::Button("Save"); button = ImGui::GetItemRectMin(); ImGui::End(); };
-//     gui.frame(draw);                      // lay out once to learn where the button is
+//     auto draw = [&] {
+//         ImGui::Begin("Panel");
+//         ImGui::Button("Save");
+//         button = ImGui::GetItemRectMin();
+//         ImGui::End();
+//     };
+//     gui.frames(2, draw);                           // a new window is hidden in its first frame
 //     gui.click(ImVec2(button.x + 4, button.y + 4)); // move, press, release
-//     gui.frames(3, draw);                  // the button reports its click in one of these frames
+//     gui.frames(3, draw);                           // the click lands in one of these frames
+// clang-format on
 //
 // One harness at a time: it makes its context current on construction and destroys it (restoring
 // no context) on destruction.
