@@ -102,7 +102,7 @@ vec3 unpackRgb8(float packed)
 // carries the chosen cluster (all with -1) off along a direction.
 vec2 clusterDisplacement(float cluster)
 {
-    uint c = uint(max(cluster, 0.0)) + uint(pc.seed * 4294967040.0);
+    uint c = uint(clamp(cluster, 0.0, 16777216.0)) + uint(fract(pc.seed) * 4294967040.0);
     vec2 scatter = vec2(hashSigned(c * 2u + 1u), hashSigned(c * 2u + 2u)) * pc.scatterAmount * pc.scatterProgress;
     vec2 flight = vec2(0.0);
     if (pc.flyAwayAmount > 0.0 && (pc.flyAwayCluster < 0.0 || abs(cluster - pc.flyAwayCluster) < 0.5)) {

@@ -33,7 +33,8 @@ void main()
     vec2 p0 = worldToPixels(a.xy + shift);
     vec2 p1 = worldToPixels(b.xy + shift);
 
-    uint edgeId = uint(start * max(pc.edgeCount, 1.0) + 0.5) + uint(pc.seed * 4294967040.0);
+    // start is i / n: unique per edge whatever edgeCount holds (previews pass FLT_MAX there).
+    uint edgeId = uint(clamp(start, 0.0, 2.0) * 1048576.0 + 0.5) + uint(fract(pc.seed) * 4294967040.0);
     vec2 d = p1 - p0;
     float len = max(length(d), 1e-3);
     vec2 dir = d / len;

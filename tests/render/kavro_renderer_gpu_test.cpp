@@ -3,7 +3,7 @@
 
 #include "render/kavro_renderer.hpp"
 
-#include "headless_gpu.hpp"
+#include "renderer_gpu_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -11,19 +11,10 @@
 #include <cstring>
 
 using namespace kavro_engine;
-using kavro_engine::test::HeadlessGpu;
+using kavro_engine::test::RendererGpuTest;
 using kavro_engine::test::testShaderDirectory;
 
 namespace {
-
-constexpr VkFormat kColorFormat = VK_FORMAT_R8G8B8A8_UNORM;
-
-void initializeRenderer(KavroRenderer& renderer, HeadlessGpu& gpu, const std::filesystem::path& shaders,
-                        uint32_t slots = 3)
-{
-    renderer.initialize(gpu.instance, gpu.physicalDevice, gpu.device, gpu.createRenderPass(kColorFormat, 1),
-                        kColorFormat, shaders, 1, slots);
-}
 
 std::vector<VkPipeline> allPipelines(const KavroRenderer& r)
 {
@@ -44,37 +35,42 @@ PreviewMesh squareMesh()
 
 } // namespace
 
-TEST(KavroRendererGpu, InitialiseRebuildWithFourSamplesAndShutDownTwice)
+TEST_F(RendererGpuTest, InitialiseRebuildWithFourSamplesAndShutDownTwice)
 {
-    HeadlessGpu gpu;
     KavroRenderer renderer;
     renderer.shutdown(); // never initialised: nothing happens
-    initializeRenderer(renderer, gpu, testShaderDirectory());
+    initializeRenderer(renderer);
 
     for (VkPipeline pipeline : allPipelines(renderer)) EXPECT_NE(pipeline, VK_NULL_HANDLE);
     EXPECT_NE(renderer.pickRenderPass, VK_NULL_HANDLE);
     EXPECT_NE(renderer.pickDepthFormat, VK_FORMAT_UNDEFINED);
-    EXPECT_EQ(renderer.frameVertexBuffers.size(), 3u);
+    // One per-frame buffer per frame slot of the window, not a fixed three.
+    EXPECT_EQ(renderer.frameVertexBuffers.size(), gpu->window.imguiWindow.ImageCount);
     EXPECT_NE(renderer.textureCache.descriptorSetLayout, VK_NULL_HANDLE);
 
-    const VkPipeline oldFill = renderer.fillPipeline;
-    renderer.rebuildPipelines(gpu.createRenderPass(kColorFormat, 4), kColorFormat, 4);
+    // The MSAA switch: the window makes a 4-sample render pass, the renderer rebuilds for it.
+    gpu->window.waitIdle();
+    gpu->window.changeMsaa(MsaaMode::X4, gpu->logger());
+    ASSERT_EQ(gpu->window.msaaSamples, 4);
+    renderer.rebuildPipelines(gpu->window.imguiWindow.RenderPass, gpu->window.imguiWindow.SurfaceFormat.format, 4);
     EXPECT_EQ(renderer.sampleCount, 4u);
     for (VkPipeline pipeline : allPipelines(renderer)) EXPECT_NE(pipeline, VK_NULL_HANDLE);
-    (void)oldFill; // handles may be reused by the driver; the rebuild's success is what matters
+    EXPECT_TRUE(gpu->presentFrame([&](VkCommandBuffer cb) {
+        vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, renderer.canvasPipeline);
+    }));
+    gpu->window.waitIdle();
 
     renderer.shutdown();
     EXPECT_EQ(renderer.device, VK_NULL_HANDLE);
     EXPECT_EQ(renderer.allocator, nullptr);
     for (VkPipeline pipeline : allPipelines(renderer)) EXPECT_EQ(pipeline, VK_NULL_HANDLE);
-    EXPECT_EQ(renderer.frameVertexBuffers.size(), 3u);
+    EXPECT_FALSE(renderer.frameVertexBuffers.empty());
     renderer.shutdown();
-    renderer.rebuildPipelines(VK_NULL_HANDLE, kColorFormat, 1); // without a device: nothing
+    renderer.rebuildPipelines(VK_NULL_HANDLE, VK_FORMAT_B8G8R8A8_UNORM, 1); // without a device: nothing
 }
 
-TEST(KavroRendererGpu, MissingPickShaderFailsAfterEveryOtherPipeline)
+TEST_F(RendererGpuTest, MissingPickShaderFailsAfterEveryOtherPipeline)
 {
-    HeadlessGpu gpu;
     kavro_engine::test::TempDir dir;
     for (const auto& entry : std::filesystem::directory_iterator(testShaderDirectory())) {
         if (entry.path().filename() != "kavro_pick.frag.spv")
@@ -82,7 +78,7 @@ TEST(KavroRendererGpu, MissingPickShaderFailsAfterEveryOtherPipeline)
     }
     KavroRenderer renderer;
     try {
-        initializeRenderer(renderer, gpu, dir.path());
+        initializeRenderer(renderer, dir.path());
         FAIL() << "initialize succeeded without kavro_pick.frag.spv";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -95,12 +91,12 @@ TEST(KavroRendererGpu, MissingPickShaderFailsAfterEveryOtherPipeline)
     EXPECT_EQ(renderer.device, VK_NULL_HANDLE);
 }
 
-TEST(KavroRendererGpu, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
+TEST_F(RendererGpuTest, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
 {
-    HeadlessGpu gpu;
     KavroRenderer renderer;
-    initializeRenderer(renderer, gpu, testShaderDirectory(), 4);
-    renderer.beginFrameSlot(3);
+    initializeRenderer(renderer);
+    const uint32_t lastSlot = renderer.frameSlotCount - 1;
+    renderer.beginFrameSlot(lastSlot);
 
     PreviewMesh mesh = squareMesh();
     EdgeMeshBuffers& edges = renderer.uploadEdgeMesh("square", mesh);
@@ -117,17 +113,17 @@ TEST(KavroRendererGpu, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
 
     // The same mesh object and generation: nothing is rebuilt or retired.
     EXPECT_EQ(renderer.uploadEdgeMesh("square", mesh).buffer.buffer, firstEdgeBuffer);
-    EXPECT_EQ(renderer.retiredBuffers.pendingCount(3), 0u);
+    EXPECT_EQ(renderer.retiredBuffers.pendingCount(lastSlot), 0u);
 
-    // A new generation rebuilds; the old buffers wait for slot 3 to come round (not slot 0).
+    // A new generation rebuilds; the old buffers wait for their slot to come round again.
     mesh.generation = 2;
     renderer.uploadEdgeMesh("square", mesh);
     renderer.uploadFillMesh("square", mesh);
-    EXPECT_EQ(renderer.retiredBuffers.pendingCount(3), 2u);
+    EXPECT_EQ(renderer.retiredBuffers.pendingCount(lastSlot), 2u);
     renderer.beginFrameSlot(0);
-    EXPECT_EQ(renderer.retiredBuffers.pendingCount(3), 2u);
-    renderer.beginFrameSlot(3);
-    EXPECT_EQ(renderer.retiredBuffers.pendingCount(3), 0u);
+    EXPECT_EQ(renderer.retiredBuffers.pendingCount(lastSlot), 2u);
+    renderer.beginFrameSlot(lastSlot);
+    EXPECT_EQ(renderer.retiredBuffers.pendingCount(lastSlot), 0u);
 
     // Another mesh object under the key rebuilds too; a mesh without edges or triangles has no buffer.
     const PreviewMesh empty;
@@ -150,6 +146,6 @@ TEST(KavroRendererGpu, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
     renderer.destroyBuffer(buffer);
     EXPECT_EQ(buffer.capacity, 0u);
 
-    vkDeviceWaitIdle(gpu.device);
+    gpu->window.waitIdle();
     renderer.shutdown();
 }
