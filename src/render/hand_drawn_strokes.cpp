@@ -4,7 +4,7 @@
 
 #include "render/plane_vector.hpp"
 #include "render/render_constants.hpp"
-#include "render/stroke_hash.hpp"
+#include "render/draw_helpers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@ Vec2 clusterScatterOffset(const StrokeContext& context, size_t k)
 
     const std::vector<uint32_t>& clusters = context.mesh->edgeClusters;
     const uint32_t cluster =
-        k < clusters.size() ? clusters[k] : static_cast<uint32_t>(k / kTraceClusterSize);
+        k < clusters.size() ? clusters[k] : static_cast<uint32_t>(k / kEdgesPerFallbackCluster);
     const uint32_t seed = strokeSeedBase(context) + cluster * kClusterSeedStride;
 
     if (scatter && lowbias32Signed(seed) >= kScatterThreshold) {

@@ -76,6 +76,10 @@ public:
     EdgeMeshBuffers& uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh);
     FillMeshBuffers& uploadFillMesh(const std::string& key, const PreviewMesh& mesh);
 
+    // --- Scene follow states (kavro_renderer_follow.cpp) ---
+    // Seeds the hand follow from a pose so that following the drawing resumes without a jump.
+    void resumePencilFollow(int32_t sceneIndex, const Transform& pose);
+
     // --- Pipelines (kavro_renderer_pipelines.cpp) ---
     void createCanvasPipeline();
     void createFillPipeline(bool depthTest, bool doubleSided, VkPipeline& pipeline);
@@ -155,9 +159,6 @@ public:
                                 VkCommandBuffer commandBuffer, uint32_t frameSlot);
     CachedTexture* presetThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer,
                                           uint32_t frameSlot);
-    // Seeds the hand follow from a pose so that following resumes without a jump.
-    void resumePencilFollow(int32_t sceneIndex, const Transform& pose);
-
     // Screenshots: request, record after the frame's main pass, finish after the submission.
     bool requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport);
     bool recordScreenshot(VkCommandBuffer commandBuffer, const Project& project,

@@ -217,9 +217,4 @@ void KavroRenderer::drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawI
     vkCmdDraw(commandBuffer, static_cast<uint32_t>(edges.vertexCount), 1, 0, 0);
 }
 
-void KavroRenderer::resumePencilFollow(int32_t sceneIndex, const Transform& pose)
-{
-    resumePencilFollowState(pencilFollow, sceneIndex, pose);
-}
-
 } // namespace kavro_engine

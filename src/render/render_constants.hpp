@@ -101,7 +101,6 @@ inline constexpr float kDrawFinishedProgress = 0.999f;
 inline constexpr float kScatterThreshold = 0.12f;
 inline constexpr uint32_t kClusterSeedStride = 7919u;
 inline constexpr uint32_t kSegmentSeedStride = 17u;
-inline constexpr uint32_t kTraceClusterSize = 6u;
 
 // Hand and pencil (world units unless named otherwise).
 inline constexpr float kHandHeightShare = 0.68f;

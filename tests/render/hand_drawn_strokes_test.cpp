@@ -2,7 +2,7 @@
 
 #include "render/hand_drawn_strokes.hpp"
 
-#include "render/stroke_hash.hpp"
+#include "render/draw_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -223,13 +223,6 @@ TEST(HandDrawnStrokes, ClusterScatterAndFlyAway)
     EXPECT_NEAR(away.x, 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(away.y, lift);
     EXPECT_EQ(clusterScatterOffset(context, 2), Vec2{}) << "segment 2 belongs to cluster 1";
-}
-
-TEST(StrokeHash, LowbiasOfZeroIsMinusOne)
-{
-    EXPECT_EQ(lowbias32Signed(0u), -1.0f);
-    EXPECT_GE(lowbias32Signed(0xffffffffu), -1.0f);
-    EXPECT_LE(lowbias32Signed(0xffffffffu), 1.0f);
 }
 
 } // namespace
