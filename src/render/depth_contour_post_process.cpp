@@ -3,6 +3,7 @@
 #include "render/depth_contour_post_process.hpp"
 
 #include "render/render_constants.hpp"
+#include "render/renderer_result.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +13,6 @@
 #include <unordered_set>
 
 namespace kavro_engine {
-namespace {
-
-// A failed Vulkan or allocator call: its label followed by " failed".
-void checkRendererResult(VkResult result, const char* what)
-{
-    if (result != VK_SUCCESS) throw std::runtime_error(std::string(what) + std::string(kVulkanCallFailedSuffix));
-}
-
-} // namespace
 
 // --- Pure decisions ---
 
@@ -80,9 +72,12 @@ DepthContourPostProcess::~DepthContourPostProcess()
 
 void DepthContourPostProcess::initialize(VkDevice device, VmaAllocator allocator,
                                          VkDescriptorSetLayout textureSetLayout, VkSampler sampler,
-                                         const std::filesystem::path& shaderFolder)
+                                         const std::filesystem::path& shaderFolder, uint32_t frameSlotCount)
 {
     destroy();
+    const uint32_t slots = frameSlotCount > 0 ? frameSlotCount : kDefaultFrameSlotCount;
+    retired_.reset(slots);
+    lineBuffers_.assign(slots, DepthContourLineBuffer{});
     device_ = device;
     allocator_ = allocator;
     textureSetLayout_ = textureSetLayout;
@@ -99,11 +94,7 @@ void DepthContourPostProcess::destroy()
     for (auto& [key, targets] : layers_)
         destroyLayerTargets(targets);
     layers_.clear();
-    for (std::vector<DepthContourLayerTargets>& list : retired_) {
-        for (DepthContourLayerTargets& targets : list)
-            destroyLayerTargets(targets);
-    }
-    retired_.clear();
+    retired_.releaseAll();
     retainUnusedTargets_ = false;
     for (DepthContourLineBuffer& buffer : lineBuffers_)
         destroyLineBuffer(buffer);
@@ -139,8 +130,8 @@ void DepthContourPostProcess::destroy()
 std::size_t DepthContourPostProcess::retiredTargetCount() const
 {
     std::size_t count = 0;
-    for (const std::vector<DepthContourLayerTargets>& list : retired_)
-        count += list.size();
+    for (uint32_t slot = 0; slot < retired_.slotCount(); ++slot)
+        count += retired_.pendingCount(slot);
     return count;
 }
 
@@ -512,21 +503,12 @@ void DepthContourPostProcess::destroyLineBuffer(DepthContourLineBuffer& buffer)
 
 // --- Per frame ---
 
+// The targets' handles wait in the slot's list: the frames that may still sample them are done
+// once the window has waited for this slot again.
 void DepthContourPostProcess::retireTargets(uint32_t frameSlot, DepthContourLayerTargets& targets)
 {
-    if (retired_.size() <= frameSlot) retired_.resize(frameSlot + 1);
-    retired_[frameSlot].push_back(targets);
+    retired_.retire(frameSlot, [this, retiring = targets]() mutable { destroyLayerTargets(retiring); });
     targets = DepthContourLayerTargets{};
-}
-
-// The window waited for the frame last recorded with this slot, and every frame before it was
-// waited for when its own slot came round: nothing retired under the slot is in use any more.
-void DepthContourPostProcess::releaseRetired(uint32_t frameSlot)
-{
-    if (retired_.size() <= frameSlot) return;
-    for (DepthContourLayerTargets& targets : retired_[frameSlot])
-        destroyLayerTargets(targets);
-    retired_[frameSlot].clear();
 }
 
 void DepthContourPostProcess::prepareTargets(uint32_t width, uint32_t height, const std::vector<std::string>& layerKeys)
@@ -547,7 +529,7 @@ void DepthContourPostProcess::record(VkCommandBuffer cmd, uint32_t width, uint32
     const PostTargetSize size = fitPostTargetSize(width, height);
     const int32_t targetWidth = static_cast<int32_t>(size.width);
     const int32_t targetHeight = static_cast<int32_t>(size.height);
-    releaseRetired(frameSlot);
+    retired_.releaseSlot(frameSlot);
 
     vertices_.clear();
     std::unordered_set<std::string> seen;
@@ -578,8 +560,7 @@ void DepthContourPostProcess::record(VkCommandBuffer cmd, uint32_t width, uint32
         work.push_back(item);
     }
 
-    if (lineBuffers_.size() <= frameSlot) lineBuffers_.resize(frameSlot + 1);
-    DepthContourLineBuffer& lineBuffer = lineBuffers_[frameSlot];
+    DepthContourLineBuffer& lineBuffer = lineBuffers_[frameSlot % lineBuffers_.size()];
     if (!vertices_.empty()) {
         const uint64_t bytes = vertices_.size() * sizeof(ContourLineVertex);
         ensureLineBuffer(lineBuffer, bytes);

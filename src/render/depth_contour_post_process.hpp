@@ -7,6 +7,8 @@
 
 #include "render/depth_contour_layer_input.hpp"
 #include "render/depth_contour_lines.hpp"
+#include "render/frame_retirement.hpp"
+#include "render/render_constants.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
@@ -84,18 +86,18 @@ public:
     DepthContourPostProcess(const DepthContourPostProcess&) = delete;
     DepthContourPostProcess& operator=(const DepthContourPostProcess&) = delete;
 
-    // May be called again; releases what an earlier call made first. Throws on any failure, leaving
-    // what was made for destroy().
+    // May be called again; releases what an earlier call made first. frameSlotCount is the window's
+    // number of frames in flight: what a frame slot retires or writes is reused or released only
+    // when that slot comes round again. Throws on any failure, leaving what was made for destroy().
     void initialize(VkDevice device, VmaAllocator allocator, VkDescriptorSetLayout textureSetLayout, VkSampler sampler,
-                    const std::filesystem::path& shaderFolder);
+                    const std::filesystem::path& shaderFolder, uint32_t frameSlotCount = kDefaultFrameSlotCount);
 
     // Makes the targets of the given layers ahead of the frames that use them (the playback
     // preload); from then on layers missing from a frame keep their targets.
     void prepareTargets(uint32_t width, uint32_t height, const std::vector<std::string>& layerKeys);
 
     // Records the frame's post-process work outside any render pass. `frameSlot` is the window's
-    // frame slot: whatever this call retires or writes for the slot is reused or released only
-    // when the same slot is recorded again, after the window waited for its previous frame.
+    // frame slot, recorded after the window waited for the slot's previous frame.
     void record(VkCommandBuffer cmd, uint32_t width, uint32_t height, uint32_t frameSlot,
                 const std::vector<DepthContourLayerInput>& inputs);
 
@@ -136,7 +138,6 @@ private:
     void ensureLineBuffer(DepthContourLineBuffer& buffer, uint64_t bytes);
     void destroyLineBuffer(DepthContourLineBuffer& buffer);
     void retireTargets(uint32_t frameSlot, DepthContourLayerTargets& targets);
-    void releaseRetired(uint32_t frameSlot);
     void recordFeedbackPass(VkCommandBuffer cmd, const WorkItem& item, const DepthContourLineBuffer& lineBuffer);
     void recordBlurPass(VkCommandBuffer cmd, const DepthContourImage& source, const DepthContourImage& target,
                         int32_t width, int32_t height, float stepX, float stepY, float parameter);
@@ -156,9 +157,8 @@ private:
     VkPipelineLayout linesLayout_ = VK_NULL_HANDLE;
     VkPipeline linesPipeline_ = VK_NULL_HANDLE;
     std::unordered_map<std::string, DepthContourLayerTargets> layers_;
-    // Indexed by frame slot value, grown to the highest slot seen, so that each slot of the window
-    // (however many frames it keeps in flight) has its own line buffer and retirement list.
-    std::vector<std::vector<DepthContourLayerTargets>> retired_;
+    // One retirement list and one line buffer per frame slot of the window.
+    FrameRetirement retired_;
     std::vector<DepthContourLineBuffer> lineBuffers_;
     bool retainUnusedTargets_ = false;
     std::vector<ContourLineVertex> vertices_; // reused across frames

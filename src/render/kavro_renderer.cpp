@@ -45,8 +45,8 @@ void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physi
     createGizmoPipeline();
 
     textureCache.initialize(device, allocator, frameSlotCount, kTextureDescriptorPoolSize);
-    depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler,
-                            shaderDirectory);
+    depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler, shaderDirectory,
+                            frameSlotCount);
 
     createTexturePipeline();
     createDepthContourPipeline();

@@ -127,6 +127,7 @@ public:
     GpuBuffer previewVertexBuffer;
     // Offscreen thumbnails, screenshots and preview picks join here with their own members.
     TextureCache textureCache;
+    DepthContourPostProcess depthContour;
 
     // ===== Scene draw, preload and frame preparation, screenshots =====
     // (kavro_renderer_scene_draw.cpp, kavro_renderer_frame_preparation.cpp,
@@ -176,7 +177,6 @@ public:
     // slot buffer when the screenshot is drawn.
     GpuBuffer screenshotVertexBuffer;
     DepthSequenceRuntime depthSequences{8};
-    DepthContourPostProcess depthContour;
     std::vector<DepthLayerFrame> depthLayerFrames;
     CachedTexture* whiteTexture = nullptr;
     CachedTexture* backgroundTexture = nullptr;
