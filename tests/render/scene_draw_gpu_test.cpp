@@ -6,8 +6,7 @@
 #include "animation/scene_evaluation.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/project_records.hpp"
-#include "headless_gpu.hpp"
-#include "support/gui/gpu_window_fixture.hpp"
+#include "renderer_gpu_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@
 
 using namespace kavro_engine;
 using kavro_engine::test::FrameReadback;
-using kavro_engine::test::GpuWindowFixture;
+using kavro_engine::test::RendererGpuTest;
 
 namespace {
 
@@ -34,15 +33,12 @@ bool isSheet(const uint8_t* pixel)
     return true;
 }
 
-class SceneDrawGpu : public GpuWindowFixture {
+class SceneDrawGpu : public RendererGpuTest {
 protected:
     void SetUp() override
     {
-        GpuWindowFixture::SetUp();
-        VulkanWindow& window = gpu->window;
-        renderer.initialize(window.instance, window.physicalDevice, window.device, window.imguiWindow.RenderPass,
-                            window.imguiWindow.SurfaceFormat.format, test::testShaderDirectory(),
-                            static_cast<uint32_t>(window.msaaSamples));
+        RendererGpuTest::SetUp();
+        initializeRenderer(renderer);
 
         test::writeFileText(dir / "square.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n");
         AssetRecord square;
@@ -66,7 +62,7 @@ protected:
     {
         gpu->window.waitIdle();
         renderer.shutdown();
-        GpuWindowFixture::TearDown();
+        RendererGpuTest::TearDown();
     }
 
     SceneEvaluation evaluate(float seconds) { return evaluateScene(project, 0, seconds, seconds); }
@@ -79,7 +75,7 @@ protected:
                 renderer.drawScene(cmd, viewport, project, dir.path(), evaluation, meshCache, frameIndex);
             },
             [&](VkCommandBuffer cmd) {
-                renderer.beginFrameSlot(static_cast<uint32_t>(frameIndex) % 3u);
+                renderer.beginFrameSlot(static_cast<uint32_t>(frameIndex) % renderer.frameSlotCount);
                 renderer.prepareFrame(cmd, project, dir.path(), evaluation, meshCache,
                                       static_cast<uint32_t>(frameIndex));
             });
@@ -187,9 +183,12 @@ TEST_F(SceneDrawGpu, ConsecutiveFramesWriteDifferentVertexSlots)
     SceneEvaluation evaluation = evaluate(10.0f);
     drawFrame(evaluation, fullView(), 0);
     drawFrame(evaluation, fullView(), 1);
+    ASSERT_GE(renderer.frameVertexBuffers.size(), 2u);
     EXPECT_NE(renderer.frameVertexBuffers[0].buffer, VK_NULL_HANDLE);
     EXPECT_NE(renderer.frameVertexBuffers[1].buffer, VK_NULL_HANDLE);
-    EXPECT_EQ(renderer.frameVertexBuffers[2].buffer, VK_NULL_HANDLE);
+    EXPECT_NE(renderer.frameVertexBuffers[0].buffer, renderer.frameVertexBuffers[1].buffer);
+    for (size_t slot = 2; slot < renderer.frameVertexBuffers.size(); ++slot)
+        EXPECT_EQ(renderer.frameVertexBuffers[slot].buffer, VK_NULL_HANDLE);
 }
 
 TEST_F(SceneDrawGpu, ScreenshotLeavesTheOnScreenFramesVertexSlotAlone)
