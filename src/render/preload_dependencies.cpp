@@ -2,8 +2,9 @@
 
 #include "render/preload_dependencies.hpp"
 
+#include "animation/draw_profile_resolution.hpp"
 #include "document/document_constants.hpp"
-#include "document/project_records.hpp"
+#include "document/utf8_path.hpp"
 #include "render/render_constants.hpp"
 
 #include <algorithm>
@@ -12,66 +13,99 @@
 namespace kavro_engine {
 namespace {
 
-void addDistinct(std::vector<std::string>& list, const std::string& value)
+void insertId(std::set<std::string>& ids, const std::string& id)
 {
-    if (value.empty()) return;
-    if (std::find(list.begin(), list.end(), value) != list.end()) return;
-    list.push_back(value);
+    if (!id.empty()) ids.insert(id);
 }
 
 void collectScene(const Scene& scene, PreloadDependencies& result)
 {
-    const SceneContent& content = scene.content;
-    if (content.background.enabled) addDistinct(result.assetIds, content.background.assetId);
-    const SceneHand& hand = content.hand;
-    if (hand.enabled && hand.visible) {
-        addDistinct(result.assetIds, hand.handAssetId);
-        addDistinct(result.assetIds, hand.handAlphaAssetId);
-        addDistinct(result.assetIds, hand.pencilAssetId);
-        addDistinct(result.assetIds, hand.pencilModelAssetId);
+    const SceneBackground& background = scene.content.background;
+    if (background.enabled) insertId(result.assetIds, background.assetId);
+    const SceneHand& hand = scene.content.hand;
+    if (hand.visible && hand.enabled) {
+        insertId(result.assetIds, hand.handAssetId);
+        insertId(result.assetIds, hand.handAlphaAssetId);
+        insertId(result.assetIds, hand.pencilAssetId);
+        insertId(result.assetIds, hand.pencilModelAssetId);
     }
     for (const SceneObject& object : scene.objects)
-        if (object.enabled) addDistinct(result.assetIds, object.assetId);
+        if (object.enabled) insertId(result.assetIds, object.assetId);
     for (const SceneVisualLayer& layer : scene.visualLayers) {
         if (!layer.enabled) continue;
-        addDistinct(result.assetIds, layer.assetId);
+        insertId(result.assetIds, layer.assetId);
         if (layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
         result.depthLayers.push_back({layer.id, layer.assetId, layer.depthContour.rgbBackgroundCutoff});
-        addDistinct(result.depthLayerIds, layer.id);
+        std::vector<std::string>& ids = result.depthLayerIds;
+        if (std::find(ids.begin(), ids.end(), layer.id) == ids.end()) ids.push_back(layer.id);
     }
 }
 
-const AssetRecord* firstAsset(const Project& project, const std::string& assetId)
+bool isAudio(AssetKind kind)
 {
-    for (const AssetRecord& asset : project.assets)
-        if (asset.id == assetId) return &asset;
-    return nullptr;
+    return kind == AssetKind::Wav || kind == AssetKind::Mp3;
+}
+
+bool hasPreviewMesh(AssetKind kind)
+{
+    return kind == AssetKind::Obj || kind == AssetKind::Gltf || kind == AssetKind::Svg || kind == AssetKind::Raster ||
+           kind == AssetKind::Procedural;
+}
+
+void checkAsset(const AssetRecord& asset, const std::filesystem::path& projectDirectory, PreviewMeshCache& meshCache)
+{
+    const std::filesystem::path source =
+        asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
+    if (!isAudio(asset.type)) {
+        // std::filesystem::exists(path) throws "status" for every error but "not found".
+        if (!std::filesystem::exists(source))
+            throw std::runtime_error(std::string(kPreloadSourceMissing) + pathToUtf8(source));
+    }
+    if (!hasPreviewMesh(asset.type)) return;
+    const PreviewMesh* mesh = meshCache.getOrLoad(asset, projectDirectory);
+    if (mesh && mesh->isDrawable()) return;
+    const std::string reason = mesh ? mesh->statusText : std::string(kPreloadNullMesh);
+    throw std::runtime_error(std::string(kPreloadDecodeFailedPrefix) + asset.name +
+                             std::string(kPreloadDecodeFailedSeparator) + reason);
 }
 
 } // namespace
 
-PreloadDependencies collectPreloadDependencies(const Project& project, const std::vector<int>& sceneIndices)
+PreloadDependencies collectPreloadDependencies(const Project& project, const std::vector<int32_t>& order)
 {
     PreloadDependencies result;
-    for (int index : sceneIndices) {
-        if (index < 0 || static_cast<size_t>(index) >= project.scenes.size()) continue;
-        const Scene& scene = project.scenes[static_cast<size_t>(index)];
+    for (const int32_t index : order) {
+        if (index < 0 || static_cast<std::size_t>(index) >= project.scenes.size()) continue;
+        const Scene& scene = project.scenes[static_cast<std::size_t>(index)];
         if (scene.enabled) collectScene(scene, result);
     }
     return result;
 }
 
+std::set<std::string> collectPreloadAssetIds(const Project& project, const std::vector<int32_t>& order)
+{
+    return collectPreloadDependencies(project, order).assetIds;
+}
+
+std::set<std::string> checkPreloadDependencies(const Project& project, const std::filesystem::path& projectDirectory,
+                                               const std::vector<int32_t>& order, PreviewMeshCache& meshCache)
+{
+    std::set<std::string> ids = collectPreloadAssetIds(project, order);
+    for (const std::string& id : ids) checkAsset(requirePreloadAsset(project, id), projectDirectory, meshCache);
+    return ids;
+}
+
 const AssetRecord& requirePreloadAsset(const Project& project, const std::string& assetId)
 {
-    const AssetRecord* asset = firstAsset(project, assetId);
-    if (asset == nullptr) throw std::runtime_error(std::string(kPreloadMissingPrefix) + assetId);
-    if (!asset->enabled) throw std::runtime_error(std::string(kPreloadDisabledPrefix) + asset->name);
+    const AssetRecord* asset = findAsset(project, assetId);
+    if (asset == nullptr) throw std::runtime_error(std::string(kPreloadMissingFromProject) + assetId);
+    if (!asset->enabled) throw std::runtime_error(std::string(kPreloadDisabled) + asset->name);
     return *asset;
 }
 
 const AssetRecord& requireDepthSequenceAsset(const Project& project, const PreloadDepthLayer& layer)
 {
-    const AssetRecord* asset = firstAsset(project, layer.assetId);
+    const AssetRecord* asset = findAsset(project, layer.assetId);
     if (asset == nullptr || asset->type != AssetKind::DepthSequence || !asset->enabled)
         throw std::runtime_error(std::string(kPreloadDepthInvalidPrefix) + layer.assetId);
     return *asset;

@@ -2,17 +2,18 @@
 
 // What the playback preload of a sequence must have ready before the first frame: the assets the
 // listed scenes use and their depth-contour layers, collected from the document alone, and the
-// checks that turn a bad dependency into the preload's error message.
+// checks that turn a bad dependency into an error message before playback starts.
 
-#include "document/asset_records.hpp"
-#include "mesh/preview_mesh.hpp"
+#include "assets/preview_mesh_cache.hpp"
+#include "document/project_records.hpp"
 
+#include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace kavro_engine {
-
-struct Project;
 
 // One enabled depth-contour layer with an enabled hole, as a scene lists it.
 struct PreloadDepthLayer {
@@ -22,15 +23,26 @@ struct PreloadDepthLayer {
 };
 
 struct PreloadDependencies {
-    std::vector<std::string> assetIds;          // distinct, non-empty, in the order first met
+    std::set<std::string> assetIds;             // distinct and non-empty
     std::vector<PreloadDepthLayer> depthLayers; // every occurrence, in scene and layer order
     std::vector<std::string> depthLayerIds;     // distinct, in the order first met
 };
 
-// Gathers the dependencies of the listed scenes; indices outside the scene list and disabled
-// scenes contribute nothing. Per scene: the enabled background's asset, the hand's four assets
-// while the hand is enabled and visible, every enabled object's asset and every enabled layer's.
-PreloadDependencies collectPreloadDependencies(const Project& project, const std::vector<int>& sceneIndices);
+// The one collector of a sequence's dependencies. Per listed scene (indices outside the scene list
+// and disabled scenes add nothing): an enabled background's asset, a visible and enabled hand's
+// four assets, the assets of enabled objects and enabled visual layers; enabled depth-contour
+// layers with an enabled hole are depth layers too. Pure.
+PreloadDependencies collectPreloadDependencies(const Project& project, const std::vector<int32_t>& order);
+
+// The asset ids of collectPreloadDependencies.
+std::set<std::string> collectPreloadAssetIds(const Project& project, const std::vector<int32_t>& order);
+
+// Checks every collected asset: it must be in the project, enabled, have its source file (audio
+// excepted) and, for mesh kinds, load into a drawable preview mesh through the cache. Throws a
+// std::runtime_error naming the first failure; a file-status error other than "not found" throws
+// the file-system error. Returns the checked ids.
+std::set<std::string> checkPreloadDependencies(const Project& project, const std::filesystem::path& projectDirectory,
+                                               const std::vector<int32_t>& order, PreviewMeshCache& meshCache);
 
 // The asset of a collected id. Throws "Preload dependency is missing from project: " + id, or
 // "Preload dependency is disabled: " + the asset's name.
@@ -40,7 +52,7 @@ const AssetRecord& requirePreloadAsset(const Project& project, const std::string
 // + the layer's asset id when it is missing, disabled or of another kind.
 const AssetRecord& requireDepthSequenceAsset(const Project& project, const PreloadDepthLayer& layer);
 
-// Whether a mesh asset's preview mesh is something the preload can use. Throws "Cannot preload mesh
+// Whether the renderer's preload can use a mesh asset's preview mesh. Throws "Cannot preload mesh
 // asset '" + name + "': " and "mesh cache returned null" or the mesh's status text. True when its
 // edge and fill streams must be uploaded, false when nothing is needed (a traced picture).
 bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh);

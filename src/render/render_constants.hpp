@@ -202,8 +202,15 @@ inline constexpr std::string_view kDepthTextureKeyColor = ":color";
 inline constexpr uint32_t kDepthTextureSlotCount = 3;
 inline constexpr float kDepthCutoffKeyScale = 1000000.0f;
 inline constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15ull;
-inline constexpr std::string_view kPreloadMissingPrefix = "Preload dependency is missing from project: ";
-inline constexpr std::string_view kPreloadDisabledPrefix = "Preload dependency is disabled: ";
+// Preload dependency check: each message is followed by the asset id, name or path it names.
+inline constexpr std::string_view kPreloadMissingFromProject = "Preload dependency is missing from project: ";
+inline constexpr std::string_view kPreloadDisabled = "Preload dependency is disabled: ";
+inline constexpr std::string_view kPreloadSourceMissing = "Preload source is missing: ";
+// "Preload mesh decode failed for '<name>': <status text>"
+inline constexpr std::string_view kPreloadDecodeFailedPrefix = "Preload mesh decode failed for '";
+inline constexpr std::string_view kPreloadDecodeFailedSeparator = "': ";
+inline constexpr std::string_view kPreloadNullMesh = "null mesh";
+// The renderer's preload: messages of what cannot be uploaded.
 inline constexpr std::string_view kPreloadRasterPrefix = "Cannot preload raster asset: ";
 inline constexpr std::string_view kPreloadMeshPrefix = "Cannot preload mesh asset '";
 inline constexpr std::string_view kPreloadMeshNull = "mesh cache returned null";

@@ -1,8 +1,12 @@
-// Collection and checks of a sequence's preload dependencies.
+// The preload's dependency check on small projects: what it collects and the first failure it names.
 
 #include "render/preload_dependencies.hpp"
 
-#include "document/project_records.hpp"
+#include "document/utf8_path.hpp"
+#include "support/mesh_fixture.hpp"
+#include "support/png_fixture.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,58 +14,117 @@
 #include <stdexcept>
 #include <string>
 
-using namespace kavro_engine;
-
+namespace kavro_engine {
 namespace {
 
-AssetRecord asset(const std::string& id, AssetKind kind, bool enabled = true)
+AssetRecord asset(std::string id, AssetKind kind, std::string source)
 {
     AssetRecord record;
     record.id = id;
-    record.name = id + " name";
+    record.name = "Name of " + id;
     record.type = kind;
+    record.source = source;
+    return record;
+}
+
+SceneObject object(std::string assetId, bool enabled = true)
+{
+    SceneObject record;
+    record.id = "object-" + assetId;
+    record.assetId = std::move(assetId);
     record.enabled = enabled;
     return record;
 }
 
-SceneVisualLayer depthLayer(const std::string& id, const std::string& assetId, bool hole = true)
+struct PreloadFixture {
+    test::TempDir folder;
+    Project project;
+    PreviewMeshCache cache;
+
+    PreloadFixture()
+    {
+        test::TriangleSoup quad;
+        quad.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+        quad.indices = {0, 1, 2, 0, 2, 3};
+        test::writeFileText(folder / "mesh.obj", test::objText(quad));
+        test::writeFileText(folder / "points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+        test::writePngFixture(folder / "hand.png", test::RgbaPicture(8, 8, test::kBlack));
+        test::writeWavFile(folder / "song.wav", test::sineSamples(440.0, 8000, 800), 1, 8000);
+        project.assets = {asset("mesh", AssetKind::Obj, "mesh.obj"), asset("points", AssetKind::Obj, "points.obj"),
+                          asset("hand", AssetKind::Raster, "hand.png"), asset("song", AssetKind::Wav, "absent.wav"),
+                          asset("lost", AssetKind::Svg, "lost.svg"), asset("off", AssetKind::Obj, "mesh.obj")};
+        project.assets.back().enabled = false;
+        Scene scene;
+        scene.id = "s";
+        scene.content.hand.handAssetId = "hand";
+        scene.content.background.assetId = "song"; // an audio file is only checked for presence in the project
+        scene.objects = {object("mesh"), object("removed", false)};
+        project.scenes = {scene};
+    }
+
+    std::string failure()
+    {
+        try {
+            checkPreloadDependencies(project, folder.path(), {0}, cache);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+};
+
+TEST(PreloadDependencies, CollectsWhatTheOrderDraws)
 {
-    SceneVisualLayer layer;
-    layer.id = id;
-    layer.assetId = assetId;
-    layer.hole.enabled = hole;
-    return layer;
+    PreloadFixture fixture;
+    Scene& scene = fixture.project.scenes[0];
+    scene.visualLayers = {SceneVisualLayer{}};
+    scene.visualLayers[0].assetId = "layer";
+    scene.content.hand.pencilModelAssetId = "pencil";
+    EXPECT_EQ(collectPreloadAssetIds(fixture.project, {0, 0, 3, -1}),
+              (std::set<std::string>{"hand", "layer", "mesh", "pencil", "song"}));
+
+    scene.content.hand.visible = false;
+    scene.content.background.enabled = false;
+    scene.visualLayers[0].enabled = false;
+    EXPECT_EQ(collectPreloadAssetIds(fixture.project, {0}), (std::set<std::string>{"mesh"}));
+    scene.enabled = false;
+    EXPECT_TRUE(collectPreloadAssetIds(fixture.project, {0}).empty());
 }
 
-// Scene 0 uses every kind of dependency; scene 1 repeats some and is disabled in one test.
-Project sequenceProject()
+TEST(PreloadDependencies, NamesTheFirstBrokenDependency)
 {
-    Project project;
-    project.scenes.resize(2);
-    Scene& first = project.scenes[0];
-    first.content.background.assetId = "bg";
-    first.content.hand.handAssetId = "hand";
-    first.content.hand.handAlphaAssetId = "";
-    first.content.hand.pencilAssetId = "pencil";
-    SceneObject object;
-    object.assetId = "mesh";
-    first.objects.push_back(object);
-    object.assetId = "off-object";
-    object.enabled = false;
-    first.objects.push_back(object);
-    first.visualLayers = {depthLayer("layer-a", "depth"), depthLayer("layer-b", "depth", false)};
-    first.visualLayers[0].depthContour.rgbBackgroundCutoff = 0.5f;
+    struct Case { const char* label; std::function<void(Project&)> change; std::string prefix; };
+    const Case cases[] = {
+        {"all present", [](Project&) {}, ""},
+        {"removed asset", [](Project& p) { p.scenes[0].objects.push_back(object("ghost")); },
+         "Preload dependency is missing from project: ghost"},
+        {"disabled asset", [](Project& p) { p.scenes[0].objects.push_back(object("off")); },
+         "Preload dependency is disabled: Name of off"},
+        {"missing file", [](Project& p) { p.scenes[0].objects.push_back(object("lost")); },
+         "Preload source is missing: "},
+        {"no edges", [](Project& p) { p.scenes[0].objects.push_back(object("points")); },
+         "Preload mesh decode failed for 'Name of points': OBJ contains no drawable edges"},
+    };
+    for (const Case& c : cases) {
+        PreloadFixture fixture;
+        c.change(fixture.project);
+        const std::string message = fixture.failure();
+        if (c.prefix.empty()) EXPECT_EQ(message, "") << c.label;
+        else EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.label << ": " << message;
+    }
+    PreloadFixture fixture;
+    fixture.project.scenes[0].objects.push_back(object("lost"));
+    EXPECT_EQ(fixture.failure(), "Preload source is missing: " + pathToUtf8(fixture.folder / "lost.svg"));
+}
 
-    Scene& second = project.scenes[1];
-    object = SceneObject{};
-    object.assetId = "mesh";
-    second.objects.push_back(object);
-    object.assetId = "other";
-    second.objects.push_back(object);
-    second.content.hand.visible = false;
-    second.content.hand.handAssetId = "hidden-hand";
-    second.visualLayers = {depthLayer("layer-a", "depth")};
-    return project;
+
+SceneVisualLayer depthLayer(std::string id, std::string assetId, bool hole = true)
+{
+    SceneVisualLayer layer;
+    layer.id = std::move(id);
+    layer.assetId = std::move(assetId);
+    layer.hole.enabled = hole;
+    return layer;
 }
 
 std::string thrownMessage(const std::function<void()>& call)
@@ -74,70 +137,59 @@ std::string thrownMessage(const std::function<void()>& call)
     return "<nothing thrown>";
 }
 
-} // namespace
-
-TEST(PreloadDependencies, CollectsDistinctAssetsAndEveryDepthLayerOfTheListedScenes)
+TEST(PreloadDependencies, CollectsEveryDepthLayerWithAnEnabledHole)
 {
-    const Project project = sequenceProject();
-    const PreloadDependencies deps = collectPreloadDependencies(project, {0, 1, 7, -1});
-    // First-met order without duplicates or empty ids; no disabled object and no hidden hand. A layer
-    // whose hole is disabled still needs its asset but is no depth layer.
-    EXPECT_EQ(deps.assetIds, (std::vector<std::string>{"bg", "hand", "pencil", "mesh", "depth", "other"}));
-    ASSERT_EQ(deps.depthLayers.size(), 2u); // layer-a in both scenes; layer-b has its hole disabled
+    Project project;
+    project.scenes.resize(2);
+    project.scenes[0].visualLayers = {depthLayer("layer-a", "depth"), depthLayer("layer-b", "depth", false),
+                                      depthLayer("layer-c", "")};
+    project.scenes[0].visualLayers[0].depthContour.rgbBackgroundCutoff = 0.5f;
+    project.scenes[0].visualLayers[2].enabled = false;
+    project.scenes[1].visualLayers = {depthLayer("layer-a", "depth")};
+    const PreloadDependencies deps = collectPreloadDependencies(project, {0, 1});
+    // Both occurrences of layer-a; the hole-less layer only brings its asset; the disabled one nothing.
+    EXPECT_EQ(deps.assetIds, (std::set<std::string>{"depth"}));
+    ASSERT_EQ(deps.depthLayers.size(), 2u);
     EXPECT_EQ(deps.depthLayers[0].layerId, "layer-a");
+    EXPECT_EQ(deps.depthLayers[0].assetId, "depth");
     EXPECT_FLOAT_EQ(deps.depthLayers[0].rgbBackgroundCutoff, 0.5f);
+    EXPECT_FLOAT_EQ(deps.depthLayers[1].rgbBackgroundCutoff, 0.14f);
     EXPECT_EQ(deps.depthLayerIds, (std::vector<std::string>{"layer-a"}));
 }
 
-TEST(PreloadDependencies, DisabledScenesAndIndicesOutsideTheListContributeNothing)
+TEST(PreloadDependencies, RendererChecksGiveThePreloadMessages)
 {
-    Project project = sequenceProject();
-    project.scenes[0].enabled = false;
-    const PreloadDependencies deps = collectPreloadDependencies(project, {0, 2, -3});
-    EXPECT_TRUE(deps.assetIds.empty());
-    EXPECT_TRUE(deps.depthLayers.empty());
-
-    project.scenes[0].enabled = true;
-    project.scenes[0].content.background.enabled = false;
-    project.scenes[0].content.hand.enabled = false;
-    const PreloadDependencies partial = collectPreloadDependencies(project, {0});
-    EXPECT_EQ(partial.assetIds, (std::vector<std::string>{"mesh", "depth"}));
-}
-
-TEST(PreloadDependencies, BadDependenciesGiveTheirMessages)
-{
-    Project project = sequenceProject();
-    project.assets = {asset("bg", AssetKind::Raster), asset("mesh", AssetKind::Obj, false),
-                      asset("picture", AssetKind::Raster)};
-
-    EXPECT_EQ(&requirePreloadAsset(project, "bg"), &project.assets[0]);
+    Project project;
+    project.assets = {asset("mesh", AssetKind::Obj, "mesh.obj"), asset("picture", AssetKind::Raster, "a.png"),
+                      asset("off-depth", AssetKind::DepthSequence, "d.json")};
+    project.assets[0].enabled = false;
+    project.assets[2].enabled = false;
     EXPECT_EQ(thrownMessage([&] { requirePreloadAsset(project, "ghost"); }),
               "Preload dependency is missing from project: ghost");
     EXPECT_EQ(thrownMessage([&] { requirePreloadAsset(project, "mesh"); }),
-              "Preload dependency is disabled: mesh name");
+              "Preload dependency is disabled: Name of mesh");
+    EXPECT_EQ(&requirePreloadAsset(project, "picture"), &project.assets[1]);
 
-    // A depth layer on a raster picture, on a missing asset, on an empty id and on a disabled
-    // sequence: all invalid with the layer's asset id.
-    project.assets.push_back(asset("off-depth", AssetKind::DepthSequence, false));
+    // A depth layer on a raster picture, a missing asset, an empty id or a disabled sequence.
     for (const std::string id : {"picture", "ghost", "", "off-depth"}) {
         const PreloadDepthLayer layer{"layer", id, 0.14f};
         EXPECT_EQ(thrownMessage([&] { requireDepthSequenceAsset(project, layer); }),
                   "Depth sequence preload dependency is invalid: " + id)
             << id;
     }
-    project.assets.push_back(asset("depth", AssetKind::DepthSequence));
-    EXPECT_EQ(requireDepthSequenceAsset(project, {"layer", "depth", 0.14f}).id, "depth");
+    project.assets[2].enabled = true;
+    EXPECT_EQ(requireDepthSequenceAsset(project, {"layer", "off-depth", 0.14f}).id, "off-depth");
 }
 
 TEST(PreloadDependencies, MeshChecksNameTheAssetAndTheReason)
 {
-    const AssetRecord record = asset("tree", AssetKind::Procedural);
+    const AssetRecord record = asset("tree", AssetKind::Procedural, "tree.kavro-proc.json");
     EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, nullptr); }),
-              "Cannot preload mesh asset 'tree name': mesh cache returned null");
+              "Cannot preload mesh asset 'Name of tree': mesh cache returned null");
     PreviewMesh broken;
     broken.statusText = "OBJ file cannot be opened";
     EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, &broken); }),
-              "Cannot preload mesh asset 'tree name': OBJ file cannot be opened");
+              "Cannot preload mesh asset 'Name of tree': OBJ file cannot be opened");
 
     PreviewMesh mesh;
     mesh.vertices = {{0, 0, 0}, {1, 0, 0}};
@@ -148,5 +200,9 @@ TEST(PreloadDependencies, MeshChecksNameTheAssetAndTheReason)
     mesh.vertices.clear();
     EXPECT_FALSE(preloadMeshNeedsUpload(record, &mesh));
     mesh.rasterPixels.clear();
-    EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, &mesh); }), "Cannot preload mesh asset 'tree name': ");
+    EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, &mesh); }),
+              "Cannot preload mesh asset 'Name of tree': ");
 }
+
+} // namespace
+} // namespace kavro_engine

@@ -1,0 +1,88 @@
+#pragma once
+
+// Fixed texts and numbers of the editor runtime: log levels and lines, start-up errors, timeline
+// arithmetic and the audio preview.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kavro_engine {
+
+// --- Log ---
+
+inline constexpr std::size_t kLogLineLimit = 32; // the newest lines kept
+inline constexpr std::string_view kLogInfo = "[info] ";
+inline constexpr std::string_view kLogWarning = "[warning] ";
+inline constexpr std::string_view kLogError = "[error] ";
+inline constexpr std::string_view kLogPreload = "[preload] ";
+inline constexpr std::string_view kLogStartLine = "[info] Editor shell initialized";
+
+// --- Document state ---
+
+inline constexpr int kEditorMode = 0; // any other mode is playback
+inline constexpr std::size_t kNameBufferSize = 128;
+inline constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
+inline constexpr std::string_view kDefinitionOutsideProject =
+    "[error] Procedural definition outside the project folder not saved: ";
+inline constexpr std::string_view kTextParameterKey = "text";
+inline constexpr std::string_view kEmptyTextCaption = "(empty)";
+inline constexpr std::size_t kTextCaptionCharacters = 32; // UTF-8 sequences shown before "..."
+inline constexpr std::string_view kTextCaptionEllipsis = "...";
+inline constexpr std::string_view kInterpolationMixed = "mixed"; // selected keys disagree
+inline constexpr std::string_view kCannotOpenPreset = "[error] Cannot open procedural preset: ";
+
+// --- Undo ---
+
+inline constexpr std::size_t kUndoLimit = 64;
+
+// --- Timeline and playback ---
+
+inline constexpr int64_t kTimelineRevealMarginTicks = 3000; // 0.5 s
+inline constexpr int64_t kObjectRevealSpanTicks = 6000;     // 1 s after an object's first key
+inline constexpr int64_t kFrameKeysMinimumSpanTicks = 6000;
+inline constexpr int64_t kRevealMarginDivisor = 10; // margin = a tenth of the revealed range
+inline constexpr int64_t kFrameKeysMarginDivisor = 5;
+inline constexpr float kFrameKeysMinimumZoom = 24.0f;  // pixels per second
+inline constexpr float kFrameKeysMaximumZoom = 360.0f; // pixels per second
+inline constexpr float kMinimumZoomDivisor = 1.0f;     // pixels per second, floor before dividing
+inline constexpr double kMinimumSequenceSpeed = 0.01;
+inline constexpr float kWheelScrollPixels = 90.0f;
+inline constexpr float kAutoScrollMaximumDistance = 500.0f; // pixels
+inline constexpr float kAutoScrollSpeedPerPixel = 5.0f;     // pixels per second per pixel outside
+inline constexpr float kAutoScrollBaseSpeed = 50.0f;        // pixels per second
+inline constexpr float kMinimumWheelStep = 0.0001f;
+inline constexpr double kPlaybackMaximumStep = 0.1; // seconds per playback frame
+
+// --- Start-up and close ---
+
+inline constexpr std::string_view kLayoutIniName = "editor.layout.ini";
+inline constexpr std::string_view kLayoutProjectSettingsSection = "[Window][Project Settings]";
+inline constexpr std::string_view kLayoutHintsSection = "[Window][Hints]";
+inline constexpr std::string_view kShaderFolderName = "shaders";
+inline constexpr std::string_view kEditorWindowTitle = "KavroEngine // Editor";
+inline constexpr std::string_view kPlaybackWindowTitle = "KavroEngine // Playback";
+inline constexpr std::string_view kGlfwInitFailed = "GLFW initialization failed";
+inline constexpr std::string_view kGlfwWindowFailed = "GLFW window creation failed";
+inline constexpr std::string_view kVulkanUnavailable = "Vulkan is not available through GLFW";
+inline constexpr std::string_view kFullscreenStartFailed = "[warning] Fullscreen startup failed: no primary monitor";
+inline constexpr std::string_view kWindowNotBuilt = "Vulkan window is not available in this build: ";
+
+// --- Playback preload ---
+
+inline constexpr std::string_view kPreloadNoScenes = "[preload] No enabled sequence scenes";
+inline constexpr std::string_view kPreloadFrameFailed = "Cannot start Vulkan preload frame";
+inline constexpr std::string_view kPreloadDonePrefix = "[preload] Resident resources prepared for ";
+inline constexpr std::string_view kPreloadDoneSuffix = " sequence scenes";
+
+// --- Soundtrack and audio preview ---
+
+inline constexpr std::string_view kSoundtrackNotAudio = "[error] Playback audio asset is missing or not WAV/MP3";
+inline constexpr std::string_view kSoundtrackLoadFailed = "[error] Audio playback could not load: ";
+inline constexpr std::string_view kSoundtrackNoVisualization = "[warning] Audio visualization could not decode: ";
+inline constexpr std::string_view kSoundtrackLoaded = "[info] Soundtrack loaded: ";
+inline constexpr std::string_view kAudioPreviewLoadFailed = "[warning] Audio preview could not load: ";
+inline constexpr double kAudioPreviewRestSeconds = 0.2;
+inline constexpr float kAudioPreviewVolume = 0.25f;
+
+} // namespace kavro_engine
