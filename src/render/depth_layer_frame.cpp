@@ -13,12 +13,27 @@ namespace kavro_engine {
 
 uint64_t depthContourSettingsHash(const DepthContourSettings& s)
 {
-    const float words[] = {s.rgbMix,         s.rgbBackgroundCutoff, s.ambient,          s.contourStrength,
-                           s.contourVariation, s.contourBreakup,    s.contourEchoes,    s.fieldWarp,
-                           s.fibers,         s.palettePeriod,       s.starFeatures ? 1.0f : 0.0f,
-                           s.kavroMix,       s.fiberColorA.r,       s.fiberColorA.g,    s.fiberColorA.b,
-                           s.fiberColorA.a,  s.fiberColorB.r,       s.fiberColorB.g,    s.fiberColorB.b,
-                           s.fiberColorB.a,  s.feedback};
+    const float words[] = {s.rgbMix,
+                           s.rgbBackgroundCutoff,
+                           s.ambient,
+                           s.contourStrength,
+                           s.contourVariation,
+                           s.contourBreakup,
+                           s.contourEchoes,
+                           s.fieldWarp,
+                           s.fibers,
+                           s.palettePeriod,
+                           s.starFeatures ? 1.0f : 0.0f,
+                           s.kavroMix,
+                           s.fiberColorA.r,
+                           s.fiberColorA.g,
+                           s.fiberColorA.b,
+                           s.fiberColorA.a,
+                           s.fiberColorB.r,
+                           s.fiberColorB.g,
+                           s.fiberColorB.b,
+                           s.fiberColorB.a,
+                           s.feedback};
     uint64_t hash = 14695981039346656037ull;
     for (float word : words) {
         hash ^= std::bit_cast<uint32_t>(word);

@@ -64,10 +64,10 @@ void KavroRenderer::prepareFrame(VkCommandBuffer commandBuffer, const Project& p
     if (handShown) {
         if (const AssetRecord* handAsset = findEnabledRasterAsset(project, hand.handAssetId)) {
             const AssetRecord* alpha = findEnabledRasterAsset(project, hand.handAlphaAssetId);
-            handTexture = alpha != nullptr ? textureCache.getOrLoadWithAlpha(*handAsset, *alpha, projectDirectory,
-                                                                             commandBuffer, frameSlot)
-                                           : textureCache.textureForAsset(*handAsset, projectDirectory, commandBuffer,
-                                                                          frameSlot);
+            handTexture =
+                alpha != nullptr
+                    ? textureCache.getOrLoadWithAlpha(*handAsset, *alpha, projectDirectory, commandBuffer, frameSlot)
+                    : textureCache.textureForAsset(*handAsset, projectDirectory, commandBuffer, frameSlot);
         }
         if (const AssetRecord* pencil = findEnabledRasterAsset(project, hand.pencilAssetId))
             pencilTexture = textureCache.textureForAsset(*pencil, projectDirectory, commandBuffer, frameSlot);
@@ -79,8 +79,7 @@ void KavroRenderer::prepareFrame(VkCommandBuffer commandBuffer, const Project& p
         if (object.visible)
             prepareObjectMaterials(commandBuffer, project, projectDirectory, object.assetId, meshCache, frameSlot);
     if (handShown)
-        prepareObjectMaterials(commandBuffer, project, projectDirectory, hand.pencilModelAssetId, meshCache,
-                               frameSlot);
+        prepareObjectMaterials(commandBuffer, project, projectDirectory, hand.pencilModelAssetId, meshCache, frameSlot);
 }
 
 void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std::filesystem::path& projectDirectory,
@@ -101,11 +100,11 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
             const auto height = static_cast<int32_t>(frame->height);
             const std::vector<uint8_t> field = depthFrameFieldImage(*frame);
             CachedTexture* fieldTexture =
-                preloaded ? textureCache.createFromPixelsOnce(preloadedDepthFieldKey(asset->id, frame->index),
-                                                              field.data(), width, height, commandBuffer, frameSlot,
-                                                              false)
-                          : textureCache.createFromPixels(frameDepthFieldKey(layer.id, frameSlot), field.data(), width,
-                                                          height, frame->frameKey, commandBuffer, frameSlot, false);
+                preloaded
+                    ? textureCache.createFromPixelsOnce(preloadedDepthFieldKey(asset->id, frame->index), field.data(),
+                                                        width, height, commandBuffer, frameSlot, false)
+                    : textureCache.createFromPixels(frameDepthFieldKey(layer.id, frameSlot), field.data(), width,
+                                                    height, frame->frameKey, commandBuffer, frameSlot, false);
             if (fieldTexture == nullptr) continue;
 
             CachedTexture* colorTexture = nullptr;
@@ -116,15 +115,14 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
                 const auto colorWidth = static_cast<int32_t>(frame->colorWidth);
                 const auto colorHeight = static_cast<int32_t>(frame->colorHeight);
                 if (!color.empty())
-                    colorTexture =
-                        preloaded
-                            ? textureCache.createFromPixelsOnce(
-                                  preloadedDepthColorKey(asset->id, frame->index, cutoffKey), color.data(), colorWidth,
-                                  colorHeight, commandBuffer, frameSlot, true)
-                            : textureCache.createFromPixels(frameDepthColorKey(layer.id, frameSlot), color.data(),
-                                                            colorWidth, colorHeight,
-                                                            depthColorStamp(frame->frameKey, cutoffKey), commandBuffer,
-                                                            frameSlot, true);
+                    colorTexture = preloaded
+                                       ? textureCache.createFromPixelsOnce(
+                                             preloadedDepthColorKey(asset->id, frame->index, cutoffKey), color.data(),
+                                             colorWidth, colorHeight, commandBuffer, frameSlot, true)
+                                       : textureCache.createFromPixels(frameDepthColorKey(layer.id, frameSlot),
+                                                                       color.data(), colorWidth, colorHeight,
+                                                                       depthColorStamp(frame->frameKey, cutoffKey),
+                                                                       commandBuffer, frameSlot, true);
             }
             const CachedTexture* colorSource = colorTexture != nullptr ? colorTexture : whiteTexture;
             if (colorSource == nullptr) continue;
@@ -140,8 +138,8 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
             prepared.frameIndex = frame->index;
             prepared.fieldWidth = frame->width;
             prepared.fieldHeight = frame->height;
-            prepared.aspect = static_cast<float>(frame->sourceWidth) /
-                              static_cast<float>(std::max(frame->sourceHeight, 1u));
+            prepared.aspect =
+                static_cast<float>(frame->sourceWidth) / static_cast<float>(std::max(frame->sourceHeight, 1u));
             prepared.hasColor = colorTexture != nullptr;
             prepared.frame = std::move(frame);
             prepared.previousFrame = std::move(previous);

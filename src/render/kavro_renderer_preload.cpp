@@ -42,8 +42,7 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
             break;
         case AssetKind::Wav:
         case AssetKind::Mp3:
-        case AssetKind::DepthSequence:
-            break;
+        case AssetKind::DepthSequence: break;
         default: {
             const PreviewMesh* mesh = meshCache.getOrLoad(asset, projectDirectory);
             if (!preloadMeshNeedsUpload(asset, mesh)) break;
@@ -61,9 +60,10 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
         const AssetRecord& asset = requireDepthSequenceAsset(project, layer);
         auto found = framesByAsset.find(asset.id);
         if (found == framesByAsset.end())
-            found = framesByAsset
-                        .emplace(asset.id, depthSequences.preloadFrames(resolveAssetSourcePath(asset, projectDirectory)))
-                        .first;
+            found =
+                framesByAsset
+                    .emplace(asset.id, depthSequences.preloadFrames(resolveAssetSourcePath(asset, projectDirectory)))
+                    .first;
         const int64_t cutoffKey = depthCutoffKey(layer.rgbBackgroundCutoff);
         for (const DepthSequenceRuntime::FramePtr& frame : found->second) {
             if (!frame || frame->depth.empty()) continue;
@@ -76,8 +76,7 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
             if (color.empty()) continue;
             textureCache.createFromPixelsOnce(preloadedDepthColorKey(asset.id, frame->index, cutoffKey), color.data(),
                                               static_cast<int32_t>(frame->colorWidth),
-                                              static_cast<int32_t>(frame->colorHeight), commandBuffer, frameSlot,
-                                              true);
+                                              static_cast<int32_t>(frame->colorHeight), commandBuffer, frameSlot, true);
         }
     }
 }

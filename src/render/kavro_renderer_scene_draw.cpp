@@ -50,23 +50,21 @@ void KavroRenderer::drawScene(VkCommandBuffer commandBuffer, const ViewportRect&
 {
     if (frameVertexBuffers.empty()) return;
     const size_t slot = static_cast<size_t>(frameIndex < 0 ? -frameIndex : frameIndex) % frameVertexBuffers.size();
-    drawSceneInto(frameVertexBuffers[slot], commandBuffer, viewport, project, projectDirectory, evaluation,
-                  meshCache, frameIndex);
+    drawSceneInto(frameVertexBuffers[slot], commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
+                  frameIndex);
 }
 
-void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer,
-                                  const ViewportRect& viewport, const Project& project,
-                                  const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                                  PreviewMeshCache& meshCache, int frameIndex)
+void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
+                                  const Project& project, const std::filesystem::path& projectDirectory,
+                                  SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex)
 {
     if (canvasPipeline == VK_NULL_HANDLE || !viewport.valid) return;
     if (viewport.width <= 1.0f || viewport.height <= 1.0f) return;
 
     const MeshLookup lookup = [&](const AssetRecord& asset) { return meshCache.getOrLoad(asset, projectDirectory); };
-    const SceneGeometry geometry =
-        buildSceneGeometry(viewport, project, evaluation, lookup,
-                           textureSizes(backgroundTexture, handTexture, pencilTexture),
-                           {viewFollow, pencilFollow, pencilAim, modelTipFollow});
+    const SceneGeometry geometry = buildSceneGeometry(viewport, project, evaluation, lookup,
+                                                      textureSizes(backgroundTexture, handTexture, pencilTexture),
+                                                      {viewFollow, pencilFollow, pencilAim, modelTipFollow});
 
     // One host-visible buffer holds every list of the draw, written and flushed once.
     const uint64_t total = geometry.lists.totalVertexCount() * sizeof(CanvasVertex);
@@ -88,15 +86,16 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
 {
     const VkViewport vkViewport{viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &vkViewport);
-    const VkRect2D scissor{{static_cast<int32_t>(std::max(viewport.x, 0.0f)), static_cast<int32_t>(std::max(viewport.y, 0.0f))},
-                           {static_cast<uint32_t>(viewport.width), static_cast<uint32_t>(viewport.height)}};
+    const VkRect2D scissor{
+        {static_cast<int32_t>(std::max(viewport.x, 0.0f)), static_cast<int32_t>(std::max(viewport.y, 0.0f))},
+        {static_cast<uint32_t>(viewport.width), static_cast<uint32_t>(viewport.height)}};
     vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
 
     const float canvasPush[2] = {viewport.width, viewport.height};
     const float texturePush[4] = {viewport.width, viewport.height, 0.0f, 0.0f};
     // Draws one list from the shared buffer; the mesh passes bind their own buffers in between.
-    const auto drawList = [&](SceneList list, VkPipeline pipeline, VkPipelineLayout layout, const CachedTexture* texture,
-                              bool textured) {
+    const auto drawList = [&](SceneList list, VkPipeline pipeline, VkPipelineLayout layout,
+                              const CachedTexture* texture, bool textured) {
         const std::vector<CanvasVertex>& vertices = geometry.lists[list];
         if (vertices.empty() || pipeline == VK_NULL_HANDLE || layout == VK_NULL_HANDLE) return;
         if (textured && (texture == nullptr || texture->descriptorSet == VK_NULL_HANDLE)) return;
@@ -122,7 +121,8 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
         drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials, frameIndex);
     }
     drawList(SceneList::Strokes, canvasPipeline, canvasLayout, nullptr, false);
-    for (const MeshDrawItem& item : geometry.items) drawItemEdges(commandBuffer, item, meshPushConstants(geometry.view, item));
+    for (const MeshDrawItem& item : geometry.items)
+        drawItemEdges(commandBuffer, item, meshPushConstants(geometry.view, item));
 
     if (geometry.pencilPlaced) {
         // The pencil model stands in front of everything drawn so far.
@@ -174,10 +174,10 @@ void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawI
                                             commandBuffer, static_cast<uint32_t>(frameIndex));
         hasTexture[i] = textures[i] != nullptr && textures[i]->descriptorSet != VK_NULL_HANDLE;
     }
-    const DrawPushConstants materialBlock = materialPushConstants(
-        block, item.modelFillOpacity, item.hasTextFillColor ? &item.textFillColor : nullptr);
-    const std::vector<MaterialDraw> draws = planMaterialDraws(fill.batches, *item.mesh, hasTexture,
-                                                              modelFillPipeline != VK_NULL_HANDLE, outlineMaterials);
+    const DrawPushConstants materialBlock =
+        materialPushConstants(block, item.modelFillOpacity, item.hasTextFillColor ? &item.textFillColor : nullptr);
+    const std::vector<MaterialDraw> draws =
+        planMaterialDraws(fill.batches, *item.mesh, hasTexture, modelFillPipeline != VK_NULL_HANDLE, outlineMaterials);
     for (const MaterialDraw& draw : draws) {
         const FillBatch& batch = fill.batches[draw.batch];
         VkPipelineLayout layout = VK_NULL_HANDLE;

@@ -95,8 +95,8 @@ bool KavroRenderer::recordScreenshot(VkCommandBuffer commandBuffer, const Projec
         // The picture never shows the editor's tip marker or gizmo.
         evaluation.showCurrentStrokePoint = false;
         evaluation.gizmoVisible = false;
-        drawSceneInto(screenshotVertexBuffer, commandBuffer, viewport, project, projectDirectory, evaluation,
-                      meshCache, frameIndex);
+        drawSceneInto(screenshotVertexBuffer, commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
+                      frameIndex);
         evaluation.showCurrentStrokePoint = showStrokePoint;
         evaluation.gizmoVisible = showGizmo;
 
@@ -132,8 +132,7 @@ bool KavroRenderer::finishScreenshot()
     std::vector<uint8_t> raw(bytes);
     std::memcpy(raw.data(), screenshotTarget.readbackMapped, bytes);
     const std::vector<uint8_t> rgba = readbackToStraightRgba(raw.data(), width, height, colorFormat);
-    const bool written =
-        writeRgbaPngAtomically(rgba.data(), static_cast<int>(width), static_cast<int>(height), output);
+    const bool written = writeRgbaPngAtomically(rgba.data(), static_cast<int>(width), static_cast<int>(height), output);
     dropScreenshot();
     return written;
 }

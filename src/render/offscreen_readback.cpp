@@ -12,10 +12,8 @@ uint32_t colorBytesPerPixel(VkFormat format)
     case VK_FORMAT_R8G8B8_UNORM:
     case VK_FORMAT_R8G8B8_SRGB:
     case VK_FORMAT_B8G8R8_UNORM:
-    case VK_FORMAT_B8G8R8_SRGB:
-        return 3;
-    default:
-        return 4;
+    case VK_FORMAT_B8G8R8_SRGB: return 3;
+    default: return 4;
     }
 }
 

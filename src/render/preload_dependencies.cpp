@@ -54,8 +54,7 @@ bool hasPreviewMesh(AssetKind kind)
 
 void checkAsset(const AssetRecord& asset, const std::filesystem::path& projectDirectory, PreviewMeshCache& meshCache)
 {
-    const std::filesystem::path source =
-        asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
+    const std::filesystem::path source = asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
     if (!isAudio(asset.type)) {
         // std::filesystem::exists(path) throws "status" for every error but "not found".
         if (!std::filesystem::exists(source))
@@ -91,7 +90,8 @@ std::set<std::string> checkPreloadDependencies(const Project& project, const std
                                                const std::vector<int32_t>& order, PreviewMeshCache& meshCache)
 {
     std::set<std::string> ids = collectPreloadAssetIds(project, order);
-    for (const std::string& id : ids) checkAsset(requirePreloadAsset(project, id), projectDirectory, meshCache);
+    for (const std::string& id : ids)
+        checkAsset(requirePreloadAsset(project, id), projectDirectory, meshCache);
     return ids;
 }
 

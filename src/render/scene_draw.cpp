@@ -46,14 +46,16 @@ void setDepthScale(MeshDrawItem& item)
 size_t SceneVertexLists::totalVertexCount() const
 {
     size_t total = 0;
-    for (const std::vector<CanvasVertex>& list : lists) total += list.size();
+    for (const std::vector<CanvasVertex>& list : lists)
+        total += list.size();
     return total;
 }
 
 uint32_t SceneVertexLists::firstVertex(SceneList list) const
 {
     size_t first = 0;
-    for (size_t i = 0; i < static_cast<size_t>(list); ++i) first += lists[i].size();
+    for (size_t i = 0; i < static_cast<size_t>(list); ++i)
+        first += lists[i].size();
     return static_cast<uint32_t>(first);
 }
 
@@ -72,8 +74,8 @@ void appendSheetQuad(std::vector<CanvasVertex>& list, float width, float height)
     }
 }
 
-MeshDrawItem makeObjectDrawItem(const RenderObjectSnapshot& snapshot, const AssetRecord& asset,
-                                const PreviewMesh& mesh, float ySign)
+MeshDrawItem makeObjectDrawItem(const RenderObjectSnapshot& snapshot, const AssetRecord& asset, const PreviewMesh& mesh,
+                                float ySign)
 {
     const DrawSettings& draw = snapshot.draw;
     MeshDrawItem item;
@@ -241,7 +243,8 @@ DrawPushConstants meshPushConstants(const DrawView& view, const MeshDrawItem& it
     block.rotationQy = rotation.y;
     block.shading = item.shading;
     block.packedPositionZ =
-        1.0f + (std::clamp(item.positionZ, -kPackedDepthRange, kPackedDepthRange) + kPackedDepthRange) / kPackedDepthSpan;
+        1.0f +
+        (std::clamp(item.positionZ, -kPackedDepthRange, kPackedDepthRange) + kPackedDepthRange) / kPackedDepthSpan;
     block.packedFillProgress = packFillProgress(item.fillProgress, item.fillRemoveProgress, item.removeEdges ? 1u : 0u);
     block.depthOffset = -item.meshCenterZ;
     block.depthScale = item.depthScale;

@@ -106,8 +106,8 @@ struct SceneGeometry {
 void appendSheetQuad(std::vector<CanvasVertex>& list, float width, float height);
 
 // The draw record of a visible object with an enabled asset and a drawable mesh (not a trace).
-MeshDrawItem makeObjectDrawItem(const RenderObjectSnapshot& snapshot, const AssetRecord& asset,
-                                const PreviewMesh& mesh, float ySign);
+MeshDrawItem makeObjectDrawItem(const RenderObjectSnapshot& snapshot, const AssetRecord& asset, const PreviewMesh& mesh,
+                                float ySign);
 // The draw record of the placed pencil model.
 MeshDrawItem makePencilDrawItem(const PencilModelPlacement& placement);
 

@@ -50,9 +50,9 @@ struct PreloadFixture {
         test::writeFileText(folder / "points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
         test::writePngFixture(folder / "hand.png", test::RgbaPicture(8, 8, test::kBlack));
         test::writeWavFile(folder / "song.wav", test::sineSamples(440.0, 8000, 800), 1, 8000);
-        project.assets = {asset("mesh", AssetKind::Obj, "mesh.obj"), asset("points", AssetKind::Obj, "points.obj"),
+        project.assets = {asset("mesh", AssetKind::Obj, "mesh.obj"),    asset("points", AssetKind::Obj, "points.obj"),
                           asset("hand", AssetKind::Raster, "hand.png"), asset("song", AssetKind::Wav, "absent.wav"),
-                          asset("lost", AssetKind::Svg, "lost.svg"), asset("off", AssetKind::Obj, "mesh.obj")};
+                          asset("lost", AssetKind::Svg, "lost.svg"),    asset("off", AssetKind::Obj, "mesh.obj")};
         project.assets.back().enabled = false;
         Scene scene;
         scene.id = "s";
@@ -93,7 +93,11 @@ TEST(PreloadDependencies, CollectsWhatTheOrderDraws)
 
 TEST(PreloadDependencies, NamesTheFirstBrokenDependency)
 {
-    struct Case { const char* label; std::function<void(Project&)> change; std::string prefix; };
+    struct Case {
+        const char* label;
+        std::function<void(Project&)> change;
+        std::string prefix;
+    };
     const Case cases[] = {
         {"all present", [](Project&) {}, ""},
         {"removed asset", [](Project& p) { p.scenes[0].objects.push_back(object("ghost")); },
@@ -109,14 +113,15 @@ TEST(PreloadDependencies, NamesTheFirstBrokenDependency)
         PreloadFixture fixture;
         c.change(fixture.project);
         const std::string message = fixture.failure();
-        if (c.prefix.empty()) EXPECT_EQ(message, "") << c.label;
-        else EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.label << ": " << message;
+        if (c.prefix.empty())
+            EXPECT_EQ(message, "") << c.label;
+        else
+            EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.label << ": " << message;
     }
     PreloadFixture fixture;
     fixture.project.scenes[0].objects.push_back(object("lost"));
     EXPECT_EQ(fixture.failure(), "Preload source is missing: " + pathToUtf8(fixture.folder / "lost.svg"));
 }
-
 
 SceneVisualLayer depthLayer(std::string id, std::string assetId, bool hole = true)
 {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -54,7 +56,7 @@ protected:
         object.id = "object-square";
         object.assetId = "square";
         object.draw.fillMode = "after_edges";
-        object.draw.duration = 2.0f;
+        object.drawOverrides = {"fill_mode"};
         scene.objects.push_back(object);
     }
 
@@ -157,21 +159,36 @@ TEST_F(SceneDrawGpu, EmptySceneDrawsTheSheetAndSetsTheDrawnCamera)
 TEST_F(SceneDrawGpu, DrawProgressChangesOnlyThePixelsOfTheStrokes)
 {
     project.scenes[0].objects[0].draw.fillMode = "stroke";
-    SceneEvaluation partial = evaluate(0.5f);
+    SceneEvaluation partial = evaluate(0.25f);
     SceneEvaluation full = evaluate(10.0f);
     ASSERT_NEAR(partial.objects[0].drawProgress, 0.25f, 1e-4f);
     const FrameReadback a = drawFrame(partial, fullView(), 0);
     const FrameReadback b = drawFrame(full, fullView(), 1);
 
-    // The square spans the view centre; its outline runs at pixelsPerUnit x half its size.
+    // Every changed pixel lies on one of the mesh's edges (the view is fixed: centre 0, zoom 1).
+    const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
+    ASSERT_NE(mesh, nullptr);
+    const float pixelsPerUnit = 0.36f * 240.0f;
+    const auto toScreen = [&](const Vec3& v) {
+        return Vec2{160.0f + v.x * pixelsPerUnit, 120.0f - v.y * pixelsPerUnit};
+    };
+    const auto nearAnEdge = [&](float x, float y) {
+        for (const MeshEdge& edge : mesh->edges) {
+            const Vec2 a = toScreen(mesh->vertices[edge[0]]);
+            const Vec2 b = toScreen(mesh->vertices[edge[1]]);
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            if (std::hypot(a.x + t * dx - x, a.y + t * dy - y) <= 5.0f) return true;
+        }
+        return false;
+    };
     int changed = 0;
     int strayChanges = 0;
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {
             if (a.pixel(x, y) == b.pixel(x, y)) continue;
             ++changed;
-            const bool nearOutline = std::abs(std::abs(x - 160) - 43) <= 6 || std::abs(std::abs(y - 120) - 43) <= 6;
-            if (!nearOutline) ++strayChanges;
+            if (!nearAnEdge(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) ++strayChanges;
         }
     }
     EXPECT_GT(changed, 100);

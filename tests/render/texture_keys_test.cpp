@@ -8,7 +8,8 @@ using namespace kavro_engine;
 
 TEST(TextureKeys, SpellEveryKeyAsTheCacheStoresIt)
 {
-    EXPECT_EQ(materialTextureKey("asset-1", 42, 3, "gltf-image-0"), "gltf-model:asset-1:42:material:3:gltf-image-0:srgb");
+    EXPECT_EQ(materialTextureKey("asset-1", 42, 3, "gltf-image-0"),
+              "gltf-model:asset-1:42:material:3:gltf-image-0:srgb");
     EXPECT_EQ(presetThumbnailKey("presets/./trees/../oak.png"), "preset-thumbnail:presets/oak.png");
     EXPECT_EQ(preloadedDepthFieldKey("seq", 17), "__depth_sequence:seq:frame:17:field");
     EXPECT_EQ(preloadedDepthColorKey("seq", 17, 140000), "__depth_sequence:seq:frame:17:color:140000");
@@ -24,7 +25,8 @@ TEST(TextureKeys, CutoffKeyClampsAndRoundsAndChangesTheColourStamp)
         int64_t key;
     };
     const Case cases[] = {{0.14f, 140000}, {-0.5f, 0}, {3.0f, 1000000}, {0.5f, 500000}};
-    for (const Case& c : cases) EXPECT_EQ(depthCutoffKey(c.cutoff), c.key) << c.cutoff;
+    for (const Case& c : cases)
+        EXPECT_EQ(depthCutoffKey(c.cutoff), c.key) << c.cutoff;
 
     const uint64_t signature = 0x1234567890ABCDEFull;
     EXPECT_EQ(depthColorStamp(signature, 0), signature);
