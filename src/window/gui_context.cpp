@@ -2,6 +2,7 @@
 
 #include "window/gui_context.hpp"
 
+#include "platform/executable_path.hpp"
 #include "window/gui_fonts.hpp"
 #include "window/gui_theme.hpp"
 #include "window/window_constants.hpp"
@@ -60,6 +61,11 @@ std::filesystem::path findResourcesFolder(const std::filesystem::path& base)
         }
     }
     return cwd;
+}
+
+std::filesystem::path findResourcesFolder()
+{
+    return findResourcesFolder(executableFolder());
 }
 
 void configureGuiContext(GuiSettings& settings, const std::filesystem::path& resourcesBase, bool playback,

@@ -16,6 +16,10 @@ namespace kavro_engine {
 // error other than "not found" throws.
 std::filesystem::path findResourcesFolder(const std::filesystem::path& base);
 
+// findResourcesFolder with the folder of the running executable as base (the current folder when
+// the executable's path is unknown).
+std::filesystem::path findResourcesFolder();
+
 // On the current context: keyboard navigation, the layout file (none in playback or when empty;
 // the context keeps a pointer to settings.layoutIniPath), the font scale, the theme (a theme that
 // cannot be loaded, or whose name is not a plain file name, logs one warning and "Default" is

@@ -1,5 +1,6 @@
 // The search for the folder that holds "fonts" and "themes".
 
+#include "platform/executable_path.hpp"
 #include "support/temp_dir.hpp"
 #include "window/gui_context.hpp"
 
@@ -60,6 +61,14 @@ TEST(ResourcesFolder, EmptyBaseOrNothingFoundSearchesTheCurrentFolder)
     EXPECT_EQ(fromEmpty, cwd / "resources");
     EXPECT_EQ(fromElsewhere, cwd / "resources");
     EXPECT_EQ(fromNothing, cwd);
+}
+
+TEST(ResourcesFolder, DefaultBaseIsTheExecutablesFolder)
+{
+    // A build folder inside the repository puts the test program two folders below the resources.
+    const std::filesystem::path expected = executableFolder() / ".." / ".." / "resources";
+    if (!std::filesystem::exists(expected / "themes")) GTEST_SKIP() << "build folder outside the repository";
+    EXPECT_EQ(findResourcesFolder(), expected);
 }
 
 } // namespace
