@@ -8,8 +8,7 @@ namespace kavro_engine {
 
 std::vector<uint8_t> combineColorWithAlphaMask(const RgbaView& color, const RgbaView& mask)
 {
-    if (!color.pixels || !mask.pixels || color.width <= 0 || color.height <= 0 || mask.width <= 0 ||
-        mask.height <= 0)
+    if (!color.pixels || !mask.pixels || color.width <= 0 || color.height <= 0 || mask.width <= 0 || mask.height <= 0)
         return {};
     const auto width = static_cast<size_t>(color.width);
     const auto height = static_cast<size_t>(color.height);

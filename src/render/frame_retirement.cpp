@@ -29,12 +29,14 @@ void FrameRetirement::releaseSlot(uint32_t slot)
     // Swap out first: a release may retire further work into this slot, which then waits a full cycle.
     std::vector<std::function<void()>> due;
     due.swap(pending_[slot % pending_.size()]);
-    for (std::function<void()>& release : due) release();
+    for (std::function<void()>& release : due)
+        release();
 }
 
 void FrameRetirement::releaseAll()
 {
-    for (uint32_t slot = 0; slot < pending_.size(); ++slot) releaseSlot(slot);
+    for (uint32_t slot = 0; slot < pending_.size(); ++slot)
+        releaseSlot(slot);
 }
 
 size_t FrameRetirement::pendingCount(uint32_t slot) const

@@ -9,9 +9,9 @@
 
 namespace kavro_engine {
 
-void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physicalDeviceHandle,
-                               VkDevice deviceHandle, VkRenderPass mainRenderPass, VkFormat format,
-                               std::filesystem::path shaders, uint32_t samples, uint32_t slotCount)
+void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physicalDeviceHandle, VkDevice deviceHandle,
+                               VkRenderPass mainRenderPass, VkFormat format, std::filesystem::path shaders,
+                               uint32_t samples, uint32_t slotCount)
 {
     instance = instanceHandle;
     physicalDevice = physicalDeviceHandle;
@@ -88,10 +88,13 @@ void KavroRenderer::shutdown() noexcept
     retiredBuffers.releaseAll();
     dropScreenshot();
     destroyBuffer(screenshotVertexBuffer);
-    for (GpuBuffer& buffer : frameVertexBuffers) destroyBuffer(buffer);
-    for (auto& [key, entry] : edgeMeshes) destroyBuffer(entry.buffer);
+    for (GpuBuffer& buffer : frameVertexBuffers)
+        destroyBuffer(buffer);
+    for (auto& [key, entry] : edgeMeshes)
+        destroyBuffer(entry.buffer);
     edgeMeshes.clear();
-    for (auto& [key, entry] : fillMeshes) destroyBuffer(entry.buffer);
+    for (auto& [key, entry] : fillMeshes)
+        destroyBuffer(entry.buffer);
     fillMeshes.clear();
     destroyBuffer(previewVertexBuffer);
 

@@ -77,7 +77,8 @@ FillMeshBuffers& KavroRenderer::uploadFillMesh(const std::string& key, const Pre
 
     const uint64_t byteCount = entry.vertexCount * sizeof(FillVertex);
     createBuffer(entry.buffer, byteCount);
-    entry.batches = writeFillVertices(mesh, std::span(static_cast<FillVertex*>(entry.buffer.mapped), entry.vertexCount));
+    entry.batches =
+        writeFillVertices(mesh, std::span(static_cast<FillVertex*>(entry.buffer.mapped), entry.vertexCount));
     checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
                         "vmaFlushAllocation fill buffer");
     return entry;

@@ -80,21 +80,21 @@ const VertexInput& texturedInput()
 
 const VertexInput& fillInput()
 {
-    static const VertexInput input{
-        sizeof(FillVertex),
-        {attribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0), attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
-         attribute(2, VK_FORMAT_R32G32B32A32_SFLOAT, 28), attribute(3, VK_FORMAT_R32G32_SFLOAT, 44),
-         attribute(4, VK_FORMAT_R32_UINT, 52)}};
+    static const VertexInput input{sizeof(FillVertex),
+                                   {attribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
+                                    attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
+                                    attribute(2, VK_FORMAT_R32G32B32A32_SFLOAT, 28),
+                                    attribute(3, VK_FORMAT_R32G32_SFLOAT, 44), attribute(4, VK_FORMAT_R32_UINT, 52)}};
     return input;
 }
 
 const VertexInput& edgeInput()
 {
-    static const VertexInput input{
-        sizeof(EdgeVertex),
-        {attribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0), attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
-         attribute(2, VK_FORMAT_R32G32B32_SFLOAT, 28), attribute(3, VK_FORMAT_R32_SFLOAT, 40),
-         attribute(4, VK_FORMAT_R32_SFLOAT, 44)}};
+    static const VertexInput input{sizeof(EdgeVertex),
+                                   {attribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
+                                    attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
+                                    attribute(2, VK_FORMAT_R32G32B32_SFLOAT, 28),
+                                    attribute(3, VK_FORMAT_R32_SFLOAT, 40), attribute(4, VK_FORMAT_R32_SFLOAT, 44)}};
     return input;
 }
 
@@ -205,8 +205,7 @@ VkPipeline createGraphicsPipeline(VkDevice device, const ShaderPair& shaders, co
     return pipeline;
 }
 
-template <typename Handle, typename Destroy>
-void destroyHandle(VkDevice device, Handle& handle, Destroy destroy)
+template <typename Handle, typename Destroy> void destroyHandle(VkDevice device, Handle& handle, Destroy destroy)
 {
     if (handle != VK_NULL_HANDLE) destroy(device, handle, nullptr);
     handle = VK_NULL_HANDLE;
@@ -287,8 +286,7 @@ void KavroRenderer::createEdgePipeline()
 void KavroRenderer::createGizmoPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kGizmoVertexShader, kGizmoFragmentShader);
-    gizmoLayout =
-        createLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize, "vkCreatePipelineLayout gizmo");
+    gizmoLayout = createLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize, "vkCreatePipelineLayout gizmo");
     PipelineDescription d;
     d.input = &gizmoInput();
     d.topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
@@ -301,8 +299,8 @@ void KavroRenderer::createGizmoPipeline()
 void KavroRenderer::createTexturePipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kTextureVertexShader, kTextureFragmentShader);
-    textureLayout = createLayout(device, {textureCache.descriptorSetLayout}, VK_SHADER_STAGE_VERTEX_BIT,
-                                 kSmallPushSize, "vkCreatePipelineLayout texture");
+    textureLayout = createLayout(device, {textureCache.descriptorSetLayout}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize,
+                                 "vkCreatePipelineLayout texture");
     PipelineDescription d;
     d.input = &texturedInput();
     d.renderPass = renderPass;
@@ -367,8 +365,7 @@ void KavroRenderer::createPreviewPickPipeline()
     dependencies[0].srcStageMask = VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT;
     dependencies[0].dstStageMask =
         VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT;
-    dependencies[0].dstAccessMask =
-        VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    dependencies[0].dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
     dependencies[1].srcSubpass = 0;
     dependencies[1].dstSubpass = VK_SUBPASS_EXTERNAL;
     dependencies[1].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;

@@ -107,7 +107,8 @@ std::vector<float> edgeRevealOrder(const PreviewMesh& mesh, const std::vector<Tr
     const size_t edgeCount = mesh.edges.size();
     const float n = static_cast<float>(std::max<size_t>(edgeCount, 1));
     std::vector<float> reveal(edgeCount);
-    for (size_t i = 0; i < edgeCount; ++i) reveal[i] = static_cast<float>(i + 1) / n;
+    for (size_t i = 0; i < edgeCount; ++i)
+        reveal[i] = static_cast<float>(i + 1) / n;
     for (const TriangleEdgeRow& row : table) {
         float last = 0.0f;
         for (uint32_t index : row) {
@@ -158,7 +159,7 @@ void writeEdgeVertices(const PreviewMesh& mesh, std::span<EdgeVertex> out)
         v.direction[3] = length * 0.5f;
         v.start = static_cast<float>(i) / n;
         v.cluster = i < mesh.edgeClusters.size() ? static_cast<float>(mesh.edgeClusters[i])
-                                                  : static_cast<float>(i / kEdgesPerFallbackCluster);
+                                                 : static_cast<float>(i / kEdgesPerFallbackCluster);
         v.reveal = reveal[i];
         for (uint32_t k = 0; k < kEdgeVerticesPerEdge; ++k) {
             quad[k] = v;

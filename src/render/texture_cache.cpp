@@ -143,13 +143,15 @@ void TextureCache::beginFrame(uint32_t frameSlot)
 
 void TextureCache::release()
 {
-    for (auto& [key, texture] : textures_) destroyTexture(texture);
+    for (auto& [key, texture] : textures_)
+        destroyTexture(texture);
     textures_.clear();
     destroyTexture(whiteTexture_);
     pending_.reset(0);
     if (device_ != VK_NULL_HANDLE) {
         if (sampler != VK_NULL_HANDLE) vkDestroySampler(device_, sampler, nullptr);
-        for (const DescriptorPool& pool : descriptorPools_) vkDestroyDescriptorPool(device_, pool.pool, nullptr);
+        for (const DescriptorPool& pool : descriptorPools_)
+            vkDestroyDescriptorPool(device_, pool.pool, nullptr);
         if (descriptorSetLayout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, descriptorSetLayout, nullptr);
     }
     descriptorPools_.clear();
@@ -273,17 +275,16 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
     allocationInfo.usage = VMA_MEMORY_USAGE_CPU_ONLY;
     StagingBuffer staging;
     VmaAllocationInfo mappedInfo{};
-    checkTextureCacheResult(vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer,
-                                            &staging.allocation, &mappedInfo),
-                            "vmaCreateBuffer texture staging");
+    checkTextureCacheResult(
+        vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer, &staging.allocation, &mappedInfo),
+        "vmaCreateBuffer texture staging");
     pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
     std::memcpy(mappedInfo.pMappedData, pixels, static_cast<size_t>(byteCount));
     checkTextureCacheResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
                             "vmaFlushAllocation texture staging");
 
     recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-                       VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                       VK_PIPELINE_STAGE_TRANSFER_BIT);
+                       VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
     VkBufferImageCopy region{};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};

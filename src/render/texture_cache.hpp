@@ -23,7 +23,7 @@ struct CachedTexture {
     VkImage image = VK_NULL_HANDLE;
     VmaAllocation allocation = nullptr;
     VkImageView view = VK_NULL_HANDLE;
-    VkDescriptorSet descriptorSet = VK_NULL_HANDLE; // binding 0: the cache's sampler and this view
+    VkDescriptorSet descriptorSet = VK_NULL_HANDLE;   // binding 0: the cache's sampler and this view
     VkDescriptorPool descriptorPool = VK_NULL_HANDLE; // the pool the set came from
     int32_t width = 0;
     int32_t height = 0;
@@ -109,7 +109,7 @@ private:
     std::vector<DescriptorPool> descriptorPools_;
     CachedTexture whiteTexture_;
     std::unordered_map<std::string, CachedTexture> textures_; // node-based: entry addresses stay valid
-    FrameRetirement pending_; // staging buffers and replaced textures per frame slot
+    FrameRetirement pending_;                                 // staging buffers and replaced textures per frame slot
 };
 
 } // namespace kavro_engine

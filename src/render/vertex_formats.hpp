@@ -26,9 +26,9 @@ struct CanvasVertex {
 
 // One corner of a filled triangle; every corner carries its triangle's own attributes.
 struct FillVertex {
-    float position[3] = {0.0f, 0.0f, 0.0f}; // mesh space
+    float position[3] = {0.0f, 0.0f, 0.0f};       // mesh space
     float edges[4] = {-1.0f, -1.0f, -1.0f, 0.0f}; // the triangle's three edge indices (-1 none), cluster id
-    float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // r, g, b, alpha x 0.78
+    float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};    // r, g, b, alpha x 0.78
     float uv[2] = {0.0f, 0.0f};
     uint32_t triangleIndex = 0;
 };

@@ -26,7 +26,8 @@ TEST(CombineColorWithAlphaMask, LargerMaskIsSampledNearestAtColourSize)
     std::vector<uint8_t> color(2 * 2 * 4, 255);
     std::vector<uint8_t> mask(4 * 4 * 4, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) mask[static_cast<size_t>(y * 4 + x) * 4] = static_cast<uint8_t>(10 * x + 50 * y);
+        for (int x = 0; x < 4; ++x)
+            mask[static_cast<size_t>(y * 4 + x) * 4] = static_cast<uint8_t>(10 * x + 50 * y);
     const std::vector<uint8_t> out = combineColorWithAlphaMask({color.data(), 2, 2}, {mask.data(), 4, 4});
     ASSERT_EQ(out.size(), 16u);
     // Colour (x, y) reads mask (2x, 2y).

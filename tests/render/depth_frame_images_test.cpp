@@ -16,7 +16,8 @@ DepthSequenceFrame colorFrame(uint32_t width, uint32_t height, uint8_t r, uint8_
     DepthSequenceFrame frame;
     frame.colorWidth = width;
     frame.colorHeight = height;
-    for (uint32_t i = 0; i < width * height; ++i) frame.color.insert(frame.color.end(), {r, g, b});
+    for (uint32_t i = 0; i < width * height; ++i)
+        frame.color.insert(frame.color.end(), {r, g, b});
     return frame;
 }
 

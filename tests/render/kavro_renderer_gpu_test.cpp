@@ -18,9 +18,9 @@ namespace {
 
 std::vector<VkPipeline> allPipelines(const KavroRenderer& r)
 {
-    return {r.canvasPipeline,       r.fillPipeline,        r.fillPipelineCulled, r.modelFillPipeline,
-            r.modelFillPipelineCulled, r.edgePipeline,     r.gizmoPipeline,      r.texturePipeline,
-            r.depthContourPipeline, r.pickPipeline,        r.pickPipelineCulled};
+    return {r.canvasPipeline,          r.fillPipeline, r.fillPipelineCulled, r.modelFillPipeline,
+            r.modelFillPipelineCulled, r.edgePipeline, r.gizmoPipeline,      r.texturePipeline,
+            r.depthContourPipeline,    r.pickPipeline, r.pickPipelineCulled};
 }
 
 PreviewMesh squareMesh()
@@ -41,7 +41,8 @@ TEST_F(RendererGpuTest, InitialiseRebuildWithFourSamplesAndShutDownTwice)
     renderer.shutdown(); // never initialised: nothing happens
     initializeRenderer(renderer);
 
-    for (VkPipeline pipeline : allPipelines(renderer)) EXPECT_NE(pipeline, VK_NULL_HANDLE);
+    for (VkPipeline pipeline : allPipelines(renderer))
+        EXPECT_NE(pipeline, VK_NULL_HANDLE);
     EXPECT_NE(renderer.pickRenderPass, VK_NULL_HANDLE);
     EXPECT_NE(renderer.pickDepthFormat, VK_FORMAT_UNDEFINED);
     // One per-frame buffer per frame slot of the window, not a fixed three.
@@ -54,16 +55,17 @@ TEST_F(RendererGpuTest, InitialiseRebuildWithFourSamplesAndShutDownTwice)
     ASSERT_EQ(gpu->window.msaaSamples, 4);
     renderer.rebuildPipelines(gpu->window.imguiWindow.RenderPass, gpu->window.imguiWindow.SurfaceFormat.format, 4);
     EXPECT_EQ(renderer.sampleCount, 4u);
-    for (VkPipeline pipeline : allPipelines(renderer)) EXPECT_NE(pipeline, VK_NULL_HANDLE);
-    EXPECT_TRUE(gpu->presentFrame([&](VkCommandBuffer cb) {
-        vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, renderer.canvasPipeline);
-    }));
+    for (VkPipeline pipeline : allPipelines(renderer))
+        EXPECT_NE(pipeline, VK_NULL_HANDLE);
+    EXPECT_TRUE(gpu->presentFrame(
+        [&](VkCommandBuffer cb) { vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, renderer.canvasPipeline); }));
     gpu->window.waitIdle();
 
     renderer.shutdown();
     EXPECT_EQ(renderer.device, VK_NULL_HANDLE);
     EXPECT_EQ(renderer.allocator, nullptr);
-    for (VkPipeline pipeline : allPipelines(renderer)) EXPECT_EQ(pipeline, VK_NULL_HANDLE);
+    for (VkPipeline pipeline : allPipelines(renderer))
+        EXPECT_EQ(pipeline, VK_NULL_HANDLE);
     EXPECT_FALSE(renderer.frameVertexBuffers.empty());
     renderer.shutdown();
     renderer.rebuildPipelines(VK_NULL_HANDLE, VK_FORMAT_B8G8R8A8_UNORM, 1); // without a device: nothing

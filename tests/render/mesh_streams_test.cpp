@@ -55,7 +55,8 @@ TEST(EdgeStream, EdgeBorderingATriangleWaitsForItsLastEdge)
     PreviewMesh mesh = triangleWithEdges();
     mesh.triangles = {{0, 1, 2}}; // derived edge row: 0, 1, 2
     const std::vector<EdgeVertex> out = edgeStream(mesh);
-    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i * 6].reveal, 1.0f) << i;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(out[i * 6].reveal, 1.0f) << i;
 
     // A stored table with one row per triangle wins over the derived one.
     mesh.triangleEdges = {{0, -1, -1}};
@@ -89,7 +90,8 @@ TEST(EdgeStream, ClustersComeFromTheMeshElseSixEdgesShareOne)
     mesh.edgeClusters = {7};
     const std::vector<EdgeVertex> out = edgeStream(mesh);
     const float expected[] = {7, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2};
-    for (size_t i = 0; i < 13; ++i) EXPECT_EQ(out[i * 6].cluster, expected[i]) << i;
+    for (size_t i = 0; i < 13; ++i)
+        EXPECT_EQ(out[i * 6].cluster, expected[i]) << i;
 }
 
 TEST(TriangleEdgeTable, DerivesRowsAndLaterDuplicateEdgeWins)
@@ -116,7 +118,12 @@ TEST(FillStream, MaterialRunsShareBatchesAndChangesStartNewOnes)
     std::vector<FillVertex> out(18);
     const std::vector<FillBatch> batches = writeFillVertices(mesh, out);
     ASSERT_EQ(batches.size(), 4u);
-    struct Expect { uint32_t material; uint64_t first; uint64_t count; bool doubleSided; };
+    struct Expect {
+        uint32_t material;
+        uint64_t first;
+        uint64_t count;
+        bool doubleSided;
+    };
     const Expect expected[] = {{0, 0, 6, true}, {1, 6, 3, false}, {0, 9, 3, true}, {kNoFillMaterial, 12, 6, true}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(batches[i].materialIndex, expected[i].material) << i;

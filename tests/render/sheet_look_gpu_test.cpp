@@ -134,7 +134,8 @@ TEST_F(RendererGpuTest, SheetFillAndEdgesReachTheImage)
         FILE* out = std::fopen("sheet_look.ppm", "wb");
         if (out) {
             std::fprintf(out, "P6 %u %u 255\n", width, height);
-            for (size_t i = 0; i < frame.rgba.size(); i += 4) std::fwrite(&frame.rgba[i], 1, 3, out);
+            for (size_t i = 0; i < frame.rgba.size(); i += 4)
+                std::fwrite(&frame.rgba[i], 1, 3, out);
             std::fclose(out);
         }
     }

@@ -46,8 +46,7 @@ protected:
     }
 
     // Runs one cache call inside a real frame, outside its render pass.
-    template <typename Call>
-    CachedTexture* record(Call call)
+    template <typename Call> CachedTexture* record(Call call)
     {
         CachedTexture* result = nullptr;
         recordFrame([&](VkCommandBuffer commandBuffer) { result = call(commandBuffer); });
@@ -76,8 +75,7 @@ TEST_F(TextureCacheGpu, ReloadsWhenTheFileChangesAndRetiresTheOldImage)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width, 4);
     const VkImage firstImage = first->image;
-    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1); })->image,
-              firstImage);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1); })->image, firstImage);
     cache.beginFrame(1);
 
     // Touched with the same size: reloaded, the entry keeps its address, the old image waits for slot 2.

@@ -29,14 +29,19 @@ TEST(VertexFormats, PushBlockFieldsSitAtTheirShaderOffsets)
 
 TEST(VertexFormats, PackFillProgressTable)
 {
-    struct Case { float a; float b; uint32_t tag; float expected; };
+    struct Case {
+        float a;
+        float b;
+        uint32_t tag;
+        float expected;
+    };
     const Case cases[] = {
-        {1.0f, 1.0f, 0u, 4194303.0f},             // the preview value
+        {1.0f, 1.0f, 0u, 4194303.0f}, // the preview value
         {0.0f, 0.0f, 0u, 0.0f},
         {0.0f, 1.0f, 0u, 2047.0f},
         {1.0f, 0.0f, 0u, 2047.0f * 2048.0f},
         {0.5f, 0.5f, 0u, 1024.0f + 1024.0f * 2048.0f}, // 1023.5 rounds away from zero
-        {-3.0f, 9.0f, 0u, 2047.0f},               // both fractions clamp
+        {-3.0f, 9.0f, 0u, 2047.0f},                    // both fractions clamp
         {0.0f, 0.0f, 1u, 4194304.0f},
         {0.0f, 0.0f, 0x1FFu, 255.0f * 4194304.0f}, // the tag keeps its low byte only
         {std::nanf(""), 0.0f, 0u, 0.0f},
@@ -47,7 +52,10 @@ TEST(VertexFormats, PackFillProgressTable)
 
 TEST(VertexFormats, PackRgb8Table)
 {
-    struct Case { Vec3 color; float expected; };
+    struct Case {
+        Vec3 color;
+        float expected;
+    };
     const Case cases[] = {
         {{0.0f, 0.0f, 0.0f}, 0.0f},
         {{1.0f, 1.0f, 1.0f}, 16777215.0f},
