@@ -19,11 +19,15 @@ Vec2 fittedSize(FitMode mode, float textureAspect, const ViewConstants& k)
     float w = k.width;
     float h = k.height;
     if (mode == FitMode::Fit) {
-        if (textureAspect > viewportAspect) h = w / textureAspect;
-        else w = textureAspect * h;
+        if (textureAspect > viewportAspect)
+            h = w / textureAspect;
+        else
+            w = textureAspect * h;
     } else if (mode == FitMode::Fill) {
-        if (textureAspect > viewportAspect) w = textureAspect * h;
-        else h = w / textureAspect;
+        if (textureAspect > viewportAspect)
+            w = textureAspect * h;
+        else
+            h = w / textureAspect;
     }
     return {w, h};
 }
@@ -70,7 +74,9 @@ void emitBackgroundQuad(std::vector<CanvasVertex>& list, const SceneEvaluation& 
         const Vec2 size = fittedSize(background.fitMode, aspect, k);
         const float halfW = size.x / k.pixelsPerUnit * scaleX * 0.5f;
         const float halfH = size.y / k.pixelsPerUnit * scaleY * 0.5f;
-        const auto corner = [&](float x, float y) { return worldToScreen(view, center + rotatePlane({x, y}, rotation)); };
+        const auto corner = [&](float x, float y) {
+            return worldToScreen(view, center + rotatePlane({x, y}, rotation));
+        };
         emitTexturedQuad(list, corner(-halfW, halfH), corner(halfW, halfH), corner(halfW, -halfH),
                          corner(-halfW, -halfH), color, 1.0f, 1.0f, shake.uShift, shake.vShift, shake.skew);
         return;
@@ -81,10 +87,10 @@ void emitBackgroundQuad(std::vector<CanvasVertex>& list, const SceneEvaluation& 
     const float s = std::sin(rotation);
     const auto tiledVertex = [&](Vec2 corner, float e) {
         const Vec2 p = screenToWorld(view, corner) - center;
-        const float u = (p.x * c + p.y * s) / (textureWidth / k.pixelsPerUnit) + 0.5f * scaleX * k.width / textureWidth +
-                        shake.uShift + e;
-        const float v = 0.5f * scaleY * k.height / textureHeight - (p.y * c - p.x * s) / (textureHeight / k.pixelsPerUnit) +
-                        shake.vShift;
+        const float u = (p.x * c + p.y * s) / (textureWidth / k.pixelsPerUnit) +
+                        0.5f * scaleX * k.width / textureWidth + shake.uShift + e;
+        const float v = 0.5f * scaleY * k.height / textureHeight -
+                        (p.y * c - p.x * s) / (textureHeight / k.pixelsPerUnit) + shake.vShift;
         return CanvasVertex{corner.x, corner.y, color.r, color.g, color.b, color.a, u, v, 0.0f};
     };
     const CanvasVertex v0 = tiledVertex({0.0f, k.height}, -shake.skew);

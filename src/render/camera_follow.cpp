@@ -46,13 +46,6 @@ Vec2 followedPoint(const SceneEvaluation& evaluation, const DrawingTipSearch& ti
     return tip.activeTip;
 }
 
-float wrapTurnDelta(float delta)
-{
-    while (delta > kFollowWrapLimit) delta -= kFollowTurn;
-    while (delta < -kFollowWrapLimit) delta += kFollowTurn;
-    return delta;
-}
-
 } // namespace
 
 CameraView cameraTarget(const SceneEvaluation& evaluation, const DrawingTipSearch& tip)
@@ -82,11 +75,12 @@ CameraStep stepCamera(ViewFollowState& state, SceneEvaluation& evaluation, const
     CameraStep step;
     step.dt = drawStepSeconds(evaluation.globalSeconds, state.lastGlobalSeconds);
 
-    const bool smooth = camera.enabled && state.valid && state.sceneIndex == evaluation.sceneIndex &&
-                        elapsed <= kCameraJumpSeconds;
+    const bool smooth =
+        camera.enabled && state.valid && state.sceneIndex == evaluation.sceneIndex && elapsed <= kCameraJumpSeconds;
     if (smooth) {
         state.center = state.center + (target.center - state.center) * followFactor(camera.positionSmoothing, step.dt);
-        state.angle += wrapTurnDelta(target.angle - state.angle) * followFactor(camera.rotationSmoothing, step.dt);
+        state.angle +=
+            wrapTurns(target.angle - state.angle, kFollowWrapLimit) * followFactor(camera.rotationSmoothing, step.dt);
         state.zoom += (target.zoom - state.zoom) * followFactor(camera.zoomSmoothing, step.dt);
     } else {
         state.center = target.center;
@@ -103,13 +97,15 @@ CameraStep stepCamera(ViewFollowState& state, SceneEvaluation& evaluation, const
     view.zoom = std::max(state.zoom, kMinimumCameraZoom);
     if (camera.enabled) {
         if (camera.clampToBounds) {
-            view.center.x = std::clamp(view.center.x, camera.boundsMin.x, std::max(camera.boundsMin.x, camera.boundsMax.x));
-            view.center.y = std::clamp(view.center.y, camera.boundsMin.y, std::max(camera.boundsMin.y, camera.boundsMax.y));
+            view.center.x =
+                std::clamp(view.center.x, camera.boundsMin.x, std::max(camera.boundsMin.x, camera.boundsMax.x));
+            view.center.y =
+                std::clamp(view.center.y, camera.boundsMin.y, std::max(camera.boundsMin.y, camera.boundsMax.y));
         }
         if (camera.shakeAmplitude > 0.0f && camera.shakeFrequency > 0.0f) {
-            const float phase = static_cast<float>(static_cast<double>(camera.shakeFrequency) * evaluation.globalSeconds *
-                                                   6.2831853) +
-                                static_cast<float>(camera.shakeSeed) * 0.37f;
+            const float phase =
+                static_cast<float>(static_cast<double>(camera.shakeFrequency) * evaluation.globalSeconds * 6.2831853) +
+                static_cast<float>(camera.shakeSeed) * 0.37f;
             const float intensity = tip.drawingActive ? std::max(camera.shakeDrawingIntensity, 0.0f) : 1.0f;
             view.center.x += std::sin(phase) * camera.shakeAmplitude * intensity;
             view.center.y += std::cos(phase * 1.17f) * camera.shakeAmplitude * 0.7f * intensity;

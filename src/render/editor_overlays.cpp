@@ -23,7 +23,8 @@ constexpr LineStyle kGizmoStyle{kGizmoOutlineWidth, {0.01f, 0.015f, 0.02f, 0.92f
 constexpr Color4 kTipMarkerCore{0.1f, 0.92f, 1.0f, 1.0f};
 constexpr Color4 kHighlight{1.0f, 1.0f, 1.0f, 1.0f};
 // Handle and ring colours by handle id: x / ring 0, y / ring 1, free / ring 2.
-constexpr Color4 kHandleColors[3] = {{0.92f, 0.16f, 0.16f, 1.0f}, {0.16f, 0.86f, 0.28f, 1.0f}, {0.2f, 0.42f, 1.0f, 1.0f}};
+constexpr Color4 kHandleColors[3] = {
+    {0.92f, 0.16f, 0.16f, 1.0f}, {0.16f, 0.86f, 0.28f, 1.0f}, {0.2f, 0.42f, 1.0f, 1.0f}};
 
 void emitLine(std::vector<CanvasVertex>& list, const LineStyle& style, Vec2 a, Vec2 b, const Color4& core)
 {

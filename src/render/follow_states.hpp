@@ -22,8 +22,8 @@ struct ViewFollowState {
 struct PencilFollowState {
     bool valid = false; // position and angle hold a pose
     int32_t sceneIndex = -1;
-    Vec2 position;      // smoothed hand position
-    float angle = 0.0f; // smoothed hand angle, radians
+    Vec2 position;              // smoothed hand position
+    float angle = 0.0f;         // smoothed hand angle, radians
     bool offsetPending = false; // the next follow step takes its offsets from the current pose
     Vec2 positionOffset;        // added to the follow target position
     float angleOffset = 0.0f;   // added to the follow target angle

@@ -25,8 +25,8 @@ struct PencilModel {
     bool calibrated = false;
     PencilModelAxis axis = PencilModelAxis::X;
     float length = 0.001f;
-    Vec3 tip;          // model space
-    Vec3 baseRotation; // Euler radians applied before the hand rotation
+    Vec3 tip;               // model space
+    Vec3 baseRotation;      // Euler radians applied before the hand rotation
     float zOffset = 0.0f;   // subtracted from the stroke direction's angle
     float extraTilt = 0.0f; // added about x
     float scaleX = 1.0f;
@@ -56,13 +56,6 @@ Bounds3 vertexBounds(const PreviewMesh& mesh)
     return bounds;
 }
 
-float wrapAngle(float angle, float limit)
-{
-    while (angle > limit) angle -= kFollowTurn;
-    while (angle < -limit) angle += kFollowTurn;
-    return angle;
-}
-
 Vec3 normalized(const Vec3& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -70,8 +63,14 @@ Vec3 normalized(const Vec3& v)
     return {v.x / length, v.y / length, v.z / length};
 }
 
-float length3(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float length3(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+float dot3(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 cross3(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -126,9 +125,12 @@ void measurePencilModel(PencilModel& model, const SceneHand& hand)
                       std::max(bounds.max.z - bounds.min.z, 0.001f)};
     model.axis = hand.pencilModelAxis;
     if (model.axis == PencilModelAxis::Auto) {
-        if (extent.x >= extent.y && extent.x >= extent.z) model.axis = PencilModelAxis::X;
-        else if (extent.y >= extent.z) model.axis = PencilModelAxis::Y;
-        else model.axis = PencilModelAxis::Z;
+        if (extent.x >= extent.y && extent.x >= extent.z)
+            model.axis = PencilModelAxis::X;
+        else if (extent.y >= extent.z)
+            model.axis = PencilModelAxis::Y;
+        else
+            model.axis = PencilModelAxis::Z;
     }
 
     if (model.calibrated) {
@@ -154,8 +156,7 @@ void measurePencilModel(PencilModel& model, const SceneHand& hand)
 }
 
 // World offset from the hand position to the pencil tip at a hand angle.
-Vec2 pencilTipOffset(const PencilModel* model, const SceneHand& hand, const Transform& pose, Vec2 tipLocal,
-                     float angle)
+Vec2 pencilTipOffset(const PencilModel* model, const SceneHand& hand, const Transform& pose, Vec2 tipLocal, float angle)
 {
     if (model == nullptr) return rotatePlane(tipLocal, angle);
     const Quat q = multiplyQuat(quatFromEuler({pose.rotation.x + hand.pencilModelTilt.x + model->extraTilt,
@@ -168,7 +169,7 @@ Vec2 pencilTipOffset(const PencilModel* model, const SceneHand& hand, const Tran
 }
 
 struct AimResult {
-    Vec3 target;  // Euler radians
+    Vec3 target;        // Euler radians
     float reach = 0.0f; // aim length A, world units
 };
 
@@ -269,11 +270,11 @@ HandPose followDrawing(const PencilModel* model, const SceneHand& hand, const Sc
 
     const Vec2 direction = inputs.tip.activeDirection;
     const float zOffset = model != nullptr ? model->zOffset : 0.0f;
-    float delta = wrapAngle(std::atan2(direction.y, direction.x) - zOffset - transform.rotation.z, kHalfTurn);
+    float delta = wrapTurns(std::atan2(direction.y, direction.x) - zOffset - transform.rotation.z, kHalfTurn);
     if (model == nullptr) delta = std::clamp(delta, -kHandLeanRate * dt, kHandLeanRate * dt);
     float targetAngle = transform.rotation.z + std::clamp(hand.rotationFollow, 0.0f, 1.0f) * delta;
     if (state.offsetPending) {
-        state.angleOffset = wrapAngle(state.angle - targetAngle, kHalfTurn);
+        state.angleOffset = wrapTurns(state.angle - targetAngle, kHalfTurn);
         state.positionOffset = state.position - (tip - offset(targetAngle + state.angleOffset));
         state.offsetPending = false;
     }
@@ -287,7 +288,7 @@ HandPose followDrawing(const PencilModel* model, const SceneHand& hand, const Sc
                                0.0f, 1.0f);
     if (state.valid) {
         state.position = state.position + (targetPosition - state.position) * h;
-        float step = wrapAngle(targetAngle - state.angle, kFollowWrapLimit) * h;
+        float step = wrapTurns(targetAngle - state.angle, kFollowWrapLimit) * h;
         if (model != nullptr) {
             const float limit = (12.0f - 9.5f * s) * dt;
             step = std::clamp(step, -limit, limit);
@@ -323,7 +324,8 @@ void followModelTip(HandPose& pose, const PencilModel& model, const SceneHand& h
                         std::abs(evaluation.globalSeconds - state.lastGlobalSeconds) <= kModelTipJumpSeconds &&
                         s > 0.0f;
     if (smooth) {
-        state.position = state.position + (target - state.position) * (1.0f - std::exp(-inputs.dt * (24.0f - 22.0f * s)));
+        state.position =
+            state.position + (target - state.position) * (1.0f - std::exp(-inputs.dt * (24.0f - 22.0f * s)));
         const float lag = s * 8.0f / cameraPixelsPerUnit(inputs.view);
         const Vec2 remaining = state.position - target;
         const float distance = planeLength(remaining);
@@ -338,16 +340,16 @@ void followModelTip(HandPose& pose, const PencilModel& model, const SceneHand& h
 }
 
 // A quad centred at `center` in hand coordinates, turned and placed like the hand.
-void emitHandQuad(std::vector<CanvasVertex>& list, const DrawView& view, const HandPose& pose, Vec2 center,
-                  float width, float height, const Color4& color)
+void emitHandQuad(std::vector<CanvasVertex>& list, const DrawView& view, const HandPose& pose, Vec2 center, float width,
+                  float height, const Color4& color)
 {
     const auto corner = [&](float x, float y) {
         return worldToScreen(view, pose.position + rotatePlane(center + Vec2{x, y}, pose.angle));
     };
     const float hw = width * 0.5f;
     const float hh = height * 0.5f;
-    emitTexturedQuad(list, corner(-hw, hh), corner(hw, hh), corner(hw, -hh), corner(-hw, -hh), color, 1.0f, 1.0f,
-                     0.0f, 0.0f, 0.0f);
+    emitTexturedQuad(list, corner(-hw, hh), corner(hw, hh), corner(hw, -hh), corner(-hw, -hh), color, 1.0f, 1.0f, 0.0f,
+                     0.0f, 0.0f);
 }
 
 float textureAspect(const SpriteTextureSize& texture)
@@ -401,7 +403,8 @@ PencilModelPlacement placeHandAndPencil(SceneEvaluation& evaluation, const HandP
                   hand.transform.rotation.y};
     if (aiming) {
         invalidateFollow(states.follow);
-        pose.position = inputs.tip.activeTip - pencilTipOffset(modelPointer, hand, hand.transform, tipLocal, pose.angle);
+        pose.position =
+            inputs.tip.activeTip - pencilTipOffset(modelPointer, hand, hand.transform, tipLocal, pose.angle);
     } else if (!hand.pencilFrozen && following) {
         pose = followDrawing(modelPointer, hand, evaluation, inputs, states.follow, tipLocal);
     } else if (!following) {
@@ -425,7 +428,8 @@ PencilModelPlacement placeHandAndPencil(SceneEvaluation& evaluation, const HandP
         placement.scaleX = model.scaleX;
         placement.scaleY = model.scaleY;
         placement.scaleZ = model.scaleY;
-        placement.rotation = eulerFromQuat(multiplyQuat(quatFromEuler(first), quatFromEuler(model.baseRotation)), first);
+        placement.rotation =
+            eulerFromQuat(multiplyQuat(quatFromEuler(first), quatFromEuler(model.baseRotation)), first);
         placement.alpha = opacity;
         placement.ySign = model.ySign;
         placement.meshCenterZ = model.centerZ;

@@ -13,7 +13,10 @@ namespace kavro_engine {
 namespace {
 
 // Smoothstep of an eased progress: g^2 (3 - 2g).
-float smoothProgress(float g) { return g * g * (3.0f - 2.0f * g); }
+float smoothProgress(float g)
+{
+    return g * g * (3.0f - 2.0f * g);
+}
 
 CanvasVertex canvasVertex(Vec2 p, const Color4& color, float u, float v, float extra)
 {
@@ -31,8 +34,7 @@ Vec2 clusterScatterOffset(const StrokeContext& context, size_t k)
     if (!scatter && !flyAway) return offset;
 
     const std::vector<uint32_t>& clusters = context.mesh->edgeClusters;
-    const uint32_t cluster =
-        k < clusters.size() ? clusters[k] : static_cast<uint32_t>(k / kEdgesPerFallbackCluster);
+    const uint32_t cluster = k < clusters.size() ? clusters[k] : static_cast<uint32_t>(k / kEdgesPerFallbackCluster);
     const uint32_t seed = strokeSeedBase(context) + cluster * kClusterSeedStride;
 
     if (scatter && lowbias32Signed(seed) >= kScatterThreshold) {
@@ -75,8 +77,8 @@ void emitTexturedQuad(std::vector<CanvasVertex>& list, Vec2 q0, Vec2 q1, Vec2 q2
     list.insert(list.end(), {v0, v1, v2, v0, v2, v3});
 }
 
-void emitHandDrawnSegment(std::vector<CanvasVertex>& list, const StrokeContext& context, float x0, float y0,
-                          float x1, float y1, uint32_t seed, size_t k)
+void emitHandDrawnSegment(std::vector<CanvasVertex>& list, const StrokeContext& context, float x0, float y0, float x1,
+                          float y1, uint32_t seed, size_t k)
 {
     const DrawView& view = *context.view;
     const Vec2 o = clusterScatterOffset(context, k);
@@ -113,8 +115,8 @@ void emitRasterTraceStrokes(std::vector<CanvasVertex>& list, const StrokeContext
             takeActiveSegmentStart(tip, snapshot, projectStrokePoint(context, a.x, a.y, 0.0f),
                                    projectStrokePoint(context, b.x, b.y, 0.0f));
         if (j >= drawn) return false;
-        emitHandDrawnSegment(list, context, a.x, a.y, b.x, b.y, seedBase + kSegmentSeedStride * static_cast<uint32_t>(j),
-                             j);
+        emitHandDrawnSegment(list, context, a.x, a.y, b.x, b.y,
+                             seedBase + kSegmentSeedStride * static_cast<uint32_t>(j), j);
         return true;
     });
 }

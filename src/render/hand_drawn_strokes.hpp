@@ -24,8 +24,8 @@ void emitStrokeQuad(std::vector<CanvasVertex>& list, Vec2 p0, Vec2 p1, float wid
 void emitTexturedQuad(std::vector<CanvasVertex>& list, Vec2 q0, Vec2 q1, Vec2 q2, Vec2 q3, const Color4& color,
                       float uScale, float vScale, float uOffset, float vOffset, float skew);
 // The three passes of one segment (mesh coordinates), 18 vertices.
-void emitHandDrawnSegment(std::vector<CanvasVertex>& list, const StrokeContext& context, float x0, float y0,
-                          float x1, float y1, uint32_t seed, size_t k);
+void emitHandDrawnSegment(std::vector<CanvasVertex>& list, const StrokeContext& context, float x0, float y0, float x1,
+                          float y1, uint32_t seed, size_t k);
 
 // Strokes every segment of a traced picture that its draw progress has reached, and, while the
 // hand follows the drawing, moves the active tip to the start of the current segment.

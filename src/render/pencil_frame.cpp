@@ -9,10 +9,22 @@
 namespace kavro_engine {
 namespace {
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 scaled(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+Vec3 sub(const Vec3& a, const Vec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 scaled(const Vec3& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+float dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float norm(const Vec3& a)
+{
+    return std::sqrt(dot(a, a));
+}
 Vec3 cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -98,8 +110,7 @@ PencilFrame computePencilFrame(const PreviewMesh& mesh, const PencilCalibration&
     Vec3 upright = cross(side, axis);
     upright = scaled(upright, 1.0f / norm(upright));
 
-    const float rows[3][3] = {
-        {axis.x, axis.y, axis.z}, {upright.x, upright.y, upright.z}, {side.x, side.y, side.z}};
+    const float rows[3][3] = {{axis.x, axis.y, axis.z}, {upright.x, upright.y, upright.z}, {side.x, side.y, side.z}};
     frame.rotation = eulerFromQuat(quatFromRotationRows(rows), Vec3{});
     frame.valid = true;
     return frame;

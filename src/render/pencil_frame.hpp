@@ -13,10 +13,10 @@ namespace kavro_engine {
 struct PreviewMesh;
 
 struct PencilFrame {
-    Vec3 tip;      // resolved model-space points
+    Vec3 tip; // resolved model-space points
     Vec3 back;
     Vec3 up;
-    Vec3 rotation; // Euler radians
+    Vec3 rotation;       // Euler radians
     float length = 0.0f; // |tip - back| with y scaled by ySign
     bool valid = false;
 };

@@ -8,10 +8,22 @@
 
 namespace kavro_engine {
 
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
-inline float planeLength(Vec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline Vec2 operator+(Vec2 a, Vec2 b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 a, float s)
+{
+    return {a.x * s, a.y * s};
+}
+inline float planeLength(Vec2 a)
+{
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 // Counter-clockwise turn by `angle` radians (world axes, y up).
 inline Vec2 rotatePlane(Vec2 a, float angle)
 {

@@ -21,15 +21,18 @@ struct StrokeContext {
     float depthDivisor = 1.0f; // max(1 - 0.35 x position z, 0.25)
     float sx = 1.0f;           // max(scale x, 0.001)
     float sy = 1.0f;
-    float alpha230 = 0.0f;     // whole part of the clamped opacity x 230
-    float widthPx = 0.75f;     // base stroke width in pixels
-    uint64_t idHash = 0;       // 64-bit FNV-1a of the object id
+    float alpha230 = 0.0f; // whole part of the clamped opacity x 230
+    float widthPx = 0.75f; // base stroke width in pixels
+    uint64_t idHash = 0;   // 64-bit FNV-1a of the object id
 };
 
 StrokeContext makeStrokeContext(const RenderObjectSnapshot& snapshot, const PreviewMesh& mesh, float ySign,
                                 const DrawView* view);
 // Low 32 bits of the object's id hash: the base of every wobble and cluster seed.
-inline uint32_t strokeSeedBase(const StrokeContext& context) { return static_cast<uint32_t>(context.idHash); }
+inline uint32_t strokeSeedBase(const StrokeContext& context)
+{
+    return static_cast<uint32_t>(context.idHash);
+}
 
 // A mesh point placed in the world by the object's rotation, scale, position and depth.
 Vec2 projectTipPoint(const StrokeContext& context, float x, float y, float z);

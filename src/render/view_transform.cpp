@@ -59,6 +59,17 @@ float followFactor(float smoothing, float dt)
     return 1.0f - std::exp(-s * 10.0f * dt);
 }
 
+float wrapTurns(float delta, float limit)
+{
+    if (!std::isfinite(delta)) return delta;
+    if (std::abs(delta) > 64.0f * kFollowTurn) delta = std::remainder(delta, kFollowTurn);
+    while (delta > limit)
+        delta -= kFollowTurn;
+    while (delta < -limit)
+        delta += kFollowTurn;
+    return delta;
+}
+
 float drawStepSeconds(double globalSeconds, double lastGlobalSeconds)
 {
     return static_cast<float>(

@@ -41,6 +41,10 @@ float cameraPixelsPerUnit(const DrawView& view);
 // Share of the remaining distance a smoothed state covers in one draw of `dt` seconds; 1 for a
 // smoothing of 0 (no lag).
 float followFactor(float smoothing, float dt);
+// An angle difference brought within [-limit, limit] by whole turns of 6.2831855. Differences of
+// many turns are first reduced by remainder so that no input can keep the loop turning; a
+// non-finite difference comes back unchanged.
+float wrapTurns(float delta, float limit);
 // The time step of a draw: the change of global time clamped to 1/240 .. 0.1 s.
 float drawStepSeconds(double globalSeconds, double lastGlobalSeconds);
 

@@ -52,8 +52,8 @@ TEST(BackgroundQuad, FitModesSizeAWidePictureInASquareView)
         FitMode mode;
         float width, height;
     };
-    const Case cases[] = {{FitMode::Fit, 400.0f, 200.0f}, {FitMode::Fill, 800.0f, 400.0f},
-                          {FitMode::Stretch, 400.0f, 400.0f}};
+    const Case cases[] = {
+        {FitMode::Fit, 400.0f, 200.0f}, {FitMode::Fill, 800.0f, 400.0f}, {FitMode::Stretch, 400.0f, 400.0f}};
     for (const Case& c : cases) {
         SceneEvaluation evaluation;
         evaluation.content.background.fitMode = c.mode;

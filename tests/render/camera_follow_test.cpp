@@ -163,6 +163,12 @@ TEST(CameraFollow, RotationTurnsTheShortWay)
     const float shortWay = -3.0f + 6.2831855f - 3.0f;
     EXPECT_NEAR(step.view.angle, 3.0f + shortWay * (1.0f - std::exp(-0.25f)), 1e-5f);
     EXPECT_GT(step.view.angle, 3.0f);
+
+    // An angle of many turns settles without spinning the smoothing loop forever.
+    evaluation.content.camera.rotation.z = 1e30f;
+    evaluation.globalSeconds = 0.1;
+    const CameraStep far = stepCamera(state, evaluation, DrawingTipSearch{});
+    EXPECT_TRUE(std::isfinite(far.view.angle));
 }
 
 TEST(CameraFollow, BoundsAndShakeMoveTheDrawnViewButNotTheState)

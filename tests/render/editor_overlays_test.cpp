@@ -42,8 +42,8 @@ TEST(EditorOverlays, GizmoLinesPerMode)
         bool visible;
         size_t lines;
     };
-    const Case cases[] = {{0, true, 0},    {1, true, 11},  {3, true, 11}, {2, true, 3 * 48 + 2},
-                          {4, true, 2},    {1, false, 0},  {-1, true, 0}};
+    const Case cases[] = {{0, true, 0}, {1, true, 11}, {3, true, 11}, {2, true, 3 * 48 + 2},
+                          {4, true, 2}, {1, false, 0}, {-1, true, 0}};
     for (const Case& c : cases) {
         SceneEvaluation evaluation = gizmoAt(c.mode);
         evaluation.gizmoVisible = c.visible;

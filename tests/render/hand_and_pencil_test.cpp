@@ -116,9 +116,8 @@ TEST(HandAndPencil, SpriteHandFollowsTheTipAtTheSmoothingRate)
         float fraction;
     };
     const float instant = 1.0f - std::exp(-100.0f * kDt); // about 81 % in one 60 fps draw
-    const Case cases[] = {{0.0f, 0.0f, instant},
-                          {0.0f, 1.0f, instant / 5.0f},
-                          {1.0f, 0.0f, 1.0f - std::exp(-3.5f * kDt)}};
+    const Case cases[] = {
+        {0.0f, 0.0f, instant}, {0.0f, 1.0f, instant / 5.0f}, {1.0f, 0.0f, 1.0f - std::exp(-3.5f * kDt)}};
     for (const Case& c : cases) {
         HandScene scene;
         scene.evaluation.content.hand.smoothing = c.smoothing;

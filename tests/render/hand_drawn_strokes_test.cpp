@@ -142,7 +142,7 @@ TEST(HandDrawnStrokes, StrokeQuadLayoutAndZeroLengthSegments)
     emitStrokeQuad(list, {10.0f, 10.0f}, {20.0f, 10.0f}, 4.0f, color, 0.5f);
     ASSERT_EQ(list.size(), 6u);
     const float expected[6][4] = {{10, 12, 0, 0}, {10, 8, 0, 1}, {20, 8, 1, 1},
-                                   {10, 12, 0, 0}, {20, 8, 1, 1}, {20, 12, 1, 0}};
+                                  {10, 12, 0, 0}, {20, 8, 1, 1}, {20, 12, 1, 0}};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(list[i].x, expected[i][0]) << i;
         EXPECT_FLOAT_EQ(list[i].y, expected[i][1]) << i;

@@ -52,7 +52,10 @@ std::vector<CanvasVertex> sheetQuad(float w, float h)
     return sheet;
 }
 
-int brightness(const std::array<uint8_t, 4>& p) { return p[0] + p[1] + p[2]; }
+int brightness(const std::array<uint8_t, 4>& p)
+{
+    return p[0] + p[1] + p[2];
+}
 
 } // namespace
 

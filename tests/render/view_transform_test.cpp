@@ -67,5 +67,16 @@ TEST(ViewTransform, FollowFactorAndDrawStep)
     EXPECT_FLOAT_EQ(drawStepSeconds(2.02, 2.0), 0.02f);
 }
 
+TEST(ViewTransform, WrapTurnsBringsDifferencesWithinHalfATurn)
+{
+    EXPECT_FLOAT_EQ(wrapTurns(4.0f, 3.1415927f), 4.0f - 6.2831855f);
+    EXPECT_FLOAT_EQ(wrapTurns(-4.0f, 3.1415927f), -4.0f + 6.2831855f);
+    EXPECT_FLOAT_EQ(wrapTurns(13.0f, 3.1415927f), 13.0f - 2.0f * 6.2831855f);
+    EXPECT_EQ(wrapTurns(1.0f, 3.1415927f), 1.0f);
+    const float huge = wrapTurns(1e30f, 3.1415927f);
+    EXPECT_LE(std::abs(huge), 3.1415927f);
+    EXPECT_TRUE(std::isinf(wrapTurns(INFINITY, 3.1415927f)));
+}
+
 } // namespace
 } // namespace kavro_engine
