@@ -615,6 +615,15 @@ void DepthContourPostProcess::record(VkCommandBuffer cmd, uint32_t width, uint32
     }
 }
 
+DepthContourResult DepthContourPostProcess::resultFor(const std::string& layerKey) const
+{
+    const auto entry = layers_.find(layerKey);
+    if (entry == layers_.end() || !entry->second.hasResult) return {};
+    const DepthContourLayerTargets& targets = entry->second;
+    return {targets.images[static_cast<std::size_t>(targets.currentIndex)].descriptorSet,
+            targets.images[3].descriptorSet, true};
+}
+
 void DepthContourPostProcess::recordFeedbackPass(VkCommandBuffer cmd, const WorkItem& item,
                                                  const DepthContourLineBuffer& lineBuffer)
 {
