@@ -11,18 +11,26 @@ namespace {
 
 TEST(TextUtils, Utf8SequenceLength)
 {
-    struct Case { std::string_view text; std::size_t position; std::size_t length; };
-    const Case cases[] = {
-        {"a", 0, 1},           {"\xC3\xA9", 0, 2},       {"\xE2\x82\xAC", 0, 3}, {"\xF0\x9F\x98\x80", 0, 4},
-        {"\xC3", 0, 1},        {"\xE2\x82", 0, 1},       {"\xC3 ", 0, 1},        {"\x80", 0, 1},
-        {"\xF8\x80\x80", 0, 1}, {"x\xC3\xA9", 1, 2},     {"ab", 5, 1},
+    struct Case {
+        std::string_view text;
+        std::size_t position;
+        std::size_t length;
     };
-    for (const Case& c : cases) EXPECT_EQ(utf8SequenceLength(c.text, c.position), c.length) << c.position;
+    const Case cases[] = {
+        {"a", 0, 1},        {"\xC3\xA9", 0, 2}, {"\xE2\x82\xAC", 0, 3}, {"\xF0\x9F\x98\x80", 0, 4}, {"\xC3", 0, 1},
+        {"\xE2\x82", 0, 1}, {"\xC3 ", 0, 1},    {"\x80", 0, 1},         {"\xF8\x80\x80", 0, 1},     {"x\xC3\xA9", 1, 2},
+        {"ab", 5, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8SequenceLength(c.text, c.position), c.length) << c.position;
 }
 
 TEST(TextUtils, NameBufferCutsAtTheLastWholeCharacter)
 {
-    struct Case { std::string_view text; std::string_view kept; };
+    struct Case {
+        std::string_view text;
+        std::string_view kept;
+    };
     const Case cases[] = {
         {"abc", "abc"},
         {"abcdefg", "abcdefg"},
@@ -37,7 +45,8 @@ TEST(TextUtils, NameBufferCutsAtTheLastWholeCharacter)
         buffer.fill('#');
         fillNameBuffer(buffer, c.text);
         EXPECT_EQ(std::string_view(buffer.data()), c.kept);
-        for (std::size_t i = c.kept.size(); i < buffer.size(); ++i) EXPECT_EQ(buffer[i], '\0') << i;
+        for (std::size_t i = c.kept.size(); i < buffer.size(); ++i)
+            EXPECT_EQ(buffer[i], '\0') << i;
     }
 }
 

@@ -66,12 +66,13 @@ inline constexpr std::string_view kGlfwInitFailed = "GLFW initialization failed"
 inline constexpr std::string_view kGlfwWindowFailed = "GLFW window creation failed";
 inline constexpr std::string_view kVulkanUnavailable = "Vulkan is not available through GLFW";
 inline constexpr std::string_view kFullscreenStartFailed = "[warning] Fullscreen startup failed: no primary monitor";
-inline constexpr std::string_view kWindowNotBuilt = "Vulkan window is not available in this build: ";
 
 // --- Playback preload ---
 
 inline constexpr std::string_view kPreloadNoScenes = "[preload] No enabled sequence scenes";
 inline constexpr std::string_view kPreloadFrameFailed = "Cannot start Vulkan preload frame";
+inline constexpr std::string_view kPreloadUploadMissing =
+    "Playback preload cannot upload: the renderer has no scene upload in this build";
 inline constexpr std::string_view kPreloadDonePrefix = "[preload] Resident resources prepared for ";
 inline constexpr std::string_view kPreloadDoneSuffix = " sequence scenes";
 

@@ -20,7 +20,7 @@
 namespace kavro_engine {
 
 using ProceduralDefinitionCache = std::unordered_map<std::string, ProceduralAssetDefinition>; // by asset id
-using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDefinition>; // by resolved path
+using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDefinition>;    // by resolved path
 
 struct EditorDocumentState {
     EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode);

@@ -3,29 +3,28 @@
 // The editor's view settings kept in "editor.config.json" and the transient interface state of the
 // runtime: window geometry, scale and theme, viewport view, preview options, close-dialog flags.
 
+#include "window/gui_settings.hpp"
+#include "window/window_placement.hpp"
+
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 
 namespace kavro_engine {
 
+// The GUI context is created from `gui` (layout file (project folder) / "editor.layout.ini", theme,
+// font scale) and keeps a pointer to its layout path; the fullscreen toggle reads and writes
+// `placement` (windowed position and size, maximised, fullscreen now).
 struct EditorUiState {
-    std::string layoutIniPath; // (project folder) / "editor.layout.ini"
-    int32_t windowWidth = 1280;
+    GuiSettings gui;
+    int32_t windowWidth = 1280; // size the window is created with
     int32_t windowHeight = 720;
-    int32_t windowedWidth = 1280;
-    int32_t windowedHeight = 720;
-    int32_t windowX = 80;
-    int32_t windowY = 80;
-    bool maximized = false;
-    bool fullscreen = false;
+    WindowPlacement placement;
     bool viewportOnly = false;
     bool focusMode = false;
-    std::string theme = "Default";
     bool smartWheelRequiresCtrl = true;
     bool smartWheelInverted = false;
     bool useSavedLayout = false;
-    float uiScale = 1.0f;
     float viewportZoom = 1.0f;
     float viewportPanX = 0.0f;
     float viewportPanY = 0.0f;

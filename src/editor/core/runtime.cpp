@@ -5,8 +5,6 @@
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/text_generator.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <memory>
 
 namespace kavro_engine {
@@ -24,12 +22,9 @@ std::filesystem::path baseFolderOrWorkingFolder(std::filesystem::path folder)
 EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, int mode,
                             std::filesystem::path resourcesBaseFolder, LaunchFlags flags,
                             RuntimeServices runtimeServices)
-    : document(std::move(project), std::move(projectFile), mode),
-      launchFlags(flags),
-      resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))),
-      services(std::move(runtimeServices)),
-      soundtrackPlayer(services.audioBackend),
-      audioPreviewPlayer(services.audioBackend)
+    : document(std::move(project), std::move(projectFile), mode), launchFlags(flags),
+      resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))), services(std::move(runtimeServices)),
+      soundtrackPlayer(services.audioBackend), audioPreviewPlayer(services.audioBackend)
 {
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());
     generatorRegistry.registerGenerator(std::make_shared<TextGenerator>());
@@ -38,11 +33,13 @@ EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, 
 
 EditorApp::Runtime::~Runtime()
 {
+    // The shell's shutdown normally ran already; every step here is safe to repeat.
     jobQueue.shutdown();
     stopAudioPreview();
     soundtrackPlayer.shutdown();
-    if (window) glfwDestroyWindow(window);
-    if (glfwInitialized) glfwTerminate();
+    if (vulkanWindow.device) vulkanWindow.waitIdle();
+    renderer.shutdown();
+    vulkanWindow.destroy();
 }
 
 std::filesystem::path EditorApp::Runtime::projectDirectory() const

@@ -19,14 +19,14 @@
 #include "editor/core/undo_history.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct GLFWwindow;
 
 namespace kavro_engine {
 
@@ -141,10 +141,13 @@ public:
     void installAssetPreviewHook();
     void invalidatePresetPreview(const std::filesystem::path& presetPath);
 
-    // The document is the first part of the runtime.
+    // Members in construction order; the document is the first part of the runtime, and the
+    // renderer is destroyed before the window whose device it uses.
     EditorDocumentState document;
+    VulkanWindow vulkanWindow;
     EditorUiState ui;
     LaunchFlags launchFlags;
+    std::optional<MsaaMode> pendingMsaaMode;
     std::filesystem::path resourcesBase;
     EditorSelection selection;
     TimelineState timeline;
@@ -157,6 +160,7 @@ public:
     std::filesystem::path draftPresetPath;
     AssetScanState assetScanState;
     PreviewMeshCache previewMeshCache;
+    KavroRenderer renderer;
     RuntimeServices services;
     AudioPlayer soundtrackPlayer;
     AudioPlayer audioPreviewPlayer;
@@ -166,11 +170,9 @@ public:
     double audioHoverStartTime = 0.0;
     ProceduralGeneratorRegistry generatorRegistry;
     ProceduralJobQueue jobQueue;
-    // The GLFW window and whether this runtime initialised GLFW (its teardown terminates it).
-    GLFWwindow* window = nullptr;
-    bool glfwInitialized = false;
 
 private:
+    WindowLog logSink();
     void finishPlayback();
     void fillSelectedNameBuffers();
 };

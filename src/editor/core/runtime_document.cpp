@@ -16,12 +16,8 @@
 namespace kavro_engine {
 
 EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode)
-    : project(std::move(openProject)),
-      projectPath(std::move(projectFile)),
-      boundProject(&project),
-      boundProjectFile(&projectPath),
-      mode(static_cast<uint8_t>(runMode)),
-      logLines{std::string(kLogStartLine)}
+    : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
+      boundProjectFile(&projectPath), mode(static_cast<uint8_t>(runMode)), logLines{std::string(kLogStartLine)}
 {
 }
 
@@ -73,8 +69,7 @@ ProceduralAssetDefinition EditorApp::Runtime::proceduralDefinition(const AssetRe
     const std::filesystem::path definitionFile = projectDirectory() / asset.source;
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = cached != document.proceduralDefinitions.end();
-    ProceduralAssetDefinition definition =
-        fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);
+    ProceduralAssetDefinition definition = fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);
     if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
 
     try {
@@ -82,8 +77,7 @@ ProceduralAssetDefinition EditorApp::Runtime::proceduralDefinition(const AssetRe
         definition.presetMissing = false;
         definition.presetChanged = definition.preset.revision != source.revision;
         if (!fromCache) {
-            definition.parameters =
-                mergeJsonObjects(definition.presetSnapshot.parameters, definition.overrides);
+            definition.parameters = mergeJsonObjects(definition.presetSnapshot.parameters, definition.overrides);
         }
     } catch (const std::exception&) {
         definition.presetChanged = false;
@@ -178,7 +172,8 @@ void EditorApp::Runtime::saveDocumentFiles()
         ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key));
     saveProjectWithBackup(document.project, document.projectPath);
 
-    for (std::string& line : refusals) appendLog(std::move(line));
+    for (std::string& line : refusals)
+        appendLog(std::move(line));
     document.proceduralDefinitions = std::move(refused);
     document.presets.clear();
 }

@@ -64,7 +64,8 @@ void EditorApp::Runtime::selectScene(int sceneIndex)
 void EditorApp::Runtime::selectObject(int objectIndex)
 {
     const bool validScene = hasValidSceneSelection();
-    const Scene* scene = validScene ? &document.project.scenes[static_cast<std::size_t>(selection.selectedScene)] : nullptr;
+    const Scene* scene =
+        validScene ? &document.project.scenes[static_cast<std::size_t>(selection.selectedScene)] : nullptr;
     const int previous = selection.selectedObject;
     clearSceneParts(selection);
     if (!scene || !indexIn(objectIndex, scene->objects.size())) {
@@ -110,8 +111,8 @@ void EditorApp::Runtime::selectSceneContent()
 void EditorApp::Runtime::selectAssetById(const std::string& assetId)
 {
     const auto& assets = document.project.assets;
-    const auto found = std::find_if(assets.begin(), assets.end(),
-                                    [&](const AssetRecord& asset) { return asset.id == assetId; });
+    const auto found =
+        std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& asset) { return asset.id == assetId; });
     if (found == assets.end()) return;
     selection.selectedObject = -1;
     selection.selectedVisualLayer = -1;
@@ -169,8 +170,10 @@ std::string EditorApp::Runtime::selectedKeyframesInterpolation() const
     for (const SelectedKeyframe& entry : selection.selectedKeyframes) {
         const Keyframe* key = findSelectedKeyframe(scene, entry);
         if (!key) continue;
-        if (!candidate) candidate = &key->outInterpolation;
-        else if (key->outInterpolation != *candidate) return std::string(kInterpolationMixed);
+        if (!candidate)
+            candidate = &key->outInterpolation;
+        else if (key->outInterpolation != *candidate)
+            return std::string(kInterpolationMixed);
     }
     return candidate ? *candidate : linear;
 }

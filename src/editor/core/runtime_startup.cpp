@@ -4,8 +4,8 @@
 #include "editor/core/runtime.hpp"
 
 #include "document/utf8_path.hpp"
+#include "editor/core/startup_geometry.hpp"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <fstream>
@@ -22,7 +22,7 @@ void ignoreGlfwError(int, const char*) {}
 
 void EditorApp::Runtime::initialize()
 {
-    ui.layoutIniPath = pathToUtf8(projectDirectory() / kLayoutIniName);
+    ui.gui.layoutIniPath = pathToUtf8(projectDirectory() / kLayoutIniName);
     ui.useSavedLayout = isEditorMode() && layoutIniHasCurrentPanels();
     ui.windowWidth = document.project.settings.width;
     ui.windowHeight = document.project.settings.height;
@@ -31,12 +31,12 @@ void EditorApp::Runtime::initialize()
 
     glfwSetErrorCallback(ignoreGlfwError);
     if (glfwInit() != GLFW_TRUE) throw std::runtime_error(std::string(kGlfwInitFailed));
-    glfwInitialized = true;
+    vulkanWindow.glfwInitialized = true;
 
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_MAXIMIZED, !launchFlags.fullscreen && ui.maximized ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_MAXIMIZED, !launchFlags.fullscreen && ui.placement.maximized ? GLFW_TRUE : GLFW_FALSE);
 
     int width = ui.windowWidth;
     int height = ui.windowHeight;
@@ -53,21 +53,19 @@ void EditorApp::Runtime::initialize()
             appendLog(std::string(kFullscreenStartFailed));
         }
     }
-    const std::string_view title = isEditorMode() ? kEditorWindowTitle : kPlaybackWindowTitle;
-    window = glfwCreateWindow(width, height, std::string(title).c_str(), monitor, nullptr);
-    if (!window) throw std::runtime_error(std::string(kGlfwWindowFailed));
+    const std::string title(isEditorMode() ? kEditorWindowTitle : kPlaybackWindowTitle);
+    vulkanWindow.window = glfwCreateWindow(width, height, title.c_str(), monitor, nullptr);
+    if (!vulkanWindow.window) throw std::runtime_error(std::string(kGlfwWindowFailed));
 
-    ui.fullscreen = monitor != nullptr;
-    ui.windowedWidth = ui.windowWidth;
-    ui.windowedHeight = ui.windowHeight;
-    if (ui.fullscreen) {
-        // Where the window goes when it leaves fullscreen: centred on the monitor.
-        const int x = (videoMode->width - ui.windowWidth) / 2;
-        const int y = (videoMode->height - ui.windowHeight) / 2;
-        ui.windowX = x < 1 ? 0 : x;
-        ui.windowY = y < 1 ? 0 : y;
+    WindowPlacement& placement = ui.placement;
+    placement.fullscreen = monitor != nullptr;
+    placement.windowedWidth = ui.windowWidth;
+    placement.windowedHeight = ui.windowHeight;
+    if (placement.fullscreen) {
+        placement.windowX = fullscreenRestorePosition(videoMode->width, ui.windowWidth);
+        placement.windowY = fullscreenRestorePosition(videoMode->height, ui.windowHeight);
     } else {
-        glfwGetWindowPos(window, &ui.windowX, &ui.windowY);
+        glfwGetWindowPos(vulkanWindow.window, &placement.windowX, &placement.windowY);
     }
     if (glfwVulkanSupported() != GLFW_TRUE) throw std::runtime_error(std::string(kVulkanUnavailable));
 
@@ -75,7 +73,8 @@ void EditorApp::Runtime::initialize()
     selectMsaaSamples();
     createSurface();
     initializeImGui();
-    if (launchFlags.hideCursor) ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse | ImGuiConfigFlags_NoMouseCursorChange;
+    if (launchFlags.hideCursor)
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse | ImGuiConfigFlags_NoMouseCursorChange;
     initializeRenderer();
     installAssetPreviewHook();
     reloadSoundtrack();
@@ -88,16 +87,16 @@ void EditorApp::Runtime::initialize()
         startPlaybackSequence();
     }
 
-    glfwShowWindow(window);
+    glfwShowWindow(vulkanWindow.window);
     if (launchFlags.hideCursor) {
-        glfwFocusWindow(window);
-        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+        glfwFocusWindow(vulkanWindow.window);
+        glfwSetInputMode(vulkanWindow.window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
     }
 }
 
 bool EditorApp::Runtime::layoutIniHasCurrentPanels() const
 {
-    std::ifstream file(pathFromUtf8(ui.layoutIniPath), std::ios::binary);
+    std::ifstream file(pathFromUtf8(ui.gui.layoutIniPath), std::ios::binary);
     if (!file) return false;
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return text.find(kLayoutProjectSettingsSection) != std::string::npos &&

@@ -83,15 +83,14 @@ void EditorApp::Runtime::frameSelectedKeyframes(float areaWidth, int64_t clipSta
     const int64_t margin = std::max((highest - lowest) / kFrameKeysMarginDivisor, kTimelineRevealMarginTicks);
     timeline.scrollTick = lowest > margin ? lowest - margin : 0;
     const int64_t total = std::max(highest - lowest + 2 * margin, kFrameKeysMinimumSpanTicks);
-    timeline.pixelsPerSecond = std::clamp(areaWidth / static_cast<float>(ticksToSeconds(total)),
-                                          kFrameKeysMinimumZoom, kFrameKeysMaximumZoom);
+    timeline.pixelsPerSecond =
+        std::clamp(areaWidth / static_cast<float>(ticksToSeconds(total)), kFrameKeysMinimumZoom, kFrameKeysMaximumZoom);
 }
 
 void EditorApp::Runtime::scrollTimeline(float wheel)
 {
     if (std::fabs(wheel) < kMinimumWheelStep) return;
-    timeline.scrollTick =
-        scrollTickByPixels(timeline.scrollTick, wheel * kWheelScrollPixels, timeline.pixelsPerSecond);
+    timeline.scrollTick = scrollTickByPixels(timeline.scrollTick, wheel * kWheelScrollPixels, timeline.pixelsPerSecond);
 }
 
 void EditorApp::Runtime::autoScrollTimeline(float mouseX, float left, float right)
@@ -99,7 +98,8 @@ void EditorApp::Runtime::autoScrollTimeline(float mouseX, float left, float righ
     if (mouseX >= left && mouseX <= right) return;
     const bool earlier = mouseX < left;
     const float distance = earlier ? left - mouseX : mouseX - right;
-    const float speed = std::min(distance, kAutoScrollMaximumDistance) * kAutoScrollSpeedPerPixel + kAutoScrollBaseSpeed;
+    const float speed =
+        std::min(distance, kAutoScrollMaximumDistance) * kAutoScrollSpeedPerPixel + kAutoScrollBaseSpeed;
     const float pixels = (earlier ? -1.0f : 1.0f) * speed * std::max(frameDeltaSeconds(), 0.0f);
     timeline.scrollTick = scrollTickByPixels(timeline.scrollTick, pixels, timeline.pixelsPerSecond);
 }

@@ -1,64 +1,64 @@
-// The runtime's side of the window: the Vulkan and interface set-up steps, presenting, fullscreen,
-// the close flag, and the clock and frame time that playback and the timeline read.
+// The runtime's side of the window: forwarders to the Vulkan window, the GUI context and the
+// renderer, the close flag, and the clock and frame time that playback and the timeline read.
 
 #include "editor/core/runtime.hpp"
 
-#include <GLFW/glfw3.h>
+#include "window/gui_context.hpp"
+
 #include <imgui.h>
 
 #include <stdexcept>
 
 namespace kavro_engine {
 
-namespace {
-
-// The Vulkan window, its interface context and the renderer are not part of this build yet; the
-// steps that need them fail loudly rather than pretend to have run.
-[[noreturn]] void windowNotBuilt(const char* step)
+WindowLog EditorApp::Runtime::logSink()
 {
-    throw std::runtime_error(std::string(kWindowNotBuilt) + step);
+    return [this](const std::string& line) { appendLog(line); };
 }
-
-} // namespace
 
 void EditorApp::Runtime::initializeVulkan()
 {
-    windowNotBuilt("initializeVulkan");
+    vulkanWindow.createDevice(logSink());
 }
 
 void EditorApp::Runtime::selectMsaaSamples()
 {
-    windowNotBuilt("selectMsaaSamples");
+    vulkanWindow.selectMsaaSamples(document.project.settings.msaa, logSink());
 }
 
 void EditorApp::Runtime::createSurface()
 {
-    windowNotBuilt("createSurface");
+    vulkanWindow.createSurface();
 }
 
 void EditorApp::Runtime::initializeImGui()
 {
-    windowNotBuilt("initializeImGui");
+    initializeImGuiContext(vulkanWindow, ui.gui, resourcesBase, !isEditorMode(), logSink());
 }
 
 void EditorApp::Runtime::initializeRenderer()
 {
-    windowNotBuilt("initializeRenderer");
+    const VulkanWindow& w = vulkanWindow;
+    renderer.initialize(w.instance, w.physicalDevice, w.device, w.imguiWindow.RenderPass,
+                        w.imguiWindow.SurfaceFormat.format, resourcesBase / kShaderFolderName,
+                        static_cast<uint32_t>(w.msaaSamples), w.imguiWindow.ImageCount);
 }
 
 void EditorApp::Runtime::presentFrame()
 {
-    windowNotBuilt("presentFrame");
+    vulkanWindow.present();
 }
 
 void EditorApp::Runtime::uploadPreloadFrame(const std::vector<int32_t>&)
 {
-    windowNotBuilt("uploadPreloadFrame");
+    // The renderer's upload of a scene order comes with the scene draw; until then nothing can be
+    // made resident, and logging that it was would hide it.
+    throw std::runtime_error(std::string(kPreloadUploadMissing));
 }
 
 void EditorApp::Runtime::toggleFullscreen()
 {
-    windowNotBuilt("toggleFullscreen");
+    vulkanWindow.toggleFullscreen(ui.placement, logSink());
 }
 
 void EditorApp::Runtime::setWindowShouldClose(bool close)
@@ -67,7 +67,7 @@ void EditorApp::Runtime::setWindowShouldClose(bool close)
         services.setWindowShouldClose(close);
         return;
     }
-    if (window) glfwSetWindowShouldClose(window, close ? GLFW_TRUE : GLFW_FALSE);
+    if (vulkanWindow.window) glfwSetWindowShouldClose(vulkanWindow.window, close ? GLFW_TRUE : GLFW_FALSE);
 }
 
 double EditorApp::Runtime::clockSeconds() const

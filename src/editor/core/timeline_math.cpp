@@ -77,8 +77,8 @@ int64_t followScrollTick(int64_t scrollTick, int64_t globalTick, int64_t spanTic
 
 int64_t scrollTickByPixels(int64_t scrollTick, float pixels, float pixelsPerSecond)
 {
-    const float seconds = static_cast<float>(ticksToSeconds(scrollTick)) +
-                          pixels / std::max(pixelsPerSecond, kMinimumZoomDivisor);
+    const float seconds =
+        static_cast<float>(ticksToSeconds(scrollTick)) + pixels / std::max(pixelsPerSecond, kMinimumZoomDivisor);
     return secondsToTicks(static_cast<double>(std::max(seconds, 0.0f)));
 }
 

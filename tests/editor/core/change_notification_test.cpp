@@ -15,7 +15,8 @@ TEST(ChangeLog, KeepsTheNewest32LinesInOrder)
 {
     RuntimeFixture fixture;
     EXPECT_EQ(fixture->document.logLines, std::vector<std::string>{"[info] Editor shell initialized"});
-    for (int i = 0; i < 40; ++i) fixture->appendLog("[info] line " + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        fixture->appendLog("[info] line " + std::to_string(i));
     const auto& lines = fixture->document.logLines;
     ASSERT_EQ(lines.size(), 32u);
     EXPECT_EQ(lines.front(), "[info] line 8");

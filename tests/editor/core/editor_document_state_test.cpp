@@ -20,7 +20,10 @@ TEST(DocumentState, TextCaptions)
     const std::string thirtyTwo(32, 'k');
     // 31 letters and a 3-byte character fit; the 33rd character makes the cut.
     const std::string euro = "\xE2\x82\xAC";
-    struct Case { nlohmann::json parameters; std::string caption; };
+    struct Case {
+        nlohmann::json parameters;
+        std::string caption;
+    };
     const Case cases[] = {
         {{{"text", " \t two  \t\n words \t "}}, "two words"},
         {{{"text", forty}}, thirtyTwo + "..."},
@@ -30,10 +33,12 @@ TEST(DocumentState, TextCaptions)
         {{{"size", 3}}, "(empty)"},
         {{{"text", 5}}, "(empty)"},
         {nlohmann::json::array(), "(empty)"},
-        {{{"text", "a\xC3"}}, "a\xC3"},        // a cut sequence counts as one byte
-        {{{"text", "\xC3 b"}}, "\xC3 b"},      // a lead byte before a space is one byte too
+        {{{"text", "a\xC3"}}, "a\xC3"},   // a cut sequence counts as one byte
+        {{{"text", "\xC3 b"}}, "\xC3 b"}, // a lead byte before a space is one byte too
     };
-    for (const Case& c : cases) EXPECT_EQ(textParameterCaption(c.parameters), c.caption) << c.parameters.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    for (const Case& c : cases)
+        EXPECT_EQ(textParameterCaption(c.parameters), c.caption)
+            << c.parameters.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 struct ProceduralFixture : RuntimeFixture {
@@ -143,8 +148,9 @@ TEST(DocumentState, SaveWritesCachesThenProjectAndEmptiesThem)
 
     fixture->saveDocumentFiles();
     EXPECT_EQ(ProceduralAssetSerializer::load(fixture.folder.path() / fixture.text.source).parameters["text"], "New");
-    EXPECT_EQ(ProceduralAssetSerializer::loadPreset(fixture.folder / "presets/text/saved.kavro-preset.json").displayName,
-              "Saved");
+    EXPECT_EQ(
+        ProceduralAssetSerializer::loadPreset(fixture.folder / "presets/text/saved.kavro-preset.json").displayName,
+        "Saved");
     EXPECT_EQ(loadProject(fixture.folder / "project.kavro.json").assets.size(), 1u);
     EXPECT_TRUE(fixture->document.proceduralDefinitions.empty());
     EXPECT_TRUE(fixture->document.presets.empty());
@@ -196,7 +202,8 @@ TEST(DocumentState, DefinitionsAreNeverWrittenOutsideTheProjectFolder)
     const auto& log = fixture->document.logLines;
     ASSERT_GE(log.size(), 3u);
     for (std::size_t i = log.size() - 3; i < log.size(); ++i)
-        EXPECT_EQ(log[i].rfind("[error] Procedural definition outside the project folder not saved: ", 0), 0u) << log[i];
+        EXPECT_EQ(log[i].rfind("[error] Procedural definition outside the project folder not saved: ", 0), 0u)
+            << log[i];
 }
 
 TEST(DocumentState, SnapshotsCarryProjectAndBothCaches)

@@ -69,17 +69,37 @@ void expectSelection(const EditorSelection& s, const Expected& e, const char* la
 TEST(Selection, ClearingRules)
 {
     using Op = void (*)(EditorApp::Runtime&);
-    struct Case { const char* label; Op op; Expected expected; };
+    struct Case {
+        const char* label;
+        Op op;
+        Expected expected;
+    };
     const Case cases[] = {
-        {"scene in range", [](EditorApp::Runtime& r) { r.selectScene(0); }, {0, -1, -1, false, -1, false, false, false}},
-        {"scene out of range", [](EditorApp::Runtime& r) { r.selectScene(-1); }, {-1, -1, -1, false, -1, true, false, false}},
-        {"object in range", [](EditorApp::Runtime& r) { r.selectObject(0); }, {1, 0, -1, false, -1, false, false, false}},
-        {"object out of range", [](EditorApp::Runtime& r) { r.selectObject(7); }, {1, -1, -1, false, -1, true, false, true}},
-        {"layer in range", [](EditorApp::Runtime& r) { r.selectVisualLayer(0); }, {1, -1, 0, false, -1, false, false, false}},
-        {"layer out of range", [](EditorApp::Runtime& r) { r.selectVisualLayer(3); }, {1, 1, -1, true, 1, true, true, true}},
+        {"scene in range",
+         [](EditorApp::Runtime& r) { r.selectScene(0); },
+         {0, -1, -1, false, -1, false, false, false}},
+        {"scene out of range",
+         [](EditorApp::Runtime& r) { r.selectScene(-1); },
+         {-1, -1, -1, false, -1, true, false, false}},
+        {"object in range",
+         [](EditorApp::Runtime& r) { r.selectObject(0); },
+         {1, 0, -1, false, -1, false, false, false}},
+        {"object out of range",
+         [](EditorApp::Runtime& r) { r.selectObject(7); },
+         {1, -1, -1, false, -1, true, false, true}},
+        {"layer in range",
+         [](EditorApp::Runtime& r) { r.selectVisualLayer(0); },
+         {1, -1, 0, false, -1, false, false, false}},
+        {"layer out of range",
+         [](EditorApp::Runtime& r) { r.selectVisualLayer(3); },
+         {1, 1, -1, true, 1, true, true, true}},
         {"content", [](EditorApp::Runtime& r) { r.selectSceneContent(); }, {1, -1, -1, true, -1, false, false, false}},
-        {"asset", [](EditorApp::Runtime& r) { r.selectAssetById("asset-1"); }, {1, -1, -1, false, 1, true, false, true}},
-        {"unknown asset", [](EditorApp::Runtime& r) { r.selectAssetById("none"); }, {1, 1, 0, true, 1, true, true, true}},
+        {"asset",
+         [](EditorApp::Runtime& r) { r.selectAssetById("asset-1"); },
+         {1, -1, -1, false, 1, true, false, true}},
+        {"unknown asset",
+         [](EditorApp::Runtime& r) { r.selectAssetById("none"); },
+         {1, 1, 0, true, 1, true, true, true}},
     };
     for (const Case& c : cases) {
         RuntimeFixture fixture(selectionProject());
@@ -91,7 +111,11 @@ TEST(Selection, ClearingRules)
 
 TEST(Selection, WithoutASceneObjectAndContentClearTheirParts)
 {
-    struct Case { const char* label; void (*op)(EditorApp::Runtime&); Expected expected; };
+    struct Case {
+        const char* label;
+        void (*op)(EditorApp::Runtime&);
+        Expected expected;
+    };
     const Case cases[] = {
         {"object", [](EditorApp::Runtime& r) { r.selectObject(0); }, {9, -1, -1, false, -1, true, false, false}},
         {"content", [](EditorApp::Runtime& r) { r.selectSceneContent(); }, {9, -1, -1, false, -1, true, true, true}},
@@ -154,7 +178,10 @@ TEST(Selection, InterpolationOfSelectedKeys)
         track.keyframes.push_back(key);
     }
     project.scenes[0].tracks = {track};
-    struct Case { std::vector<SelectedKeyframe> keys; const char* result; };
+    struct Case {
+        std::vector<SelectedKeyframe> keys;
+        const char* result;
+    };
     const Case cases[] = {{{}, "linear"},
                           {{{"t", 0}, {"t", 100}}, "step"},
                           {{{"t", 200}, {"t", 300}}, "mixed"},
@@ -183,7 +210,9 @@ TEST(Selection, PresetResolvesAgainstTheProjectFolderOrLogs)
     fixture->selectPreset("presets/none.kavro-preset.json");
     EXPECT_EQ(fixture->selection.selectedScene, 1);
     ASSERT_EQ(fixture->document.logLines.size(), lines + 1);
-    EXPECT_EQ(fixture->document.logLines.back().rfind("[error] Cannot open procedural preset: Procedural preset cannot be opened: ", 0), 0u);
+    EXPECT_EQ(fixture->document.logLines.back().rfind(
+                  "[error] Cannot open procedural preset: Procedural preset cannot be opened: ", 0),
+              0u);
 
     fixture->selectPreset("presets/./tree/../tree/oak.kavro-preset.json");
     EXPECT_EQ(fixture->selection.selectedPreset, fixture.folder / "presets/tree/oak.kavro-preset.json");

@@ -52,15 +52,23 @@ TEST(Soundtrack, ReloadMessages)
 {
     SoundtrackFixture fixture;
     const std::string folder = pathToUtf8(fixture.folder.path());
-    struct Case { std::optional<ProjectAudio> audio; std::vector<std::string> lines; bool loaded; };
+    struct Case {
+        std::optional<ProjectAudio> audio;
+        std::vector<std::string> lines;
+        bool loaded;
+    };
     const Case cases[] = {
         {std::nullopt, {}, false},
         {ProjectAudio{"theme", false, 1.0f}, {}, false},
         {ProjectAudio{"", true, 1.0f}, {}, false},
         {ProjectAudio{"missing", true, 1.0f}, {"[error] Playback audio asset is missing or not WAV/MP3"}, false},
         {ProjectAudio{"picture", true, 1.0f}, {"[error] Playback audio asset is missing or not WAV/MP3"}, false},
-        {ProjectAudio{"gone", true, 1.0f}, {"[error] Audio playback could not load: " + folder + "/assets/gone.wav"}, false},
-        {ProjectAudio{"noise", true, 1.0f}, {"[error] Audio playback could not load: " + folder + "/assets/noise.mp3"}, false},
+        {ProjectAudio{"gone", true, 1.0f},
+         {"[error] Audio playback could not load: " + folder + "/assets/gone.wav"},
+         false},
+        {ProjectAudio{"noise", true, 1.0f},
+         {"[error] Audio playback could not load: " + folder + "/assets/noise.mp3"},
+         false},
         {ProjectAudio{"theme", true, 1.7f}, {"[info] Soundtrack loaded: Asset theme"}, true},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include "runtime_fixture.hpp"
 
+#include "editor/core/startup_geometry.hpp"
+
 #include <gtest/gtest.h>
 
 namespace kavro_engine {
@@ -12,10 +14,13 @@ using test::RuntimeFixture;
 TEST(Startup, LayoutIniMustKnowBothNewPanels)
 {
     RuntimeFixture fixture;
-    fixture->ui.layoutIniPath = pathToUtf8(fixture.folder / "editor.layout.ini");
+    fixture->ui.gui.layoutIniPath = pathToUtf8(fixture.folder / "editor.layout.ini");
     EXPECT_FALSE(fixture->layoutIniHasCurrentPanels()); // no file
 
-    struct Case { const char* text; bool current; };
+    struct Case {
+        const char* text;
+        bool current;
+    };
     const Case cases[] = {
         {"[Window][Viewport]\nPos=0,0\n[Window][Project Settings]\nPos=1,1\n[Window][Hints]\nSize=2,2\n", true},
         {"[Window][Hints]\n[Window][Project Settings]\n", true},
@@ -28,6 +33,17 @@ TEST(Startup, LayoutIniMustKnowBothNewPanels)
         test::writeFileText(fixture.folder / "editor.layout.ini", c.text);
         EXPECT_EQ(fixture->layoutIniHasCurrentPanels(), c.current) << c.text;
     }
+}
+
+TEST(Startup, FullscreenStartRemembersACentredWindowedPosition)
+{
+    struct Case {
+        int32_t monitor, window, position;
+    };
+    const Case cases[] = {{1920, 1280, 320}, {1080, 720, 180}, {1280, 1280, 0},
+                          {1281, 1280, 0},   {1282, 1280, 1},  {800, 1920, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fullscreenRestorePosition(c.monitor, c.window), c.position) << c.monitor;
 }
 
 TEST(Startup, CloseAsksFirstOnlyInAnEditorWithUnsavedChanges)

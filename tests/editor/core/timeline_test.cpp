@@ -15,15 +15,24 @@ using test::RuntimeFixture;
 
 TEST(Timeline, FrameTicksAndSnapping)
 {
-    struct FrameCase { int32_t fps; int64_t ticks; };
+    struct FrameCase {
+        int32_t fps;
+        int64_t ticks;
+    };
     const FrameCase frames[] = {{24, 250}, {25, 240}, {60, 100}, {7, 857}, {0, 6000}, {-5, 6000}, {9000, 1}};
-    for (const FrameCase& c : frames) EXPECT_EQ(projectFrameTicks(c.fps), c.ticks) << c.fps;
+    for (const FrameCase& c : frames)
+        EXPECT_EQ(projectFrameTicks(c.fps), c.ticks) << c.fps;
 
     // Halves round upward, ticks below 0 clamp first, and snapping off only clamps.
-    struct SnapCase { int64_t tick; int64_t frame; bool snap; int64_t result; };
-    const SnapCase snaps[] = {{149, 100, true, 100}, {150, 100, true, 200}, {124, 250, true, 0},
-                              {125, 250, true, 250}, {-20, 100, true, 0},   {-20, 100, false, 0},
-                              {149, 100, false, 149}, {119, 240, true, 0},  {120, 240, true, 240}};
+    struct SnapCase {
+        int64_t tick;
+        int64_t frame;
+        bool snap;
+        int64_t result;
+    };
+    const SnapCase snaps[] = {{149, 100, true, 100},  {150, 100, true, 200}, {124, 250, true, 0},
+                              {125, 250, true, 250},  {-20, 100, true, 0},   {-20, 100, false, 0},
+                              {149, 100, false, 149}, {119, 240, true, 0},   {120, 240, true, 240}};
     for (const SnapCase& c : snaps)
         EXPECT_EQ(snapTickToFrame(c.tick, c.frame, c.snap), c.result) << c.tick << " / " << c.frame;
 }
@@ -213,7 +222,11 @@ TEST(Timeline, StepAndSeekStopPlaybackAndStayInsideTheSequence)
     project.sequence = {makeEntry("a", 0, 1000)};
     RuntimeFixture fixture(project);
     fixture->selectScene(0);
-    struct Case { int64_t from; int frames; int64_t to; };
+    struct Case {
+        int64_t from;
+        int frames;
+        int64_t to;
+    };
     const Case cases[] = {{0, 1, 200}, {950, 1, 1000}, {100, -1, 0}, {400, -3, 0}};
     for (const Case& c : cases) {
         fixture->timeline.playing = true;
