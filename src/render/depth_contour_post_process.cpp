@@ -511,15 +511,6 @@ void DepthContourPostProcess::retireTargets(uint32_t frameSlot, DepthContourLaye
     targets = DepthContourLayerTargets{};
 }
 
-DepthContourResult DepthContourPostProcess::resultFor(const std::string& layerKey) const
-{
-    const auto found = layers_.find(layerKey);
-    if (found == layers_.end() || !found->second.hasResult) return {};
-    const DepthContourLayerTargets& targets = found->second;
-    return {targets.images[static_cast<size_t>(targets.currentIndex)].descriptorSet, targets.images[3].descriptorSet,
-            true};
-}
-
 void DepthContourPostProcess::prepareTargets(uint32_t width, uint32_t height, const std::vector<std::string>& layerKeys)
 {
     if (feedbackPipeline_ == VK_NULL_HANDLE) return;
