@@ -72,7 +72,8 @@ void KavroRenderer::createAllPipelines()
 void KavroRenderer::rebuildPipelines(VkRenderPass mainRenderPass, VkFormat format, uint32_t samples)
 {
     if (device == VK_NULL_HANDLE) return;
-    // The offscreen targets of thumbnails, screenshots and picks are dropped here once they exist.
+    // The offscreen targets of thumbnails and picks are dropped here once they exist.
+    dropScreenshot();
     destroyPipelines();
     renderPass = mainRenderPass;
     colorFormat = format;
@@ -85,6 +86,8 @@ void KavroRenderer::shutdown() noexcept
     if (device == VK_NULL_HANDLE) return;
     // The device is idle: everything retired for later frames can go now.
     retiredBuffers.releaseAll();
+    dropScreenshot();
+    destroyBuffer(screenshotVertexBuffer);
     for (GpuBuffer& buffer : frameVertexBuffers)
         destroyBuffer(buffer);
     for (auto& [key, entry] : edgeMeshes)
@@ -96,6 +99,9 @@ void KavroRenderer::shutdown() noexcept
     destroyBuffer(previewVertexBuffer);
 
     destroyPipelines();
+    depthLayerFrames.clear();
+    preloaded = false;
+    depthSequences.clear();
     depthContour.destroy();
     textureCache.release();
 
@@ -104,6 +110,10 @@ void KavroRenderer::shutdown() noexcept
     renderPass = VK_NULL_HANDLE;
     colorFormat = VK_FORMAT_UNDEFINED;
     shaderDirectory.clear();
+    whiteTexture = nullptr;
+    backgroundTexture = nullptr;
+    handTexture = nullptr;
+    pencilTexture = nullptr;
     device = VK_NULL_HANDLE;
     physicalDevice = VK_NULL_HANDLE;
     instance = VK_NULL_HANDLE;

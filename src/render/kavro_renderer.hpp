@@ -5,23 +5,44 @@
 // It is created empty, initialised once the Vulkan window exists, rebuilt when the window's
 // multisampling changes and shut down before the window's device is destroyed. Main thread only.
 
+#include "assets/depth_sequence_runtime.hpp"
 #include "render/depth_contour_post_process.hpp"
+#include "render/depth_layer_frame.hpp"
 #include "render/follow_states.hpp"
 #include "render/frame_retirement.hpp"
 #include "render/gpu_buffer.hpp"
+#include "render/offscreen_target.hpp"
 #include "render/render_constants.hpp"
 #include "render/texture_cache.hpp"
+#include "render/viewport_rect.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace kavro_engine {
+
+struct Project;
+struct SceneEvaluation;
+class PreviewMeshCache;
+struct MeshDrawItem;
+struct SceneGeometry;
+struct DrawPushConstants;
+
+// The one pending screenshot: the PNG to write and the rectangle the scene is drawn into, whose
+// width and height (truncated) are the picture's size.
+struct ScreenshotRequest {
+    std::filesystem::path output;
+    ViewportRect viewport;
+};
+
+using ScreenshotTarget = OffscreenTarget;
 
 class KavroRenderer {
 public:
@@ -106,13 +127,67 @@ public:
     GpuBuffer previewVertexBuffer;
     // Offscreen thumbnails, screenshots and preview picks join here with their own members.
     TextureCache textureCache;
-    // The depth-sequence frame cache, the prepared depth layers and the per-frame texture pointers
-    // join here with their own members.
     DepthContourPostProcess depthContour;
+
+    // ===== Scene draw, preload and frame preparation, screenshots =====
+    // (kavro_renderer_scene_draw.cpp, kavro_renderer_frame_preparation.cpp,
+    // kavro_renderer_preload.cpp, kavro_renderer_screenshot.cpp)
+
+    // Records one evaluated scene into the open render pass, inside the viewport rectangle, with
+    // the vertex slot frameIndex modulo the slot count. Writes the drawn camera, the drawing tip and
+    // the placed pencil model back into the evaluation. Records nothing for a viewport of 1 x 1
+    // pixels or less or without the canvas pipeline.
+    void drawScene(VkCommandBuffer commandBuffer, const ViewportRect& viewport, const Project& project,
+                   const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
+                   PreviewMeshCache& meshCache, int frameIndex);
+
+    // Uploads everything the listed scenes use, outside a render pass. Throws std::runtime_error on
+    // the first missing or unusable dependency; what was uploaded before stays.
+    void preload(VkCommandBuffer commandBuffer, const Project& project, const std::filesystem::path& projectDirectory,
+                 const std::vector<int>& sceneIndices, PreviewMeshCache& meshCache, uint32_t frameSlot);
+    // Before the frame's main render pass: the frame's background, hand and pencil textures, the
+    // depth-contour layers with their post-process, and the material textures of visible meshes.
+    void prepareFrame(VkCommandBuffer commandBuffer, const Project& project,
+                      const std::filesystem::path& projectDirectory, const SceneEvaluation& evaluation,
+                      PreviewMeshCache& meshCache, uint32_t frameSlot);
+    // The texture of one glTF material, or null when the material has no usable texture.
+    CachedTexture* uploadMaterialTexture(const std::string& assetId, const PreviewMesh& mesh, int materialIndex,
+                                         VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    // Every material texture of a preview mesh, keyed by the preview's id.
+    void prepareMaterialTextures(const PreviewMesh* mesh, const std::string& id, VkCommandBuffer commandBuffer,
+                                 uint32_t frameSlot);
+    CachedTexture* assetTexture(const AssetRecord& asset, const std::filesystem::path& projectDirectory,
+                                VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    CachedTexture* presetThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer,
+                                          uint32_t frameSlot);
+    // Screenshots: request, record after the frame's main pass, finish after the submission.
+    bool requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport);
+    bool recordScreenshot(VkCommandBuffer commandBuffer, const Project& project,
+                          const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
+                          PreviewMeshCache& meshCache, int frameIndex);
+    bool finishScreenshot();
+    void ensureScreenshotTarget(uint32_t width, uint32_t height);
+    void destroyScreenshotTarget();
+    uint32_t colorBytesPerPixel() const;
+
+    std::optional<ScreenshotRequest> screenshotRequest;
+    ScreenshotTarget screenshotTarget;
+    bool screenshotRecorded = false;
+    // The screenshot's own vertex buffer: the on-screen frame of the same slot may still read its
+    // slot buffer when the screenshot is drawn.
+    GpuBuffer screenshotVertexBuffer;
+    DepthSequenceRuntime depthSequences{8};
+    std::vector<DepthLayerFrame> depthLayerFrames;
+    CachedTexture* whiteTexture = nullptr;
+    CachedTexture* backgroundTexture = nullptr;
+    CachedTexture* handTexture = nullptr;
+    CachedTexture* pencilTexture = nullptr;
     PencilFollowState pencilFollow;
     PencilAimState pencilAim;
     ModelTipFollowState modelTipFollow;
     ViewFollowState viewFollow;
+    bool preloaded = false;
+    // ===== end of scene draw, preload and screenshots =====
 
     uint32_t frameSlotCount = kDefaultFrameSlotCount;
     uint32_t currentFrameSlot = 0;
@@ -120,6 +195,23 @@ public:
 
 private:
     void createAllPipelines();
+    // The scene draw with the vertex buffer it writes its lists into.
+    void drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
+                       const Project& project, const std::filesystem::path& projectDirectory,
+                       SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
+    void recordScenePasses(VkCommandBuffer commandBuffer, const SceneGeometry& geometry, const ViewportRect& viewport,
+                           const SceneEvaluation& evaluation, GpuBuffer& vertexBuffer, int frameIndex);
+    void drawDepthContourLayers(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
+                                const SceneEvaluation& evaluation);
+    void drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block,
+                       bool outlineMaterials, int frameIndex);
+    void drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block);
+    void prepareDepthLayers(VkCommandBuffer commandBuffer, const std::filesystem::path& projectDirectory,
+                            const Project& project, const SceneEvaluation& evaluation, uint32_t frameSlot);
+    void prepareObjectMaterials(VkCommandBuffer commandBuffer, const Project& project,
+                                const std::filesystem::path& projectDirectory, const std::string& assetId,
+                                PreviewMeshCache& meshCache, uint32_t frameSlot);
+    void dropScreenshot();
     // Moves the buffer's handles into the current slot's release list and empties the record.
     void retireBuffer(GpuBuffer& buffer);
 };

@@ -13,13 +13,6 @@ bool usesFlippedY(const AssetRecord& asset)
     return asset.type == AssetKind::Procedural && asset.generatorId == kTextGeneratorId;
 }
 
-const AssetRecord* findAsset(const Project& project, std::string_view assetId)
-{
-    for (const AssetRecord& asset : project.assets)
-        if (asset.id == assetId) return &asset;
-    return nullptr;
-}
-
 bool isRasterTrace(const PreviewMesh& mesh)
 {
     return !mesh.rasterPixels.empty() && !mesh.polylines.empty();

@@ -3,6 +3,7 @@
 // The asset and preview mesh behind each object snapshot of a draw, looked up once per draw and
 // shared by the tip search, the strokes and the hand.
 
+#include "animation/draw_profile_resolution.hpp"
 #include "animation/scene_evaluation_records.hpp"
 #include "document/asset_records.hpp"
 #include "mesh/preview_mesh.hpp"
@@ -26,8 +27,6 @@ struct ObjectGeometry {
 
 // True for glTF assets and for procedural text, whose y axis points the other way.
 bool usesFlippedY(const AssetRecord& asset);
-// The first asset with this id, or null.
-const AssetRecord* findAsset(const Project& project, std::string_view assetId);
 // A traced raster picture: raster pixels and at least one polyline. Its segments are stroked on
 // the CPU instead of being drawn as a mesh.
 bool isRasterTrace(const PreviewMesh& mesh);

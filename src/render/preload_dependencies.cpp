@@ -1,15 +1,16 @@
-// The dependency check of the playback preload.
+// Collection and checks of a sequence's preload dependencies.
 
 #include "render/preload_dependencies.hpp"
 
 #include "animation/draw_profile_resolution.hpp"
+#include "document/document_constants.hpp"
 #include "document/utf8_path.hpp"
 #include "render/render_constants.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kavro_engine {
-
 namespace {
 
 void insertId(std::set<std::string>& ids, const std::string& id)
@@ -17,22 +18,26 @@ void insertId(std::set<std::string>& ids, const std::string& id)
     if (!id.empty()) ids.insert(id);
 }
 
-void collectSceneAssetIds(const Scene& scene, std::set<std::string>& ids)
+void collectScene(const Scene& scene, PreloadDependencies& result)
 {
     const SceneBackground& background = scene.content.background;
-    if (background.enabled) insertId(ids, background.assetId);
+    if (background.enabled) insertId(result.assetIds, background.assetId);
     const SceneHand& hand = scene.content.hand;
     if (hand.visible && hand.enabled) {
-        insertId(ids, hand.handAssetId);
-        insertId(ids, hand.handAlphaAssetId);
-        insertId(ids, hand.pencilAssetId);
-        insertId(ids, hand.pencilModelAssetId);
+        insertId(result.assetIds, hand.handAssetId);
+        insertId(result.assetIds, hand.handAlphaAssetId);
+        insertId(result.assetIds, hand.pencilAssetId);
+        insertId(result.assetIds, hand.pencilModelAssetId);
     }
-    for (const SceneObject& object : scene.objects) {
-        if (object.enabled) insertId(ids, object.assetId);
-    }
+    for (const SceneObject& object : scene.objects)
+        if (object.enabled) insertId(result.assetIds, object.assetId);
     for (const SceneVisualLayer& layer : scene.visualLayers) {
-        if (layer.enabled) insertId(ids, layer.assetId);
+        if (!layer.enabled) continue;
+        insertId(result.assetIds, layer.assetId);
+        if (layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
+        result.depthLayers.push_back({layer.id, layer.assetId, layer.depthContour.rgbBackgroundCutoff});
+        std::vector<std::string>& ids = result.depthLayerIds;
+        if (std::find(ids.begin(), ids.end(), layer.id) == ids.end()) ids.push_back(layer.id);
     }
 }
 
@@ -49,7 +54,6 @@ bool hasPreviewMesh(AssetKind kind)
 
 void checkAsset(const AssetRecord& asset, const std::filesystem::path& projectDirectory, PreviewMeshCache& meshCache)
 {
-    if (!asset.enabled) throw std::runtime_error(std::string(kPreloadDisabled) + asset.name);
     const std::filesystem::path source = asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
     if (!isAudio(asset.type)) {
         // std::filesystem::exists(path) throws "status" for every error but "not found".
@@ -66,27 +70,56 @@ void checkAsset(const AssetRecord& asset, const std::filesystem::path& projectDi
 
 } // namespace
 
-std::set<std::string> collectPreloadAssetIds(const Project& project, const std::vector<int32_t>& order)
+PreloadDependencies collectPreloadDependencies(const Project& project, const std::vector<int32_t>& order)
 {
-    std::set<std::string> ids;
+    PreloadDependencies result;
     for (const int32_t index : order) {
         if (index < 0 || static_cast<std::size_t>(index) >= project.scenes.size()) continue;
         const Scene& scene = project.scenes[static_cast<std::size_t>(index)];
-        if (scene.enabled) collectSceneAssetIds(scene, ids);
+        if (scene.enabled) collectScene(scene, result);
     }
-    return ids;
+    return result;
+}
+
+std::set<std::string> collectPreloadAssetIds(const Project& project, const std::vector<int32_t>& order)
+{
+    return collectPreloadDependencies(project, order).assetIds;
 }
 
 std::set<std::string> checkPreloadDependencies(const Project& project, const std::filesystem::path& projectDirectory,
                                                const std::vector<int32_t>& order, PreviewMeshCache& meshCache)
 {
     std::set<std::string> ids = collectPreloadAssetIds(project, order);
-    for (const std::string& id : ids) {
-        const AssetRecord* asset = findAsset(project, id);
-        if (!asset) throw std::runtime_error(std::string(kPreloadMissingFromProject) + id);
-        checkAsset(*asset, projectDirectory, meshCache);
-    }
+    for (const std::string& id : ids)
+        checkAsset(requirePreloadAsset(project, id), projectDirectory, meshCache);
     return ids;
+}
+
+const AssetRecord& requirePreloadAsset(const Project& project, const std::string& assetId)
+{
+    const AssetRecord* asset = findAsset(project, assetId);
+    if (asset == nullptr) throw std::runtime_error(std::string(kPreloadMissingFromProject) + assetId);
+    if (!asset->enabled) throw std::runtime_error(std::string(kPreloadDisabled) + asset->name);
+    return *asset;
+}
+
+const AssetRecord& requireDepthSequenceAsset(const Project& project, const PreloadDepthLayer& layer)
+{
+    const AssetRecord* asset = findAsset(project, layer.assetId);
+    if (asset == nullptr || asset->type != AssetKind::DepthSequence || !asset->enabled)
+        throw std::runtime_error(std::string(kPreloadDepthInvalidPrefix) + layer.assetId);
+    return *asset;
+}
+
+bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh)
+{
+    const std::string prefix = std::string(kPreloadMeshPrefix) + asset.name + "': ";
+    if (mesh == nullptr) throw std::runtime_error(prefix + std::string(kPreloadMeshNull));
+    if (mesh->statusText.empty()) {
+        if (!mesh->vertices.empty() && !mesh->edges.empty()) return mesh->rasterPixels.empty();
+        if (!mesh->rasterPixels.empty()) return false;
+    }
+    throw std::runtime_error(prefix + mesh->statusText);
 }
 
 } // namespace kavro_engine

@@ -1,7 +1,8 @@
 #pragma once
 
-// Which assets a playback order draws, and whether each of them can be drawn: the check that runs
-// before anything is uploaded, so that a broken dependency stops playback before its first frame.
+// What the playback preload of a sequence must have ready before the first frame: the assets the
+// listed scenes use and their depth-contour layers, collected from the document alone, and the
+// checks that turn a bad dependency into an error message before playback starts.
 
 #include "assets/preview_mesh_cache.hpp"
 #include "document/project_records.hpp"
@@ -14,9 +15,26 @@
 
 namespace kavro_engine {
 
-// The asset ids the scenes of the order use: an enabled background's asset, a visible and enabled
-// hand's four assets, and the assets of enabled objects and visual layers (empty ids skipped).
-// Indexes outside the scene list and disabled scenes add nothing. Pure.
+// One enabled depth-contour layer with an enabled hole, as a scene lists it.
+struct PreloadDepthLayer {
+    std::string layerId;
+    std::string assetId;
+    float rgbBackgroundCutoff = 0.0f; // the layer's stored cutoff: the key of its colour images
+};
+
+struct PreloadDependencies {
+    std::set<std::string> assetIds;             // distinct and non-empty
+    std::vector<PreloadDepthLayer> depthLayers; // every occurrence, in scene and layer order
+    std::vector<std::string> depthLayerIds;     // distinct, in the order first met
+};
+
+// The one collector of a sequence's dependencies. Per listed scene (indices outside the scene list
+// and disabled scenes add nothing): an enabled background's asset, a visible and enabled hand's
+// four assets, the assets of enabled objects and enabled visual layers; enabled depth-contour
+// layers with an enabled hole are depth layers too. Pure.
+PreloadDependencies collectPreloadDependencies(const Project& project, const std::vector<int32_t>& order);
+
+// The asset ids of collectPreloadDependencies.
 std::set<std::string> collectPreloadAssetIds(const Project& project, const std::vector<int32_t>& order);
 
 // Checks every collected asset: it must be in the project, enabled, have its source file (audio
@@ -25,5 +43,18 @@ std::set<std::string> collectPreloadAssetIds(const Project& project, const std::
 // the file-system error. Returns the checked ids.
 std::set<std::string> checkPreloadDependencies(const Project& project, const std::filesystem::path& projectDirectory,
                                                const std::vector<int32_t>& order, PreviewMeshCache& meshCache);
+
+// The asset of a collected id. Throws "Preload dependency is missing from project: " + id, or
+// "Preload dependency is disabled: " + the asset's name.
+const AssetRecord& requirePreloadAsset(const Project& project, const std::string& assetId);
+
+// The depth-sequence asset of a depth layer. Throws "Depth sequence preload dependency is invalid: "
+// + the layer's asset id when it is missing, disabled or of another kind.
+const AssetRecord& requireDepthSequenceAsset(const Project& project, const PreloadDepthLayer& layer);
+
+// Whether the renderer's preload can use a mesh asset's preview mesh. Throws "Cannot preload mesh
+// asset '" + name + "': " and "mesh cache returned null" or the mesh's status text. True when its
+// edge and fill streams must be uploaded, false when nothing is needed (a traced picture).
+bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh);
 
 } // namespace kavro_engine

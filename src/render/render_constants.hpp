@@ -175,6 +175,33 @@ inline constexpr int kContourFibreMinPoints = 4;
 
 // --- Scene draw, preload, screenshots, thumbnails, picking, asset preview ---
 
+// Scene draw: the sheet colour, the per-item defaults and the vertex list order of one draw.
+inline constexpr float kSheetColor[4] = {0.929f, 0.91f, 0.855f, 1.0f};
+inline constexpr float kMeshItemAlphaScale = 230.0f / 255.0f;
+inline constexpr float kDefaultItemStrokeWidth = 0.004f;
+inline constexpr float kDefaultFlyAwayDirection = 1.5707963f; // radians, 90 degrees
+inline constexpr float kDefaultItemDepthScale = 0.5f;
+inline constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+inline constexpr float kRadiansToDegrees = 57.29578f;
+inline constexpr float kMinimumItemScale = 0.001f;
+inline constexpr float kPackedDepthRange = 64.0f;
+inline constexpr float kPackedDepthSpan = 256.0f;
+inline constexpr float kSeedScale = 1.0f / 4294967296.0f; // 2^-32
+inline constexpr uint32_t kMinimumSlotBufferBytes = 36;
+inline constexpr size_t kSceneVertexListCount = 6; // canvas, background, strokes, hand, pencil, overlays
+
+// Preload and frame preparation: texture keys and error texts.
+inline constexpr std::string_view kMaterialTextureKeyPrefix = "gltf-model:";
+inline constexpr std::string_view kMaterialTextureKeyMaterial = ":material:";
+inline constexpr std::string_view kMaterialTextureKeySuffix = ":srgb";
+inline constexpr std::string_view kPresetThumbnailKeyPrefix = "preset-thumbnail:";
+inline constexpr std::string_view kDepthTextureKeyPrefix = "__depth_sequence:";
+inline constexpr std::string_view kDepthTextureKeyFrame = ":frame:";
+inline constexpr std::string_view kDepthTextureKeyField = ":field";
+inline constexpr std::string_view kDepthTextureKeyColor = ":color";
+inline constexpr uint32_t kDepthTextureSlotCount = 3;
+inline constexpr float kDepthCutoffKeyScale = 1000000.0f;
+inline constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15ull;
 // Preload dependency check: each message is followed by the asset id, name or path it names.
 inline constexpr std::string_view kPreloadMissingFromProject = "Preload dependency is missing from project: ";
 inline constexpr std::string_view kPreloadDisabled = "Preload dependency is disabled: ";
@@ -183,5 +210,14 @@ inline constexpr std::string_view kPreloadSourceMissing = "Preload source is mis
 inline constexpr std::string_view kPreloadDecodeFailedPrefix = "Preload mesh decode failed for '";
 inline constexpr std::string_view kPreloadDecodeFailedSeparator = "': ";
 inline constexpr std::string_view kPreloadNullMesh = "null mesh";
+// The renderer's preload: messages of what cannot be uploaded.
+inline constexpr std::string_view kPreloadRasterPrefix = "Cannot preload raster asset: ";
+inline constexpr std::string_view kPreloadMeshPrefix = "Cannot preload mesh asset '";
+inline constexpr std::string_view kPreloadMeshNull = "mesh cache returned null";
+inline constexpr std::string_view kPreloadDepthInvalidPrefix = "Depth sequence preload dependency is invalid: ";
+
+// Screenshots.
+inline constexpr std::string_view kScreenshotNoRenderPassMessage = "Vulkan screenshot target has no compatible render pass";
+inline constexpr std::string_view kScreenshotNoDepthFormatMessage = "No supported Vulkan depth format for screenshot target";
 
 } // namespace kavro_engine

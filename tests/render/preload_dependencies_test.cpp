@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace kavro_engine {
 namespace {
@@ -119,6 +121,92 @@ TEST(PreloadDependencies, NamesTheFirstBrokenDependency)
     PreloadFixture fixture;
     fixture.project.scenes[0].objects.push_back(object("lost"));
     EXPECT_EQ(fixture.failure(), "Preload source is missing: " + pathToUtf8(fixture.folder / "lost.svg"));
+}
+
+SceneVisualLayer depthLayer(std::string id, std::string assetId, bool hole = true)
+{
+    SceneVisualLayer layer;
+    layer.id = std::move(id);
+    layer.assetId = std::move(assetId);
+    layer.hole.enabled = hole;
+    return layer;
+}
+
+std::string thrownMessage(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "<nothing thrown>";
+}
+
+TEST(PreloadDependencies, CollectsEveryDepthLayerWithAnEnabledHole)
+{
+    Project project;
+    project.scenes.resize(2);
+    project.scenes[0].visualLayers = {depthLayer("layer-a", "depth"), depthLayer("layer-b", "depth", false),
+                                      depthLayer("layer-c", "")};
+    project.scenes[0].visualLayers[0].depthContour.rgbBackgroundCutoff = 0.5f;
+    project.scenes[0].visualLayers[2].enabled = false;
+    project.scenes[1].visualLayers = {depthLayer("layer-a", "depth")};
+    const PreloadDependencies deps = collectPreloadDependencies(project, {0, 1});
+    // Both occurrences of layer-a; the hole-less layer only brings its asset; the disabled one nothing.
+    EXPECT_EQ(deps.assetIds, (std::set<std::string>{"depth"}));
+    ASSERT_EQ(deps.depthLayers.size(), 2u);
+    EXPECT_EQ(deps.depthLayers[0].layerId, "layer-a");
+    EXPECT_EQ(deps.depthLayers[0].assetId, "depth");
+    EXPECT_FLOAT_EQ(deps.depthLayers[0].rgbBackgroundCutoff, 0.5f);
+    EXPECT_FLOAT_EQ(deps.depthLayers[1].rgbBackgroundCutoff, 0.14f);
+    EXPECT_EQ(deps.depthLayerIds, (std::vector<std::string>{"layer-a"}));
+}
+
+TEST(PreloadDependencies, RendererChecksGiveThePreloadMessages)
+{
+    Project project;
+    project.assets = {asset("mesh", AssetKind::Obj, "mesh.obj"), asset("picture", AssetKind::Raster, "a.png"),
+                      asset("off-depth", AssetKind::DepthSequence, "d.json")};
+    project.assets[0].enabled = false;
+    project.assets[2].enabled = false;
+    EXPECT_EQ(thrownMessage([&] { requirePreloadAsset(project, "ghost"); }),
+              "Preload dependency is missing from project: ghost");
+    EXPECT_EQ(thrownMessage([&] { requirePreloadAsset(project, "mesh"); }),
+              "Preload dependency is disabled: Name of mesh");
+    EXPECT_EQ(&requirePreloadAsset(project, "picture"), &project.assets[1]);
+
+    // A depth layer on a raster picture, a missing asset, an empty id or a disabled sequence.
+    for (const std::string id : {"picture", "ghost", "", "off-depth"}) {
+        const PreloadDepthLayer layer{"layer", id, 0.14f};
+        EXPECT_EQ(thrownMessage([&] { requireDepthSequenceAsset(project, layer); }),
+                  "Depth sequence preload dependency is invalid: " + id)
+            << id;
+    }
+    project.assets[2].enabled = true;
+    EXPECT_EQ(requireDepthSequenceAsset(project, {"layer", "off-depth", 0.14f}).id, "off-depth");
+}
+
+TEST(PreloadDependencies, MeshChecksNameTheAssetAndTheReason)
+{
+    const AssetRecord record = asset("tree", AssetKind::Procedural, "tree.kavro-proc.json");
+    EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, nullptr); }),
+              "Cannot preload mesh asset 'Name of tree': mesh cache returned null");
+    PreviewMesh broken;
+    broken.statusText = "OBJ file cannot be opened";
+    EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, &broken); }),
+              "Cannot preload mesh asset 'Name of tree': OBJ file cannot be opened");
+
+    PreviewMesh mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}};
+    mesh.edges = {{0, 1}};
+    EXPECT_TRUE(preloadMeshNeedsUpload(record, &mesh));
+    mesh.rasterPixels = {0xFFFFFFFFu}; // a traced picture is stroked on the CPU: nothing to upload
+    EXPECT_FALSE(preloadMeshNeedsUpload(record, &mesh));
+    mesh.vertices.clear();
+    EXPECT_FALSE(preloadMeshNeedsUpload(record, &mesh));
+    mesh.rasterPixels.clear();
+    EXPECT_EQ(thrownMessage([&] { preloadMeshNeedsUpload(record, &mesh); }),
+              "Cannot preload mesh asset 'Name of tree': ");
 }
 
 } // namespace

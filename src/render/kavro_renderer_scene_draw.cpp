@@ -1,0 +1,220 @@
+// KavroRenderer::drawScene: the CPU lists of the draw uploaded into one vertex buffer, then the ten
+// passes in their fixed order: sheet, background picture, depth-contour layers, fills, raster
+// strokes, edges, pencil model, hand sprite, pencil sprite, overlays.
+
+#include "render/kavro_renderer.hpp"
+
+#include "animation/scene_evaluation_records.hpp"
+#include "assets/preview_mesh_cache.hpp"
+#include "document/document_constants.hpp"
+#include "document/project_records.hpp"
+#include "render/renderer_result.hpp"
+#include "render/scene_draw.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kavro_engine {
+namespace {
+
+constexpr VkShaderStageFlags kVertexAndFragment = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+
+SpriteTextureSize spriteSize(const CachedTexture* texture)
+{
+    if (texture == nullptr) return {};
+    return {true, texture->width, texture->height};
+}
+
+SceneTextureSizes textureSizes(const CachedTexture* background, const CachedTexture* hand, const CachedTexture* pencil)
+{
+    SceneTextureSizes sizes;
+    sizes.background = background != nullptr;
+    if (background != nullptr) sizes.backgroundSize = {background->width, background->height};
+    sizes.hand = spriteSize(hand);
+    sizes.pencil = spriteSize(pencil);
+    return sizes;
+}
+
+const DepthLayerFrame* findDepthLayerFrame(const std::vector<DepthLayerFrame>& frames, const std::string& layerId)
+{
+    for (const DepthLayerFrame& frame : frames)
+        if (frame.layerId == layerId) return &frame;
+    return nullptr;
+}
+
+} // namespace
+
+void KavroRenderer::drawScene(VkCommandBuffer commandBuffer, const ViewportRect& viewport, const Project& project,
+                              const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
+                              PreviewMeshCache& meshCache, int frameIndex)
+{
+    if (frameVertexBuffers.empty()) return;
+    const size_t slot = static_cast<size_t>(frameIndex < 0 ? -frameIndex : frameIndex) % frameVertexBuffers.size();
+    drawSceneInto(frameVertexBuffers[slot], commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
+                  frameIndex);
+}
+
+void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
+                                  const Project& project, const std::filesystem::path& projectDirectory,
+                                  SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex)
+{
+    if (canvasPipeline == VK_NULL_HANDLE || !viewport.valid) return;
+    if (viewport.width <= 1.0f || viewport.height <= 1.0f) return;
+
+    const MeshLookup lookup = [&](const AssetRecord& asset) { return meshCache.getOrLoad(asset, projectDirectory); };
+    const SceneGeometry geometry = buildSceneGeometry(viewport, project, evaluation, lookup,
+                                                      textureSizes(backgroundTexture, handTexture, pencilTexture),
+                                                      {viewFollow, pencilFollow, pencilAim, modelTipFollow});
+
+    // One host-visible buffer holds every list of the draw, written and flushed once.
+    const uint64_t total = geometry.lists.totalVertexCount() * sizeof(CanvasVertex);
+    createBuffer(vertexBuffer, std::max<uint64_t>(total, kMinimumSlotBufferBytes));
+    auto* out = static_cast<uint8_t*>(vertexBuffer.mapped);
+    for (const std::vector<CanvasVertex>& list : geometry.lists.lists) {
+        if (list.empty()) continue;
+        std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
+        out += list.size() * sizeof(CanvasVertex);
+    }
+    checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
+
+    recordScenePasses(commandBuffer, geometry, viewport, evaluation, vertexBuffer, frameIndex);
+}
+
+void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
+                                      const ViewportRect& viewport, const SceneEvaluation& evaluation,
+                                      GpuBuffer& vertexBuffer, int frameIndex)
+{
+    const VkViewport vkViewport{viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
+    vkCmdSetViewport(commandBuffer, 0, 1, &vkViewport);
+    const VkRect2D scissor{
+        {static_cast<int32_t>(std::max(viewport.x, 0.0f)), static_cast<int32_t>(std::max(viewport.y, 0.0f))},
+        {static_cast<uint32_t>(viewport.width), static_cast<uint32_t>(viewport.height)}};
+    vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
+
+    const float canvasPush[2] = {viewport.width, viewport.height};
+    const float texturePush[4] = {viewport.width, viewport.height, 0.0f, 0.0f};
+    // Draws one list from the shared buffer; the mesh passes bind their own buffers in between.
+    const auto drawList = [&](SceneList list, VkPipeline pipeline, VkPipelineLayout layout,
+                              const CachedTexture* texture, bool textured) {
+        const std::vector<CanvasVertex>& vertices = geometry.lists[list];
+        if (vertices.empty() || pipeline == VK_NULL_HANDLE || layout == VK_NULL_HANDLE) return;
+        if (textured && (texture == nullptr || texture->descriptorSet == VK_NULL_HANDLE)) return;
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        if (textured) {
+            vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1,
+                                    &texture->descriptorSet, 0, nullptr);
+            vkCmdPushConstants(commandBuffer, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(texturePush), texturePush);
+        } else {
+            vkCmdPushConstants(commandBuffer, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(canvasPush), canvasPush);
+        }
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commandBuffer, 0, 1, &vertexBuffer.buffer, &offset);
+        vkCmdDraw(commandBuffer, static_cast<uint32_t>(vertices.size()), 1, geometry.lists.firstVertex(list), 0);
+    };
+
+    drawList(SceneList::Canvas, canvasPipeline, canvasLayout, nullptr, false);
+    drawList(SceneList::Background, texturePipeline, textureLayout, backgroundTexture, true);
+    drawDepthContourLayers(commandBuffer, geometry, evaluation);
+
+    for (const MeshDrawItem& item : geometry.items) {
+        if (!item.fillEnabled || item.mesh->triangles.empty()) continue;
+        drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials, frameIndex);
+    }
+    drawList(SceneList::Strokes, canvasPipeline, canvasLayout, nullptr, false);
+    for (const MeshDrawItem& item : geometry.items)
+        drawItemEdges(commandBuffer, item, meshPushConstants(geometry.view, item));
+
+    if (geometry.pencilPlaced) {
+        // The pencil model stands in front of everything drawn so far.
+        VkClearAttachment clear{};
+        clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+        clear.clearValue.depthStencil = {1.0f, 0};
+        const VkClearRect rect{scissor, 0, 1};
+        vkCmdClearAttachments(commandBuffer, 1, &clear, 1, &rect);
+        const MeshDrawItem& pencil = geometry.pencilItem;
+        if (!pencil.mesh->triangles.empty())
+            drawItemFills(commandBuffer, pencil, meshPushConstants(geometry.view, pencil), false, frameIndex);
+    }
+
+    drawList(SceneList::Hand, texturePipeline, textureLayout, handTexture, true);
+    drawList(SceneList::Pencil, texturePipeline, textureLayout, pencilTexture, true);
+    drawList(SceneList::Overlays, canvasPipeline, canvasLayout, nullptr, false);
+}
+
+void KavroRenderer::drawDepthContourLayers(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
+                                           const SceneEvaluation& evaluation)
+{
+    if (depthContourPipeline == VK_NULL_HANDLE || depthContourLayout == VK_NULL_HANDLE) return;
+    for (const RenderVisualLayerSnapshot& layer : evaluation.visualLayers) {
+        if (!layer.visible || layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
+        const DepthLayerFrame* prepared = findDepthLayerFrame(depthLayerFrames, layer.id);
+        if (prepared == nullptr || prepared->feedbackSet == VK_NULL_HANDLE || prepared->blurredSet == VK_NULL_HANDLE)
+            continue;
+        const DepthContourParams block = depthContourDrawBlock(layer, *prepared, geometry.view);
+        const VkDescriptorSet sets[2] = {prepared->feedbackSet, prepared->blurredSet};
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, depthContourPipeline);
+        vkCmdPushConstants(commandBuffer, depthContourLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(block), &block);
+        vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, depthContourLayout, 0, 2, sets, 0,
+                                nullptr);
+        vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+    }
+}
+
+void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item,
+                                  const DrawPushConstants& block, bool outlineMaterials, int frameIndex)
+{
+    if (fillPipeline == VK_NULL_HANDLE && modelFillPipeline == VK_NULL_HANDLE) return;
+    const FillMeshBuffers& fill = uploadFillMesh(item.assetId, *item.mesh);
+    if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
+
+    std::vector<CachedTexture*> textures(fill.batches.size(), nullptr);
+    std::vector<bool> hasTexture(fill.batches.size(), false);
+    for (size_t i = 0; i < fill.batches.size(); ++i) {
+        textures[i] = uploadMaterialTexture(item.assetId, *item.mesh, static_cast<int>(fill.batches[i].materialIndex),
+                                            commandBuffer, static_cast<uint32_t>(frameIndex));
+        hasTexture[i] = textures[i] != nullptr && textures[i]->descriptorSet != VK_NULL_HANDLE;
+    }
+    const DrawPushConstants materialBlock =
+        materialPushConstants(block, item.modelFillOpacity, item.hasTextFillColor ? &item.textFillColor : nullptr);
+    const std::vector<MaterialDraw> draws =
+        planMaterialDraws(fill.batches, *item.mesh, hasTexture, modelFillPipeline != VK_NULL_HANDLE, outlineMaterials);
+    for (const MaterialDraw& draw : draws) {
+        const FillBatch& batch = fill.batches[draw.batch];
+        VkPipelineLayout layout = VK_NULL_HANDLE;
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        if (draw.textured) {
+            if (modelFillLayout == VK_NULL_HANDLE) continue;
+            layout = modelFillLayout;
+            pipeline = batch.doubleSided ? modelFillPipeline : modelFillPipelineCulled;
+        } else {
+            if (fillPipeline == VK_NULL_HANDLE) continue;
+            layout = fillLayout;
+            pipeline = batch.doubleSided ? fillPipeline : fillPipelineCulled;
+        }
+        if (pipeline == VK_NULL_HANDLE || layout == VK_NULL_HANDLE) continue;
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        if (draw.textured)
+            vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1,
+                                    &textures[draw.batch]->descriptorSet, 0, nullptr);
+        vkCmdPushConstants(commandBuffer, layout, kVertexAndFragment, 0, sizeof(materialBlock), &materialBlock);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commandBuffer, 0, 1, &fill.buffer.buffer, &offset);
+        vkCmdDraw(commandBuffer, static_cast<uint32_t>(batch.vertexCount), 1, static_cast<uint32_t>(batch.firstVertex),
+                  0);
+    }
+}
+
+void KavroRenderer::drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawItem& item,
+                                  const DrawPushConstants& block)
+{
+    if (item.mesh->edges.empty() || edgePipeline == VK_NULL_HANDLE) return;
+    const EdgeMeshBuffers& edges = uploadEdgeMesh(item.assetId, *item.mesh);
+    if (edges.vertexCount == 0 || edges.buffer.buffer == VK_NULL_HANDLE) return;
+    vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, edgePipeline);
+    vkCmdPushConstants(commandBuffer, edgeLayout, kVertexAndFragment, 0, sizeof(block), &block);
+    const VkDeviceSize offset = 0;
+    vkCmdBindVertexBuffers(commandBuffer, 0, 1, &edges.buffer.buffer, &offset);
+    vkCmdDraw(commandBuffer, static_cast<uint32_t>(edges.vertexCount), 1, 0, 0);
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,15 @@
+#pragma once
+
+// PNG files of rendered pictures (thumbnails, screenshots), never seen half-written.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace kavro_engine {
+
+// Writes width x height RGBA8 pixels (rows of width x 4 bytes, top first) as an 8-bit RGBA PNG
+// through "<output>.tmp" renamed onto the output, creating missing parent folders. False for null
+// pixels, a non-positive size, or any failure to encode, create, write or rename; never throws.
+bool writeRgbaPngAtomically(const uint8_t* rgba, int width, int height, const std::filesystem::path& output);
+
+} // namespace kavro_engine

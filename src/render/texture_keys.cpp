@@ -1,0 +1,88 @@
+// Texture-cache keys of the renderer's textures.
+
+#include "render/texture_keys.hpp"
+
+#include "render/render_constants.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavro_engine {
+
+std::string materialTextureKey(std::string_view assetId, uint64_t generation, uint32_t materialIndex,
+                               std::string_view textureName)
+{
+    std::string key(kMaterialTextureKeyPrefix);
+    key += assetId;
+    key += ':';
+    key += std::to_string(generation);
+    key += kMaterialTextureKeyMaterial;
+    key += std::to_string(materialIndex);
+    key += ':';
+    key += textureName;
+    key += kMaterialTextureKeySuffix;
+    return key;
+}
+
+std::string presetThumbnailKey(const std::filesystem::path& file)
+{
+    return std::string(kPresetThumbnailKeyPrefix) + file.lexically_normal().string();
+}
+
+int64_t depthCutoffKey(float rgbBackgroundCutoff)
+{
+    return static_cast<int64_t>(std::lroundf(std::clamp(rgbBackgroundCutoff, 0.0f, 1.0f) * kDepthCutoffKeyScale));
+}
+
+std::string preloadedDepthFieldKey(std::string_view assetId, uint32_t frameIndex)
+{
+    std::string key(kDepthTextureKeyPrefix);
+    key += assetId;
+    key += kDepthTextureKeyFrame;
+    key += std::to_string(frameIndex);
+    key += kDepthTextureKeyField;
+    return key;
+}
+
+std::string preloadedDepthColorKey(std::string_view assetId, uint32_t frameIndex, int64_t cutoffKey)
+{
+    std::string key(kDepthTextureKeyPrefix);
+    key += assetId;
+    key += kDepthTextureKeyFrame;
+    key += std::to_string(frameIndex);
+    key += kDepthTextureKeyColor;
+    key += ':';
+    key += std::to_string(cutoffKey);
+    return key;
+}
+
+namespace {
+
+std::string frameDepthKey(std::string_view layerId, uint32_t frameSlot, std::string_view suffix)
+{
+    std::string key(kDepthTextureKeyPrefix);
+    key += layerId;
+    key += ':';
+    key += std::to_string(frameSlot % kDepthTextureSlotCount);
+    key += suffix;
+    return key;
+}
+
+} // namespace
+
+std::string frameDepthFieldKey(std::string_view layerId, uint32_t frameSlot)
+{
+    return frameDepthKey(layerId, frameSlot, kDepthTextureKeyField);
+}
+
+std::string frameDepthColorKey(std::string_view layerId, uint32_t frameSlot)
+{
+    return frameDepthKey(layerId, frameSlot, kDepthTextureKeyColor);
+}
+
+uint64_t depthColorStamp(uint64_t frameSignature, int64_t cutoffKey)
+{
+    return frameSignature ^ (static_cast<uint64_t>(cutoffKey) * kGoldenRatio64);
+}
+
+} // namespace kavro_engine

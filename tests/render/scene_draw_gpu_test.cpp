@@ -1,0 +1,229 @@
+// The scene draw, the frame preparation and screenshots on lavapipe through the shared window
+// fixture: one square OBJ object on the sheet, drawn on screen and offscreen.
+
+#include "render/kavro_renderer.hpp"
+
+#include "animation/scene_evaluation.hpp"
+#include "assets/preview_mesh_cache.hpp"
+#include "document/project_records.hpp"
+#include "renderer_gpu_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+using namespace kavro_engine;
+using kavro_engine::test::FrameReadback;
+using kavro_engine::test::RendererGpuTest;
+
+namespace {
+
+// The sheet colour on a UNORM target, and how far the paper grain moves it.
+constexpr int kSheet[3] = {237, 232, 218};
+constexpr int kGrainTolerance = 16;
+
+bool isSheet(const uint8_t* pixel)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - kSheet[c]) > kGrainTolerance) return false;
+    return true;
+}
+
+class SceneDrawGpu : public RendererGpuTest {
+protected:
+    void SetUp() override
+    {
+        RendererGpuTest::SetUp();
+        initializeRenderer(renderer);
+
+        test::writeFileText(dir / "square.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n");
+        AssetRecord square;
+        square.id = "square";
+        square.name = "Square";
+        square.type = AssetKind::Obj;
+        square.source = "square.obj";
+        project.assets.push_back(square);
+        project.scenes.resize(1);
+        Scene& scene = project.scenes[0];
+        scene.content.camera.enabled = false; // the view stays put while the drawing moves
+        SceneObject object;
+        object.id = "object-square";
+        object.assetId = "square";
+        object.draw.fillMode = "after_edges";
+        object.drawOverrides = {"fill_mode"};
+        scene.objects.push_back(object);
+    }
+
+    void TearDown() override
+    {
+        gpu->window.waitIdle();
+        renderer.shutdown();
+        RendererGpuTest::TearDown();
+    }
+
+    SceneEvaluation evaluate(float seconds) { return evaluateScene(project, 0, seconds, seconds); }
+
+    // One on-screen frame: preparation before the pass, the scene draw inside it.
+    FrameReadback drawFrame(SceneEvaluation& evaluation, const ViewportRect& viewport, int frameIndex = 0)
+    {
+        return gpu->readBackFrame(
+            [&](VkCommandBuffer cmd) {
+                renderer.drawScene(cmd, viewport, project, dir.path(), evaluation, meshCache, frameIndex);
+            },
+            [&](VkCommandBuffer cmd) {
+                renderer.beginFrameSlot(static_cast<uint32_t>(frameIndex) % renderer.frameSlotCount);
+                renderer.prepareFrame(cmd, project, dir.path(), evaluation, meshCache,
+                                      static_cast<uint32_t>(frameIndex));
+            });
+    }
+
+    ViewportRect fullView() const { return {0, 0, 320, 240, true}; }
+
+    test::TempDir dir;
+    Project project;
+    PreviewMeshCache meshCache;
+    KavroRenderer renderer;
+};
+
+} // namespace
+
+TEST_F(SceneDrawGpu, ScreenshotOfADrawnSquareHasTheSheetAtTheCornerAndTheSquareInTheMiddle)
+{
+    SceneEvaluation evaluation = evaluate(10.0f);
+    evaluation.showCurrentStrokePoint = true;
+    evaluation.gizmoVisible = true;
+    evaluation.gizmoMode = 1;
+    const std::filesystem::path output = dir / "shots" / "scene.png";
+    ASSERT_TRUE(renderer.requestScreenshot(output, fullView()));
+    EXPECT_FALSE(renderer.requestScreenshot(dir / "second.png", fullView())); // one pending at most
+
+    gpu->readBackFrame({}, [&](VkCommandBuffer cmd) {
+        renderer.prepareFrame(cmd, project, dir.path(), evaluation, meshCache, 0);
+        EXPECT_TRUE(renderer.recordScreenshot(cmd, project, dir.path(), evaluation, meshCache, 0));
+    });
+    EXPECT_TRUE(evaluation.showCurrentStrokePoint); // the overlay flags come back after the draw
+    EXPECT_TRUE(evaluation.gizmoVisible);
+    ASSERT_TRUE(renderer.finishScreenshot());
+    EXPECT_FALSE(renderer.screenshotRequest.has_value());
+    EXPECT_EQ(renderer.screenshotTarget.framebuffer, VK_NULL_HANDLE);
+
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* png = stbi_load(output.string().c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 240);
+    EXPECT_TRUE(isSheet(png + (2 * 320 + 2) * 4));
+    EXPECT_EQ(png[(2 * 320 + 2) * 4 + 3], 255);
+    EXPECT_FALSE(isSheet(png + (120 * 320 + 160) * 4));
+    // Without the gizmo the pixels around its centre cross are the drawing's, not white.
+    stbi_image_free(png);
+}
+
+TEST_F(SceneDrawGpu, TinyViewportRecordsNothingAndIsRefusedAsScreenshot)
+{
+    SceneEvaluation evaluation = evaluate(10.0f);
+    const SceneEvaluation before = evaluation;
+    const FrameReadback frame = drawFrame(evaluation, {0, 0, 1, 1, true});
+    EXPECT_EQ(evaluation, before);
+    EXPECT_EQ(renderer.frameVertexBuffers[0].buffer, VK_NULL_HANDLE);
+    // The window's own clear colour is all the frame shows.
+    EXPECT_FALSE(isSheet(frame.pixel(160, 120).data()));
+
+    EXPECT_FALSE(renderer.requestScreenshot(dir / "tiny.png", {0, 0, 1, 1, true}));
+    EXPECT_FALSE(renderer.requestScreenshot(dir / "flat.png", {0, 0, 320, 1, true}));
+    EXPECT_TRUE(renderer.requestScreenshot(dir / "thin.png", {0, 0, 1.5f, 240, true}));
+    gpu->readBackFrame({}, [&](VkCommandBuffer cmd) {
+        EXPECT_TRUE(renderer.recordScreenshot(cmd, project, dir.path(), evaluation, meshCache, 0));
+    });
+    EXPECT_EQ(renderer.screenshotTarget.width, 1u);
+    EXPECT_TRUE(renderer.finishScreenshot());
+}
+
+TEST_F(SceneDrawGpu, EmptySceneDrawsTheSheetAndSetsTheDrawnCamera)
+{
+    project.scenes[0].objects.clear();
+    SceneEvaluation evaluation = evaluate(0.0f);
+    const FrameReadback frame = drawFrame(evaluation, fullView());
+    EXPECT_TRUE(evaluation.cameraViewValid);
+    const int points[3][2] = {{0, 0}, {160, 120}, {319, 239}};
+    for (const auto& point : points)
+        EXPECT_TRUE(isSheet(frame.pixel(point[0], point[1]).data())) << point[0] << "," << point[1];
+}
+
+TEST_F(SceneDrawGpu, DrawProgressChangesOnlyThePixelsOfTheStrokes)
+{
+    project.scenes[0].objects[0].draw.fillMode = "stroke";
+    SceneEvaluation partial = evaluate(0.25f);
+    SceneEvaluation full = evaluate(10.0f);
+    ASSERT_NEAR(partial.objects[0].drawProgress, 0.25f, 1e-4f);
+    const FrameReadback a = drawFrame(partial, fullView(), 0);
+    const FrameReadback b = drawFrame(full, fullView(), 1);
+
+    // Every changed pixel lies on one of the mesh's edges (the view is fixed: centre 0, zoom 1).
+    const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
+    ASSERT_NE(mesh, nullptr);
+    const float pixelsPerUnit = 0.36f * 240.0f;
+    const auto toScreen = [&](const Vec3& v) {
+        return Vec2{160.0f + v.x * pixelsPerUnit, 120.0f - v.y * pixelsPerUnit};
+    };
+    const auto nearAnEdge = [&](float x, float y) {
+        for (const MeshEdge& edge : mesh->edges) {
+            const Vec2 a = toScreen(mesh->vertices[edge[0]]);
+            const Vec2 b = toScreen(mesh->vertices[edge[1]]);
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            if (std::hypot(a.x + t * dx - x, a.y + t * dy - y) <= 5.0f) return true;
+        }
+        return false;
+    };
+    int changed = 0;
+    int strayChanges = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            ++changed;
+            if (!nearAnEdge(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) ++strayChanges;
+        }
+    }
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(strayChanges, 0);
+}
+
+TEST_F(SceneDrawGpu, ConsecutiveFramesWriteDifferentVertexSlots)
+{
+    SceneEvaluation evaluation = evaluate(10.0f);
+    drawFrame(evaluation, fullView(), 0);
+    drawFrame(evaluation, fullView(), 1);
+    ASSERT_GE(renderer.frameVertexBuffers.size(), 2u);
+    EXPECT_NE(renderer.frameVertexBuffers[0].buffer, VK_NULL_HANDLE);
+    EXPECT_NE(renderer.frameVertexBuffers[1].buffer, VK_NULL_HANDLE);
+    EXPECT_NE(renderer.frameVertexBuffers[0].buffer, renderer.frameVertexBuffers[1].buffer);
+    for (size_t slot = 2; slot < renderer.frameVertexBuffers.size(); ++slot)
+        EXPECT_EQ(renderer.frameVertexBuffers[slot].buffer, VK_NULL_HANDLE);
+}
+
+TEST_F(SceneDrawGpu, ScreenshotLeavesTheOnScreenFramesVertexSlotAlone)
+{
+    SceneEvaluation evaluation = evaluate(10.0f);
+    drawFrame(evaluation, fullView(), 0);
+    const GpuBuffer slot = renderer.frameVertexBuffers[0];
+    ASSERT_NE(slot.mapped, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(slot.mapped);
+    const std::vector<uint8_t> before(bytes, bytes + slot.capacity);
+
+    // A screenshot of another size in the same frame slot, recorded while that frame is in flight.
+    ASSERT_TRUE(renderer.requestScreenshot(dir / "big.png", {0, 0, 640, 480, true}));
+    gpu->readBackFrame({}, [&](VkCommandBuffer cmd) {
+        EXPECT_TRUE(renderer.recordScreenshot(cmd, project, dir.path(), evaluation, meshCache, 0));
+    });
+    EXPECT_TRUE(renderer.finishScreenshot());
+    EXPECT_EQ(renderer.frameVertexBuffers[0].buffer, slot.buffer);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + slot.capacity), before);
+    EXPECT_NE(renderer.screenshotVertexBuffer.buffer, VK_NULL_HANDLE);
+}
