@@ -1,0 +1,53 @@
+// Device, queue family and memory-type choices over the driver's lists.
+
+#include "window/device_selection.hpp"
+
+#include "window/window_constants.hpp"
+
+namespace kavro_engine {
+
+bool hasExtension(const std::vector<VkExtensionProperties>& extensions, std::string_view name)
+{
+    for (const VkExtensionProperties& extension : extensions) {
+        if (std::string_view(extension.extensionName) == name) return true;
+    }
+    return false;
+}
+
+std::optional<uint32_t> choosePhysicalDevice(const std::vector<VkPhysicalDeviceType>& deviceTypes)
+{
+    if (deviceTypes.empty()) return std::nullopt;
+    for (size_t i = 0; i < deviceTypes.size(); ++i) {
+        if (deviceTypes[i] == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU) return static_cast<uint32_t>(i);
+    }
+    return 0u;
+}
+
+uint32_t chooseGraphicsQueueFamily(const std::vector<VkQueueFamilyProperties>& families)
+{
+    for (size_t i = 0; i < families.size(); ++i) {
+        if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0) return static_cast<uint32_t>(i);
+    }
+    return kNoQueueFamily;
+}
+
+std::optional<uint32_t> chooseMemoryType(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
+                                         VkMemoryPropertyFlags flags)
+{
+    for (uint32_t i = 0; i < memory.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; ++i) {
+        if ((typeBits & (1u << i)) == 0) continue;
+        if ((memory.memoryTypes[i].propertyFlags & flags) != flags) continue;
+        return i;
+    }
+    return std::nullopt;
+}
+
+std::string pushConstantLimitWarning(uint32_t maxPushConstantsSize)
+{
+    if (maxPushConstantsSize >= kRendererPushConstantBytes) return {};
+    return std::string(kPushConstantLimitWarning) + std::to_string(maxPushConstantsSize) +
+           std::string(kPushConstantLimitWarningTail) + std::to_string(kRendererPushConstantBytes) +
+           std::string(kBytesSuffix);
+}
+
+} // namespace kavro_engine

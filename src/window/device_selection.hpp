@@ -1,0 +1,35 @@
+#pragma once
+
+// The choices made while the Vulkan device is created, over the lists the driver reports: the
+// physical device, the graphics queue family, the depth format and the memory type, and the
+// push-constant limit check. Pure.
+
+#include <volk.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro_engine {
+
+// True when an entry's name equals name exactly.
+bool hasExtension(const std::vector<VkExtensionProperties>& extensions, std::string_view name);
+
+// The first discrete GPU, else the first device; nothing for an empty list.
+std::optional<uint32_t> choosePhysicalDevice(const std::vector<VkPhysicalDeviceType>& deviceTypes);
+
+// The first family with the graphics bit; 0xFFFFFFFF when none has it.
+uint32_t chooseGraphicsQueueFamily(const std::vector<VkQueueFamilyProperties>& families);
+
+// The lowest index below memory.memoryTypeCount whose bit is set in typeBits and whose flags hold
+// all of flags; nothing when none qualifies.
+std::optional<uint32_t> chooseMemoryType(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
+                                         VkMemoryPropertyFlags flags);
+
+// The warning line for a device whose push-constant limit is below the renderer's blocks; empty
+// when the limit suffices.
+std::string pushConstantLimitWarning(uint32_t maxPushConstantsSize);
+
+} // namespace kavro_engine

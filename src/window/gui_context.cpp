@@ -1,0 +1,98 @@
+// Creating and configuring the Dear ImGui context; finding the resources folder.
+
+#include "window/gui_context.hpp"
+
+#include "platform/executable_path.hpp"
+#include "window/gui_fonts.hpp"
+#include "window/gui_theme.hpp"
+#include "window/window_constants.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+namespace kavro_engine {
+
+namespace {
+
+bool holdsResources(const std::filesystem::path& folder)
+{
+    return std::filesystem::exists(folder / kFontsFolderName) && std::filesystem::exists(folder / kThemesFolderName);
+}
+
+void logWarning(const WindowLog& log, const std::string& text)
+{
+    if (log) log(std::string(kWarningPrefix) + text);
+}
+
+std::filesystem::path themePath(const std::filesystem::path& resources, std::string_view name)
+{
+    return resources / kThemesFolderName / (std::string(name) + std::string(kThemeFileExtension));
+}
+
+void loadTheme(GuiSettings& settings, const std::filesystem::path& resources, const WindowLog& log)
+{
+    std::string error;
+    if (!isPlainThemeName(settings.theme)) {
+        // Never opened: a name that leaves the themes folder is reported as a missing theme.
+        error = std::string(kThemeNotFound) + themePath(resources, settings.theme).string();
+    } else if (loadThemeFile(themePath(resources, settings.theme), error)) {
+        return;
+    }
+    logWarning(log, error);
+    if (settings.theme == kDefaultThemeName) return;
+    settings.theme = std::string(kDefaultThemeName);
+    std::string ignored;
+    loadThemeFile(themePath(resources, kDefaultThemeName), ignored);
+}
+
+} // namespace
+
+std::filesystem::path findResourcesFolder(const std::filesystem::path& base)
+{
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const std::filesystem::path start = base.empty() ? cwd : base;
+    for (const std::filesystem::path& root : {start, cwd}) {
+        const std::filesystem::path candidates[] = {root, root / kResourcesFolderName,
+                                                    root / ".." / kResourcesFolderName,
+                                                    root / ".." / ".." / kResourcesFolderName};
+        for (const std::filesystem::path& candidate : candidates) {
+            if (holdsResources(candidate)) return candidate;
+        }
+    }
+    return cwd;
+}
+
+std::filesystem::path findResourcesFolder()
+{
+    return findResourcesFolder(executableFolder());
+}
+
+void configureGuiContext(GuiSettings& settings, const std::filesystem::path& resourcesBase, bool playback,
+                         const WindowLog& log)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    // Dear ImGui 1.90.1 has no docking; the dock layout layer above keeps the docking colours.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.IniFilename = (playback || settings.layoutIniPath.empty()) ? nullptr : settings.layoutIniPath.c_str();
+    io.FontGlobalScale = settings.uiScale;
+
+    const std::filesystem::path resources = findResourcesFolder(resourcesBase);
+    loadTheme(settings, resources, log);
+
+    std::string fontError;
+    if (!loadUiFonts(resources / kFontsFolderName, fontError)) logWarning(log, fontError);
+}
+
+void initializeImGuiContext(VulkanWindow& window, GuiSettings& settings, const std::filesystem::path& resourcesBase,
+                            bool playback, const WindowLog& log)
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    window.imguiContextCreated = true;
+    configureGuiContext(settings, resourcesBase, playback, log);
+    window.initImGuiGlfw();
+    window.initImGuiVulkan();
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,48 @@
+// Loading the interface fonts into the font atlas.
+
+#include "window/gui_fonts.hpp"
+
+#include "window/window_constants.hpp"
+
+namespace kavro_engine {
+
+namespace {
+
+ImFont* gMonoFont = nullptr;
+
+} // namespace
+
+ImFont* monoFont()
+{
+    return gMonoFont;
+}
+
+ImFont* addFontIfExists(const std::filesystem::path& folder, std::string_view name, float pixelSize)
+{
+    const std::filesystem::path path = folder / name;
+    if (!std::filesystem::exists(path)) return nullptr;
+    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.string().c_str(), pixelSize);
+}
+
+bool loadUiFonts(const std::filesystem::path& folder, std::string& error)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    // The cleared atlas owned the previous default font.
+    io.FontDefault = nullptr;
+    gMonoFont = nullptr;
+
+    ImFont* regular = addFontIfExists(folder, kFontInterRegular, kFontRegularPixels);
+    addFontIfExists(folder, kFontInterSemiBold, kFontSemiBoldPixels);
+    addFontIfExists(folder, kFontInterLight, kFontLightPixels);
+    gMonoFont = addFontIfExists(folder, kFontMono, kFontMonoPixels);
+    if (regular != nullptr) {
+        io.FontDefault = regular;
+        return true;
+    }
+    io.Fonts->AddFontDefault();
+    error = std::string(kInterFontsMissing) + folder.string();
+    return false;
+}
+
+} // namespace kavro_engine

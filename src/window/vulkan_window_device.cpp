@@ -1,0 +1,267 @@
+// VulkanWindow: instance, device, queue and descriptor pool; the sample-count choice; teardown.
+
+#include "window/vulkan_window.hpp"
+
+#include "window/device_selection.hpp"
+#include "window/msaa_choice.hpp"
+#include "window/window_constants.hpp"
+
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+
+namespace {
+
+std::runtime_error windowError(std::string_view message)
+{
+    return std::runtime_error(std::string(message));
+}
+
+// Dear ImGui's Vulkan backend and its swapchain helpers call Vulkan through their own pointers.
+PFN_vkVoidFunction loadImGuiVulkanFunction(const char* name, void* instance)
+{
+    return vkGetInstanceProcAddr(static_cast<VkInstance>(instance), name);
+}
+
+std::vector<VkExtensionProperties> instanceExtensions()
+{
+    uint32_t count = 0;
+    checkVkResult(vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr), kLabelEnumerateInstanceExtensions);
+    std::vector<VkExtensionProperties> extensions(count);
+    checkVkResult(vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data()),
+                  kLabelEnumerateInstanceExtensions);
+    extensions.resize(count);
+    return extensions;
+}
+
+std::vector<VkExtensionProperties> deviceExtensions(VkPhysicalDevice physicalDevice)
+{
+    uint32_t count = 0;
+    checkVkResult(vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &count, nullptr),
+                  kLabelEnumerateDeviceExtensions);
+    std::vector<VkExtensionProperties> extensions(count);
+    checkVkResult(vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &count, extensions.data()),
+                  kLabelEnumerateDeviceExtensions);
+    extensions.resize(count);
+    return extensions;
+}
+
+VkPhysicalDevice pickPhysicalDevice(VkInstance instance)
+{
+    uint32_t count = 0;
+    vkEnumeratePhysicalDevices(instance, &count, nullptr);
+    std::vector<VkPhysicalDevice> devices(count);
+    if (count > 0) vkEnumeratePhysicalDevices(instance, &count, devices.data());
+    devices.resize(count);
+    std::vector<VkPhysicalDeviceType> types;
+    for (VkPhysicalDevice candidate : devices) {
+        VkPhysicalDeviceProperties properties{};
+        vkGetPhysicalDeviceProperties(candidate, &properties);
+        types.push_back(properties.deviceType);
+    }
+    const std::optional<uint32_t> index = choosePhysicalDevice(types);
+    if (!index) throw windowError(kNoPhysicalDevice);
+    return devices[*index];
+}
+
+uint32_t pickGraphicsQueueFamily(VkPhysicalDevice physicalDevice)
+{
+    uint32_t count = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &count, nullptr);
+    std::vector<VkQueueFamilyProperties> families(count);
+    if (count > 0) vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &count, families.data());
+    families.resize(count);
+    return chooseGraphicsQueueFamily(families);
+}
+
+void logLine(const WindowLog& log, const std::string& line)
+{
+    if (log) {
+        log(line);
+        return;
+    }
+    std::cerr << line << '\n';
+}
+
+} // namespace
+
+void checkVkResult(VkResult result, std::string_view label)
+{
+    if (result == VK_SUCCESS) return;
+    throw std::runtime_error(std::string(label) + std::string(kVkResultFailure) +
+                             std::to_string(static_cast<int32_t>(result)));
+}
+
+void checkImGuiVulkanResult(VkResult result)
+{
+    checkVkResult(result, kImGuiVulkanLabel);
+}
+
+VkSampleCountFlagBits sampleCountBit(int32_t samples)
+{
+    // Vulkan's flag bit for N samples has the value N.
+    return static_cast<VkSampleCountFlagBits>(samples);
+}
+
+VulkanWindow::~VulkanWindow()
+{
+    destroy();
+}
+
+void VulkanWindow::createDevice(const WindowLog& log)
+{
+    checkVkResult(volkInitialize(), kLabelVolkInitialize);
+
+    uint32_t glfwCount = 0;
+    const char** glfwExtensions = glfwGetRequiredInstanceExtensions(&glfwCount);
+    if (glfwExtensions == nullptr || glfwCount == 0) throw windowError(kNoGlfwInstanceExtensions);
+    std::vector<const char*> extensions(glfwExtensions, glfwExtensions + glfwCount);
+
+    const std::vector<VkExtensionProperties> offered = instanceExtensions();
+    VkInstanceCreateFlags instanceFlags = 0;
+    if (hasExtension(offered, kExtensionPhysicalDeviceProperties2))
+        extensions.push_back(kExtensionPhysicalDeviceProperties2.data());
+    if (hasExtension(offered, kExtensionPortabilityEnumeration)) {
+        extensions.push_back(kExtensionPortabilityEnumeration.data());
+        instanceFlags |= VK_INSTANCE_CREATE_ENUMERATE_PORTABILITY_BIT_KHR;
+    }
+
+    VkApplicationInfo application{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    application.pApplicationName = kVulkanApplicationName.data();
+    application.applicationVersion = kVulkanApplicationVersion;
+    application.pEngineName = kVulkanEngineName.data();
+    application.engineVersion = kVulkanEngineVersion;
+    application.apiVersion = kVulkanInstanceApiVersion;
+    VkInstanceCreateInfo instanceInfo{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+    instanceInfo.flags = instanceFlags;
+    instanceInfo.pApplicationInfo = &application;
+    instanceInfo.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+    instanceInfo.ppEnabledExtensionNames = extensions.data();
+    checkVkResult(vkCreateInstance(&instanceInfo, nullptr, &instance), kLabelCreateInstance);
+    volkLoadInstance(instance);
+    if (!ImGui_ImplVulkan_LoadFunctions(loadImGuiVulkanFunction, instance))
+        throw windowError(kImGuiVulkanFunctionsFailed);
+
+    physicalDevice = pickPhysicalDevice(instance);
+    queueFamily = pickGraphicsQueueFamily(physicalDevice);
+    if (queueFamily == kNoQueueFamily) throw windowError(kNoGraphicsQueueFamily);
+    if (!hasExtension(deviceExtensions(physicalDevice), kExtensionSwapchain)) throw windowError(kNoSwapchainExtension);
+
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const std::string pushWarning = pushConstantLimitWarning(properties.limits.maxPushConstantsSize);
+    if (!pushWarning.empty()) logLine(log, pushWarning);
+
+    const float priority = 1.0f;
+    VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+    queueInfo.queueFamilyIndex = queueFamily;
+    queueInfo.queueCount = 1;
+    queueInfo.pQueuePriorities = &priority;
+    const char* swapchainExtension = kExtensionSwapchain.data();
+    VkDeviceCreateInfo deviceInfo{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+    deviceInfo.queueCreateInfoCount = 1;
+    deviceInfo.pQueueCreateInfos = &queueInfo;
+    deviceInfo.enabledExtensionCount = 1;
+    deviceInfo.ppEnabledExtensionNames = &swapchainExtension;
+    checkVkResult(vkCreateDevice(physicalDevice, &deviceInfo, nullptr, &device), kLabelCreateDevice);
+    volkLoadDevice(device);
+    vkGetDeviceQueue(device, queueFamily, 0, &queue);
+
+    VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kGuiDescriptorPoolSets};
+    VkDescriptorPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+    poolInfo.maxSets = kGuiDescriptorPoolSets;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &poolSize;
+    checkVkResult(vkCreateDescriptorPool(device, &poolInfo, nullptr, &descriptorPool), kLabelCreateDescriptorPool);
+}
+
+void VulkanWindow::selectMsaaSamples(MsaaMode requested, const WindowLog& log)
+{
+    msaaSamples = 1;
+    if (msaaSampleCount(requested) == 1) return;
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const MsaaChoice choice = chooseMsaaSamples(requested, properties.limits.framebufferColorSampleCounts);
+    msaaSamples = choice.samples;
+    if (!choice.warning.empty() && log) log(choice.warning);
+}
+
+VkFormat VulkanWindow::findDepthFormat()
+{
+    const VkFormat candidates[] = {VK_FORMAT_D32_SFLOAT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM};
+    for (VkFormat format : candidates) {
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &properties);
+        if ((properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0) return format;
+    }
+    throw windowError(kNoDepthFormat);
+}
+
+uint32_t VulkanWindow::findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags flags)
+{
+    VkPhysicalDeviceMemoryProperties memory{};
+    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memory);
+    const std::optional<uint32_t> index = chooseMemoryType(memory, typeBits, flags);
+    if (!index) throw windowError(kNoMemoryType);
+    return *index;
+}
+
+void VulkanWindow::waitIdle()
+{
+    if (device != VK_NULL_HANDLE) static_cast<void>(vkDeviceWaitIdle(device));
+}
+
+void VulkanWindow::destroy()
+{
+    waitIdle();
+    shutdownImGuiVulkan();
+    shutdownImGuiGlfw();
+    if (imguiContextCreated) {
+        ImGui::DestroyContext();
+        imguiContextCreated = false;
+    }
+    destroyRenderTargets();
+    bool surfaceDestroyed = false;
+    if (instance != VK_NULL_HANDLE && device != VK_NULL_HANDLE) {
+        // Destroys the swapchain, the frames, the semaphores and the swapchain window's surface.
+        surfaceDestroyed = imguiWindow.Surface != VK_NULL_HANDLE;
+        ImGui_ImplVulkanH_DestroyWindow(instance, device, &imguiWindow, nullptr);
+        if (surfaceDestroyed) surface = VK_NULL_HANDLE;
+    }
+    imguiWindow = ImGui_ImplVulkanH_Window();
+    if (!surfaceDestroyed && surface != VK_NULL_HANDLE && instance != VK_NULL_HANDLE) {
+        vkDestroySurfaceKHR(instance, surface, nullptr);
+        surface = VK_NULL_HANDLE;
+    }
+    if (device != VK_NULL_HANDLE && descriptorPool != VK_NULL_HANDLE) {
+        vkDestroyDescriptorPool(device, descriptorPool, nullptr);
+        descriptorPool = VK_NULL_HANDLE;
+    }
+    if (device != VK_NULL_HANDLE) {
+        vkDestroyDevice(device, nullptr);
+        device = VK_NULL_HANDLE;
+        queue = VK_NULL_HANDLE;
+    }
+    if (instance != VK_NULL_HANDLE) {
+        vkDestroyInstance(instance, nullptr);
+        instance = VK_NULL_HANDLE;
+        physicalDevice = VK_NULL_HANDLE;
+    }
+    if (window != nullptr) {
+        glfwDestroyWindow(window);
+        window = nullptr;
+    }
+    if (glfwInitialized) {
+        glfwTerminate();
+        glfwInitialized = false;
+    }
+}
+
+} // namespace kavro_engine

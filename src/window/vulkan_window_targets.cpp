@@ -1,0 +1,219 @@
+// VulkanWindow: the surface and swapchain, and the program's render pass with its depth and
+// multisampled colour targets and framebuffers.
+
+#include "window/vulkan_window.hpp"
+
+#include "window/window_constants.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace kavro_engine {
+
+namespace {
+
+void destroyFramebuffers(VkDevice device, ImGui_ImplVulkanH_Window& swapchainWindow)
+{
+    for (uint32_t i = 0; i < swapchainWindow.ImageCount; ++i) {
+        VkFramebuffer& framebuffer = swapchainWindow.Frames[i].Framebuffer;
+        if (framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(device, framebuffer, nullptr);
+        framebuffer = VK_NULL_HANDLE;
+    }
+}
+
+} // namespace
+
+void VulkanWindow::createSurface()
+{
+    checkVkResult(glfwCreateWindowSurface(instance, window, nullptr, &surface), kLabelCreateWindowSurface);
+    imguiWindow.Surface = surface;
+
+    VkBool32 supported = VK_FALSE;
+    checkVkResult(vkGetPhysicalDeviceSurfaceSupportKHR(physicalDevice, queueFamily, surface, &supported),
+                  kLabelSurfaceSupport);
+    if (supported != VK_TRUE) throw std::runtime_error(std::string(kQueueCannotPresent));
+
+    // UNORM first: the swapchain is never sRGB when the surface offers one of these.
+    const VkFormat requestFormats[] = {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_B8G8R8_UNORM,
+                                       VK_FORMAT_R8G8B8_UNORM};
+    imguiWindow.SurfaceFormat = ImGui_ImplVulkanH_SelectSurfaceFormat(physicalDevice, surface, requestFormats,
+                                                                      static_cast<int>(std::size(requestFormats)),
+                                                                      VK_COLORSPACE_SRGB_NONLINEAR_KHR);
+    const VkPresentModeKHR presentModes[] = {VK_PRESENT_MODE_FIFO_KHR};
+    imguiWindow.PresentMode = ImGui_ImplVulkanH_SelectPresentMode(physicalDevice, surface, presentModes, 1);
+
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    ImGui_ImplVulkanH_CreateOrResizeWindow(instance, physicalDevice, device, &imguiWindow, queueFamily, nullptr, width,
+                                           height, kSwapchainMinImageCount);
+    createRenderTargets();
+}
+
+void VulkanWindow::createTargetImage(RenderTargetImage& target, VkFormat format, VkImageUsageFlags usage,
+                                     VkImageAspectFlags aspect, std::string_view kind)
+{
+    const std::string suffix(kind);
+    VkImageCreateInfo imageInfo{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    imageInfo.imageType = VK_IMAGE_TYPE_2D;
+    imageInfo.format = format;
+    imageInfo.extent = {static_cast<uint32_t>(imguiWindow.Width), static_cast<uint32_t>(imguiWindow.Height), 1};
+    imageInfo.mipLevels = 1;
+    imageInfo.arrayLayers = 1;
+    imageInfo.samples = sampleCountBit(msaaSamples);
+    imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
+    imageInfo.usage = usage;
+    imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    checkVkResult(vkCreateImage(device, &imageInfo, nullptr, &target.image), std::string(kLabelCreateImage) + suffix);
+
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(device, target.image, &requirements);
+    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    allocateInfo.allocationSize = requirements.size;
+    allocateInfo.memoryTypeIndex = findMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    checkVkResult(vkAllocateMemory(device, &allocateInfo, nullptr, &target.memory),
+                  std::string(kLabelAllocateMemory) + suffix);
+    checkVkResult(vkBindImageMemory(device, target.image, target.memory, 0),
+                  std::string(kLabelBindImageMemory) + suffix);
+
+    VkImageViewCreateInfo viewInfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    viewInfo.image = target.image;
+    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    viewInfo.format = format;
+    viewInfo.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                           VK_COMPONENT_SWIZZLE_IDENTITY};
+    viewInfo.subresourceRange = {aspect, 0, 1, 0, 1};
+    checkVkResult(vkCreateImageView(device, &viewInfo, nullptr, &target.view),
+                  std::string(kLabelCreateImageView) + suffix);
+}
+
+void VulkanWindow::destroyTargetImage(RenderTargetImage& target)
+{
+    if (target.view != VK_NULL_HANDLE) vkDestroyImageView(device, target.view, nullptr);
+    if (target.image != VK_NULL_HANDLE) vkDestroyImage(device, target.image, nullptr);
+    if (target.memory != VK_NULL_HANDLE) vkFreeMemory(device, target.memory, nullptr);
+    target = RenderTargetImage{};
+}
+
+void VulkanWindow::createMainRenderPass()
+{
+    const bool multisampled = msaaSamples > 1;
+    const VkFormat colorFormat = imguiWindow.SurfaceFormat.format;
+    auto attachment = [](VkFormat format, VkSampleCountFlagBits samples, VkAttachmentLoadOp load,
+                         VkAttachmentStoreOp store, VkImageLayout finalLayout) {
+        VkAttachmentDescription description{};
+        description.format = format;
+        description.samples = samples;
+        description.loadOp = load;
+        description.storeOp = store;
+        description.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        description.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        description.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        description.finalLayout = finalLayout;
+        return description;
+    };
+    const VkSampleCountFlagBits samples = sampleCountBit(msaaSamples);
+    std::vector<VkAttachmentDescription> attachments;
+    if (multisampled) {
+        attachments.push_back(attachment(colorFormat, samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                         VK_ATTACHMENT_STORE_OP_DONT_CARE, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
+        attachments.push_back(attachment(colorFormat, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR));
+    } else {
+        attachments.push_back(attachment(colorFormat, samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR));
+    }
+    attachments.push_back(attachment(depthFormat, samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                     VK_ATTACHMENT_STORE_OP_DONT_CARE,
+                                     VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL));
+
+    const VkAttachmentReference colorReference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+    const VkAttachmentReference resolveReference{1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+    const VkAttachmentReference depthReference{static_cast<uint32_t>(attachments.size() - 1),
+                                               VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.colorAttachmentCount = 1;
+    subpass.pColorAttachments = &colorReference;
+    subpass.pResolveAttachments = multisampled ? &resolveReference : nullptr;
+    subpass.pDepthStencilAttachment = &depthReference;
+
+    VkSubpassDependency dependency{};
+    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependency.dstSubpass = 0;
+    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstStageMask =
+        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT;
+    dependency.srcAccessMask = 0;
+    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+
+    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+    info.attachmentCount = static_cast<uint32_t>(attachments.size());
+    info.pAttachments = attachments.data();
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    info.dependencyCount = 1;
+    info.pDependencies = &dependency;
+    checkVkResult(vkCreateRenderPass(device, &info, nullptr, &imguiWindow.RenderPass), kLabelCreateRenderPass);
+}
+
+void VulkanWindow::createFramebuffers()
+{
+    for (uint32_t i = 0; i < imguiWindow.ImageCount; ++i) {
+        std::vector<VkImageView> views;
+        if (msaaSamples > 1) views.push_back(msaaColorTargets[i].view);
+        views.push_back(imguiWindow.Frames[i].BackbufferView);
+        views.push_back(depthTargets[i].view);
+        VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        info.renderPass = imguiWindow.RenderPass;
+        info.attachmentCount = static_cast<uint32_t>(views.size());
+        info.pAttachments = views.data();
+        info.width = static_cast<uint32_t>(imguiWindow.Width);
+        info.height = static_cast<uint32_t>(imguiWindow.Height);
+        info.layers = 1;
+        checkVkResult(vkCreateFramebuffer(device, &info, nullptr, &imguiWindow.Frames[i].Framebuffer),
+                      kLabelCreateFramebuffer);
+    }
+}
+
+void VulkanWindow::createRenderTargets()
+{
+    renderTargetsCreated = true;
+    // The swapchain helper's single-attachment pass and framebuffers are replaced by the program's.
+    destroyFramebuffers(device, imguiWindow);
+    if (imguiWindow.RenderPass != VK_NULL_HANDLE) vkDestroyRenderPass(device, imguiWindow.RenderPass, nullptr);
+    imguiWindow.RenderPass = VK_NULL_HANDLE;
+
+    depthFormat = findDepthFormat();
+    msaaColorTargets.resize(msaaSamples == 1 ? 0 : imguiWindow.ImageCount);
+    depthTargets.resize(imguiWindow.ImageCount);
+    for (RenderTargetImage& target : msaaColorTargets) {
+        createTargetImage(target, imguiWindow.SurfaceFormat.format, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
+                          VK_IMAGE_ASPECT_COLOR_BIT, kTargetKindMsaa);
+    }
+    for (RenderTargetImage& target : depthTargets) {
+        createTargetImage(target, depthFormat, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_IMAGE_ASPECT_DEPTH_BIT,
+                          kTargetKindDepth);
+    }
+    createMainRenderPass();
+    createFramebuffers();
+}
+
+void VulkanWindow::destroyRenderTargets()
+{
+    if (!renderTargetsCreated) return;
+    destroyFramebuffers(device, imguiWindow);
+    for (RenderTargetImage& target : msaaColorTargets)
+        destroyTargetImage(target);
+    for (RenderTargetImage& target : depthTargets)
+        destroyTargetImage(target);
+    msaaColorTargets.clear();
+    depthTargets.clear();
+    if (imguiWindow.RenderPass != VK_NULL_HANDLE) vkDestroyRenderPass(device, imguiWindow.RenderPass, nullptr);
+    imguiWindow.RenderPass = VK_NULL_HANDLE;
+    renderTargetsCreated = false;
+    depthFormat = VK_FORMAT_UNDEFINED;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,55 @@
+// The platform the renderer stands on: the window fixture's instance and device on the software
+// driver, and a VMA allocator told the same Vulkan version as the instance, with one buffer.
+
+#include "support/gui/gpu_window_fixture.hpp"
+#include "window/window_constants.hpp"
+
+#include <vk_mem_alloc.h>
+
+#include <gtest/gtest.h>
+
+namespace kavro_engine::test {
+namespace {
+
+using VulkanSmoke = GpuWindowFixture;
+
+TEST_F(VulkanSmoke, SoftwareDeviceAndAllocatorOnTheWindowsInstance)
+{
+    VulkanWindow& window = gpu->window;
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(window.physicalDevice, &properties);
+    EXPECT_EQ(properties.deviceType, VK_PHYSICAL_DEVICE_TYPE_CPU) << properties.deviceName;
+    EXPECT_GE(properties.apiVersion, kVulkanInstanceApiVersion);
+    // A limit below the renderer's 160-byte blocks is one warning, not a refusal.
+    if (properties.limits.maxPushConstantsSize < kRendererPushConstantBytes) {
+        ASSERT_EQ(gpu->logLines.size(), 1u);
+        EXPECT_EQ(gpu->logLines[0].rfind("[warning] Vulkan device reports maxPushConstantsSize ", 0), 0u);
+    }
+
+    VmaVulkanFunctions functions{};
+    functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
+    functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
+    VmaAllocatorCreateInfo allocatorInfo{};
+    allocatorInfo.vulkanApiVersion = kVulkanInstanceApiVersion;
+    allocatorInfo.physicalDevice = window.physicalDevice;
+    allocatorInfo.device = window.device;
+    allocatorInfo.instance = window.instance;
+    allocatorInfo.pVulkanFunctions = &functions;
+    VmaAllocator allocator = VK_NULL_HANDLE;
+    ASSERT_EQ(vmaCreateAllocator(&allocatorInfo, &allocator), VK_SUCCESS);
+
+    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    bufferInfo.size = 4096;
+    bufferInfo.usage = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.usage = VMA_MEMORY_USAGE_AUTO;
+    allocationInfo.flags = VMA_ALLOCATION_CREATE_HOST_ACCESS_SEQUENTIAL_WRITE_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VmaAllocation allocation = VK_NULL_HANDLE;
+    EXPECT_EQ(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, nullptr), VK_SUCCESS);
+    vmaDestroyBuffer(allocator, buffer, allocation);
+    vmaDestroyAllocator(allocator);
+}
+
+} // namespace
+} // namespace kavro_engine::test
