@@ -209,7 +209,8 @@ private:
                                        baseline_, x + advance, top));
         }
         SemanticGroup glyphGroup =
-            makeGroup("glyph-" + std::to_string(counter_), std::string("Glyph '") + textGlyphCharacter(static_cast<unsigned char>(character)) + "'",
+            makeGroup("glyph-" + std::to_string(counter_),
+                      std::string("Glyph '") + textGlyphCharacter(static_cast<unsigned char>(character)) + "'",
                       groups[openWord_].id, x, baseline_, x + advance, top);
         emitGlyph(glyph, x, baseline_, scale, counter_, result_.mesh, knownEdges_, glyphGroup);
         for (const std::size_t target : {std::size_t{0}, lineGroup_, openWord_}) {
