@@ -170,13 +170,13 @@ TEST(GltfPreview, NonFiniteVerticesAreDroppedWithWhatUsesThem)
     EXPECT_EQ(kept.vertices.size(), 5u);
     EXPECT_EQ(kept.triangles, (std::vector<MeshTriangle>{{0, 1, 2}}));
     EXPECT_EQ(kept.triangleUvs.size(), 1u);
-    EXPECT_EQ(kept.edges.size(), 3u);
+    EXPECT_EQ(kept.edges.size(), 4u); // the dropped triangle's side between two finite corners stays
     for (const Vec3& v : kept.vertices)
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
     expectIndicesBelowVertexCount(kept);
 
-    const PreviewMesh none = write({{0, 0, 0, 1, 0, 0, 0, inf, 0}, {0, 1, 2}});
-    EXPECT_EQ(none.statusText, "glTF contains no drawable edges (non-finite vertices dropped: 1)");
+    const PreviewMesh none = write({{0, 0, 0, inf, 0, 0, 0, -inf, 0}, {0, 1, 2}});
+    EXPECT_EQ(none.statusText, "glTF contains no drawable edges (non-finite vertices dropped: 2)");
     EXPECT_FALSE(none.isDrawable());
 }
 
@@ -241,12 +241,16 @@ TEST(SvgPreview, PathEndPointsBecomeVerticesJoinedAlongEachPath)
 // of its mean radius.
 double circleDeviation(const PreviewMesh& mesh)
 {
-    double cx = 0.0;
-    double cy = 0.0;
+    // The centre of the bounds: a closed path repeats its first point, which would pull a mean aside.
+    double minX = mesh.vertices[0].x, maxX = minX, minY = mesh.vertices[0].y, maxY = minY;
     for (const Vec3& v : mesh.vertices) {
-        cx += v.x / static_cast<double>(mesh.vertices.size());
-        cy += v.y / static_cast<double>(mesh.vertices.size());
+        minX = std::min<double>(minX, v.x);
+        maxX = std::max<double>(maxX, v.x);
+        minY = std::min<double>(minY, v.y);
+        maxY = std::max<double>(maxY, v.y);
     }
+    const double cx = (minX + maxX) / 2.0;
+    const double cy = (minY + maxY) / 2.0;
     std::vector<double> radii;
     for (const MeshEdge& edge : mesh.edges) {
         const Vec3& a = mesh.vertices[edge[0]];
@@ -273,11 +277,12 @@ TEST(SvgPreview, CurvesAreFlattenedWithinTheTolerance)
     // A quarter pixel out of 40, with room for the parser's own cubic fit of the arc.
     EXPECT_LT(circleDeviation(circle), 0.01);
 
-    // A huge circle reaches the cap of 64 pieces per segment; end points stay where they were.
+    // A huge circle reaches the cap of 64 pieces per curved segment (the parser closes it with a
+    // straight one); end points stay where they were.
     test::writeFileText(dir / "big.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e6" height="1e6">
       <circle cx="500000" cy="500000" r="400000" fill="black"/></svg>)");
     const PreviewMesh big = loadSvgPreview(dir / "big.svg");
-    EXPECT_LE(big.vertices.size(), 4u * 64u + 1u);
+    EXPECT_LE(big.vertices.size(), 4u * 64u + 2u);
     EXPECT_GT(big.vertices.size(), 4u * 60u);
 
     std::vector<Vec3> flattened;

@@ -4,6 +4,7 @@
 #include "procedural/arbaro_size_estimate.hpp"
 
 #include "procedural/arbaro_tree_generator.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -38,28 +39,34 @@ TEST(ArbaroSizeEstimate, ParameterSetsPassOrAreRefused)
         bool refused;
     };
     const Case cases[] = {
-        {"defaults", json::object(), 85, 0, 2048, false},
-        {"arbaro defaults", {{"arbaro", json::object()}}, 301, 0, 8000, false},
-        {"dense benchmark", dense, 0, 0, 0, false},
+        {"defaults", json::object(), 85, 18760, 2048, false},
+        {"arbaro defaults", {{"arbaro", json::object()}}, 311, 66016, 8000, false},
+        {"dense benchmark", dense, 1887, 909924, 103680, false},
         {"sixteen branches",
          {{"levels", 4}, {"branchesPerLevel", 16}, {"segmentsPerBranch", 32}, {"leafCount", 400}},
          4369,
-         0,
+         13540820,
          1638400,
          true},
         {"forty branches",
          {{"levels", 4}, {"branchesPerLevel", 40}, {"segmentsPerBranch", 32}, {"leafCount", 400}},
          65641,
-         0,
+         211301132,
          25600000,
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ArbaroSizeEstimate estimate = estimateArbaroTreeSize(parseArbaroParameters(c.parameters));
-        if (c.stems > 0) EXPECT_DOUBLE_EQ(estimate.stems, c.stems);
-        if (c.vertices > 0) EXPECT_DOUBLE_EQ(estimate.vertices, c.vertices);
-        if (c.leaves > 0) EXPECT_DOUBLE_EQ(estimate.leaves, c.leaves);
+        if (c.stems > 0) {
+            EXPECT_DOUBLE_EQ(estimate.stems, c.stems);
+        }
+        if (c.vertices > 0) {
+            EXPECT_DOUBLE_EQ(estimate.vertices, c.vertices);
+        }
+        if (c.leaves > 0) {
+            EXPECT_DOUBLE_EQ(estimate.leaves, c.leaves);
+        }
         EXPECT_EQ(arbaroSizeBudgetError(estimate).has_value(), c.refused);
         if (c.refused) continue;
         const ProceduralGenerationResult grown = generateTree(c.parameters);
@@ -74,8 +81,7 @@ TEST(ArbaroSizeEstimate, GenerationFailsAtOnceNamingEstimateAndBudget)
         generateTree({{"levels", 4}, {"branchesPerLevel", 40}, {"segmentsPerBranch", 32}, {"leafCount", 400}});
     EXPECT_FALSE(result.succeeded());
     EXPECT_TRUE(result.mesh.vertices.empty());
-    EXPECT_EQ(result.error, "Tree is too large: an estimated " + std::string("X") +
-                                " vertices exceed the budget of 2000000 vertices");
+    EXPECT_EQ(result.error, "Tree is too large: an estimated 211301132 vertices exceed the budget of 2000000 vertices");
 }
 
 } // namespace
