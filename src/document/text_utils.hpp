@@ -1,8 +1,10 @@
 #pragma once
 
-// Small text helpers shared by every library: ASCII case folding, UTF-8 checks and name buffers.
+// Small text helpers shared by every library: ASCII case folding and name buffers.
 
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,41 @@ inline std::string asciiLowercase(std::string_view text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return result;
+}
+
+// Length of the UTF-8 sequence starting at `position`: 2, 3 or 4 for a lead byte whose continuation
+// bytes (10xxxxxx) all lie inside the text, else 1 (ASCII, stray continuation bytes, cut or broken
+// sequences). A position at or past the end gives 1.
+inline std::size_t utf8SequenceLength(std::string_view text, std::size_t position)
+{
+    if (position >= text.size()) return 1;
+    const auto lead = static_cast<unsigned char>(text[position]);
+    std::size_t length = 1;
+    if ((lead & 0xE0u) == 0xC0u) length = 2;
+    else if ((lead & 0xF0u) == 0xE0u) length = 3;
+    else if ((lead & 0xF8u) == 0xF0u) length = 4;
+    if (length == 1 || position + length > text.size()) return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[position + i]) & 0xC0u) != 0x80u) return 1;
+    }
+    return length;
+}
+
+// Copies the text into a fixed, NUL-terminated name buffer (the editor's text fields). A text longer
+// than the buffer is cut after its last whole UTF-8 sequence that fits, so a field never holds half
+// a character; the rest of the buffer is zeroed. An empty buffer span does nothing.
+inline void fillNameBuffer(std::span<char> buffer, std::string_view text)
+{
+    if (buffer.empty()) return;
+    const std::size_t capacity = buffer.size() - 1;
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const std::size_t next = length + utf8SequenceLength(text, length);
+        if (next > capacity) break;
+        length = next;
+    }
+    if (length > 0) std::memcpy(buffer.data(), text.data(), length);
+    std::memset(buffer.data() + length, 0, buffer.size() - length);
 }
 
 // Whether the bytes are well-formed UTF-8 (RFC 3629): shortest forms only, no surrogate halves, no

@@ -1,11 +1,54 @@
-// UTF-8 checks: shortest forms, surrogate halves, the top of the code space, cut sequences.
+// UTF-8 sequence lengths, well-formed UTF-8, and name buffers that never end inside a character.
 
 #include "document/text_utils.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace kavro_engine {
 namespace {
+
+TEST(TextUtils, Utf8SequenceLength)
+{
+    struct Case {
+        std::string_view text;
+        std::size_t position;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"a", 0, 1},        {"\xC3\xA9", 0, 2}, {"\xE2\x82\xAC", 0, 3}, {"\xF0\x9F\x98\x80", 0, 4}, {"\xC3", 0, 1},
+        {"\xE2\x82", 0, 1}, {"\xC3 ", 0, 1},    {"\x80", 0, 1},         {"\xF8\x80\x80", 0, 1},     {"x\xC3\xA9", 1, 2},
+        {"ab", 5, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8SequenceLength(c.text, c.position), c.length) << c.position;
+}
+
+TEST(TextUtils, NameBufferCutsAtTheLastWholeCharacter)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view kept;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"abcdefg", "abcdefg"},
+        {"abcdefgh", "abcdefg"},
+        {"abcde\xC3\xA9", "abcde\xC3\xA9"},
+        {"abcdef\xC3\xA9", "abcdef"},
+        {"a\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::array<char, 8> buffer;
+        buffer.fill('#');
+        fillNameBuffer(buffer, c.text);
+        EXPECT_EQ(std::string_view(buffer.data()), c.kept);
+        for (std::size_t i = c.kept.size(); i < buffer.size(); ++i)
+            EXPECT_EQ(buffer[i], '\0') << i;
+    }
+}
 
 TEST(TextUtils, ValidUtf8)
 {

@@ -1,0 +1,270 @@
+// The table of the editor configuration's keys and the reader and writer it drives.
+
+#include "editor/core/editor_config_json.hpp"
+
+#include "document/json_document.hpp"
+#include "document/json_rules.hpp"
+#include "editor/core/editor_constants.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace kavro_engine {
+
+namespace {
+
+using Values = EditorUiState;
+
+struct FloatKey {
+    float Values::*field;
+    float min;
+    float max;
+};
+struct BoolKey {
+    bool Values::*field;
+};
+struct TextKey {
+    std::string Values::*field;
+};
+// An index field stored as one of its names; the short forms read as the same index.
+struct ChoiceKey {
+    int32_t Values::*field;
+    std::span<const std::string_view> names;
+    std::span<const std::string_view> shortNames;
+};
+// The window size has two key pairs: the older "windowWidth" is only the default of "windowedWidth",
+// which is read into the size the window opens with and written from the last windowed size.
+struct WindowSizeKey {
+    int axis; // 0 width, 1 height
+    bool windowed;
+};
+struct TimelineKey {
+    bool follow; // false: the sync switch
+};
+struct FilterKey {
+    std::unordered_set<std::string> Values::*field;
+};
+
+struct ConfigKey {
+    std::string_view key;
+    std::variant<FloatKey, BoolKey, TextKey, ChoiceKey, WindowSizeKey, TimelineKey, FilterKey> target;
+};
+
+// In reading order; the writer's order does not matter (the document writer sorts keys).
+const std::array<ConfigKey, 25> kConfigKeys = {{
+    {"uiScale", FloatKey{&Values::uiScale, kUiScaleMin, kUiScaleMax}},
+    {"viewportZoom", FloatKey{&Values::viewportZoom, 1.0f, 8.0f}},
+    {"viewportPanX", FloatKey{&Values::viewportPanX, -100000.0f, 100000.0f}},
+    {"viewportPanY", FloatKey{&Values::viewportPanY, -100000.0f, 100000.0f}},
+    {"windowWidth", WindowSizeKey{0, false}},
+    {"windowHeight", WindowSizeKey{1, false}},
+    {"windowedWidth", WindowSizeKey{0, true}},
+    {"windowedHeight", WindowSizeKey{1, true}},
+    {"windowMaximized", BoolKey{&Values::maximized}},
+    {"focusMode", BoolKey{&Values::focusMode}},
+    {"theme", TextKey{&Values::theme}},
+    {"smartWheelRequiresCtrl", BoolKey{&Values::smartWheelRequiresCtrl}},
+    {"smartWheelInverted", BoolKey{&Values::smartWheelInverted}},
+    {"presetHoverPreviewWidth", FloatKey{&Values::presetHoverPreviewWidth, 240.0f, 900.0f}},
+    {"presetBrowserIconSize", FloatKey{&Values::presetBrowserIconSize, 96.0f, 240.0f}},
+    {"autoRegenerateProceduralPreview", BoolKey{&Values::autoRegenerateProceduralPreview}},
+    {"useRightMouseButtonForRotations", BoolKey{&Values::useRightMouseButtonForRotations}},
+    {"inspectorPreviewAspect", ChoiceKey{&Values::inspectorPreviewAspect, kInspectorPreviewAspectNames, {}}},
+    {"previewBackground", ChoiceKey{&Values::previewBackground, kPreviewBackgroundNames, {}}},
+    {"screenshotResolution",
+     ChoiceKey{&Values::screenshotResolution, kScreenshotResolutionNames, kScreenshotResolutionShortNames}},
+    {"useVulkanAssetPreview", BoolKey{&Values::useVulkanAssetPreview}},
+    {"timelineSync", TimelineKey{false}},
+    {"timelineFollow", TimelineKey{true}},
+    {"timelineAudioView", ChoiceKey{&Values::timelineAudioView, kTimelineAudioViewNames, {}}},
+    {"assetFilters", FilterKey{&Values::assetFilters}},
+}};
+
+constexpr int32_t Values::*kWindowSizeFields[2] = {&Values::windowWidth, &Values::windowHeight};
+constexpr int32_t Values::*kWindowedSizeFields[2] = {&Values::windowedWidth, &Values::windowedHeight};
+constexpr int32_t kWindowSizeMin[2] = {kConfigWindowMinWidth, kConfigWindowMinHeight};
+constexpr int32_t kWindowSizeMax[2] = {kConfigWindowMaxWidth, kConfigWindowMaxHeight};
+
+int32_t choiceIndex(const ChoiceKey& choice, const std::string& text)
+{
+    for (std::size_t i = 0; i < choice.names.size(); ++i) {
+        if (text == choice.names[i]) return static_cast<int32_t>(i);
+        if (i < choice.shortNames.size() && text == choice.shortNames[i]) return static_cast<int32_t>(i);
+    }
+    return 0;
+}
+
+std::string_view choiceName(const ChoiceKey& choice, int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= choice.names.size()) return choice.names.front();
+    return choice.names[static_cast<std::size_t>(index)];
+}
+
+// Reads one key of the table; `sizes` carries the read "windowWidth"/"windowHeight" to their windowed keys.
+void readKey(const nlohmann::json& document, const ConfigKey& key, const EditorConfigTarget& target,
+             std::array<int32_t, 2>& sizes)
+{
+    static const Values defaults;
+    const auto it = document.find(key.key);
+    const bool present = it != document.end();
+    Values& values = target.values;
+    std::visit(
+        [&](const auto& entry) {
+            using Entry = std::decay_t<decltype(entry)>;
+            if constexpr (std::is_same_v<Entry, FloatKey>) {
+                float value = defaults.*entry.field;
+                if (present) readNumber(*it, value);
+                values.*entry.field = std::clamp(value, entry.min, entry.max);
+            } else if constexpr (std::is_same_v<Entry, BoolKey>) {
+                values.*entry.field = present ? it->template get<bool>() : defaults.*entry.field;
+            } else if constexpr (std::is_same_v<Entry, TextKey>) {
+                values.*entry.field = present ? it->template get<std::string>() : defaults.*entry.field;
+            } else if constexpr (std::is_same_v<Entry, ChoiceKey>) {
+                values.*entry.field = present ? choiceIndex(entry, it->template get<std::string>()) : 0;
+            } else if constexpr (std::is_same_v<Entry, WindowSizeKey>) {
+                const auto axis = static_cast<std::size_t>(entry.axis);
+                int32_t value = entry.windowed ? sizes[axis] : values.*kWindowSizeFields[axis];
+                if (present) readNumber(*it, value);
+                if (!entry.windowed) {
+                    sizes[axis] = value;
+                    return;
+                }
+                values.*kWindowSizeFields[axis] = std::clamp(value, kWindowSizeMin[axis], kWindowSizeMax[axis]);
+            } else if constexpr (std::is_same_v<Entry, TimelineKey>) {
+                bool& field = entry.follow ? target.timelineFollow : target.timelineSync;
+                const bool fallback = entry.follow ? kTimelineFollowDefault : kTimelineSyncDefault;
+                field = present ? it->template get<bool>() : fallback;
+            } else {
+                std::unordered_set<std::string> filters;
+                if (present) {
+                    for (std::string& filter : it->template get<std::vector<std::string>>())
+                        filters.insert(std::move(filter));
+                }
+                values.*entry.field = std::move(filters);
+            }
+        },
+        key.target);
+}
+
+nlohmann::json keyJson(const ConfigKey& key, const Values& values, bool timelineSync, bool timelineFollow)
+{
+    return std::visit(
+        [&](const auto& entry) -> nlohmann::json {
+            using Entry = std::decay_t<decltype(entry)>;
+            if constexpr (std::is_same_v<Entry, FloatKey> || std::is_same_v<Entry, BoolKey> ||
+                          std::is_same_v<Entry, TextKey>) {
+                return values.*entry.field;
+            } else if constexpr (std::is_same_v<Entry, ChoiceKey>) {
+                return std::string(choiceName(entry, values.*entry.field));
+            } else if constexpr (std::is_same_v<Entry, WindowSizeKey>) {
+                const auto axis = static_cast<std::size_t>(entry.axis);
+                return values.*(entry.windowed ? kWindowedSizeFields[axis] : kWindowSizeFields[axis]);
+            } else if constexpr (std::is_same_v<Entry, TimelineKey>) {
+                return entry.follow ? timelineFollow : timelineSync;
+            } else {
+                const auto& set = values.*entry.field;
+                std::vector<std::string> filters(set.begin(), set.end());
+                std::sort(filters.begin(), filters.end());
+                return filters;
+            }
+        },
+        key.target);
+}
+
+} // namespace
+
+void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& target)
+{
+    if (!document.is_object())
+        throw std::runtime_error("editor config must be a JSON object, but is " + std::string(document.type_name()));
+    std::array<int32_t, 2> sizes = {target.values.windowWidth, target.values.windowHeight};
+    for (const ConfigKey& key : kConfigKeys)
+        readKey(document, key, target, sizes);
+}
+
+nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow)
+{
+    nlohmann::json document = nlohmann::json::object();
+    for (const ConfigKey& key : kConfigKeys)
+        document[std::string(key.key)] = keyJson(key, values, timelineSync, timelineFollow);
+    return document;
+}
+
+std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target)
+{
+    try {
+        if (!std::filesystem::exists(file)) return {};
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw std::runtime_error(std::string(kEditorConfigOpenError));
+        readEditorConfig(nlohmann::json::parse(in, nullptr, true, false), target);
+        return {};
+    } catch (const std::exception& error) {
+        target.values.uiScale = Values{}.uiScale;
+        return std::string(kEditorConfigLoadWarning) + error.what();
+    }
+}
+
+void writeEditorConfigText(const std::filesystem::path& file, const std::string& text)
+{
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error(std::string(kEditorConfigOpenError));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) throw std::runtime_error(std::string(kEditorConfigWriteError));
+    }
+    if (std::filesystem::exists(file)) std::filesystem::remove(file);
+    std::filesystem::rename(temporary, file);
+}
+
+std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
+                                 bool timelineFollow)
+{
+    try {
+        writeEditorConfigText(file, writeJsonDocument(editorConfigJson(values, timelineSync, timelineFollow)));
+        return {};
+    } catch (const std::exception& error) {
+        return std::string(kEditorConfigSaveWarning) + error.what();
+    }
+}
+
+void captureWindowState(EditorUiState& values, const std::optional<EditorWindowGeometry>& window)
+{
+    if (values.fullscreen) {
+        values.windowWidth = values.windowedWidth;
+        values.windowHeight = values.windowedHeight;
+        return;
+    }
+    if (!window) return;
+    values.maximized = window->maximized;
+    if (values.maximized) return;
+    values.windowedWidth = window->width;
+    values.windowedHeight = window->height;
+    values.windowWidth = window->width;
+    values.windowHeight = window->height;
+}
+
+float steppedUiScale(float scale, float delta)
+{
+    return std::clamp(scale + delta, kUiScaleMin, kUiScaleMax);
+}
+
+std::string uiScaleLogLine(float scale)
+{
+    char line[kUiScaleLogMaxLength + 1] = {};
+    std::snprintf(line, sizeof line, kUiScaleLogFormat.data(), static_cast<double>(scale) * 100.0);
+    return line;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,57 @@
+#pragma once
+
+// Reading and writing "editor.config.json": one table of its 25 keys drives the reader (defaults,
+// clamps, choice names, the two key pairs of the window size) and the writer (long forms, sorted
+// filters). The file goes through "<file>.tmp" so a failed write leaves the old file in place.
+
+#include "editor/core/editor_ui_state.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kavro_engine {
+
+// The window as the configuration sees it when it is saved.
+struct EditorWindowGeometry {
+    bool maximized = false;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Where a read configuration goes: the view settings and the timeline's two switches.
+struct EditorConfigTarget {
+    EditorUiState& values;
+    bool& timelineSync;
+    bool& timelineFollow;
+};
+
+// Reads the keys in table order, storing each at once; an absent key takes its default ("windowWidth"
+// and "windowHeight" default to the current window size). Throws on a document that is not an object
+// or a key of the wrong type; values stored before that stay.
+void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& target);
+// All 25 keys; "assetFilters" sorted ascending.
+nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow);
+
+// Both return the warning line for the log, empty on success. A missing file is not a failure. A
+// failed load leaves the values read so far and sets the interface scale back to 1.
+std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target);
+std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
+                                 bool timelineFollow);
+
+// Writes through "<file>.tmp"; the old file is removed only once the new one is complete. Throws
+// "config file cannot be opened", "config file cannot be written" or the file-system error of the rename.
+void writeEditorConfigText(const std::filesystem::path& file, const std::string& text);
+
+// Brings the saved window size up to date before a save. Fullscreen saves the windowed size as both
+// pairs; a maximised window keeps its last windowed size; otherwise the window's size is the windowed one.
+void captureWindowState(EditorUiState& values, const std::optional<EditorWindowGeometry>& window);
+
+// The scale after a step of the shortcuts, clamped to its limits.
+float steppedUiScale(float scale, float delta);
+// "[info] UI font scale: 110%" for 1.1.
+std::string uiScaleLogLine(float scale);
+
+} // namespace kavro_engine

@@ -1,0 +1,58 @@
+#pragma once
+
+// The open document of the editor runtime: the project and its file, the run mode, the unsaved flag,
+// the last scan's results, the log and the write-back caches of procedural definitions and presets.
+
+#include "document/project_records.hpp"
+#include "editor/core/editor_constants.hpp"
+#include "procedural/procedural_constants.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kavro_engine {
+
+using ProceduralDefinitionCache = std::unordered_map<std::string, ProceduralAssetDefinition>; // by asset id
+using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDefinition>;    // by resolved path
+
+struct EditorDocumentState {
+    EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode);
+    // The bound pointers point into this object, so it is neither copied nor moved.
+    EditorDocumentState(const EditorDocumentState&) = delete;
+    EditorDocumentState& operator=(const EditorDocumentState&) = delete;
+
+    Project project;
+    std::filesystem::path projectPath;
+    Project* boundProject = nullptr;
+    std::filesystem::path* boundProjectFile = nullptr;
+    uint8_t mode = 0; // 0 editor, anything else playback
+    char sceneNameBuffer[kNameBufferSize] = {};
+    char objectNameBuffer[kNameBufferSize] = {};
+    bool hasUnsavedChanges = false;
+    std::unordered_set<std::string> missingAssetIds;
+    std::unordered_set<std::string> changedAssetIds;
+    std::vector<std::string> logLines; // oldest first
+    // Edits newer than their files; every reader sees these first, a successful save empties them.
+    ProceduralDefinitionCache proceduralDefinitions;
+    ProceduralPresetCache presets;
+};
+
+// The document part of an undo snapshot.
+struct EditorDocumentSnapshot {
+    Project project;
+    ProceduralDefinitionCache proceduralDefinitions;
+    ProceduralPresetCache presets;
+};
+
+// How a text asset is listed: its "text" parameter with white space runs folded to one space, cut
+// after 32 UTF-8 characters with "..." appended; "(empty)" for no text.
+std::string textParameterCaption(const nlohmann::json& parameters);
+
+} // namespace kavro_engine

@@ -1,0 +1,34 @@
+#pragma once
+
+// The editor's one current selection (a scene and within it an object, a visual layer or the scene
+// content; or an asset; or a preset file), the tracks the curve editors show and the selected keys.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+
+// A keyframe is named by its track and its scene-local tick.
+struct SelectedKeyframe {
+    std::string trackId;
+    int64_t tick = 0;
+
+    bool operator==(const SelectedKeyframe&) const = default;
+};
+
+struct EditorSelection {
+    int selectedScene = -1;
+    int selectedObject = -1;
+    int selectedVisualLayer = -1;
+    bool sceneContentSelected = false;
+    int selectedAsset = -1;
+    bool assetInspector = false;
+    std::filesystem::path selectedPreset; // lexically normal
+    std::string selectedTrackId;
+    std::string selectedContentTrackId;
+    std::vector<SelectedKeyframe> selectedKeyframes; // in selection order
+};
+
+} // namespace kavro_engine

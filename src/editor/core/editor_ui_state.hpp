@@ -1,0 +1,48 @@
+#pragma once
+
+// The editor's view settings kept in "editor.config.json" and the transient interface state of the
+// runtime: window geometry, scale and theme, viewport view, preview options, close-dialog flags.
+
+#include "window/gui_settings.hpp"
+#include "window/window_placement.hpp"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+namespace kavro_engine {
+
+// The GUI context is created from `gui` (layout file (project folder) / "editor.layout.ini", theme,
+// font scale) and keeps a pointer to its layout path; the fullscreen toggle reads and writes
+// `placement` (windowed position and size, maximised, fullscreen now).
+struct EditorUiState {
+    GuiSettings gui;
+    int32_t windowWidth = 1280; // size the window is created with
+    int32_t windowHeight = 720;
+    WindowPlacement placement;
+    bool viewportOnly = false;
+    bool focusMode = false;
+    bool smartWheelRequiresCtrl = true;
+    bool smartWheelInverted = false;
+    bool useSavedLayout = false;
+    float viewportZoom = 1.0f;
+    float viewportPanX = 0.0f;
+    float viewportPanY = 0.0f;
+    float presetHoverPreviewWidth = 400.0f;
+    float presetBrowserIconSize = 132.0f;
+    bool autoRegenerateProceduralPreview = false;
+    bool useRightMouseButtonForRotations = false;
+    int32_t inspectorPreviewAspect = 0; // 0 "4:3", 1 "16:10", 2 "16:9"
+    int32_t previewBackground = 0;      // 0 "Checkerboard", 1 "Gray", 2 "White", 3 "Cream", 4 "Greenscreen"
+    int32_t screenshotResolution = 0;   // 0 "1920x1080", 1 "4K (3840x2160)", 2 "8K (7680x4320)"
+    bool useVulkanAssetPreview = true;
+    int32_t timelineAudioView = 0; // 0 waveform, 1 spectrogram
+    std::unordered_set<std::string> assetFilters;
+
+    // The "Unsaved Project Changes" dialog: a close waits for it.
+    bool closeRequested = false;
+    bool closeDialogOpenPending = false;
+    bool closeDialogShown = false;
+};
+
+} // namespace kavro_engine

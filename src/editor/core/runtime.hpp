@@ -1,0 +1,210 @@
+#pragma once
+
+// EditorApp and its runtime: the one object that holds a running editor or playback (document,
+// selection, timeline and playback, undo, interface state, caches, audio, procedural generation,
+// window). The runtime's operations are defined by concern in runtime_<concern>.cpp; the
+// application shell defines EditorApp's lifetime and the frame loop.
+
+#include "assets/asset_scan.hpp"
+#include "assets/audio_analysis.hpp"
+#include "assets/audio_player.hpp"
+#include "assets/preview_mesh_cache.hpp"
+#include "document/project_records.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "editor/core/editor_config_json.hpp"
+#include "editor/core/editor_document_state.hpp"
+#include "editor/core/editor_shortcuts.hpp"
+#include "editor/core/editor_selection.hpp"
+#include "editor/core/editor_ui_state.hpp"
+#include "editor/core/launch_flags.hpp"
+#include "editor/core/runtime_services.hpp"
+#include "editor/core/timeline_state.hpp"
+#include "editor/core/undo_history.hpp"
+#include "procedural/procedural_generator_registry.hpp"
+#include "procedural/procedural_job_queue.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+
+class EditorApp {
+public:
+    class Runtime;
+};
+
+class EditorApp::Runtime {
+public:
+    // The runtime is whole after construction and needs no window until initialize: the editor
+    // state, caches, audio players and the generation worker all exist. An empty base folder means
+    // the working folder.
+    Runtime(Project project, std::filesystem::path projectFile, int mode, std::filesystem::path resourcesBaseFolder,
+            LaunchFlags flags, RuntimeServices runtimeServices = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    bool isEditorMode() const { return document.mode == kEditorMode; }
+    std::filesystem::path projectDirectory() const;
+
+    // --- Document state (runtime_document.cpp) ---
+    std::string assetDisplayName(const AssetRecord& asset);
+    ProceduralAssetDefinition proceduralDefinition(const AssetRecord& asset);
+    bool hasPresetUpdate(const AssetRecord& asset);
+    bool hasProceduralDefinition(const std::string& assetId) const;
+    ProceduralPresetDefinition preset(const std::filesystem::path& path);
+    std::string resolveProjectPath(const std::filesystem::path& path) const;
+    void setProceduralDefinition(const std::string& assetId, ProceduralAssetDefinition definition);
+    void setPreset(const std::filesystem::path& path, ProceduralPresetDefinition presetDefinition);
+    void removePresetFromCache(const std::filesystem::path& path);
+    void removePreset(const std::filesystem::path& path);
+    EditorDocumentSnapshot captureDocument() const;
+    void restoreDocument(EditorDocumentSnapshot snapshot);
+    void saveDocumentFiles();
+
+    // --- Change notification and log (runtime_changes.cpp) ---
+    void appendLog(std::string line);
+    void markProjectChanged(const char* message, bool log);
+    bool hasValidSceneSelection() const;
+
+    // --- Undo and redo, editor configuration, saving and rescans, shortcuts
+    //     (runtime_undo.cpp, runtime_config.cpp, runtime_save.cpp, runtime_shortcuts.cpp) ---
+    EditorSnapshot captureEditorSnapshot() const;
+    void captureEditorSnapshotInto(EditorSnapshot& out) const;
+    void pushUndoSnapshot();
+    void undo();
+    void redo();
+    void applyEditorSnapshot(EditorSnapshot snapshot, const char* message);
+    void beginInspectorUndoScope();
+    void commitPendingUndoSnapshot();
+    void endInspectorUndoScope();
+    InspectorGestureInput inspectorGestureInput() const;
+    std::filesystem::path editorConfigPath() const;
+    void saveEditorConfig();
+    std::optional<EditorWindowGeometry> windowGeometry() const;
+    void adjustUiScale(float delta);
+    bool saveProject();
+    void handleEditorShortcuts();
+    void runEditorShortcut(EditorShortcut shortcut);
+    // Steps that later parts fill; each does nothing until then.
+    void resetDraftAfterRestore();
+    void requeueRestoredProceduralAsset(const std::string& assetId);
+    void queuePresetPreview(const std::filesystem::path& presetPath);
+    void writePendingProceduralMeshCaches();
+    void invalidateAssetPreview(const std::string& assetId);
+    void ensureProceduralMesh(const AssetRecord& asset);
+    void copySelectedKeyframes();
+    void pasteKeyframes();
+    void deleteSelectedKeyframes();
+
+    // --- Selection (runtime_selection.cpp) ---
+    void selectScene(int sceneIndex);
+    void selectObject(int objectIndex);
+    void selectVisualLayer(int layerIndex);
+    void selectSceneContent();
+    void selectAssetById(const std::string& assetId);
+    void selectPreset(const std::filesystem::path& presetPath);
+    void selectKeyframe(const std::string& trackId, int64_t tick, bool additive, bool remove);
+    bool isKeyframeSelected(const std::string& trackId, int64_t tick) const;
+    std::string selectedKeyframesInterpolation() const;
+
+    // --- Timeline time, evaluation and playback (runtime_timeline.cpp) ---
+    void evaluateAtGlobalTick();
+    void refreshEvaluation();
+    void applyEvaluatedTransforms();
+    void advancePlayback();
+    void startPlaybackSequence();
+    void jumpToAdjacentScene(int direction, bool restartCurrentFirst);
+    void stepFrames(int frames);
+    void seekToProjectStart();
+    int64_t snapTick(int64_t tick, bool bypassSnap) const;
+    bool sceneClipRange(int sceneIndex, int64_t& startTick, int64_t& durationTicks, float& speed) const;
+    int64_t selectedSceneStartTick() const;
+
+    // --- Timeline view (runtime_timeline_view.cpp) ---
+    void revealTickRange(int64_t startTick, int64_t endTick);
+    void revealSceneInTimeline(int sceneIndex);
+    void revealObjectInTimeline(int objectIndex);
+    void followPlayhead();
+    void frameSelectedKeyframes(float areaWidth, int64_t clipStartTick, float speed);
+    void scrollTimeline(float wheel);
+    void autoScrollTimeline(float mouseX, float left, float right);
+
+    // --- Start-up and close (runtime_startup.cpp) ---
+    void initialize();
+    bool layoutIniHasCurrentPanels() const;
+    void requestClose();
+
+    // --- Playback preload (runtime_preload.cpp) ---
+    void preloadSequenceResources();
+
+    // --- Soundtrack and audio preview (runtime_audio.cpp) ---
+    void reloadSoundtrack();
+    void updateAudioPreviewHover(const AssetRecord& asset);
+    void stopAudioPreview();
+
+    // --- Window (runtime_window.cpp) ---
+    void initializeVulkan();
+    void selectMsaaSamples();
+    void createSurface();
+    void initializeImGui();
+    void initializeRenderer();
+    void presentFrame();
+    // Records one frame in which the renderer uploads everything the scenes of the order draw,
+    // submits it and waits for the device.
+    void uploadPreloadFrame(const std::vector<int32_t>& order);
+    void toggleFullscreen();
+    void setWindowShouldClose(bool close);
+    double clockSeconds() const;
+    float frameDeltaSeconds() const;
+
+    // --- Filled by the editor configuration, saving, previews and procedural workflow ---
+    void loadEditorConfig();
+    void rescanAssets();
+    void installAssetPreviewHook();
+    void invalidatePresetPreview(const std::filesystem::path& presetPath);
+
+    // Members in construction order; the document is the first part of the runtime, and the
+    // renderer is destroyed before the window whose device it uses.
+    EditorDocumentState document;
+    VulkanWindow vulkanWindow;
+    EditorUiState ui;
+    LaunchFlags launchFlags;
+    std::optional<MsaaMode> pendingMsaaMode;
+    std::filesystem::path resourcesBase;
+    EditorSelection selection;
+    TimelineState timeline;
+    PlaybackState playback;
+    UndoHistory undoHistory;
+    InspectorUndoGesture inspectorUndo; // the Inspector's gesture: its snapshot and tracking flag
+    std::optional<ProceduralAssetDefinition> draftDefinition;
+    std::filesystem::path draftPresetPath;
+    AssetScanState assetScanState;
+    PreviewMeshCache previewMeshCache;
+    RasterTraceCache rasterTraceCache;
+    KavroRenderer renderer;
+    RuntimeServices services;
+    AudioPlayer soundtrackPlayer;
+    AudioPlayer audioPreviewPlayer;
+    AudioVisualization soundtrackVisualization;
+    std::string audioPreviewAssetId; // asset the preview player plays
+    std::string audioHoverAssetId;   // audio asset the pointer rests on
+    double audioHoverStartTime = 0.0;
+    ProceduralGeneratorRegistry generatorRegistry;
+    ProceduralJobQueue jobQueue;
+
+private:
+    WindowLog logSink();
+    void restoreSelectionAfterSnapshot(const char* message);
+    void refreshRestoredPresetPreview(const std::string& presetKey);
+    void refreshRasterTrace(const AssetRecord& asset);
+    void finishPlayback();
+    void fillSelectedNameBuffers();
+};
+
+} // namespace kavro_engine

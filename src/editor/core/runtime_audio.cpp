@@ -1,0 +1,79 @@
+// The soundtrack (player and analysis of the project's audio asset) and the hover preview of audio
+// assets in the Asset Library.
+
+#include "editor/core/runtime.hpp"
+
+#include "animation/draw_profile_resolution.hpp"
+#include "document/utf8_path.hpp"
+
+#include <algorithm>
+
+namespace kavro_engine {
+
+namespace {
+
+bool isAudioAsset(const AssetRecord& asset)
+{
+    return asset.type == AssetKind::Wav || asset.type == AssetKind::Mp3;
+}
+
+} // namespace
+
+void EditorApp::Runtime::reloadSoundtrack()
+{
+    soundtrackPlayer.shutdown();
+    soundtrackVisualization.reset();
+    const auto& audio = document.project.audio;
+    if (!audio || !audio->enabled || audio->assetId.empty()) return;
+
+    const AssetRecord* asset = findAsset(document.project, audio->assetId);
+    if (!asset || !isAudioAsset(*asset)) {
+        appendLog(std::string(kSoundtrackNotAudio));
+        return;
+    }
+    const std::filesystem::path path = projectDirectory() / asset->source;
+    if (!soundtrackPlayer.load(path)) {
+        appendLog(std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
+        return;
+    }
+    if (!soundtrackVisualization.analyse(path)) appendLog(std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
+    soundtrackPlayer.setVolume(std::clamp(audio->volume, 0.0f, 1.0f));
+    appendLog(std::string(kSoundtrackLoaded) + asset->name);
+}
+
+void EditorApp::Runtime::updateAudioPreviewHover(const AssetRecord& asset)
+{
+    if (timeline.playing || !isAudioAsset(asset)) return;
+    if (asset.id == audioPreviewAssetId && audioPreviewPlayer.hasSound()) return;
+
+    const double now = clockSeconds();
+    if (asset.id != audioHoverAssetId) {
+        audioPreviewPlayer.stop();
+        audioPreviewPlayer.shutdown();
+        audioPreviewAssetId.clear();
+        audioHoverAssetId = asset.id;
+        audioHoverStartTime = now;
+        return;
+    }
+    if (now - audioHoverStartTime < kAudioPreviewRestSeconds) return;
+
+    stopAudioPreview();
+    const std::filesystem::path path = projectDirectory() / asset.source;
+    if (!audioPreviewPlayer.load(path)) {
+        appendLog(std::string(kAudioPreviewLoadFailed) + pathToUtf8(path));
+        return;
+    }
+    audioPreviewPlayer.setVolume(kAudioPreviewVolume);
+    if (audioPreviewPlayer.play()) audioPreviewAssetId = asset.id;
+}
+
+void EditorApp::Runtime::stopAudioPreview()
+{
+    if (!audioPreviewAssetId.empty()) audioPreviewPlayer.stop();
+    audioPreviewAssetId.clear();
+    audioHoverAssetId.clear();
+    audioHoverStartTime = 0.0;
+    audioPreviewPlayer.shutdown();
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,29 @@
+// The log and the one call that every edit of the document ends in.
+
+#include "editor/core/runtime.hpp"
+
+namespace kavro_engine {
+
+void EditorApp::Runtime::appendLog(std::string line)
+{
+    document.logLines.push_back(std::move(line));
+    if (document.logLines.size() > kLogLineLimit) document.logLines.erase(document.logLines.begin());
+}
+
+void EditorApp::Runtime::markProjectChanged(const char* message, bool log)
+{
+    // The gesture's snapshot goes first, before anything can observe the change; the evaluation
+    // runs last so that it sees the finished edit.
+    if (inspectorUndo.inspectorEditTracking) commitPendingUndoSnapshot();
+    document.hasUnsavedChanges = true;
+    if (log) appendLog(std::string(kLogInfo) + (message ? message : ""));
+    if (document.boundProject && hasValidSceneSelection()) refreshEvaluation();
+}
+
+bool EditorApp::Runtime::hasValidSceneSelection() const
+{
+    return selection.selectedScene >= 0 &&
+           static_cast<std::size_t>(selection.selectedScene) < document.project.scenes.size();
+}
+
+} // namespace kavro_engine

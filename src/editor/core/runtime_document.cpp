@@ -1,0 +1,181 @@
+// The document state: construction, display names of assets, the write-back caches of procedural
+// definitions and presets, and writing them on save.
+
+#include "editor/core/runtime.hpp"
+
+#include "animation/draw_profile_resolution.hpp"
+#include "document/path_inside_folder.hpp"
+#include "document/project_file.hpp"
+#include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
+
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+
+namespace kavro_engine {
+
+EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode)
+    : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
+      boundProjectFile(&projectPath), mode(static_cast<uint8_t>(runMode)), logLines{std::string(kLogStartLine)}
+{
+}
+
+std::string textParameterCaption(const nlohmann::json& parameters)
+{
+    if (!parameters.is_object()) return std::string(kEmptyTextCaption);
+    const auto found = parameters.find(kTextParameterKey);
+    if (found == parameters.end() || !found->is_string()) return std::string(kEmptyTextCaption);
+    const std::string& text = found->get_ref<const std::string&>();
+
+    std::string folded;
+    bool pendingSeparator = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80 && std::isspace(byte)) {
+            pendingSeparator = !folded.empty();
+            ++at;
+            continue;
+        }
+        if (pendingSeparator) folded.push_back(' ');
+        pendingSeparator = false;
+        const std::size_t length = utf8SequenceLength(text, at);
+        folded.append(text, at, length);
+        at += length;
+    }
+    if (folded.empty()) return std::string(kEmptyTextCaption);
+
+    std::size_t end = 0;
+    for (std::size_t count = 0; count < kTextCaptionCharacters && end < folded.size(); ++count)
+        end += utf8SequenceLength(folded, end);
+    if (end >= folded.size()) return folded;
+    folded.resize(end);
+    folded += kTextCaptionEllipsis;
+    return folded;
+}
+
+std::string EditorApp::Runtime::assetDisplayName(const AssetRecord& asset)
+{
+    if (asset.type != AssetKind::Procedural || asset.generatorId != kTextGeneratorId) return asset.name;
+    try {
+        return textParameterCaption(proceduralDefinition(asset).parameters);
+    } catch (const std::exception&) {
+        return asset.name;
+    }
+}
+
+ProceduralAssetDefinition EditorApp::Runtime::proceduralDefinition(const AssetRecord& asset)
+{
+    const std::filesystem::path definitionFile = projectDirectory() / asset.source;
+    const auto cached = document.proceduralDefinitions.find(asset.id);
+    const bool fromCache = cached != document.proceduralDefinitions.end();
+    ProceduralAssetDefinition definition = fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);
+    if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
+
+    try {
+        const ProceduralPresetDefinition source = preset(definitionFile.parent_path() / definition.preset.path);
+        definition.presetMissing = false;
+        definition.presetChanged = definition.preset.revision != source.revision;
+        if (!fromCache) {
+            definition.parameters = mergeJsonObjects(definition.presetSnapshot.parameters, definition.overrides);
+        }
+    } catch (const std::exception&) {
+        definition.presetChanged = false;
+        definition.presetMissing = true;
+    }
+    return definition;
+}
+
+bool EditorApp::Runtime::hasPresetUpdate(const AssetRecord& asset)
+{
+    try {
+        return proceduralDefinition(asset).presetChanged;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool EditorApp::Runtime::hasProceduralDefinition(const std::string& assetId) const
+{
+    return document.proceduralDefinitions.contains(assetId);
+}
+
+ProceduralPresetDefinition EditorApp::Runtime::preset(const std::filesystem::path& path)
+{
+    const std::string key = resolveProjectPath(path);
+    const auto cached = document.presets.find(key);
+    if (cached != document.presets.end()) return cached->second;
+    return ProceduralAssetSerializer::loadPreset(pathFromUtf8(key));
+}
+
+std::string EditorApp::Runtime::resolveProjectPath(const std::filesystem::path& path) const
+{
+    const std::filesystem::path full = path.is_absolute() ? path : projectDirectory() / path;
+    return pathToUtf8(full.lexically_normal());
+}
+
+void EditorApp::Runtime::setProceduralDefinition(const std::string& assetId, ProceduralAssetDefinition definition)
+{
+    document.proceduralDefinitions.insert_or_assign(assetId, std::move(definition));
+}
+
+void EditorApp::Runtime::setPreset(const std::filesystem::path& path, ProceduralPresetDefinition presetDefinition)
+{
+    document.presets.insert_or_assign(resolveProjectPath(path), std::move(presetDefinition));
+}
+
+void EditorApp::Runtime::removePresetFromCache(const std::filesystem::path& path)
+{
+    document.presets.erase(resolveProjectPath(path));
+}
+
+void EditorApp::Runtime::removePreset(const std::filesystem::path& path)
+{
+    removePresetFromCache(path);
+    invalidatePresetPreview(path);
+}
+
+EditorDocumentSnapshot EditorApp::Runtime::captureDocument() const
+{
+    return {document.project, document.proceduralDefinitions, document.presets};
+}
+
+void EditorApp::Runtime::restoreDocument(EditorDocumentSnapshot snapshot)
+{
+    document.project = std::move(snapshot.project);
+    document.proceduralDefinitions = std::move(snapshot.proceduralDefinitions);
+    document.presets = std::move(snapshot.presets);
+}
+
+void EditorApp::Runtime::saveDocumentFiles()
+{
+    if (!document.boundProject || !document.boundProjectFile) throw std::runtime_error(std::string(kDocumentNotBound));
+    const std::filesystem::path folder = projectDirectory();
+
+    // A definition's file comes from the asset's source in the project file: only files inside the
+    // project folder are written, so a crafted source cannot make a save overwrite files elsewhere.
+    // A refused edit stays cached, so the session keeps it.
+    ProceduralDefinitionCache refused;
+    std::vector<std::string> refusals;
+    for (const auto& [assetId, definition] : document.proceduralDefinitions) {
+        const AssetRecord* asset = findAsset(document.project, assetId);
+        if (!asset) continue;
+        const std::filesystem::path target = folder / asset->source;
+        if (asset->source.is_absolute() || !isPathInsideFolder(target, folder)) {
+            refused.emplace(assetId, definition);
+            refusals.push_back(std::string(kDefinitionOutsideProject) + pathToUtf8(asset->source));
+            continue;
+        }
+        ProceduralAssetSerializer::save(definition, target);
+    }
+    for (const auto& [key, presetDefinition] : document.presets)
+        ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key));
+    saveProjectWithBackup(document.project, document.projectPath);
+
+    for (std::string& line : refusals)
+        appendLog(std::move(line));
+    document.proceduralDefinitions = std::move(refused);
+    document.presets.clear();
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,23 @@
+// The playback preload: every resource the sequence draws is checked and made resident in one
+// frame before playback starts.
+
+#include "editor/core/runtime.hpp"
+
+#include "animation/sequence_evaluation.hpp"
+#include "render/preload_dependencies.hpp"
+
+namespace kavro_engine {
+
+void EditorApp::Runtime::preloadSequenceResources()
+{
+    const std::vector<int32_t> order = sequenceSceneOrder(document.project);
+    if (order.empty()) {
+        appendLog(std::string(kPreloadNoScenes));
+        return;
+    }
+    checkPreloadDependencies(document.project, projectDirectory(), order, previewMeshCache);
+    uploadPreloadFrame(order);
+    appendLog(std::string(kPreloadDonePrefix) + std::to_string(order.size()) + std::string(kPreloadDoneSuffix));
+}
+
+} // namespace kavro_engine

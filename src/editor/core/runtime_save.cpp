@@ -1,0 +1,76 @@
+// Saving the project with its cached procedural files, and rescanning the assets on disk.
+
+#include "editor/core/runtime.hpp"
+
+#include "editor/core/editor_constants.hpp"
+
+#include <exception>
+
+namespace kavro_engine {
+
+bool EditorApp::Runtime::saveProject()
+{
+    try {
+        saveDocumentFiles();
+        writePendingProceduralMeshCaches();
+    } catch (const std::exception& error) {
+        // Whatever was written before the failure stays on disk; the project stays unsaved.
+        appendLog(std::string(kSaveFailedPrefix) + error.what());
+        return false;
+    }
+    document.hasUnsavedChanges = false;
+    appendLog(std::string(kProjectSavedLog));
+    return true;
+}
+
+void EditorApp::Runtime::rescanAssets()
+{
+    AssetScanReport report;
+    try {
+        scanAssets(assetScanState, report, document.project.assets, projectDirectory());
+    } catch (const std::exception& error) {
+        // Only an unreadable file status gets here; the previous scan's results stay.
+        appendLog(std::string(kAssetScanFailedPrefix) + error.what());
+        return;
+    }
+    document.missingAssetIds = {report.missingAssetIds.begin(), report.missingAssetIds.end()};
+    document.changedAssetIds = {report.changedAssetIds.begin(), report.changedAssetIds.end()};
+    for (const std::string& assetId : report.changedAssetIds) {
+        previewMeshCache.invalidateAsset(assetId);
+        invalidateAssetPreview(assetId);
+    }
+    for (std::string& line : report.messages)
+        appendLog(std::move(line));
+
+    for (const AssetRecord& asset : document.project.assets) {
+        if (asset.type != AssetKind::Raster || document.missingAssetIds.contains(asset.id)) continue;
+        refreshRasterTrace(asset);
+    }
+    for (const AssetRecord& asset : document.project.assets) {
+        if (asset.type != AssetKind::Procedural || document.missingAssetIds.contains(asset.id)) continue;
+        ensureProceduralMesh(asset);
+    }
+}
+
+void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
+{
+    const RasterTraceResult result = rasterTraceCache.getOrTrace(asset, projectDirectory());
+    if (!result.traced) {
+        appendLog(std::string(kRasterCacheFailedPrefix) + asset.name + std::string(kRasterCacheFailedSeparator) +
+                  result.error);
+        return;
+    }
+    appendLog(std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
+}
+
+// Filled by the derived caches: meshes generated for definitions unsaved until now.
+void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
+
+// Filled by the asset preview service: thumbnails of a changed asset are made again.
+void EditorApp::Runtime::invalidateAssetPreview(const std::string&) {}
+
+// Filled by the procedural workflow: the cached mesh is loaded, or the asset queued for generation
+// without replacing a job already queued for it.
+void EditorApp::Runtime::ensureProceduralMesh(const AssetRecord&) {}
+
+} // namespace kavro_engine

@@ -1,0 +1,196 @@
+// Selection: each select operation sets its part and clears the parts it excludes, and keeps the
+// timeline and the Inspector's name buffers in step.
+
+#include "editor/core/runtime.hpp"
+
+#include "animation/draw_profile_resolution.hpp"
+#include "document/text_utils.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace kavro_engine {
+
+namespace {
+
+bool indexIn(int index, std::size_t count)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
+// The parts a scene-level choice (object, layer, content) replaces.
+void clearSceneParts(EditorSelection& selection)
+{
+    selection.selectedObject = -1;
+    selection.selectedVisualLayer = -1;
+    selection.sceneContentSelected = false;
+    selection.selectedAsset = -1;
+    selection.selectedPreset.clear();
+}
+
+const Keyframe* findSelectedKeyframe(const Scene& scene, const SelectedKeyframe& entry)
+{
+    for (const TimelineTrack& track : scene.tracks) {
+        if (track.id != entry.trackId) continue;
+        for (const Keyframe& key : track.keyframes) {
+            if (key.timeTick == entry.tick) return &key;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void EditorApp::Runtime::selectScene(int sceneIndex)
+{
+    clearSceneParts(selection);
+    selection.selectedContentTrackId.clear();
+    if (!indexIn(sceneIndex, document.project.scenes.size())) {
+        selection.selectedScene = -1;
+        fillNameBuffer(document.sceneNameBuffer, "");
+        return;
+    }
+    const int previous = selection.selectedScene;
+    selection.assetInspector = false;
+    selection.selectedScene = sceneIndex;
+    timeline.sceneTime = 0.0f;
+    timeline.globalTick = selectedSceneStartTick();
+    fillNameBuffer(document.sceneNameBuffer, document.project.scenes[static_cast<std::size_t>(sceneIndex)].name);
+    if (sceneIndex != previous) revealSceneInTimeline(sceneIndex);
+    refreshEvaluation();
+}
+
+void EditorApp::Runtime::selectObject(int objectIndex)
+{
+    const bool validScene = hasValidSceneSelection();
+    const Scene* scene =
+        validScene ? &document.project.scenes[static_cast<std::size_t>(selection.selectedScene)] : nullptr;
+    const int previous = selection.selectedObject;
+    clearSceneParts(selection);
+    if (!scene || !indexIn(objectIndex, scene->objects.size())) {
+        if (!scene) selection.selectedContentTrackId.clear();
+        fillNameBuffer(document.objectNameBuffer, "");
+        return;
+    }
+    selection.selectedObject = objectIndex;
+    selection.assetInspector = false;
+    selection.selectedContentTrackId.clear();
+    fillNameBuffer(document.objectNameBuffer, scene->objects[static_cast<std::size_t>(objectIndex)].name);
+    if (objectIndex != previous) revealObjectInTimeline(objectIndex);
+}
+
+void EditorApp::Runtime::selectVisualLayer(int layerIndex)
+{
+    if (!hasValidSceneSelection() ||
+        !indexIn(layerIndex,
+                 document.project.scenes[static_cast<std::size_t>(selection.selectedScene)].visualLayers.size())) {
+        selection.selectedVisualLayer = -1;
+        return;
+    }
+    clearSceneParts(selection);
+    selection.selectedVisualLayer = layerIndex;
+    selection.assetInspector = false;
+    selection.selectedContentTrackId.clear();
+}
+
+void EditorApp::Runtime::selectSceneContent()
+{
+    const bool validScene = hasValidSceneSelection();
+    selection.selectedObject = -1;
+    selection.selectedVisualLayer = -1;
+    selection.selectedAsset = -1;
+    selection.sceneContentSelected = validScene;
+    if (!validScene) return;
+    selection.assetInspector = false;
+    selection.selectedPreset.clear();
+    selection.selectedContentTrackId.clear();
+    refreshEvaluation();
+}
+
+void EditorApp::Runtime::selectAssetById(const std::string& assetId)
+{
+    const auto& assets = document.project.assets;
+    const auto found =
+        std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& asset) { return asset.id == assetId; });
+    if (found == assets.end()) return;
+    selection.selectedObject = -1;
+    selection.selectedVisualLayer = -1;
+    selection.selectedAsset = static_cast<int>(found - assets.begin());
+    selection.sceneContentSelected = false;
+    selection.selectedPreset.clear();
+    selection.assetInspector = true;
+}
+
+void EditorApp::Runtime::selectPreset(const std::filesystem::path& presetPath)
+{
+    const std::filesystem::path full =
+        (presetPath.is_absolute() ? presetPath : projectDirectory() / presetPath).lexically_normal();
+    try {
+        (void)preset(full);
+    } catch (const std::exception& error) {
+        appendLog(std::string(kCannotOpenPreset) + error.what());
+        return;
+    }
+    selection.selectedPreset = full;
+    selection.selectedScene = -1;
+    selection.selectedObject = -1;
+    selection.selectedVisualLayer = -1;
+    selection.sceneContentSelected = false;
+    selection.selectedAsset = -1;
+    selection.assetInspector = false;
+    selection.selectedKeyframes.clear();
+}
+
+void EditorApp::Runtime::selectKeyframe(const std::string& trackId, int64_t tick, bool additive, bool remove)
+{
+    auto& keys = selection.selectedKeyframes;
+    if (!additive && !remove) keys.clear();
+    const SelectedKeyframe entry{trackId, tick};
+    const auto found = std::find(keys.begin(), keys.end(), entry);
+    if (remove) {
+        if (found != keys.end()) keys.erase(found);
+        return;
+    }
+    if (found == keys.end()) keys.push_back(entry);
+}
+
+bool EditorApp::Runtime::isKeyframeSelected(const std::string& trackId, int64_t tick) const
+{
+    const auto& keys = selection.selectedKeyframes;
+    return std::find(keys.begin(), keys.end(), SelectedKeyframe{trackId, tick}) != keys.end();
+}
+
+std::string EditorApp::Runtime::selectedKeyframesInterpolation() const
+{
+    const std::string linear(kInterpolationLinear);
+    if (selection.selectedKeyframes.empty() || !hasValidSceneSelection()) return linear;
+    const Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
+    const std::string* candidate = nullptr;
+    for (const SelectedKeyframe& entry : selection.selectedKeyframes) {
+        const Keyframe* key = findSelectedKeyframe(scene, entry);
+        if (!key) continue;
+        if (!candidate)
+            candidate = &key->outInterpolation;
+        else if (key->outInterpolation != *candidate)
+            return std::string(kInterpolationMixed);
+    }
+    return candidate ? *candidate : linear;
+}
+
+void EditorApp::Runtime::fillSelectedNameBuffers()
+{
+    if (!hasValidSceneSelection()) {
+        fillNameBuffer(document.sceneNameBuffer, "");
+        fillNameBuffer(document.objectNameBuffer, "");
+        return;
+    }
+    const Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
+    fillNameBuffer(document.sceneNameBuffer, scene.name);
+    const bool hasObject = indexIn(selection.selectedObject, scene.objects.size());
+    fillNameBuffer(document.objectNameBuffer,
+                   hasObject ? std::string_view(scene.objects[static_cast<std::size_t>(selection.selectedObject)].name)
+                             : std::string_view());
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,132 @@
+// Undo and redo of the runtime: snapshots of the document and the open draft, making a snapshot the
+// current state again, and the Inspector's one-snapshot-per-gesture scope.
+
+#include "editor/core/runtime.hpp"
+
+#include "document/project_normalization.hpp"
+#include "editor/core/editor_constants.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace kavro_engine {
+
+void EditorApp::Runtime::captureEditorSnapshotInto(EditorSnapshot& out) const
+{
+    // Assignment into an existing snapshot keeps its storage: the Inspector refreshes its snapshot
+    // after every frame.
+    out.project = document.project;
+    out.proceduralDefinitions = document.proceduralDefinitions;
+    out.presets = document.presets;
+    out.draftDefinition = draftDefinition;
+    out.draftPresetPath = draftPresetPath;
+}
+
+EditorSnapshot EditorApp::Runtime::captureEditorSnapshot() const
+{
+    EditorSnapshot snapshot;
+    captureEditorSnapshotInto(snapshot);
+    return snapshot;
+}
+
+void EditorApp::Runtime::pushUndoSnapshot()
+{
+    undoHistory.push(captureEditorSnapshot());
+}
+
+void EditorApp::Runtime::undo()
+{
+    EditorSnapshot restored;
+    if (undoHistory.undo(captureEditorSnapshot(), restored)) applyEditorSnapshot(std::move(restored), kUndoMessage);
+}
+
+void EditorApp::Runtime::redo()
+{
+    EditorSnapshot restored;
+    if (undoHistory.redo(captureEditorSnapshot(), restored)) applyEditorSnapshot(std::move(restored), kRedoMessage);
+}
+
+void EditorApp::Runtime::applyEditorSnapshot(EditorSnapshot snapshot, const char* message)
+{
+    const bool draftChanged = draftDiffers(snapshot, draftDefinition, draftPresetPath);
+    const SnapshotCacheKeys touched = snapshotCacheKeys(snapshot, document.proceduralDefinitions, document.presets);
+
+    restoreDocument(
+        {std::move(snapshot.project), std::move(snapshot.proceduralDefinitions), std::move(snapshot.presets)});
+    draftDefinition = std::move(snapshot.draftDefinition);
+    draftPresetPath = std::move(snapshot.draftPresetPath);
+
+    if (draftChanged) resetDraftAfterRestore();
+    for (const std::string& assetId : touched.assetIds)
+        requeueRestoredProceduralAsset(assetId);
+    for (const std::string& presetKey : touched.presetKeys)
+        refreshRestoredPresetPreview(presetKey);
+
+    normalizeProject(document.project);
+    restoreSelectionAfterSnapshot(message);
+}
+
+void EditorApp::Runtime::restoreSelectionAfterSnapshot(const char* message)
+{
+    selection.selectedKeyframes.clear();
+    if (!hasValidSceneSelection()) {
+        selection.selectedTrackId.clear();
+        selection.selectedContentTrackId.clear();
+        // The restored project differs from the file whichever scene is selected.
+        document.hasUnsavedChanges = true;
+        return;
+    }
+    const Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
+    selection.selectedObject = std::min(selection.selectedObject, static_cast<int>(scene.objects.size()) - 1);
+    const bool trackExists = std::any_of(scene.tracks.begin(), scene.tracks.end(), [&](const TimelineTrack& track) {
+        return track.id == selection.selectedTrackId;
+    });
+    if (!trackExists) selection.selectedTrackId.clear();
+    markProjectChanged(message, false); // marks the project unsaved and evaluates the restored frame
+}
+
+InspectorGestureInput EditorApp::Runtime::inspectorGestureInput() const
+{
+    if (services.inspectorGesture) return services.inspectorGesture();
+    if (!ImGui::GetCurrentContext()) return {};
+    return {ImGui::IsAnyItemActive(),
+            ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)};
+}
+
+void EditorApp::Runtime::beginInspectorUndoScope()
+{
+    beginInspectorGesture(inspectorUndo, inspectorGestureInput(),
+                          [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); });
+}
+
+void EditorApp::Runtime::commitPendingUndoSnapshot()
+{
+    commitInspectorGesture(inspectorUndo, undoHistory);
+}
+
+void EditorApp::Runtime::endInspectorUndoScope()
+{
+    endInspectorGesture(inspectorUndo, inspectorGestureInput(),
+                        [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); });
+}
+
+// Filled by the procedural drafts: cancel the draft's preview job, reset its state and result, mark
+// its preview outdated and regenerate it when automatic regeneration is on.
+void EditorApp::Runtime::resetDraftAfterRestore() {}
+
+// Filled by the procedural generation requests: the asset's pending mesh cache is dropped, the asset
+// is marked pending and, with automatic regeneration on, queued again (replacing a queued job).
+void EditorApp::Runtime::requeueRestoredProceduralAsset(const std::string&) {}
+
+void EditorApp::Runtime::refreshRestoredPresetPreview(const std::string& presetKey)
+{
+    const std::filesystem::path presetPath = pathFromUtf8(presetKey);
+    invalidatePresetPreview(presetPath);
+    if (ui.autoRegenerateProceduralPreview) queuePresetPreview(presetPath);
+}
+
+// Filled by the preset previews.
+void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path&) {}
+
+} // namespace kavro_engine

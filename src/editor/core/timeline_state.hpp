@@ -1,0 +1,34 @@
+#pragma once
+
+// The editor's current moment: the playhead, the scene-local time, the timeline views' zoom and
+// scroll with their switches, and the playback state with the evaluated current frame.
+
+#include "animation/scene_evaluation_records.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kavro_engine {
+
+struct TimelineState {
+    float sceneTime = 0.0f; // seconds local to the selected scene
+    int64_t globalTick = 0; // playhead on the project timeline
+    float pixelsPerSecond = 96.0f;
+    float viewWidth = 800.0f; // pixels of the dopesheet's time area
+    int64_t scrollTick = 0;   // tick at the left edge of the time area
+    bool snap = true;
+    bool sync = true;    // reveal the selection in the timeline
+    bool follow = false; // keep the playhead in view while playing
+    bool playing = false;
+};
+
+struct PlaybackState {
+    std::vector<int32_t> sceneOrder;
+    std::size_t orderIndex = 0;
+    double lastFrameTime = 0.0; // clock seconds at the previous playback-mode frame
+    double playbackTime = 0.0;  // playback-mode position on the project timeline, seconds
+    SceneEvaluation evaluation;
+};
+
+} // namespace kavro_engine

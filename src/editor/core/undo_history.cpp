@@ -1,0 +1,118 @@
+// The undo history's stacks and the Inspector's one-snapshot-per-gesture scope.
+
+#include "editor/core/undo_history.hpp"
+
+#include "editor/core/editor_constants.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace kavro_engine {
+
+void UndoHistory::push(const EditorSnapshot& snapshot)
+{
+    redoStack.clear();
+    if (undoStack.size() < kUndoLimit) {
+        undoStack.push_back(snapshot);
+        return;
+    }
+    // Full: the oldest entry is forgotten. Assigning the new state into it and rotating it to the
+    // back reuses its storage, so a push costs about one copy instead of a copy plus a teardown.
+    undoStack.resize(kUndoLimit);
+    undoStack.front() = snapshot;
+    std::rotate(undoStack.begin(), undoStack.begin() + 1, undoStack.end());
+}
+
+namespace {
+
+bool moveAcross(std::vector<EditorSnapshot>& from, std::vector<EditorSnapshot>& to, const EditorSnapshot& current,
+                EditorSnapshot& out)
+{
+    if (from.empty()) return false;
+    to.push_back(current);
+    out = std::move(from.back());
+    from.pop_back();
+    return true;
+}
+
+void captureInto(std::optional<EditorSnapshot>& slot, const EditorSnapshotCapture& capture)
+{
+    if (!slot) slot.emplace();
+    capture(*slot);
+}
+
+} // namespace
+
+bool UndoHistory::undo(const EditorSnapshot& current, EditorSnapshot& out)
+{
+    return moveAcross(undoStack, redoStack, current, out);
+}
+
+bool UndoHistory::redo(const EditorSnapshot& current, EditorSnapshot& out)
+{
+    return moveAcross(redoStack, undoStack, current, out);
+}
+
+SnapshotCacheKeys snapshotCacheKeys(const EditorSnapshot& restored, const ProceduralDefinitionCache& currentDefinitions,
+                                    const ProceduralPresetCache& currentPresets)
+{
+    SnapshotCacheKeys keys;
+    for (const ProceduralDefinitionCache* definitions : {&restored.proceduralDefinitions, &currentDefinitions}) {
+        for (const auto& entry : *definitions)
+            keys.assetIds.insert(entry.first);
+    }
+    for (const ProceduralPresetCache* presets : {&restored.presets, &currentPresets}) {
+        for (const auto& entry : *presets)
+            keys.presetKeys.insert(entry.first);
+    }
+    return keys;
+}
+
+namespace {
+
+nlohmann::json draftJson(const std::optional<ProceduralAssetDefinition>& draft)
+{
+    return draft ? nlohmann::json(*draft) : nlohmann::json();
+}
+
+} // namespace
+
+bool draftDiffers(const EditorSnapshot& restored, const std::optional<ProceduralAssetDefinition>& currentDraft,
+                  const std::filesystem::path& currentPresetPath)
+{
+    if (draftJson(restored.draftDefinition) != draftJson(currentDraft)) return true;
+    return restored.draftPresetPath != currentPresetPath;
+}
+
+void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
+                           const EditorSnapshotCapture& capture)
+{
+    gesture.inspectorEditTracking = true;
+    if (!gesture.pendingInspectorSnapshot || input.mouseClicked) {
+        captureInto(gesture.pendingInspectorSnapshot, capture);
+        gesture.pendingSnapshotPushed = false;
+        return;
+    }
+    // A drag or text edit that goes on keeps its snapshot and whether it was pushed.
+    if (input.anyItemActive) return;
+    gesture.pendingSnapshotPushed = false;
+}
+
+void commitInspectorGesture(InspectorUndoGesture& gesture, UndoHistory& history)
+{
+    if (gesture.pendingSnapshotPushed || !gesture.pendingInspectorSnapshot) return;
+    history.push(*gesture.pendingInspectorSnapshot);
+    gesture.pendingSnapshotPushed = true;
+}
+
+void endInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
+                         const EditorSnapshotCapture& capture)
+{
+    gesture.inspectorEditTracking = false;
+    if (input.anyItemActive) return;
+    // The state after this frame is where the next gesture starts from.
+    captureInto(gesture.pendingInspectorSnapshot, capture);
+    gesture.pendingSnapshotPushed = false;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,80 @@
+#pragma once
+
+// Undo by whole-document snapshots: the project, both write-back caches of procedural files and the
+// open procedural draft are copied before an edit and swapped back on undo. The Inspector groups its
+// edits by gesture: one snapshot taken before the gesture, pushed the first time the gesture changes
+// something.
+
+#include "editor/core/editor_document_state.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kavro_engine {
+
+struct EditorSnapshot {
+    Project project;
+    ProceduralDefinitionCache proceduralDefinitions;
+    ProceduralPresetCache presets;
+    std::optional<ProceduralAssetDefinition> draftDefinition; // empty: no draft open
+    std::filesystem::path draftPresetPath;
+};
+
+// Both stacks together never hold more than kUndoLimit snapshots: a push leaves at most that
+// many undo entries and an empty redo stack; undo and redo move one entry across.
+struct UndoHistory {
+    std::vector<EditorSnapshot> undoStack; // oldest first
+    std::vector<EditorSnapshot> redoStack; // most recently undone last
+
+    void push(const EditorSnapshot& snapshot);
+    // Both return false and change nothing when their stack is empty; otherwise `current` is kept on
+    // the other stack and the restored state is moved into `out`.
+    bool undo(const EditorSnapshot& current, EditorSnapshot& out);
+    bool redo(const EditorSnapshot& current, EditorSnapshot& out);
+};
+
+// The definitions and presets a restore touches: the cache keys of the restored state and of the
+// state it replaces. An asset whose first edit is undone has no entry in the restored state, yet its
+// mesh and its preset's preview were made from that edit and must be made again.
+struct SnapshotCacheKeys {
+    std::set<std::string> assetIds;
+    std::set<std::string> presetKeys;
+};
+
+SnapshotCacheKeys snapshotCacheKeys(const EditorSnapshot& restored, const ProceduralDefinitionCache& currentDefinitions,
+                                    const ProceduralPresetCache& currentPresets);
+// True when the restored draft differs from the open one: by definition (compared as JSON, no draft
+// as null) or, with equal definitions, by the preset path it came from.
+bool draftDiffers(const EditorSnapshot& restored, const std::optional<ProceduralAssetDefinition>& currentDraft,
+                  const std::filesystem::path& currentPresetPath);
+
+// Fills a snapshot with the current state. Assigning into an existing snapshot lets its strings and
+// lists keep their storage, which is what makes the Inspector's snapshot after every frame cheap.
+using EditorSnapshotCapture = std::function<void(EditorSnapshot&)>;
+
+// What the interface reports for the frame in which the Inspector is drawn.
+struct InspectorGestureInput {
+    bool anyItemActive = false; // a drag or a text edit goes on
+    bool mouseClicked = false;  // the left or the right button was clicked this frame
+};
+
+// The Inspector's gesture: the state before it and whether that state is already on the history.
+struct InspectorUndoGesture {
+    std::optional<EditorSnapshot> pendingInspectorSnapshot;
+    bool pendingSnapshotPushed = false;
+    bool inspectorEditTracking = false; // the Inspector is being drawn; changes now belong to the gesture
+};
+
+void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
+                           const EditorSnapshotCapture& capture);
+// Pushes the pending snapshot at most once per gesture.
+void commitInspectorGesture(InspectorUndoGesture& gesture, UndoHistory& history);
+void endInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
+                         const EditorSnapshotCapture& capture);
+
+} // namespace kavro_engine

@@ -1,0 +1,214 @@
+// The configuration file's reader and writer: defaults, clamps, the window key pairs, choice names,
+// the written form and the temporary-file protocol.
+
+#include "editor/core/editor_config_json.hpp"
+
+#include "editor/core/editor_constants.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kavro_engine {
+namespace {
+
+using test::readFileText;
+using test::TempDir;
+using test::writeFileText;
+
+struct LoadedConfig {
+    EditorUiState values;
+    bool sync = kTimelineSyncDefault;
+    bool follow = kTimelineFollowDefault;
+    std::string warning;
+};
+
+// Loads a file holding `text` over a window the project sized 1920 x 1080.
+LoadedConfig loadText(const std::string& text)
+{
+    TempDir dir;
+    writeFileText(dir / "editor.config.json", text);
+    LoadedConfig loaded;
+    loaded.values.windowWidth = 1920;
+    loaded.values.windowHeight = 1080;
+    loaded.warning = loadEditorConfigFile(dir / "editor.config.json", {loaded.values, loaded.sync, loaded.follow});
+    return loaded;
+}
+
+TEST(EditorConfigJson, ReadsWindowSizeThroughBothKeyPairs)
+{
+    struct Case {
+        const char* text;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {R"({})", 1920, 1080},
+        {R"({"windowWidth": 1000})", 1000, 1080},
+        {R"({"windowWidth": 5000, "windowHeight": 100})", 3840, 360},
+        {R"({"windowWidth": 1000, "windowedWidth": 1500})", 1500, 1080},
+        {R"({"windowedWidth": 100, "windowedHeight": 9000})", 640, 2160},
+    };
+    for (const Case& c : cases) {
+        const LoadedConfig loaded = loadText(c.text);
+        EXPECT_EQ(loaded.warning, "") << c.text;
+        EXPECT_EQ(loaded.values.windowWidth, c.width) << c.text;
+        EXPECT_EQ(loaded.values.windowHeight, c.height) << c.text;
+    }
+}
+
+TEST(EditorConfigJson, ClampsNumbersAndMapsChoices)
+{
+    const LoadedConfig loaded = loadText(R"({"uiScale": 10, "viewportZoom": 0.5, "viewportPanX": -1e9,
+        "presetHoverPreviewWidth": 1000, "presetBrowserIconSize": 10, "screenshotResolution": "4K",
+        "previewBackground": "gray", "inspectorPreviewAspect": "16:9", "timelineAudioView": "spectrogram",
+        "timelineSync": false, "timelineFollow": true, "theme": "Night", "assetFilters": ["b", "a"]})");
+    EXPECT_EQ(loaded.warning, "");
+    EXPECT_EQ(loaded.values.uiScale, 4.0f);
+    EXPECT_EQ(loaded.values.viewportZoom, 1.0f);
+    EXPECT_EQ(loaded.values.viewportPanX, -100000.0f);
+    EXPECT_EQ(loaded.values.presetHoverPreviewWidth, 900.0f);
+    EXPECT_EQ(loaded.values.presetBrowserIconSize, 96.0f);
+    EXPECT_EQ(loaded.values.screenshotResolution, 1);
+    EXPECT_EQ(loaded.values.previewBackground, 0); // names compare exactly: "gray" is not "Gray"
+    EXPECT_EQ(loaded.values.inspectorPreviewAspect, 2);
+    EXPECT_EQ(loaded.values.timelineAudioView, 1);
+    EXPECT_FALSE(loaded.sync);
+    EXPECT_TRUE(loaded.follow);
+    EXPECT_EQ(loaded.values.theme, "Night");
+    EXPECT_EQ(loaded.values.assetFilters, (std::unordered_set<std::string>{"a", "b"}));
+
+    const nlohmann::json written = editorConfigJson(loaded.values, loaded.sync, loaded.follow);
+    EXPECT_EQ(written.at("screenshotResolution"), "4K (3840x2160)");
+    EXPECT_EQ(written.at("previewBackground"), "Checkerboard");
+}
+
+TEST(EditorConfigJson, BrokenFilesWarnKeepEarlierValuesAndResetTheScale)
+{
+    struct Case {
+        const char* text;
+        const char* warningStart;
+    };
+    const Case cases[] = {
+        {R"({"uiScale": "big"})", "[warning] Editor config could not be loaded: "},
+        {R"({"uiScale": 2, "viewportZoom": 3, "focusMode": 1})", "[warning] Editor config could not be loaded: "},
+        {R"([1, 2])", "[warning] Editor config could not be loaded: "},
+        {R"({"uiScale": 2, // comment
+           })",
+         "[warning] Editor config could not be loaded: "},
+    };
+    for (const Case& c : cases) {
+        const LoadedConfig loaded = loadText(c.text);
+        EXPECT_EQ(loaded.warning.rfind(c.warningStart, 0), 0u) << loaded.warning;
+        EXPECT_EQ(loaded.values.uiScale, 1.0f) << c.text;
+    }
+    // Values read before the wrong key stay.
+    EXPECT_EQ(loadText(cases[1].text).values.viewportZoom, 3.0f);
+}
+
+TEST(EditorConfigJson, MissingFileKeepsEveryDefault)
+{
+    TempDir dir;
+    EditorUiState values;
+    values.uiScale = 2.0f;
+    bool sync = false;
+    bool follow = true;
+    EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {values, sync, follow}), "");
+    EXPECT_EQ(values.uiScale, 2.0f);
+    EXPECT_FALSE(sync);
+}
+
+TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
+{
+    TempDir dir;
+    EditorUiState values;
+    values.uiScale = 1.25f;
+    values.windowWidth = 1600;
+    values.windowedWidth = 1500;
+    values.assetFilters = {"svg", "raster", "obj"};
+    values.screenshotResolution = 2;
+    values.timelineAudioView = 7; // out of range: written as the first name
+    ASSERT_EQ(saveEditorConfigFile(dir / "editor.config.json", values, false, true), "");
+
+    const std::string text = readFileText(dir / "editor.config.json");
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.find("\n  \"assetFilters\": [\n    \"obj\",\n    \"raster\",\n    \"svg\"\n  ],"),
+              std::string::npos);
+    const nlohmann::json document = nlohmann::json::parse(text);
+    ASSERT_EQ(document.size(), 25u);
+    std::string previous;
+    for (const auto& [key, value] : document.items()) {
+        EXPECT_LT(previous, key);
+        previous = key;
+    }
+    EXPECT_EQ(document.at("windowWidth"), 1600);
+    EXPECT_EQ(document.at("windowedWidth"), 1500);
+    EXPECT_EQ(document.at("screenshotResolution"), "8K (7680x4320)");
+    EXPECT_EQ(document.at("timelineAudioView"), "waveform");
+    EXPECT_FALSE(dir.path().empty() || std::filesystem::exists(dir / "editor.config.json.tmp"));
+
+    EditorUiState reread;
+    bool sync = true;
+    bool follow = false;
+    EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {reread, sync, follow}), "");
+    EXPECT_EQ(reread.uiScale, 1.25f);
+    EXPECT_EQ(reread.windowWidth, 1500);
+    EXPECT_EQ(reread.assetFilters, values.assetFilters);
+    EXPECT_EQ(reread.screenshotResolution, 2);
+    EXPECT_FALSE(sync);
+    EXPECT_TRUE(follow);
+}
+
+TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir / "editor.config.json";
+    writeFileText(file, "old");
+    std::filesystem::create_directory(dir / "editor.config.json.tmp"); // cannot be opened as a file
+    EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
+              "[warning] Editor config could not be saved: config file cannot be opened");
+    EXPECT_EQ(readFileText(file), "old");
+}
+
+TEST(EditorConfigJson, CapturesTheWindowBeforeSaving)
+{
+    EditorUiState maximised;
+    maximised.windowedWidth = 1100;
+    maximised.windowedHeight = 700;
+    captureWindowState(maximised, EditorWindowGeometry{true, 2560, 1400});
+    EXPECT_TRUE(maximised.maximized);
+    EXPECT_EQ(editorConfigJson(maximised, true, false).at("windowedWidth"), 1100);
+
+    EditorUiState windowed;
+    captureWindowState(windowed, EditorWindowGeometry{false, 1024, 600});
+    EXPECT_FALSE(windowed.maximized);
+    EXPECT_EQ(windowed.windowedWidth, 1024);
+    EXPECT_EQ(windowed.windowHeight, 600);
+
+    // Fullscreen, with or without a window: both pairs carry the windowed size.
+    for (const auto& window :
+         {std::optional<EditorWindowGeometry>{}, std::optional{EditorWindowGeometry{false, 3840, 2160}}}) {
+        EditorUiState fullscreen;
+        fullscreen.fullscreen = true;
+        fullscreen.windowWidth = 3840;
+        fullscreen.windowedWidth = 1280;
+        fullscreen.windowedHeight = 720;
+        captureWindowState(fullscreen, window);
+        const nlohmann::json written = editorConfigJson(fullscreen, true, false);
+        EXPECT_EQ(written.at("windowWidth"), 1280);
+        EXPECT_EQ(written.at("windowedHeight"), 720);
+    }
+}
+
+TEST(EditorConfigJson, StepsTheInterfaceScaleWithinItsLimits)
+{
+    EXPECT_FLOAT_EQ(steppedUiScale(1.0f, kUiScaleStep), 1.1f);
+    EXPECT_EQ(steppedUiScale(4.0f, kUiScaleStep), 4.0f);
+    EXPECT_EQ(steppedUiScale(0.8f, -kUiScaleStep), 0.75f);
+    EXPECT_EQ(uiScaleLogLine(steppedUiScale(1.0f, kUiScaleStep)), "[info] UI font scale: 110%");
+}
+
+} // namespace
+} // namespace kavro_engine
