@@ -74,6 +74,9 @@ inline constexpr std::string_view kProjectExistsInFolderError = "Project already
 inline constexpr std::string_view kProjectPathRequiredError = "A project path is required";
 inline constexpr std::string_view kRefusingOverwriteError = "Refusing to overwrite existing project: ";
 inline constexpr std::string_view kProjectNotFoundError = "Project file was not found. Checked:\n";
+// "Project path is a folder: <folder>; expected the project file <folder>/project.kavro.json".
+inline constexpr std::string_view kProjectPathIsFolderError = "Project path is a folder: ";
+inline constexpr std::string_view kProjectPathIsFolderHint = "; expected the project file ";
 inline constexpr std::string_view kProjectSearchFallback = "\n  fallback: ";
 
 inline constexpr std::string_view kPackingProject = "Packing project: ";

@@ -121,6 +121,10 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     std::string searchList;
     std::filesystem::path resolved = resolveProjectPath(options.projectPath, argv0, searchList);
     if (!std::filesystem::exists(resolved)) fail(std::string(kProjectNotFoundError) + searchList);
+    if (std::filesystem::is_directory(resolved)) {
+        fail(std::string(kProjectPathIsFolderError) + resolved.string() + std::string(kProjectPathIsFolderHint) +
+             (resolved / kProjectFileName).string());
+    }
 
     if (options.pack) return packProject(resolved, options.outputPath, out);
 

@@ -3,6 +3,7 @@
 #include "app/startup_splash.hpp"
 
 #include "app/app_constants.hpp"
+#include "document/text_utils.hpp"
 
 #include <algorithm>
 
@@ -36,7 +37,8 @@ void StartupSplash::setProgress(float progress)
 void StartupSplash::setStatus(const std::string& status)
 {
     if (!shown_) return;
-    status_ = status;
+    // The window shows UTF-16: a text that does not convert shows as an empty status.
+    status_ = isValidUtf8(status) ? status : std::string();
     repaint();
 }
 

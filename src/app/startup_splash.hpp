@@ -26,7 +26,8 @@ public:
     void show();
     // Nothing happens while hidden. The value is clamped to [0, 1].
     void setProgress(float progress);
-    // Nothing happens while hidden (the text is not kept either).
+    // Nothing happens while hidden (the text is not kept either). A text that is not valid UTF-8
+    // gives an empty status, as an empty text does.
     void setStatus(const std::string& status);
     // Nothing happens while hidden; otherwise a full bar is shown, then the splash hides.
     void close();

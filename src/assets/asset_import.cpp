@@ -8,10 +8,15 @@
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
 #include "document/ids.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/text_utils.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -140,6 +145,43 @@ fs::path importSingleFile(const fs::path& file, const ImportTarget& target, Path
     return imported;
 }
 
+// Whether two files hold the same bytes.
+bool sameFileContents(const fs::path& a, const fs::path& b)
+{
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    const std::string right((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>());
+    return first.good() == second.good() && left == right;
+}
+
+// Copies the material libraries an OBJ names beside the imported copy, under the same relative names.
+// A library that is already there with other contents belongs to an earlier import and is kept.
+void importObjMaterialLibraries(const fs::path& model, const fs::path& imported, PathImport& out)
+{
+    const fs::path folder = model.parent_path();
+    for (const std::string& name : readObjMaterialLibraryNames(model)) {
+        const fs::path relative = fs::path(name);
+        if (!staysInsideFolder(relative) || !isPathInsideFolder(folder / relative, folder)) {
+            out.messages.push_back(std::string(kImportMaterialOutsidePrefix) + name);
+            continue;
+        }
+        const fs::path source = folder / relative;
+        if (!isExistingRegularFile(source)) {
+            out.messages.push_back(std::string(kImportMissingMaterialPrefix) + name);
+            continue;
+        }
+        const fs::path copy = imported.parent_path() / relative;
+        if (entryExists(copy)) {
+            if (!sameFileContents(source, copy))
+                out.messages.push_back(std::string(kImportMaterialExistsPrefix) + name);
+            continue;
+        }
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(source, copy);
+    }
+}
+
 void importPath(const fs::path& path, const ImportTarget& target, PathImport& out)
 {
     if (!isExistingRegularFile(path)) return;
@@ -156,11 +198,27 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     const bool gltfManifest =
         kind == AssetKind::Gltf && asciiLowercase(pathToUtf8(path.extension())) == kGltfManifestExtension;
     const fs::path imported = gltfManifest ? importGltfBundle(path, target, out) : importSingleFile(path, target, out);
+    if (kind == AssetKind::Obj) importObjMaterialLibraries(path, imported, out);
     out.record = makeImportedRecord(imported, kind, pathToUtf8(imported.stem()), target.projectFolder);
     out.messages.push_back(std::string(kImportedAssetInfo) + pathToUtf8(imported.filename()));
 }
 
 } // namespace
+
+std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model)
+{
+    std::vector<std::string> names;
+    std::ifstream in(model, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword) || keyword != kObjMaterialLibraryKeyword) continue;
+        for (std::string name; words >> name;)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
 
 AssetKind assetKindFromExtension(const std::filesystem::path& file)
 {

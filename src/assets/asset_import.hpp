@@ -2,7 +2,8 @@
 
 // Importing files from anywhere on disk into a project: each supported file is copied into the
 // project's "assets" folder (a ".gltf" manifest into a bundle folder of its own with the buffers and
-// images it names, a depth sequence as a whole bundle) and becomes a new asset record. The import
+// images it names, an OBJ with the material libraries beside it that it names, a depth sequence as a
+// whole bundle) and becomes a new asset record. The import
 // never touches the project itself: the caller appends the records and logs the messages.
 
 #include "document/asset_records.hpp"
@@ -30,6 +31,10 @@ AssetKind assetKindFromExtension(const std::filesystem::path& file);
 // entry of any kind exists. A probe that fails other than by absence throws "exists".
 std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
                                        const std::filesystem::path& extension);
+
+// The material library names of an OBJ's "mtllib" lines, in order, each once (names are separated by
+// white space, as the OBJ reader takes them).
+std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model);
 
 // Imports the files into the project whose file is projectFile (its folder is the project folder).
 // Paths that are not existing regular files are skipped without a message. Throws

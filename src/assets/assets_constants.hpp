@@ -229,8 +229,10 @@ inline constexpr std::string_view kGlbExtensionUpper = ".GLB";
 // nanosvg reads SVG user units as pixels at this resolution.
 inline constexpr std::string_view kSvgUnits = "px";
 inline constexpr float kSvgDotsPerInch = 96.0f;
-// An SVG path stores cubic segments: end points sit at every third point.
-inline constexpr int kSvgPointsPerSegment = 3;
+// Curved SVG segments become line pieces no farther than this from the curve (SVG pixels), and
+// no more than this many pieces per segment.
+inline constexpr float kSvgFlatteningTolerance = 0.25f;
+inline constexpr int kSvgMaxPiecesPerSegment = 64;
 inline constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
 inline constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
 inline constexpr std::string_view kObjLoadFailedPrefix = "OBJ load failed: ";
@@ -238,9 +240,20 @@ inline constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges"
 inline constexpr std::string_view kObjMaterialOutsidePrefix = "Material file is outside the model folder: ";
 inline constexpr std::string_view kObjMaterialMissingPrefix = "Material file cannot be opened: ";
 inline constexpr std::string_view kGltfLoadFailedPrefix = "glTF load failed: ";
+inline constexpr std::string_view kObjNotUtf8 = "OBJ is not UTF-8 text";
+inline constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
+inline constexpr std::string_view kGltfDracoUnsupported = "Draco-compressed glTF is not supported";
+inline constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
+// Bytes read from the start of an OBJ to tell wide text; the most JSON bytes read from a GLB to
+// tell its version and required extensions before loading it.
+inline constexpr std::size_t kObjTextProbeBytes = 4096;
+inline constexpr uint32_t kGltfJsonProbeLimit = 64u << 20;
 inline constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
 inline constexpr std::string_view kSvgLoadFailedPrefix = "SVG load failed: ";
 inline constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
+// Follows a loader's empty-mesh status when vertices were dropped: " (non-finite vertices dropped: 3)".
+inline constexpr std::string_view kNonFiniteVerticesPrefix = " (non-finite vertices dropped: ";
+inline constexpr std::string_view kNonFiniteVerticesSuffix = ")";
 inline constexpr std::string_view kRasterLoadFailedPrefix = "Raster load failed: ";
 inline constexpr std::string_view kProceduralInvalidPrefix = "Procedural asset definition is invalid: ";
 inline constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
@@ -278,6 +291,13 @@ inline constexpr std::string_view kImportGltfScanWarningPrefix = "[warning] glTF
 inline constexpr std::string_view kImportMissingGltfDependencyPrefix = "[warning] Missing glTF dependency: ";
 inline constexpr std::string_view kImportedGltfBundleInfo = "[info] Imported glTF bundle: ";
 inline constexpr std::string_view kImportedAssetInfo = "[info] Imported asset: ";
+// Material libraries travel with an imported OBJ when its "mtllib" lines name them inside its folder.
+inline constexpr std::string_view kObjMaterialLibraryKeyword = "mtllib";
+inline constexpr std::string_view kImportMaterialOutsidePrefix =
+    "[warning] Material library outside the model folder skipped: ";
+inline constexpr std::string_view kImportMissingMaterialPrefix = "[warning] Missing material library: ";
+inline constexpr std::string_view kImportMaterialExistsPrefix =
+    "[warning] Material library already in the assets folder, kept as it is: ";
 inline constexpr std::string_view kAssetImportFailedPrefix = "[error] Asset import failed: ";
 
 // --- Audio ---

@@ -173,16 +173,15 @@ float upperDeterminant(const Mat4& matrix)
            m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
-// Adds the edges and triangles of one primitive, with indices relative to its first vertex.
+// Adds the edges and triangles of one primitive, with indices relative to its first vertex. Its edges
+// lie past every vertex before it, so only its own edges can repeat: the duplicate set is its own.
 class PrimitiveBuilder {
 public:
     PrimitiveBuilder(PreviewMesh& mesh, uint32_t base, std::size_t vertexCount, int material, bool flip,
                      std::vector<Vec2> uvs)
         : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs)),
-          present_(mesh.edges.size() + vertexCount)
+          present_(vertexCount)
     {
-        for (std::size_t e = 0; e < mesh.edges.size(); ++e)
-            present_.insert(mesh.edges[e][0], mesh.edges[e][1], static_cast<uint32_t>(e));
     }
 
     void addEdge(uint32_t a, uint32_t b)

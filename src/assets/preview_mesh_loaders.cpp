@@ -5,17 +5,22 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 #include "assets/image_decode.hpp"
+#include "assets/svg_flattening.hpp"
 #include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include <nanosvg.h>
+#include <nlohmann/json.hpp>
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace kavro_engine {
@@ -117,6 +122,70 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
     }
 }
 
+// Whether the start of an OBJ file shows text that is not UTF-8 (or ASCII): a UTF-16 byte-order mark
+// or a zero byte, which no OBJ text holds. Such a file would read as one without geometry.
+bool objLooksLikeWideText(std::istream& in)
+{
+    std::string head(kObjTextProbeBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    const bool bom =
+        head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'));
+    return bom || head.find('\0') != std::string::npos;
+}
+
+// The JSON part of a glTF file: the whole file, or a GLB's first chunk. Sets `glbVersion` for a GLB.
+std::string gltfJsonText(const std::filesystem::path& path, bool binary, uint32_t& glbVersion)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!binary) return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned char header[20] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    if (in.gcount() < 12) return {};
+    const auto u32 = [&](int at) {
+        return static_cast<uint32_t>(header[at]) | static_cast<uint32_t>(header[at + 1]) << 8 |
+               static_cast<uint32_t>(header[at + 2]) << 16 | static_cast<uint32_t>(header[at + 3]) << 24;
+    };
+    glbVersion = u32(4);
+    if (in.gcount() < 20) return {};
+    std::string json(std::min<uint32_t>(u32(12), kGltfJsonProbeLimit), '\0');
+    in.read(json.data(), static_cast<std::streamsize>(json.size()));
+    json.resize(static_cast<std::size_t>(in.gcount()));
+    return json;
+}
+
+bool namesExtension(const nlohmann::json& document, const char* key, std::string_view extension)
+{
+    if (!document.contains(key) || !document.at(key).is_array()) return false;
+    for (const nlohmann::json& name : document.at(key))
+        if (name.is_string() && name.get<std::string>() == extension) return true;
+    return false;
+}
+
+// The reason a glTF file cannot be read here, when it is one of the known ones: the first version of
+// the format, or geometry that only Draco can decode. Empty otherwise.
+std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
+{
+    uint32_t glbVersion = 0;
+    const std::string text = gltfJsonText(path, binary, glbVersion);
+    if (binary && glbVersion == 1) return std::string(kGltfVersionOneUnsupported);
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object()) return {};
+    if (document.contains("asset") && document.at("asset").is_object() && document.at("asset").contains("version")) {
+        const nlohmann::json& version = document.at("asset").at("version");
+        if (version.is_string() && version.get<std::string>().starts_with("1."))
+            return std::string(kGltfVersionOneUnsupported);
+    } else if (!document.contains("asset")) {
+        // glTF 1.0 files may leave "asset" out; 2.0 requires it. Their meshes are keyed by name.
+        if (document.contains("meshes") && document.at("meshes").is_object())
+            return std::string(kGltfVersionOneUnsupported);
+    }
+    if (namesExtension(document, "extensionsRequired", kGltfDracoExtension)) return std::string(kGltfDracoUnsupported);
+    return {};
+}
+
 struct SvgImageDelete {
     void operator()(NSVGimage* image) const { nsvgDelete(image); }
 };
@@ -128,12 +197,56 @@ std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::fil
     return projectDirectory / asset.source;
 }
 
+std::size_t dropNonFiniteVertices(PreviewMesh& mesh)
+{
+    constexpr uint32_t kDropped = UINT32_MAX;
+    std::vector<uint32_t> renumbered(mesh.vertices.size(), kDropped);
+    std::size_t kept = 0;
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+        const Vec3& p = mesh.vertices[v];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        renumbered[v] = static_cast<uint32_t>(kept);
+        mesh.vertices[kept++] = p;
+    }
+    const std::size_t dropped = mesh.vertices.size() - kept;
+    if (dropped == 0) return 0;
+    mesh.vertices.resize(kept);
+
+    const auto keep = [&](auto& corners) {
+        for (auto& corner : corners) {
+            if (corner >= renumbered.size() || renumbered[corner] == kDropped) return false;
+            corner = renumbered[corner];
+        }
+        return true;
+    };
+    std::erase_if(mesh.edges, [&](MeshEdge& edge) { return !keep(edge); });
+    const bool withMaterials = mesh.triangleMaterials.size() == mesh.triangles.size();
+    const bool withUvs = mesh.triangleUvs.size() == mesh.triangles.size();
+    std::size_t next = 0;
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        if (!keep(mesh.triangles[t])) continue;
+        mesh.triangles[next] = mesh.triangles[t];
+        if (withMaterials) mesh.triangleMaterials[next] = mesh.triangleMaterials[t];
+        if (withUvs) mesh.triangleUvs[next] = mesh.triangleUvs[t];
+        ++next;
+    }
+    mesh.triangles.resize(next);
+    if (withMaterials) mesh.triangleMaterials.resize(next);
+    if (withUvs) mesh.triangleUvs.resize(next);
+    return dropped;
+}
+
 void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus)
 {
+    const std::size_t dropped = dropNonFiniteVertices(mesh);
     mesh.normalizeToUnitBox();
     mesh.buildClusters();
     mesh.updatePreviewPlane();
-    if (mesh.vertices.empty() || mesh.edges.empty()) mesh.statusText = std::string(emptyStatus);
+    if (!mesh.vertices.empty() && !mesh.edges.empty()) return;
+    mesh.statusText = std::string(emptyStatus);
+    if (dropped > 0)
+        mesh.statusText +=
+            std::string(kNonFiniteVerticesPrefix) + std::to_string(dropped) + std::string(kNonFiniteVerticesSuffix);
 }
 
 PreviewMesh loadObjPreview(const std::filesystem::path& path)
@@ -142,6 +255,10 @@ PreviewMesh loadObjPreview(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         mesh.statusText = std::string(kObjMissingPrefix) + path.string();
+        return mesh;
+    }
+    if (objLooksLikeWideText(in)) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjNotUtf8);
         return mesh;
     }
     tinyobj::attrib_t attributes;
@@ -184,6 +301,10 @@ PreviewMesh loadGltfPreview(const std::filesystem::path& path)
     const std::string file = pathToUtf8(path);
     const std::string extension = path.extension().string();
     const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
+    if (const std::string reason = unsupportedGltfReason(path, binary); !reason.empty()) {
+        mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
+        return mesh;
+    }
     const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)
                                : loader.LoadASCIIFromFile(&model, &error, &warning, file);
     if (!loaded) {
@@ -212,8 +333,8 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
     for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
         for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
             const auto first = static_cast<uint32_t>(mesh.vertices.size());
-            for (int point = 0; point < svgPath->npts; point += kSvgPointsPerSegment)
-                mesh.vertices.push_back(Vec3{svgPath->pts[2 * point], svgPath->pts[2 * point + 1], 0.0f});
+            appendFlattenedSvgPath(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance, kSvgMaxPiecesPerSegment,
+                                   mesh.vertices);
             const auto last = static_cast<uint32_t>(mesh.vertices.size());
             if (last - first < 2) continue;
             for (uint32_t v = first; v + 1 < last; ++v)

@@ -35,7 +35,13 @@ PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTra
 PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesystem::path& projectDirectory,
                                   const GeneratorVersions& generatorVersions);
 
-// Normalise, cluster and place a loaded mesh; emptyStatus when it has no vertices or no edges.
+// Removes the vertices with a coordinate that is not finite, and the edges and triangles (with their
+// materials and texture coordinates) that use one; the rest are renumbered in order. Returns the
+// number of vertices removed. Runs before finishing, so clusters and triangle edges are not yet built.
+std::size_t dropNonFiniteVertices(PreviewMesh& mesh);
+
+// Drops non-finite vertices, then normalises, clusters and places a loaded mesh; emptyStatus when it
+// has no vertices or no edges (followed by the count of dropped vertices when there were any).
 void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus);
 
 } // namespace kavro_engine

@@ -22,4 +22,8 @@ inline constexpr int kMaxEdgeGridColumns = 1 << 16;
 inline constexpr std::size_t kEdgeSetMinimumCapacity = 64;
 inline constexpr uint64_t kFibonacciHashMultiplier = 0x9E3779B97F4A7C15ull;
 
+// The most vertices one generated or loaded mesh may have: a tree whose estimate passes it is refused
+// before it is grown (a few hundred bytes per vertex go to the mesh, its cache and its GPU copy).
+inline constexpr std::size_t kMeshVertexBudget = 2'000'000;
+
 } // namespace kavro_engine

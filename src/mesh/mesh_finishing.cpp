@@ -226,6 +226,9 @@ void PreviewMesh::normalizeToUnitBox()
     const float extent =
         std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z, kMeshExtentFloor});
     const Vec3 centre{(box.max.x + box.min.x) / 2.0f, (box.max.y + box.min.y) / 2.0f, (box.max.z + box.min.z) / 2.0f};
+    // Bounds that are not finite (or whose extent overflows) would turn every vertex into NaN or zero.
+    if (!std::isfinite(extent) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return;
     for (Vec3& v : vertices) {
         v.x = (v.x - centre.x) / extent;
         v.y = (v.y - centre.y) / extent;

@@ -65,7 +65,7 @@ struct PreviewMesh {
     bool isDrawable() const;
     static bool isDrawable(const PreviewMesh& mesh) { return mesh.isDrawable(); }
 
-    // Finishing steps (mesh_finishing.cpp).
+    // Finishing steps (mesh_finishing.cpp). Normalising leaves a mesh whose bounds are not finite as it is.
     void normalizeToUnitBox();
     void buildClusters();
     void buildTriangleClusters();

@@ -6,10 +6,12 @@
 #include "procedural/arbaro_growth.hpp"
 #include "procedural/arbaro_mesh.hpp"
 #include "procedural/arbaro_parameters.hpp"
+#include "procedural/arbaro_size_estimate.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <mutex>
+#include <optional>
 
 namespace kavro_engine {
 namespace {
@@ -81,6 +83,10 @@ ProceduralGenerationResult ArbaroTreeGenerator::generate(const ProceduralAssetDe
     if (!context.reportProgress(treeProgress(kTreeFractionPreparing, kTreeStagePreparing))) return cancelledResult();
 
     const ArbaroTreeParameters parameters = parseArbaroParameters(definition.parameters);
+    if (std::optional<std::string> tooLarge = arbaroSizeBudgetError(estimateArbaroTreeSize(parameters))) {
+        result.error = std::move(*tooLarge);
+        return result;
+    }
     std::vector<TreeStemRecord> stems;
     stems.reserve(kTreeStemTableCapacity);
     const TreeCancelCheck cancelled = [&context] { return context.isCancelled(); };

@@ -90,6 +90,10 @@ inline constexpr std::size_t kTreeStemTableCapacity = 100000;
 inline constexpr int32_t kTreeMaxSplitNesting = 1000;
 inline constexpr std::string_view kTreeStemLimitError = "Tree exceeds the limit of 100000 stems";
 inline constexpr std::string_view kTreeSplitNestingError = "Tree exceeds the limit of 1000 nested splits";
+// "Tree is too large: an estimated <N> vertices exceed the budget of <budget> vertices".
+inline constexpr std::string_view kTreeTooLargePrefix = "Tree is too large: an estimated ";
+inline constexpr std::string_view kTreeTooLargeMiddle = " vertices exceed the budget of ";
+inline constexpr std::string_view kTreeTooLargeSuffix = " vertices";
 // Disc leaves read their triangle count from the shape name, and the trunk's cross-section grows with
 // its lobes and smoothness; counts past these would only exhaust memory and are cut to them.
 inline constexpr int32_t kTreeMaxDiscLeafTriangles = 1024;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,12 +35,14 @@ std::filesystem::path bakeMeshCacheFile(const ProceduralAssetDefinition& definit
     return file;
 }
 
+// Every line of the log ends with std::endl: a bake's log usually goes to a pipe or a file, and a bake
+// that is killed keeps every line it printed.
 void printProgress(std::ostream& log, const GenerationProgress& progress)
 {
     const float percent = progress.fraction * 100.0f;
     log << "  " << static_cast<long long>(percent) << "% " << progress.stage;
     if (!progress.detail.empty()) log << ": " << progress.detail;
-    log << "\n";
+    log << std::endl;
 }
 
 ProceduralGenerationResult waitForJob(ProceduralJobQueue& queue, const std::string& jobId)
@@ -60,7 +63,7 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
     ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
     const std::shared_ptr<ProceduralGenerator> generator = registry.find(definition.generatorId);
     if (!generator) {
-        log << kBakeNoGeneratorPrefix << definition.generatorId << "\n";
+        log << kBakeNoGeneratorPrefix << definition.generatorId << std::endl;
         ++report.failed;
         return;
     }
@@ -85,14 +88,14 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
     const ProceduralGenerationResult result = waitForJob(queue, jobId);
 
     if (result.cancelled) {
-        log << kBakeCancelledLine << "\n";
+        log << kBakeCancelledLine << std::endl;
         ++report.failed;
     } else if (result.succeeded()) {
         ProceduralAssetSerializer::saveMeshCache(result, meshFile);
-        log << kBakeReadyPrefix << meshFile.string() << "\n";
+        log << kBakeReadyPrefix << meshFile.string() << std::endl;
         ++report.generated;
     } else {
-        log << kBakeErrorPrefix << result.error << "\n";
+        log << kBakeErrorPrefix << result.error << std::endl;
         ++report.failed;
     }
 }
@@ -104,7 +107,7 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
     std::error_code error;
     if (!std::filesystem::exists(source, error) || error) {
         log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << source.string()
-            << "\n";
+            << std::endl;
         ++report.missing;
         return;
     }
@@ -114,11 +117,11 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
         const std::filesystem::path meshFile = bakeMeshCacheFile(definition, projectFolder, asset.id);
         if (!std::filesystem::exists(meshFile, error) || error) {
             log << kBakeMissingPrefix << kBakeMissingProceduralCache << " for " << asset.name << ": "
-                << meshFile.string() << "\n";
+                << meshFile.string() << std::endl;
             ++report.missing;
         }
     } catch (const std::exception& exception) {
-        log << kBakeCannotValidatePrefix << asset.name << ": " << exception.what() << "\n";
+        log << kBakeCannotValidatePrefix << asset.name << ": " << exception.what() << std::endl;
         ++report.failed;
     }
 }
@@ -146,21 +149,21 @@ ProceduralBakeReport bakeProceduralProject(const Project& project, const std::fi
             ++report.skipped;
             continue;
         }
-        log << kBakeAssetLinePrefix << asset.name << kBakeAssetLineSuffix << "\n";
+        log << kBakeAssetLinePrefix << asset.name << kBakeAssetLineSuffix << std::endl;
         try {
             bakeAsset(asset, projectFolder, registry, queue, log, report);
         } catch (const std::exception& exception) {
-            log << kBakeErrorPrefix << exception.what() << "\n";
+            log << kBakeErrorPrefix << exception.what() << std::endl;
             ++report.failed;
         }
     }
 
-    log << kBakeValidateLine << "\n";
+    log << kBakeValidateLine << std::endl;
     for (const AssetRecord& asset : project.assets) {
         if (asset.enabled) validateAsset(asset, projectFolder, log, report);
     }
     log << kBakeSummaryPrefix << report.generated << ", skipped=" << report.skipped << ", failed=" << report.failed
-        << ", missing=" << report.missing << "\n";
+        << ", missing=" << report.missing << std::endl;
     return report;
 }
 

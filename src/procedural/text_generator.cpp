@@ -179,7 +179,7 @@ public:
         openWord_ = kNoWord;
         for (std::size_t p = 0; p < line.size(); ++p) {
             report_.fraction = static_cast<float>(counter_) / totalBytes_;
-            report_.detail[0] = line[p];
+            report_.detail[0] = textGlyphCharacter(static_cast<unsigned char>(line[p]));
             if (!context.reportProgress(report_)) return false;
             const TextGlyphRecord& glyph = textGlyphFor(static_cast<unsigned char>(line[p]));
             const float advance = glyph.advance * layout.metrics.scale;
@@ -209,7 +209,8 @@ private:
                                        baseline_, x + advance, top));
         }
         SemanticGroup glyphGroup =
-            makeGroup("glyph-" + std::to_string(counter_), std::string("Glyph '") + character + "'",
+            makeGroup("glyph-" + std::to_string(counter_),
+                      std::string("Glyph '") + textGlyphCharacter(static_cast<unsigned char>(character)) + "'",
                       groups[openWord_].id, x, baseline_, x + advance, top);
         emitGlyph(glyph, x, baseline_, scale, counter_, result_.mesh, knownEdges_, glyphGroup);
         for (const std::size_t target : {std::size_t{0}, lineGroup_, openWord_}) {

@@ -123,9 +123,15 @@ const TextGlyphTable& textGlyphTable()
     return table;
 }
 
-const TextGlyphRecord& textGlyphFor(unsigned char byte)
+char textGlyphCharacter(unsigned char byte)
 {
     if (byte < kFirstTextGlyphByte || byte > kLastTextGlyphByte) byte = kTextGlyphFallbackByte;
+    return static_cast<char>(byte);
+}
+
+const TextGlyphRecord& textGlyphFor(unsigned char byte)
+{
+    byte = static_cast<unsigned char>(textGlyphCharacter(byte));
     if (isCapital(byte)) byte = static_cast<unsigned char>(byte - 'A' + 'a');
     return textGlyphTable().records[recordSlot(byte)];
 }

@@ -58,4 +58,8 @@ const TextGlyphTable& textGlyphTable();
 // The record of a byte: bytes outside 32..126 use "?", letters A..Z use a..z.
 const TextGlyphRecord& textGlyphFor(unsigned char byte);
 
+// The character a byte is shown as in names and progress: itself inside the table's range, the
+// fallback "?" outside it, so a byte of a multi-byte UTF-8 sequence never ends up alone in a text.
+char textGlyphCharacter(unsigned char byte);
+
 } // namespace kavro_engine

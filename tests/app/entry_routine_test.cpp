@@ -179,6 +179,9 @@ TEST(EntryRoutine, MessagesOfEachStep)
     writeFileText(temp / "demo.kavropack", test::packBytes({{"project.kavro.json", "{}"}}));
     const std::string project = (temp / "project.kavro.json").string();
     const std::string pack = (temp / "demo.kavropack").string();
+    const std::string folder = temp.path().string();
+    const std::string folderError =
+        "Project path is a folder: " + folder + "; expected the project file " + (temp / "project.kavro.json").string();
     const EntryOperations none;
     struct Case {
         std::vector<const char*> arguments;
@@ -195,6 +198,9 @@ TEST(EntryRoutine, MessagesOfEachStep)
          "The interactive application (editor and playback) is not part of this build yet"},
         {{"--playback", "--project", pack.c_str()},
          "The interactive application (editor and playback) is not part of this build yet"},
+        {{"--bake", "--project", folder.c_str()}, folderError},
+        {{"--pack", "--project", folder.c_str(), "--output", "x/never.kavropack"}, folderError},
+        {{"--editor", "--project", folder.c_str()}, folderError},
     };
     for (const Case& c : cases) {
         const EntryOutcome outcome = runEntry(c.arguments, none);

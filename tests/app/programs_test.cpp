@@ -1,6 +1,8 @@
 // The two built programs as a user runs them: their console output and exit codes.
 
 #include "app/pack_test_fixtures.hpp"
+#include "document/project_file.hpp"
+#include "document/project_normalization.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
 #include "support/temp_dir.hpp"
@@ -229,6 +231,49 @@ TEST(Programs, BakeGeneratesAndExitsWithOneWhenSomethingIsMissing)
               std::string::npos)
         << baked.standardOutput;
     EXPECT_TRUE(fs::exists(temp / "demo" / "cache" / "procedural" / "asset-title" / "latest.kavro-mesh"));
+}
+
+TEST(Programs, TextOutsideAsciiBakesAndPacks)
+{
+    TempDir temp;
+    const fs::path project = temp / "demo" / "project.kavro.json";
+    writeFileText(temp / "demo" / "assets" / "title.kavro-proc.json",
+                  R"({"format": 2, "generatorId": "text", "generatorVersion": 3,)"
+                  R"( "overrides": {"text": "Caf\u00e9 \u2014 \u201cok\u201d \u65e5\u672c"}})");
+    Project demo = createProject("demo");
+    AssetRecord title;
+    title.id = "asset-title";
+    title.name = "Title";
+    title.type = AssetKind::Procedural;
+    title.generatorId = "text";
+    title.source = "assets/title.kavro-proc.json";
+    demo.assets.push_back(title);
+    Scene scene;
+    scene.id = "scene-1";
+    scene.name = "Scene 1";
+    SceneObject object;
+    object.id = "object-1";
+    object.name = "Title";
+    object.assetId = "asset-title";
+    scene.objects.push_back(object);
+    demo.scenes.push_back(scene);
+    saveProject(demo, project);
+
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()});
+    EXPECT_EQ(baked.exitCode, 0) << baked.standardOutput << baked.standardError;
+    EXPECT_NE(baked.standardOutput.find("% Building text glyphs: ?\n"), std::string::npos) << baked.standardOutput;
+    EXPECT_NE(baked.standardOutput.find("Bake summary: generated=1, skipped=0, failed=0, missing=0\n"),
+              std::string::npos)
+        << baked.standardOutput;
+    const std::string cache =
+        readFileText(temp / "demo" / "cache" / "procedural" / "asset-title" / "latest.kavro-mesh");
+    EXPECT_NE(cache.find("Glyph '?'"), std::string::npos);
+
+    const fs::path pack = temp / "demo.kavropack";
+    const ProcessResult packed =
+        run("KavroEngine", {"--pack", "--project", project.string(), "--output", pack.string()});
+    EXPECT_EQ(packed.exitCode, 0) << packed.standardError;
+    EXPECT_NE(readFileText(pack).find("cache/procedural/asset-title/latest.kavro-mesh"), std::string::npos);
 }
 
 } // namespace

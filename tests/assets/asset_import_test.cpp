@@ -3,6 +3,8 @@
 
 #include "assets/asset_import.hpp"
 
+#include "assets/preview_mesh_loaders.hpp"
+
 #include "support/depth_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -120,6 +122,40 @@ TEST_F(ImportFixture, GltfBundleTwiceCopiesItsDependenciesIntoTwoFolders)
         EXPECT_EQ(test::readFileText(bundle / "scene.bin"), "buffer bytes");
         EXPECT_EQ(test::readFileText(bundle / "textures/wood.png"), "png bytes");
     }
+}
+
+TEST_F(ImportFixture, ObjBringsTheMaterialLibrariesOfItsFolder)
+{
+    const std::string red = "newmtl red\nKd 1 0 0\n";
+    source("chair.mtl", red);
+    source("mats/wood.mtl", "newmtl wood\nKd 0.5 0.3 0.1\n");
+    const fs::path chair =
+        source("chair.obj", "mtllib chair.mtl mats/wood.mtl\r\n  mtllib ../evil.mtl /etc/passwd missing.mtl\n"
+                            "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n");
+    const AssetImportResult result = import({chair, chair});
+    EXPECT_EQ(result.messages,
+              (Strings{"[warning] Material library outside the model folder skipped: ../evil.mtl",
+                       "[warning] Material library outside the model folder skipped: /etc/passwd",
+                       "[warning] Missing material library: missing.mtl", "[info] Imported asset: chair.obj",
+                       "[warning] Material library outside the model folder skipped: ../evil.mtl",
+                       "[warning] Material library outside the model folder skipped: /etc/passwd",
+                       "[warning] Missing material library: missing.mtl", "[info] Imported asset: chair_1.obj"}));
+    EXPECT_EQ(test::readFileText(project / "assets/chair.mtl"), red);
+    EXPECT_TRUE(fs::exists(project / "assets/mats/wood.mtl"));
+    const PreviewMesh loaded = loadObjPreview(project / "assets/chair_1.obj");
+    // The OBJ reader takes the first library of a "mtllib" line that it can open.
+    ASSERT_EQ(loaded.materials.size(), 1u);
+    EXPECT_EQ(loaded.materials[0].baseColor.r, 1.0f);
+
+    // Another model's library of the same name does not replace the one already imported.
+    test::TempDir other;
+    test::writeFileText(other / "chair.mtl", "newmtl blue\nKd 0 0 1\n");
+    test::writeFileText(other / "stool.obj", "mtllib chair.mtl\nv 0 0 0\n");
+    const AssetImportResult stool = import({other / "stool.obj"});
+    EXPECT_EQ(stool.messages, (Strings{"[warning] Material library already in the assets folder, kept as it is: "
+                                       "chair.mtl",
+                                       "[info] Imported asset: stool.obj"}));
+    EXPECT_EQ(test::readFileText(project / "assets/chair.mtl"), red);
 }
 
 TEST_F(ImportFixture, UpperCaseGltfIsABundleAndMissingDependenciesAreWarnings)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace kavro_engine {
@@ -366,6 +368,44 @@ TEST(GltfConversion, NodeMatricesComposeParentTimesLocal)
         EXPECT_NEAR(mesh.vertices[i].y, expected[i].y, 1e-5f) << i;
         EXPECT_NEAR(mesh.vertices[i].z, expected[i].z, 1e-5f) << i;
     }
+}
+
+TEST(GltfConversion, EdgesOfManyPrimitivesMatchEachPrimitiveAlone)
+{
+    // Primitives repeating one accessor, in every mode, on a node reached twice. Each primitive keeps
+    // its own duplicate set; the mesh's edges are those of each primitive converted alone, offset past
+    // the vertices before it, and none repeats across the whole mesh.
+    const std::vector<uint16_t> quad = {0, 1, 2, 2, 3, 0, 0, 1, 2};
+    const std::vector<int> modes = {-1,
+                                    TINYGLTF_MODE_LINE,
+                                    TINYGLTF_MODE_LINE_LOOP,
+                                    TINYGLTF_MODE_LINE_STRIP,
+                                    TINYGLTF_MODE_TRIANGLE_STRIP,
+                                    TINYGLTF_MODE_TRIANGLE_FAN};
+    ModelBuilder b;
+    const int positions = b.addPositions({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    const int indices = b.addIndices(quad);
+    std::vector<tinygltf::Primitive> primitives;
+    for (const int mode : modes)
+        primitives.push_back(b.primitive(positions, indices, mode));
+    const int shared = b.addNode(primitives);
+    const int root = b.addNode({b.primitive(positions, indices)});
+    b.model.nodes[static_cast<std::size_t>(root)].children = {shared, shared};
+    const PreviewMesh mesh = b.convert(root);
+
+    std::vector<int> walk = {-1};
+    for (int pass = 0; pass < 2; ++pass)
+        walk.insert(walk.end(), modes.begin(), modes.end());
+    std::vector<MeshEdge> expected;
+    for (std::size_t k = 0; k < walk.size(); ++k) {
+        ModelBuilder alone;
+        for (const MeshEdge& edge : edgesOf(alone, walk[k], quad))
+            expected.push_back({edge[0] + static_cast<uint32_t>(4 * k), edge[1] + static_cast<uint32_t>(4 * k)});
+    }
+    EXPECT_EQ(mesh.edges, expected);
+    std::set<std::pair<uint32_t, uint32_t>> whole;
+    for (const MeshEdge& edge : mesh.edges)
+        EXPECT_TRUE(whole.insert({std::min(edge[0], edge[1]), std::max(edge[0], edge[1])}).second);
 }
 
 TEST(GltfConversion, CyclicHierarchyEndsAndSharedNodesConvertPerPath)

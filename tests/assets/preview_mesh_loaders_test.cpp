@@ -4,13 +4,17 @@
 #include "assets/preview_mesh_loaders.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/svg_flattening.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <string>
 
 namespace kavro_engine {
@@ -111,6 +115,17 @@ TEST(ObjPreview, StatusTexts)
     const PreviewMesh points = loadObjPreview(dir / "points.obj");
     EXPECT_EQ(points.statusText, "OBJ contains no drawable edges");
     EXPECT_EQ(points.vertices.size(), 2u); // what was loaded stays
+
+    // UTF-16 text, with and without a byte-order mark, names its cause.
+    const std::string utf16 = std::string("v\0 \0"
+                                          "0\0 \0"
+                                          "0\0 \0"
+                                          "0\0\n\0",
+                                          16);
+    for (const std::string& bytes : {std::string("\xFF\xFE") + utf16, utf16}) {
+        test::writeFileText(dir / "wide.obj", bytes);
+        EXPECT_EQ(loadObjPreview(dir / "wide.obj").statusText, "OBJ load failed: OBJ is not UTF-8 text");
+    }
 }
 
 TEST(GltfPreview, GltfWithBufferFileAndGlbGiveTheSameMesh)
@@ -136,6 +151,35 @@ TEST(GltfPreview, GltfWithBufferFileAndGlbGiveTheSameMesh)
     EXPECT_EQ(loadGltfPreview(dir / "upper.GLB").statusText, "");
 }
 
+TEST(GltfPreview, NonFiniteVerticesAreDroppedWithWhatUsesThem)
+{
+    test::TempDir dir;
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto write = [&](const test::TriangleSoup& soup) {
+        std::string json = test::gltfJson(soup, "m.bin");
+        // The accessor's bounds are only a hint; keep the JSON valid.
+        for (std::size_t at = json.find("inf"); at != std::string::npos; at = json.find("inf"))
+            json.replace(at, 3, "1e39");
+        test::writeFileText(dir / "m.gltf", json);
+        writeBytes(dir / "m.bin", test::gltfBufferBytes(soup));
+        return loadGltfPreview(dir / "m.gltf");
+    };
+    // Two triangles; the second has one infinite corner.
+    const PreviewMesh kept = write({{0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, inf, 0, 0, 2, 1, 0}, {0, 1, 2, 3, 4, 5}});
+    EXPECT_EQ(kept.statusText, "");
+    EXPECT_EQ(kept.vertices.size(), 5u);
+    EXPECT_EQ(kept.triangles, (std::vector<MeshTriangle>{{0, 1, 2}}));
+    EXPECT_EQ(kept.triangleUvs.size(), 1u);
+    EXPECT_EQ(kept.edges.size(), 4u); // the dropped triangle's side between two finite corners stays
+    for (const Vec3& v : kept.vertices)
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    expectIndicesBelowVertexCount(kept);
+
+    const PreviewMesh none = write({{0, 0, 0, inf, 0, 0, 0, -inf, 0}, {0, 1, 2}});
+    EXPECT_EQ(none.statusText, "glTF contains no drawable edges (non-finite vertices dropped: 2)");
+    EXPECT_FALSE(none.isDrawable());
+}
+
 TEST(GltfPreview, StatusTexts)
 {
     test::TempDir dir;
@@ -152,6 +196,23 @@ TEST(GltfPreview, StatusTexts)
 
     test::writeFileText(dir / "empty.gltf", R"({"asset": {"version": "2.0"}})");
     EXPECT_EQ(loadGltfPreview(dir / "empty.gltf").statusText, "glTF contains no drawable edges");
+
+    // Files of a kind this loader cannot read say why.
+    const std::string versionOne = "glTF load failed: glTF 1.0 is not supported";
+    test::writeFileText(dir / "old.gltf", R"({"asset": {"version": "1.0"}, "meshes": {"box": {}}})");
+    EXPECT_EQ(loadGltfPreview(dir / "old.gltf").statusText, versionOne);
+    test::writeFileText(dir / "older.gltf", R"({"meshes": {"box": {"primitives": []}}})");
+    EXPECT_EQ(loadGltfPreview(dir / "older.gltf").statusText, versionOne);
+    std::vector<uint8_t> glbOne = test::glbBytes(soup);
+    glbOne[4] = 1;
+    writeBytes(dir / "old.glb", glbOne);
+    EXPECT_EQ(loadGltfPreview(dir / "old.glb").statusText, versionOne);
+    std::string draco = test::gltfJson(soup, "m.bin");
+    draco.insert(1, R"("extensionsUsed": ["KHR_draco_mesh_compression"], )"
+                    R"("extensionsRequired": ["KHR_draco_mesh_compression"], )");
+    test::writeFileText(dir / "draco.gltf", draco);
+    EXPECT_EQ(loadGltfPreview(dir / "draco.gltf").statusText,
+              "glTF load failed: Draco-compressed glTF is not supported");
 }
 
 TEST(SvgPreview, PathEndPointsBecomeVerticesJoinedAlongEachPath)
@@ -174,6 +235,63 @@ TEST(SvgPreview, PathEndPointsBecomeVerticesJoinedAlongEachPath)
         EXPECT_EQ(vertex.z, 0.0f);
     EXPECT_TRUE(mesh.triangles.empty());
     EXPECT_EQ(mesh.edgeClusters.size(), mesh.edges.size());
+}
+
+// How far a drawing's vertices and edge midpoints stray from the circle through them, as a fraction
+// of its mean radius.
+double circleDeviation(const PreviewMesh& mesh)
+{
+    // The centre of the bounds: a closed path repeats its first point, which would pull a mean aside.
+    double minX = mesh.vertices[0].x, maxX = minX, minY = mesh.vertices[0].y, maxY = minY;
+    for (const Vec3& v : mesh.vertices) {
+        minX = std::min<double>(minX, v.x);
+        maxX = std::max<double>(maxX, v.x);
+        minY = std::min<double>(minY, v.y);
+        maxY = std::max<double>(maxY, v.y);
+    }
+    const double cx = (minX + maxX) / 2.0;
+    const double cy = (minY + maxY) / 2.0;
+    std::vector<double> radii;
+    for (const MeshEdge& edge : mesh.edges) {
+        const Vec3& a = mesh.vertices[edge[0]];
+        const Vec3& b = mesh.vertices[edge[1]];
+        radii.push_back(std::hypot(a.x - cx, a.y - cy));
+        radii.push_back(std::hypot((a.x + b.x) * 0.5 - cx, (a.y + b.y) * 0.5 - cy));
+    }
+    const double mean = std::accumulate(radii.begin(), radii.end(), 0.0) / static_cast<double>(radii.size());
+    double worst = 0.0;
+    for (const double r : radii)
+        worst = std::max(worst, std::fabs(r - mean) / mean);
+    return worst;
+}
+
+TEST(SvgPreview, CurvesAreFlattenedWithinTheTolerance)
+{
+    test::TempDir dir;
+    // A circle of radius 40 px is four cubic segments; drawn by their end points it was a diamond.
+    test::writeFileText(dir / "c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+      <circle cx="50" cy="50" r="40" fill="black"/></svg>)");
+    const PreviewMesh circle = loadSvgPreview(dir / "c.svg");
+    EXPECT_EQ(circle.statusText, "");
+    EXPECT_GT(circle.vertices.size(), 16u);
+    // A quarter pixel out of 40, with room for the parser's own cubic fit of the arc.
+    EXPECT_LT(circleDeviation(circle), 0.01);
+
+    // A huge circle reaches the cap of 64 pieces per curved segment (the parser closes it with a
+    // straight one); end points stay where they were.
+    test::writeFileText(dir / "big.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e6" height="1e6">
+      <circle cx="500000" cy="500000" r="400000" fill="black"/></svg>)");
+    const PreviewMesh big = loadSvgPreview(dir / "big.svg");
+    EXPECT_LE(big.vertices.size(), 4u * 64u + 2u);
+    EXPECT_GT(big.vertices.size(), 4u * 60u);
+
+    std::vector<Vec3> flattened;
+    const float cubic[] = {0, 0, 10, 40, 30, 40, 40, 0};
+    appendFlattenedSvgPath(cubic, 4, 0.25f, 64, flattened);
+    EXPECT_EQ(flattened.front(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(flattened.back(), (Vec3{40, 0, 0}));
+    const float straight[] = {0, 0, 10, 10, 20, 20, 30, 30};
+    EXPECT_EQ(cubicSegmentPieceCount(straight, 0.25f, 64), 1);
 }
 
 TEST(SvgPreview, StatusTexts)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -71,6 +72,22 @@ TEST(MeshFinishing, NormalizeCentresAndScalesLongestSideToOne)
     EXPECT_EQ(mesh.vertices[0], (Vec3{-0.5f, -0.25f, -0.125f}));
     EXPECT_EQ(mesh.vertices[1], (Vec3{0.5f, 0.25f, 0.125f}));
     EXPECT_EQ(mesh.vertices[2], (Vec3{0.0f, 0.0f, 0.0f}));
+}
+
+TEST(MeshFinishing, NormalizeLeavesBoundsThatAreNotFiniteAlone)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    // An infinite corner, and finite corners whose extent overflows.
+    const std::vector<std::vector<Vec3>> cases = {{{0, 0, 0}, {inf, 1, 1}}, {{-big, 0, 0}, {big, 1, 1}}};
+    for (const std::vector<Vec3>& vertices : cases) {
+        PreviewMesh mesh;
+        mesh.vertices = vertices;
+        mesh.normalizeToUnitBox();
+        ASSERT_EQ(mesh.vertices.size(), vertices.size());
+        for (std::size_t v = 0; v < vertices.size(); ++v)
+            EXPECT_EQ(std::memcmp(&mesh.vertices[v], &vertices[v], sizeof(Vec3)), 0) << v;
+    }
 }
 
 TEST(MeshFinishing, CoincidentVerticesStayAtOriginWithFlooredBounds)

@@ -1,5 +1,7 @@
 #include "procedural/arbaro_tree_generator.hpp"
 
+#include "procedural/arbaro_growth.hpp"
+
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -301,7 +303,7 @@ TEST(ArbaroTreeGenerator, CancellingAtAStageGivesACancelledEmptyResult)
 
 TEST(ArbaroTreeGenerator, CancelFlagStopsAHugeTreeInsideGrowth)
 {
-    // Tens of millions of leaves: only the checks inside growth let this stop quickly.
+    // A dense tree within the size budget: the flag raised at the first report stops it inside growth.
     ProceduralGenerationContext context;
     context.cancelFlag = std::make_shared<std::atomic<bool>>(false);
     std::vector<std::string> stages;
@@ -311,7 +313,8 @@ TEST(ArbaroTreeGenerator, CancelFlagStopsAHugeTreeInsideGrowth)
         return true;
     };
     const ProceduralGenerationResult result = ArbaroTreeGenerator().generate(
-        treeDefinition({{"arbaro", {{"Leaves", 30000}, {"LeafQuality", 1000}}}}), context);
+        treeDefinition({{"levels", 4}, {"branchesPerLevel", 12}, {"segmentsPerBranch", 12}, {"leafCount", 60}}),
+        context);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.mesh.vertices.empty());
     EXPECT_EQ(stages, std::vector<std::string>{"Preparing Arbaro parameters"});
@@ -407,13 +410,19 @@ TEST(ArbaroTreeGenerator, ExtremeParametersGiveOnlyFiniteVertices)
 
 TEST(ArbaroTreeGenerator, TreesBeyondTheStemTableAreRefused)
 {
-    const Generated generated = generateTree(treeDefinition(
+    const ProceduralAssetDefinition definition = treeDefinition(
         {{"leafCount", 0},
          {"arbaro",
           {{"levelParams",
-            json::array({{{"nBranches", 3}}, {{"nBranches", 100}}, {{"nBranches", 100}}, {{"nBranches", 100}}})}}}}));
-    EXPECT_EQ(generated.result.error, "Tree exceeds the limit of 100000 stems");
+            json::array({{{"nBranches", 3}}, {{"nBranches", 100}}, {{"nBranches", 100}}, {{"nBranches", 100}}})}}}});
+    const Generated generated = generateTree(definition);
+    // The size estimate refuses it before growth; growth itself still stops at the stem table.
+    EXPECT_TRUE(generated.result.error.starts_with("Tree is too large: an estimated ")) << generated.result.error;
     EXPECT_TRUE(generated.result.mesh.vertices.empty());
+    ArbaroTree tree;
+    tree.params = prepareArbaroParams(parseArbaroParameters(definition.parameters), 1);
+    growArbaroTree(tree);
+    EXPECT_EQ(tree.stop, ArbaroGrowthStop::TooManyStems);
 }
 
 } // namespace

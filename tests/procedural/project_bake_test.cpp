@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 #include <string>
 
 namespace kavro_engine {
@@ -115,6 +116,33 @@ TEST(ProjectBake, FailuresAreCountedPerAsset)
     EXPECT_EQ(report.generated, 1);
     EXPECT_EQ(report.failed, 6);
     EXPECT_EQ(report.missing, 1);
+}
+
+// Remembers how much text had been written at each flush.
+class FlushRecorder : public std::stringbuf {
+public:
+    std::vector<std::size_t> flushedAt;
+
+protected:
+    int sync() override
+    {
+        flushedAt.push_back(str().size());
+        return 0;
+    }
+};
+
+TEST(ProjectBake, EveryLineReachesTheStreamAsItIsWritten)
+{
+    BakeFixture fixture;
+    FlushRecorder recorder;
+    std::ostream log(&recorder);
+    (void)bakeProceduralProject(fixture.project, fixture.projectFile, log);
+    const std::string text = recorder.str();
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        lineEnds.push_back(at + 1);
+    ASSERT_GT(lineEnds.size(), 8u) << text;
+    EXPECT_EQ(recorder.flushedAt, lineEnds) << text;
 }
 
 TEST(ProjectBake, RelativePaths)

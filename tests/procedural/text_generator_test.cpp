@@ -101,6 +101,15 @@ TEST(TextGenerator, LinesAndCharacters)
     const ProceduralGenerationResult accent = generateText(textDefinition("\xC3\xA9")).result;
     const ProceduralGenerationResult question = generateText(textDefinition("??")).result;
     EXPECT_EQ(accent.mesh.vertices, question.mesh.vertices);
+    // Bytes outside the table are named and reported as the "?" they draw, keeping every text valid UTF-8.
+    const Generated utf8 = generateText(textDefinition("\xC3\xA9\x7F"));
+    EXPECT_EQ(groupIds(utf8.result),
+              (std::vector<std::string>{"text", "line-0", "word-0-0", "glyph-0", "glyph-1", "glyph-2"}));
+    for (std::size_t g = 3; g < 6; ++g)
+        EXPECT_EQ(utf8.result.semanticGroups[g].name, "Glyph '?'");
+    for (std::size_t r = 1; r < 4; ++r)
+        EXPECT_EQ(utf8.reports[r].detail, "?");
+    EXPECT_EQ(utf8.result.mesh.vertices.size(), 3 * question.mesh.vertices.size() / 2);
     EXPECT_EQ(generateText(textDefinition("H")).result.mesh.vertices,
               generateText(textDefinition("h")).result.mesh.vertices);
 
