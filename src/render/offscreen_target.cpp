@@ -47,7 +47,7 @@ void buildTarget(OffscreenTarget& target, const OffscreenTargetSpec& spec, VkFor
     const bool multisampled = spec.sampleCount > 1;
     const VkImageUsageFlags singleUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     createImage(spec, spec.colorFormat, spec.sampleCount,
-                multisampled ? VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT : singleUsage, width, height, target.colorImage,
+                multisampled ? VkImageUsageFlags{VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT} : singleUsage, width, height, target.colorImage,
                 target.colorAllocation);
     createView(spec, target.colorImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, target.colorView);
     if (multisampled) {

@@ -2,7 +2,7 @@
 
 #include "render/scene_draw.hpp"
 
-#include "assets/fnv1a.hpp"
+#include "document/fnv1a.hpp"
 #include "document/document_constants.hpp"
 #include "document/project_records.hpp"
 #include "document/rotation_math.hpp"
