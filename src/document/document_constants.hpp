@@ -211,4 +211,15 @@ inline constexpr float kUnwrapStepwiseTurns = 64.0f;
 inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
 inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;
 
+// --- Scene list edits ---
+inline constexpr std::string_view kSceneIdPrefix = "scene";
+inline constexpr std::string_view kObjectIdPrefix = "object";
+inline constexpr std::string_view kVisualLayerIdPrefix = "visual_layer";
+inline constexpr std::string_view kVisualTrackIdPrefix = "visual_track";
+inline constexpr std::string_view kContentTrackIdPrefix = "content_track";
+inline constexpr std::string_view kNewSceneNamePrefix = "Scene "; // + scene count after the append
+inline constexpr std::string_view kDuplicateSceneNameSuffix = " Copy";
+inline constexpr float kNewSceneDuration = 10.0f;       // seconds
+inline constexpr float kNewVisualLayerMinDuration = 0.1f; // seconds
+
 } // namespace kavro_engine

@@ -4,6 +4,24 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// The candidate relative to the folder, both lexically normal; a trailing separator of the folder
+// does not count as an element.
+std::filesystem::path lexicalRelative(const std::filesystem::path& candidate, const std::filesystem::path& folder)
+{
+    std::filesystem::path normalFolder = folder.lexically_normal();
+    if (!normalFolder.has_filename() && normalFolder.has_relative_path()) normalFolder = normalFolder.parent_path();
+    return candidate.lexically_normal().lexically_relative(normalFolder);
+}
+
+bool staysBelow(const std::filesystem::path& relative)
+{
+    return !relative.empty() && !relative.is_absolute() && *relative.begin() != "..";
+}
+
+} // namespace
+
 bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -12,11 +30,22 @@ bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem
     if (error) return false;
     const std::filesystem::path target = std::filesystem::absolute(file, error);
     if (error) return false;
-    std::filesystem::path normalBase = base.lexically_normal();
-    if (!normalBase.has_filename() && normalBase.has_relative_path()) normalBase = normalBase.parent_path();
-    const std::filesystem::path relative = target.lexically_normal().lexically_relative(normalBase);
-    if (relative.empty() || relative == ".") return false;
-    return *relative.begin() != "..";
+    const std::filesystem::path relative = lexicalRelative(target, base);
+    return relative != "." && staysBelow(relative);
+}
+
+bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate)
+{
+    return staysBelow(lexicalRelative(candidate, root));
+}
+
+bool isPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    }
+    return true;
 }
 
 } // namespace kavro_engine

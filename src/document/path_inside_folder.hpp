@@ -1,13 +1,23 @@
 #pragma once
 
 // The one rule for files that must stay inside a folder (model dependencies, material libraries,
-// procedural mesh caches): after both paths are made absolute and lexically normal, the file lies
-// below the folder, with no ".." on the way.
+// procedural mesh caches): after both paths are made lexically normal, the file lies below the
+// folder, with no ".." on the way.
 
 #include <filesystem>
+#include <string_view>
 
 namespace kavro_engine {
 
+// Both paths are made absolute first; the folder itself is not inside.
 bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
+// Lexical only, no file system access: the root itself counts as inside; a candidate on another
+// root name (drive) or one that climbs out with ".." does not.
+bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate);
+
+// One plain file name: not empty, not "." or "..", no "/", "\", ":" or NUL. Ids that name folders
+// or files on disk (procedural caches, dependencies, previews) must pass this.
+bool isPlainFileName(std::string_view name);
 
 } // namespace kavro_engine

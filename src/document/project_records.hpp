@@ -88,6 +88,18 @@ struct Project {
     std::vector<Marker> markers;
     std::optional<ProjectAudio> audio; // absent: no soundtrack
 
+    // Structural edits of the scene list (scene_list_edits.cpp). Indexes are positions in `scenes`;
+    // an index outside its list makes an operation return false and change nothing.
+    bool addObjectToScene(int sceneIndex, const AssetRecord& asset, float scale, int& objectIndex);
+    int createScene();
+    bool addVisualLayerToScene(int sceneIndex, const AssetRecord& asset, int& layerIndex);
+    bool deleteScene(int index, int& nextIndex);
+    bool duplicateScene(int index, int& newIndex);
+    bool moveScene(int index, int delta, int& newIndex);
+    // One entry per scene in scene order, laid end to end; custom durations, in points and speeds
+    // survive, start ticks are recomputed.
+    void rebuildSequenceEntries();
+
     bool operator==(const Project&) const = default;
 };
 

@@ -85,6 +85,11 @@ struct Scene {
     std::vector<SceneObject> objects;
     std::vector<TimelineTrack> tracks;
 
+    // Lookups of the editor's track edits (scene_list_edits.cpp); null when nothing matches.
+    TimelineTrack* findTrack(const std::string& trackId);
+    SceneContentTrack* findContentTrack(const std::string& trackId);
+    TimelineTrack* findVisualLayerTrack(const SceneVisualLayer& layer, AnimatedProperty property);
+
     bool operator==(const Scene&) const = default;
 };
 

@@ -54,4 +54,7 @@ inline constexpr std::string_view kCrashReportLineEnd = "\r\n";
 // Signal stack for handlers that run after a stack overflow.
 inline constexpr std::size_t kCrashSignalStackBytes = 64 * 1024;
 
+// --- File manager ---
+inline constexpr std::string_view kFileManagerProgram = "xdg-open";
+
 } // namespace kavro_engine

@@ -2,6 +2,7 @@
 
 #include "procedural/procedural_generator.hpp"
 
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -26,19 +27,6 @@ bool ProceduralGenerationContext::reportProgress(const GenerationProgress& repor
     if (!progress) return true;
     return progress(report);
 }
-
-namespace {
-
-bool isPlainFileName(std::string_view name)
-{
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name) {
-        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-    }
-    return true;
-}
-
-} // namespace
 
 ProceduralGenerationContext makeProceduralGenerationContext(const ProceduralAssetDefinition& definition,
                                                             const std::filesystem::path& projectDirectory,

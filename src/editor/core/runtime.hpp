@@ -16,6 +16,8 @@
 #include "editor/core/editor_shortcuts.hpp"
 #include "editor/core/editor_selection.hpp"
 #include "editor/core/editor_ui_state.hpp"
+#include "editor/core/keyframe_edits.hpp"
+#include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
@@ -98,9 +100,60 @@ public:
     void writePendingProceduralMeshCaches();
     void invalidateAssetPreview(const std::string& assetId);
     void ensureProceduralMesh(const AssetRecord& asset);
+
+    // --- Scene edits, keyframes, clipboards and deletion (runtime_scene_edits.cpp, runtime_keyframes.cpp,
+    //     runtime_clipboard.cpp, runtime_delete.cpp) ---
+    void createScene();
+    void duplicateSelectedScene();
+    void moveSelectedScene(int delta);
+    void requestDeleteSelectedScene();
+    void deleteSelectedScene();
+    void addAssetToSelectedScene(int assetIndex);
+    void syncSequenceWithScenes();
+    void importAssetsFromDialog();
+    float defaultObjectScale(const AssetRecord& asset);
+    AssetPreviewInfo assetPreviewInfo(const AssetRecord& asset);
+    uint64_t assetThumbnailTexture(const AssetRecord& asset);
+    int64_t currentTick() const;
+    Scene* selectedSceneRecord();
+    TimelineTrack& findOrCreateObjectTrack(Scene& scene, const SceneObject& object, AnimatedProperty property);
+    TimelineTrack& findOrCreateObjectTrack(Scene& scene, const std::string& objectId, AnimatedProperty property);
+    TimelineTrack& findOrCreateVisualLayerTrack(Scene& scene, const SceneVisualLayer& layer, AnimatedProperty property);
+    KeyframeValue visualLayerPropertyValue(const SceneVisualLayer& layer, AnimatedProperty property) const;
+    void keyframeSelectedObjectProperty(AnimatedProperty property);
+    void keyframeSelectedVisualLayerProperty(AnimatedProperty property);
+    void setObjectKeyframe(Scene& scene, SceneObject& object, AnimatedProperty property, int64_t tick);
+    void setVisualLayerKeyframe(Scene& scene, SceneVisualLayer& layer, AnimatedProperty property, int64_t tick);
+    void updateObjectKeyframeAtCurrentTime(AnimatedProperty property);
+    void updateVisualLayerKeyframeAtCurrentTime(AnimatedProperty property);
+    void keyframeSelectedObjectTransform();
+    void keyframeTransformAndRefresh();
+    void keyframeSceneContentTransform(SceneContentTarget target);
+    void deleteSelectedKeyframes();
+    void setSelectedKeyframesInterpolation(const std::string& name);
+    void setSelectedKeyframesTangentMode(const std::string& mode, std::size_t component);
     void copySelectedKeyframes();
     void pasteKeyframes();
-    void deleteSelectedKeyframes();
+    void copyAllSceneContent(const Scene& scene);
+    void copySceneContent(const Scene& scene, SceneContentTarget target);
+    void pasteAllSceneContent(Scene& scene);
+    void pasteSceneContent(Scene& scene, SceneContentTarget target);
+    void deleteObject(int objectIndex);
+    void deleteVisualLayer(int layerIndex);
+    void requestAssetRemoval(const std::string& assetId);
+    void deleteAsset(const std::string& assetId);
+    void revealAssetInExplorer(const std::string& assetId);
+    // The one place that drops a deleted asset's runtime state (preview caches, generation).
+    void forgetAssetRuntimeState(const std::string& assetId);
+    std::vector<KeyframeClipboardEntry> keyframeClipboard;
+    SceneContentClipboard sceneContentClipboard;
+    std::string pendingDeleteSceneId;
+    bool deleteSceneRequested = false;
+    bool deleteSceneOpenPending = false;
+    std::string pendingProceduralDeleteId;
+    std::string pendingProceduralDeleteName;
+    bool proceduralDeleteShown = false;
+    // --- end of scene edits, keyframes, clipboards and deletion ---
 
     // --- Selection (runtime_selection.cpp) ---
     void selectScene(int sceneIndex);

@@ -8,7 +8,9 @@
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/undo_history.hpp"
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -18,6 +20,10 @@ struct RuntimeServices {
     std::function<void(bool)> setWindowShouldClose; // the window's close flag
     std::function<InspectorGestureInput()> inspectorGesture;             // any item active, mouse clicked
     std::function<std::optional<EditorWindowGeometry>()> windowGeometry; // maximised state and size
+    // Opens one folder in the file manager; false when the launch failed. Empty: the platform's.
+    std::function<bool(const std::filesystem::path&)> openFolder;
+    // The files chosen for import; empty: the platform's dialog.
+    std::function<std::vector<std::filesystem::path>()> importAssetsDialog;
     AudioBackend audioBackend = AudioBackend::SystemDefault;
 };
 

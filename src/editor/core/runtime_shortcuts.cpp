@@ -43,8 +43,5 @@ void EditorApp::Runtime::runEditorShortcut(EditorShortcut shortcut)
 }
 
 // Filled by tracks and keyframes, and by the clipboard.
-void EditorApp::Runtime::copySelectedKeyframes() {}
-void EditorApp::Runtime::pasteKeyframes() {}
-void EditorApp::Runtime::deleteSelectedKeyframes() {}
 
 } // namespace kavro_engine

@@ -1,0 +1,165 @@
+// Scene list commands, placing assets into the selected scene, importing assets and the asset
+// queries of the panels.
+
+#include "assets/asset_import.hpp"
+#include "assets/depth_sequence_manifest.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/core/scene_placement.hpp"
+#include "platform/file_dialogs.hpp"
+
+#include <algorithm>
+
+namespace kavro_engine {
+
+namespace {
+
+constexpr float kPlacementFrameShare = 0.5f;
+constexpr float kPlacementMeshShare = 0.36f;
+constexpr float kPlacementMinExtent = 0.001f;
+constexpr float kMinLayerDuration = 0.001f;
+
+} // namespace
+
+float defaultPlacementScale(const PreviewMesh* mesh, int32_t projectWidth, int32_t projectHeight)
+{
+    if (!mesh || !mesh->statusText.empty()) return 1.0f;
+    const bool hasGeometry = !mesh->vertices.empty() && !mesh->edges.empty();
+    if (!hasGeometry && mesh->rasterPixels.empty()) return 1.0f;
+    const float bw = std::max(mesh->boundsWidth, kPlacementMinExtent);
+    const float bh = std::max(mesh->boundsHeight, kPlacementMinExtent);
+    const float w = static_cast<float>(std::max(projectWidth, 1));
+    const float h = static_cast<float>(std::max(projectHeight, 1));
+    const float m = std::min(w, h);
+    if (bw / bh > w / h) return (w * kPlacementFrameShare) / std::max(m * kPlacementMeshShare * bw, kPlacementMinExtent);
+    return (h * kPlacementFrameShare) / std::max(m * kPlacementMeshShare * bh, kPlacementMinExtent);
+}
+
+float depthLayerDurationSeconds(uint32_t frameCount, float fps)
+{
+    if (!(fps > 0.0f)) return kMinLayerDuration;
+    return std::max(static_cast<float>(frameCount) / fps, kMinLayerDuration);
+}
+
+void EditorApp::Runtime::createScene()
+{
+    const int index = document.project.createScene();
+    syncSequenceWithScenes();
+    selectScene(index);
+    markProjectChanged("Scene created", true);
+}
+
+void EditorApp::Runtime::duplicateSelectedScene()
+{
+    int newIndex = -1;
+    if (!hasValidSceneSelection() || !document.project.duplicateScene(selection.selectedScene, newIndex)) return;
+    syncSequenceWithScenes();
+    selectScene(newIndex);
+    markProjectChanged("Scene duplicated", true);
+}
+
+void EditorApp::Runtime::moveSelectedScene(int delta)
+{
+    int newIndex = -1;
+    if (!hasValidSceneSelection() || !document.project.moveScene(selection.selectedScene, delta, newIndex)) return;
+    syncSequenceWithScenes();
+    selectScene(newIndex);
+    markProjectChanged("Scene order changed", true);
+}
+
+void EditorApp::Runtime::requestDeleteSelectedScene()
+{
+    if (!hasValidSceneSelection()) return;
+    pendingDeleteSceneId = document.project.scenes[static_cast<size_t>(selection.selectedScene)].id;
+    deleteSceneRequested = true;
+    deleteSceneOpenPending = true;
+}
+
+void EditorApp::Runtime::deleteSelectedScene()
+{
+    int next = -1;
+    if (!hasValidSceneSelection() || !document.project.deleteScene(selection.selectedScene, next)) return;
+    syncSequenceWithScenes();
+    selectScene(next);
+    markProjectChanged("Scene deleted", true);
+}
+
+void EditorApp::Runtime::addAssetToSelectedScene(int assetIndex)
+{
+    if (!hasValidSceneSelection() || assetIndex < 0 ||
+        static_cast<size_t>(assetIndex) >= document.project.assets.size()) {
+        return;
+    }
+    const AssetRecord asset = document.project.assets[static_cast<size_t>(assetIndex)];
+    const int sceneIndex = selection.selectedScene;
+    if (asset.type == AssetKind::DepthSequence) {
+        int layerIndex = -1;
+        if (!document.project.addVisualLayerToScene(sceneIndex, asset, layerIndex)) return;
+        SceneVisualLayer& layer =
+            document.project.scenes[static_cast<size_t>(sceneIndex)].visualLayers[static_cast<size_t>(layerIndex)];
+        try {
+            const DepthSequenceInfo info = openDepthSequence(projectDirectory() / asset.source);
+            layer.duration = depthLayerDurationSeconds(info.frameCount, info.fps);
+        } catch (const std::exception& error) {
+            appendLog(std::string("[warning] Depth sequence duration was not detected: ") + error.what());
+        }
+        selectVisualLayer(layerIndex);
+        markProjectChanged("Visual layer added to scene", true);
+        return;
+    }
+    int objectIndex = -1;
+    if (!document.project.addObjectToScene(sceneIndex, asset, defaultObjectScale(asset), objectIndex)) return;
+    selectObject(objectIndex);
+    markProjectChanged("Object added to scene", true);
+}
+
+void EditorApp::Runtime::syncSequenceWithScenes()
+{
+    document.project.rebuildSequenceEntries();
+}
+
+void EditorApp::Runtime::importAssetsFromDialog()
+{
+    const std::vector<std::filesystem::path> paths =
+        services.importAssetsDialog ? services.importAssetsDialog()
+                                    : showImportAssetsDialog([this](const std::string& line) { appendLog(line); });
+    if (paths.empty()) return;
+    try {
+        AssetImportResult result = importAssetFiles(document.projectPath, paths);
+        for (AssetRecord& record : result.importedAssets) document.project.assets.push_back(std::move(record));
+        if (!result.importedAssets.empty()) {
+            selection.selectedAsset = static_cast<int>(document.project.assets.size()) - 1;
+            selection.assetInspector = true;
+            selection.selectedObject = -1;
+            selection.selectedVisualLayer = -1;
+            selection.sceneContentSelected = false;
+            selection.selectedPreset.clear();
+        }
+        for (std::string& line : result.messages) appendLog(std::move(line));
+        markProjectChanged("Asset library changed", true);
+    } catch (const std::exception& error) {
+        appendLog(std::string("[error] Asset import failed: ") + error.what());
+    }
+}
+
+float EditorApp::Runtime::defaultObjectScale(const AssetRecord& asset)
+{
+    const PreviewMesh* mesh = nullptr;
+    try {
+        mesh = previewMeshCache.getOrLoad(asset, projectDirectory());
+    } catch (const std::exception&) {
+        mesh = nullptr;
+    }
+    return defaultPlacementScale(mesh, document.project.settings.width, document.project.settings.height);
+}
+
+AssetPreviewInfo EditorApp::Runtime::assetPreviewInfo(const AssetRecord&)
+{
+    return {};
+}
+
+uint64_t EditorApp::Runtime::assetThumbnailTexture(const AssetRecord&)
+{
+    return 0;
+}
+
+} // namespace kavro_engine
