@@ -1,0 +1,41 @@
+// Depth scale, outline test and wobble hash shared by the renderer's drawing code.
+
+#include "render/draw_helpers.hpp"
+
+#include "document/rotation_math.hpp"
+#include "document/text_utils.hpp"
+#include "render/render_constants.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavro_engine {
+
+float previewDepthScale(const PreviewMesh& mesh, const Vec3& rotation, float ySign, const Vec3& scale, float centerZ)
+{
+    float deepest = 0.0f;
+    for (const Vec3& v : mesh.vertices) {
+        const Vec3 turned = rotateByEuler(rotation, Vec3{v.x, ySign * v.y, v.z - centerZ});
+        deepest = std::max(deepest, std::fabs(turned.z * scale.z));
+    }
+    return std::clamp(kPreviewDepthTarget / std::max(deepest, kPreviewDepthMinScale), kPreviewDepthMinScale,
+                      kPreviewDepthMaxScale);
+}
+
+bool isOutlineMaterial(const PreviewMesh& mesh, uint32_t materialIndex)
+{
+    if (materialIndex >= mesh.materials.size()) return false;
+    return asciiLowercase(mesh.materials[materialIndex].name).find(kOutlineMaterialWord) != std::string::npos;
+}
+
+float lowbias32Signed(uint32_t x)
+{
+    x ^= x >> 16u;
+    x *= 0x7feb352du;
+    x ^= x >> 15u;
+    x *= 0x846ca68bu;
+    x ^= x >> 16u;
+    return static_cast<float>(x) * 0x1p-32f * 2.0f - 1.0f;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,129 @@
+// KavroRenderer lifecycle: initialisation in its fixed order, the pipeline rebuild of an MSAA
+// switch, shutdown, frame slots and shader modules.
+
+#include "render/kavro_renderer.hpp"
+
+#include "render/renderer_result.hpp"
+
+#include <utility>
+
+namespace kavro_engine {
+
+void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physicalDeviceHandle, VkDevice deviceHandle,
+                               VkRenderPass mainRenderPass, VkFormat format, std::filesystem::path shaders,
+                               uint32_t samples, uint32_t slotCount)
+{
+    instance = instanceHandle;
+    physicalDevice = physicalDeviceHandle;
+    device = deviceHandle;
+    renderPass = mainRenderPass;
+    colorFormat = format;
+    sampleCount = samples;
+    shaderDirectory = std::move(shaders);
+    frameSlotCount = slotCount > 0 ? slotCount : kDefaultFrameSlotCount;
+    currentFrameSlot = 0;
+    retiredBuffers.reset(frameSlotCount);
+
+    VmaVulkanFunctions functions{};
+    functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
+    functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
+    VmaAllocatorCreateInfo allocatorInfo{};
+    allocatorInfo.physicalDevice = physicalDevice;
+    allocatorInfo.device = device;
+    allocatorInfo.instance = instance;
+    allocatorInfo.vulkanApiVersion = kRendererVulkanApiVersion;
+    allocatorInfo.pVulkanFunctions = &functions;
+    checkRendererResult(vmaCreateAllocator(&allocatorInfo, &allocator), "vmaCreateAllocator");
+
+    frameVertexBuffers.clear();
+    frameVertexBuffers.resize(frameSlotCount);
+
+    createCanvasPipeline();
+    createFillPipeline(true, true, fillPipeline);
+    createFillPipeline(true, false, fillPipelineCulled);
+    createEdgePipeline();
+    createGizmoPipeline();
+
+    textureCache.initialize(device, allocator, frameSlotCount, kTextureDescriptorPoolSize);
+    depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler, shaderDirectory,
+                            frameSlotCount);
+
+    createTexturePipeline();
+    createDepthContourPipeline();
+    createModelFillPipeline(true, true, modelFillPipeline);
+    createModelFillPipeline(true, false, modelFillPipelineCulled);
+    createPreviewPickPipeline();
+}
+
+void KavroRenderer::createAllPipelines()
+{
+    createCanvasPipeline();
+    createFillPipeline(true, true, fillPipeline);
+    createFillPipeline(true, false, fillPipelineCulled);
+    createEdgePipeline();
+    createGizmoPipeline();
+    createTexturePipeline();
+    createDepthContourPipeline();
+    createModelFillPipeline(true, true, modelFillPipeline);
+    createModelFillPipeline(true, false, modelFillPipelineCulled);
+    createPreviewPickPipeline();
+}
+
+void KavroRenderer::rebuildPipelines(VkRenderPass mainRenderPass, VkFormat format, uint32_t samples)
+{
+    if (device == VK_NULL_HANDLE) return;
+    // The offscreen targets of thumbnails, screenshots and picks are dropped here once they exist.
+    destroyPipelines();
+    renderPass = mainRenderPass;
+    colorFormat = format;
+    sampleCount = samples;
+    createAllPipelines();
+}
+
+void KavroRenderer::shutdown() noexcept
+{
+    if (device == VK_NULL_HANDLE) return;
+    // The device is idle: everything retired for later frames can go now.
+    retiredBuffers.releaseAll();
+    for (GpuBuffer& buffer : frameVertexBuffers)
+        destroyBuffer(buffer);
+    for (auto& [key, entry] : edgeMeshes)
+        destroyBuffer(entry.buffer);
+    edgeMeshes.clear();
+    for (auto& [key, entry] : fillMeshes)
+        destroyBuffer(entry.buffer);
+    fillMeshes.clear();
+    destroyBuffer(previewVertexBuffer);
+
+    destroyPipelines();
+    depthContour.destroy();
+    textureCache.release();
+
+    if (allocator != nullptr) vmaDestroyAllocator(allocator);
+    allocator = nullptr;
+    renderPass = VK_NULL_HANDLE;
+    colorFormat = VK_FORMAT_UNDEFINED;
+    shaderDirectory.clear();
+    device = VK_NULL_HANDLE;
+    physicalDevice = VK_NULL_HANDLE;
+    instance = VK_NULL_HANDLE;
+}
+
+void KavroRenderer::beginFrameSlot(uint32_t frameSlot)
+{
+    currentFrameSlot = frameSlot;
+    retiredBuffers.releaseSlot(frameSlot);
+    textureCache.beginFrame(frameSlot);
+}
+
+VkShaderModule KavroRenderer::createShaderModule(const std::vector<uint32_t>& code)
+{
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = code.size() * sizeof(uint32_t);
+    info.pCode = code.data();
+    VkShaderModule module = VK_NULL_HANDLE;
+    checkRendererResult(vkCreateShaderModule(device, &info, nullptr, &module), "vkCreateShaderModule");
+    return module;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,87 @@
+// KavroRenderer buffers: grow-only mapped vertex buffers and the edge and fill mesh caches.
+
+#include "render/kavro_renderer.hpp"
+
+#include "render/renderer_result.hpp"
+
+#include <span>
+
+namespace kavro_engine {
+
+void KavroRenderer::createBuffer(GpuBuffer& buffer, uint64_t size)
+{
+    if (buffer.capacity >= size) return;
+    // A frame in flight may still read the smaller buffer.
+    retireBuffer(buffer);
+    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    bufferInfo.size = size;
+    bufferInfo.usage = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
+    allocationInfo.usage = VMA_MEMORY_USAGE_CPU_TO_GPU;
+    VmaAllocationInfo mappedInfo{};
+    checkRendererResult(
+        vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer.buffer, &buffer.allocation, &mappedInfo),
+        "vmaCreateBuffer");
+    buffer.mapped = mappedInfo.pMappedData;
+    buffer.capacity = size;
+}
+
+void KavroRenderer::destroyBuffer(GpuBuffer& buffer)
+{
+    if (allocator != nullptr && buffer.buffer != VK_NULL_HANDLE)
+        vmaDestroyBuffer(allocator, buffer.buffer, buffer.allocation);
+    buffer = GpuBuffer{};
+}
+
+void KavroRenderer::retireBuffer(GpuBuffer& buffer)
+{
+    if (buffer.buffer != VK_NULL_HANDLE)
+        retiredBuffers.retire(currentFrameSlot, [this, retired = buffer]() mutable { destroyBuffer(retired); });
+    buffer = GpuBuffer{};
+}
+
+EdgeMeshBuffers& KavroRenderer::uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh)
+{
+    EdgeMeshBuffers& entry = edgeMeshes[key];
+    if (entry.mesh == &mesh && entry.generation == mesh.generation && entry.edgeCount == mesh.edges.size())
+        return entry;
+    retireBuffer(entry.buffer);
+    entry.mesh = &mesh;
+    entry.generation = mesh.generation;
+    entry.edgeCount = mesh.edges.size();
+    entry.vertexCount = entry.edgeCount * kEdgeVerticesPerEdge;
+    if (entry.edgeCount == 0) return entry;
+
+    const uint64_t byteCount = entry.vertexCount * sizeof(EdgeVertex);
+    createBuffer(entry.buffer, byteCount);
+    writeEdgeVertices(mesh, std::span(static_cast<EdgeVertex*>(entry.buffer.mapped), entry.vertexCount));
+    checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
+                        "vmaFlushAllocation edge buffer");
+    return entry;
+}
+
+FillMeshBuffers& KavroRenderer::uploadFillMesh(const std::string& key, const PreviewMesh& mesh)
+{
+    FillMeshBuffers& entry = fillMeshes[key];
+    if (entry.mesh == &mesh && entry.generation == mesh.generation && entry.triangleCount == mesh.triangles.size())
+        return entry;
+    retireBuffer(entry.buffer);
+    entry.mesh = &mesh;
+    entry.generation = mesh.generation;
+    entry.triangleCount = mesh.triangles.size();
+    entry.vertexCount = entry.triangleCount * kFillVerticesPerTriangle;
+    entry.batches.clear();
+    if (entry.triangleCount == 0) return entry;
+
+    const uint64_t byteCount = entry.vertexCount * sizeof(FillVertex);
+    createBuffer(entry.buffer, byteCount);
+    entry.batches =
+        writeFillVertices(mesh, std::span(static_cast<FillVertex*>(entry.buffer.mapped), entry.vertexCount));
+    checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
+                        "vmaFlushAllocation fill buffer");
+    return entry;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,404 @@
+// TextureCache: uploads, staleness by file stamp, versioned pixel uploads and release by slot.
+
+#include "render/texture_cache.hpp"
+
+#include "assets/file_stamp.hpp"
+#include "assets/image_decode.hpp"
+#include "render/alpha_mask.hpp"
+#include "render/render_constants.hpp"
+#include "render/renderer_result.hpp"
+
+#include <cstring>
+#include <limits>
+
+namespace kavro_engine {
+namespace {
+
+constexpr uint64_t kUnreadableFileSize = std::numeric_limits<uint64_t>::max();
+constexpr int64_t kUnreadableWriteTime = std::numeric_limits<int64_t>::min();
+
+// Stamp of a file, or the error values when its size or time cannot be read.
+FileStamp stampOrError(const std::filesystem::path& path)
+{
+    return readFileStamp(path).value_or(FileStamp{kUnreadableFileSize, kUnreadableWriteTime});
+}
+
+bool fileChanged(const std::filesystem::path& stored, uint64_t storedSize, int64_t storedTime,
+                 const std::filesystem::path& path)
+{
+    if (stored != path) return true;
+    const std::optional<FileStamp> stamp = readFileStamp(path);
+    if (!stamp) return true;
+    return stamp->size != storedSize || stamp->writeTicks != storedTime;
+}
+
+bool validPixelUpload(const std::string& key, const uint8_t* pixels, int32_t width, int32_t height)
+{
+    return !key.empty() && pixels != nullptr && width > 0 && height > 0;
+}
+
+VkImageSubresourceRange colorRange()
+{
+    return {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+}
+
+void recordLayoutChange(VkCommandBuffer commandBuffer, VkImage image, VkImageLayout from, VkImageLayout to,
+                        VkAccessFlags srcAccess, VkAccessFlags dstAccess, VkPipelineStageFlags srcStage,
+                        VkPipelineStageFlags dstStage)
+{
+    VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    barrier.srcAccessMask = srcAccess;
+    barrier.dstAccessMask = dstAccess;
+    barrier.oldLayout = from;
+    barrier.newLayout = to;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = colorRange();
+    vkCmdPipelineBarrier(commandBuffer, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
+} // namespace
+
+bool CachedTexture::isStale(const std::filesystem::path& path) const
+{
+    if (image == VK_NULL_HANDLE) return true;
+    return fileChanged(sourcePath, sourceSize, sourceWriteTime, path);
+}
+
+bool CachedTexture::isStaleWithMask(const std::filesystem::path& colorPath,
+                                    const std::filesystem::path& maskPathNow) const
+{
+    return isStale(colorPath) || fileChanged(maskPath, maskSize, maskWriteTime, maskPathNow);
+}
+
+std::filesystem::path resolveAssetSourcePath(const AssetRecord& asset, const std::filesystem::path& projectFolder)
+{
+    if (asset.source.is_absolute()) return asset.source;
+    return projectFolder / asset.source;
+}
+
+// --- Lifecycle ---
+
+void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t frameSlotCount,
+                              uint32_t descriptorsPerPool)
+{
+    device_ = device;
+    allocator_ = allocator;
+    descriptorsPerPool_ = descriptorsPerPool > 0 ? descriptorsPerPool : 1;
+    pending_.reset(frameSlotCount > 0 ? frameSlotCount : kDefaultFrameSlotCount);
+    textures_.reserve(kTextureKeyReserve);
+
+    VkDescriptorSetLayoutBinding binding{};
+    binding.binding = 0;
+    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    binding.descriptorCount = 1;
+    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    VkDescriptorSetLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    layoutInfo.bindingCount = 1;
+    layoutInfo.pBindings = &binding;
+    checkTextureCacheResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &descriptorSetLayout),
+                            "vkCreateDescriptorSetLayout");
+
+    createDescriptorPool();
+
+    VkSamplerCreateInfo samplerInfo{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    samplerInfo.magFilter = VK_FILTER_LINEAR;
+    samplerInfo.minFilter = VK_FILTER_LINEAR;
+    samplerInfo.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    samplerInfo.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    samplerInfo.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    samplerInfo.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    samplerInfo.maxLod = 1.0f;
+    samplerInfo.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    checkTextureCacheResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
+}
+
+TextureCache::DescriptorPool& TextureCache::createDescriptorPool()
+{
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, descriptorsPerPool_};
+    VkDescriptorPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+    poolInfo.maxSets = descriptorsPerPool_;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &size;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    checkTextureCacheResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool");
+    descriptorPools_.push_back({pool, 0});
+    return descriptorPools_.back();
+}
+
+TextureCache::DescriptorPool* TextureCache::poolWithRoom()
+{
+    for (DescriptorPool& pool : descriptorPools_) {
+        if (pool.liveSets < descriptorsPerPool_) return &pool;
+    }
+    return nullptr;
+}
+
+void TextureCache::beginFrame(uint32_t frameSlot)
+{
+    pending_.releaseSlot(frameSlot);
+}
+
+void TextureCache::release()
+{
+    for (auto& [key, texture] : textures_)
+        destroyTexture(texture);
+    textures_.clear();
+    destroyTexture(whiteTexture_);
+    pending_.reset(0);
+    if (device_ != VK_NULL_HANDLE) {
+        if (sampler != VK_NULL_HANDLE) vkDestroySampler(device_, sampler, nullptr);
+        for (const DescriptorPool& pool : descriptorPools_)
+            vkDestroyDescriptorPool(device_, pool.pool, nullptr);
+        if (descriptorSetLayout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, descriptorSetLayout, nullptr);
+    }
+    descriptorPools_.clear();
+    sampler = VK_NULL_HANDLE;
+    descriptorSetLayout = VK_NULL_HANDLE;
+    device_ = VK_NULL_HANDLE;
+    allocator_ = nullptr;
+}
+
+// --- Loaders ---
+
+CachedTexture* TextureCache::white(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (whiteTexture_.image != VK_NULL_HANDLE) return &whiteTexture_;
+    const uint8_t pixel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    return &upload({}, pixel, 1, 1, commandBuffer, frameSlot, whiteTexture_, VK_FORMAT_R8G8B8A8_UNORM);
+}
+
+CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesystem::path& file,
+                                       VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (key.empty() || file.empty()) return nullptr;
+    auto found = textures_.find(key);
+    if (found != textures_.end() && !found->second.isStale(file)) return &found->second;
+
+    DecodedImage image = decodeImageFile(file);
+    if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr; // a stale entry keeps its texture
+    if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
+    CachedTexture& entry = upload(file, image.pixels.get(), image.width, image.height, commandBuffer, frameSlot,
+                                  found->second, VK_FORMAT_R8G8B8A8_UNORM);
+    const FileStamp stamp = stampOrError(file);
+    entry.sourceSize = stamp.size;
+    entry.sourceWriteTime = stamp.writeTicks;
+    return &entry;
+}
+
+CachedTexture* TextureCache::textureForAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+                                             VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (asset.id.empty() || asset.source.empty()) return nullptr;
+    return getOrLoad(asset.id, resolveAssetSourcePath(asset, projectFolder), commandBuffer, frameSlot);
+}
+
+CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, const AssetRecord& maskAsset,
+                                                const std::filesystem::path& projectFolder,
+                                                VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (colorAsset.id.empty() || colorAsset.source.empty() || maskAsset.id.empty() || maskAsset.source.empty())
+        return nullptr;
+    const std::filesystem::path colorPath = resolveAssetSourcePath(colorAsset, projectFolder);
+    const std::filesystem::path maskPath = resolveAssetSourcePath(maskAsset, projectFolder);
+    const std::string key = colorAsset.id + std::string(kAlphaTextureKeyJoin) + maskAsset.id;
+    auto found = textures_.find(key);
+    if (found != textures_.end() && !found->second.isStaleWithMask(colorPath, maskPath)) return &found->second;
+
+    const DecodedImage color = decodeImageFile(colorPath);
+    if (color.empty()) return nullptr;
+    const DecodedImage mask = decodeImageFile(maskPath);
+    const std::vector<uint8_t> combined = combineColorWithAlphaMask({color.pixels.get(), color.width, color.height},
+                                                                    {mask.pixels.get(), mask.width, mask.height});
+    if (combined.empty()) return nullptr;
+
+    if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
+    CachedTexture& entry = upload(colorPath, combined.data(), color.width, color.height, commandBuffer, frameSlot,
+                                  found->second, VK_FORMAT_R8G8B8A8_UNORM);
+    const FileStamp colorStamp = stampOrError(colorPath);
+    const FileStamp maskStamp = stampOrError(maskPath);
+    entry.sourceSize = colorStamp.size;
+    entry.sourceWriteTime = colorStamp.writeTicks;
+    entry.maskPath = maskPath;
+    entry.maskSize = maskStamp.size;
+    entry.maskWriteTime = maskStamp.writeTicks;
+    return &entry;
+}
+
+CachedTexture* TextureCache::createFromPixels(const std::string& key, const uint8_t* pixels, int32_t width,
+                                              int32_t height, uint64_t contentStamp, VkCommandBuffer commandBuffer,
+                                              uint32_t frameSlot, bool srgb)
+{
+    if (!validPixelUpload(key, pixels, width, height)) return nullptr;
+    CachedTexture& entry = textures_[key];
+    const bool unchanged = entry.image != VK_NULL_HANDLE && entry.contentStamp == contentStamp &&
+                           entry.width == width && entry.height == height;
+    if (unchanged) return &entry;
+    upload({}, pixels, width, height, commandBuffer, frameSlot, entry,
+           srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM);
+    entry.contentStamp = contentStamp;
+    return &entry;
+}
+
+CachedTexture* TextureCache::createFromPixelsOnce(const std::string& key, const uint8_t* pixels, int32_t width,
+                                                  int32_t height, VkCommandBuffer commandBuffer, uint32_t frameSlot,
+                                                  bool srgb)
+{
+    if (!validPixelUpload(key, pixels, width, height)) return nullptr;
+    CachedTexture& entry = textures_[key];
+    if (entry.image != VK_NULL_HANDLE) return &entry;
+    return &upload({}, pixels, width, height, commandBuffer, frameSlot, entry,
+                   srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM);
+}
+
+// --- Upload path ---
+
+CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width,
+                                    int32_t height, VkCommandBuffer commandBuffer, uint32_t frameSlot,
+                                    CachedTexture& entry, VkFormat format)
+{
+    // Earlier frames may still sample the previous image: it is released when this slot comes round.
+    retireTexture(entry, frameSlot);
+    createImage(entry, width, height, format);
+    createImageView(entry, format);
+    allocateDescriptorSet(entry);
+
+    const VkDeviceSize byteCount = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4u;
+    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    bufferInfo.size = byteCount;
+    bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
+    allocationInfo.usage = VMA_MEMORY_USAGE_CPU_ONLY;
+    StagingBuffer staging;
+    VmaAllocationInfo mappedInfo{};
+    checkTextureCacheResult(
+        vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer, &staging.allocation, &mappedInfo),
+        "vmaCreateBuffer texture staging");
+    pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
+    std::memcpy(mappedInfo.pMappedData, pixels, static_cast<size_t>(byteCount));
+    checkTextureCacheResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
+                            "vmaFlushAllocation texture staging");
+
+    recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+                       VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
+    vkCmdCopyBufferToImage(commandBuffer, staging.buffer, entry.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                           &region);
+    recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+                       VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+
+    entry.sourcePath = path;
+    entry.width = width;
+    entry.height = height;
+    return entry;
+}
+
+void TextureCache::createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format)
+{
+    VkImageCreateInfo imageInfo{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    imageInfo.imageType = VK_IMAGE_TYPE_2D;
+    imageInfo.format = format;
+    imageInfo.extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
+    imageInfo.mipLevels = 1;
+    imageInfo.arrayLayers = 1;
+    imageInfo.samples = VK_SAMPLE_COUNT_1_BIT;
+    imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
+    imageInfo.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
+    checkTextureCacheResult(
+        vmaCreateImage(allocator_, &imageInfo, &allocationInfo, &entry.image, &entry.allocation, nullptr),
+        "vmaCreateImage");
+    entry.width = width;
+    entry.height = height;
+}
+
+void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
+{
+    VkImageViewCreateInfo viewInfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    viewInfo.image = entry.image;
+    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    viewInfo.format = format;
+    viewInfo.subresourceRange = colorRange();
+    checkTextureCacheResult(vkCreateImageView(device_, &viewInfo, nullptr, &entry.view), "vkCreateImageView");
+}
+
+void TextureCache::allocateDescriptorSet(CachedTexture& entry)
+{
+    // Counted per pool, since a driver need not refuse sets beyond a pool's size.
+    DescriptorPool* pool = poolWithRoom();
+    if (pool == nullptr) pool = &createDescriptorPool();
+    VkDescriptorSetAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+    allocateInfo.descriptorPool = pool->pool;
+    allocateInfo.descriptorSetCount = 1;
+    allocateInfo.pSetLayouts = &descriptorSetLayout;
+    VkResult result = vkAllocateDescriptorSets(device_, &allocateInfo, &entry.descriptorSet);
+    if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
+        pool = &createDescriptorPool();
+        allocateInfo.descriptorPool = pool->pool;
+        result = vkAllocateDescriptorSets(device_, &allocateInfo, &entry.descriptorSet);
+    }
+    checkTextureCacheResult(result, "vkAllocateDescriptorSets");
+    entry.descriptorPool = pool->pool;
+    ++pool->liveSets;
+
+    VkDescriptorImageInfo imageInfo{sampler, entry.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.dstSet = entry.descriptorSet;
+    write.dstBinding = 0;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &imageInfo;
+    vkUpdateDescriptorSets(device_, 1, &write, 0, nullptr);
+}
+
+// --- Release ---
+
+void TextureCache::retireTexture(CachedTexture& entry, uint32_t frameSlot)
+{
+    if (entry.image != VK_NULL_HANDLE || entry.view != VK_NULL_HANDLE || entry.descriptorSet != VK_NULL_HANDLE) {
+        CachedTexture retired;
+        retired.image = entry.image;
+        retired.allocation = entry.allocation;
+        retired.view = entry.view;
+        retired.descriptorSet = entry.descriptorSet;
+        retired.descriptorPool = entry.descriptorPool;
+        pending_.retire(frameSlot, [this, retired]() mutable { destroyTexture(retired); });
+    }
+    entry = CachedTexture{};
+}
+
+void TextureCache::destroyTexture(CachedTexture& texture)
+{
+    if (device_ != VK_NULL_HANDLE) {
+        if (texture.descriptorSet != VK_NULL_HANDLE && texture.descriptorPool != VK_NULL_HANDLE) {
+            vkFreeDescriptorSets(device_, texture.descriptorPool, 1, &texture.descriptorSet);
+            for (DescriptorPool& pool : descriptorPools_) {
+                if (pool.pool == texture.descriptorPool && pool.liveSets > 0) --pool.liveSets;
+            }
+        }
+        if (texture.view != VK_NULL_HANDLE) vkDestroyImageView(device_, texture.view, nullptr);
+    }
+    if (allocator_ != nullptr && texture.image != VK_NULL_HANDLE)
+        vmaDestroyImage(allocator_, texture.image, texture.allocation);
+    texture = CachedTexture{};
+}
+
+void TextureCache::destroyStaging(StagingBuffer& staging)
+{
+    if (allocator_ != nullptr && staging.buffer != VK_NULL_HANDLE)
+        vmaDestroyBuffer(allocator_, staging.buffer, staging.allocation);
+    staging = StagingBuffer{};
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,115 @@
+#pragma once
+
+// Sampled textures made from image files and raw RGBA8 pixel blocks, each with its own descriptor
+// set, kept under string keys for the life of the renderer. Uploads are recorded into the current
+// frame's command buffer and never wait for the GPU: staging buffers and replaced images are
+// retired by frame slot and released when the slot comes up again.
+
+#include "document/asset_records.hpp"
+#include "render/frame_retirement.hpp"
+
+#include <volk.h>
+#include <vk_mem_alloc.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kavro_engine {
+
+struct CachedTexture {
+    VkImage image = VK_NULL_HANDLE;
+    VmaAllocation allocation = nullptr;
+    VkImageView view = VK_NULL_HANDLE;
+    VkDescriptorSet descriptorSet = VK_NULL_HANDLE;   // binding 0: the cache's sampler and this view
+    VkDescriptorPool descriptorPool = VK_NULL_HANDLE; // the pool the set came from
+    int32_t width = 0;
+    int32_t height = 0;
+    std::filesystem::path sourcePath; // empty for pixel uploads
+    uint64_t sourceSize = 0;
+    int64_t sourceWriteTime = 0; // file-clock ticks
+    std::filesystem::path maskPath;
+    uint64_t maskSize = 0;
+    int64_t maskWriteTime = 0;
+    uint64_t contentStamp = 0; // caller's version of a pixel upload
+
+    bool isStale(const std::filesystem::path& path) const;
+    bool isStaleWithMask(const std::filesystem::path& colorPath, const std::filesystem::path& maskPathNow) const;
+};
+
+struct StagingBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VmaAllocation allocation = nullptr;
+};
+
+// The asset's source when absolute, else the project folder joined with it.
+std::filesystem::path resolveAssetSourcePath(const AssetRecord& asset, const std::filesystem::path& projectFolder);
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+    ~TextureCache() { release(); }
+
+    // frameSlotCount: the window's frames in flight; descriptorsPerPool: sets per descriptor pool
+    // (a full pool is followed by another).
+    void initialize(VkDevice device, VmaAllocator allocator, uint32_t frameSlotCount = 3,
+                    uint32_t descriptorsPerPool = 8192);
+    // Releases what frames recorded with this slot kept alive; call after that slot's fence wait.
+    void beginFrame(uint32_t frameSlot);
+
+    CachedTexture* white(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    CachedTexture* getOrLoad(const std::string& key, const std::filesystem::path& file, VkCommandBuffer commandBuffer,
+                             uint32_t frameSlot);
+    CachedTexture* textureForAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+                                   VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    CachedTexture* getOrLoadWithAlpha(const AssetRecord& colorAsset, const AssetRecord& maskAsset,
+                                      const std::filesystem::path& projectFolder, VkCommandBuffer commandBuffer,
+                                      uint32_t frameSlot);
+    CachedTexture* createFromPixels(const std::string& key, const uint8_t* pixels, int32_t width, int32_t height,
+                                    uint64_t contentStamp, VkCommandBuffer commandBuffer, uint32_t frameSlot,
+                                    bool srgb);
+    CachedTexture* createFromPixelsOnce(const std::string& key, const uint8_t* pixels, int32_t width, int32_t height,
+                                        VkCommandBuffer commandBuffer, uint32_t frameSlot, bool srgb);
+
+    // Destroys every texture, staging buffer, the sampler, pools and layout. The device must be idle.
+    void release();
+
+    VkDescriptorSetLayout descriptorSetLayout = VK_NULL_HANDLE;
+    VkSampler sampler = VK_NULL_HANDLE;
+
+    size_t pendingReleaseCount(uint32_t frameSlot) const { return pending_.pendingCount(frameSlot); }
+    size_t descriptorPoolCount() const { return descriptorPools_.size(); }
+
+private:
+    struct DescriptorPool {
+        VkDescriptorPool pool = VK_NULL_HANDLE;
+        uint32_t liveSets = 0;
+    };
+
+    CachedTexture& upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width, int32_t height,
+                          VkCommandBuffer commandBuffer, uint32_t frameSlot, CachedTexture& entry, VkFormat format);
+    void createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format);
+    void createImageView(CachedTexture& entry, VkFormat format);
+    void allocateDescriptorSet(CachedTexture& entry);
+    DescriptorPool& createDescriptorPool();
+    DescriptorPool* poolWithRoom();
+    void destroyTexture(CachedTexture& texture);
+    void destroyStaging(StagingBuffer& staging);
+    // Moves the entry's GPU objects into the slot's release list and resets the entry.
+    void retireTexture(CachedTexture& entry, uint32_t frameSlot);
+
+    VkDevice device_ = VK_NULL_HANDLE;
+    VmaAllocator allocator_ = nullptr;
+    uint32_t descriptorsPerPool_ = 8192;
+    // Sets are allocated from the first pool with room; a full pool is followed by another.
+    std::vector<DescriptorPool> descriptorPools_;
+    CachedTexture whiteTexture_;
+    std::unordered_map<std::string, CachedTexture> textures_; // node-based: entry addresses stay valid
+    FrameRetirement pending_;                                 // staging buffers and replaced textures per frame slot
+};
+
+} // namespace kavro_engine

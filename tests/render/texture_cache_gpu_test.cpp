@@ -1,0 +1,197 @@
+// TextureCache on a real device: reload on file change, pixel uploads by stamp and once, the
+// alpha-mask texture, retirement of replaced textures and the growing descriptor pools.
+
+#include "render/texture_cache.hpp"
+
+#include "renderer_gpu_fixture.hpp"
+#include "support/png_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <vk_mem_alloc.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace kavro_engine;
+using namespace kavro_engine::test;
+
+namespace {
+
+// An allocator and a texture cache with four frame slots on the window fixture's device.
+class TextureCacheGpu : public RendererGpuTest {
+protected:
+    void start(uint32_t descriptorsPerPool = 8192)
+    {
+        VulkanWindow& w = gpu->window;
+        VmaVulkanFunctions functions{};
+        functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
+        functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
+        VmaAllocatorCreateInfo info{};
+        info.physicalDevice = w.physicalDevice;
+        info.device = w.device;
+        info.instance = w.instance;
+        info.vulkanApiVersion = VK_API_VERSION_1_1;
+        info.pVulkanFunctions = &functions;
+        ASSERT_EQ(vmaCreateAllocator(&info, &allocator), VK_SUCCESS);
+        cache.initialize(w.device, allocator, 4, descriptorsPerPool);
+    }
+
+    void TearDown() override
+    {
+        gpu->window.waitIdle();
+        cache.release();
+        if (allocator != nullptr) vmaDestroyAllocator(allocator);
+        RendererGpuTest::TearDown();
+    }
+
+    // Runs one cache call inside a real frame, outside its render pass.
+    template <typename Call> CachedTexture* record(Call call)
+    {
+        CachedTexture* result = nullptr;
+        recordFrame([&](VkCommandBuffer commandBuffer) { result = call(commandBuffer); });
+        return result;
+    }
+
+    VmaAllocator allocator = nullptr;
+    TextureCache cache;
+};
+
+void bumpWriteTime(const std::filesystem::path& file)
+{
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+}
+
+} // namespace
+
+TEST_F(TextureCacheGpu, ReloadsWhenTheFileChangesAndRetiresTheOldImage)
+{
+    start();
+    TempDir dir;
+    const std::filesystem::path file = dir / "paper.png";
+    writePngFixture(file, RgbaPicture(4, 2, kWhite));
+
+    CachedTexture* first = record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1); });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width, 4);
+    const VkImage firstImage = first->image;
+    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1); })->image, firstImage);
+    cache.beginFrame(1);
+
+    // Touched with the same size: reloaded, the entry keeps its address, the old image waits for slot 2.
+    bumpWriteTime(file);
+    CachedTexture* touched = record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 2); });
+    EXPECT_EQ(touched, first);
+    EXPECT_EQ(cache.pendingReleaseCount(2), 2u); // the old image and the new staging buffer
+
+    // Rewritten with another size: reloaded at the new size.
+    writePngFixture(file, RgbaPicture(3, 5, kBlack));
+    CachedTexture* resized = record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 2); });
+    EXPECT_EQ(resized->width, 3);
+    EXPECT_EQ(resized->height, 5);
+    cache.beginFrame(6); // slot 6 of four is slot 2
+    EXPECT_EQ(cache.pendingReleaseCount(2), 0u);
+
+    // Gone from disk: null, and the old texture stays in the map.
+    std::filesystem::remove(file);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 0); }), nullptr);
+    writePngFixture(dir / "other.png", RgbaPicture(2, 2, kWhite));
+    EXPECT_EQ(resized->width, 3);
+    // The same key for another path loads that path.
+    CachedTexture* other =
+        record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", dir / "other.png", cb, 0); });
+    EXPECT_EQ(other->width, 2);
+}
+
+TEST_F(TextureCacheGpu, PixelUploadsByStampAndOnce)
+{
+    start();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    CachedTexture* first = record(
+        [&](VkCommandBuffer cb) { return cache.createFromPixels("frame", pixels.data(), 2, 2, 7, cb, 0, true); });
+    ASSERT_NE(first, nullptr);
+    const VkImage image = first->image;
+    EXPECT_EQ(record([&](VkCommandBuffer cb) {
+                  return cache.createFromPixels("frame", pixels.data(), 2, 2, 7, cb, 0, true);
+              })->image,
+              image);
+    CachedTexture* resized = record(
+        [&](VkCommandBuffer cb) { return cache.createFromPixels("frame", pixels.data(), 4, 4, 7, cb, 0, true); });
+    EXPECT_EQ(resized->width, 4);
+    EXPECT_EQ(resized->contentStamp, 7u);
+
+    CachedTexture* once = record(
+        [&](VkCommandBuffer cb) { return cache.createFromPixelsOnce("thumb", pixels.data(), 2, 2, cb, 0, false); });
+    const VkImage onceImage = once->image;
+    CachedTexture* again = record(
+        [&](VkCommandBuffer cb) { return cache.createFromPixelsOnce("thumb", pixels.data(), 4, 4, cb, 0, false); });
+    EXPECT_EQ(again, once);
+    EXPECT_EQ(again->image, onceImage);
+    EXPECT_EQ(again->width, 2);
+
+    EXPECT_EQ(cache.createFromPixels("", pixels.data(), 2, 2, 1, VK_NULL_HANDLE, 0, false), nullptr);
+    EXPECT_EQ(cache.createFromPixelsOnce("x", nullptr, 2, 2, VK_NULL_HANDLE, 0, false), nullptr);
+    EXPECT_EQ(cache.createFromPixels("x", pixels.data(), 0, 2, 1, VK_NULL_HANDLE, 0, false), nullptr);
+
+    CachedTexture* white = record([&](VkCommandBuffer cb) { return cache.white(cb, 0); });
+    EXPECT_EQ(cache.white(VK_NULL_HANDLE, 0), white); // uploaded once, no recording the second time
+}
+
+TEST_F(TextureCacheGpu, AlphaMaskTextureHasColourSizeAndReloadsOnlyOnChange)
+{
+    start();
+    TempDir dir;
+    writePngFixture(dir / "hand.png", RgbaPicture(6, 4, Rgba{90, 60, 30, 255}));
+    writePngFixture(dir / "mask.png", RgbaPicture(1, 1, Rgba{128, 0, 0, 255}));
+    AssetRecord hand;
+    hand.id = "asset-hand";
+    hand.source = "hand.png";
+    AssetRecord mask;
+    mask.id = "asset-mask";
+    mask.source = dir / "mask.png"; // absolute sources are used as they are
+
+    auto load = [&] {
+        return record([&](VkCommandBuffer cb) { return cache.getOrLoadWithAlpha(hand, mask, dir.path(), cb, 0); });
+    };
+    CachedTexture* combined = load();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(combined->width, 6);
+    EXPECT_EQ(combined->height, 4);
+    EXPECT_EQ(combined->sourcePath, dir / "hand.png");
+    EXPECT_EQ(combined->maskPath, dir / "mask.png");
+    const VkImage image = combined->image;
+    EXPECT_EQ(load()->image, image);
+    EXPECT_EQ(cache.pendingReleaseCount(0), 1u); // only the first upload's staging
+
+    bumpWriteTime(dir / "mask.png");
+    EXPECT_EQ(load(), combined);
+    EXPECT_EQ(cache.pendingReleaseCount(0), 3u); // the mask change re-uploaded
+
+    AssetRecord missing = mask;
+    missing.source = "no-such-mask.png";
+    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoadWithAlpha(hand, missing, dir.path(), cb, 0); }),
+              nullptr);
+    AssetRecord noId = hand;
+    noId.id.clear();
+    EXPECT_EQ(cache.getOrLoadWithAlpha(noId, mask, dir.path(), VK_NULL_HANDLE, 0), nullptr);
+}
+
+TEST_F(TextureCacheGpu, FullDescriptorPoolIsFollowedByAnother)
+{
+    start(2);
+    const std::vector<uint8_t> pixels(4, 255);
+    for (int i = 0; i < 5; ++i) {
+        const std::string key = "t" + std::to_string(i);
+        EXPECT_NE(record([&](VkCommandBuffer cb) {
+                      return cache.createFromPixelsOnce(key, pixels.data(), 1, 1, cb, 0, false);
+                  }),
+                  nullptr);
+    }
+    EXPECT_EQ(cache.descriptorPoolCount(), 3u);
+
+    // A replaced texture's set returns to its pool once its slot comes round, and is reused.
+    record([&](VkCommandBuffer cb) { return cache.createFromPixels("t0", pixels.data(), 1, 1, 9, cb, 0, false); });
+    cache.beginFrame(0);
+    record([&](VkCommandBuffer cb) { return cache.createFromPixelsOnce("t5", pixels.data(), 1, 1, cb, 0, false); });
+    EXPECT_EQ(cache.descriptorPoolCount(), 3u);
+}
