@@ -6,6 +6,7 @@
 // multisampling changes and shut down before the window's device is destroyed. Main thread only.
 
 #include "render/depth_contour_post_process.hpp"
+#include "render/follow_states.hpp"
 #include "render/frame_retirement.hpp"
 #include "render/gpu_buffer.hpp"
 #include "render/render_constants.hpp"
@@ -54,6 +55,10 @@ public:
     EdgeMeshBuffers& uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh);
     FillMeshBuffers& uploadFillMesh(const std::string& key, const PreviewMesh& mesh);
 
+    // --- Scene follow states (kavro_renderer_follow.cpp) ---
+    // Seeds the hand follow from a pose so that following the drawing resumes without a jump.
+    void resumePencilFollow(int32_t sceneIndex, const Transform& pose);
+
     // --- Pipelines (kavro_renderer_pipelines.cpp) ---
     void createCanvasPipeline();
     void createFillPipeline(bool depthTest, bool doubleSided, VkPipeline& pipeline);
@@ -101,9 +106,13 @@ public:
     GpuBuffer previewVertexBuffer;
     // Offscreen thumbnails, screenshots and preview picks join here with their own members.
     TextureCache textureCache;
+    // The depth-sequence frame cache, the prepared depth layers and the per-frame texture pointers
+    // join here with their own members.
     DepthContourPostProcess depthContour;
-    // The depth-sequence frame cache, the prepared depth layers,
-    // the per-frame texture pointers and the follow states join here with their own members.
+    PencilFollowState pencilFollow;
+    PencilAimState pencilAim;
+    ModelTipFollowState modelTipFollow;
+    ViewFollowState viewFollow;
 
     uint32_t frameSlotCount = kDefaultFrameSlotCount;
     uint32_t currentFrameSlot = 0;

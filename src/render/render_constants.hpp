@@ -68,6 +68,71 @@ inline constexpr uint32_t kDrawPushSize = 160;
 
 // --- Scene geometry: view, camera, background, strokes, hand and pencil, overlays ---
 
+// View: one world unit is this share of the viewport's shorter side at zoom 1.
+inline constexpr float kPixelsPerUnitShare = 0.36f;
+inline constexpr float kViewZoomMin = 1.0f;
+inline constexpr float kViewZoomMax = 8.0f;
+inline constexpr float kMinimumCameraZoom = 0.001f;
+// Per-draw time step bounds (seconds) and the largest step that still smooths instead of jumping.
+inline constexpr double kDrawStepMinSeconds = 1.0 / 240.0;
+inline constexpr double kDrawStepMaxSeconds = 0.1;
+inline constexpr double kCameraJumpSeconds = 0.5;
+inline constexpr double kModelTipJumpSeconds = 0.25;
+// Turn constants of the follow steps: the wrap test bound and the step of one turn, as the
+// smoothing has always used them (slightly inside pi so that a half turn stays where it is).
+inline constexpr float kFollowWrapLimit = 3.1415925f;
+inline constexpr float kFollowTurn = 6.2831855f;
+inline constexpr float kHalfTurn = 3.1415927f;
+inline constexpr float kQuarterTurn = 1.5707964f;
+
+// Hand-drawn strokes, outermost pass first.
+inline constexpr int kStrokePassCount = 3;
+inline constexpr float kStrokePassWidth[kStrokePassCount] = {1.65f, 1.18f, 0.78f};
+inline constexpr float kStrokePassAlpha[kStrokePassCount] = {0.2f, 0.3f, 0.4f};
+inline constexpr float kStrokePassWobble[kStrokePassCount] = {0.24f, 0.14f, 0.07f};
+inline constexpr float kStrokeColorR = 0.2f;
+inline constexpr float kStrokeColorG = 0.17f;
+inline constexpr float kStrokeColorB = 0.14f;
+inline constexpr float kStrokeExtra = 1.0f;
+inline constexpr float kStrokeAlphaScale = 230.0f;
+inline constexpr float kMinimumStrokeWidthPx = 0.75f;
+inline constexpr float kDrawFinishedProgress = 0.999f;
+// Cluster scatter: clusters whose hash lies below this never move.
+inline constexpr float kScatterThreshold = 0.12f;
+inline constexpr uint32_t kClusterSeedStride = 7919u;
+inline constexpr uint32_t kSegmentSeedStride = 17u;
+
+// Hand and pencil (world units unless named otherwise).
+inline constexpr float kHandHeightShare = 0.68f;
+inline constexpr float kHandTipShareX = 0.41f;
+inline constexpr float kHandTipShareY = 0.24f;
+inline constexpr float kPencilSpriteCenterShare = 0.1f;
+inline constexpr float kPencilSpriteHeightShare = 0.2f;
+inline constexpr float kPencilModelLengthShare = 0.28f;
+inline constexpr float kHandLeanRate = 2.6f;        // radians per second without a model
+inline constexpr float kHandInstantFollowRate = 100.0f;
+inline constexpr float kPencilModelStrokeWidth = 0.0018f;
+inline constexpr float kPencilModelShading = 0.35f;
+
+// Editor overlays, in pixels.
+inline constexpr float kTipMarkerOutlineWidth = 5.0f;
+inline constexpr float kTipMarkerCoreWidth = 2.5f;
+inline constexpr float kTipMarkerCrossHalf = 11.0f;
+inline constexpr float kTipMarkerArrowLength = 24.0f;
+inline constexpr float kTipMarkerBarbLength = 7.0f;
+inline constexpr float kTipMarkerBarbSpread = 0.65f;
+inline constexpr float kGizmoOutlineWidth = 10.0f;
+inline constexpr float kGizmoCoreWidth = 5.0f;
+inline constexpr float kGizmoHandleLength = 96.0f;
+inline constexpr float kGizmoFreeHandleOffset = 67.88225f;
+inline constexpr float kGizmoHeadSize = 12.0f;
+inline constexpr float kGizmoHoveredHeadSize = 14.0f;
+inline constexpr float kGizmoHeadSpread = 0.55f;
+inline constexpr float kGizmoRingRadius = 42.0f;
+inline constexpr float kGizmoRingStep = 17.0f;
+inline constexpr int kGizmoRingSegments = 48;
+inline constexpr float kGizmoCenterCrossHalf = 6.0f;
+
 // --- Depth-contour post-process and its line geometry ---
 
 // Post-process targets: half-float, at most this many pixels on the longer side.

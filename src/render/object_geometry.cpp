@@ -1,0 +1,44 @@
+// Per-draw lookup of the objects' assets and meshes.
+
+#include "render/object_geometry.hpp"
+
+#include "document/project_records.hpp"
+#include "procedural/procedural_constants.hpp"
+
+namespace kavro_engine {
+
+bool usesFlippedY(const AssetRecord& asset)
+{
+    if (asset.type == AssetKind::Gltf) return true;
+    return asset.type == AssetKind::Procedural && asset.generatorId == kTextGeneratorId;
+}
+
+const AssetRecord* findAsset(const Project& project, std::string_view assetId)
+{
+    for (const AssetRecord& asset : project.assets)
+        if (asset.id == assetId) return &asset;
+    return nullptr;
+}
+
+bool isRasterTrace(const PreviewMesh& mesh)
+{
+    return !mesh.rasterPixels.empty() && !mesh.polylines.empty();
+}
+
+std::vector<ObjectGeometry> resolveObjectGeometry(const Project& project, const SceneEvaluation& evaluation,
+                                                  const MeshLookup& lookup)
+{
+    std::vector<ObjectGeometry> result(evaluation.objects.size());
+    for (size_t i = 0; i < evaluation.objects.size(); ++i) {
+        const RenderObjectSnapshot& snapshot = evaluation.objects[i];
+        if (!snapshot.visible) continue;
+        const AssetRecord* asset = findAsset(project, snapshot.assetId);
+        if (asset == nullptr || !asset->enabled) continue;
+        const PreviewMesh* mesh = lookup ? lookup(*asset) : nullptr;
+        if (mesh == nullptr || !mesh->isDrawable()) continue;
+        result[i] = {asset, mesh, usesFlippedY(*asset) ? -1.0f : 1.0f};
+    }
+    return result;
+}
+
+} // namespace kavro_engine
