@@ -12,6 +12,7 @@
 #include "document/project_file.hpp"
 #include "procedural/arbaro_parameters.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_generator.hpp"
 
 #include <exception>
 #include <filesystem>

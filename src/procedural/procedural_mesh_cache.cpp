@@ -124,21 +124,6 @@ void readTriangleEdges(const json& mesh, std::vector<TriangleEdgeIndices>& out)
     }
 }
 
-void readMesh(const json& mesh, PreviewMesh& out)
-{
-    readVertices(mesh, out.vertices);
-    readTupleList(mesh, "edges", out.edges);
-    readTupleList(mesh, "triangles", out.triangles);
-    readMaterials(mesh, out.materials);
-    readTriangleMaterials(mesh, out.triangleMaterials);
-    readTriangleEdges(mesh, out.triangleEdges);
-    readNumberList(mesh, "triangleClusters", out.triangleClusters);
-    readNumberList(mesh, "edgeClusters", out.edgeClusters);
-    readOptional(mesh, "boundsWidth", out.boundsWidth, 1.0f);
-    readOptional(mesh, "boundsHeight", out.boundsHeight, 1.0f);
-    requireMeshIndices(out);
-}
-
 // Every stored index must lie within the list it points into (or be "none" where one may be):
 // the renderer reads them unchecked. Fails naming the first one that does not.
 template <class Index>
@@ -168,6 +153,21 @@ void requireMeshIndices(const PreviewMesh& mesh)
     for (std::size_t n = 0; n < mesh.triangleMaterials.size(); ++n)
         requireIndex(mesh.triangleMaterials[n], mesh.materials.size(), true, "triangleMaterials", n, 0, "materials");
     requireTupleIndices(mesh.triangleEdges, mesh.edges.size(), true, "triangleEdges", "edges");
+}
+
+void readMesh(const json& mesh, PreviewMesh& out)
+{
+    readVertices(mesh, out.vertices);
+    readTupleList(mesh, "edges", out.edges);
+    readTupleList(mesh, "triangles", out.triangles);
+    readMaterials(mesh, out.materials);
+    readTriangleMaterials(mesh, out.triangleMaterials);
+    readTriangleEdges(mesh, out.triangleEdges);
+    readNumberList(mesh, "triangleClusters", out.triangleClusters);
+    readNumberList(mesh, "edgeClusters", out.edgeClusters);
+    readOptional(mesh, "boundsWidth", out.boundsWidth, 1.0f);
+    readOptional(mesh, "boundsHeight", out.boundsHeight, 1.0f);
+    requireMeshIndices(out);
 }
 
 void readGroups(const json& document, std::vector<SemanticGroup>& out)

@@ -2,7 +2,7 @@
 
 #include "render/hand_and_pencil.hpp"
 
-#include "assets/fnv1a.hpp"
+#include "document/fnv1a.hpp"
 #include "document/project_records.hpp"
 #include "document/rotation_math.hpp"
 #include "render/hand_drawn_strokes.hpp"

@@ -2,7 +2,7 @@
 
 #include "render/stroke_context.hpp"
 
-#include "assets/fnv1a.hpp"
+#include "document/fnv1a.hpp"
 #include "document/rotation_math.hpp"
 #include "render/render_constants.hpp"
 

@@ -28,12 +28,12 @@ void putBigEndian32(std::vector<uint8_t>& bytes, uint32_t value)
 }
 
 // A PNG signature and IHDR chunk only (no picture data) with the given size.
-std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height)
+std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height, uint8_t colorType = 6)
 {
     std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     putBigEndian32(bytes, width);
     putBigEndian32(bytes, height);
-    bytes.insert(bytes.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), {8, colorType, 0, 0, 0, 0, 0, 0, 0});
     return bytes;
 }
 
@@ -56,7 +56,7 @@ TEST(ImageDecode, HostileHeadersAreRefusedWithTheReason)
         {"PPM header", bytesOf("P6\n30000 30000\n255\n"), kImageNotDecodable},
         {"BMP header", bytesOf(std::string("BM") + std::string(52, '\x10')), kImageNotDecodable},
         {"GIF", bytesOf("GIF89a\x01\x00\x01\x00"), kImageNotDecodable},
-        {"PNG above the pixel limit", pngHeader(20000, 20000), kImageTooLarge},
+        {"grey PNG above the pixel limit", pngHeader(20000, 20000, 0), kImageTooLarge},
         {"PNG header with no data", pngHeader(16000, 16000), kImageTruncated},
         {"JPEG header with no data", jpegHeader(16000, 16000), kImageTruncated},
         {"empty", {}, kImageNotDecodable},

@@ -38,7 +38,13 @@ TEST(JsonDepth, RefusesNestingPastTheLimitAtTheOpeningBracket)
         {"one past the limit", nested(kJsonMaxNestingDepth + 1), kJsonMaxNestingDepth},
         {"objects past the limit", deepObject, 5 * kJsonMaxNestingDepth},
         {"brackets in strings", "[\"" + nested(70000) + "\\\"[[[\"]", std::nullopt},
-        {"siblings do not add up", "[" + std::string(1000, '[') + "]" + std::string(999, ']') + "]", std::nullopt},
+        {"siblings do not add up", [] {
+             std::string text = "[";
+             for (int i = 0; i < 1000; ++i)
+                 text += "[[]],";
+             return text + "1]";
+         }(),
+         std::nullopt},
         {"very deep", nested(70000), kJsonMaxNestingDepth},
     };
     for (const auto& c : cases)

@@ -4,6 +4,7 @@
 #include "procedural/arbaro_size_estimate.hpp"
 
 #include "procedural/arbaro_tree_generator.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -57,9 +58,15 @@ TEST(ArbaroSizeEstimate, ParameterSetsPassOrAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ArbaroSizeEstimate estimate = estimateArbaroTreeSize(parseArbaroParameters(c.parameters));
-        if (c.stems > 0) EXPECT_DOUBLE_EQ(estimate.stems, c.stems);
-        if (c.vertices > 0) EXPECT_DOUBLE_EQ(estimate.vertices, c.vertices);
-        if (c.leaves > 0) EXPECT_DOUBLE_EQ(estimate.leaves, c.leaves);
+        if (c.stems > 0) {
+            EXPECT_DOUBLE_EQ(estimate.stems, c.stems);
+        }
+        if (c.vertices > 0) {
+            EXPECT_DOUBLE_EQ(estimate.vertices, c.vertices);
+        }
+        if (c.leaves > 0) {
+            EXPECT_DOUBLE_EQ(estimate.leaves, c.leaves);
+        }
         EXPECT_EQ(arbaroSizeBudgetError(estimate).has_value(), c.refused);
         if (c.refused) continue;
         const ProceduralGenerationResult grown = generateTree(c.parameters);

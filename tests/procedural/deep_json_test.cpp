@@ -2,6 +2,7 @@
 
 #include "document/document_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_generator.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
