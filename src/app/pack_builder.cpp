@@ -6,6 +6,7 @@
 #include "app/app_constants.hpp"
 #include "app/project_paths.hpp"
 #include "document/project_layout.hpp"
+#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 #include <snappy.h>
@@ -33,8 +34,7 @@ std::filesystem::path meshPathFromDefinition(const std::filesystem::path& defini
     try {
         if (!std::filesystem::is_regular_file(definitionFile)) return {};
         std::ifstream in(definitionFile, std::ios::binary);
-        nlohmann::json definition;
-        in >> definition;
+        const nlohmann::json definition = parseJsonStream(in);
         const nlohmann::json& cache = definition.at("cache");
         if (cache.contains("meshPath")) return std::filesystem::path(cache.at("meshPath").get<std::string>());
         if (cache.contains("cachePath")) return std::filesystem::path(cache.at("cachePath").get<std::string>());
@@ -121,7 +121,7 @@ bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& 
         return false;
     }
     try {
-        in >> manifest;
+        manifest = parseJsonStream(in);
     } catch (const std::exception& error) {
         result.error = std::string(kPackManifestParseError) + projectFile.string() + "\n" + error.what();
         return false;

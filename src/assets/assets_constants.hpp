@@ -23,6 +23,17 @@ inline constexpr float kRasterTraceDegenerateSquaredLength = 1e-7f;
 inline constexpr float kLuminanceWeightRed = 0.2126f;
 inline constexpr float kLuminanceWeightGreen = 0.7152f;
 inline constexpr float kLuminanceWeightBlue = 0.0722f;
+// Picture decoding: only pictures whose header fits these limits are decoded.
+inline constexpr uint64_t kImageMaxPixels = uint64_t{16384} * 16384;
+// Most pixels one byte of file can describe: deflate expands at most about 1032 times and a row of
+// 1-bit pixels packs eight to a byte; a JPEG block of 64 pixels takes at least one bit per component.
+inline constexpr uint64_t kPngPixelsPerFileByteBound = 1032 * 8;
+inline constexpr uint64_t kJpegPixelsPerFileByteBound = 512;
+inline constexpr uint64_t kImageHeaderSlackBytes = 1024;
+inline constexpr std::string_view kImageNotDecodable = "not a PNG or JPEG picture the decoder can read";
+inline constexpr std::string_view kImageTooLarge = "picture has more pixels than the decoder accepts";
+inline constexpr std::string_view kImageTruncated = "picture header promises more data than the file holds";
+inline constexpr std::string_view kImageUnreadable = "picture file cannot be read";
 inline constexpr std::string_view kRasterDecodeFailedPrefix = "Raster decode failed: ";
 inline constexpr std::string_view kRasterTooSmallPrefix = "Raster is too small: ";
 
@@ -248,6 +259,15 @@ inline constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compress
 // tell its version and required extensions before loading it.
 inline constexpr std::size_t kObjTextProbeBytes = 4096;
 inline constexpr uint32_t kGltfJsonProbeLimit = 64u << 20;
+// The most node instances one glTF load walks (a node under several parents counts once per path).
+inline constexpr std::size_t kGltfInstanceBudget = 65536;
+inline constexpr std::string_view kGltfInstanceBudgetExceeded = "node instances exceed the budget of ";
+inline constexpr std::string_view kGltfVertexBudgetExceeded = "vertices exceed the budget of ";
+// A GLB holds at least its 12-byte header and one 8-byte chunk header, and starts with "glTF".
+inline constexpr std::size_t kGlbMinimumBytes = 20;
+inline constexpr std::string_view kGlbMagic = "glTF";
+inline constexpr std::string_view kGlbTooShort = "GLB file is shorter than its header";
+inline constexpr std::string_view kGlbBadMagic = "GLB file does not start with \"glTF\"";
 inline constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
 inline constexpr std::string_view kSvgLoadFailedPrefix = "SVG load failed: ";
 inline constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
@@ -304,6 +324,11 @@ inline constexpr std::string_view kAssetImportFailedPrefix = "[error] Asset impo
 
 // Drift between the sound's cursor and the caller's clock tolerated without a seek, in seconds.
 inline constexpr float kAudioSyncDriftToleranceSeconds = 0.12f;
+
+// Most channels a sound file may have; miniaudio supports no more (a WAV declaring more is refused
+// from its header before the decoder sees it).
+inline constexpr uint32_t kAudioMaxChannels = 254;
+inline constexpr std::string_view kAudioTooManyChannelsPrefix = "Sound file has more channels than supported: ";
 
 // Frames read from the decoder per call while analysing a sound.
 inline constexpr uint64_t kAudioDecodeChunkFrames = 4096;

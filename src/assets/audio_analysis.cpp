@@ -3,6 +3,7 @@
 #include "assets/audio_analysis.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/audio_file_check.hpp"
 #include "document/text_utils.hpp"
 
 #include <miniaudio.h>
@@ -120,6 +121,8 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     std::vector<float> decoded = std::move(samples);
     decoded.clear();
     reset();
+    failure = audioFileRefusal(file);
+    if (!failure.empty()) return false;
 
     // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
     const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);

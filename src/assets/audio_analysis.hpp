@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kavro_engine {
@@ -18,6 +19,8 @@ struct AudioVisualization {
     // kAudioSpectrogramBands values per column, column after column, each 0..1.
     std::vector<float> spectrogram;
     uint64_t spectrogramColumns = 0;
+    // Why the last analysis refused the file before decoding it (empty otherwise).
+    std::string failure;
 
     // Decodes the file and builds both summaries; false, leaving the state empty, when the file
     // cannot be decoded or yields no samples.

@@ -3,6 +3,7 @@
 #include "assets/audio_player.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/audio_file_check.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,8 @@ bool AudioPlayer::load(const std::filesystem::path& file)
 {
     if (!ensureEngine()) return false;
     releaseSound();
+    lastLoadFailure = audioFileRefusal(file);
+    if (!lastLoadFailure.empty()) return false;
     // Streamed: the file is decoded while it plays, not loaded whole. Without the async flag the
     // stream is ready (or has failed) when the call returns.
     const std::string narrowPath = file.string();
@@ -132,6 +135,7 @@ float AudioPlayer::cursorSeconds()
 float probeAudioDurationSeconds(const std::filesystem::path& file)
 {
     // Channel count and sample rate 0 keep the file's own, so the length is in the file's frames.
+    if (!audioFileRefusal(file).empty()) return 0.0f;
     const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
     ma_decoder decoder;
     const std::string narrowPath = file.string();

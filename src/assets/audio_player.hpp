@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kavro_engine {
@@ -37,6 +38,8 @@ public:
     void shutdown();
 
     bool hasSound() const { return soundLoaded; }
+    // Why the last load refused the file before decoding it (empty otherwise).
+    const std::string& loadFailure() const { return lastLoadFailure; }
     bool isPlaying() const;
     // The sound's position in seconds; 0 without a sound or when the query fails.
     float cursorSeconds();
@@ -48,6 +51,7 @@ private:
     ma_sound sound{};
     bool engineReady = false;
     bool soundLoaded = false;
+    std::string lastLoadFailure;
     // The file's decoding stream that `sound` plays; set while `soundLoaded`. The player creates
     // it rather than letting miniaudio create it inside the sound because of how miniaudio 0.11.22
     // handles a file that cannot be opened: its loader thread still writes to the stream after it

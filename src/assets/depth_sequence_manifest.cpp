@@ -4,6 +4,7 @@
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "document/text_utils.hpp"
+#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +56,7 @@ DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& man
 {
     std::ifstream in(manifestPath);
     if (!in) fail(std::string(kCannotOpenManifestPrefix) + manifestPath.string());
-    const nlohmann::json json = nlohmann::json::parse(in, nullptr, true, false);
+    const nlohmann::json json = parseJsonStream(in);
 
     DepthSequenceManifest manifest;
     readOptional(json, kDepthManifestFormatKey, manifest.format, std::string());

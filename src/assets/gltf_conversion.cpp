@@ -6,6 +6,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/image_decode.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
 
 #include <cstring>
@@ -299,7 +300,7 @@ bool decodeGltfImage(tinygltf::Image* image, const int, std::string* error, std:
     if (!image || byteCount < 0 || (byteCount >= 1 && !bytes)) return false;
     DecodedImage decoded = decodeImageMemory(bytes, static_cast<std::size_t>(byteCount));
     if (decoded.empty()) {
-        if (error) *error = std::string(kGltfImageDecodeFailed);
+        if (error) *error = std::string(kGltfImageDecodeFailed) + ": " + decoded.failure;
         return false;
     }
     image->width = decoded.width;
@@ -452,9 +453,10 @@ bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitiv
     return true;
 }
 
-void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh)
+void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh,
+                     GltfWalkBudget& budget)
 {
-    if (!validIndex(nodeIndex, model.nodes)) return;
+    if (!validIndex(nodeIndex, model.nodes) || !budget.exceeded.empty()) return;
     // Depth-first walk with an explicit stack (deep hierarchies cannot exhaust the call stack);
     // `onPath` marks the ancestors of the current node, so a child that is its own ancestor is skipped.
     struct Frame {
@@ -465,6 +467,10 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
     std::vector<char> onPath(model.nodes.size(), 0);
     std::vector<Frame> stack;
     const auto enter = [&](int node, const Mat4& parentWorld) {
+        if (++budget.instancesReached > kGltfInstanceBudget) {
+            budget.exceeded = std::string(kGltfInstanceBudgetExceeded) + std::to_string(kGltfInstanceBudget);
+            return false;
+        }
         const tinygltf::Node& source = model.nodes[static_cast<std::size_t>(node)];
         const Mat4 world = multiplyMat4(parentWorld, gltfNodeLocalMatrix(source));
         if (validIndex(source.mesh, model.meshes)) {
@@ -473,11 +479,16 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
                 convertGltfPrimitive(model, primitive, world, mesh);
             }
         }
+        if (mesh.vertices.size() > kMeshVertexBudget) {
+            budget.exceeded = std::string(kGltfVertexBudgetExceeded) + std::to_string(kMeshVertexBudget);
+            return false;
+        }
         onPath[static_cast<std::size_t>(node)] = 1;
         stack.push_back(Frame{node, world, 0});
+        return true;
     };
 
-    enter(nodeIndex, parent);
+    if (!enter(nodeIndex, parent)) return;
     while (!stack.empty()) {
         Frame& top = stack.back();
         const std::vector<int>& children = model.nodes[static_cast<std::size_t>(top.node)].children;
@@ -489,8 +500,14 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
         const int child = children[top.nextChild++];
         if (!validIndex(child, model.nodes) || onPath[static_cast<std::size_t>(child)]) continue;
         const Mat4 world = top.world; // `top` may move when the child is pushed
-        enter(child, world);
+        if (!enter(child, world)) return;
     }
+}
+
+void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh)
+{
+    GltfWalkBudget budget;
+    convertGltfNode(model, nodeIndex, parent, mesh, budget);
 }
 
 void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope)

@@ -30,6 +30,15 @@ bool decodeGltfImage(tinygltf::Image* image, const int imageIndex, std::string* 
 void copyGltfTextures(const tinygltf::Model& model, PreviewMesh& mesh);
 // Converts node `nodeIndex` and its subtree. A node that is its own ancestor is skipped on the path
 // that reaches it again, so a cyclic hierarchy ends.
+// A node listed under several parents is converted once per path, so a small file can reach a great
+// many instances: the walk stops, with `exceeded` naming why, once the instances reached over all the
+// calls of one load pass kGltfInstanceBudget or the vertices pass the mesh vertex budget.
+struct GltfWalkBudget {
+    std::size_t instancesReached = 0;
+    std::string exceeded;
+};
+void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh,
+                     GltfWalkBudget& budget);
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh);
 // True when the primitive's indices could be read.
 bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,

@@ -4,6 +4,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "document/utf8_path.hpp"
+#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,7 @@ GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
         return scan;
     }
     try {
-        const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, true, false);
+        const nlohmann::json manifest = parseJsonStream(in);
         std::unordered_set<std::string> listed;
         const nlohmann::json none = nlohmann::json::array();
         scanGltfDependencies(manifest.value(kGltfBuffersKey, none), scan, listed);

@@ -1,12 +1,15 @@
 #pragma once
 
-// The program's own picture decoder: PNG and JPEG (anything stb_image reads) to 8-bit RGBA, from a
-// file or from bytes in memory. Used by raster tracing and the glTF picture loader.
+// The program's own picture decoder: PNG and JPEG to 8-bit RGBA, from a file or from bytes in memory.
+// Used by raster tracing, the glTF picture loader and the texture cache. The header is read first: a
+// picture above the pixel limit, or whose header promises more than the file can hold, is refused
+// before anything is allocated for it.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace kavro_engine {
 
@@ -20,13 +23,14 @@ struct DecodedImage {
     int32_t width = 0;
     int32_t height = 0;
     std::unique_ptr<uint8_t, DecodedPixelsFree> pixels;
+    std::string failure; // why there are no pixels (empty when decoded)
 
     bool empty() const { return !pixels; }
     std::size_t byteCount() const;
     void release() { pixels.reset(); }
 };
 
-// Empty result (no pixels) when the file cannot be opened or decoded.
+// Empty result (no pixels, `failure` set) when the file cannot be opened, is refused or cannot be decoded.
 DecodedImage decodeImageFile(const std::filesystem::path& path);
 DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount);
 

@@ -5,6 +5,7 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 #include "assets/image_decode.hpp"
+#include "document/json_depth.hpp"
 #include "assets/svg_flattening.hpp"
 #include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -169,8 +170,23 @@ bool namesExtension(const nlohmann::json& document, const char* key, std::string
 std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
 {
     uint32_t glbVersion = 0;
+    if (binary) {
+        std::ifstream in(path, std::ios::binary);
+        char magic[kGlbMagic.size()] = {};
+        in.read(magic, static_cast<std::streamsize>(sizeof(magic)));
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(path, sizeError);
+        if (sizeError || size < kGlbMinimumBytes) return std::string(kGlbTooShort);
+        if (std::string_view(magic, sizeof(magic)) != kGlbMagic) return std::string(kGlbBadMagic);
+    }
     const std::string text = gltfJsonText(path, binary, glbVersion);
     if (binary && glbVersion == 1) return std::string(kGltfVersionOneUnsupported);
+    // tinygltf's own reader copies values recursively: a deep document is refused before it sees it.
+    try {
+        requireJsonNestingDepth(text);
+    } catch (const nlohmann::json::exception& error) {
+        return error.what();
+    }
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (!document.is_object()) return {};
     if (document.contains("asset") && document.at("asset").is_object() && document.at("asset").contains("version")) {
@@ -312,9 +328,15 @@ PreviewMesh loadGltfPreview(const std::filesystem::path& path)
         return mesh;
     }
     copyGltfTextures(model, mesh);
+    GltfWalkBudget budget;
     for (const tinygltf::Scene& scene : model.scenes) {
         for (const int node : scene.nodes)
-            convertGltfNode(model, node, Mat4{}, mesh);
+            convertGltfNode(model, node, Mat4{}, mesh, budget);
+    }
+    if (!budget.exceeded.empty()) {
+        PreviewMesh refused;
+        refused.statusText = std::string(kGltfLoadFailedPrefix) + budget.exceeded;
+        return refused;
     }
     finishLoadedMesh(mesh, kGltfNoEdges);
     return mesh;

@@ -10,6 +10,7 @@
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "document/project_layout.hpp"
+#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -155,8 +156,7 @@ bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::str
     std::ifstream in(cacheFile, std::ios::binary);
     if (!in) return false;
     try {
-        json document;
-        in >> document;
+        const json document = parseJsonStream(in);
         if (optionalText(document, kRasterTraceCacheKeyKey) != expectedKey) return false;
         if (optionalText(document, kRasterTraceTracerVersionKey) != kRasterTracerIdentity) return false;
         return readTracedPaths(document, paths);

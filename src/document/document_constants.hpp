@@ -207,6 +207,11 @@ inline constexpr float kSlerpLinearDot = 0.9999999f;
 // Beyond this many whole turns the unwrap takes them in one step instead of one at a time.
 inline constexpr float kUnwrapStepwiseTurns = 64.0f;
 
+// --- JSON nesting: documents nested deeper are refused before they are parsed ---
+inline constexpr std::size_t kJsonMaxNestingDepth = 512;
+inline constexpr int kJsonTooDeepErrorId = 101;
+inline constexpr std::string_view kJsonTooDeepMessage = "arrays and objects nested deeper than 512 levels";
+
 // --- 64-bit FNV-1a content hash ---
 inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
 inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;

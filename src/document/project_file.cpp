@@ -7,6 +7,7 @@
 #include "document/project_layout.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
+#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,7 @@ void writeProjectText(const fs::path& path, std::string_view text, const Project
 Project readProjectDocument(const std::string& text, const fs::path& path)
 {
     // Strict JSON: exceptions on, no comments; the library skips a UTF-8 byte-order mark.
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, true, false);
+    const nlohmann::json document = parseJsonText(text);
     Project project;
     document.get_to(project);
     const int32_t storedVersion = project.schemaVersion; // 0 when the file has no "schemaVersion"

@@ -7,6 +7,7 @@
 #include "document/document_constants.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
+#include "document/json_depth.hpp"
 
 #include <fstream>
 #include <stdexcept>
@@ -261,7 +262,7 @@ ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem:
 {
     std::ifstream in = openForReading(path, kProceduralAssetOpenError);
     try {
-        const json document = json::parse(in);
+        const json document = parseJsonStream(in);
         ProceduralAssetDefinition definition = document.get<ProceduralAssetDefinition>();
         resolvePreset(definition, path);
         return definition;
@@ -281,7 +282,7 @@ ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::file
 {
     std::ifstream in = openForReading(path, kProceduralPresetOpenError);
     try {
-        const json document = json::parse(in);
+        const json document = parseJsonStream(in);
         ProceduralPresetDefinition preset = document.get<ProceduralPresetDefinition>();
         if (preset.id.empty()) {
             // oak.kavro-preset.json of generator "tree" becomes "tree:oak".

@@ -6,6 +6,7 @@
 #include "document/json_rules.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
+#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
             return result;
         }
         try {
-            const json document = json::parse(in);
+            const json document = parseJsonStream(in);
             int32_t format = 0;
             readOptional(document, "format", format, 0);
             if (format != kProceduralMeshCacheFormat) {

@@ -90,6 +90,12 @@ inline constexpr std::size_t kTreeStemTableCapacity = 100000;
 inline constexpr int32_t kTreeMaxSplitNesting = 1000;
 inline constexpr std::string_view kTreeStemLimitError = "Tree exceeds the limit of 100000 stems";
 inline constexpr std::string_view kTreeSplitNestingError = "Tree exceeds the limit of 1000 nested splits";
+// Upper bounds of the tree's counts, from the ranges of the top-level values that give their defaults
+// ("branchesPerLevel", "segmentsPerBranch", "lobes", "baseSplits"); Arbaro's own values are cut to them.
+inline constexpr int32_t kArbaroMaxBranches = 255;
+inline constexpr int32_t kArbaroMaxCurveRes = 64;
+inline constexpr int32_t kArbaroMaxLobes = 255;
+inline constexpr int32_t kArbaroMaxBaseSplits = 255;
 // "Tree is too large: an estimated <N> vertices exceed the budget of <budget> vertices".
 inline constexpr std::string_view kTreeTooLargePrefix = "Tree is too large: an estimated ";
 inline constexpr std::string_view kTreeTooLargeMiddle = " vertices exceed the budget of ";

@@ -124,6 +124,37 @@ void readTriangleEdges(const json& mesh, std::vector<TriangleEdgeIndices>& out)
     }
 }
 
+// Every stored index must lie within the list it points into (or be "none" where one may be):
+// the renderer reads them unchecked. Fails naming the first one that does not.
+template <class Index>
+void requireIndex(Index index, std::size_t count, bool noneAllowed, std::string_view list, std::size_t entry,
+                  std::size_t corner, std::string_view target)
+{
+    const bool none = noneAllowed && static_cast<int64_t>(index) == -1;
+    if (none || (static_cast<int64_t>(index) >= 0 && static_cast<uint64_t>(index) < count)) return;
+    throw std::runtime_error("\"" + std::string(list) + "\" entry " + std::to_string(entry) + " index " +
+                             std::to_string(corner) + " is " + std::to_string(index) + ", past the " +
+                             std::to_string(count) + " " + std::string(target));
+}
+
+template <class Tuple>
+void requireTupleIndices(const std::vector<Tuple>& tuples, std::size_t count, bool noneAllowed, std::string_view list,
+                         std::string_view target)
+{
+    for (std::size_t n = 0; n < tuples.size(); ++n)
+        for (std::size_t corner = 0; corner < tuples[n].size(); ++corner)
+            requireIndex(tuples[n][corner], count, noneAllowed, list, n, corner, target);
+}
+
+void requireMeshIndices(const PreviewMesh& mesh)
+{
+    requireTupleIndices(mesh.edges, mesh.vertices.size(), false, "edges", "vertices");
+    requireTupleIndices(mesh.triangles, mesh.vertices.size(), false, "triangles", "vertices");
+    for (std::size_t n = 0; n < mesh.triangleMaterials.size(); ++n)
+        requireIndex(mesh.triangleMaterials[n], mesh.materials.size(), true, "triangleMaterials", n, 0, "materials");
+    requireTupleIndices(mesh.triangleEdges, mesh.edges.size(), true, "triangleEdges", "edges");
+}
+
 void readMesh(const json& mesh, PreviewMesh& out)
 {
     readVertices(mesh, out.vertices);
@@ -136,6 +167,7 @@ void readMesh(const json& mesh, PreviewMesh& out)
     readNumberList(mesh, "edgeClusters", out.edgeClusters);
     readOptional(mesh, "boundsWidth", out.boundsWidth, 1.0f);
     readOptional(mesh, "boundsHeight", out.boundsHeight, 1.0f);
+    requireMeshIndices(out);
 }
 
 void readGroups(const json& document, std::vector<SemanticGroup>& out)

@@ -447,7 +447,7 @@ TEST(GltfConversion, DecodesPicturesToRgba)
 
     const unsigned char junk[] = {1, 2, 3};
     EXPECT_FALSE(decodeGltfImage(&image, 0, &error, nullptr, 0, 0, junk, 3, nullptr));
-    EXPECT_EQ(error, "stb_image could not decode glTF texture");
+    EXPECT_EQ(error, "stb_image could not decode glTF texture: not a PNG or JPEG picture the decoder can read");
     EXPECT_FALSE(decodeGltfImage(nullptr, 0, &error, nullptr, 0, 0, junk, 3, nullptr));
     EXPECT_FALSE(decodeGltfImage(&image, 0, nullptr, nullptr, 0, 0, nullptr, 3, nullptr));
     EXPECT_FALSE(decodeGltfImage(&image, 0, nullptr, nullptr, 0, 0, junk, -1, nullptr));

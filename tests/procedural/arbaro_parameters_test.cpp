@@ -76,6 +76,19 @@ TEST(ArbaroParameters, ReadsClampsAndOverridesAsTabled)
          {{"arbaro", {{"Leaves", -32768}}}},
          [](const auto& p) { EXPECT_EQ(p.leaves, 32767); }},
         {"Shape above range", {{"arbaro", {{"Shape", 12}}}}, [](const auto& p) { EXPECT_EQ(p.shape, 8); }},
+        {"runaway per-level counts cut to their ranges",
+         {{"arbaro", {{"levelParams", {{{"nCurveRes", 1e8}, {"nBranches", 1e6}}, {{"nCurveRes", 64.4}}}}}}},
+         [](const auto& p) {
+             EXPECT_EQ(p.levelParameters[0].nCurveRes, 64);
+             EXPECT_EQ(p.levelParameters[0].nBranches, 255);
+             EXPECT_EQ(p.levelParameters[1].nCurveRes, 64);
+         }},
+        {"runaway Lobes and 0BaseSplits cut to their ranges",
+         {{"arbaro", {{"Lobes", 100000}, {"0BaseSplits", 2000000000}}}},
+         [](const auto& p) {
+             EXPECT_EQ(p.lobes, 255);
+             EXPECT_EQ(p.baseSplits, 255);
+         }},
         {"LeafDistrib below range",
          {{"arbaro", {{"LeafDistrib", -3}}}},
          [](const auto& p) { EXPECT_EQ(p.leafDistribution, 0); }},

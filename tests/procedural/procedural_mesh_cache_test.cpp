@@ -107,6 +107,34 @@ TEST(ProceduralMeshCache, ReportsInvalidContentWithThePathAndTheLibraryMessage)
     }
 }
 
+TEST(ProceduralMeshCache, IndicesPastTheirListsFailTheLoadNamingTheFirst)
+{
+    test::TempDir dir;
+    const std::string prefix = "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() + " | ";
+    const std::string base = R"("vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "materials": [{"id": "m"}])";
+    const struct {
+        std::string mesh;
+        std::string reason;
+    } cases[] = {
+        {R"("edges": [[0, 1], [1, 3]])", R"("edges" entry 1 index 1 is 3, past the 3 vertices)"},
+        {R"("edges": [[0, 1]], "triangles": [[0, 1, 2], [0, 9, 7]])", R"("triangles" entry 1 index 1 is 9, past the 3 vertices)"},
+        {R"("edges": [[0, 1]], "triangles": [[0, 1, 2]], "triangleMaterials": [1])",
+         R"("triangleMaterials" entry 0 index 0 is 1, past the 1 materials)"},
+        {R"("edges": [[0, 1]], "triangles": [[0, 1, 2]], "triangleMaterials": [4294967294])",
+         R"("triangleMaterials" entry 0 index 0 is -2, past the 1 materials)"},
+        {R"("edges": [[0, 1]], "triangles": [[0, 1, 2]], "triangleEdges": [[0, -1, 1]])",
+         R"("triangleEdges" entry 0 index 2 is 1, past the 1 edges)"},
+    };
+    for (const auto& c : cases) {
+        const ProceduralGenerationResult result = loadText(dir, R"({"format": 1, "mesh": {)" + base + ", " + c.mesh + "}}");
+        EXPECT_EQ(result.error, prefix + c.reason) << c.mesh;
+    }
+    const ProceduralGenerationResult valid = loadText(
+        dir, R"({"format": 1, "mesh": {)" + base +
+                 R"(, "edges": [[0, 1], [1, 2]], "triangles": [[0, 1, 2]], "triangleMaterials": [0], "triangleEdges": [[0, 1, -1]]}})");
+    EXPECT_EQ(valid.error, "");
+}
+
 TEST(ProceduralMeshCache, AMeshWithoutEdgesHasNoDrawableGeometry)
 {
     test::TempDir dir;

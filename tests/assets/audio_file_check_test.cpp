@@ -1,0 +1,91 @@
+// Sound files refused from their header: a WAV declaring more channels than the decoder supports
+// never reaches it (analysis, duration probe and player alike).
+
+#include "assets/audio_file_check.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "assets/audio_analysis.hpp"
+#include "assets/audio_player.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace kavro_engine {
+namespace {
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string little(uint64_t value, int count)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// A RIFF WAV whose format chunk follows an odd-sized "LIST" chunk, with no samples.
+std::string riffWithListFirst(uint16_t channels)
+{
+    const std::string list = "LIST" + little(3, 4) + "abc" + std::string(1, '\0');
+    const std::string fmt = "fmt " + little(16, 4) + little(1, 2) + little(channels, 2) + little(44100, 4) +
+                            little(44100u * 2u * channels, 4) + little(2u * channels, 2) + little(16, 2);
+    const std::string body = "WAVE" + list + fmt + "data" + little(0, 4);
+    return "RIFF" + little(body.size(), 4) + body;
+}
+
+TEST(AudioFileCheck, ChannelCountIsReadFromTheHeader)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<uint32_t> channels;
+        bool refused;
+    };
+    const std::string canonical255(test::wavHeader(test::WavSampleFormat::Pcm16, 255, 8000, 0).data(), 44);
+    const std::string canonical2(test::wavHeader(test::WavSampleFormat::Pcm16, 2, 8000, 0).data(), 44);
+    const Case cases[] = {
+        {"stereo", canonical2, 2u, false},
+        {"255 channels", canonical255, 255u, true},
+        {"254 channels after a LIST chunk", riffWithListFirst(254), 254u, false},
+        {"65535 channels after a LIST chunk", riffWithListFirst(65535), 65535u, true},
+        {"no format chunk", "RIFF" + little(4, 4) + "WAVE", std::nullopt, false},
+        {"not a WAV", "ID3\x04 some mp3", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / "sound.wav";
+        writeBytes(file, c.bytes);
+        EXPECT_EQ(wavChannelCount(file), c.channels) << c.name;
+        const std::string refusal = audioFileRefusal(file);
+        EXPECT_EQ(refusal.starts_with(kAudioTooManyChannelsPrefix), c.refused) << c.name << ": " << refusal;
+    }
+}
+
+TEST(AudioFileCheck, TooManyChannelsFailsCleanlyEverywhere)
+{
+    test::TempDir dir;
+    const std::filesystem::path file = dir / "wide.wav";
+    std::string bytes(test::wavHeader(test::WavSampleFormat::Pcm16, 255, 8000, 4).data(), 44);
+    bytes.append(255 * 2 * 4, '\0');
+    writeBytes(file, bytes);
+
+    AudioVisualization audio;
+    EXPECT_FALSE(audio.analyse(file));
+    EXPECT_TRUE(audio.failure.starts_with(kAudioTooManyChannelsPrefix)) << audio.failure;
+    EXPECT_EQ(probeAudioDurationSeconds(file), 0.0f);
+    AudioPlayer player(AudioBackend::Null);
+    EXPECT_FALSE(player.load(file));
+    EXPECT_TRUE(player.loadFailure().starts_with(kAudioTooManyChannelsPrefix)) << player.loadFailure();
+}
+
+} // namespace
+} // namespace kavro_engine
