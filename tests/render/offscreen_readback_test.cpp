@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace kavro_engine;
@@ -35,7 +37,10 @@ TEST(PngWriter, WritesThroughATemporaryFileIntoNewFolders)
     EXPECT_FALSE(std::filesystem::exists(output.string() + ".tmp"));
 
     int width = 0, height = 0, channels = 0;
-    stbi_uc* decoded = stbi_load(output.string().c_str(), &width, &height, &channels, 4);
+    std::ifstream file(output, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                             static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(width, 2);
     EXPECT_EQ(height, 1);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -114,7 +116,10 @@ TEST_F(SceneDrawGpu, ScreenshotOfADrawnSquareHasTheSheetAtTheCornerAndTheSquareI
     EXPECT_EQ(renderer.screenshotTarget.framebuffer, VK_NULL_HANDLE);
 
     int width = 0, height = 0, channels = 0;
-    stbi_uc* png = stbi_load(output.string().c_str(), &width, &height, &channels, 4);
+    std::ifstream file(output, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    stbi_uc* png = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                         &width, &height, &channels, 4);
     ASSERT_NE(png, nullptr);
     ASSERT_EQ(width, 320);
     ASSERT_EQ(height, 240);
