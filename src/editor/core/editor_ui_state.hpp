@@ -39,6 +39,26 @@ struct EditorUiState {
     int32_t timelineAudioView = 0; // 0 waveform, 1 spectrogram
     std::unordered_set<std::string> assetFilters;
 
+    // The Viewport: panning, frame rate, gizmo tool and drag (the drag target is an object index,
+    // -2 the pencil, -1 none), the pencil interaction mode (0 Follow Drawing, 1 Calibrate).
+    bool viewportPanning = false;
+    float viewportPanLastMouse[2] = {0.0f, 0.0f};
+    float viewportFps = 0.0f;
+    int32_t gizmoTool = 0;
+    int32_t pencilInteractionMode = 0;
+    bool gizmoDragging = false;
+    int32_t gizmoDragAxis = -1;
+    int32_t gizmoHoveredAxis = -1;
+    int32_t gizmoDragTarget = -1;
+    float gizmoLastMouse[2] = {0.0f, 0.0f};
+    bool showCurrentStrokePoint = false;
+    std::string hintText;
+
+    // The "Editor Settings" dialog: while any flag is set the frame draws only the GUI.
+    bool editorSettingsRequested = false;
+    bool editorSettingsOpenPending = false;
+    bool editorSettingsShown = false;
+
     // The "Unsaved Project Changes" dialog: a close waits for it.
     bool closeRequested = false;
     bool closeDialogOpenPending = false;

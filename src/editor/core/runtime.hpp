@@ -25,6 +25,7 @@
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
 #include "render/kavro_renderer.hpp"
+#include "render/viewport_rect.hpp"
 #include "window/vulkan_window.hpp"
 
 #include <cstdint>
@@ -215,6 +216,20 @@ public:
     void setWindowShouldClose(bool close);
     double clockSeconds() const;
     float frameDeltaSeconds() const;
+
+    // --- Editor frame (the panels library defines these) ---
+    void drawUi();
+    bool isModalDialogOpen() const;
+    // The Viewport publishes the rectangle of its image (GUI coordinates) and asks for screenshots;
+    // the frame renderer reads both.
+    void setViewportRect(float x, float y, float width, float height);
+    void requestScreenshot();
+    ViewportRect viewportRect;
+    bool screenshotRequested = false;
+    std::string screenshotInFlightPath;
+
+    // --- Procedural workflow: finished jobs become editor state once per frame ---
+    void pollProceduralResults();
 
     // --- Filled by the editor configuration, saving, previews and procedural workflow ---
     void loadEditorConfig();
