@@ -19,6 +19,7 @@
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
+#include "editor/core/procedural_generation_state.hpp"
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/undo_history.hpp"
@@ -30,8 +31,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kavro_engine {
@@ -144,6 +148,11 @@ public:
     void requestAssetRemoval(const std::string& assetId);
     void deleteAsset(const std::string& assetId);
     void revealAssetInExplorer(const std::string& assetId);
+    // Position and rotation zero, scale the placement scale of the object's asset (1 without one).
+    Transform defaultObjectTransform(const SceneObject& object);
+    // Position, rotation or scale back to the default, then the selected object's transform is keyed at
+    // the playhead; other properties change nothing.
+    void resetObjectTransformProperty(SceneObject& object, AnimatedProperty property);
     // The one place that drops a deleted asset's runtime state (preview caches, generation).
     void forgetAssetRuntimeState(const std::string& assetId);
     std::vector<KeyframeClipboardEntry> keyframeClipboard;
@@ -264,6 +273,13 @@ public:
     std::string audioHoverAssetId;   // audio asset the pointer rests on
     double audioHoverStartTime = 0.0;
     ProceduralGeneratorRegistry generatorRegistry;
+    // Procedural generation bookkeeping. Declared before the queue so that it outlives the worker
+    // whose progress reports write it; generationMutex guards generationStates and proceduralJobs.
+    std::mutex generationMutex;
+    std::unordered_map<std::string, std::string> proceduralJobs; // job id -> asset id, generations in flight
+    std::unordered_map<std::string, ProceduralGenerationState> generationStates; // by asset id
+    std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches; // unsaved definitions' meshes
+    std::unordered_set<std::string> pendingProceduralAssets; // assets whose mesh is out of date
     ProceduralJobQueue jobQueue;
 
 private:

@@ -1,5 +1,6 @@
 // Removing objects, visual layers and assets (with a procedural asset's files, never outside the
-// project folder), and showing an asset's file in the file manager.
+// project folder, and its generation jobs), showing an asset's file in the file manager, and the
+// default transform the Inspector's reset actions return to.
 
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
@@ -164,6 +165,39 @@ void EditorApp::Runtime::forgetAssetRuntimeState(const std::string& assetId)
 {
     previewMeshCache.invalidateAsset(assetId);
     invalidateAssetPreview(assetId);
+    pendingProceduralAssets.erase(assetId);
+    pendingMeshCaches.erase(assetId);
+    // A cancelled job still completes; once it is no longer mapped to the asset, result polling drops
+    // its result, so a late generation cannot bring the deleted asset's mesh back.
+    std::lock_guard lock(generationMutex);
+    std::erase_if(proceduralJobs, [&](const auto& job) {
+        if (job.second != assetId) return false;
+        jobQueue.cancel(job.first);
+        return true;
+    });
+    generationStates.erase(assetId);
+}
+
+Transform EditorApp::Runtime::defaultObjectTransform(const SceneObject& object)
+{
+    Transform transform;
+    const int index = assetIndex(document.project, object.assetId);
+    const float scale = index < 0 ? 1.0f : defaultObjectScale(document.project.assets[static_cast<size_t>(index)]);
+    transform.scale = {scale, scale, scale};
+    return transform;
+}
+
+void EditorApp::Runtime::resetObjectTransformProperty(SceneObject& object, AnimatedProperty property)
+{
+    if (property != AnimatedProperty::Position && property != AnimatedProperty::Rotation &&
+        property != AnimatedProperty::Scale) {
+        return;
+    }
+    const Transform defaults = defaultObjectTransform(object);
+    if (property == AnimatedProperty::Position) object.transform.position = defaults.position;
+    if (property == AnimatedProperty::Rotation) object.transform.rotation = defaults.rotation;
+    if (property == AnimatedProperty::Scale) object.transform.scale = defaults.scale;
+    keyframeTransformAndRefresh();
 }
 
 void EditorApp::Runtime::revealAssetInExplorer(const std::string& assetId)

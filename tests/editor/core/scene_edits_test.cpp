@@ -2,11 +2,15 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "procedural/test_generators.hpp"
 #include "runtime_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace kavro_engine {
 namespace {
@@ -93,6 +97,32 @@ TEST(Deleting, ObjectsTakeExactlyTheirTracksAndFixTheSelection)
     EXPECT_EQ(f->document.logLines.back(), "[info] Object deleted");
 }
 
+TEST(Deleting, VisualLayersFixTheSelectionAndDropTheirTracks)
+{
+    Project project = threeObjects();
+    project.scenes[0].visualLayers = {{.id = "l1"}, {.id = "l2"}, {.id = "l3"}};
+    project.scenes[0].tracks.push_back({.id = "t6", .objectId = "l3"});
+    RuntimeFixture f(std::move(project));
+    f->selectScene(0);
+    f->selectVisualLayer(2);
+    f->selection.selectedTrackId = "t6";
+    f->selection.selectedKeyframes = {{"t6", 0}};
+    f->deleteVisualLayer(0);
+    EXPECT_EQ(f->selection.selectedVisualLayer, 1); // the same layer under its new index
+    EXPECT_TRUE(f->selection.selectedTrackId.empty());
+    EXPECT_TRUE(f->selection.selectedKeyframes.empty());
+    f->deleteVisualLayer(1); // the selected last one: the new last
+    EXPECT_EQ(f->selection.selectedVisualLayer, 0);
+    std::vector<std::string> ids;
+    for (const TimelineTrack& track : f.project().scenes[0].tracks) ids.push_back(track.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t2", "t4", "t5"}));
+    f->deleteVisualLayer(0);
+    EXPECT_EQ(f->selection.selectedVisualLayer, -1);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Visual layer deleted");
+    f->deleteVisualLayer(0); // nothing left: nothing happens
+    EXPECT_EQ(f.project().scenes[0].tracks.size(), 4u);
+}
+
 TEST(Deleting, AssetsInUseStay)
 {
     struct Case {
@@ -155,6 +185,114 @@ TEST(Deleting, ProceduralAssetFilesNeverOutsideTheProject)
     EXPECT_TRUE(std::filesystem::exists(root / "assets/img.png")); // only the record goes
     EXPECT_EQ(f->document.logLines.back(), "[info] Asset removed");
     std::filesystem::remove(outside);
+}
+
+// A generator that runs until its job is cancelled, so a deletion meets a generation in flight.
+ProceduralGenerationResult runUntilCancelled(const ProceduralAssetDefinition&, ProceduralGenerationContext& context)
+{
+    while (!context.isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return test::oneTriangleResult();
+}
+
+std::vector<ProceduralJobResult> takeResults(ProceduralJobQueue& queue, size_t count)
+{
+    std::vector<ProceduralJobResult> results;
+    // Bounded so that a job that never finishes fails the test instead of hanging it.
+    for (int attempt = 0; attempt < 30000 && results.size() < count; ++attempt) {
+        for (ProceduralJobResult& result : queue.takeCompleted()) results.push_back(std::move(result));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return results;
+}
+
+TEST(Deleting, ProceduralAssetCancelsAndForgetsItsGeneration)
+{
+    Project project;
+    project.assets = {{.id = "tree", .type = AssetKind::Procedural, .source = "tree.json"},
+                      {.id = "text", .type = AssetKind::Procedural, .source = "text.json"}};
+    RuntimeFixture f(std::move(project));
+    const auto blocking = std::make_shared<test::TestGenerator>("tree", runUntilCancelled);
+    const auto quick = std::make_shared<test::TestGenerator>("text");
+    // Running, queued behind it for the same asset, and another asset's job after both.
+    const std::string running = f->jobQueue.submit(blocking, {}, {});
+    const std::string queued = f->jobQueue.submit(blocking, {}, {});
+    const std::string other = f->jobQueue.submit(quick, {}, {});
+    f->proceduralJobs = {{running, "tree"}, {queued, "tree"}, {other, "text"}};
+    f->generationStates["tree"] = {.jobId = queued, .running = true, .stage = "Queued"};
+    f->generationStates["text"] = {.jobId = other, .running = true, .stage = "Queued"};
+    f->pendingProceduralAssets = {"tree", "text"};
+    f->pendingMeshCaches["tree"] = test::oneTriangleResult();
+
+    f->deleteAsset("tree");
+    EXPECT_EQ(f->proceduralJobs, (std::unordered_map<std::string, std::string>{{other, "text"}}));
+    EXPECT_FALSE(f->generationStates.contains("tree"));
+    EXPECT_TRUE(f->generationStates.contains("text"));
+    EXPECT_EQ(f->pendingProceduralAssets, (std::unordered_set<std::string>{"text"}));
+    EXPECT_TRUE(f->pendingMeshCaches.empty());
+
+    const std::vector<ProceduralJobResult> results = takeResults(f->jobQueue, 3);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].jobId, running);
+    EXPECT_TRUE(results[0].result.cancelled);
+    EXPECT_EQ(results[1].jobId, queued);
+    EXPECT_TRUE(results[1].result.cancelled);
+    EXPECT_EQ(results[2].jobId, other);
+    EXPECT_TRUE(results[2].result.succeeded());
+}
+
+const TimelineTrack* trackOf(const Scene& scene, const std::string& objectId, AnimatedProperty property)
+{
+    for (const TimelineTrack& track : scene.tracks) {
+        if (track.objectId == objectId && track.property == property) return &track;
+    }
+    return nullptr;
+}
+
+TEST(DefaultTransform, ResetReturnsToThePlacementScaleAndKeysThePlayhead)
+{
+    Project project;
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    Scene scene = makeScene("a", 10.0f);
+    scene.objects = {makeObject("o1", "Square", "square"), makeObject("o2", "Loose", "no-such-asset")};
+    project.scenes = {scene};
+    project.sequence = {makeEntry("a", 0)};
+    project.assets = {{.id = "square", .type = AssetKind::Obj, .source = "assets/square.obj"}};
+    RuntimeFixture f(std::move(project));
+    std::filesystem::create_directories(f->projectDirectory() / "assets");
+    std::ofstream(f->projectDirectory() / "assets/square.obj") << "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n";
+    f->selectScene(0);
+    f->selectObject(0);
+    f->timeline.sceneTime = 2.0f;
+
+    const float placed = 1.0f / 0.72f; // the loaded square has bounds 1 and fills half the frame's height
+    SceneObject& loose = f.project().scenes[0].objects[1];
+    EXPECT_EQ(f->defaultObjectTransform(loose).scale, (Vec3{1.0f, 1.0f, 1.0f}));
+    const Transform defaults = f->defaultObjectTransform(f.project().scenes[0].objects[0]);
+    EXPECT_EQ(defaults.position, (Vec3{}));
+    EXPECT_NEAR(defaults.scale.x, placed, 1e-4f);
+
+    SceneObject& square = f.project().scenes[0].objects[0];
+    square.transform = {{1.0f, 2.0f, 3.0f}, {0.5f, 0.5f, 0.5f}, {3.0f, 3.0f, 3.0f}};
+    f->resetObjectTransformProperty(square, AnimatedProperty::Opacity); // not a transform row: nothing at all
+    EXPECT_TRUE(f.project().scenes[0].tracks.empty());
+    EXPECT_EQ(f.project().scenes[0].objects[0].transform.scale, (Vec3{3.0f, 3.0f, 3.0f}));
+
+    f->resetObjectTransformProperty(f.project().scenes[0].objects[0], AnimatedProperty::Scale);
+    const SceneObject& reset = f.project().scenes[0].objects[0];
+    EXPECT_NEAR(reset.transform.scale.z, placed, 1e-4f);
+    EXPECT_EQ(reset.transform.position, (Vec3{1.0f, 2.0f, 3.0f}));
+    const TimelineTrack* scaleTrack = trackOf(f.project().scenes[0], "o1", AnimatedProperty::Scale);
+    ASSERT_NE(scaleTrack, nullptr);
+    ASSERT_EQ(scaleTrack->keyframes.size(), 1u);
+    EXPECT_EQ(scaleTrack->keyframes[0].timeTick, 12000);
+    EXPECT_NEAR(scaleTrack->keyframes[0].value[1], placed, 1e-4f);
+
+    f->resetObjectTransformProperty(f.project().scenes[0].objects[0], AnimatedProperty::Position);
+    EXPECT_EQ(f.project().scenes[0].objects[0].transform.position, (Vec3{}));
+    const TimelineTrack* positionTrack = trackOf(f.project().scenes[0], "o1", AnimatedProperty::Position);
+    ASSERT_NE(positionTrack, nullptr);
+    EXPECT_EQ(positionTrack->keyframes[0].value, (KeyframeValue{}));
 }
 
 TEST(Deleting, RevealOpensTheContainingFolderOrLogs)
