@@ -4,6 +4,7 @@
 
 #include "procedural/test_generators.hpp"
 #include "runtime_fixture.hpp"
+#include "support/depth_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,89 @@ TEST(SceneEdits, PlacementScaleAndDepthLayerLength)
     EXPECT_FLOAT_EQ(defaultPlacementScale(nullptr, 1280, 720), 1.0f);
     EXPECT_FLOAT_EQ(depthLayerDurationSeconds(120, 24.0f), 5.0f);
     EXPECT_FLOAT_EQ(depthLayerDurationSeconds(120, 0.0f), 0.001f);
+}
+
+// A unit square face; the loader fits it to bounds 1, which places at scale 1 / 0.72 in 1280 x 720.
+void writeSquareObj(const std::filesystem::path& file)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n";
+}
+
+TEST(SceneEdits, PlacingAssetsSizesSelectsAndLogs)
+{
+    Project project;
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    project.scenes = {makeScene("a", 8.0f)};
+    project.sequence = {makeEntry("a", 0)};
+    project.assets = {
+        {.id = "square", .name = "Square", .type = AssetKind::Obj, .source = "assets/square.obj"},
+        {.id = "walk", .name = "Walk", .type = AssetKind::DepthSequence, .source = "depth/sequence.kavrodepth.json"},
+        {.id = "lost", .name = "Lost", .type = AssetKind::DepthSequence, .source = "depth/none.kavrodepth.json"}};
+    RuntimeFixture f(std::move(project));
+    writeSquareObj(f->projectDirectory() / "assets/square.obj");
+    test::BundleFixture walk;
+    walk.field.frameCount = 120; // at 24 fps: 5 s
+    std::filesystem::create_directories(f->projectDirectory() / "depth");
+    test::writeBundle(f->projectDirectory() / "depth", walk);
+    f->selectScene(0);
+
+    f->addAssetToSelectedScene(0);
+    const Scene& scene = f.project().scenes[0];
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0].name, "Square");
+    EXPECT_EQ(scene.objects[0].assetId, "square");
+    EXPECT_NEAR(scene.objects[0].transform.scale.y, 1.0f / 0.72f, 1e-4f);
+    EXPECT_EQ(f->selection.selectedObject, 0);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Object added to scene");
+
+    f->addAssetToSelectedScene(1);
+    ASSERT_EQ(scene.visualLayers.size(), 1u);
+    EXPECT_FLOAT_EQ(scene.visualLayers[0].duration, 5.0f);
+    EXPECT_EQ(f->selection.selectedVisualLayer, 0);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Visual layer added to scene");
+
+    f->addAssetToSelectedScene(2); // unreadable: the layer keeps the scene's length, with a warning
+    ASSERT_EQ(scene.visualLayers.size(), 2u);
+    EXPECT_FLOAT_EQ(scene.visualLayers[1].duration, 8.0f);
+    const std::vector<std::string>& log = f->document.logLines;
+    EXPECT_EQ(log[log.size() - 2].rfind("[warning] Depth sequence duration was not detected: ", 0), 0u);
+
+    const size_t logged = log.size();
+    f->addAssetToSelectedScene(3);
+    f->addAssetToSelectedScene(-1);
+    EXPECT_EQ(log.size(), logged);
+    EXPECT_EQ(scene.objects.size() + scene.visualLayers.size(), 3u);
+}
+
+TEST(SceneEdits, ImportFromTheDialogSelectsTheLastNewAsset)
+{
+    Project project;
+    project.scenes = {makeScene("a", 1.0f)};
+    project.scenes[0].objects = {makeObject("o1", "One")};
+    project.sequence = {makeEntry("a", 0)};
+    RuntimeFixture f(std::move(project));
+    test::TempDir elsewhere;
+    writeSquareObj(elsewhere / "square.obj");
+    std::vector<std::filesystem::path> chosen;
+    f->services.importAssetsDialog = [&] { return chosen; };
+    f->selectScene(0);
+    f->selectObject(0);
+
+    const size_t logged = f->document.logLines.size();
+    f->importAssetsFromDialog(); // cancelled
+    EXPECT_TRUE(f.project().assets.empty());
+    EXPECT_EQ(f->document.logLines.size(), logged);
+
+    chosen = {elsewhere / "square.obj", elsewhere / "missing.obj"};
+    f->importAssetsFromDialog();
+    ASSERT_EQ(f.project().assets.size(), 1u);
+    EXPECT_EQ(f.project().assets[0].type, AssetKind::Obj);
+    EXPECT_EQ(f->selection.selectedAsset, 0);
+    EXPECT_TRUE(f->selection.assetInspector);
+    EXPECT_EQ(f->selection.selectedObject, -1);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Asset library changed");
 }
 
 TEST(SceneEdits, CommandsSelectAndLogAndKeepTheSequenceInStep)
@@ -259,13 +343,12 @@ TEST(DefaultTransform, ResetReturnsToThePlacementScaleAndKeysThePlayhead)
     project.sequence = {makeEntry("a", 0)};
     project.assets = {{.id = "square", .type = AssetKind::Obj, .source = "assets/square.obj"}};
     RuntimeFixture f(std::move(project));
-    std::filesystem::create_directories(f->projectDirectory() / "assets");
-    std::ofstream(f->projectDirectory() / "assets/square.obj") << "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n";
+    writeSquareObj(f->projectDirectory() / "assets/square.obj");
     f->selectScene(0);
     f->selectObject(0);
     f->timeline.sceneTime = 2.0f;
 
-    const float placed = 1.0f / 0.72f; // the loaded square has bounds 1 and fills half the frame's height
+    const float placed = 1.0f / 0.72f;
     SceneObject& loose = f.project().scenes[0].objects[1];
     EXPECT_EQ(f->defaultObjectTransform(loose).scale, (Vec3{1.0f, 1.0f, 1.0f}));
     const Transform defaults = f->defaultObjectTransform(f.project().scenes[0].objects[0]);
