@@ -275,11 +275,13 @@ public:
     ProceduralGeneratorRegistry generatorRegistry;
     // Procedural generation bookkeeping. Declared before the queue so that it outlives the worker
     // whose progress reports write it; generationMutex guards generationStates and proceduralJobs.
+    // pendingMeshCaches holds the generated meshes of assets whose definition is not saved yet;
+    // pendingProceduralAssets the assets whose mesh is out of date.
     std::mutex generationMutex;
-    std::unordered_map<std::string, std::string> proceduralJobs; // job id -> asset id, generations in flight
+    std::unordered_map<std::string, std::string> proceduralJobs;                 // job id -> asset id
     std::unordered_map<std::string, ProceduralGenerationState> generationStates; // by asset id
-    std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches; // unsaved definitions' meshes
-    std::unordered_set<std::string> pendingProceduralAssets; // assets whose mesh is out of date
+    std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches;
+    std::unordered_set<std::string> pendingProceduralAssets;
     ProceduralJobQueue jobQueue;
 
 private:

@@ -157,8 +157,11 @@ Project threeObjects()
     Scene scene = makeScene("a", 5.0f);
     scene.objects = {makeObject("o1", "1"), makeObject("o2", "2"), makeObject("o3", "3")};
     scene.visualLayers = {{.id = "l1"}};
-    scene.tracks = {{.id = "t1", .objectId = "o1"}, {.id = "t2", .objectId = "o2"}, {.id = "t3", .objectId = "l1"},
-                    {.id = "t4", .objectId = "o2", .property = AnimatedProperty::Scale}, {.id = "t5", .objectId = "o3"}};
+    scene.tracks = {{.id = "t1", .objectId = "o1"},
+                    {.id = "t2", .objectId = "o2"},
+                    {.id = "t3", .objectId = "l1"},
+                    {.id = "t4", .objectId = "o2", .property = AnimatedProperty::Scale},
+                    {.id = "t5", .objectId = "o3"}};
     project.scenes = {scene};
     project.sequence = {makeEntry("a", 0)};
     return project;
@@ -172,7 +175,8 @@ TEST(Deleting, ObjectsTakeExactlyTheirTracksAndFixTheSelection)
     f->deleteObject(1);
     EXPECT_EQ(f->selection.selectedObject, 1); // the same object under its new index
     std::vector<std::string> ids;
-    for (const TimelineTrack& track : f.project().scenes[0].tracks) ids.push_back(track.id);
+    for (const TimelineTrack& track : f.project().scenes[0].tracks)
+        ids.push_back(track.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t3", "t5"}));
     f->deleteObject(1); // the selected last one: the new last
     EXPECT_EQ(f->selection.selectedObject, 0);
@@ -198,7 +202,8 @@ TEST(Deleting, VisualLayersFixTheSelectionAndDropTheirTracks)
     f->deleteVisualLayer(1); // the selected last one: the new last
     EXPECT_EQ(f->selection.selectedVisualLayer, 0);
     std::vector<std::string> ids;
-    for (const TimelineTrack& track : f.project().scenes[0].tracks) ids.push_back(track.id);
+    for (const TimelineTrack& track : f.project().scenes[0].tracks)
+        ids.push_back(track.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t2", "t4", "t5"}));
     f->deleteVisualLayer(0);
     EXPECT_EQ(f->selection.selectedVisualLayer, -1);
@@ -274,7 +279,8 @@ TEST(Deleting, ProceduralAssetFilesNeverOutsideTheProject)
 // A generator that runs until its job is cancelled, so a deletion meets a generation in flight.
 ProceduralGenerationResult runUntilCancelled(const ProceduralAssetDefinition&, ProceduralGenerationContext& context)
 {
-    while (!context.isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!context.isCancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return test::oneTriangleResult();
 }
 
@@ -283,7 +289,8 @@ std::vector<ProceduralJobResult> takeResults(ProceduralJobQueue& queue, size_t c
     std::vector<ProceduralJobResult> results;
     // Bounded so that a job that never finishes fails the test instead of hanging it.
     for (int attempt = 0; attempt < 30000 && results.size() < count; ++attempt) {
-        for (ProceduralJobResult& result : queue.takeCompleted()) results.push_back(std::move(result));
+        for (ProceduralJobResult& result : queue.takeCompleted())
+            results.push_back(std::move(result));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return results;
@@ -381,8 +388,7 @@ TEST(DefaultTransform, ResetReturnsToThePlacementScaleAndKeysThePlayhead)
 TEST(Deleting, RevealOpensTheContainingFolderOrLogs)
 {
     Project project;
-    project.assets = {{.id = "missing", .source = "assets/gone.png"},
-                      {.id = "file", .source = "assets/here.png"}};
+    project.assets = {{.id = "missing", .source = "assets/gone.png"}, {.id = "file", .source = "assets/here.png"}};
     RuntimeFixture f(std::move(project));
     std::vector<std::filesystem::path> opened;
     bool launchWorks = true;
@@ -399,7 +405,8 @@ TEST(Deleting, RevealOpensTheContainingFolderOrLogs)
     EXPECT_EQ(opened[1], (root / "assets").lexically_normal());
     launchWorks = false;
     f->revealAssetInExplorer("file");
-    EXPECT_EQ(f->document.logLines.back(), "[warning] Explorer could not open asset path: " + (root / "assets").string());
+    EXPECT_EQ(f->document.logLines.back(),
+              "[warning] Explorer could not open asset path: " + (root / "assets").string());
     f->revealAssetInExplorer("unknown");
     EXPECT_EQ(opened.size(), 3u);
 }
