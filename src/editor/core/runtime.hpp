@@ -25,7 +25,9 @@
 #include "editor/core/undo_history.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
+#include "render/asset_preview_request.hpp"
 #include "render/kavro_renderer.hpp"
+#include "render/preview_pick.hpp"
 #include "render/viewport_rect.hpp"
 #include "window/vulkan_window.hpp"
 
@@ -270,22 +272,24 @@ public:
     void takeScreenshotRequest();
     // Begins the window's render pass on the frame's framebuffer, cleared to the window's colour.
     void beginMainRenderPass(const VulkanFrame& frame);
-    // The main pass with scene, GUI and asset preview; true when the asset preview was drawn.
-    bool recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen);
+    // The main pass with scene, GUI and the asset preview (in framebuffer pixels) when there is one.
+    void recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen,
+                        const std::optional<AssetPreviewVulkanRequest>& preview);
     // The Viewport's rectangle (GUI coordinates) in framebuffer pixels.
     ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;
     void finishScreenshotReadback();
-    // Steps of the frame that the thumbnail and preview state of later work fill; each does nothing
-    // until that state exists (runtime_frame_requests.cpp).
+    // Offscreen thumbnails and the inspector's asset preview with its calibration pick
+    // (runtime_frame_requests.cpp); the texture and preview-pose steps do nothing until the
+    // thumbnail textures and preview poses exist.
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    void prepareAssetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    void recordQueuedThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    bool drawAssetPreviewRequest(VkCommandBuffer commandBuffer, const ImDrawData& drawData);
-    void recordAssetPreviewPick(VkCommandBuffer commandBuffer);
-    void applyPreviewPickResult();
-    void refreshFinishedThumbnail();
+    // The request in framebuffer pixels: rectangle, pan and pick pixel scaled, origin moved.
+    AssetPreviewVulkanRequest framebufferAssetPreviewRequest(const ImDrawData& drawData) const;
+    void applyPreviewPick(const PreviewPick& pick);
+    void refreshFinishedThumbnail(const std::string& key, void* requestContext);
+    // The Inspector's live preview of this frame; the frame renderer draws it and then drops it.
+    std::optional<AssetPreviewVulkanRequest> assetPreviewRequest;
     FpsCounter fpsCounter; // the value itself is ui.viewportFps
     bool shutDown = false;
     // ===== end of lifetime, frame loop and frame rendering =====
