@@ -16,6 +16,7 @@
 #include "editor/core/editor_shortcuts.hpp"
 #include "editor/core/editor_selection.hpp"
 #include "editor/core/editor_ui_state.hpp"
+#include "editor/core/fps_counter.hpp"
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
@@ -32,15 +33,34 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct ImDrawData;
+
 namespace kavro_engine {
 
+// The application of editor and playback: it owns the runtime from construction to destruction and
+// runs it (initialise, announce readiness, frame loop, shutdown). The app library defines it.
 class EditorApp {
 public:
     class Runtime;
+
+    // Builds the runtime (its worker thread starts here); a throwing constructor leaves nothing.
+    EditorApp(Project project, std::filesystem::path projectFile, int mode, std::filesystem::path resourcesBaseFolder,
+              LaunchFlags flags, RuntimeServices runtimeServices = {});
+    ~EditorApp();
+    EditorApp(const EditorApp&) = delete;
+    EditorApp& operator=(const EditorApp&) = delete;
+
+    // Initialises, calls onReady (when not empty), runs the frame loop and shuts down; returns 0.
+    // Any exception shuts the runtime down first and then leaves unchanged.
+    int run(const std::function<void()>& onReady);
+
+    int mode = 0;
+    std::unique_ptr<Runtime> runtime;
 };
 
 class EditorApp::Runtime {
@@ -255,6 +275,47 @@ public:
     ViewportRect viewportRect;
     bool screenshotRequested = false;
     std::string screenshotInFlightPath;
+
+    // ===== Lifetime, frame loop and frame rendering (runtime_startup.cpp: shutdown;
+    //       runtime_frame_loop.cpp, runtime_frame_render.cpp, runtime_frame_requests.cpp) =====
+    // Saves the editor configuration (editor mode), stops the worker and audio, waits for the device
+    // and releases renderer, GUI and window. Runs its body once; nothing escapes it.
+    void shutdown() noexcept;
+    // Shutdown's releases after the configuration, each safe to repeat (also the destructor's).
+    void releaseRuntimeResources() noexcept;
+    // Frame passes until the close check ends the loop.
+    void runLoop();
+    // One pass of the loop; false when the close check ended the loop.
+    bool runLoopPass();
+    void updateFps();
+    // Switches window, GUI back ends and renderer to the project's MSAA mode; a failed switch ends at
+    // none with a warning in the log.
+    void applyMsaaMode();
+    // Records, submits and finishes one frame with the GUI's draw data.
+    void renderFrame(ImDrawData* drawData);
+    void decorateEvaluationForDraw();
+    void takeScreenshotRequest();
+    // Begins the window's render pass on the frame's framebuffer, cleared to the window's colour.
+    void beginMainRenderPass(const VulkanFrame& frame);
+    // The main pass with scene, GUI and asset preview; true when the asset preview was drawn.
+    bool recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen);
+    // The Viewport's rectangle (GUI coordinates) in framebuffer pixels.
+    ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;
+    void finishScreenshotReadback();
+    // Steps of the frame that the thumbnail and preview state of later work fill; each does nothing
+    // until that state exists (runtime_frame_requests.cpp).
+    void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void prepareAssetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void recordQueuedThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    bool drawAssetPreviewRequest(VkCommandBuffer commandBuffer, const ImDrawData& drawData);
+    void recordAssetPreviewPick(VkCommandBuffer commandBuffer);
+    void applyPreviewPickResult();
+    void refreshFinishedThumbnail();
+    FpsCounter fpsCounter; // the value itself is ui.viewportFps
+    bool shutDown = false;
+    // ===== end of lifetime, frame loop and frame rendering =====
 
     // --- Procedural workflow: finished jobs become editor state once per frame ---
     void pollProceduralResults();
