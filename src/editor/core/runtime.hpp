@@ -24,6 +24,7 @@
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/undo_history.hpp"
+#include "editor/panels/dock_layout.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
 #include "render/asset_preview_request.hpp"
@@ -249,9 +250,35 @@ public:
     double clockSeconds() const;
     float frameDeltaSeconds() const;
 
-    // --- Editor frame (the panels library defines these) ---
+    // --- Editor frame (the panels library defines these: runtime_editor_frame.cpp, runtime_panel_hosts.cpp) ---
     void drawUi();
     bool isModalDialogOpen() const;
+    void drawDockSpace();
+    void drawMainMenu();
+    void drawHintsWindow();
+    void drawLogWindow();
+    void drawModalOverlay();
+    // Panel hosts, each drawing its window once per frame in drawUi's order.
+    void drawSceneBrowser();
+    void drawAssetLibrary();
+    void drawPresetBrowser();
+    void drawViewport();
+    void drawTimeline();
+    void drawProjectSettings();
+    void drawInspector();
+    // The modal dialogs, drawn after the windows in this order.
+    void drawEditorSettingsDialog();
+    void drawDeleteProceduralAssetDialog();
+    void drawDeleteKeyframesDialog();
+    void drawCloseProjectDialog();
+    void drawDeleteSceneDialog();
+    DockLayoutState dockLayout;
+    // Dialog state the modal check reads beside the flags of the interface state and the scene
+    // edits: the delete-scene dialog shown, and a pending delete of keyframes with its count.
+    bool deleteSceneShown = false;
+    std::function<void()> pendingDeleteKeyframes;
+    std::size_t pendingDeleteKeyframeCount = 0;
+    bool deleteKeyframesShown = false;
     // The Viewport publishes the rectangle of its image (GUI coordinates) and asks for screenshots;
     // the frame renderer reads both.
     void setViewportRect(float x, float y, float width, float height);
