@@ -105,11 +105,18 @@ TEST_F(EditorAppGpuTest, PlaybackRunsToItsLastTickAndShutsDown)
     EXPECT_FALSE(fs::exists(folder / "short" / "editor.config.json")); // playback writes no configuration
 }
 
+// The player process cannot pin Mesa's software driver the way the in-process tests do: the loader
+// unloads it at exit and the few blocks its shader compiler keeps in statics are reported from an
+// unknown module. Leak checking of our own shutdown is covered in process (above); the player runs
+// here for its exit code, its summary and its clean-up.
+const std::pair<std::string, std::string> kNoDriverLeakReport{"ASAN_OPTIONS", "detect_leaks=0"};
+
 TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
 {
     const fs::path file = saveFixture(oneSecondProject());
     const std::string summary = "Loaded project: short\nScenes: 1\nAssets: 0\nMode: playback\n";
-    const ProcessResult played = run("KavroEnginePlayer", {"--playback", "--project", file.string()});
+    const ProcessResult played =
+        run("KavroEnginePlayer", {"--playback", "--project", file.string()}, {kNoDriverLeakReport});
     EXPECT_EQ(played.standardError, "");
     EXPECT_EQ(played.standardOutput, summary);
     EXPECT_EQ(played.exitCode, 0);
@@ -120,7 +127,8 @@ TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
     const fs::path tmp = folder / "tmp";
     fs::create_directories(tmp);
     const ProcessResult fromPack =
-        run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+        run("KavroEnginePlayer", {"--playback", "--project", pack.string()},
+            {{"TMPDIR", tmp.string()}, kNoDriverLeakReport});
     EXPECT_EQ(fromPack.standardError, "");
     EXPECT_EQ(fromPack.standardOutput, summary);
     EXPECT_EQ(fromPack.exitCode, 0);
