@@ -2,6 +2,7 @@
 // text with the JSON library alone. The record layer should add no more than half again.
 
 #include "document/json_document.hpp"
+#include "document/json_writer.hpp"
 #include "document/project_records.hpp"
 
 #include <benchmark/benchmark.h>
@@ -94,7 +95,7 @@ void BM_RecordsLoadAndWrite(benchmark::State& state)
     for (auto _ : state) {
         Project project;
         nlohmann::json::parse(text).get_to(project);
-        const std::string written = writeJsonDocument(nlohmann::json(project));
+        const std::string written = writeJsonText(project);
         benchmark::DoNotOptimize(written.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -138,7 +139,7 @@ void BM_RecordsWrite(benchmark::State& state)
     Project project;
     nlohmann::json::parse(largeProjectText()).get_to(project);
     for (auto _ : state) {
-        const std::string written = writeJsonDocument(nlohmann::json(project));
+        const std::string written = writeJsonText(project);
         benchmark::DoNotOptimize(written.data());
     }
 }

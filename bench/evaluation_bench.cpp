@@ -1,11 +1,38 @@
-// Sequence evaluation of one scene with 500 objects, each with position, rotation and opacity tracks.
-// Target: under 1 ms per evaluation in a Release build on one core.
+// Sequence evaluation of one scene whose objects each have position, rotation and opacity tracks.
+// Targets, as ratios in one run: 500 objects evaluated into a reused record within 1.5x sampling their
+// tracks alone (BM_SampleTracksOnly, the floor); 5,000 objects within 10x 500; and no heap allocation
+// in a steady frame (the "allocations" counter, counted through the replaced operator new).
 
+#include "animation/keyframe_sampling.hpp"
 #include "animation/sequence_evaluation.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -57,6 +84,29 @@ Project makeProject(int objects)
     return project;
 }
 
+double nextTime(double t)
+{
+    t += 1.0 / 60.0;
+    return t > 10.0 ? 0.0 : t;
+}
+
+// The floor: every object's tracks sampled at the frame's time, nothing else.
+void BM_SampleTracksOnly(benchmark::State& state)
+{
+    const Project project = makeProject(static_cast<int>(state.range(0)));
+    const Scene& scene = project.scenes.front();
+    double t = 0.0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const TimelineTrack& track : scene.tracks)
+            sum += evaluateKeyframes(track.keyframes, static_cast<float>(t))[0];
+        benchmark::DoNotOptimize(sum);
+        t = nextTime(t);
+    }
+}
+BENCHMARK(BM_SampleTracksOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A fresh record every frame, as before evaluation could reuse one.
 void BM_EvaluateSequenceAtTime(benchmark::State& state)
 {
     const Project project = makeProject(static_cast<int>(state.range(0)));
@@ -64,11 +114,29 @@ void BM_EvaluateSequenceAtTime(benchmark::State& state)
     for (auto _ : state) {
         SceneEvaluation evaluation = evaluateSequenceAtTime(project, t);
         benchmark::DoNotOptimize(evaluation);
-        t += 1.0 / 60.0;
-        if (t > 10.0) t = 0.0;
+        t = nextTime(t);
     }
 }
 BENCHMARK(BM_EvaluateSequenceAtTime)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The playback path: one record and one cache reused frame after frame.
+void BM_EvaluateSequenceReused(benchmark::State& state)
+{
+    const Project project = makeProject(static_cast<int>(state.range(0)));
+    SceneEvaluationCache cache;
+    SceneEvaluation evaluation;
+    double t = 0.0;
+    evaluateSequenceAtTime(project, t, cache, evaluation);
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        evaluateSequenceAtTime(project, t, cache, evaluation);
+        benchmark::DoNotOptimize(evaluation);
+        t = nextTime(t);
+    }
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EvaluateSequenceReused)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,6 +1,6 @@
-// Loading a 200,000-triangle mesh through PreviewMeshCache::getOrLoad, as OBJ and as GLB, against
-// tinyobjloader's and tinygltf's own parse of the same files. The whole load (parse, conversion,
-// normalising, clustering, preview plane) should stay within twice the bare parse.
+// Loading grid meshes of 100k, 200k and 1M triangles through PreviewMeshCache::getOrLoad, as OBJ and as
+// GLB, against tinyobjloader's and tinygltf's own parse of the same files. Targets: the OBJ load within
+// 1.5x tinyobjloader's parse, and both loads linear (time per triangle at 1M within 1.2x that at 100k).
 
 #include "assets/gltf_conversion.hpp"
 #include "assets/preview_mesh_cache.hpp"
@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -19,20 +21,25 @@ namespace {
 
 using namespace kavro_engine;
 
-// 400 x 250 cells, two triangles each.
-constexpr int kColumns = 400;
-constexpr int kRows = 250;
+// Grids of 500 x (triangles / 1000) cells, two triangles each: 100k, 200k and 1M triangles. Linear
+// loading keeps the time per triangle at 1M within 1.2x that at 100k.
+constexpr int kColumns = 500;
 
-// The two files, written once per run under the temporary folder and removed at exit.
+int gridRows(int64_t triangles)
+{
+    return static_cast<int>(triangles / (2 * kColumns));
+}
+
+// The two files of one size, written once per run under the temporary folder and removed at exit.
 class MeshFiles {
 public:
-    MeshFiles()
+    explicit MeshFiles(int rows)
     {
         std::random_device device;
         folder_ = std::filesystem::temp_directory_path() /
                   ("kavro-mesh-load-bench-" + std::to_string(device()) + std::to_string(device()));
         std::filesystem::create_directories(folder_);
-        const test::TriangleSoup soup = test::gridMesh(kColumns, kRows);
+        const test::TriangleSoup soup = test::gridMesh(kColumns, rows);
         std::ofstream(obj(), std::ios::binary) << test::objText(soup);
         const std::vector<uint8_t> glbBytes = test::glbBytes(soup);
         std::ofstream(glb(), std::ios::binary)
@@ -51,10 +58,12 @@ private:
     std::filesystem::path folder_;
 };
 
-const MeshFiles& meshFiles()
+const MeshFiles& meshFiles(int64_t triangles)
 {
-    static const MeshFiles files;
-    return files;
+    static std::map<int64_t, std::unique_ptr<MeshFiles>> files;
+    std::unique_ptr<MeshFiles>& entry = files[triangles];
+    if (!entry) entry = std::make_unique<MeshFiles>(gridRows(triangles));
+    return *entry;
 }
 
 AssetRecord meshAsset(AssetKind kind, const char* source)
@@ -68,19 +77,22 @@ AssetRecord meshAsset(AssetKind kind, const char* source)
 
 void loadThroughCache(benchmark::State& state, const AssetRecord& asset)
 {
-    const std::filesystem::path folder = meshFiles().folder();
+    const std::filesystem::path folder = meshFiles(state.range(0)).folder();
     for (auto _ : state) {
         PreviewMeshCache cache; // a fresh cache, so every iteration loads
         const PreviewMesh* mesh = cache.getOrLoad(asset, folder);
-        if (!mesh || !mesh->statusText.empty() || mesh->triangles.size() != kColumns * kRows * 2)
+        if (!mesh || !mesh->statusText.empty() || mesh->triangles.size() != static_cast<std::size_t>(kColumns * gridRows(state.range(0)) * 2))
             state.SkipWithError("mesh did not load");
         benchmark::DoNotOptimize(mesh);
     }
+    state.counters["nsPerTriangle"] = benchmark::Counter(static_cast<double>(state.range(0)) * 1e-9,
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
 }
 
 void BM_TinyObjParse(benchmark::State& state)
 {
-    const std::filesystem::path path = meshFiles().obj();
+    const std::filesystem::path path = meshFiles(state.range(0)).obj();
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
         tinyobj::attrib_t attributes;
@@ -95,17 +107,17 @@ void BM_TinyObjParse(benchmark::State& state)
         benchmark::DoNotOptimize(shapes);
     }
 }
-BENCHMARK(BM_TinyObjParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyObjParse)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ObjGetOrLoad(benchmark::State& state)
 {
     loadThroughCache(state, meshAsset(AssetKind::Obj, "grid.obj"));
 }
-BENCHMARK(BM_ObjGetOrLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjGetOrLoad)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_TinyGltfParse(benchmark::State& state)
 {
-    const std::string path = meshFiles().glb().string();
+    const std::string path = meshFiles(state.range(0)).glb().string();
     for (auto _ : state) {
         tinygltf::TinyGLTF loader;
         installGltfImageDecoder(loader);
@@ -116,13 +128,13 @@ void BM_TinyGltfParse(benchmark::State& state)
         benchmark::DoNotOptimize(model);
     }
 }
-BENCHMARK(BM_TinyGltfParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyGltfParse)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_GlbGetOrLoad(benchmark::State& state)
 {
     loadThroughCache(state, meshAsset(AssetKind::Gltf, "grid.glb"));
 }
-BENCHMARK(BM_GlbGetOrLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlbGetOrLoad)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

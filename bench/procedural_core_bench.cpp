@@ -9,22 +9,59 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+// Live and peak heap bytes, kept by the replaced allocation functions below (a 16-byte header holds
+// each block's size), for the memory of saving a large cache.
+namespace {
+std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> gPeakBytes{0};
+constexpr std::size_t kHeader = 16;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, &size, sizeof(size));
+    const long long live = gLiveBytes.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
+    long long peak = gPeakBytes.load();
+    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return block + kHeader;
+}
+void operator delete(void* memory) noexcept
+{
+    if (!memory) return;
+    auto* block = static_cast<unsigned char*>(memory) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof(size));
+    gLiveBytes.fetch_sub(static_cast<long long>(size));
+    std::free(block);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    operator delete(memory);
+}
 
 namespace kavro_engine {
 namespace {
 
 constexpr uint32_t kSegments = 20000; // rings of a stem, 4 vertices each
 
-ProceduralGenerationResult makeTreeSizedResult()
+ProceduralGenerationResult makeTreeSizedResult(uint32_t segments = kSegments)
 {
     ProceduralGenerationResult result;
     PreviewMesh& mesh = result.mesh;
     mesh.materials.push_back({"bark", "Bark", {0.4f, 0.3f, 0.2f, 1.0f}});
-    for (uint32_t s = 0; s < kSegments; ++s) {
+    for (uint32_t s = 0; s < segments; ++s) {
         const float y = 0.001f * static_cast<float>(s);
         for (uint32_t k = 0; k < 4; ++k) {
             const float x = (k & 1) ? 0.05f : -0.05f;
@@ -62,6 +99,29 @@ void BM_MeshCacheSave(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_MeshCacheSave)->Unit(benchmark::kMillisecond);
+
+// Saving a dense mesh's cache: the heap it needs beyond the result itself ("extraPerCacheByte"), and
+// the whole peak, result included, per byte of the cache file ("peakPerCacheByte"; target at most 1.5).
+void BM_MeshCacheSaveMemory(benchmark::State& state)
+{
+    const auto path = benchFile("kavro-bench-save-dense.kavro-mesh");
+    double extra = 0.0;
+    double peak = 0.0;
+    for (auto _ : state) {
+        const long long start = gLiveBytes.load();
+        const ProceduralGenerationResult result = makeTreeSizedResult(25 * kSegments);
+        const long long withResult = gLiveBytes.load();
+        gPeakBytes = withResult;
+        ProceduralAssetSerializer::saveMeshCache(result, path);
+        const auto cacheBytes = static_cast<double>(std::filesystem::file_size(path));
+        extra = static_cast<double>(gPeakBytes.load() - withResult) / cacheBytes;
+        peak = static_cast<double>(gPeakBytes.load() - start) / cacheBytes;
+    }
+    state.counters["extraPerCacheByte"] = extra;
+    state.counters["peakPerCacheByte"] = peak;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_MeshCacheSaveMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MeshCacheLoad(benchmark::State& state)
 {

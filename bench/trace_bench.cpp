@@ -40,15 +40,25 @@ std::vector<uint8_t> drawLineArt()
     return pixels;
 }
 
+// The picture, written once per run to the temporary folder and removed when the program ends.
+struct LineArtFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / "kavro-trace-bench-line-art.png";
+    LineArtFile()
+    {
+        const std::vector<uint8_t> pixels = drawLineArt();
+        stbi_write_png(path.string().c_str(), kSide, kSide, 4, pixels.data(), kSide * 4);
+    }
+    ~LineArtFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 const std::filesystem::path& lineArtPng()
 {
-    static const std::filesystem::path path = [] {
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / "kavro-trace-bench-line-art.png";
-        const std::vector<uint8_t> pixels = drawLineArt();
-        stbi_write_png(file.string().c_str(), kSide, kSide, 4, pixels.data(), kSide * 4);
-        return file;
-    }();
-    return path;
+    static const LineArtFile file;
+    return file.path;
 }
 
 void StbDecodeOnly(benchmark::State& state)

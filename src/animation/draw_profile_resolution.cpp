@@ -30,14 +30,23 @@ bool assetSupportsDrawProfiles(const AssetRecord& asset)
 bool profileMatchesAsset(std::span<const std::string> assetKinds, const AssetRecord& asset)
 {
     if (!assetSupportsDrawProfiles(asset)) return false;
-    const std::string key = assetProfileKey(asset);
+    // Compares against assetProfileKey(asset) without building it: this runs per object per frame.
+    const bool procedural = asset.type == AssetKind::Procedural && !asset.generatorId.empty();
+    const std::string_view kindName = assetKindName(asset.type);
+    const auto matchesKey = [&](std::string_view kind) {
+        if (!procedural) return kind == kindName;
+        return kind.size() == kProceduralProfileKeyPrefix.size() + asset.generatorId.size() &&
+               kind.starts_with(kProceduralProfileKeyPrefix) &&
+               kind.substr(kProceduralProfileKeyPrefix.size()) == asset.generatorId;
+    };
     return std::any_of(assetKinds.begin(), assetKinds.end(),
-                       [&](const std::string& kind) { return kind == kProfileAssetKindAll || kind == key; });
+                       [&](const std::string& kind) { return kind == kProfileAssetKindAll || matchesKey(kind); });
 }
 
-void applyProgressiveDrawProfile(const ProgressiveDrawProfile& profile, ResolvedDrawSettings& resolved)
+namespace {
+
+void applyProgressiveSettings(const ProgressiveDrawProfile& profile, DrawSettings& s)
 {
-    DrawSettings& s = resolved.settings;
     s.fillMode = profile.fillMode;
     s.enableOutlineMaterials = profile.enableOutlineMaterials;
     s.fillDelay = profile.fillDelay;
@@ -47,6 +56,51 @@ void applyProgressiveDrawProfile(const ProgressiveDrawProfile& profile, Resolved
     s.start = profile.start;
     s.duration = profile.duration;
     s.speed = profile.speed;
+}
+
+void applyPencilSettings(const PencilStyleProfile& profile, DrawSettings& s)
+{
+    s.strokeWidth = profile.strokeWidth;
+    s.jitter = profile.jitter;
+    s.opacity = profile.opacity;
+}
+
+// Calls `progressive` and `pencil` with each profile that applies to the object, in order. Without an
+// asset, the first profile of each list applies (the record defaults when a list is empty: they are
+// the built-in "Default" profiles).
+template <class Progressive, class Pencil>
+void forEachApplyingProfile(const ProjectSettings& settings, const AssetRecord* asset, Progressive&& progressive,
+                            Pencil&& pencil)
+{
+    if (asset) {
+        for (const ProgressiveDrawProfile& profile : settings.progressiveDrawProfiles) {
+            if (profileMatchesAsset(profile.assetKinds, *asset)) progressive(profile);
+        }
+        for (const PencilStyleProfile& profile : settings.pencilStyleProfiles) {
+            if (profileMatchesAsset(profile.assetKinds, *asset)) pencil(profile);
+        }
+        return;
+    }
+    static const ProgressiveDrawProfile builtInProgressive;
+    static const PencilStyleProfile builtInPencil;
+    progressive(settings.progressiveDrawProfiles.empty() ? builtInProgressive
+                                                         : settings.progressiveDrawProfiles.front());
+    pencil(settings.pencilStyleProfiles.empty() ? builtInPencil : settings.pencilStyleProfiles.front());
+}
+
+void applyOverrides(const SceneObject& object, DrawSettings& settings)
+{
+    for (std::size_t i = 0; i < kDrawSettingFieldCount; ++i) {
+        const auto field = static_cast<DrawSettingField>(i);
+        if (hasDrawOverride(object, field)) copyDrawSettingField(object, field, settings);
+    }
+}
+
+} // namespace
+
+void applyProgressiveDrawProfile(const ProgressiveDrawProfile& profile, ResolvedDrawSettings& resolved)
+{
+    applyProgressiveSettings(profile, resolved.settings);
     for (std::size_t field = 0; field < kFirstPencilStyleField; ++field) {
         resolved.sourceProfileId[field] = profile.id;
         resolved.sourceProfileName[field] = profile.name;
@@ -55,10 +109,7 @@ void applyProgressiveDrawProfile(const ProgressiveDrawProfile& profile, Resolved
 
 void applyPencilStyleProfile(const PencilStyleProfile& profile, ResolvedDrawSettings& resolved)
 {
-    DrawSettings& s = resolved.settings;
-    s.strokeWidth = profile.strokeWidth;
-    s.jitter = profile.jitter;
-    s.opacity = profile.opacity;
+    applyPencilSettings(profile, resolved.settings);
     for (std::size_t field = kFirstPencilStyleField; field < kDrawSettingFieldCount; ++field) {
         resolved.sourceProfileId[field] = profile.id;
         resolved.sourceProfileName[field] = profile.name;
@@ -70,30 +121,26 @@ ResolvedDrawSettings resolveDrawSettings(const Project& project, const SceneObje
     ResolvedDrawSettings resolved;
     resolved.settings.mode = object.draw.mode;
     resolved.settings.pathOrder = object.draw.pathOrder;
-
-    const ProjectSettings& settings = project.settings;
-    if (asset) {
-        for (const ProgressiveDrawProfile& profile : settings.progressiveDrawProfiles) {
-            if (profileMatchesAsset(profile.assetKinds, *asset)) applyProgressiveDrawProfile(profile, resolved);
-        }
-        for (const PencilStyleProfile& profile : settings.pencilStyleProfiles) {
-            if (profileMatchesAsset(profile.assetKinds, *asset)) applyPencilStyleProfile(profile, resolved);
-        }
-    } else {
-        // The record defaults are the built-in "Default" profiles.
-        applyProgressiveDrawProfile(settings.progressiveDrawProfiles.empty() ? ProgressiveDrawProfile{}
-                                                                            : settings.progressiveDrawProfiles.front(),
-                                    resolved);
-        applyPencilStyleProfile(settings.pencilStyleProfiles.empty() ? PencilStyleProfile{}
-                                                                    : settings.pencilStyleProfiles.front(),
-                                resolved);
-    }
-
-    for (std::size_t i = 0; i < kDrawSettingFieldCount; ++i) {
-        const auto field = static_cast<DrawSettingField>(i);
-        if (hasDrawOverride(object, field)) copyDrawSettingField(object, field, resolved.settings);
-    }
+    forEachApplyingProfile(
+        project.settings, asset,
+        [&](const ProgressiveDrawProfile& profile) { applyProgressiveDrawProfile(profile, resolved); },
+        [&](const PencilStyleProfile& profile) { applyPencilStyleProfile(profile, resolved); });
+    applyOverrides(object, resolved.settings);
     return resolved;
+}
+
+void resolveDrawSettings(const Project& project, const SceneObject& object, const AssetRecord* asset,
+                         DrawSettings& out)
+{
+    // Copy-assignment keeps the texts' storage, so a reused record takes no allocation.
+    static const DrawSettings builtIn;
+    out = builtIn;
+    out.mode = object.draw.mode;
+    out.pathOrder = object.draw.pathOrder;
+    forEachApplyingProfile(
+        project.settings, asset, [&](const ProgressiveDrawProfile& profile) { applyProgressiveSettings(profile, out); },
+        [&](const PencilStyleProfile& profile) { applyPencilSettings(profile, out); });
+    applyOverrides(object, out);
 }
 
 void applyDrawProfiles(SceneObject& object, const DrawSettings& settings)

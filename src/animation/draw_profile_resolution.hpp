@@ -32,6 +32,9 @@ void applyPencilStyleProfile(const PencilStyleProfile& profile, ResolvedDrawSett
 
 // `asset` is the project's first asset with the object's asset id, or null.
 ResolvedDrawSettings resolveDrawSettings(const Project& project, const SceneObject& object, const AssetRecord* asset);
+// The settings alone, without their sources, into `out`: what evaluation needs per object and frame.
+void resolveDrawSettings(const Project& project, const SceneObject& object, const AssetRecord* asset,
+                         DrawSettings& out);
 // Writes every field the object does not override from `settings` into the object's draw block.
 void applyDrawProfiles(SceneObject& object, const DrawSettings& settings);
 

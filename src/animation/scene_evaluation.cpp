@@ -28,35 +28,10 @@ struct TargetTracks {
     }
 };
 
-// Every enabled track with keyframes, grouped by target id (list order kept inside a group), so each
-// object looks only at its own tracks instead of scanning the whole list per property.
-class SceneTrackIndex {
-public:
-    explicit SceneTrackIndex(const Scene& scene)
-    {
-        tracks_.reserve(scene.tracks.size());
-        for (const TimelineTrack& track : scene.tracks) {
-            if (track.enabled && !track.keyframes.empty()) tracks_.push_back(&track);
-        }
-        std::stable_sort(tracks_.begin(), tracks_.end(),
-                         [](const TimelineTrack* a, const TimelineTrack* b) { return a->objectId < b->objectId; });
-    }
-
-    TargetTracks forTarget(std::string_view targetId) const
-    {
-        const auto range = std::equal_range(tracks_.begin(), tracks_.end(), targetId, TargetOrder{});
-        const auto offset = static_cast<std::size_t>(range.first - tracks_.begin());
-        const auto count = static_cast<std::size_t>(range.second - range.first);
-        return {std::span<const TimelineTrack* const>(tracks_.data() + offset, count)};
-    }
-
-private:
-    struct TargetOrder {
-        bool operator()(const TimelineTrack* track, std::string_view id) const { return track->objectId < id; }
-        bool operator()(std::string_view id, const TimelineTrack* track) const { return id < track->objectId; }
-    };
-    std::vector<const TimelineTrack*> tracks_;
-};
+TargetTracks targetTracks(const SceneEvaluationCache& cache, std::string_view targetId)
+{
+    return {cache.forTarget(targetId)};
+}
 
 float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
 {
@@ -95,9 +70,11 @@ void sampleFiberColorTrack(const TargetTracks& tracks, AnimatedProperty property
 
 void applyLayerTracks(const TargetTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot);
 
-RenderVisualLayerSnapshot layerSnapshot(const TargetTracks& tracks, const SceneVisualLayer& layer, float t)
+void fillLayerSnapshot(const TargetTracks& tracks, const SceneVisualLayer& layer, float t,
+                       RenderVisualLayerSnapshot& snapshot)
 {
-    RenderVisualLayerSnapshot snapshot;
+    static const RenderVisualLayerSnapshot defaults;
+    snapshot = defaults;
     snapshot.id = layer.id;
     snapshot.name = layer.name;
     snapshot.assetId = layer.assetId;
@@ -109,7 +86,6 @@ RenderVisualLayerSnapshot layerSnapshot(const TargetTracks& tracks, const SceneV
     snapshot.depthContour = layer.depthContour;
     snapshot.mediaSeconds = std::max(t - layer.start, 0.0f) * std::max(layer.speed, kMinimumLayerSpeed) + layer.inPoint;
     applyLayerTracks(tracks, t, snapshot);
-    return snapshot;
 }
 
 bool layerActive(const Scene& scene, const SceneVisualLayer& layer, float t)
@@ -125,15 +101,16 @@ float drawCurve(const DrawSettings& draw, float x)
     return clampRange((x - draw.start) / std::max(draw.duration, kMinimumDrawDuration) * draw.speed, 0.0f, 1.0f);
 }
 
-RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, const TargetTracks& tracks,
-                                    const SceneObject& object, float t)
+void fillObjectSnapshot(const Project& project, const Scene& scene, const TargetTracks& tracks,
+                        const SceneObject& object, float t, RenderObjectSnapshot& snapshot)
 {
-    RenderObjectSnapshot snapshot;
+    // Copy-assignment keeps the texts' storage: a reused snapshot takes no allocation.
+    static const RenderObjectSnapshot defaults;
+    snapshot = defaults;
     snapshot.id = object.id;
     snapshot.name = object.name;
     snapshot.assetId = object.assetId;
     snapshot.visible = object.enabled && scene.enabled;
-
     const TimelineTrack* positionTrack = tracks.find(AnimatedProperty::Position);
     const TimelineTrack* rotationTrack = tracks.find(AnimatedProperty::Rotation);
     const TimelineTrack* scaleTrack = tracks.find(AnimatedProperty::Scale);
@@ -148,7 +125,7 @@ RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, 
         snapshot.scale = transform.scale;
     }
 
-    snapshot.draw = resolveDrawSettings(project, object, findAsset(project, object.assetId)).settings;
+    resolveDrawSettings(project, object, findAsset(project, object.assetId), snapshot.draw);
     DrawSettings& draw = snapshot.draw;
     const TimelineTrack* progressTrack = tracks.find(AnimatedProperty::DrawProgress);
     auto progressAt = [&](float x) { return clampRange(sampleScalar(progressTrack, x, drawCurve(draw, x)), 0.0f, 1.0f); };
@@ -163,7 +140,6 @@ RenderObjectSnapshot objectSnapshot(const Project& project, const Scene& scene, 
     snapshot.fillCompleteProgress = progressAt(t - draw.fillDelay - draw.fillDuration);
 
     applyEffects(object.effects, t, snapshot);
-    return snapshot;
 }
 
 } // namespace
@@ -199,8 +175,9 @@ std::optional<KeyframeValue> sampleTrack(const Scene& scene, std::string_view ta
 void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, float t,
                             RenderVisualLayerSnapshot& snapshot)
 {
-    const SceneTrackIndex index(scene);
-    applyLayerTracks(index.forTarget(layer.id), t, snapshot);
+    SceneEvaluationCache index;
+    index.update(scene);
+    applyLayerTracks(targetTracks(index, layer.id), t, snapshot);
 }
 
 namespace {
@@ -278,31 +255,112 @@ Transform evaluateTransformKeyframes(std::span<const TransformKeyframe> keyframe
     return interpolateTransform(prev.value, next.value, applyEasing(f, prev.easing));
 }
 
+void SceneEvaluationCache::update(const Scene& scene)
+{
+    if (matches(scene)) return;
+    stamps_.resize(scene.tracks.size());
+    byTarget_.clear();
+    for (std::size_t i = 0; i < scene.tracks.size(); ++i) {
+        const TimelineTrack& track = scene.tracks[i];
+        TrackStamp& stamp = stamps_[i];
+        stamp.track = &track;
+        stamp.active = track.enabled && !track.keyframes.empty();
+        stamp.objectId = track.objectId;
+        if (stamp.active) byTarget_.push_back(&track);
+    }
+    std::stable_sort(byTarget_.begin(), byTarget_.end(),
+                     [](const TimelineTrack* a, const TimelineTrack* b) { return a->objectId < b->objectId; });
+}
+
+bool SceneEvaluationCache::matches(const Scene& scene) const
+{
+    if (stamps_.size() != scene.tracks.size()) return false;
+    for (std::size_t i = 0; i < stamps_.size(); ++i) {
+        const TimelineTrack& track = scene.tracks[i];
+        const TrackStamp& stamp = stamps_[i];
+        if (stamp.track != &track || stamp.active != (track.enabled && !track.keyframes.empty()) ||
+            stamp.objectId != track.objectId)
+            return false;
+    }
+    return true;
+}
+
+std::span<const TimelineTrack* const> SceneEvaluationCache::forTarget(std::string_view targetId) const
+{
+    struct TargetOrder {
+        bool operator()(const TimelineTrack* track, std::string_view id) const { return track->objectId < id; }
+        bool operator()(std::string_view id, const TimelineTrack* track) const { return id < track->objectId; }
+    };
+    const auto range = std::equal_range(byTarget_.begin(), byTarget_.end(), targetId, TargetOrder{});
+    const auto offset = static_cast<std::size_t>(range.first - byTarget_.begin());
+    const auto count = static_cast<std::size_t>(range.second - range.first);
+    return {byTarget_.data() + offset, count};
+}
+
+namespace {
+
+// The lists step aside while the rest is copied from the defaults, then come back with their
+// snapshots, whose texts' storage the next frame reuses.
+void resetKeepingSnapshots(SceneEvaluation& evaluation)
+{
+    static const SceneEvaluation defaults;
+    std::vector<RenderObjectSnapshot> objects;
+    std::vector<RenderVisualLayerSnapshot> visualLayers;
+    objects.swap(evaluation.objects);
+    visualLayers.swap(evaluation.visualLayers);
+    evaluation = defaults;
+    evaluation.objects.swap(objects);
+    evaluation.visualLayers.swap(visualLayers);
+}
+
+} // namespace
+
+void resetSceneEvaluation(SceneEvaluation& evaluation)
+{
+    resetKeepingSnapshots(evaluation);
+    evaluation.objects.clear();
+    evaluation.visualLayers.clear();
+}
+
 SceneEvaluation evaluateScene(const Project& project, int32_t sceneIndex, float localSeconds, double globalSeconds)
 {
+    SceneEvaluationCache cache;
     SceneEvaluation evaluation;
-    evaluation.globalSeconds = globalSeconds;
-    evaluation.sceneIndex = sceneIndex;
-    if (sceneIndex < 0 || static_cast<std::size_t>(sceneIndex) >= project.scenes.size()) return evaluation;
-
-    const Scene& scene = project.scenes[static_cast<std::size_t>(sceneIndex)];
-    evaluation.sceneEnabled = scene.enabled;
-    const float t = clampRange(localSeconds, 0.0f, std::max(scene.duration, 0.0f));
-    evaluation.localSeconds = t;
-    evaluation.content = evaluateSceneContent(scene, t);
-
-    const SceneTrackIndex index(scene);
-    evaluation.visualLayers.reserve(scene.visualLayers.size());
-    for (const SceneVisualLayer& layer : scene.visualLayers) {
-        if (layerActive(scene, layer, t)) {
-            evaluation.visualLayers.push_back(layerSnapshot(index.forTarget(layer.id), layer, t));
-        }
-    }
-    evaluation.objects.reserve(scene.objects.size());
-    for (const SceneObject& object : scene.objects) {
-        evaluation.objects.push_back(objectSnapshot(project, scene, index.forTarget(object.id), object, t));
-    }
+    evaluateScene(project, sceneIndex, localSeconds, globalSeconds, cache, evaluation);
     return evaluation;
+}
+
+void evaluateScene(const Project& project, int32_t sceneIndex, float localSeconds, double globalSeconds,
+                   SceneEvaluationCache& cache, SceneEvaluation& out)
+{
+    resetKeepingSnapshots(out);
+    out.globalSeconds = globalSeconds;
+    out.sceneIndex = sceneIndex;
+    if (sceneIndex < 0 || static_cast<std::size_t>(sceneIndex) >= project.scenes.size()) {
+        out.objects.clear();
+        out.visualLayers.clear();
+        return;
+    }
+    const Scene& scene = project.scenes[static_cast<std::size_t>(sceneIndex)];
+    out.sceneEnabled = scene.enabled;
+    const float t = clampRange(localSeconds, 0.0f, std::max(scene.duration, 0.0f));
+    out.localSeconds = t;
+    out.content = evaluateSceneContent(scene, t);
+    cache.update(scene);
+
+    // Snapshots are filled in place; the lists only grow past their largest frame so far.
+    std::size_t layers = 0;
+    for (const SceneVisualLayer& layer : scene.visualLayers) {
+        if (!layerActive(scene, layer, t)) continue;
+        if (layers == out.visualLayers.size()) out.visualLayers.emplace_back();
+        fillLayerSnapshot(targetTracks(cache, layer.id), layer, t, out.visualLayers[layers++]);
+    }
+    out.visualLayers.resize(layers);
+    out.objects.resize(scene.objects.size());
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject& object = scene.objects[i];
+        fillObjectSnapshot(project, scene, targetTracks(cache, object.id), object, t, out.objects[i]);
+    }
 }
 
 } // namespace kavro_engine

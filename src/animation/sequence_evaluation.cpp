@@ -20,7 +20,7 @@ int32_t findEnabledScene(const Project& project, const std::string& sceneId)
     return -1;
 }
 
-SceneEvaluation evaluateBackToBack(const Project& project, double x)
+void evaluateBackToBack(const Project& project, double x, SceneEvaluationCache& cache, SceneEvaluation& out)
 {
     double start = 0.0;
     for (std::size_t i = 0; i < project.scenes.size(); ++i) {
@@ -28,14 +28,14 @@ SceneEvaluation evaluateBackToBack(const Project& project, double x)
         if (!scene.enabled) continue;
         const double end = start + std::max(static_cast<double>(scene.duration), 0.0);
         if (x < end || i + 1 == project.scenes.size()) {
-            SceneEvaluation evaluation =
-                evaluateScene(project, static_cast<int32_t>(i), static_cast<float>(std::max(x - start, 0.0)), x);
-            evaluation.finished = x >= end;
-            return evaluation;
+            evaluateScene(project, static_cast<int32_t>(i), static_cast<float>(std::max(x - start, 0.0)), x, cache,
+                          out);
+            out.finished = x >= end;
+            return;
         }
         start = end;
     }
-    return {};
+    resetSceneEvaluation(out);
 }
 
 } // namespace
@@ -57,12 +57,24 @@ std::vector<int32_t> sequenceSceneOrder(const Project& project)
 
 SceneEvaluation evaluateSequenceAtTime(const Project& project, double globalSeconds)
 {
+    SceneEvaluationCache cache;
+    SceneEvaluation evaluation;
+    evaluateSequenceAtTime(project, globalSeconds, cache, evaluation);
+    return evaluation;
+}
+
+void evaluateSequenceAtTime(const Project& project, double globalSeconds, SceneEvaluationCache& cache,
+                            SceneEvaluation& out)
+{
     const double x = std::max(globalSeconds, 0.0);
     const SequenceEntry* lastCandidate = nullptr;
     for (const SequenceEntry& entry : project.sequence) {
         if (entry.enabled) lastCandidate = &entry;
     }
-    if (!lastCandidate) return evaluateBackToBack(project, x);
+    if (!lastCandidate) {
+        evaluateBackToBack(project, x, cache, out);
+        return;
+    }
 
     for (const SequenceEntry& entry : project.sequence) {
         if (!entry.enabled) continue;
@@ -77,12 +89,12 @@ SceneEvaluation evaluateSequenceAtTime(const Project& project, double globalSeco
         if (x < end || isLast) {
             const double speed = std::max(static_cast<double>(entry.speed), kMinimumClipSpeed);
             const double local = std::max(speed * (x - start) + ticksToSeconds(entry.inTick), 0.0);
-            SceneEvaluation evaluation = evaluateScene(project, sceneIndex, static_cast<float>(local), x);
-            evaluation.finished = x >= end && isLast;
-            return evaluation;
+            evaluateScene(project, sceneIndex, static_cast<float>(local), x, cache, out);
+            out.finished = x >= end && isLast;
+            return;
         }
     }
-    return {};
+    resetSceneEvaluation(out);
 }
 
 } // namespace kavro_engine

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <optional>
+#include <unordered_map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -30,7 +31,16 @@ namespace fs = std::filesystem;
 struct ImportTarget {
     fs::path projectFolder;
     fs::path importFolder;
+    // Per name (stem and extension), the suffix number this import last gave out. The names before it
+    // were all taken when probed, so importing one file n times probes each name once, not 1..n anew.
+    mutable std::unordered_map<std::string, uint64_t> lastSuffix;
 };
+
+fs::path nextImportPath(const ImportTarget& target, const fs::path& stem, const fs::path& extension)
+{
+    uint64_t& last = target.lastSuffix[pathToUtf8(stem) + '\n' + pathToUtf8(extension)];
+    return probeImportPath(target.importFolder, stem, extension, last);
+}
 
 // What one chosen path produced. It joins the result only when the whole path succeeded; on a failure
 // `created` (the copied file or the new bundle folder) is removed, so no copy stays without a record.
@@ -108,7 +118,7 @@ void importDepthSequence(const fs::path& source, const ImportTarget& target, Pat
 // it at the same relative path. Returns the copied manifest.
 fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, PathImport& out)
 {
-    const fs::path bundle = uniqueImportPath(target.importFolder, manifest.stem(), {});
+    const fs::path bundle = nextImportPath(target, manifest.stem(), {});
     fs::create_directories(bundle);
     out.created = bundle;
     const fs::path imported = bundle / manifest.filename();
@@ -133,7 +143,7 @@ fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, 
 fs::path importSingleFile(const fs::path& file, const ImportTarget& target, PathImport& out)
 {
     // Only the file's own name is used, so the copy lands directly in the import folder.
-    const fs::path imported = uniqueImportPath(target.importFolder, file.stem(), file.extension());
+    const fs::path imported = nextImportPath(target, file.stem(), file.extension());
     out.created = imported;
     try {
         fs::copy_file(file, imported);
@@ -227,20 +237,30 @@ AssetKind assetKindFromExtension(const std::filesystem::path& file)
     return assetKindFromName(std::string_view(extension).substr(1));
 }
 
+std::filesystem::path probeImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
+                                      const std::filesystem::path& extension, uint64_t& suffix)
+{
+    const auto candidateFor = [&](uint64_t number) {
+        fs::path name = stem;
+        if (number > 0) {
+            name += kUniqueNameSuffixSeparator;
+            name += std::to_string(number);
+        }
+        name += extension;
+        return folder / name;
+    };
+    const uint64_t first = suffix == 0 ? 0 : suffix + 1;
+    fs::path candidate = candidateFor(first);
+    for (suffix = first; entryExists(candidate);)
+        candidate = candidateFor(++suffix);
+    return candidate;
+}
+
 std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
                                        const std::filesystem::path& extension)
 {
-    fs::path name = stem;
-    name += extension;
-    fs::path candidate = folder / name;
-    for (uint64_t counter = 1; entryExists(candidate); ++counter) {
-        name = stem;
-        name += kUniqueNameSuffixSeparator;
-        name += std::to_string(counter);
-        name += extension;
-        candidate = folder / name;
-    }
-    return candidate;
+    uint64_t suffix = 0;
+    return probeImportPath(folder, stem, extension, suffix);
 }
 
 AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,

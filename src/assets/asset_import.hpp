@@ -8,6 +8,7 @@
 
 #include "document/asset_records.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ AssetKind assetKindFromExtension(const std::filesystem::path& file);
 // entry of any kind exists. A probe that fails other than by absence throws "exists".
 std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
                                        const std::filesystem::path& extension);
+// The same, starting after the suffix number given (0: at the plain name); `suffix` ends as the number
+// of the name returned (0 for the plain name).
+std::filesystem::path probeImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
+                                      const std::filesystem::path& extension, uint64_t& suffix);
 
 // The material library names of an OBJ's "mtllib" lines, in order, each once (names are separated by
 // white space, as the OBJ reader takes them).

@@ -277,12 +277,25 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
         if (error) *error = std::string(kGltfFileOutsideFolderPrefix) + path;
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code regularError;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, regularError)) in.open(file, std::ios::binary | std::ios::ate);
+    if (!in.is_open() || !in) {
         if (error) *error = "cannot open " + path;
         return false;
     }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read whole in one call: a model's buffers run to hundreds of megabytes.
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    out->resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "document/document_constants.hpp"
 #include "document/enum_table.hpp"
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 #include <algorithm>
 
@@ -59,16 +60,25 @@ void from_json(const nlohmann::json& json, AssetRecord& asset)
     readIfPresent(json, "pencilCalibration", asset.pencilCalibration);
 }
 
+template <class Members> void visitJsonMembers(const AssetRecord& asset, Members& members)
+{
+    members("id", asset.id);
+    members("name", asset.name);
+    members("type", assetKindName(asset.type));
+    members("source", assetSourceText(asset.source));
+    members("enabled", asset.enabled);
+    if (!asset.generatorId.empty()) members("generatorId", asset.generatorId);
+    if (pencilCalibrationHasContent(asset.pencilCalibration)) members("pencilCalibration", asset.pencilCalibration);
+}
+
 void to_json(nlohmann::json& json, const AssetRecord& asset)
 {
-    json = nlohmann::json::object();
-    json["id"] = asset.id;
-    json["name"] = asset.name;
-    json["type"] = std::string(assetKindName(asset.type));
-    json["source"] = assetSourceText(asset.source);
-    json["enabled"] = asset.enabled;
-    if (!asset.generatorId.empty()) json["generatorId"] = asset.generatorId;
-    if (pencilCalibrationHasContent(asset.pencilCalibration)) json["pencilCalibration"] = asset.pencilCalibration;
+    treeFromJsonMembers(json, asset);
+}
+
+void writeJson(JsonWriter& writer, const AssetRecord& asset)
+{
+    writeJsonMembers(writer, asset);
 }
 
 } // namespace kavro_engine

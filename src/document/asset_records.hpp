@@ -14,6 +14,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 enum class AssetKind : int32_t {
     Unknown = 0,
     Obj = 1,
@@ -69,5 +71,6 @@ std::string assetSourceText(const std::filesystem::path& source);
 
 void from_json(const nlohmann::json& json, AssetRecord& asset);
 void to_json(nlohmann::json& json, const AssetRecord& asset);
+void writeJson(JsonWriter& writer, const AssetRecord& asset);
 
 } // namespace kavro_engine

@@ -13,28 +13,54 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
     return temporary;
 }
 
+namespace {
+
+void removeQuietly(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+} // namespace
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          const AtomicWriteMessages& messages)
+{
+    streamFileAtomically(target, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); },
+                         messages);
+}
+
+void streamFileAtomically(const std::filesystem::path& target, const AtomicWriteProducer& produce,
+                          const AtomicWriteMessages& messages)
 {
     const std::filesystem::path temporary = temporaryPathFor(target);
     const std::string named = messages.nameTarget ? target.string() : temporary.string();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw AtomicWriteError(std::string(messages.openError) + named);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
+        bool failed = false;
+        try {
+            produce([&out, &failed](std::string_view piece) {
+                if (failed) return;
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                failed = !out;
+            });
+        } catch (...) {
             out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+            removeQuietly(temporary);
+            throw;
+        }
+        out.flush();
+        if (!out || failed) {
+            out.close();
+            removeQuietly(temporary);
             throw AtomicWriteError(std::string(messages.writeError) + named);
         }
     }
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
     if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        removeQuietly(temporary);
         throw std::runtime_error(std::string(kAtomicReplaceError) + target.string() + ": " + error.message());
     }
 }

@@ -6,6 +6,7 @@
 #include "document/document_constants.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -30,6 +31,12 @@ public:
 // leaves the target as it was.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          const AtomicWriteMessages& messages = {});
+
+// The same, for bytes produced piece by piece: `produce` hands each piece to the writer it is given.
+// An exception from `produce` removes the temporary file and leaves the target as it was.
+using AtomicWriteProducer = std::function<void(const std::function<void(std::string_view)>& write)>;
+void streamFileAtomically(const std::filesystem::path& target, const AtomicWriteProducer& produce,
+                          const AtomicWriteMessages& messages = {});
 
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 

@@ -22,13 +22,16 @@ void appendHexWord(std::string& text, uint64_t word)
 
 std::string makeId(std::string_view prefix)
 {
-    // Each call seeds its own generator from several words of the system's random source, so the
-    // two output words carry more than one 32-bit seed's worth of randomness. No state is shared.
-    std::random_device device;
-    std::array<std::random_device::result_type, kIdSeedWords> seedWords{};
-    for (auto& word : seedWords) word = device();
-    std::seed_seq seed(seedWords.begin(), seedWords.end());
-    std::mt19937_64 generator(seed);
+    // Each thread seeds its generator once from several words of the system's random source, so the
+    // two output words carry more than one 32-bit seed's worth of randomness; seeding per call cost
+    // far more than the id itself. No state is shared between threads.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::array<std::random_device::result_type, kIdSeedWords> seedWords{};
+        for (auto& word : seedWords) word = device();
+        std::seed_seq seed(seedWords.begin(), seedWords.end());
+        return std::mt19937_64(seed);
+    }();
 
     const uint64_t first = generator();
     const uint64_t second = generator();

@@ -1,6 +1,6 @@
 #include "document/json_document.hpp"
 
-#include "document/document_constants.hpp"
+#include "document/json_writer.hpp"
 
 #include <cmath>
 
@@ -16,12 +16,12 @@ void replaceNonFiniteNumbers(nlohmann::json& value)
     for (nlohmann::json& element : value) replaceNonFiniteNumbers(element);
 }
 
-std::string writeJsonDocument(nlohmann::json document)
+std::string writeJsonDocument(const nlohmann::json& document)
 {
-    replaceNonFiniteNumbers(document);
-    std::string text = document.dump(kJsonIndent);
-    text.push_back('\n');
-    return text;
+    JsonWriter writer;
+    writer.value(document);
+    writer.finish();
+    return writer.takeText();
 }
 
 } // namespace kavro_engine

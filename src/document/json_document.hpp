@@ -14,6 +14,7 @@ namespace kavro_engine {
 // Replaces every NaN and infinity in the value, at any depth, by 0.
 void replaceNonFiniteNumbers(nlohmann::json& value);
 
-std::string writeJsonDocument(nlohmann::json document);
+// Written by the streaming writer (json_writer.hpp), which gives the same bytes without copying the tree.
+std::string writeJsonDocument(const nlohmann::json& document);
 
 } // namespace kavro_engine

@@ -4,6 +4,7 @@
 #include "document/pencil_calibration_records.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 namespace kavro_engine {
 
@@ -54,12 +55,21 @@ void from_json(const nlohmann::json& json, PencilSurfacePoint& point)
     if (!indexUsable) point.valid = false;
 }
 
+template <class Members> void visitJsonMembers(const PencilSurfacePoint& point, Members& members)
+{
+    members("triangle", point.triangle); // an unsigned JSON integer
+    members("barycentric", point.barycentric);
+    members("valid", point.valid);
+}
+
 void to_json(nlohmann::json& json, const PencilSurfacePoint& point)
 {
-    json = nlohmann::json::object();
-    json["triangle"] = point.triangle; // an unsigned JSON integer
-    json["barycentric"] = point.barycentric;
-    json["valid"] = point.valid;
+    treeFromJsonMembers(json, point);
+}
+
+void writeJson(JsonWriter& writer, const PencilSurfacePoint& point)
+{
+    writeJsonMembers(writer, point);
 }
 
 void from_json(const nlohmann::json& json, PencilCalibrationPoint& point)
@@ -76,15 +86,25 @@ void from_json(const nlohmann::json& json, PencilCalibrationPoint& point)
     point.positionValid = false;
 }
 
-void to_json(nlohmann::json& json, const PencilCalibrationPoint& point)
+// The position form while the position is valid or there is no valid surface point, else the surface form.
+template <class Members> void visitJsonMembers(const PencilCalibrationPoint& point, Members& members)
 {
     if (point.positionValid || !point.surface.valid) {
-        json = nlohmann::json::object();
-        json["position"] = point.position;
-        json["valid"] = point.positionValid;
+        members("position", point.position);
+        members("valid", point.positionValid);
         return;
     }
-    to_json(json, point.surface);
+    visitJsonMembers(point.surface, members);
+}
+
+void to_json(nlohmann::json& json, const PencilCalibrationPoint& point)
+{
+    treeFromJsonMembers(json, point);
+}
+
+void writeJson(JsonWriter& writer, const PencilCalibrationPoint& point)
+{
+    writeJsonMembers(writer, point);
 }
 
 void from_json(const nlohmann::json& json, PencilCalibration& calibration)
@@ -95,13 +115,22 @@ void from_json(const nlohmann::json& json, PencilCalibration& calibration)
     readOptional(json, "enabled", calibration.enabled, false);
 }
 
+template <class Members> void visitJsonMembers(const PencilCalibration& calibration, Members& members)
+{
+    members("tip", calibration.tip);
+    members("back", calibration.back);
+    members("up", calibration.up);
+    members("enabled", calibration.enabled);
+}
+
 void to_json(nlohmann::json& json, const PencilCalibration& calibration)
 {
-    json = nlohmann::json::object();
-    json["tip"] = calibration.tip;
-    json["back"] = calibration.back;
-    json["up"] = calibration.up;
-    json["enabled"] = calibration.enabled;
+    treeFromJsonMembers(json, calibration);
+}
+
+void writeJson(JsonWriter& writer, const PencilCalibration& calibration)
+{
+    writeJsonMembers(writer, calibration);
 }
 
 } // namespace kavro_engine

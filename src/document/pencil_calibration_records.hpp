@@ -11,6 +11,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 struct PencilSurfacePoint {
     uint32_t triangle = 0;              // index of a triangle of the mesh
     Vec3 barycentric{1.0f, 0.0f, 0.0f}; // weights of the triangle's three corners
@@ -45,10 +47,13 @@ bool pencilCalibrationHasContent(const PencilCalibration& calibration);
 
 void from_json(const nlohmann::json& json, PencilSurfacePoint& point);
 void to_json(nlohmann::json& json, const PencilSurfacePoint& point);
+void writeJson(JsonWriter& writer, const PencilSurfacePoint& point);
 // Position form {"position", "valid"} or surface form {"triangle", "barycentric", "valid"}.
 void from_json(const nlohmann::json& json, PencilCalibrationPoint& point);
 void to_json(nlohmann::json& json, const PencilCalibrationPoint& point);
+void writeJson(JsonWriter& writer, const PencilCalibrationPoint& point);
 void from_json(const nlohmann::json& json, PencilCalibration& calibration);
 void to_json(nlohmann::json& json, const PencilCalibration& calibration);
+void writeJson(JsonWriter& writer, const PencilCalibration& calibration);
 
 } // namespace kavro_engine

@@ -3,6 +3,7 @@
 #include "document/profile_records.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 namespace kavro_engine {
 namespace {
@@ -16,12 +17,13 @@ void readProfileIdentity(const nlohmann::json& json, std::string& id, std::strin
     readOptional(json, "assetKinds", assetKinds, std::vector<std::string>{std::string(kReadProfileAssetKind)});
 }
 
-void writeProfileIdentity(nlohmann::json& json, const std::string& id, const std::string& name,
+template <class Members>
+void visitProfileIdentity(Members& members, const std::string& id, const std::string& name,
                           const std::vector<std::string>& assetKinds)
 {
-    json["id"] = id;
-    json["name"] = name;
-    json["assetKinds"] = assetKinds;
+    members("id", id);
+    members("name", name);
+    members("assetKinds", assetKinds);
 }
 
 } // namespace
@@ -40,19 +42,28 @@ void from_json(const nlohmann::json& json, ProgressiveDrawProfile& profile)
     readOptional(json, "speed", profile.speed, kDefaultDrawSpeed);
 }
 
+template <class Members> void visitJsonMembers(const ProgressiveDrawProfile& profile, Members& members)
+{
+    visitProfileIdentity(members, profile.id, profile.name, profile.assetKinds);
+    members("fillMode", profile.fillMode);
+    members("enableOutlineMaterials", profile.enableOutlineMaterials);
+    members("fillDelay", profile.fillDelay);
+    members("fillDuration", profile.fillDuration);
+    members("modelFillOpacity", profile.modelFillOpacity);
+    members("textFillColor", profile.textFillColor);
+    members("start", profile.start);
+    members("duration", profile.duration);
+    members("speed", profile.speed);
+}
+
 void to_json(nlohmann::json& json, const ProgressiveDrawProfile& profile)
 {
-    json = nlohmann::json::object();
-    writeProfileIdentity(json, profile.id, profile.name, profile.assetKinds);
-    json["fillMode"] = profile.fillMode;
-    json["enableOutlineMaterials"] = profile.enableOutlineMaterials;
-    json["fillDelay"] = profile.fillDelay;
-    json["fillDuration"] = profile.fillDuration;
-    json["modelFillOpacity"] = profile.modelFillOpacity;
-    json["textFillColor"] = profile.textFillColor;
-    json["start"] = profile.start;
-    json["duration"] = profile.duration;
-    json["speed"] = profile.speed;
+    treeFromJsonMembers(json, profile);
+}
+
+void writeJson(JsonWriter& writer, const ProgressiveDrawProfile& profile)
+{
+    writeJsonMembers(writer, profile);
 }
 
 void from_json(const nlohmann::json& json, PencilStyleProfile& profile)
@@ -63,13 +74,22 @@ void from_json(const nlohmann::json& json, PencilStyleProfile& profile)
     readOptional(json, "opacity", profile.opacity, kDefaultStrokeOpacity);
 }
 
+template <class Members> void visitJsonMembers(const PencilStyleProfile& profile, Members& members)
+{
+    visitProfileIdentity(members, profile.id, profile.name, profile.assetKinds);
+    members("strokeWidth", profile.strokeWidth);
+    members("jitter", profile.jitter);
+    members("opacity", profile.opacity);
+}
+
 void to_json(nlohmann::json& json, const PencilStyleProfile& profile)
 {
-    json = nlohmann::json::object();
-    writeProfileIdentity(json, profile.id, profile.name, profile.assetKinds);
-    json["strokeWidth"] = profile.strokeWidth;
-    json["jitter"] = profile.jitter;
-    json["opacity"] = profile.opacity;
+    treeFromJsonMembers(json, profile);
+}
+
+void writeJson(JsonWriter& writer, const PencilStyleProfile& profile)
+{
+    writeJsonMembers(writer, profile);
 }
 
 } // namespace kavro_engine

@@ -13,6 +13,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 // Constructed by default this is the built-in default profile. The value fields mean what the
 // DrawSettings fields of the same names mean.
 struct ProgressiveDrawProfile {
@@ -48,7 +50,9 @@ struct PencilStyleProfile {
 // repaired here.
 void from_json(const nlohmann::json& json, ProgressiveDrawProfile& profile);
 void to_json(nlohmann::json& json, const ProgressiveDrawProfile& profile);
+void writeJson(JsonWriter& writer, const ProgressiveDrawProfile& profile);
 void from_json(const nlohmann::json& json, PencilStyleProfile& profile);
 void to_json(nlohmann::json& json, const PencilStyleProfile& profile);
+void writeJson(JsonWriter& writer, const PencilStyleProfile& profile);
 
 } // namespace kavro_engine

@@ -3,7 +3,7 @@
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
-#include "document/json_document.hpp"
+#include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
@@ -101,7 +101,7 @@ void saveProject(const Project& project, const fs::path& path, const ProjectFile
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     // Converted before any file is opened: text that is not valid UTF-8 fails here and leaves no
     // temporary file behind.
-    const std::string text = writeJsonDocument(nlohmann::json(project));
+    const std::string text = writeJsonText(project);
     writeProjectText(path, text, hooks);
 }
 

@@ -7,9 +7,10 @@
 #include "document/ticks.hpp"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kavro_engine {
@@ -50,16 +51,39 @@ TimelineTrack trackFromLegacyKeys(const SceneObject& object, AnimatedProperty pr
     return track;
 }
 
+// A (target id, property) pair, viewing the id in its track or object.
+struct AnimatedTarget {
+    std::string_view id;
+    AnimatedProperty property;
+    bool operator==(const AnimatedTarget&) const = default;
+};
+
+struct AnimatedTargetHash {
+    std::size_t operator()(const AnimatedTarget& target) const
+    {
+        return std::hash<std::string_view>()(target.id) * 31u + static_cast<std::size_t>(target.property);
+    }
+};
+
 void convertLegacyTransformKeys(Scene& scene)
 {
+    const bool anyLegacyKeys = std::any_of(scene.objects.begin(), scene.objects.end(),
+                                           [](const SceneObject& object) { return !object.transformKeyframes.empty(); });
+    if (!anyLegacyKeys) return;
     // The (target, property) pairs that already have a track; objects sharing an id share their tracks.
-    std::set<std::pair<std::string, AnimatedProperty>> animated;
+    // The ids are views: the tracks appended below are reserved for, so the views stay valid.
+    std::size_t legacyObjects = 0;
+    for (const SceneObject& object : scene.objects)
+        if (!object.transformKeyframes.empty()) ++legacyObjects;
+    scene.tracks.reserve(scene.tracks.size() + legacyObjects * std::size(kLegacyTransformProperties));
+    std::unordered_set<AnimatedTarget, AnimatedTargetHash> animated;
+    animated.reserve(scene.tracks.capacity());
     for (const TimelineTrack& track : scene.tracks)
-        animated.emplace(track.objectId, track.property);
+        animated.insert({track.objectId, track.property});
     for (const SceneObject& object : scene.objects) {
         if (object.transformKeyframes.empty()) continue;
         for (AnimatedProperty property : kLegacyTransformProperties) {
-            if (!animated.emplace(object.id, property).second) continue;
+            if (!animated.insert({object.id, property}).second) continue;
             scene.tracks.push_back(trackFromLegacyKeys(object, property));
         }
     }

@@ -3,6 +3,7 @@
 #include "document/project_records.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 namespace kavro_engine {
 
@@ -41,16 +42,25 @@ void from_json(const nlohmann::json& json, ProjectSettings& settings)
                  std::vector<PencilStyleProfile>{PencilStyleProfile{}});
 }
 
+template <class Members> void visitJsonMembers(const ProjectSettings& settings, Members& members)
+{
+    members("fps", settings.fps);
+    members("width", settings.width);
+    members("height", settings.height);
+    members("msaa", msaaModeName(settings.msaa));
+    members("previewEdges", settings.previewEdges);
+    members("progressiveDrawProfiles", settings.progressiveDrawProfiles);
+    members("pencilStyleProfiles", settings.pencilStyleProfiles);
+}
+
 void to_json(nlohmann::json& json, const ProjectSettings& settings)
 {
-    json = nlohmann::json::object();
-    json["fps"] = settings.fps;
-    json["width"] = settings.width;
-    json["height"] = settings.height;
-    json["msaa"] = std::string(msaaModeName(settings.msaa));
-    json["previewEdges"] = settings.previewEdges;
-    json["progressiveDrawProfiles"] = settings.progressiveDrawProfiles;
-    json["pencilStyleProfiles"] = settings.pencilStyleProfiles;
+    treeFromJsonMembers(json, settings);
+}
+
+void writeJson(JsonWriter& writer, const ProjectSettings& settings)
+{
+    writeJsonMembers(writer, settings);
 }
 
 void from_json(const nlohmann::json& json, ProjectAudio& audio)
@@ -60,12 +70,21 @@ void from_json(const nlohmann::json& json, ProjectAudio& audio)
     readOptional(json, "volume", audio.volume, 1.0f);
 }
 
+template <class Members> void visitJsonMembers(const ProjectAudio& audio, Members& members)
+{
+    members("assetId", audio.assetId);
+    members("enabled", audio.enabled);
+    members("volume", audio.volume);
+}
+
 void to_json(nlohmann::json& json, const ProjectAudio& audio)
 {
-    json = nlohmann::json::object();
-    json["assetId"] = audio.assetId;
-    json["enabled"] = audio.enabled;
-    json["volume"] = audio.volume;
+    treeFromJsonMembers(json, audio);
+}
+
+void writeJson(JsonWriter& writer, const ProjectAudio& audio)
+{
+    writeJsonMembers(writer, audio);
 }
 
 void from_json(const nlohmann::json& json, SequenceEntry& entry)
@@ -87,16 +106,25 @@ void from_json(const nlohmann::json& json, SequenceEntry& entry)
     entry.durationMode = sequenceDurationModeFromName(modeKey);
 }
 
+template <class Members> void visitJsonMembers(const SequenceEntry& entry, Members& members)
+{
+    members("sceneId", entry.sceneId);
+    members("enabled", entry.enabled);
+    members("startTick", entry.startTick);
+    members("inTick", entry.inTick);
+    members("durationTick", entry.durationTick);
+    members("speed", entry.speed);
+    members("durationMode", sequenceDurationModeName(entry.durationMode));
+}
+
 void to_json(nlohmann::json& json, const SequenceEntry& entry)
 {
-    json = nlohmann::json::object();
-    json["sceneId"] = entry.sceneId;
-    json["enabled"] = entry.enabled;
-    json["startTick"] = entry.startTick;
-    json["inTick"] = entry.inTick;
-    json["durationTick"] = entry.durationTick;
-    json["speed"] = entry.speed;
-    json["durationMode"] = std::string(sequenceDurationModeName(entry.durationMode));
+    treeFromJsonMembers(json, entry);
+}
+
+void writeJson(JsonWriter& writer, const SequenceEntry& entry)
+{
+    writeJsonMembers(writer, entry);
 }
 
 void from_json(const nlohmann::json& json, Marker& marker)
@@ -107,13 +135,22 @@ void from_json(const nlohmann::json& json, Marker& marker)
     readOptional(json, "color", marker.color, std::string(kDefaultMarkerColor));
 }
 
+template <class Members> void visitJsonMembers(const Marker& marker, Members& members)
+{
+    members("id", marker.id);
+    members("name", marker.name);
+    members("timeTick", marker.timeTick);
+    members("color", marker.color);
+}
+
 void to_json(nlohmann::json& json, const Marker& marker)
 {
-    json = nlohmann::json::object();
-    json["id"] = marker.id;
-    json["name"] = marker.name;
-    json["timeTick"] = marker.timeTick;
-    json["color"] = marker.color;
+    treeFromJsonMembers(json, marker);
+}
+
+void writeJson(JsonWriter& writer, const Marker& marker)
+{
+    writeJsonMembers(writer, marker);
 }
 
 void from_json(const nlohmann::json& json, Project& project)
@@ -137,19 +174,28 @@ void from_json(const nlohmann::json& json, Project& project)
     project.audio = std::move(soundtrack);
 }
 
+template <class Members> void visitJsonMembers(const Project& project, Members& members)
+{
+    members("format", project.format);
+    members("schemaVersion", project.schemaVersion);
+    members("projectId", project.projectId);
+    members("name", project.name);
+    members("settings", project.settings);
+    members("assets", project.assets);
+    members("scenes", project.scenes);
+    members("sequence", project.sequence);
+    members("markers", project.markers);
+    if (project.audio) members("audio", *project.audio);
+}
+
 void to_json(nlohmann::json& json, const Project& project)
 {
-    json = nlohmann::json::object();
-    json["format"] = project.format;
-    json["schemaVersion"] = project.schemaVersion;
-    json["projectId"] = project.projectId;
-    json["name"] = project.name;
-    json["settings"] = project.settings;
-    json["assets"] = project.assets;
-    json["scenes"] = project.scenes;
-    json["sequence"] = project.sequence;
-    json["markers"] = project.markers;
-    if (project.audio) json["audio"] = *project.audio;
+    treeFromJsonMembers(json, project);
+}
+
+void writeJson(JsonWriter& writer, const Project& project)
+{
+    writeJsonMembers(writer, project);
 }
 
 } // namespace kavro_engine

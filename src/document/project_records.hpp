@@ -19,6 +19,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 enum class MsaaMode : int32_t {
     None = 0,
     X4 = 1,
@@ -119,13 +121,18 @@ SequenceDurationMode sequenceDurationModeFromName(std::string_view name);
 // is missing; migration, normalisation and validation belong to loading. "settings" is required.
 void from_json(const nlohmann::json& json, ProjectSettings& settings);
 void to_json(nlohmann::json& json, const ProjectSettings& settings);
+void writeJson(JsonWriter& writer, const ProjectSettings& settings);
 void from_json(const nlohmann::json& json, ProjectAudio& audio);
 void to_json(nlohmann::json& json, const ProjectAudio& audio);
+void writeJson(JsonWriter& writer, const ProjectAudio& audio);
 void from_json(const nlohmann::json& json, SequenceEntry& entry);
 void to_json(nlohmann::json& json, const SequenceEntry& entry);
+void writeJson(JsonWriter& writer, const SequenceEntry& entry);
 void from_json(const nlohmann::json& json, Marker& marker);
 void to_json(nlohmann::json& json, const Marker& marker);
+void writeJson(JsonWriter& writer, const Marker& marker);
 void from_json(const nlohmann::json& json, Project& project);
 void to_json(nlohmann::json& json, const Project& project);
+void writeJson(JsonWriter& writer, const Project& project);
 
 } // namespace kavro_engine

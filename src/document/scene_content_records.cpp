@@ -5,6 +5,7 @@
 
 #include "document/document_constants.hpp"
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 #include <algorithm>
 
@@ -115,16 +116,25 @@ void from_json(const nlohmann::json& json, SceneBackground& background)
     readOptional(json, "enabled", background.enabled, defaults.enabled);
 }
 
+template <class Members> void visitJsonMembers(const SceneBackground& background, Members& members)
+{
+    members("assetId", background.assetId);
+    members("fitMode", fitModeName(background.fitMode));
+    members("transform", background.transform);
+    members("opacity", background.opacity);
+    members("tint", background.tint);
+    members("parallax", background.parallax);
+    members("enabled", background.enabled);
+}
+
 void to_json(nlohmann::json& json, const SceneBackground& background)
 {
-    json = nlohmann::json::object();
-    json["assetId"] = background.assetId;
-    json["fitMode"] = fitModeName(background.fitMode);
-    json["transform"] = background.transform;
-    json["opacity"] = background.opacity;
-    json["tint"] = background.tint;
-    json["parallax"] = background.parallax;
-    json["enabled"] = background.enabled;
+    treeFromJsonMembers(json, background);
+}
+
+void writeJson(JsonWriter& writer, const SceneBackground& background)
+{
+    writeJsonMembers(writer, background);
 }
 
 void from_json(const nlohmann::json& json, SceneHand& hand)
@@ -163,30 +173,39 @@ void from_json(const nlohmann::json& json, SceneHand& hand)
     readOptional(json, "enabled", hand.enabled, defaults.enabled);
 }
 
+template <class Members> void visitJsonMembers(const SceneHand& hand, Members& members)
+{
+    members("handAssetId", hand.handAssetId);
+    members("handAlphaAssetId", hand.handAlphaAssetId);
+    members("pencilAssetId", hand.pencilAssetId);
+    members("pencilModelAssetId", hand.pencilModelAssetId);
+    members("pencilModelAxis", pencilModelAxisName(hand.pencilModelAxis));
+    members("pencilModelTip", pencilModelTipName(hand.pencilModelTip));
+    members("pencilModelScale", hand.pencilModelScale);
+    members("pencilAutoAimMode", pencilAutoAimModeName(hand.pencilAutoAimMode));
+    members("pencilMotionSmoothing", hand.pencilMotionSmoothing);
+    members("pencilModelTilt", hand.pencilModelTilt);
+    members("motionMode", handMotionModeName(hand.motionMode));
+    members("transform", hand.transform);
+    members("tipOffset", hand.tipOffset);
+    members("followDelay", hand.followDelay);
+    members("smoothing", hand.smoothing);
+    members("followStrength", hand.followStrength);
+    members("rotationFollow", hand.rotationFollow);
+    members("jitter", hand.jitter);
+    members("opacity", hand.opacity);
+    members("visible", hand.visible);
+    members("enabled", hand.enabled);
+}
+
 void to_json(nlohmann::json& json, const SceneHand& hand)
 {
-    json = nlohmann::json::object();
-    json["handAssetId"] = hand.handAssetId;
-    json["handAlphaAssetId"] = hand.handAlphaAssetId;
-    json["pencilAssetId"] = hand.pencilAssetId;
-    json["pencilModelAssetId"] = hand.pencilModelAssetId;
-    json["pencilModelAxis"] = pencilModelAxisName(hand.pencilModelAxis);
-    json["pencilModelTip"] = pencilModelTipName(hand.pencilModelTip);
-    json["pencilModelScale"] = hand.pencilModelScale;
-    json["pencilAutoAimMode"] = pencilAutoAimModeName(hand.pencilAutoAimMode);
-    json["pencilMotionSmoothing"] = hand.pencilMotionSmoothing;
-    json["pencilModelTilt"] = hand.pencilModelTilt;
-    json["motionMode"] = handMotionModeName(hand.motionMode);
-    json["transform"] = hand.transform;
-    json["tipOffset"] = hand.tipOffset;
-    json["followDelay"] = hand.followDelay;
-    json["smoothing"] = hand.smoothing;
-    json["followStrength"] = hand.followStrength;
-    json["rotationFollow"] = hand.rotationFollow;
-    json["jitter"] = hand.jitter;
-    json["opacity"] = hand.opacity;
-    json["visible"] = hand.visible;
-    json["enabled"] = hand.enabled;
+    treeFromJsonMembers(json, hand);
+}
+
+void writeJson(JsonWriter& writer, const SceneHand& hand)
+{
+    writeJsonMembers(writer, hand);
 }
 
 void from_json(const nlohmann::json& json, SceneCamera& camera)
@@ -213,28 +232,37 @@ void from_json(const nlohmann::json& json, SceneCamera& camera)
     readOptional(json, "enabled", camera.enabled, defaults.enabled);
 }
 
+template <class Members> void visitJsonMembers(const SceneCamera& camera, Members& members)
+{
+    members("mode", cameraModeName(camera.mode));
+    members("position", camera.position);
+    members("rotation", camera.rotation);
+    members("zoom", camera.zoom);
+    members("lookAhead", camera.lookAhead);
+    members("lookAheadStrength", camera.lookAheadStrength);
+    members("deadZone", camera.deadZone);
+    members("positionSmoothing", camera.positionSmoothing);
+    members("rotationSmoothing", camera.rotationSmoothing);
+    members("zoomSmoothing", camera.zoomSmoothing);
+    members("shakeAmplitude", camera.shakeAmplitude);
+    members("shakeFrequency", camera.shakeFrequency);
+    members("shakeSeed", camera.shakeSeed);
+    members("shakeDrawingIntensity", camera.shakeDrawingIntensity);
+    members("followStrength", camera.followStrength);
+    members("clampToBounds", camera.clampToBounds);
+    members("boundsMin", camera.boundsMin);
+    members("boundsMax", camera.boundsMax);
+    members("enabled", camera.enabled);
+}
+
 void to_json(nlohmann::json& json, const SceneCamera& camera)
 {
-    json = nlohmann::json::object();
-    json["mode"] = cameraModeName(camera.mode);
-    json["position"] = camera.position;
-    json["rotation"] = camera.rotation;
-    json["zoom"] = camera.zoom;
-    json["lookAhead"] = camera.lookAhead;
-    json["lookAheadStrength"] = camera.lookAheadStrength;
-    json["deadZone"] = camera.deadZone;
-    json["positionSmoothing"] = camera.positionSmoothing;
-    json["rotationSmoothing"] = camera.rotationSmoothing;
-    json["zoomSmoothing"] = camera.zoomSmoothing;
-    json["shakeAmplitude"] = camera.shakeAmplitude;
-    json["shakeFrequency"] = camera.shakeFrequency;
-    json["shakeSeed"] = camera.shakeSeed;
-    json["shakeDrawingIntensity"] = camera.shakeDrawingIntensity;
-    json["followStrength"] = camera.followStrength;
-    json["clampToBounds"] = camera.clampToBounds;
-    json["boundsMin"] = camera.boundsMin;
-    json["boundsMax"] = camera.boundsMax;
-    json["enabled"] = camera.enabled;
+    treeFromJsonMembers(json, camera);
+}
+
+void writeJson(JsonWriter& writer, const SceneCamera& camera)
+{
+    writeJsonMembers(writer, camera);
 }
 
 void from_json(const nlohmann::json& json, SceneContentTrack& track)
@@ -247,14 +275,23 @@ void from_json(const nlohmann::json& json, SceneContentTrack& track)
     readOptional(json, "keyframes", track.keyframes, defaults.keyframes);
 }
 
+template <class Members> void visitJsonMembers(const SceneContentTrack& track, Members& members)
+{
+    members("id", track.id);
+    members("target", sceneContentTargetName(track.target));
+    members("property", sceneContentPropertyName(track.property));
+    members("enabled", track.enabled);
+    members("keyframes", track.keyframes);
+}
+
 void to_json(nlohmann::json& json, const SceneContentTrack& track)
 {
-    json = nlohmann::json::object();
-    json["id"] = track.id;
-    json["target"] = sceneContentTargetName(track.target);
-    json["property"] = sceneContentPropertyName(track.property);
-    json["enabled"] = track.enabled;
-    json["keyframes"] = track.keyframes;
+    treeFromJsonMembers(json, track);
+}
+
+void writeJson(JsonWriter& writer, const SceneContentTrack& track)
+{
+    writeJsonMembers(writer, track);
 }
 
 void from_json(const nlohmann::json& json, SceneContent& content)
@@ -265,13 +302,22 @@ void from_json(const nlohmann::json& json, SceneContent& content)
     readOptional(json, "tracks", content.tracks, std::vector<SceneContentTrack>());
 }
 
+template <class Members> void visitJsonMembers(const SceneContent& content, Members& members)
+{
+    members("background", content.background);
+    members("hand", content.hand);
+    members("camera", content.camera);
+    members("tracks", content.tracks);
+}
+
 void to_json(nlohmann::json& json, const SceneContent& content)
 {
-    json = nlohmann::json::object();
-    json["background"] = content.background;
-    json["hand"] = content.hand;
-    json["camera"] = content.camera;
-    json["tracks"] = content.tracks;
+    treeFromJsonMembers(json, content);
+}
+
+void writeJson(JsonWriter& writer, const SceneContent& content)
+{
+    writeJsonMembers(writer, content);
 }
 
 } // namespace kavro_engine

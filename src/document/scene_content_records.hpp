@@ -16,6 +16,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 enum class FitMode : int32_t { Fit = 0, Fill = 1, Stretch = 2, Tiled = 3 };
 enum class CameraMode : int32_t { Static = 0, FollowHand = 1, FollowDrawing = 2, Keyframed = 3 };
 enum class HandMotionMode : int32_t { FollowDrawing = 0, Keyframed = 1, Static = 2 };
@@ -190,14 +192,19 @@ struct SceneContent {
 
 void from_json(const nlohmann::json& json, SceneBackground& background);
 void to_json(nlohmann::json& json, const SceneBackground& background);
+void writeJson(JsonWriter& writer, const SceneBackground& background);
 // Keeps pencilFrozen as it is; reads the legacy "pencilModelAutoAim" flag when "pencilAutoAimMode" is absent.
 void from_json(const nlohmann::json& json, SceneHand& hand);
 void to_json(nlohmann::json& json, const SceneHand& hand);
+void writeJson(JsonWriter& writer, const SceneHand& hand);
 void from_json(const nlohmann::json& json, SceneCamera& camera);
 void to_json(nlohmann::json& json, const SceneCamera& camera);
+void writeJson(JsonWriter& writer, const SceneCamera& camera);
 void from_json(const nlohmann::json& json, SceneContentTrack& track);
 void to_json(nlohmann::json& json, const SceneContentTrack& track);
+void writeJson(JsonWriter& writer, const SceneContentTrack& track);
 void from_json(const nlohmann::json& json, SceneContent& content);
 void to_json(nlohmann::json& json, const SceneContent& content);
+void writeJson(JsonWriter& writer, const SceneContent& content);
 
 } // namespace kavro_engine

@@ -3,6 +3,7 @@
 #include "document/scene_records.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 #include <algorithm>
 
@@ -35,23 +36,32 @@ void from_json(const nlohmann::json& json, DrawSettings& draw)
     readOptional(json, "pathOrder", draw.pathOrder, defaults.pathOrder);
 }
 
+template <class Members> void visitJsonMembers(const DrawSettings& draw, Members& members)
+{
+    members("mode", draw.mode);
+    members("fillMode", draw.fillMode);
+    members("enableOutlineMaterials", draw.enableOutlineMaterials);
+    members("start", draw.start);
+    members("duration", draw.duration);
+    members("speed", draw.speed);
+    members("strokeWidth", draw.strokeWidth);
+    members("jitter", draw.jitter);
+    members("opacity", draw.opacity);
+    members("fillDelay", draw.fillDelay);
+    members("fillDuration", draw.fillDuration);
+    members("modelFillOpacity", draw.modelFillOpacity);
+    members("textFillColor", draw.textFillColor);
+    members("pathOrder", draw.pathOrder);
+}
+
 void to_json(nlohmann::json& json, const DrawSettings& draw)
 {
-    json = nlohmann::json::object();
-    json["mode"] = draw.mode;
-    json["fillMode"] = draw.fillMode;
-    json["enableOutlineMaterials"] = draw.enableOutlineMaterials;
-    json["start"] = draw.start;
-    json["duration"] = draw.duration;
-    json["speed"] = draw.speed;
-    json["strokeWidth"] = draw.strokeWidth;
-    json["jitter"] = draw.jitter;
-    json["opacity"] = draw.opacity;
-    json["fillDelay"] = draw.fillDelay;
-    json["fillDuration"] = draw.fillDuration;
-    json["modelFillOpacity"] = draw.modelFillOpacity;
-    json["textFillColor"] = draw.textFillColor;
-    json["pathOrder"] = draw.pathOrder;
+    treeFromJsonMembers(json, draw);
+}
+
+void writeJson(JsonWriter& writer, const DrawSettings& draw)
+{
+    writeJsonMembers(writer, draw);
 }
 
 void from_json(const nlohmann::json& json, EffectSettings& effect)
@@ -67,16 +77,25 @@ void from_json(const nlohmann::json& json, EffectSettings& effect)
     readOptional(json, "directionDegrees", effect.directionDegrees, defaults.directionDegrees);
 }
 
+template <class Members> void visitJsonMembers(const EffectSettings& effect, Members& members)
+{
+    members("type", effect.type);
+    members("enabled", effect.enabled);
+    members("start", effect.start);
+    members("duration", effect.duration);
+    members("amount", effect.amount);
+    members("targetCluster", effect.targetCluster);
+    members("directionDegrees", effect.directionDegrees);
+}
+
 void to_json(nlohmann::json& json, const EffectSettings& effect)
 {
-    json = nlohmann::json::object();
-    json["type"] = effect.type;
-    json["enabled"] = effect.enabled;
-    json["start"] = effect.start;
-    json["duration"] = effect.duration;
-    json["amount"] = effect.amount;
-    json["targetCluster"] = effect.targetCluster;
-    json["directionDegrees"] = effect.directionDegrees;
+    treeFromJsonMembers(json, effect);
+}
+
+void writeJson(JsonWriter& writer, const EffectSettings& effect)
+{
+    writeJsonMembers(writer, effect);
 }
 
 void from_json(const nlohmann::json& json, TransformKeyframe& key)
@@ -87,12 +106,21 @@ void from_json(const nlohmann::json& json, TransformKeyframe& key)
     readOptional(json, "easing", key.easing, defaults.easing);
 }
 
+template <class Members> void visitJsonMembers(const TransformKeyframe& key, Members& members)
+{
+    members("time", key.time);
+    members("value", key.value);
+    members("easing", key.easing);
+}
+
 void to_json(nlohmann::json& json, const TransformKeyframe& key)
 {
-    json = nlohmann::json::object();
-    json["time"] = key.time;
-    json["value"] = key.value;
-    json["easing"] = key.easing;
+    treeFromJsonMembers(json, key);
+}
+
+void writeJson(JsonWriter& writer, const TransformKeyframe& key)
+{
+    writeJsonMembers(writer, key);
 }
 
 void from_json(const nlohmann::json& json, SceneObject& object)
@@ -109,19 +137,28 @@ void from_json(const nlohmann::json& json, SceneObject& object)
     readOptional(json, "effects", object.effects, std::vector<EffectSettings>());
 }
 
+template <class Members> void visitJsonMembers(const SceneObject& object, Members& members)
+{
+    members("id", object.id);
+    members("name", object.name);
+    members("assetId", object.assetId);
+    members("enabled", object.enabled);
+    members("uniformScale", object.uniformScale);
+    members("transform", object.transform);
+    members("draw", object.draw);
+    members("drawOverrides", object.drawOverrides);
+    members("transformKeyframes", object.transformKeyframes);
+    members("effects", object.effects);
+}
+
 void to_json(nlohmann::json& json, const SceneObject& object)
 {
-    json = nlohmann::json::object();
-    json["id"] = object.id;
-    json["name"] = object.name;
-    json["assetId"] = object.assetId;
-    json["enabled"] = object.enabled;
-    json["uniformScale"] = object.uniformScale;
-    json["transform"] = object.transform;
-    json["draw"] = object.draw;
-    json["drawOverrides"] = object.drawOverrides;
-    json["transformKeyframes"] = object.transformKeyframes;
-    json["effects"] = object.effects;
+    treeFromJsonMembers(json, object);
+}
+
+void writeJson(JsonWriter& writer, const SceneObject& object)
+{
+    writeJsonMembers(writer, object);
 }
 
 void from_json(const nlohmann::json& json, Scene& scene)
@@ -137,18 +174,27 @@ void from_json(const nlohmann::json& json, Scene& scene)
     readOptional(json, "tracks", scene.tracks, std::vector<TimelineTrack>());
 }
 
+template <class Members> void visitJsonMembers(const Scene& scene, Members& members)
+{
+    members("id", scene.id);
+    members("name", scene.name);
+    members("timelineColor", scene.timelineColor);
+    members("content", scene.content);
+    members("enabled", scene.enabled);
+    members("duration", scene.duration);
+    members("visualLayers", scene.visualLayers);
+    members("objects", scene.objects);
+    members("tracks", scene.tracks);
+}
+
 void to_json(nlohmann::json& json, const Scene& scene)
 {
-    json = nlohmann::json::object();
-    json["id"] = scene.id;
-    json["name"] = scene.name;
-    json["timelineColor"] = scene.timelineColor;
-    json["content"] = scene.content;
-    json["enabled"] = scene.enabled;
-    json["duration"] = scene.duration;
-    json["visualLayers"] = scene.visualLayers;
-    json["objects"] = scene.objects;
-    json["tracks"] = scene.tracks;
+    treeFromJsonMembers(json, scene);
+}
+
+void writeJson(JsonWriter& writer, const Scene& scene)
+{
+    writeJsonMembers(writer, scene);
 }
 
 } // namespace kavro_engine

@@ -17,6 +17,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 // An object's own draw settings; the same record carries its resolved settings.
 struct DrawSettings {
     std::string mode{kDrawModeProgressive};
@@ -98,13 +100,18 @@ struct Scene {
 // in 0..1, text fill colour channels in 0..1 with alpha 1. Writers write every key and repair nothing.
 void from_json(const nlohmann::json& json, DrawSettings& draw);
 void to_json(nlohmann::json& json, const DrawSettings& draw);
+void writeJson(JsonWriter& writer, const DrawSettings& draw);
 void from_json(const nlohmann::json& json, EffectSettings& effect);
 void to_json(nlohmann::json& json, const EffectSettings& effect);
+void writeJson(JsonWriter& writer, const EffectSettings& effect);
 void from_json(const nlohmann::json& json, TransformKeyframe& key);
 void to_json(nlohmann::json& json, const TransformKeyframe& key);
+void writeJson(JsonWriter& writer, const TransformKeyframe& key);
 void from_json(const nlohmann::json& json, SceneObject& object);
 void to_json(nlohmann::json& json, const SceneObject& object);
+void writeJson(JsonWriter& writer, const SceneObject& object);
 void from_json(const nlohmann::json& json, Scene& scene);
 void to_json(nlohmann::json& json, const Scene& scene);
+void writeJson(JsonWriter& writer, const Scene& scene);
 
 } // namespace kavro_engine

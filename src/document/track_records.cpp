@@ -3,6 +3,7 @@
 #include "document/track_records.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 #include <vector>
 
@@ -65,16 +66,25 @@ void from_json(const nlohmann::json& json, Keyframe& keyframe)
     readKeyframeValueIfPresent(json, "outTangent", keyframe.outTangent);
 }
 
+template <class Members> void visitJsonMembers(const Keyframe& keyframe, Members& members)
+{
+    members("timeTick", keyframe.timeTick);
+    members("value", keyframe.value);
+    members("inInterpolation", keyframe.inInterpolation);
+    members("outInterpolation", keyframe.outInterpolation);
+    members("inTangent", keyframe.inTangent);
+    members("outTangent", keyframe.outTangent);
+    members("tangentMode", keyframe.tangentMode);
+}
+
 void to_json(nlohmann::json& json, const Keyframe& keyframe)
 {
-    json = nlohmann::json::object();
-    json["timeTick"] = keyframe.timeTick;
-    json["value"] = keyframe.value;
-    json["inInterpolation"] = keyframe.inInterpolation;
-    json["outInterpolation"] = keyframe.outInterpolation;
-    json["inTangent"] = keyframe.inTangent;
-    json["outTangent"] = keyframe.outTangent;
-    json["tangentMode"] = keyframe.tangentMode;
+    treeFromJsonMembers(json, keyframe);
+}
+
+void writeJson(JsonWriter& writer, const Keyframe& keyframe)
+{
+    writeJsonMembers(writer, keyframe);
 }
 
 void from_json(const nlohmann::json& json, TimelineTrack& track)
@@ -88,14 +98,23 @@ void from_json(const nlohmann::json& json, TimelineTrack& track)
     readOptional(json, "keyframes", track.keyframes, std::vector<Keyframe>());
 }
 
+template <class Members> void visitJsonMembers(const TimelineTrack& track, Members& members)
+{
+    members("id", track.id);
+    members("objectId", track.objectId);
+    members("property", animatedPropertyName(track.property));
+    members("enabled", track.enabled);
+    members("keyframes", track.keyframes);
+}
+
 void to_json(nlohmann::json& json, const TimelineTrack& track)
 {
-    json = nlohmann::json::object();
-    json["id"] = track.id;
-    json["objectId"] = track.objectId;
-    json["property"] = animatedPropertyName(track.property);
-    json["enabled"] = track.enabled;
-    json["keyframes"] = track.keyframes;
+    treeFromJsonMembers(json, track);
+}
+
+void writeJson(JsonWriter& writer, const TimelineTrack& track)
+{
+    writeJsonMembers(writer, track);
 }
 
 } // namespace kavro_engine

@@ -16,6 +16,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 // A keyframe's value or tangent; scalar properties use the first component only.
 using KeyframeValue = std::array<float, kKeyframeComponentCount>;
 
@@ -129,7 +131,9 @@ void readKeyframeValue(const nlohmann::json& json, KeyframeValue& out);
 
 void from_json(const nlohmann::json& json, Keyframe& keyframe);
 void to_json(nlohmann::json& json, const Keyframe& keyframe);
+void writeJson(JsonWriter& writer, const Keyframe& keyframe);
 void from_json(const nlohmann::json& json, TimelineTrack& track);
 void to_json(nlohmann::json& json, const TimelineTrack& track);
+void writeJson(JsonWriter& writer, const TimelineTrack& track);
 
 } // namespace kavro_engine

@@ -2,6 +2,7 @@
 
 #include "document/document_constants.hpp"
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,15 @@ void to_json(nlohmann::json& json, const Vec3& value)
     json = nlohmann::json::array({value.x, value.y, value.z});
 }
 
+void writeJson(JsonWriter& writer, const Vec3& value)
+{
+    writer.beginArray();
+    writer.number(value.x);
+    writer.number(value.y);
+    writer.number(value.z);
+    writer.endArray();
+}
+
 void from_json(const nlohmann::json& json, Color4& value)
 {
     if (!json.is_array() || json.size() != 4) throw std::runtime_error(std::string(kColor4ShapeError));
@@ -55,6 +65,16 @@ void to_json(nlohmann::json& json, const Color4& value)
     json = nlohmann::json::array({value.r, value.g, value.b, value.a});
 }
 
+void writeJson(JsonWriter& writer, const Color4& value)
+{
+    writer.beginArray();
+    writer.number(value.r);
+    writer.number(value.g);
+    writer.number(value.b);
+    writer.number(value.a);
+    writer.endArray();
+}
+
 void from_json(const nlohmann::json& json, Transform& value)
 {
     readRequired(json, "position", value.position);
@@ -62,12 +82,21 @@ void from_json(const nlohmann::json& json, Transform& value)
     readRequired(json, "scale", value.scale);
 }
 
+template <class Members> void visitJsonMembers(const Transform& value, Members& members)
+{
+    members("position", value.position);
+    members("rotation", value.rotation);
+    members("scale", value.scale);
+}
+
 void to_json(nlohmann::json& json, const Transform& value)
 {
-    json = nlohmann::json::object();
-    json["position"] = value.position;
-    json["rotation"] = value.rotation;
-    json["scale"] = value.scale;
+    treeFromJsonMembers(json, value);
+}
+
+void writeJson(JsonWriter& writer, const Transform& value)
+{
+    writeJsonMembers(writer, value);
 }
 
 } // namespace kavro_engine

@@ -6,6 +6,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;
@@ -38,9 +40,12 @@ bool operator==(const Transform& lhs, const Transform& rhs);
 // JSON forms: [x, y, z], [r, g, b, a] and {"position", "rotation", "scale"}.
 void from_json(const nlohmann::json& json, Vec3& value);
 void to_json(nlohmann::json& json, const Vec3& value);
+void writeJson(JsonWriter& writer, const Vec3& value);
 void from_json(const nlohmann::json& json, Color4& value);
 void to_json(nlohmann::json& json, const Color4& value);
+void writeJson(JsonWriter& writer, const Color4& value);
 void from_json(const nlohmann::json& json, Transform& value);
 void to_json(nlohmann::json& json, const Transform& value);
+void writeJson(JsonWriter& writer, const Transform& value);
 
 } // namespace kavro_engine

@@ -4,6 +4,7 @@
 #include "document/visual_layer_records.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 
 #include <algorithm>
 
@@ -27,21 +28,30 @@ void from_json(const nlohmann::json& json, VisualLayerHole& hole)
     readOptional(json, "seed", hole.seed, defaults.seed);
 }
 
+template <class Members> void visitJsonMembers(const VisualLayerHole& hole, Members& members)
+{
+    members("enabled", hole.enabled);
+    members("center", hole.center);
+    members("width", hole.width);
+    members("height", hole.height);
+    members("rotation", hole.rotation);
+    members("roughness", hole.roughness);
+    members("fineRoughness", hole.fineRoughness);
+    members("toothAmount", hole.toothAmount);
+    members("edgeDepth", hole.edgeDepth);
+    members("feather", hole.feather);
+    members("rimShadow", hole.rimShadow);
+    members("seed", hole.seed); // an unsigned JSON integer
+}
+
 void to_json(nlohmann::json& json, const VisualLayerHole& hole)
 {
-    json = nlohmann::json::object();
-    json["enabled"] = hole.enabled;
-    json["center"] = hole.center;
-    json["width"] = hole.width;
-    json["height"] = hole.height;
-    json["rotation"] = hole.rotation;
-    json["roughness"] = hole.roughness;
-    json["fineRoughness"] = hole.fineRoughness;
-    json["toothAmount"] = hole.toothAmount;
-    json["edgeDepth"] = hole.edgeDepth;
-    json["feather"] = hole.feather;
-    json["rimShadow"] = hole.rimShadow;
-    json["seed"] = hole.seed; // an unsigned JSON integer
+    treeFromJsonMembers(json, hole);
+}
+
+void writeJson(JsonWriter& writer, const VisualLayerHole& hole)
+{
+    writeJsonMembers(writer, hole);
 }
 
 void from_json(const nlohmann::json& json, DepthContourSettings& settings)
@@ -67,26 +77,35 @@ void from_json(const nlohmann::json& json, DepthContourSettings& settings)
     readOptional(json, "cameraShake", settings.cameraShake, defaults.cameraShake);
 }
 
+template <class Members> void visitJsonMembers(const DepthContourSettings& settings, Members& members)
+{
+    members("rgbMix", settings.rgbMix);
+    members("rgbBackgroundCutoff", settings.rgbBackgroundCutoff);
+    members("ambient", settings.ambient);
+    members("contourStrength", settings.contourStrength);
+    members("contourVariation", settings.contourVariation);
+    members("contourBreakup", settings.contourBreakup);
+    members("contourEchoes", settings.contourEchoes);
+    members("fieldWarp", settings.fieldWarp);
+    members("fibers", settings.fibers);
+    members("palettePreset", settings.palettePreset);
+    members("fiberColorA", settings.fiberColorA);
+    members("fiberColorB", settings.fiberColorB);
+    members("palettePeriod", settings.palettePeriod);
+    members("starFeatures", settings.starFeatures);
+    members("feedback", settings.feedback);
+    members("kavroMix", settings.kavroMix);
+    members("cameraShake", settings.cameraShake);
+}
+
 void to_json(nlohmann::json& json, const DepthContourSettings& settings)
 {
-    json = nlohmann::json::object();
-    json["rgbMix"] = settings.rgbMix;
-    json["rgbBackgroundCutoff"] = settings.rgbBackgroundCutoff;
-    json["ambient"] = settings.ambient;
-    json["contourStrength"] = settings.contourStrength;
-    json["contourVariation"] = settings.contourVariation;
-    json["contourBreakup"] = settings.contourBreakup;
-    json["contourEchoes"] = settings.contourEchoes;
-    json["fieldWarp"] = settings.fieldWarp;
-    json["fibers"] = settings.fibers;
-    json["palettePreset"] = settings.palettePreset;
-    json["fiberColorA"] = settings.fiberColorA;
-    json["fiberColorB"] = settings.fiberColorB;
-    json["palettePeriod"] = settings.palettePeriod;
-    json["starFeatures"] = settings.starFeatures;
-    json["feedback"] = settings.feedback;
-    json["kavroMix"] = settings.kavroMix;
-    json["cameraShake"] = settings.cameraShake;
+    treeFromJsonMembers(json, settings);
+}
+
+void writeJson(JsonWriter& writer, const DepthContourSettings& settings)
+{
+    writeJsonMembers(writer, settings);
 }
 
 void from_json(const nlohmann::json& json, SceneVisualLayer& layer)
@@ -112,22 +131,31 @@ void from_json(const nlohmann::json& json, SceneVisualLayer& layer)
     readIfPresent(json, "depthContour", layer.depthContour);
 }
 
+template <class Members> void visitJsonMembers(const SceneVisualLayer& layer, Members& members)
+{
+    members("id", layer.id);
+    members("name", layer.name);
+    members("assetId", layer.assetId);
+    members("type", layer.type);
+    members("enabled", layer.enabled);
+    members("transform", layer.transform);
+    members("start", layer.start);
+    members("duration", layer.duration);
+    members("inPoint", layer.inPoint);
+    members("speed", layer.speed);
+    members("loop", layer.loop);
+    members("hole", layer.hole);
+    if (layer.type == kDepthContourLayerType) members("depthContour", layer.depthContour);
+}
+
 void to_json(nlohmann::json& json, const SceneVisualLayer& layer)
 {
-    json = nlohmann::json::object();
-    json["id"] = layer.id;
-    json["name"] = layer.name;
-    json["assetId"] = layer.assetId;
-    json["type"] = layer.type;
-    json["enabled"] = layer.enabled;
-    json["transform"] = layer.transform;
-    json["start"] = layer.start;
-    json["duration"] = layer.duration;
-    json["inPoint"] = layer.inPoint;
-    json["speed"] = layer.speed;
-    json["loop"] = layer.loop;
-    json["hole"] = layer.hole;
-    if (layer.type == kDepthContourLayerType) json["depthContour"] = layer.depthContour;
+    treeFromJsonMembers(json, layer);
+}
+
+void writeJson(JsonWriter& writer, const SceneVisualLayer& layer)
+{
+    writeJsonMembers(writer, layer);
 }
 
 } // namespace kavro_engine

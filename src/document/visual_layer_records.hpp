@@ -14,6 +14,8 @@
 
 namespace kavro_engine {
 
+class JsonWriter;
+
 struct VisualLayerHole {
     bool enabled = true;
     Vec3 center; // the editor edits and keys x and y only
@@ -87,9 +89,12 @@ struct SceneVisualLayer {
 
 void from_json(const nlohmann::json& json, VisualLayerHole& hole);
 void to_json(nlohmann::json& json, const VisualLayerHole& hole);
+void writeJson(JsonWriter& writer, const VisualLayerHole& hole);
 void from_json(const nlohmann::json& json, DepthContourSettings& settings);
 void to_json(nlohmann::json& json, const DepthContourSettings& settings);
+void writeJson(JsonWriter& writer, const DepthContourSettings& settings);
 void from_json(const nlohmann::json& json, SceneVisualLayer& layer);
 void to_json(nlohmann::json& json, const SceneVisualLayer& layer);
+void writeJson(JsonWriter& writer, const SceneVisualLayer& layer);
 
 } // namespace kavro_engine

@@ -3,6 +3,7 @@
 
 #include "procedural/procedural_asset_serializer.hpp"
 
+#include "document/atomic_file.hpp"
 #include "document/json_rules.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -52,8 +53,16 @@ void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& 
                                               const std::filesystem::path& path)
 {
     if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
-    writeProceduralJsonFile(path, meshCacheToJson(result), kProceduralMeshTemporaryOpenError,
-                            kProceduralMeshTemporaryWriteError);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    // Streamed into the temporary file: a dense mesh's text is never held whole. Text that is not
+    // valid UTF-8 fails midway; the temporary file is then removed and the old cache stays.
+    streamFileAtomically(
+        path,
+        [&result](const std::function<void(std::string_view)>& write) {
+            JsonWriter writer(write);
+            writeMeshCacheJson(writer, result);
+        },
+        {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError});
 }
 
 } // namespace kavro_engine

@@ -4,6 +4,7 @@
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include "document/json_rules.hpp"
+#include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -197,68 +198,95 @@ void readWarnings(const json& document, std::vector<std::string>& out)
         out.push_back(element.get<std::string>());
 }
 
-json vertexToJson(const Vec3& vertex)
+// The stored forms of the lists whose entries may hold "none".
+struct StoredMaterialIndices {
+    const std::vector<int32_t>& list;
+};
+
+struct StoredTriangleEdges {
+    const std::vector<TriangleEdgeIndices>& list;
+};
+
+void writeJson(JsonWriter& writer, const StoredMaterialIndices& indices)
 {
-    return json::array({vertex.x, vertex.y, vertex.z});
+    writer.beginArray();
+    for (const int32_t index : indices.list)
+        writer.unsignedInteger(storedOptionalIndex(index));
+    writer.endArray();
 }
 
-json materialToJson(const PreviewMaterial& material)
+void writeJson(JsonWriter& writer, const StoredTriangleEdges& sides)
 {
-    const Color4& color = material.baseColor;
-    return {{"id", material.id}, {"name", material.name}, {"baseColor", {color.r, color.g, color.b, color.a}}};
-}
-
-json groupToJson(const SemanticGroup& group)
-{
-    return {{"id", group.id},
-            {"name", group.name},
-            {"parentId", group.parentId},
-            {"edgeIndices", group.edgeIndices},
-            {"triangleIndices", group.triangleIndices},
-            {"minX", group.minX},
-            {"minY", group.minY},
-            {"maxX", group.maxX},
-            {"maxY", group.maxY}};
-}
-
-template <class T, class Convert> json listToJson(const std::vector<T>& items, Convert convert)
-{
-    json list = json::array();
-    for (const T& item : items)
-        list.push_back(convert(item));
-    return list;
-}
-
-json meshToJson(const PreviewMesh& mesh)
-{
-    json out = json::object();
-    out["vertices"] = listToJson(mesh.vertices, vertexToJson);
-    out["edges"] = listToJson(mesh.edges, [](const MeshEdge& edge) { return json(edge); });
-    out["triangles"] = listToJson(mesh.triangles, [](const MeshTriangle& triangle) { return json(triangle); });
-    out["materials"] = listToJson(mesh.materials, materialToJson);
-    out["triangleMaterials"] =
-        listToJson(mesh.triangleMaterials, [](int32_t m) { return json(storedOptionalIndex(m)); });
-    out["triangleEdges"] = listToJson(mesh.triangleEdges, [](const TriangleEdgeIndices& sides) {
-        return json::array(
-            {storedOptionalIndex(sides[0]), storedOptionalIndex(sides[1]), storedOptionalIndex(sides[2])});
-    });
-    out["triangleClusters"] = listToJson(mesh.triangleClusters, [](uint32_t c) { return json(c); });
-    out["edgeClusters"] = listToJson(mesh.edgeClusters, [](uint32_t c) { return json(c); });
-    out["boundsWidth"] = mesh.boundsWidth;
-    out["boundsHeight"] = mesh.boundsHeight;
-    return out;
+    writer.beginArray();
+    for (const TriangleEdgeIndices& entry : sides.list) {
+        writer.beginArray();
+        for (const int32_t side : entry)
+            writer.unsignedInteger(storedOptionalIndex(side));
+        writer.endArray();
+    }
+    writer.endArray();
 }
 
 } // namespace
 
-json meshCacheToJson(const ProceduralGenerationResult& result)
+template <class Members> void visitJsonMembers(const PreviewMaterial& material, Members& members)
 {
-    json document = json::object();
-    document["format"] = kProceduralMeshCacheFormat;
-    document["mesh"] = meshToJson(result.mesh);
-    document["semanticGroups"] = listToJson(result.semanticGroups, groupToJson);
-    document["warnings"] = result.warnings;
-    return document;
+    members("id", material.id);
+    members("name", material.name);
+    members("baseColor", material.baseColor);
+}
+
+void writeJson(JsonWriter& writer, const PreviewMaterial& material)
+{
+    writeJsonMembers(writer, material);
+}
+
+template <class Members> void visitJsonMembers(const SemanticGroup& group, Members& members)
+{
+    members("id", group.id);
+    members("name", group.name);
+    members("parentId", group.parentId);
+    members("edgeIndices", group.edgeIndices);
+    members("triangleIndices", group.triangleIndices);
+    members("minX", group.minX);
+    members("minY", group.minY);
+    members("maxX", group.maxX);
+    members("maxY", group.maxY);
+}
+
+void writeJson(JsonWriter& writer, const SemanticGroup& group)
+{
+    writeJsonMembers(writer, group);
+}
+
+void writeJson(JsonWriter& writer, const PreviewMesh& mesh)
+{
+    const StoredMaterialIndices triangleMaterials{mesh.triangleMaterials};
+    const StoredTriangleEdges triangleEdges{mesh.triangleEdges};
+    JsonMemberList members;
+    members("vertices", mesh.vertices);
+    members("edges", mesh.edges);
+    members("triangles", mesh.triangles);
+    members("materials", mesh.materials);
+    members("triangleMaterials", triangleMaterials);
+    members("triangleEdges", triangleEdges);
+    members("triangleClusters", mesh.triangleClusters);
+    members("edgeClusters", mesh.edgeClusters);
+    members("boundsWidth", mesh.boundsWidth);
+    members("boundsHeight", mesh.boundsHeight);
+    members.write(writer);
+}
+
+
+void writeMeshCacheJson(JsonWriter& writer, const ProceduralGenerationResult& result)
+{
+    JsonMemberList members;
+    members("format", kProceduralMeshCacheFormat);
+    members("mesh", result.mesh);
+    members("semanticGroups", result.semanticGroups);
+    members("warnings", result.warnings);
+    members.write(writer);
+    writer.finish();
 }
 
 std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,

@@ -4,6 +4,7 @@
 // of generated again. ProceduralAssetSerializer::loadMeshCache and saveMeshCache read and write them.
 
 #include "procedural/procedural_asset_serializer.hpp"
+#include "document/json_writer.hpp"
 #include "procedural/procedural_generator.hpp"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,8 @@ namespace kavro_engine {
 
 // The file's document: "format", "mesh", "semanticGroups" and "warnings". Floats are written as the
 // float widened to double; indices (and the -1 of "none" as 4294967295) as unsigned integers.
-nlohmann::json meshCacheToJson(const ProceduralGenerationResult& result);
+// The whole document, streamed: nothing but the writer's buffer is held besides the result.
+void writeMeshCacheJson(JsonWriter& writer, const ProceduralGenerationResult& result);
 // Reads the mesh, groups and warnings of a document into the result; throws on a malformed document.
 void meshCacheFromJson(const nlohmann::json& document, ProceduralGenerationResult& result);
 

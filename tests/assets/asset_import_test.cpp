@@ -249,5 +249,20 @@ TEST_F(ImportFixture, UniqueNamesSkipEveryKindOfEntry)
     EXPECT_EQ(test::readFileText(project / "assets/tree.png"), "old"); // never overwritten
 }
 
+TEST_F(ImportFixture, OneFileImportedManyTimesTakesTheNextFreeNames)
+{
+    test::writeFileText(project / "assets/tree_2.png", "taken");
+    const fs::path tree = source("tree.png", "new");
+    const AssetImportResult result = import({tree, tree, tree, tree});
+    Strings names;
+    for (const AssetRecord& asset : result.importedAssets)
+        names.push_back(asset.name);
+    EXPECT_EQ(names, (Strings{"tree", "tree_1", "tree_3", "tree_4"}));
+
+    uint64_t suffix = 3; // resumes after the suffix given, skipping what is taken
+    EXPECT_EQ(probeImportPath(project / "assets", "tree", ".png", suffix), project / "assets/tree_5.png");
+    EXPECT_EQ(suffix, 5u);
+}
+
 } // namespace
 } // namespace kavro_engine

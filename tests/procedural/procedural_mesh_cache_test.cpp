@@ -1,9 +1,14 @@
 #include "procedural/procedural_mesh_cache.hpp"
 
+#include "document/json_document.hpp"
+
 #include "support/temp_dir.hpp"
 #include "test_generators.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 namespace kavro_engine {
 namespace {
@@ -61,6 +66,100 @@ TEST(ProceduralMeshCache, SavesAndLoadsEveryStoredField)
     EXPECT_EQ(group.minX, -0.25f);
     EXPECT_EQ(group.maxY, 0.5f);
     EXPECT_EQ(loaded.warnings, std::vector<std::string>{"thin branch"});
+}
+
+// The cache document as a tree, the way it was written before it was streamed.
+json referenceCacheDocument(const ProceduralGenerationResult& result)
+{
+    const PreviewMesh& mesh = result.mesh;
+    json vertices = json::array();
+    for (const Vec3& v : mesh.vertices)
+        vertices.push_back({v.x, v.y, v.z});
+    json materials = json::array();
+    for (const PreviewMaterial& m : mesh.materials)
+        materials.push_back({{"id", m.id},
+                             {"name", m.name},
+                             {"baseColor", {m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a}}});
+    json triangleMaterials = json::array();
+    for (const int32_t m : mesh.triangleMaterials)
+        triangleMaterials.push_back(static_cast<uint32_t>(m));
+    json triangleEdges = json::array();
+    for (const TriangleEdgeIndices& sides : mesh.triangleEdges)
+        triangleEdges.push_back({static_cast<uint32_t>(sides[0]), static_cast<uint32_t>(sides[1]),
+                                 static_cast<uint32_t>(sides[2])});
+    json groups = json::array();
+    for (const SemanticGroup& g : result.semanticGroups)
+        groups.push_back({{"id", g.id},
+                          {"name", g.name},
+                          {"parentId", g.parentId},
+                          {"edgeIndices", g.edgeIndices},
+                          {"triangleIndices", g.triangleIndices},
+                          {"minX", g.minX},
+                          {"minY", g.minY},
+                          {"maxX", g.maxX},
+                          {"maxY", g.maxY}});
+    json document = {{"format", 1},
+                     {"mesh",
+                      {{"vertices", vertices},
+                       {"edges", mesh.edges},
+                       {"triangles", mesh.triangles},
+                       {"materials", materials},
+                       {"triangleMaterials", triangleMaterials},
+                       {"triangleEdges", triangleEdges},
+                       {"triangleClusters", mesh.triangleClusters},
+                       {"edgeClusters", mesh.edgeClusters},
+                       {"boundsWidth", mesh.boundsWidth},
+                       {"boundsHeight", mesh.boundsHeight}}},
+                     {"semanticGroups", groups},
+                     {"warnings", result.warnings}};
+    replaceNonFiniteNumbers(document);
+    return document;
+}
+
+ProceduralGenerationResult randomResult(unsigned seed, int triangles)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
+    ProceduralGenerationResult result = test::oneTriangleResult();
+    PreviewMesh& mesh = result.mesh;
+    for (int t = 0; t < triangles; ++t) {
+        const auto base = static_cast<uint32_t>(mesh.vertices.size());
+        for (int corner = 0; corner < 3; ++corner)
+            mesh.vertices.push_back({coordinate(random), coordinate(random), t == 1 ? NAN : coordinate(random)});
+        mesh.triangles.push_back({base, base + 1, base + 2});
+        mesh.edges.push_back({base, base + 1});
+        mesh.triangleMaterials.push_back(t % 3 == 0 ? -1 : 0);
+        mesh.triangleEdges.push_back({static_cast<int32_t>(mesh.edges.size()) - 1, -1, t % 2 == 0 ? -1 : 0});
+        mesh.triangleClusters.push_back(static_cast<uint32_t>(random() % 7));
+        mesh.edgeClusters.push_back(static_cast<uint32_t>(random() % 7));
+    }
+    result.semanticGroups.push_back({"leaf \"a\"", "Leaf \xc3\xa9", "trunk", {1, 2}, {3}, -0.0f, 1e-7f, 3e8f, 0.1f});
+    result.warnings = {"one", "two\nlines"};
+    return result;
+}
+
+TEST(ProceduralMeshCache, StreamedFileHoldsTheTreeWritersBytes)
+{
+    test::TempDir dir;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const ProceduralGenerationResult result = randomResult(seed, 200 * static_cast<int>(seed));
+        const auto path = dir / ("cache" + std::to_string(seed) + ".kavro-mesh");
+        ProceduralAssetSerializer::saveMeshCache(result, path);
+        EXPECT_EQ(test::readFileText(path), referenceCacheDocument(result).dump(2) + "\n") << seed;
+    }
+}
+
+TEST(ProceduralMeshCache, TextThatFailsMidwayKeepsTheOldCache)
+{
+    test::TempDir dir;
+    const auto path = dir / "latest.kavro-mesh";
+    ProceduralAssetSerializer::saveMeshCache(test::oneTriangleResult(), path);
+    const std::string before = test::readFileText(path);
+    ProceduralGenerationResult bad = randomResult(4, 3000);
+    bad.warnings.push_back("bad \xff byte");
+    EXPECT_THROW(ProceduralAssetSerializer::saveMeshCache(bad, path), json::type_error);
+    EXPECT_EQ(test::readFileText(path), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "latest.kavro-mesh.tmp"));
 }
 
 TEST(ProceduralMeshCache, ReportsOpenAndFormatFailuresWithThePath)

@@ -1,0 +1,217 @@
+// Evaluation into a reused record: the same result as a fresh evaluation, an index that follows the
+// scene's track edits, and no heap allocation at all in a steady frame (counted by replacing the
+// global allocation functions of this test program).
+
+#include "animation/sequence_evaluation.hpp"
+#include "document/draw_profile_upkeep.hpp"
+#include "document/draw_setting_fields.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+void* countedAllocation(std::size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace kavro_engine {
+namespace {
+
+// Ids and names past the short-text buffer, so that any copy into a fresh text would allocate.
+std::string longText(const std::string& stem, int n)
+{
+    return stem + "-0123456789abcdef0123456789abcdef-" + std::to_string(n);
+}
+
+TimelineTrack makeTrack(const std::string& targetId, AnimatedProperty property, int n)
+{
+    TimelineTrack track;
+    track.id = longText("track", n);
+    track.objectId = targetId;
+    track.property = property;
+    for (int k = 0; k < 6; ++k) {
+        Keyframe key;
+        key.timeTick = k * 3000;
+        key.value = {0.1f * static_cast<float>(k), 0.2f, 0.3f, 0.5f};
+        key.outInterpolation = k % 2 ? "cubic" : "smooth";
+        track.keyframes.push_back(key);
+    }
+    return track;
+}
+
+Project makeProject()
+{
+    Project project;
+    normalizeDrawProfiles(project.settings);
+    AssetRecord mesh;
+    mesh.id = longText("asset-mesh", 0);
+    mesh.type = AssetKind::Obj;
+    AssetRecord tree;
+    tree.id = longText("asset-tree", 1);
+    tree.type = AssetKind::Procedural;
+    tree.generatorId = "arbaro-tree-generator-with-a-long-name";
+    project.assets = {mesh, tree};
+    ProgressiveDrawProfile treeProfile;
+    treeProfile.id = longText("profile", 2);
+    treeProfile.assetKinds = {"procedural:" + tree.generatorId};
+    treeProfile.fillMode = std::string(kFillModeAfterEdgesRemove);
+    project.settings.progressiveDrawProfiles.push_back(treeProfile);
+
+    Scene scene;
+    scene.id = longText("scene", 0);
+    scene.duration = 10.0f;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject object;
+        object.id = longText("object", i);
+        object.name = longText("Object name", i);
+        object.assetId = project.assets[static_cast<std::size_t>(i % 2)].id;
+        object.draw.pathOrder = "imported-order-with-long-name";
+        if (i % 3 == 0) setDrawOverride(object, DrawSettingField::Opacity, true);
+        EffectSettings effect;
+        effect.type = i % 2 ? "wobble" : "fly_away";
+        object.effects = {effect};
+        scene.objects.push_back(object);
+        scene.tracks.push_back(makeTrack(object.id, AnimatedProperty::Position, 3 * i));
+        scene.tracks.push_back(makeTrack(object.id, AnimatedProperty::Rotation, 3 * i + 1));
+        scene.tracks.push_back(makeTrack(object.id, AnimatedProperty::Opacity, 3 * i + 2));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SceneVisualLayer layer;
+        layer.id = longText("layer", i);
+        layer.name = longText("Layer name", i);
+        layer.assetId = longText("asset-depth", i);
+        layer.type = std::string(kDepthContourLayerType);
+        layer.duration = 10.0f;
+        scene.visualLayers.push_back(layer);
+        scene.tracks.push_back(makeTrack(layer.id, AnimatedProperty::VisualAmbient, 200 + i));
+    }
+    project.scenes = {scene};
+    SequenceEntry entry;
+    entry.sceneId = scene.id;
+    entry.startTick = 0;
+    project.sequence = {entry};
+    return project;
+}
+
+TEST(EvaluationReuse, SteadyFrameAllocatesNothingAndMatchesAFreshEvaluation)
+{
+    const Project project = makeProject();
+    SceneEvaluationCache cache;
+    SceneEvaluation evaluation;
+    evaluateSequenceAtTime(project, 0.25, cache, evaluation);
+    evaluateSequenceAtTime(project, 0.5, cache, evaluation);
+
+    gAllocations = 0;
+    gCounting = true;
+    evaluateSequenceAtTime(project, 1.75, cache, evaluation);
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+
+    ASSERT_EQ(evaluation.objects.size(), 40u);
+    ASSERT_EQ(evaluation.visualLayers.size(), 3u);
+    EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 1.75));
+}
+
+TEST(EvaluationReuse, IndexFollowsTrackEdits)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> edit;
+    };
+    const Case cases[] = {
+        {"disable", [](Scene& s) { s.tracks[0].enabled = false; }},
+        {"empty", [](Scene& s) { s.tracks[3].keyframes.clear(); }},
+        {"retarget", [](Scene& s) { s.tracks[1].objectId = s.objects[5].id; }},
+        {"append", [](Scene& s) { s.tracks.push_back(makeTrack(s.objects[7].id, AnimatedProperty::Scale, 999)); }},
+        {"remove", [](Scene& s) { s.tracks.erase(s.tracks.begin()); }},
+        {"reorder", [](Scene& s) { std::swap(s.tracks[0], s.tracks[2]); }},
+    };
+    for (const Case& c : cases) {
+        Project project = makeProject();
+        SceneEvaluationCache cache;
+        SceneEvaluation evaluation;
+        evaluateSequenceAtTime(project, 1.0, cache, evaluation);
+        c.edit(project.scenes[0]);
+        // Every disabled object's later sample stays in the reused record; a stale index would show.
+        evaluateSequenceAtTime(project, 1.0, cache, evaluation);
+        EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 1.0)) << c.name;
+    }
+}
+
+TEST(EvaluationReuse, TimesPastTheSequenceResetTheRecord)
+{
+    Project project = makeProject();
+    SceneEvaluationCache cache;
+    SceneEvaluation evaluation;
+    evaluateSequenceAtTime(project, 1.0, cache, evaluation);
+    project.sequence.clear();
+    project.scenes[0].enabled = false;
+    evaluateSequenceAtTime(project, 1.0, cache, evaluation);
+    EXPECT_TRUE(evaluation == SceneEvaluation{});
+}
+
+} // namespace
+} // namespace kavro_engine
