@@ -2,6 +2,7 @@
 
 #include "render/depth_contour_post_process.hpp"
 
+#include "render/pipeline_builder.hpp"
 #include "render/render_constants.hpp"
 #include "render/renderer_result.hpp"
 
@@ -13,6 +14,12 @@
 #include <unordered_set>
 
 namespace kavro_engine {
+namespace {
+
+constexpr const char* kPostPoolLabel = "vkCreateDescriptorPool depth contour post";
+constexpr const char* kPostSetLabel = "vkAllocateDescriptorSets depth contour post";
+
+} // namespace
 
 // --- Pure decisions ---
 
@@ -84,7 +91,7 @@ void DepthContourPostProcess::initialize(VkDevice device, VmaAllocator allocator
     sampler_ = sampler;
     shaderFolder_ = shaderFolder;
     createRenderPass();
-    addDescriptorPool();
+    addDescriptorPool(descriptorPools_, device_, kPostPoolLabel);
     createPipelines();
 }
 
@@ -114,9 +121,7 @@ void DepthContourPostProcess::destroy()
     destroyLayout(blurLayout_);
     destroyLayout(linesLayout_);
     destroyLayout(feedbackLayout_);
-    for (DescriptorPool& pool : descriptorPools_)
-        vkDestroyDescriptorPool(device_, pool.pool, nullptr);
-    descriptorPools_.clear();
+    destroyDescriptorPools(descriptorPools_, device_);
     if (renderPass_ != VK_NULL_HANDLE) vkDestroyRenderPass(device_, renderPass_, nullptr);
     renderPass_ = VK_NULL_HANDLE;
     vertices_.clear();
@@ -182,61 +187,6 @@ void DepthContourPostProcess::createRenderPass()
                         "vkCreateRenderPass depth contour post");
 }
 
-void DepthContourPostProcess::addDescriptorPool()
-{
-    const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kDepthContourSetsPerPool};
-    VkDescriptorPoolCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
-    info.maxSets = kDepthContourSetsPerPool;
-    info.poolSizeCount = 1;
-    info.pPoolSizes = &size;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    checkRendererResult(vkCreateDescriptorPool(device_, &info, nullptr, &pool),
-                        "vkCreateDescriptorPool depth contour post");
-    descriptorPools_.push_back({pool, 0});
-}
-
-// Takes a set from the first pool with room. A full pool (counted here, or reported by a driver
-// that fragments) is joined by a new one rather than failing the frame.
-VkDescriptorSet DepthContourPostProcess::allocateDescriptorSet(VkDescriptorPool& fromPool)
-{
-    for (std::size_t attempt = 0;; ++attempt) {
-        auto pool = std::find_if(descriptorPools_.begin(), descriptorPools_.end(),
-                                 [](const DescriptorPool& p) { return p.setsInUse < kDepthContourSetsPerPool; });
-        if (pool == descriptorPools_.end()) {
-            addDescriptorPool();
-            pool = descriptorPools_.end() - 1;
-        }
-        VkDescriptorSetAllocateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-        info.descriptorPool = pool->pool;
-        info.descriptorSetCount = 1;
-        info.pSetLayouts = &textureSetLayout_;
-        VkDescriptorSet set = VK_NULL_HANDLE;
-        const VkResult result = vkAllocateDescriptorSets(device_, &info, &set);
-        const bool poolFull = result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL;
-        if (poolFull && attempt == 0) {
-            pool->setsInUse = kDepthContourSetsPerPool;
-            continue;
-        }
-        checkRendererResult(result, "vkAllocateDescriptorSets depth contour post");
-        ++pool->setsInUse;
-        fromPool = pool->pool;
-        return set;
-    }
-}
-
-void DepthContourPostProcess::freeDescriptorSet(VkDescriptorPool pool, VkDescriptorSet set)
-{
-    for (DescriptorPool& entry : descriptorPools_) {
-        if (entry.pool != pool) continue;
-        vkFreeDescriptorSets(device_, pool, 1, &set);
-        if (entry.setsInUse > 0) --entry.setsInUse;
-        return;
-    }
-}
-
 VkShaderModule DepthContourPostProcess::createShaderModule(const std::vector<uint32_t>& code)
 {
     VkShaderModuleCreateInfo info{};
@@ -251,115 +201,24 @@ VkShaderModule DepthContourPostProcess::createShaderModule(const std::vector<uin
 
 namespace {
 
-VkPipelineLayout createPipelineLayout(VkDevice device, VkDescriptorSetLayout setLayout, uint32_t setCount,
-                                      uint32_t pushBytes, const char* label)
+// The additive line pass reads ContourLineVertex; the full-screen passes have no vertex input.
+const VertexInputLayout& contourLineInput()
 {
-    const VkDescriptorSetLayout setLayouts[3] = {setLayout, setLayout, setLayout};
-    const VkPushConstantRange range{VK_SHADER_STAGE_FRAGMENT_BIT, 0, pushBytes};
-    VkPipelineLayoutCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    info.setLayoutCount = setCount;
-    info.pSetLayouts = setCount > 0 ? setLayouts : nullptr;
-    info.pushConstantRangeCount = pushBytes > 0 ? 1u : 0u;
-    info.pPushConstantRanges = pushBytes > 0 ? &range : nullptr;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    checkRendererResult(vkCreatePipelineLayout(device, &info, nullptr, &layout), label);
-    return layout;
+    static const VertexInputLayout input{sizeof(ContourLineVertex),
+                                         {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
+                                          vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8)}};
+    return input;
 }
 
-struct PipelineRecipe {
-    VkShaderModule vertex = VK_NULL_HANDLE;
-    VkShaderModule fragment = VK_NULL_HANDLE;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    bool lineVertices = false; // ContourLineVertex input and additive blending
-    const char* label = "";
-};
-
-VkPipeline createPostPipeline(VkDevice device, VkRenderPass renderPass, const PipelineRecipe& recipe)
+VkPipeline createPostPipeline(VkDevice device, VkRenderPass renderPass, VkShaderModule vertex,
+                              VkShaderModule fragment, VkPipelineLayout layout, bool lineVertices, const char* label)
 {
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = recipe.vertex;
-    stages[0].pName = "main";
-    stages[1] = stages[0];
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = recipe.fragment;
-
-    const VkVertexInputBindingDescription binding{0, sizeof(ContourLineVertex), VK_VERTEX_INPUT_RATE_VERTEX};
-    const VkVertexInputAttributeDescription attributes[2] = {
-        {0, 0, VK_FORMAT_R32G32_SFLOAT, 0},
-        {1, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 8},
-    };
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    if (recipe.lineVertices) {
-        vertexInput.vertexBindingDescriptionCount = 1;
-        vertexInput.pVertexBindingDescriptions = &binding;
-        vertexInput.vertexAttributeDescriptionCount = 2;
-        vertexInput.pVertexAttributeDescriptions = attributes;
-    }
-
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-
-    VkPipelineViewportStateCreateInfo viewport{};
-    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-
-    VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask =
-        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    if (recipe.lineVertices) {
-        blend.blendEnable = VK_TRUE;
-        blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.colorBlendOp = VK_BLEND_OP_ADD;
-        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.alphaBlendOp = VK_BLEND_OP_ADD;
-    }
-    VkPipelineColorBlendStateCreateInfo colorBlend{};
-    colorBlend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    colorBlend.attachmentCount = 1;
-    colorBlend.pAttachments = &blend;
-
-    const VkDynamicState dynamicStates[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{};
-    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pColorBlendState = &colorBlend;
-    info.pDynamicState = &dynamic;
-    info.layout = recipe.layout;
-    info.renderPass = renderPass;
-    info.subpass = 0;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    checkRendererResult(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline), recipe.label);
-    return pipeline;
+    PipelineDescription d;
+    d.input = lineVertices ? &contourLineInput() : nullptr;
+    d.blend = lineVertices ? PipelineBlend::Additive : PipelineBlend::None;
+    d.renderPass = renderPass;
+    d.layout = layout;
+    return createGraphicsPipeline(device, vertex, fragment, d, label);
 }
 
 } // namespace
@@ -377,21 +236,19 @@ void DepthContourPostProcess::createPipelines()
     try {
         for (const std::vector<uint32_t>& words : code)
             modules.push_back(createShaderModule(words));
-        feedbackLayout_ = createPipelineLayout(device_, textureSetLayout_, 3, kDepthContourParamsBytes,
-                                               "vkCreatePipelineLayout depth contour feedback");
-        blurLayout_ = createPipelineLayout(device_, textureSetLayout_, 1, kDepthContourBlurPushBytes,
+        const VkDescriptorSetLayout set = textureSetLayout_;
+        feedbackLayout_ = createPipelineLayout(device_, {set, set, set}, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                               kDepthContourParamsBytes, "vkCreatePipelineLayout depth contour feedback");
+        blurLayout_ = createPipelineLayout(device_, {set}, VK_SHADER_STAGE_FRAGMENT_BIT, kDepthContourBlurPushBytes,
                                            "vkCreatePipelineLayout depth contour blur");
-        linesLayout_ =
-            createPipelineLayout(device_, textureSetLayout_, 0, 0, "vkCreatePipelineLayout depth contour lines");
-        feedbackPipeline_ = createPostPipeline(
-            device_, renderPass_,
-            {modules[0], modules[1], feedbackLayout_, false, "vkCreateGraphicsPipelines depth contour feedback"});
-        blurPipeline_ = createPostPipeline(
-            device_, renderPass_,
-            {modules[0], modules[2], blurLayout_, false, "vkCreateGraphicsPipelines depth contour blur"});
-        linesPipeline_ = createPostPipeline(
-            device_, renderPass_,
-            {modules[3], modules[4], linesLayout_, true, "vkCreateGraphicsPipelines depth contour lines"});
+        linesLayout_ = createPipelineLayout(device_, {}, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                            "vkCreatePipelineLayout depth contour lines");
+        feedbackPipeline_ = createPostPipeline(device_, renderPass_, modules[0], modules[1], feedbackLayout_, false,
+                                               "vkCreateGraphicsPipelines depth contour feedback");
+        blurPipeline_ = createPostPipeline(device_, renderPass_, modules[0], modules[2], blurLayout_, false,
+                                           "vkCreateGraphicsPipelines depth contour blur");
+        linesPipeline_ = createPostPipeline(device_, renderPass_, modules[3], modules[4], linesLayout_, true,
+                                            "vkCreateGraphicsPipelines depth contour lines");
     } catch (...) {
         for (VkShaderModule module : modules)
             vkDestroyShaderModule(device_, module, nullptr);
@@ -441,7 +298,10 @@ void DepthContourPostProcess::createTargetImage(DepthContourImage& image, int32_
     checkRendererResult(vkCreateFramebuffer(device_, &framebufferInfo, nullptr, &image.framebuffer),
                         "vkCreateFramebuffer depth contour post");
 
-    image.descriptorSet = allocateDescriptorSet(image.descriptorPool);
+    const DescriptorAllocation allocation = allocateDescriptorSet(descriptorPools_, device_, textureSetLayout_,
+                                                                  kPostPoolLabel, kPostSetLabel);
+    image.descriptorSet = allocation.set;
+    image.descriptorPool = allocation.pool;
     VkDescriptorImageInfo descriptorImage{sampler_, image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkWriteDescriptorSet write{};
     write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
@@ -466,7 +326,7 @@ void DepthContourPostProcess::ensureLayerTargets(DepthContourLayerTargets& targe
 void DepthContourPostProcess::destroyLayerTargets(DepthContourLayerTargets& targets)
 {
     for (DepthContourImage& image : targets.images) {
-        if (image.descriptorSet != VK_NULL_HANDLE) freeDescriptorSet(image.descriptorPool, image.descriptorSet);
+        freeDescriptorSet(descriptorPools_, device_, {image.descriptorSet, image.descriptorPool});
         if (image.framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(device_, image.framebuffer, nullptr);
         if (image.view != VK_NULL_HANDLE) vkDestroyImageView(device_, image.view, nullptr);
         if (image.image != VK_NULL_HANDLE) vmaDestroyImage(allocator_, image.image, image.allocation);

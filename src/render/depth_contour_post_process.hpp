@@ -7,6 +7,7 @@
 
 #include "render/depth_contour_layer_input.hpp"
 #include "render/depth_contour_lines.hpp"
+#include "render/descriptor_pools.hpp"
 #include "render/frame_retirement.hpp"
 #include "render/render_constants.hpp"
 
@@ -107,15 +108,11 @@ public:
     void destroy();
 
     // Descriptor pools in use; a pool joins whenever the existing ones are full.
-    std::size_t descriptorPoolCount() const { return descriptorPools_.size(); }
+    std::size_t descriptorPoolCount() const { return descriptorPools_.pools.size(); }
     // Targets waiting for their frame slot to come round again.
     std::size_t retiredTargetCount() const;
 
 private:
-    struct DescriptorPool {
-        VkDescriptorPool pool = VK_NULL_HANDLE;
-        uint32_t setsInUse = 0;
-    };
     struct WorkItem {
         const DepthContourLayerInput* input = nullptr;
         DepthContourLayerTargets* targets = nullptr;
@@ -127,9 +124,6 @@ private:
     };
 
     void createRenderPass();
-    void addDescriptorPool();
-    VkDescriptorSet allocateDescriptorSet(VkDescriptorPool& fromPool);
-    void freeDescriptorSet(VkDescriptorPool pool, VkDescriptorSet set);
     void createPipelines();
     VkShaderModule createShaderModule(const std::vector<uint32_t>& code);
     void createTargetImage(DepthContourImage& image, int32_t width, int32_t height);
@@ -149,7 +143,7 @@ private:
     std::filesystem::path shaderFolder_;
     VkFormat targetFormat_ = VK_FORMAT_R16G16B16A16_SFLOAT;
     VkRenderPass renderPass_ = VK_NULL_HANDLE;
-    std::vector<DescriptorPool> descriptorPools_;
+    DescriptorPools descriptorPools_{kDepthContourSetsPerPool, {}};
     VkPipelineLayout feedbackLayout_ = VK_NULL_HANDLE;
     VkPipeline feedbackPipeline_ = VK_NULL_HANDLE;
     VkPipelineLayout blurLayout_ = VK_NULL_HANDLE;

@@ -37,6 +37,8 @@ void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physi
 
     frameVertexBuffers.clear();
     frameVertexBuffers.resize(frameSlotCount);
+    previewVertexBuffers.clear();
+    previewVertexBuffers.resize(frameSlotCount);
 
     createCanvasPipeline();
     createFillPipeline(true, true, fillPipeline);
@@ -72,7 +74,11 @@ void KavroRenderer::createAllPipelines()
 void KavroRenderer::rebuildPipelines(VkRenderPass mainRenderPass, VkFormat format, uint32_t samples)
 {
     if (device == VK_NULL_HANDLE) return;
-    // The offscreen targets of thumbnails and picks are dropped here once they exist.
+    destroyThumbnailTarget();
+    // A thumbnail recorded into the dropped target is recorded again into a new one.
+    thumbnailRecorded = false;
+    destroyPickTarget();
+    dropPendingPick();
     dropScreenshot();
     destroyPipelines();
     renderPass = mainRenderPass;
@@ -85,8 +91,19 @@ void KavroRenderer::shutdown() noexcept
 {
     if (device == VK_NULL_HANDLE) return;
     // The device is idle: everything retired for later frames can go now.
-    retiredBuffers.releaseAll();
+    if (activeThumbnail.has_value() && thumbnailRecorded) {
+        try {
+            finishThumbnail();
+        } catch (...) {
+            dropThumbnail();
+        }
+    }
+    dropThumbnail();
     dropScreenshot();
+    destroyPickTarget();
+    dropPendingPick();
+    thumbnailQueue.clear();
+    retiredBuffers.releaseAll();
     destroyBuffer(screenshotVertexBuffer);
     for (GpuBuffer& buffer : frameVertexBuffers)
         destroyBuffer(buffer);
@@ -96,7 +113,8 @@ void KavroRenderer::shutdown() noexcept
     for (auto& [key, entry] : fillMeshes)
         destroyBuffer(entry.buffer);
     fillMeshes.clear();
-    destroyBuffer(previewVertexBuffer);
+    for (GpuBuffer& buffer : previewVertexBuffers)
+        destroyBuffer(buffer);
 
     destroyPipelines();
     depthLayerFrames.clear();

@@ -12,14 +12,17 @@
 #include "render/frame_retirement.hpp"
 #include "render/gpu_buffer.hpp"
 #include "render/offscreen_target.hpp"
+#include "render/preview_pick.hpp"
 #include "render/render_constants.hpp"
 #include "render/texture_cache.hpp"
+#include "render/thumbnail_request.hpp"
 #include "render/viewport_rect.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +37,8 @@ class PreviewMeshCache;
 struct MeshDrawItem;
 struct SceneGeometry;
 struct DrawPushConstants;
+struct AssetPreviewVulkanRequest;
+struct GizmoVertex;
 
 // The one pending screenshot: the PNG to write and the rectangle the scene is drawn into, whose
 // width and height (truncated) are the picture's size.
@@ -124,8 +129,9 @@ public:
     std::vector<GpuBuffer> frameVertexBuffers; // one per frame slot after initialisation
     std::unordered_map<std::string, EdgeMeshBuffers> edgeMeshes;
     std::unordered_map<std::string, FillMeshBuffers> fillMeshes;
-    GpuBuffer previewVertexBuffer;
-    // Offscreen thumbnails, screenshots and preview picks join here with their own members.
+    // The asset preview's gizmo and marker lines, one buffer per frame slot: an earlier frame in
+    // flight may still read the lines it was recorded with.
+    std::vector<GpuBuffer> previewVertexBuffers;
     TextureCache textureCache;
     DepthContourPostProcess depthContour;
 
@@ -189,6 +195,56 @@ public:
     bool preloaded = false;
     // ===== end of scene draw, preload and screenshots =====
 
+    // ===== Offscreen thumbnails, preview picks and the asset preview =====
+    // (kavro_renderer_thumbnail.cpp, kavro_renderer_preview_pick.cpp, kavro_renderer_asset_preview.cpp)
+
+    // Queues a PNG of the mesh drawn with the program's fills and edges. False when refused (no
+    // output, no vertices or no triangles); true when queued or already queued or active.
+    bool requestThumbnail(const std::string& key, const PreviewMesh& mesh, const std::filesystem::path& output,
+                          bool flipY, bool edges, float poseX, float poseY, float poseZ, void* context);
+    // Before the frame's main render pass: records at most one thumbnail; true when it did.
+    bool recordThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    // After the frame's submission: reads the recorded thumbnail back and writes its PNG; true when
+    // written, and then lastThumbnailKey and lastThumbnailContext name it.
+    bool finishThumbnail();
+    void ensureThumbnailTarget();
+    void destroyThumbnailTarget();
+
+    // After the frame's main render pass: renders the previewed mesh into the pick target and
+    // copies the window around the click; true when recorded.
+    bool recordPreviewPick(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request);
+    // After the submission: the answer of the recorded (or failed) pick, else nothing.
+    std::optional<PreviewPick> readPreviewPick();
+    void ensurePreviewPickTarget(uint32_t width, uint32_t height);
+    void destroyPickTarget();
+
+    // Inside the main render pass: the request's mesh fitted into its rectangle (framebuffer
+    // pixels), with edges, the rotation gizmo and the calibration markers as asked.
+    void drawAssetPreview(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request,
+                          uint32_t frameSlot);
+
+    std::deque<ThumbnailRequest> thumbnailQueue;
+    std::optional<ThumbnailRequest> activeThumbnail;
+    ThumbnailTarget thumbnailTarget;
+    bool thumbnailRecorded = false;
+    std::string lastThumbnailKey;
+    void* lastThumbnailContext = nullptr;
+    // The thumbnail's own mesh streams: the scene draw keys its streams by asset id as thumbnails
+    // do, and sharing one entry would rebuild it back and forth between two meshes every frame.
+    FillMeshBuffers thumbnailFill;
+    EdgeMeshBuffers thumbnailEdges;
+    PickTarget pickTarget;
+    std::optional<PendingPreviewPick> pendingPick;
+    bool pickRecorded = false;
+    bool pickFailed = false;
+    uint64_t pickTriangleCount = 0;
+    const PreviewMesh* pickMesh = nullptr;
+    uint32_t pickWindowWidth = 0;
+    uint32_t pickWindowHeight = 0;
+    uint32_t pickPixelX = 0;
+    uint32_t pickPixelY = 0;
+    // ===== end of thumbnails, picks and the asset preview =====
+
     uint32_t frameSlotCount = kDefaultFrameSlotCount;
     uint32_t currentFrameSlot = 0;
     FrameRetirement retiredBuffers; // mesh buffers replaced while frames may still draw from them
@@ -212,6 +268,29 @@ private:
                                 const std::filesystem::path& projectDirectory, const std::string& assetId,
                                 PreviewMeshCache& meshCache, uint32_t frameSlot);
     void dropScreenshot();
+    // The device, pass and formats an offscreen target of this renderer is built for.
+    OffscreenTargetSpec offscreenTargetSpec() const;
+    // After the device is idle: the target's pixels as straight-alpha RGBA8 written to the PNG.
+    // Throws the label followed by " failed" when the readback cannot be invalidated.
+    bool writeOffscreenPng(const OffscreenTarget& target, const std::filesystem::path& output,
+                           const char* invalidateLabel);
+    void dropThumbnail();
+    // The cached stream of an entry, rebuilt when its mesh, generation or element count changed.
+    EdgeMeshBuffers& refreshEdgeMesh(EdgeMeshBuffers& entry, const PreviewMesh& mesh);
+    FillMeshBuffers& refreshFillMesh(FillMeshBuffers& entry, const PreviewMesh& mesh);
+    void dropPendingPick();
+    // Untextured then textured fill runs of one mesh (outline-material runs only when asked).
+    void drawFillBatches(VkCommandBuffer commandBuffer, const FillMeshBuffers& fill, const PreviewMesh& mesh,
+                         const std::vector<CachedTexture*>& textures, const DrawPushConstants& block,
+                         bool outlineMaterials);
+    void drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges, const DrawPushConstants& block);
+    // The 160-byte block to the vertex and fragment stages of a mesh pipeline's layout.
+    void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
+    std::vector<CachedTexture*> fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
+                                                  const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
+                                                  uint32_t frameSlot);
+    void drawPreviewLines(VkCommandBuffer commandBuffer, uint32_t frameSlot, const std::vector<GizmoVertex>& lines,
+                          float width, float height);
     // Moves the buffer's handles into the current slot's release list and empties the record.
     void retireBuffer(GpuBuffer& buffer);
 };

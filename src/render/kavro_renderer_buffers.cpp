@@ -44,7 +44,16 @@ void KavroRenderer::retireBuffer(GpuBuffer& buffer)
 
 EdgeMeshBuffers& KavroRenderer::uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh)
 {
-    EdgeMeshBuffers& entry = edgeMeshes[key];
+    return refreshEdgeMesh(edgeMeshes[key], mesh);
+}
+
+FillMeshBuffers& KavroRenderer::uploadFillMesh(const std::string& key, const PreviewMesh& mesh)
+{
+    return refreshFillMesh(fillMeshes[key], mesh);
+}
+
+EdgeMeshBuffers& KavroRenderer::refreshEdgeMesh(EdgeMeshBuffers& entry, const PreviewMesh& mesh)
+{
     if (entry.mesh == &mesh && entry.generation == mesh.generation && entry.edgeCount == mesh.edges.size())
         return entry;
     retireBuffer(entry.buffer);
@@ -62,9 +71,8 @@ EdgeMeshBuffers& KavroRenderer::uploadEdgeMesh(const std::string& key, const Pre
     return entry;
 }
 
-FillMeshBuffers& KavroRenderer::uploadFillMesh(const std::string& key, const PreviewMesh& mesh)
+FillMeshBuffers& KavroRenderer::refreshFillMesh(FillMeshBuffers& entry, const PreviewMesh& mesh)
 {
-    FillMeshBuffers& entry = fillMeshes[key];
     if (entry.mesh == &mesh && entry.generation == mesh.generation && entry.triangleCount == mesh.triangles.size())
         return entry;
     retireBuffer(entry.buffer);

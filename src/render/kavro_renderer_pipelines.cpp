@@ -3,6 +3,7 @@
 
 #include "render/kavro_renderer.hpp"
 
+#include "render/pipeline_builder.hpp"
 #include "render/renderer_result.hpp"
 #include "render/spirv_file.hpp"
 #include "render/vertex_formats.hpp"
@@ -38,71 +39,49 @@ struct ShaderPair {
     }
 };
 
-struct VertexInput {
-    uint32_t stride = 0;
-    std::vector<VkVertexInputAttributeDescription> attributes;
-};
-
-struct PipelineDescription {
-    const VertexInput* input = nullptr; // null: no bindings and no attributes
-    VkPrimitiveTopology topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkCullModeFlags cullMode = VK_CULL_MODE_NONE;
-    VkFrontFace frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    bool depthTest = false;
-    bool blend = true;
-    VkRenderPass renderPass = VK_NULL_HANDLE;
-    VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-};
-
-VkVertexInputAttributeDescription attribute(uint32_t location, VkFormat format, uint32_t offset)
+const VertexInputLayout& canvasInput()
 {
-    return {location, 0, format, offset};
-}
-
-const VertexInput& canvasInput()
-{
-    static const VertexInput input{sizeof(CanvasVertex),
-                                   {attribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
-                                    attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
-                                    attribute(2, VK_FORMAT_R32G32_SFLOAT, 24), attribute(3, VK_FORMAT_R32_SFLOAT, 32)}};
+    static const VertexInputLayout input{sizeof(CanvasVertex),
+                                   {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
+                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
+                                    vertexAttribute(2, VK_FORMAT_R32G32_SFLOAT, 24), vertexAttribute(3, VK_FORMAT_R32_SFLOAT, 32)}};
     return input;
 }
 
-const VertexInput& texturedInput()
+const VertexInputLayout& texturedInput()
 {
-    static const VertexInput input{sizeof(CanvasVertex),
-                                   {attribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
-                                    attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
-                                    attribute(2, VK_FORMAT_R32G32_SFLOAT, 24)}};
+    static const VertexInputLayout input{sizeof(CanvasVertex),
+                                   {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
+                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
+                                    vertexAttribute(2, VK_FORMAT_R32G32_SFLOAT, 24)}};
     return input;
 }
 
-const VertexInput& fillInput()
+const VertexInputLayout& fillInput()
 {
-    static const VertexInput input{sizeof(FillVertex),
-                                   {attribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
-                                    attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
-                                    attribute(2, VK_FORMAT_R32G32B32A32_SFLOAT, 28),
-                                    attribute(3, VK_FORMAT_R32G32_SFLOAT, 44), attribute(4, VK_FORMAT_R32_UINT, 52)}};
+    static const VertexInputLayout input{sizeof(FillVertex),
+                                   {vertexAttribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
+                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
+                                    vertexAttribute(2, VK_FORMAT_R32G32B32A32_SFLOAT, 28),
+                                    vertexAttribute(3, VK_FORMAT_R32G32_SFLOAT, 44), vertexAttribute(4, VK_FORMAT_R32_UINT, 52)}};
     return input;
 }
 
-const VertexInput& edgeInput()
+const VertexInputLayout& edgeInput()
 {
-    static const VertexInput input{sizeof(EdgeVertex),
-                                   {attribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
-                                    attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
-                                    attribute(2, VK_FORMAT_R32G32B32_SFLOAT, 28),
-                                    attribute(3, VK_FORMAT_R32_SFLOAT, 40), attribute(4, VK_FORMAT_R32_SFLOAT, 44)}};
+    static const VertexInputLayout input{sizeof(EdgeVertex),
+                                   {vertexAttribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
+                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
+                                    vertexAttribute(2, VK_FORMAT_R32G32B32_SFLOAT, 28),
+                                    vertexAttribute(3, VK_FORMAT_R32_SFLOAT, 40), vertexAttribute(4, VK_FORMAT_R32_SFLOAT, 44)}};
     return input;
 }
 
-const VertexInput& gizmoInput()
+const VertexInputLayout& gizmoInput()
 {
-    static const VertexInput input{
+    static const VertexInputLayout input{
         sizeof(GizmoVertex),
-        {attribute(0, VK_FORMAT_R32G32_SFLOAT, 0), attribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8)}};
+        {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0), vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8)}};
     return input;
 }
 
@@ -115,94 +94,6 @@ VkSampleCountFlagBits sampleBits(uint32_t samples)
     case 16: return VK_SAMPLE_COUNT_16_BIT;
     default: return VK_SAMPLE_COUNT_1_BIT;
     }
-}
-
-VkPipelineLayout createLayout(VkDevice device, const std::vector<VkDescriptorSetLayout>& sets,
-                              VkShaderStageFlags pushStages, uint32_t pushSize, const char* label)
-{
-    VkPushConstantRange range{pushStages, 0, pushSize};
-    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    info.setLayoutCount = static_cast<uint32_t>(sets.size());
-    info.pSetLayouts = sets.data();
-    info.pushConstantRangeCount = 1;
-    info.pPushConstantRanges = &range;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    checkRendererResult(vkCreatePipelineLayout(device, &info, nullptr, &layout), label);
-    return layout;
-}
-
-VkPipeline createGraphicsPipeline(VkDevice device, const ShaderPair& shaders, const PipelineDescription& d,
-                                  const char* label)
-{
-    VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                 {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = shaders.vertex;
-    stages[0].pName = "main";
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = shaders.fragment;
-    stages[1].pName = "main";
-
-    VkVertexInputBindingDescription binding{0, d.input ? d.input->stride : 0, VK_VERTEX_INPUT_RATE_VERTEX};
-    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    if (d.input) {
-        vertexInput.vertexBindingDescriptionCount = 1;
-        vertexInput.pVertexBindingDescriptions = &binding;
-        vertexInput.vertexAttributeDescriptionCount = static_cast<uint32_t>(d.input->attributes.size());
-        vertexInput.pVertexAttributeDescriptions = d.input->attributes.data();
-    }
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = d.topology;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = d.cullMode;
-    raster.frontFace = d.frontFace;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = d.samples;
-    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    depth.depthTestEnable = d.depthTest ? VK_TRUE : VK_FALSE;
-    depth.depthWriteEnable = d.depthTest ? VK_TRUE : VK_FALSE;
-    depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
-    depth.maxDepthBounds = 1.0f;
-    VkPipelineColorBlendAttachmentState attachment{};
-    attachment.blendEnable = d.blend ? VK_TRUE : VK_FALSE;
-    attachment.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-    attachment.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    attachment.colorBlendOp = VK_BLEND_OP_ADD;
-    attachment.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-    attachment.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    attachment.alphaBlendOp = VK_BLEND_OP_ADD;
-    attachment.colorWriteMask =
-        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    blend.attachmentCount = 1;
-    blend.pAttachments = &attachment;
-    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depth;
-    info.pColorBlendState = &blend;
-    info.pDynamicState = &dynamic;
-    info.layout = d.layout;
-    info.renderPass = d.renderPass;
-    info.subpass = 0;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    checkRendererResult(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline), label);
-    return pipeline;
 }
 
 template <typename Handle, typename Destroy> void destroyHandle(VkDevice device, Handle& handle, Destroy destroy)
@@ -229,20 +120,20 @@ ShaderPair loadShaderPair(KavroRenderer& renderer, std::string_view vertexFile, 
 void KavroRenderer::createCanvasPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kCanvasVertexShader, kCanvasFragmentShader);
-    canvasLayout = createLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kCanvasPushSize, "vkCreatePipelineLayout");
+    canvasLayout = createPipelineLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kCanvasPushSize, "vkCreatePipelineLayout");
     PipelineDescription d;
     d.input = &canvasInput();
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = canvasLayout;
-    canvasPipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines");
+    canvasPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines");
 }
 
 void KavroRenderer::createFillPipeline(bool depthTest, bool doubleSided, VkPipeline& pipeline)
 {
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kFillFragmentShader);
     if (fillLayout == VK_NULL_HANDLE)
-        fillLayout = createLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout fill");
+        fillLayout = createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout fill");
     PipelineDescription d;
     d.input = &fillInput();
     d.cullMode = doubleSided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
@@ -251,14 +142,14 @@ void KavroRenderer::createFillPipeline(bool depthTest, bool doubleSided, VkPipel
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = fillLayout;
-    pipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines fill");
+    pipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines fill");
 }
 
 void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, VkPipeline& pipeline)
 {
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kModelFillFragmentShader);
     if (modelFillLayout == VK_NULL_HANDLE)
-        modelFillLayout = createLayout(device, {textureCache.descriptorSetLayout}, kVertexAndFragment, kDrawPushSize,
+        modelFillLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, kVertexAndFragment, kDrawPushSize,
                                        "vkCreatePipelineLayout model fill");
     PipelineDescription d;
     d.input = &fillInput();
@@ -268,71 +159,63 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = modelFillLayout;
-    pipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines model fill");
+    pipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines model fill");
 }
 
 void KavroRenderer::createEdgePipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kEdgeVertexShader, kEdgeFragmentShader);
-    edgeLayout = createLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout edge");
+    edgeLayout = createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout edge");
     PipelineDescription d;
     d.input = &edgeInput();
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = edgeLayout;
-    edgePipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines edge");
+    edgePipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines edge");
 }
 
 void KavroRenderer::createGizmoPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kGizmoVertexShader, kGizmoFragmentShader);
-    gizmoLayout = createLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize, "vkCreatePipelineLayout gizmo");
+    gizmoLayout = createPipelineLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize, "vkCreatePipelineLayout gizmo");
     PipelineDescription d;
     d.input = &gizmoInput();
     d.topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = gizmoLayout;
-    gizmoPipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines gizmo");
+    gizmoPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines gizmo");
 }
 
 void KavroRenderer::createTexturePipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kTextureVertexShader, kTextureFragmentShader);
-    textureLayout = createLayout(device, {textureCache.descriptorSetLayout}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize,
+    textureLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize,
                                  "vkCreatePipelineLayout texture");
     PipelineDescription d;
     d.input = &texturedInput();
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = textureLayout;
-    texturePipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines texture");
+    texturePipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines texture");
 }
 
 void KavroRenderer::createDepthContourPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kDepthContourVertexShader, kDepthContourFragmentShader);
     depthContourLayout =
-        createLayout(device, {textureCache.descriptorSetLayout, textureCache.descriptorSetLayout},
+        createPipelineLayout(device, {textureCache.descriptorSetLayout, textureCache.descriptorSetLayout},
                      VK_SHADER_STAGE_FRAGMENT_BIT, kDrawPushSize, "vkCreatePipelineLayout depth contour");
     PipelineDescription d;
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = depthContourLayout;
-    depthContourPipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines depth contour");
+    depthContourPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines depth contour");
 }
 
 void KavroRenderer::createPreviewPickPipeline()
 {
-    pickDepthFormat = VK_FORMAT_UNDEFINED;
-    for (VkFormat candidate : {VK_FORMAT_D32_SFLOAT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM}) {
-        VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(physicalDevice, candidate, &properties);
-        if (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) {
-            pickDepthFormat = candidate;
-            break;
-        }
-    }
+    pickDepthFormat = findOffscreenDepthFormat(physicalDevice);
     if (pickDepthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error(std::string(kNoPickDepthFormatMessage));
 
     VkAttachmentDescription attachments[2]{};
@@ -383,17 +266,17 @@ void KavroRenderer::createPreviewPickPipeline()
                         "vkCreateRenderPass preview pick");
 
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kPickFragmentShader);
-    pickLayout = createLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout preview pick");
+    pickLayout = createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout preview pick");
     PipelineDescription d;
     d.input = &fillInput();
     d.frontFace = VK_FRONT_FACE_CLOCKWISE;
     d.depthTest = true;
-    d.blend = false; // the target holds unsigned integers
+    d.blend = PipelineBlend::None; // the target holds unsigned integers
     d.renderPass = pickRenderPass;
     d.layout = pickLayout;
-    pickPipeline = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines preview pick");
+    pickPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines preview pick");
     d.cullMode = VK_CULL_MODE_BACK_BIT;
-    pickPipelineCulled = createGraphicsPipeline(device, shaders, d, "vkCreateGraphicsPipelines preview pick");
+    pickPipelineCulled = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines preview pick");
 }
 
 void KavroRenderer::destroyPipelines()

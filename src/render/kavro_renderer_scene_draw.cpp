@@ -166,18 +166,34 @@ void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawI
     if (fillPipeline == VK_NULL_HANDLE && modelFillPipeline == VK_NULL_HANDLE) return;
     const FillMeshBuffers& fill = uploadFillMesh(item.assetId, *item.mesh);
     if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
-
-    std::vector<CachedTexture*> textures(fill.batches.size(), nullptr);
-    std::vector<bool> hasTexture(fill.batches.size(), false);
-    for (size_t i = 0; i < fill.batches.size(); ++i) {
-        textures[i] = uploadMaterialTexture(item.assetId, *item.mesh, static_cast<int>(fill.batches[i].materialIndex),
-                                            commandBuffer, static_cast<uint32_t>(frameIndex));
-        hasTexture[i] = textures[i] != nullptr && textures[i]->descriptorSet != VK_NULL_HANDLE;
-    }
+    const std::vector<CachedTexture*> textures =
+        fillBatchTextures(item.assetId, *item.mesh, fill, commandBuffer, static_cast<uint32_t>(frameIndex));
     const DrawPushConstants materialBlock =
         materialPushConstants(block, item.modelFillOpacity, item.hasTextFillColor ? &item.textFillColor : nullptr);
+    drawFillBatches(commandBuffer, fill, *item.mesh, textures, materialBlock, outlineMaterials);
+}
+
+std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
+                                                             const FillMeshBuffers& fill,
+                                                             VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    std::vector<CachedTexture*> textures(fill.batches.size(), nullptr);
+    for (size_t i = 0; i < fill.batches.size(); ++i)
+        textures[i] =
+            uploadMaterialTexture(key, mesh, static_cast<int>(fill.batches[i].materialIndex), commandBuffer, frameSlot);
+    return textures;
+}
+
+void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMeshBuffers& fill,
+                                    const PreviewMesh& mesh, const std::vector<CachedTexture*>& textures,
+                                    const DrawPushConstants& block, bool outlineMaterials)
+{
+    if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
+    std::vector<bool> hasTexture(fill.batches.size(), false);
+    for (size_t i = 0; i < fill.batches.size() && i < textures.size(); ++i)
+        hasTexture[i] = textures[i] != nullptr && textures[i]->descriptorSet != VK_NULL_HANDLE;
     const std::vector<MaterialDraw> draws =
-        planMaterialDraws(fill.batches, *item.mesh, hasTexture, modelFillPipeline != VK_NULL_HANDLE, outlineMaterials);
+        planMaterialDraws(fill.batches, mesh, hasTexture, modelFillPipeline != VK_NULL_HANDLE, outlineMaterials);
     for (const MaterialDraw& draw : draws) {
         const FillBatch& batch = fill.batches[draw.batch];
         VkPipelineLayout layout = VK_NULL_HANDLE;
@@ -196,7 +212,7 @@ void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawI
         if (draw.textured)
             vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1,
                                     &textures[draw.batch]->descriptorSet, 0, nullptr);
-        vkCmdPushConstants(commandBuffer, layout, kVertexAndFragment, 0, sizeof(materialBlock), &materialBlock);
+        pushDrawBlock(commandBuffer, layout, block);
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commandBuffer, 0, 1, &fill.buffer.buffer, &offset);
         vkCmdDraw(commandBuffer, static_cast<uint32_t>(batch.vertexCount), 1, static_cast<uint32_t>(batch.firstVertex),
@@ -208,13 +224,24 @@ void KavroRenderer::drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawI
                                   const DrawPushConstants& block)
 {
     if (item.mesh->edges.empty() || edgePipeline == VK_NULL_HANDLE) return;
-    const EdgeMeshBuffers& edges = uploadEdgeMesh(item.assetId, *item.mesh);
-    if (edges.vertexCount == 0 || edges.buffer.buffer == VK_NULL_HANDLE) return;
+    drawEdgeStream(commandBuffer, uploadEdgeMesh(item.assetId, *item.mesh), block);
+}
+
+void KavroRenderer::drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges,
+                                   const DrawPushConstants& block)
+{
+    if (edgePipeline == VK_NULL_HANDLE || edges.vertexCount == 0 || edges.buffer.buffer == VK_NULL_HANDLE) return;
     vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, edgePipeline);
-    vkCmdPushConstants(commandBuffer, edgeLayout, kVertexAndFragment, 0, sizeof(block), &block);
+    pushDrawBlock(commandBuffer, edgeLayout, block);
     const VkDeviceSize offset = 0;
     vkCmdBindVertexBuffers(commandBuffer, 0, 1, &edges.buffer.buffer, &offset);
     vkCmdDraw(commandBuffer, static_cast<uint32_t>(edges.vertexCount), 1, 0, 0);
+}
+
+void KavroRenderer::pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout,
+                                  const DrawPushConstants& block)
+{
+    vkCmdPushConstants(commandBuffer, layout, kVertexAndFragment, 0, sizeof(block), &block);
 }
 
 } // namespace kavro_engine

@@ -8,7 +8,6 @@
 #include "render/png_writer.hpp"
 #include "render/renderer_result.hpp"
 
-#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -33,14 +32,7 @@ void KavroRenderer::ensureScreenshotTarget(uint32_t width, uint32_t height)
     if (screenshotTarget.framebuffer != VK_NULL_HANDLE && screenshotTarget.width == width &&
         screenshotTarget.height == height)
         return;
-    OffscreenTargetSpec spec;
-    spec.physicalDevice = physicalDevice;
-    spec.device = device;
-    spec.allocator = allocator;
-    spec.renderPass = renderPass;
-    spec.colorFormat = colorFormat;
-    spec.sampleCount = sampleCount;
-    spec.bytesPerPixel = colorBytesPerPixel();
+    OffscreenTargetSpec spec = offscreenTargetSpec();
     spec.noRenderPassMessage = kScreenshotNoRenderPassMessage.data();
     spec.noDepthFormatMessage = kScreenshotNoDepthFormatMessage.data();
     spec.imageLabel = "vmaCreateImage screenshot";
@@ -76,21 +68,8 @@ bool KavroRenderer::recordScreenshot(VkCommandBuffer commandBuffer, const Projec
         const auto height = static_cast<uint32_t>(viewport.height);
         ensureScreenshotTarget(width, height);
 
-        VkClearValue clears[3]{};
-        const bool multisampled = screenshotTarget.resolveImage != VK_NULL_HANDLE;
-        clears[multisampled ? 2 : 1].depthStencil = {1.0f, 0};
-        VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-        begin.renderPass = renderPass;
-        begin.framebuffer = screenshotTarget.framebuffer;
-        begin.renderArea = {{0, 0}, {width, height}};
-        begin.clearValueCount = multisampled ? 3u : 2u;
-        begin.pClearValues = clears;
-        vkCmdBeginRenderPass(commandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
+        beginOffscreenPass(commandBuffer, renderPass, screenshotTarget);
         passOpen = true;
-        const VkViewport vkViewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
-        vkCmdSetViewport(commandBuffer, 0, 1, &vkViewport);
-        const VkRect2D scissor{{0, 0}, {width, height}};
-        vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
 
         // The picture never shows the editor's tip marker or gizmo.
         evaluation.showCurrentStrokePoint = false;
@@ -118,23 +97,41 @@ bool KavroRenderer::finishScreenshot()
 {
     if (!screenshotRequest.has_value() || !screenshotRecorded) return false;
     const std::filesystem::path output = std::move(screenshotRequest->output);
-    const uint32_t width = screenshotTarget.width;
-    const uint32_t height = screenshotTarget.height;
-    const uint64_t bytes = static_cast<uint64_t>(width) * height * colorBytesPerPixel();
-    vkDeviceWaitIdle(device);
+    bool written = false;
     try {
-        checkRendererResult(vmaInvalidateAllocation(allocator, screenshotTarget.readbackAllocation, 0, bytes),
-                            "vmaInvalidateAllocation screenshot readback");
+        written = writeOffscreenPng(screenshotTarget, output, "vmaInvalidateAllocation screenshot readback");
     } catch (...) {
         dropScreenshot();
         throw;
     }
-    std::vector<uint8_t> raw(bytes);
-    std::memcpy(raw.data(), screenshotTarget.readbackMapped, bytes);
-    const std::vector<uint8_t> rgba = readbackToStraightRgba(raw.data(), width, height, colorFormat);
-    const bool written = writeRgbaPngAtomically(rgba.data(), static_cast<int>(width), static_cast<int>(height), output);
     dropScreenshot();
     return written;
+}
+
+OffscreenTargetSpec KavroRenderer::offscreenTargetSpec() const
+{
+    OffscreenTargetSpec spec;
+    spec.physicalDevice = physicalDevice;
+    spec.device = device;
+    spec.allocator = allocator;
+    spec.renderPass = renderPass;
+    spec.colorFormat = colorFormat;
+    spec.sampleCount = sampleCount;
+    spec.bytesPerPixel = colorBytesPerPixel();
+    return spec;
+}
+
+bool KavroRenderer::writeOffscreenPng(const OffscreenTarget& target, const std::filesystem::path& output,
+                                      const char* invalidateLabel)
+{
+    const uint64_t bytes = static_cast<uint64_t>(target.width) * target.height * colorBytesPerPixel();
+    vkDeviceWaitIdle(device);
+    checkRendererResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
+    const std::vector<uint8_t> rgba =
+        readbackToStraightRgba(static_cast<const uint8_t*>(target.readbackMapped), target.width, target.height,
+                               colorFormat);
+    return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height),
+                                  output);
 }
 
 } // namespace kavro_engine

@@ -55,6 +55,22 @@ void createOffscreenTarget(OffscreenTarget& target, const OffscreenTargetSpec& s
 // Destroys whatever exists and zeroes every member.
 void destroyOffscreenTarget(OffscreenTarget& target, VkDevice device, VmaAllocator allocator);
 
+// The pieces of offscreen targets; each throws its label followed by " failed". Images are 2D,
+// one mip level and layer, optimal tiling, in device-local memory; the readback buffer is a
+// persistently mapped transfer destination in host memory.
+void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
+                       uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation);
+void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, const char* label,
+                      VkImageView& view);
+void createReadbackBuffer(VmaAllocator allocator, VkDeviceSize size, const char* label, VkBuffer& buffer,
+                          VmaAllocation& allocation, void*& mapped);
+// Makes a copy into the buffer visible to host reads once the work has completed.
+void recordHostReadBarrier(VkCommandBuffer commandBuffer, VkBuffer buffer);
+
+// Begins the main render pass on the whole target (colour cleared to transparent black, depth to
+// 1) and sets the viewport and scissor to the whole target.
+void beginOffscreenPass(VkCommandBuffer commandBuffer, VkRenderPass renderPass, const OffscreenTarget& target);
+
 // After the pass: makes the single-sampled image (the colour image, or the resolve image with
 // multisampling) a transfer source and copies it into the readback buffer.
 void recordOffscreenReadback(VkCommandBuffer commandBuffer, const OffscreenTarget& target);

@@ -220,4 +220,56 @@ inline constexpr std::string_view kPreloadDepthInvalidPrefix = "Depth sequence p
 inline constexpr std::string_view kScreenshotNoRenderPassMessage = "Vulkan screenshot target has no compatible render pass";
 inline constexpr std::string_view kScreenshotNoDepthFormatMessage = "No supported Vulkan depth format for screenshot target";
 
+// Thumbnails: the fixed picture size, how close two poses must be to count as one request, and
+// the stroke width and error texts of the thumbnail pass.
+inline constexpr uint32_t kThumbnailWidth = 1024;
+inline constexpr uint32_t kThumbnailHeight = 768;
+inline constexpr float kThumbnailPoseTolerance = 0.0001f;
+inline constexpr std::string_view kThumbnailNoRenderPassMessage = "Vulkan thumbnail target has no compatible render pass";
+inline constexpr std::string_view kThumbnailNoDepthFormatMessage = "No supported Vulkan depth format for thumbnail target";
+
+// Fitting a mesh into a preview: its bounds fill this box of a reference frame.
+inline constexpr float kPreviewReferenceWidth = 256.0f;
+inline constexpr float kPreviewReferenceHeight = 192.0f;
+inline constexpr float kPreviewFitWidth = 232.0f;
+inline constexpr float kPreviewFitHeight = 168.0f;
+inline constexpr float kPreviewMinBounds = 0.0001f;
+inline constexpr float kPreviewStrokeWidth = 0.0022f;
+inline constexpr float kPreviewPackedPositionZ = 1.25f;
+inline constexpr float kPreviewDepthScaleBias = 2.0f;
+inline constexpr std::string_view kPreviewDefaultKey = "preview";
+
+// Preview picking: the copied window around a click and its texels of four u32.
+inline constexpr uint32_t kPickWindowSize = 5;
+inline constexpr uint32_t kPickWindowReach = 2;
+inline constexpr uint32_t kPickTexelBytes = 16;
+inline constexpr float kPickMinWeightSum = 0.00001f;
+inline constexpr std::string_view kPreviewPickDefaultKey = "preview-pick";
+inline constexpr std::string_view kPickNotInitializedMessage = "Vulkan preview picking is not initialized";
+
+// Asset preview gizmos, in pixels of the preview rectangle.
+inline constexpr float kPreviewGizmoRadiusShare = 0.24f;
+inline constexpr float kPreviewGizmoMinRadius = 28.0f;
+inline constexpr float kPreviewGizmoMaxRadius = 72.0f;
+inline constexpr float kPreviewRingScale[3] = {0.72f, 0.94f, 1.16f};
+inline constexpr int kPreviewRingSegments = 48;
+inline constexpr size_t kPreviewGizmoVertexReserve = 294;
+inline constexpr size_t kPreviewMarkerVertexReserve = 120;
+inline constexpr float kPreviewAxisMinLength = 0.001f;
+inline constexpr float kMoveArrowLength = 44.0f;
+inline constexpr float kMoveArrowHeadLength = 9.0f;
+inline constexpr float kMoveArrowHeadHalfWidth = 4.5f;
+inline constexpr float kMarkerCrossHalf = 4.0f;
+inline constexpr int kMarkerCircleSegments = 16;
+inline constexpr float kMarkerRadius = 6.0f;
+inline constexpr float kSelectedMarkerRadius = 8.0f;
+inline constexpr float kMarkerCrossOvershoot = 3.0f;
+// Colours (r, g, b, a): the three axes, the highlight, the three markers and the selected marker.
+inline constexpr float kPreviewAxisColors[3][4] = {
+    {0.92f, 0.16f, 0.16f, 1.0f}, {0.16f, 0.88f, 0.32f, 1.0f}, {0.18f, 0.42f, 1.0f, 1.0f}};
+inline constexpr float kPreviewHighlightColor[4] = {1.0f, 0.82f, 0.18f, 1.0f};
+inline constexpr float kPreviewMarkerColors[3][4] = {
+    {1.0f, 0.7f, 0.18f, 1.0f}, {0.28f, 0.74f, 1.0f, 1.0f}, {0.38f, 0.92f, 0.49f, 1.0f}};
+inline constexpr float kPreviewSelectedMarkerColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
 } // namespace kavro_engine

@@ -85,7 +85,7 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
 {
     device_ = device;
     allocator_ = allocator;
-    descriptorsPerPool_ = descriptorsPerPool > 0 ? descriptorsPerPool : 1;
+    descriptorPools_.setsPerPool = descriptorsPerPool > 0 ? descriptorsPerPool : 1;
     pending_.reset(frameSlotCount > 0 ? frameSlotCount : kDefaultFrameSlotCount);
     textures_.reserve(kTextureKeyReserve);
 
@@ -100,7 +100,7 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     checkTextureCacheResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &descriptorSetLayout),
                             "vkCreateDescriptorSetLayout");
 
-    createDescriptorPool();
+    addDescriptorPool(descriptorPools_, device_, "vkCreateDescriptorPool");
 
     VkSamplerCreateInfo samplerInfo{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     samplerInfo.magFilter = VK_FILTER_LINEAR;
@@ -112,28 +112,6 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     samplerInfo.maxLod = 1.0f;
     samplerInfo.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
     checkTextureCacheResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
-}
-
-TextureCache::DescriptorPool& TextureCache::createDescriptorPool()
-{
-    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, descriptorsPerPool_};
-    VkDescriptorPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
-    poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
-    poolInfo.maxSets = descriptorsPerPool_;
-    poolInfo.poolSizeCount = 1;
-    poolInfo.pPoolSizes = &size;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    checkTextureCacheResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool");
-    descriptorPools_.push_back({pool, 0});
-    return descriptorPools_.back();
-}
-
-TextureCache::DescriptorPool* TextureCache::poolWithRoom()
-{
-    for (DescriptorPool& pool : descriptorPools_) {
-        if (pool.liveSets < descriptorsPerPool_) return &pool;
-    }
-    return nullptr;
 }
 
 void TextureCache::beginFrame(uint32_t frameSlot)
@@ -150,11 +128,10 @@ void TextureCache::release()
     pending_.reset(0);
     if (device_ != VK_NULL_HANDLE) {
         if (sampler != VK_NULL_HANDLE) vkDestroySampler(device_, sampler, nullptr);
-        for (const DescriptorPool& pool : descriptorPools_)
-            vkDestroyDescriptorPool(device_, pool.pool, nullptr);
+        destroyDescriptorPools(descriptorPools_, device_);
         if (descriptorSetLayout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, descriptorSetLayout, nullptr);
     }
-    descriptorPools_.clear();
+    descriptorPools_.pools.clear();
     sampler = VK_NULL_HANDLE;
     descriptorSetLayout = VK_NULL_HANDLE;
     device_ = VK_NULL_HANDLE;
@@ -335,22 +312,10 @@ void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
 
 void TextureCache::allocateDescriptorSet(CachedTexture& entry)
 {
-    // Counted per pool, since a driver need not refuse sets beyond a pool's size.
-    DescriptorPool* pool = poolWithRoom();
-    if (pool == nullptr) pool = &createDescriptorPool();
-    VkDescriptorSetAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-    allocateInfo.descriptorPool = pool->pool;
-    allocateInfo.descriptorSetCount = 1;
-    allocateInfo.pSetLayouts = &descriptorSetLayout;
-    VkResult result = vkAllocateDescriptorSets(device_, &allocateInfo, &entry.descriptorSet);
-    if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-        pool = &createDescriptorPool();
-        allocateInfo.descriptorPool = pool->pool;
-        result = vkAllocateDescriptorSets(device_, &allocateInfo, &entry.descriptorSet);
-    }
-    checkTextureCacheResult(result, "vkAllocateDescriptorSets");
-    entry.descriptorPool = pool->pool;
-    ++pool->liveSets;
+    const DescriptorAllocation allocation = kavro_engine::allocateDescriptorSet(descriptorPools_, device_, descriptorSetLayout,
+                                                                  "vkCreateDescriptorPool", "vkAllocateDescriptorSets");
+    entry.descriptorSet = allocation.set;
+    entry.descriptorPool = allocation.pool;
 
     VkDescriptorImageInfo imageInfo{sampler, entry.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
@@ -381,12 +346,7 @@ void TextureCache::retireTexture(CachedTexture& entry, uint32_t frameSlot)
 void TextureCache::destroyTexture(CachedTexture& texture)
 {
     if (device_ != VK_NULL_HANDLE) {
-        if (texture.descriptorSet != VK_NULL_HANDLE && texture.descriptorPool != VK_NULL_HANDLE) {
-            vkFreeDescriptorSets(device_, texture.descriptorPool, 1, &texture.descriptorSet);
-            for (DescriptorPool& pool : descriptorPools_) {
-                if (pool.pool == texture.descriptorPool && pool.liveSets > 0) --pool.liveSets;
-            }
-        }
+        kavro_engine::freeDescriptorSet(descriptorPools_, device_, {texture.descriptorSet, texture.descriptorPool});
         if (texture.view != VK_NULL_HANDLE) vkDestroyImageView(device_, texture.view, nullptr);
     }
     if (allocator_ != nullptr && texture.image != VK_NULL_HANDLE)

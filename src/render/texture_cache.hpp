@@ -6,6 +6,7 @@
 // retired by frame slot and released when the slot comes up again.
 
 #include "document/asset_records.hpp"
+#include "render/descriptor_pools.hpp"
 #include "render/frame_retirement.hpp"
 
 #include <volk.h>
@@ -82,21 +83,14 @@ public:
     VkSampler sampler = VK_NULL_HANDLE;
 
     size_t pendingReleaseCount(uint32_t frameSlot) const { return pending_.pendingCount(frameSlot); }
-    size_t descriptorPoolCount() const { return descriptorPools_.size(); }
+    size_t descriptorPoolCount() const { return descriptorPools_.pools.size(); }
 
 private:
-    struct DescriptorPool {
-        VkDescriptorPool pool = VK_NULL_HANDLE;
-        uint32_t liveSets = 0;
-    };
-
     CachedTexture& upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width, int32_t height,
                           VkCommandBuffer commandBuffer, uint32_t frameSlot, CachedTexture& entry, VkFormat format);
     void createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format);
     void createImageView(CachedTexture& entry, VkFormat format);
     void allocateDescriptorSet(CachedTexture& entry);
-    DescriptorPool& createDescriptorPool();
-    DescriptorPool* poolWithRoom();
     void destroyTexture(CachedTexture& texture);
     void destroyStaging(StagingBuffer& staging);
     // Moves the entry's GPU objects into the slot's release list and resets the entry.
@@ -104,9 +98,8 @@ private:
 
     VkDevice device_ = VK_NULL_HANDLE;
     VmaAllocator allocator_ = nullptr;
-    uint32_t descriptorsPerPool_ = 8192;
     // Sets are allocated from the first pool with room; a full pool is followed by another.
-    std::vector<DescriptorPool> descriptorPools_;
+    DescriptorPools descriptorPools_{8192, {}};
     CachedTexture whiteTexture_;
     std::unordered_map<std::string, CachedTexture> textures_; // node-based: entry addresses stay valid
     FrameRetirement pending_;                                 // staging buffers and replaced textures per frame slot

@@ -1,0 +1,194 @@
+// KavroRenderer preview picking: the previewed mesh drawn once more into an integer target, a
+// window of texels around the click read back, and the nearest covered texel turned into a point
+// on its triangle.
+
+#include "render/kavro_renderer.hpp"
+
+#include "render/asset_preview_draw.hpp"
+#include "render/asset_preview_request.hpp"
+#include "render/draw_helpers.hpp"
+#include "render/renderer_result.hpp"
+
+#include <bit>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace kavro_engine {
+
+void KavroRenderer::ensurePreviewPickTarget(uint32_t width, uint32_t height)
+{
+    if (pickTarget.framebuffer != VK_NULL_HANDLE && pickTarget.width == width && pickTarget.height == height) return;
+    destroyPickTarget();
+    if (pickRenderPass == VK_NULL_HANDLE || pickDepthFormat == VK_FORMAT_UNDEFINED)
+        throw std::runtime_error(std::string(kPickNotInitializedMessage));
+    constexpr const char* kImageLabel = "vmaCreateImage preview pick";
+    constexpr const char* kViewLabel = "vkCreateImageView preview pick";
+    try {
+        createTargetImage(allocator, VK_FORMAT_R32G32B32A32_UINT, 1,
+                          VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, width, height,
+                          kImageLabel, pickTarget.colorImage, pickTarget.colorAllocation);
+        createTargetView(device, pickTarget.colorImage, VK_FORMAT_R32G32B32A32_UINT, VK_IMAGE_ASPECT_COLOR_BIT,
+                         kViewLabel, pickTarget.colorView);
+        createTargetImage(allocator, pickDepthFormat, 1, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, width, height,
+                          kImageLabel, pickTarget.depthImage, pickTarget.depthAllocation);
+        createTargetView(device, pickTarget.depthImage, pickDepthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, kViewLabel,
+                         pickTarget.depthView);
+        const VkImageView attachments[2] = {pickTarget.colorView, pickTarget.depthView};
+        VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        info.renderPass = pickRenderPass;
+        info.attachmentCount = 2;
+        info.pAttachments = attachments;
+        info.width = width;
+        info.height = height;
+        info.layers = 1;
+        checkRendererResult(vkCreateFramebuffer(device, &info, nullptr, &pickTarget.framebuffer),
+                            "vkCreateFramebuffer preview pick");
+        createReadbackBuffer(allocator, VkDeviceSize{kPickWindowSize} * kPickWindowSize * kPickTexelBytes,
+                             "vmaCreateBuffer preview pick", pickTarget.readbackBuffer, pickTarget.readbackAllocation,
+                             pickTarget.readbackMapped);
+    } catch (...) {
+        destroyPickTarget();
+        throw;
+    }
+    pickTarget.width = width;
+    pickTarget.height = height;
+}
+
+void KavroRenderer::destroyPickTarget()
+{
+    if (device != VK_NULL_HANDLE) {
+        if (pickTarget.framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(device, pickTarget.framebuffer, nullptr);
+        for (VkImageView view : {pickTarget.colorView, pickTarget.depthView})
+            if (view != VK_NULL_HANDLE) vkDestroyImageView(device, view, nullptr);
+    }
+    if (allocator != nullptr) {
+        if (pickTarget.colorImage != VK_NULL_HANDLE)
+            vmaDestroyImage(allocator, pickTarget.colorImage, pickTarget.colorAllocation);
+        if (pickTarget.depthImage != VK_NULL_HANDLE)
+            vmaDestroyImage(allocator, pickTarget.depthImage, pickTarget.depthAllocation);
+        if (pickTarget.readbackBuffer != VK_NULL_HANDLE)
+            vmaDestroyBuffer(allocator, pickTarget.readbackBuffer, pickTarget.readbackAllocation);
+    }
+    pickTarget = PickTarget{};
+}
+
+void KavroRenderer::dropPendingPick()
+{
+    pendingPick.reset();
+    pickRecorded = false;
+    pickFailed = false;
+    pickTriangleCount = 0;
+    pickMesh = nullptr;
+}
+
+bool KavroRenderer::recordPreviewPick(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request)
+{
+    if (!request.pickRequested || request.mesh == nullptr || request.mesh->triangles.empty()) return false;
+    if (pickRecorded || pendingPick.has_value()) return false;
+    const PreviewMesh& mesh = *request.mesh;
+    pendingPick = PendingPreviewPick{request.key, request.pickMode, PreviewPickResult{}};
+    pickTriangleCount = mesh.triangles.size();
+    pickMesh = &mesh;
+    pickFailed = false;
+
+    const uint32_t width = pickTargetExtent(request.rectWidth);
+    const uint32_t height = pickTargetExtent(request.rectHeight);
+    bool passOpen = false;
+    try {
+        ensurePreviewPickTarget(width, height);
+        const std::string key = request.key.empty() ? std::string(kPreviewPickDefaultKey) : request.key;
+        const FillMeshBuffers& fill = uploadFillMesh(key, mesh);
+        // The asset preview's own view, so both map the mesh to the same pixels.
+        const PreviewView view = previewView(mesh, request.rectWidth, request.rectHeight, request.zoom,
+                                             {request.rotationX, request.rotationY, request.rotationZ}, request.flipY);
+        const DrawPushConstants block = previewPushConstants(mesh, view, request.panX, request.panY, 0.0f);
+
+        VkClearValue clears[2]{};
+        clears[0].color.uint32[0] = 0;
+        clears[1].depthStencil = {1.0f, 0};
+        VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+        begin.renderPass = pickRenderPass;
+        begin.framebuffer = pickTarget.framebuffer;
+        begin.renderArea = {{0, 0}, {width, height}};
+        begin.clearValueCount = 2;
+        begin.pClearValues = clears;
+        vkCmdBeginRenderPass(commandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
+        passOpen = true;
+        const VkViewport viewport{0.0f, 0.0f, request.rectWidth, request.rectHeight, 0.0f, 1.0f};
+        vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
+        const PreviewPickWindow window = previewPickWindow(width, height, request.pickX, request.pickY);
+        pickWindowWidth = window.width;
+        pickWindowHeight = window.height;
+        pickPixelX = window.pixelX;
+        pickPixelY = window.pixelY;
+        // Only the window's pixels are shaded.
+        const VkRect2D scissor{{static_cast<int32_t>(window.x), static_cast<int32_t>(window.y)},
+                               {window.width, window.height}};
+        vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
+
+        const VkDeviceSize offset = 0;
+        if (fill.buffer.buffer != VK_NULL_HANDLE)
+            vkCmdBindVertexBuffers(commandBuffer, 0, 1, &fill.buffer.buffer, &offset);
+        for (const FillBatch& batch : fill.batches) {
+            if (fill.buffer.buffer == VK_NULL_HANDLE) break;
+            if (!batch.drawable || isOutlineMaterial(mesh, batch.materialIndex)) continue;
+            const VkPipeline pipeline = batch.doubleSided ? pickPipeline : pickPipelineCulled;
+            if (pipeline == VK_NULL_HANDLE) continue;
+            vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            pushDrawBlock(commandBuffer, pickLayout, block);
+            vkCmdDraw(commandBuffer, static_cast<uint32_t>(batch.vertexCount), 1,
+                      static_cast<uint32_t>(batch.firstVertex), 0);
+        }
+        vkCmdEndRenderPass(commandBuffer);
+        passOpen = false;
+
+        // The pass leaves the colour image a transfer source.
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageOffset = {static_cast<int32_t>(window.x), static_cast<int32_t>(window.y), 0};
+        region.imageExtent = {window.width, window.height, 1};
+        vkCmdCopyImageToBuffer(commandBuffer, pickTarget.colorImage, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                               pickTarget.readbackBuffer, 1, &region);
+        recordHostReadBarrier(commandBuffer, pickTarget.readbackBuffer);
+    } catch (const std::exception&) {
+        // Answered by the next read with an invalid result.
+        if (passOpen) vkCmdEndRenderPass(commandBuffer);
+        pickRecorded = false;
+        pickFailed = true;
+        return false;
+    }
+    pickRecorded = true;
+    return true;
+}
+
+std::optional<PreviewPick> KavroRenderer::readPreviewPick()
+{
+    if (!pendingPick.has_value() || !(pickRecorded || pickFailed)) return std::nullopt;
+    PreviewPick answer{pendingPick->previewId, pendingPick->pickSlot, PreviewPickResult{}};
+    if (pickRecorded) {
+        vkDeviceWaitIdle(device);
+        const VkDeviceSize bytes = VkDeviceSize{pickWindowWidth} * pickWindowHeight * kPickTexelBytes;
+        const VkResult invalidated = vmaInvalidateAllocation(allocator, pickTarget.readbackAllocation, 0, bytes);
+        if (invalidated != VK_SUCCESS) dropPendingPick();
+        checkRendererResult(invalidated, "vmaInvalidateAllocation preview pick");
+        const auto* texels = static_cast<const uint32_t*>(pickTarget.readbackMapped);
+        const PreviewPickWindow window{0, 0, pickWindowWidth, pickWindowHeight, pickPixelX, pickPixelY};
+        const std::optional<uint32_t> nearest = nearestCoveredTexel(texels, window);
+        if (nearest.has_value()) {
+            const uint32_t* texel = texels + static_cast<size_t>(*nearest) * 4;
+            const uint32_t triangle = texel[0] - 1;
+            Vec3 weights;
+            if (triangle < pickTriangleCount && pickMesh != nullptr) {
+                const Vec3 point{std::bit_cast<float>(texel[1]), std::bit_cast<float>(texel[2]),
+                                 std::bit_cast<float>(texel[3])};
+                if (barycentricOnTriangle(*pickMesh, triangle, point, weights))
+                    answer.result = PreviewPickResult{triangle, weights, true};
+            }
+        }
+    }
+    dropPendingPick();
+    return answer;
+}
+
+} // namespace kavro_engine

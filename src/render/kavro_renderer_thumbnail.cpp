@@ -1,0 +1,119 @@
+// KavroRenderer thumbnails: queued mesh pictures drawn offscreen with the scene's fill and edge
+// pipelines, one per frame, read back after the frame's submission and written as PNGs.
+
+#include "render/kavro_renderer.hpp"
+
+#include "render/asset_preview_draw.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace kavro_engine {
+
+bool KavroRenderer::requestThumbnail(const std::string& key, const PreviewMesh& mesh,
+                                     const std::filesystem::path& output, bool flipY, bool edges, float poseX,
+                                     float poseY, float poseZ, void* context)
+{
+    if (output.empty() || mesh.vertices.empty() || mesh.triangles.empty()) return false;
+    const std::string requestKey = thumbnailKey(key, output);
+    if (activeThumbnail.has_value() &&
+        thumbnailRequestMatches(*activeThumbnail, requestKey, output, poseX, poseY, poseZ, context))
+        return true;
+    for (const ThumbnailRequest& queued : thumbnailQueue)
+        if (thumbnailRequestMatches(queued, requestKey, output, poseX, poseY, poseZ, context)) return true;
+    thumbnailQueue.push_back(ThumbnailRequest{requestKey, mesh, output, flipY, edges, poseX, poseY, poseZ, context});
+    return true;
+}
+
+void KavroRenderer::ensureThumbnailTarget()
+{
+    if (thumbnailTarget.framebuffer != VK_NULL_HANDLE) return;
+    OffscreenTargetSpec spec = offscreenTargetSpec();
+    spec.noRenderPassMessage = kThumbnailNoRenderPassMessage.data();
+    spec.noDepthFormatMessage = kThumbnailNoDepthFormatMessage.data();
+    spec.imageLabel = "vmaCreateImage thumbnail";
+    spec.viewLabel = "vkCreateImageView thumbnail";
+    spec.readbackLabel = "vmaCreateBuffer thumbnail readback";
+    spec.framebufferLabel = "vkCreateFramebuffer thumbnail";
+    createOffscreenTarget(thumbnailTarget, spec, kThumbnailWidth, kThumbnailHeight);
+}
+
+void KavroRenderer::destroyThumbnailTarget()
+{
+    destroyOffscreenTarget(thumbnailTarget, device, allocator);
+}
+
+void KavroRenderer::dropThumbnail()
+{
+    destroyThumbnailTarget();
+    activeThumbnail.reset();
+    thumbnailRecorded = false;
+    // The streams belong to the dropped request's mesh copy; a recorded frame keeps them alive
+    // until its slot comes round again.
+    retireBuffer(thumbnailFill.buffer);
+    retireBuffer(thumbnailEdges.buffer);
+    thumbnailFill = FillMeshBuffers{};
+    thumbnailEdges = EdgeMeshBuffers{};
+}
+
+bool KavroRenderer::recordThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (!activeThumbnail.has_value() && !thumbnailQueue.empty()) {
+        activeThumbnail = std::move(thumbnailQueue.front());
+        thumbnailQueue.pop_front();
+    }
+    if (!activeThumbnail.has_value() || thumbnailRecorded) return false;
+    const ThumbnailRequest& request = *activeThumbnail;
+    bool passOpen = false;
+    try {
+        ensureThumbnailTarget();
+        // Every request's mesh copy sits at the same address, so the streams are always rebuilt.
+        thumbnailFill.mesh = nullptr;
+        thumbnailEdges.mesh = nullptr;
+        const FillMeshBuffers& fill = refreshFillMesh(thumbnailFill, request.mesh);
+        const EdgeMeshBuffers& edges = refreshEdgeMesh(thumbnailEdges, request.mesh);
+        const std::vector<CachedTexture*> textures =
+            fillBatchTextures(request.key, request.mesh, fill, commandBuffer, frameSlot);
+
+        const PreviewView view =
+            previewView(request.mesh, static_cast<float>(thumbnailTarget.width),
+                        static_cast<float>(thumbnailTarget.height), 1.0f,
+                        {request.poseX, request.poseY, request.poseZ}, request.flipY);
+        const DrawPushConstants block = previewPushConstants(request.mesh, view, 0.0f, 0.0f, previewSeed(request.key));
+
+        beginOffscreenPass(commandBuffer, renderPass, thumbnailTarget);
+        passOpen = true;
+        drawFillBatches(commandBuffer, fill, request.mesh, textures, block, false);
+        if (request.edges) drawEdgeStream(commandBuffer, edges, block);
+        vkCmdEndRenderPass(commandBuffer);
+        passOpen = false;
+        recordOffscreenReadback(commandBuffer, thumbnailTarget);
+    } catch (const std::exception&) {
+        // Not reported: the next request is tried in the next frame.
+        if (passOpen) vkCmdEndRenderPass(commandBuffer);
+        dropThumbnail();
+        return false;
+    }
+    thumbnailRecorded = true;
+    return true;
+}
+
+bool KavroRenderer::finishThumbnail()
+{
+    if (!activeThumbnail.has_value() || !thumbnailRecorded) return false;
+    lastThumbnailKey = activeThumbnail->key;
+    lastThumbnailContext = activeThumbnail->context;
+    bool written = false;
+    try {
+        written = writeOffscreenPng(thumbnailTarget, activeThumbnail->output,
+                                    "vmaInvalidateAllocation thumbnail readback");
+    } catch (...) {
+        // A request that cannot be read back would otherwise fail again every frame.
+        dropThumbnail();
+        throw;
+    }
+    dropThumbnail();
+    return written;
+}
+
+} // namespace kavro_engine

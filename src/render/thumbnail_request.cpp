@@ -1,0 +1,27 @@
+// Keys and de-duplication of queued thumbnails.
+
+#include "render/thumbnail_request.hpp"
+
+#include "render/render_constants.hpp"
+
+#include <cmath>
+
+namespace kavro_engine {
+
+std::string thumbnailKey(const std::string& key, const std::filesystem::path& output)
+{
+    if (!key.empty()) return key;
+    return output.lexically_normal().string();
+}
+
+bool thumbnailRequestMatches(const ThumbnailRequest& request, const std::string& key,
+                             const std::filesystem::path& output, float poseX, float poseY, float poseZ,
+                             const void* context)
+{
+    if (request.key != key || request.output != output || request.context != context) return false;
+    return std::fabs(request.poseX - poseX) < kThumbnailPoseTolerance &&
+           std::fabs(request.poseY - poseY) < kThumbnailPoseTolerance &&
+           std::fabs(request.poseZ - poseZ) < kThumbnailPoseTolerance;
+}
+
+} // namespace kavro_engine
