@@ -1,18 +1,16 @@
-// The operations of this build that the entry routine calls out to. Still open until its subsystems
-// arrive (the entry routine stops there with "... is not part of this build yet"):
-// - the application: EditorApp(project copy, file, mode, run.resourcesBase, LaunchFlags{fullscreen,
-//   hideCursor, preload only in playback}).run(onReady: splash progress 1.0, then splash close).
+// The operations of this build that the entry routine calls out to: crash handlers, the folder
+// picker, project creation, and the project run (summary, then the bake or the application).
 
 #include "app/entry_routine.hpp"
 
 #include "app/app_constants.hpp"
+#include "app/application_run.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "platform/crash_reports.hpp"
 #include "platform/file_dialogs.hpp"
 #include "procedural/project_bake.hpp"
 
-#include <stdexcept>
 
 namespace kavro_engine {
 
@@ -35,7 +33,7 @@ int runLoadedProject(ProjectRun& run)
         return report.failed == 0 && report.missing == 0 ? 0 : 1;
     }
     announceApplicationStart(run);
-    throw std::runtime_error(std::string(kInteractiveAppUnavailableError));
+    return runApplication(project, run);
 }
 
 } // namespace

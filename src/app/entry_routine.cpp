@@ -181,6 +181,13 @@ void announceApplicationStart(ProjectRun& run)
         advanceSplash(*run.splash, run.showSplash, kSplashProgressInitializing, kSplashInitializing);
 }
 
+void announceApplicationReady(ProjectRun& run)
+{
+    if (run.splash == nullptr || !run.showSplash) return;
+    run.splash->setProgress(kSplashProgressReady);
+    run.splash->close();
+}
+
 int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations,
                     std::ostream& out, std::ostream& err)
 {

@@ -67,4 +67,7 @@ void printProjectSummary(std::ostream& out, const std::string& name, std::size_t
 // The splash point before the application is built ("Initializing Vulkan and editor...", 0.78).
 void announceApplicationStart(ProjectRun& run);
 
+// The application's ready callback: the splash's bar full, then the splash closes.
+void announceApplicationReady(ProjectRun& run);
+
 } // namespace kavro_engine

@@ -173,11 +173,9 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
     EXPECT_TRUE(fs::is_empty(tmp));
 }
 
-TEST(Programs, CreatedProjectPacksAndLoadsForPlayback)
+TEST(Programs, CreatedProjectPacksAndBakes)
 {
     TempDir temp;
-    const fs::path tmp = temp / "tmp";
-    fs::create_directories(tmp);
     const fs::path project = temp / "intro" / "project.kavro.json";
     const ProcessResult created = run("KavroEngine", {"--create", project.string()});
     ASSERT_EQ(created.exitCode, 0) << created.standardError;
@@ -189,15 +187,9 @@ TEST(Programs, CreatedProjectPacksAndLoadsForPlayback)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.standardError, "KavroEngine error: Refusing to overwrite existing project: " + project.string() + "\n");
 
+    // Playing the pack opens a window: tests/app/editor_app_gpu_test.cpp plays one to its end.
     const fs::path pack = temp / "intro.kavropack";
     ASSERT_EQ(run("KavroEngine", {"--pack", "--project", project.string(), "--output", pack.string()}).exitCode, 0);
-    const ProcessResult played =
-        run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
-    EXPECT_EQ(played.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: playback\n");
-    EXPECT_EQ(played.exitCode, 1);
-    EXPECT_EQ(played.standardError,
-              "KavroEngine error: The interactive application (editor and playback) is not part of this build yet\n");
-    EXPECT_TRUE(fs::is_empty(tmp));
 
     const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()});
     EXPECT_EQ(baked.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: bake\n"

@@ -71,8 +71,6 @@ inline constexpr std::string_view kFullscreenStartFailed = "[warning] Fullscreen
 
 inline constexpr std::string_view kPreloadNoScenes = "[preload] No enabled sequence scenes";
 inline constexpr std::string_view kPreloadFrameFailed = "Cannot start Vulkan preload frame";
-inline constexpr std::string_view kPreloadUploadMissing =
-    "Playback preload cannot upload: the renderer has no scene upload in this build";
 inline constexpr std::string_view kPreloadDonePrefix = "[preload] Resident resources prepared for ";
 inline constexpr std::string_view kPreloadDoneSuffix = " sequence scenes";
 
@@ -131,5 +129,17 @@ inline constexpr std::string_view kRasterCacheHitPrefix = "[info] Raster path ca
 inline constexpr std::string_view kRasterCacheRebuiltPrefix = "[info] Raster path cache rebuilt: ";
 inline constexpr std::string_view kRasterCacheFailedPrefix = "[error] Raster cache unavailable: ";
 inline constexpr std::string_view kRasterCacheFailedSeparator = " | ";
+
+// --- Frame loop and frame rendering ---
+
+inline constexpr double kFpsSampleSeconds = 1.0;      // the frame rate is recomputed about once a second
+inline constexpr double kFpsMaximumPassSeconds = 1.0; // a longer stall counts as one second
+inline constexpr int kMinimizedSleepMilliseconds = 10;
+inline constexpr std::string_view kMsaaSwitchFailed = "[warning] MSAA switch failed; reverting to None: ";
+inline constexpr std::string_view kScreenshotDefaultName = "Scene";
+inline constexpr std::string_view kScreenshotFolderName = "screenshots";
+inline constexpr std::string_view kScreenshotSaved = "[info] Screenshot saved: ";
+inline constexpr std::string_view kScreenshotNotSaved = "[error] Screenshot could not be saved: ";
+inline constexpr float kMainPassClearDepth = 1.0f;
 
 } // namespace kavro_engine

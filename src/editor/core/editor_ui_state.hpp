@@ -54,6 +54,13 @@ struct EditorUiState {
     bool showCurrentStrokePoint = false;
     std::string hintText;
 
+    // The editor frame: which of the Hints and Log windows was last brought to front, and the
+    // object and scene a Viewport drag started on (a drag never moves anything else).
+    bool hintsLogFocusValid = false;
+    bool hintsLogFocusOnHints = false;
+    std::string gizmoDragObjectId;
+    std::string gizmoDragSceneId;
+
     // The "Editor Settings" dialog: while any flag is set the frame draws only the GUI.
     bool editorSettingsRequested = false;
     bool editorSettingsOpenPending = false;

@@ -33,13 +33,8 @@ EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, 
 
 EditorApp::Runtime::~Runtime()
 {
-    // The shell's shutdown normally ran already; every step here is safe to repeat.
-    jobQueue.shutdown();
-    stopAudioPreview();
-    soundtrackPlayer.shutdown();
-    if (vulkanWindow.device) vulkanWindow.waitIdle();
-    renderer.shutdown();
-    vulkanWindow.destroy();
+    // The shell's shutdown normally ran already; every release is safe to repeat.
+    releaseRuntimeResources();
 }
 
 std::filesystem::path EditorApp::Runtime::projectDirectory() const

@@ -16,6 +16,7 @@
 #include "editor/core/editor_shortcuts.hpp"
 #include "editor/core/editor_selection.hpp"
 #include "editor/core/editor_ui_state.hpp"
+#include "editor/core/fps_counter.hpp"
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
@@ -23,6 +24,7 @@
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/undo_history.hpp"
+#include "editor/panels/dock_layout.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
 #include "render/kavro_renderer.hpp"
@@ -31,6 +33,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,11 +42,29 @@
 #include <unordered_set>
 #include <vector>
 
+struct ImDrawData;
+
 namespace kavro_engine {
 
+// The application of editor and playback: it owns the runtime from construction to destruction and
+// runs it (initialise, announce readiness, frame loop, shutdown). The app library defines it.
 class EditorApp {
 public:
     class Runtime;
+
+    // Builds the runtime (its worker thread starts here); a throwing constructor leaves nothing.
+    EditorApp(Project project, std::filesystem::path projectFile, int mode, std::filesystem::path resourcesBaseFolder,
+              LaunchFlags flags, RuntimeServices runtimeServices = {});
+    ~EditorApp();
+    EditorApp(const EditorApp&) = delete;
+    EditorApp& operator=(const EditorApp&) = delete;
+
+    // Initialises, calls onReady (when not empty), runs the frame loop and shuts down; returns 0.
+    // Any exception shuts the runtime down first and then leaves unchanged.
+    int run(const std::function<void()>& onReady);
+
+    int mode = 0;
+    std::unique_ptr<Runtime> runtime;
 };
 
 class EditorApp::Runtime {
@@ -226,9 +248,35 @@ public:
     double clockSeconds() const;
     float frameDeltaSeconds() const;
 
-    // --- Editor frame (the panels library defines these) ---
+    // --- Editor frame (the panels library defines these: runtime_editor_frame.cpp, runtime_panel_hosts.cpp) ---
     void drawUi();
     bool isModalDialogOpen() const;
+    void drawDockSpace();
+    void drawMainMenu();
+    void drawHintsWindow();
+    void drawLogWindow();
+    void drawModalOverlay();
+    // Panel hosts, each drawing its window once per frame in drawUi's order.
+    void drawSceneBrowser();
+    void drawAssetLibrary();
+    void drawPresetBrowser();
+    void drawViewport();
+    void drawTimeline();
+    void drawProjectSettings();
+    void drawInspector();
+    // The modal dialogs, drawn after the windows in this order.
+    void drawEditorSettingsDialog();
+    void drawDeleteProceduralAssetDialog();
+    void drawDeleteKeyframesDialog();
+    void drawCloseProjectDialog();
+    void drawDeleteSceneDialog();
+    DockLayoutState dockLayout;
+    // Dialog state the modal check reads beside the flags of the interface state and the scene
+    // edits: the delete-scene dialog shown, and a pending delete of keyframes with its count.
+    bool deleteSceneShown = false;
+    std::function<void()> pendingDeleteKeyframes;
+    std::size_t pendingDeleteKeyframeCount = 0;
+    bool deleteKeyframesShown = false;
     // The Viewport publishes the rectangle of its image (GUI coordinates) and asks for screenshots;
     // the frame renderer reads both.
     void setViewportRect(float x, float y, float width, float height);
@@ -236,6 +284,47 @@ public:
     ViewportRect viewportRect;
     bool screenshotRequested = false;
     std::string screenshotInFlightPath;
+
+    // ===== Lifetime, frame loop and frame rendering (runtime_startup.cpp: shutdown;
+    //       runtime_frame_loop.cpp, runtime_frame_render.cpp, runtime_frame_requests.cpp) =====
+    // Saves the editor configuration (editor mode), stops the worker and audio, waits for the device
+    // and releases renderer, GUI and window. Runs its body once; nothing escapes it.
+    void shutdown() noexcept;
+    // Shutdown's releases after the configuration, each safe to repeat (also the destructor's).
+    void releaseRuntimeResources() noexcept;
+    // Frame passes until the close check ends the loop.
+    void runLoop();
+    // One pass of the loop; false when the close check ended the loop.
+    bool runLoopPass();
+    void updateFps();
+    // Switches window, GUI back ends and renderer to the project's MSAA mode; a failed switch ends at
+    // none with a warning in the log.
+    void applyMsaaMode();
+    // Records, submits and finishes one frame with the GUI's draw data.
+    void renderFrame(ImDrawData* drawData);
+    void decorateEvaluationForDraw();
+    void takeScreenshotRequest();
+    // Begins the window's render pass on the frame's framebuffer, cleared to the window's colour.
+    void beginMainRenderPass(const VulkanFrame& frame);
+    // The main pass with scene, GUI and asset preview; true when the asset preview was drawn.
+    bool recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen);
+    // The Viewport's rectangle (GUI coordinates) in framebuffer pixels.
+    ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;
+    void finishScreenshotReadback();
+    // Steps of the frame that the thumbnail and preview state of later work fill; each does nothing
+    // until that state exists (runtime_frame_requests.cpp).
+    void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void prepareAssetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    void recordQueuedThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    bool drawAssetPreviewRequest(VkCommandBuffer commandBuffer, const ImDrawData& drawData);
+    void recordAssetPreviewPick(VkCommandBuffer commandBuffer);
+    void applyPreviewPickResult();
+    void refreshFinishedThumbnail();
+    FpsCounter fpsCounter; // the value itself is ui.viewportFps
+    bool shutDown = false;
+    // ===== end of lifetime, frame loop and frame rendering =====
 
     // --- Procedural workflow: finished jobs become editor state once per frame ---
     void pollProceduralResults();

@@ -26,9 +26,4 @@ void EditorApp::Runtime::requestScreenshot()
     if (!screenshotRequested) screenshotRequested = true;
 }
 
-// The editor frame is not drawn yet: no panel, no dialog.
-void EditorApp::Runtime::drawUi() {}
-
-bool EditorApp::Runtime::isModalDialogOpen() const { return false; }
-
 } // namespace kavro_engine

@@ -1,5 +1,5 @@
 // Start-up of the runtime (layout, configuration, scan, window, Vulkan, interface, renderer,
-// soundtrack, first frame) and the close request.
+// soundtrack, first frame), the close request and shutdown.
 
 #include "editor/core/runtime.hpp"
 
@@ -17,6 +17,16 @@ namespace kavro_engine {
 namespace {
 
 void ignoreGlfwError(int, const char*) {}
+
+// Shutdown goes on past a failing step: every later release still has to happen.
+template <typename Step>
+void runShutdownStep(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
 
 } // namespace
 
@@ -113,6 +123,27 @@ void EditorApp::Runtime::requestClose()
         return;
     }
     setWindowShouldClose(true);
+}
+
+void EditorApp::Runtime::shutdown() noexcept
+{
+    if (shutDown) return;
+    shutDown = true;
+    if (isEditorMode()) runShutdownStep([this] { saveEditorConfig(); });
+    releaseRuntimeResources();
+}
+
+void EditorApp::Runtime::releaseRuntimeResources() noexcept
+{
+    // The worker stops first, so no generation runs while audio, renderer and window go away.
+    runShutdownStep([this] { jobQueue.shutdown(); });
+    runShutdownStep([this] { stopAudioPreview(); });
+    runShutdownStep([this] { soundtrackPlayer.shutdown(); });
+    runShutdownStep([this] {
+        if (vulkanWindow.device) vulkanWindow.waitIdle();
+    });
+    renderer.shutdown();
+    runShutdownStep([this] { vulkanWindow.destroy(); });
 }
 
 } // namespace kavro_engine

@@ -49,11 +49,19 @@ void EditorApp::Runtime::presentFrame()
     vulkanWindow.present();
 }
 
-void EditorApp::Runtime::uploadPreloadFrame(const std::vector<int32_t>&)
+void EditorApp::Runtime::uploadPreloadFrame(const std::vector<int32_t>& order)
 {
-    // The renderer's upload of a scene order comes with the scene draw; until then nothing can be
-    // made resident, and logging that it was would hide it.
-    throw std::runtime_error(std::string(kPreloadUploadMissing));
+    const VulkanFrame frame = vulkanWindow.beginFrame();
+    if (!frame.ok) throw std::runtime_error(std::string(kPreloadFrameFailed));
+    const uint32_t slot = vulkanWindow.imguiWindow.SemaphoreIndex;
+    renderer.beginFrameSlot(slot);
+    renderer.preload(frame.commandBuffer, document.project, projectDirectory(), order, previewMeshCache, slot);
+    // The acquired image is presented, so it goes through the pass that leaves it presentable.
+    beginMainRenderPass(frame);
+    vkCmdEndRenderPass(frame.commandBuffer);
+    vulkanWindow.submitFrame(frame);
+    presentFrame();
+    vulkanWindow.waitIdle();
 }
 
 void EditorApp::Runtime::toggleFullscreen()

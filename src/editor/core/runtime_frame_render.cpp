@@ -1,0 +1,162 @@
+// One frame's GPU work: per-frame renderer resources, thumbnail textures, a queued thumbnail and a
+// screenshot request, the main pass with scene, GUI and asset preview, the offscreen passes, the
+// submission, then the read-backs of pick, thumbnail and screenshot.
+
+#include "editor/core/runtime.hpp"
+
+#include "document/utf8_path.hpp"
+#include "editor/core/editor_constants.hpp"
+#include "editor/core/screenshot_naming.hpp"
+
+#include <imgui.h>
+#include <imgui_impl_vulkan.h>
+
+#include <cstring>
+
+namespace kavro_engine {
+
+namespace {
+
+// The hand the viewport gizmo drags when its target is the pencil.
+constexpr int32_t kGizmoTargetHand = -2;
+constexpr int32_t kPencilModeCalibrate = 1;
+
+bool validSceneIndex(const Project& project, int32_t index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < project.scenes.size();
+}
+
+} // namespace
+
+void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
+{
+    const VulkanFrame frame = vulkanWindow.beginFrame();
+    if (!frame.ok) return;
+    const VkCommandBuffer commandBuffer = frame.commandBuffer;
+    const uint32_t slot = vulkanWindow.imguiWindow.SemaphoreIndex;
+    renderer.beginFrameSlot(slot);
+    decorateEvaluationForDraw();
+
+    const bool editorSettingsActive = ui.editorSettingsRequested || ui.editorSettingsOpenPending || ui.editorSettingsShown;
+    const bool modalOpen = isModalDialogOpen();
+    SceneEvaluation& evaluation = playback.evaluation;
+    if (!editorSettingsActive)
+        renderer.prepareFrame(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache, slot);
+    loadPendingPresetPreviewTextures(commandBuffer, slot);
+    loadDraftPreviewTexture(commandBuffer, slot);
+    loadPendingAssetThumbnailTextures(commandBuffer, slot);
+    prepareAssetPreviewTextures(commandBuffer, slot);
+    recordQueuedThumbnail(commandBuffer, slot);
+    if (!editorSettingsActive) takeScreenshotRequest();
+
+    const bool previewDrawn = recordMainPass(frame, drawData, editorSettingsActive, modalOpen);
+    if (previewDrawn) recordAssetPreviewPick(commandBuffer);
+    renderer.recordScreenshot(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache,
+                              static_cast<int>(slot));
+    vulkanWindow.submitFrame(frame);
+
+    applyPreviewPickResult();
+    refreshFinishedThumbnail();
+    finishScreenshotReadback();
+}
+
+void EditorApp::Runtime::decorateEvaluationForDraw()
+{
+    SceneEvaluation& evaluation = playback.evaluation;
+    evaluation.showCurrentStrokePoint = ui.showCurrentStrokePoint;
+    if (!evaluation.sceneEnabled) return;
+    SceneHand& hand = evaluation.content.hand;
+    const bool draggingHand = ui.gizmoDragging && ui.gizmoDragTarget == kGizmoTargetHand;
+    hand.pencilFrozen = ui.pencilInteractionMode == kPencilModeCalibrate || draggingHand;
+    // Outside calibration the drawn hand follows the drawing, whatever motion the scene stores.
+    if (!hand.pencilFrozen) hand.motionMode = HandMotionMode::FollowDrawing;
+}
+
+void EditorApp::Runtime::takeScreenshotRequest()
+{
+    if (!screenshotRequested || !viewportRect.valid) return;
+    const auto [width, height] = screenshotSize(ui.screenshotResolution);
+    ViewportRect picture = screenshotViewport(width, height, viewportRect, ui.viewportPanX, ui.viewportPanY);
+    picture.zoom = ui.viewportZoom;
+
+    const Project& project = document.project;
+    int32_t sceneIndex = playback.evaluation.sceneIndex;
+    if (!validSceneIndex(project, sceneIndex)) sceneIndex = selection.selectedScene;
+    const std::string name = validSceneIndex(project, sceneIndex)
+                                 ? sanitizeScreenshotName(project.scenes[static_cast<std::size_t>(sceneIndex)].name)
+                                 : std::string(kScreenshotDefaultName);
+    const std::filesystem::path path =
+        nextFreeScreenshotPath(projectDirectory() / kScreenshotFolderName, name + "_" + formatLocalTimestamp());
+    // A refused request (another one in flight) stays raised and is tried again next frame.
+    if (!renderer.requestScreenshot(path, picture)) return;
+    screenshotInFlightPath = pathToUtf8(path);
+    screenshotRequested = false;
+}
+
+void EditorApp::Runtime::beginMainRenderPass(const VulkanFrame& frame)
+{
+    VkClearValue clears[3]{};
+    for (VkClearValue& clear : clears)
+        std::memcpy(clear.color.float32, vulkanWindow.clearColor, sizeof(vulkanWindow.clearColor));
+    // Colour and depth; multisampled: colour, the resolve target's colour, then depth.
+    const uint32_t clearCount = vulkanWindow.msaaSamples > 1 ? 3u : 2u;
+    clears[clearCount - 1].depthStencil = {kMainPassClearDepth, 0};
+    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    begin.renderPass = vulkanWindow.imguiWindow.RenderPass;
+    begin.framebuffer = frame.frame->Framebuffer;
+    begin.renderArea.extent = {static_cast<uint32_t>(vulkanWindow.imguiWindow.Width),
+                               static_cast<uint32_t>(vulkanWindow.imguiWindow.Height)};
+    begin.clearValueCount = clearCount;
+    begin.pClearValues = clears;
+    vkCmdBeginRenderPass(frame.commandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
+}
+
+ViewportRect EditorApp::Runtime::framebufferViewportRect(const ImDrawData& drawData) const
+{
+    ViewportRect rect = viewportRect;
+    rect.x = (viewportRect.x - drawData.DisplayPos.x) * drawData.FramebufferScale.x;
+    rect.y = (viewportRect.y - drawData.DisplayPos.y) * drawData.FramebufferScale.y;
+    rect.width = viewportRect.width * drawData.FramebufferScale.x;
+    rect.height = viewportRect.height * drawData.FramebufferScale.y;
+    return rect;
+}
+
+bool EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,
+                                        bool modalOpen)
+{
+    const VkCommandBuffer commandBuffer = frame.commandBuffer;
+    beginMainRenderPass(frame);
+    const auto drawSceneNow = [&] {
+        renderer.drawScene(commandBuffer, framebufferViewportRect(*drawData), document.project, projectDirectory(),
+                           playback.evaluation, previewMeshCache,
+                           static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex));
+    };
+    bool previewDrawn = false;
+    if (editorSettingsActive) {
+        ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
+    } else {
+        // An open dialog and its dimming cover the scene; otherwise the scene lies on the GUI's viewport.
+        if (modalOpen) drawSceneNow();
+        ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
+        if (!modalOpen) drawSceneNow();
+        previewDrawn = drawAssetPreviewRequest(commandBuffer, *drawData);
+    }
+    vkCmdEndRenderPass(commandBuffer);
+    return previewDrawn;
+}
+
+void EditorApp::Runtime::finishScreenshotReadback()
+{
+    const bool recorded = renderer.screenshotRequest.has_value() && renderer.screenshotRecorded;
+    if (renderer.finishScreenshot()) {
+        appendLog(std::string(kScreenshotSaved) + screenshotInFlightPath);
+        screenshotInFlightPath.clear();
+        return;
+    }
+    // A recorded screenshot whose PNG could not be written is over too; the user hears of it.
+    if (!recorded) return;
+    appendLog(std::string(kScreenshotNotSaved) + screenshotInFlightPath);
+    screenshotInFlightPath.clear();
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,187 @@
+// The application as a user runs it, on a real window under the test display: playback of a short
+// project from its file and from a pack, start-up failures, and the runtime's one shutdown.
+
+#include "document/project_file.hpp"
+#include "document/project_normalization.hpp"
+#include "document/sequence_timing.hpp"
+#include "editor/core/runtime.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/process_launch.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlayback = 1; // the runtime's mode of playback
+
+fs::path programPath(const char* name)
+{
+    return executableFolder().parent_path() / "programs" / name;
+}
+
+ProcessResult run(const char* program, std::vector<std::string> arguments,
+                  std::vector<std::pair<std::string, std::string>> environment = {})
+{
+    ProcessRequest request;
+    request.program = programPath(program).string();
+    request.arguments = std::move(arguments);
+    request.environment = std::move(environment);
+    ProcessResult result = runProcess(request);
+    EXPECT_TRUE(result.started) << result.error;
+    return result;
+}
+
+class EditorAppGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
+        // that state reachable after the instance is gone, so it is not reported as leaked.
+        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+    }
+
+    // "short": one empty scene of one second on the sequence, 320 x 180.
+    Project oneSecondProject()
+    {
+        Project project = createProject("short");
+        project.settings.width = 320;
+        project.settings.height = 180;
+        Scene scene;
+        scene.id = "scene-one";
+        scene.name = "One";
+        scene.duration = 1.0f;
+        project.scenes = {scene};
+        SequenceEntry entry;
+        entry.sceneId = scene.id;
+        entry.startTick = 0;
+        entry.durationTick = 6000;
+        project.sequence = {entry};
+        return project;
+    }
+
+    fs::path saveFixture(const Project& project)
+    {
+        const fs::path file = folder / "short" / "project.kavro.json";
+        saveProject(project, file);
+        return file;
+    }
+
+    EditorApp makeApp(Project project, int mode, LaunchFlags flags = {}, fs::path base = {})
+    {
+        RuntimeServices services;
+        services.audioBackend = AudioBackend::Null;
+        if (base.empty()) base = executableFolder(); // the compiled shaders lie beside the test program
+        return EditorApp(std::move(project), folder / "short" / "project.kavro.json", mode, base, flags,
+                         std::move(services));
+    }
+
+    test::TempDir folder;
+};
+
+TEST_F(EditorAppGpuTest, PlaybackRunsToItsLastTickAndShutsDown)
+{
+    const Project project = oneSecondProject();
+    saveFixture(project);
+    EditorApp app(project, folder / "short" / "project.kavro.json", kPlayback, executableFolder(), {},
+                  RuntimeServices{.audioBackend = AudioBackend::Null});
+    int readyCalls = 0;
+    EXPECT_EQ(app.run([&] { ++readyCalls; }), 0);
+    EXPECT_EQ(readyCalls, 1);
+    EditorApp::Runtime& runtime = *app.runtime;
+    EXPECT_EQ(runtime.timeline.globalTick, sequenceEndTick(project));
+    EXPECT_EQ(runtime.timeline.globalTick, 6000);
+    EXPECT_FALSE(runtime.timeline.playing);
+    EXPECT_TRUE(runtime.shutDown);
+    EXPECT_EQ(runtime.vulkanWindow.window, nullptr);
+    EXPECT_EQ(runtime.renderer.device, VK_NULL_HANDLE);
+    EXPECT_FALSE(fs::exists(folder / "short" / "editor.config.json")); // playback writes no configuration
+}
+
+TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
+{
+    const fs::path file = saveFixture(oneSecondProject());
+    const std::string summary = "Loaded project: short\nScenes: 1\nAssets: 0\nMode: playback\n";
+    const ProcessResult played = run("KavroEnginePlayer", {"--playback", "--project", file.string()});
+    EXPECT_EQ(played.standardError, "");
+    EXPECT_EQ(played.standardOutput, summary);
+    EXPECT_EQ(played.exitCode, 0);
+
+    const fs::path pack = folder / "short.kavropack";
+    const ProcessResult packed = run("KavroEngine", {"--pack", "--project", file.string(), "--output", pack.string()});
+    ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
+    const fs::path tmp = folder / "tmp";
+    fs::create_directories(tmp);
+    const ProcessResult fromPack =
+        run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+    EXPECT_EQ(fromPack.standardError, "");
+    EXPECT_EQ(fromPack.standardOutput, summary);
+    EXPECT_EQ(fromPack.exitCode, 0);
+    EXPECT_TRUE(fs::is_empty(tmp)); // the extraction folder is gone
+}
+
+TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
+{
+    // A project file cannot name an asset it lacks (loading validates it), but its file can be gone.
+    Project project = oneSecondProject();
+    AssetRecord picture;
+    picture.id = "asset-picture";
+    picture.name = "Picture";
+    picture.type = AssetKind::Raster;
+    picture.source = "assets/gone.png";
+    project.assets = {picture};
+    SceneObject placed;
+    placed.id = "object-picture";
+    placed.name = "Picture";
+    placed.assetId = picture.id;
+    project.scenes[0].objects = {placed};
+    const fs::path file = saveFixture(project);
+    const ProcessResult result = run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, "KavroEngine error: Preload source is missing: " +
+                                        (file.parent_path() / "assets" / "gone.png").string() + "\n");
+
+    // In the application: the error leaves run after the one shutdown, and the destructor's is a no-op.
+    project.scenes[0].objects[0].assetId = "asset-ghost";
+    EditorApp app = makeApp(project, kPlayback, LaunchFlags{false, false, true});
+    int readyCalls = 0;
+    try {
+        app.run([&] { ++readyCalls; });
+        FAIL() << "run did not throw";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Preload dependency is missing from project: asset-ghost");
+    }
+    EXPECT_EQ(readyCalls, 0);
+    EXPECT_TRUE(app.runtime->shutDown);
+    EXPECT_EQ(app.runtime->vulkanWindow.window, nullptr);
+    EXPECT_FALSE(app.runtime->vulkanWindow.glfwInitialized);
+}
+
+TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)
+{
+    // Without shaders the renderer cannot start; the window and device exist by then.
+    const fs::path noShaders = folder / "empty-base";
+    fs::create_directories(noShaders);
+    const fs::path config = folder / "short" / "editor.config.json";
+    saveFixture(oneSecondProject());
+    {
+        EditorApp app = makeApp(oneSecondProject(), kEditorMode, {}, noShaders);
+        EXPECT_THROW(app.run({}), std::runtime_error);
+        EXPECT_TRUE(app.runtime->shutDown);
+        EXPECT_TRUE(fs::exists(config));
+        fs::remove(config);
+        app.runtime->shutdown();
+        EXPECT_FALSE(fs::exists(config));
+    }
+    EXPECT_FALSE(fs::exists(config)); // nor from the destructor
+}
+
+} // namespace
+} // namespace kavro_engine

@@ -1,0 +1,208 @@
+// The runtime's frames on a real window under the test display: the playback preload frame, frame
+// passes with screenshots, saving from the keyboard and a multisampling switch.
+
+#include "editor/core/runtime.hpp"
+#include "runtime_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlayback = 1; // the runtime's mode of playback
+
+bool logHas(const EditorApp::Runtime& runtime, const std::string& line)
+{
+    const std::vector<std::string>& lines = runtime.document.logLines;
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class RuntimeFrameGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
+        // that state reachable after the instance is gone, so it is not reported as leaked.
+        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+    }
+
+    // One scene "Opening Titles" of two seconds on the sequence, and a triangle OBJ placed in it.
+    Project makeProject()
+    {
+        test::writeFileText(folder / "assets" / "triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        Project project;
+        project.projectId = "project-00000000000000000000000000000024";
+        project.settings.width = 320;
+        project.settings.height = 180;
+        AssetRecord triangle;
+        triangle.id = "asset-triangle";
+        triangle.name = "Triangle";
+        triangle.type = AssetKind::Obj;
+        triangle.source = "assets/triangle.obj";
+        project.assets = {triangle};
+        Scene scene = test::makeScene("scene-1", 2.0f);
+        scene.name = "Opening Titles";
+        scene.objects = {test::makeObject("object-1", "Triangle", "asset-triangle")};
+        project.scenes = {scene};
+        project.sequence = {test::makeEntry("scene-1", 0, 12000)};
+        return project;
+    }
+
+    std::unique_ptr<EditorApp::Runtime> makeRuntime(Project project, int mode, LaunchFlags flags = {})
+    {
+        RuntimeServices services;
+        services.audioBackend = AudioBackend::Null;
+        // The test program's folder holds the compiled shaders, as the program's folder does.
+        const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+        return std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", mode, base,
+                                                    flags, std::move(services));
+    }
+
+    test::TempDir folder;
+};
+
+TEST_F(RuntimeFrameGpuTest, PreloadMakesTheSequenceResidentInOneFrame)
+{
+    Project project = makeProject();
+    project.scenes.push_back(project.scenes.front());
+    project.scenes[1].id = "scene-2";
+    project.sequence.push_back(test::makeEntry("scene-2", 12000, 6000));
+    auto runtime = makeRuntime(std::move(project), kPlayback, LaunchFlags{false, false, true});
+    runtime->initialize();
+
+    EXPECT_TRUE(logHas(*runtime, "[preload] Resident resources prepared for 2 sequence scenes"));
+    EXPECT_TRUE(runtime->renderer.preloaded);
+    EXPECT_EQ(runtime->renderer.edgeMeshes.count("asset-triangle"), 1u);
+    EXPECT_EQ(runtime->renderer.fillMeshes.count("asset-triangle"), 1u);
+    EXPECT_TRUE(runtime->timeline.playing);
+    // The preload frame was presented: the next frame finds the swapchain ready.
+    EXPECT_TRUE(runtime->runLoopPass());
+}
+
+TEST_F(RuntimeFrameGpuTest, PreloadStopsOnAMeshThatDoesNotDecode)
+{
+    auto runtime = makeRuntime(makeProject(), kPlayback, LaunchFlags{false, false, true});
+    test::writeFileText(folder / "assets" / "triangle.obj", "v 0 0 0\n"); // points only: no edges
+    try {
+        runtime->initialize();
+        FAIL() << "initialize did not throw";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Preload mesh decode failed for 'Triangle': ")) << error.what();
+    }
+    EXPECT_FALSE(runtime->renderer.preloaded);
+}
+
+TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
+{
+    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    runtime->initialize();
+    runtime->setViewportRect(10.0f, 10.0f, 300.0f, 160.0f);
+    runtime->requestScreenshot();
+    ASSERT_TRUE(runtime->runLoopPass());
+
+    EXPECT_FALSE(runtime->screenshotRequested);
+    EXPECT_TRUE(runtime->screenshotInFlightPath.empty());
+    const fs::path folderOfShots = folder / "screenshots";
+    ASSERT_TRUE(fs::is_directory(folderOfShots));
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folderOfShots)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files.front().filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("Opening_Titles_[0-9]{8}_[0-9]{6}\\.png"))) << name;
+    EXPECT_GT(fs::file_size(files.front()), 1000u);
+    EXPECT_TRUE(logHas(*runtime, "[info] Screenshot saved: " + files.front().string()));
+}
+
+TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)
+{
+    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    runtime->initialize();
+    runtime->requestScreenshot();
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_TRUE(runtime->screenshotRequested);
+    EXPECT_FALSE(fs::exists(folder / "screenshots"));
+}
+
+TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)
+{
+    test::writeFileText(folder / "screenshots", "a file where the folder should be");
+    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    runtime->initialize();
+    runtime->setViewportRect(0.0f, 0.0f, 320.0f, 180.0f);
+    runtime->requestScreenshot();
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_FALSE(runtime->screenshotRequested);
+    EXPECT_TRUE(runtime->screenshotInFlightPath.empty());
+    const std::vector<std::string>& lines = runtime->document.logLines;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("[error] Screenshot could not be saved: ");
+    }));
+}
+
+TEST_F(RuntimeFrameGpuTest, CtrlSSavesTheProjectInTheEditorOnly)
+{
+    for (const int mode : {kEditorMode, kPlayback}) {
+        fs::remove(folder / "project.kavro.json");
+        auto runtime = makeRuntime(makeProject(), mode);
+        runtime->initialize();
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(ImGuiKey_LeftCtrl, true);
+        io.AddKeyEvent(ImGuiKey_S, true);
+        ASSERT_TRUE(runtime->runLoopPass());
+        EXPECT_EQ(fs::exists(folder / "project.kavro.json"), mode == kEditorMode) << mode;
+        runtime->shutdown();
+    }
+}
+
+TEST_F(RuntimeFrameGpuTest, MsaaChangeRebuildsWindowInterfaceAndRenderer)
+{
+    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    runtime->initialize();
+    ASSERT_TRUE(runtime->runLoopPass());
+    runtime->document.project.settings.msaa = MsaaMode::X4;
+    runtime->pendingMsaaMode = MsaaMode::X4;
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_FALSE(runtime->pendingMsaaMode.has_value());
+    EXPECT_EQ(runtime->vulkanWindow.msaaSamples, 4);
+    EXPECT_EQ(runtime->renderer.sampleCount, 4u);
+    EXPECT_EQ(runtime->document.project.settings.msaa, MsaaMode::X4);
+    EXPECT_FALSE(runtime->document.hasUnsavedChanges);
+    // Frames keep coming with the rebuilt pass.
+    EXPECT_TRUE(runtime->runLoopPass());
+}
+
+TEST_F(RuntimeFrameGpuTest, CloseFlagEndsPlaybackAndAsksTheEditorFirst)
+{
+    auto playback = makeRuntime(makeProject(), kPlayback);
+    playback->initialize();
+    playback->document.hasUnsavedChanges = true;
+    glfwSetWindowShouldClose(playback->vulkanWindow.window, GLFW_TRUE);
+    EXPECT_FALSE(playback->runLoopPass());
+    playback->shutdown();
+
+    auto editor = makeRuntime(makeProject(), kEditorMode);
+    editor->initialize();
+    editor->document.hasUnsavedChanges = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        glfwSetWindowShouldClose(editor->vulkanWindow.window, GLFW_TRUE);
+        EXPECT_TRUE(editor->runLoopPass()) << pass;
+        EXPECT_TRUE(editor->ui.closeRequested);
+        EXPECT_EQ(glfwWindowShouldClose(editor->vulkanWindow.window), GLFW_FALSE);
+    }
+    editor->document.hasUnsavedChanges = false;
+    glfwSetWindowShouldClose(editor->vulkanWindow.window, GLFW_TRUE);
+    EXPECT_FALSE(editor->runLoopPass());
+}
+
+} // namespace
+} // namespace kavro_engine

@@ -1,0 +1,232 @@
+// The editor frame: drawUi's windows and layout, the status text, the log colours, the modal check,
+// the Hints/Log front window and the layout file.
+
+#include "editor/core/runtime_fixture.hpp"
+#include "editor/panels/editor_frame.hpp"
+#include "support/gui/gui_harness.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <fstream>
+#include <string>
+
+namespace kavro_engine {
+namespace {
+
+using test::GuiHarness;
+using test::GuiHarnessOptions;
+using test::RuntimeFixture;
+
+TEST(EditorFrame, StatusTextSaysSavedOrUnsavedWithTheScale)
+{
+    EXPECT_EQ(editorStatusText(false, 1.25f), "saved   UI 125%");
+    EXPECT_EQ(editorStatusText(true, 1.0f), "* unsaved changes   UI 100%");
+}
+
+TEST(EditorFrame, LogLinesAreColouredByLevel)
+{
+    struct Case {
+        const char* line;
+        bool coloured;
+        float red, green;
+    };
+    const Case cases[] = {
+        {"[error]", true, 1.0f, 0.35f},
+        {"[error] Cannot open", true, 1.0f, 0.35f},
+        {"[warning] Missing", true, 1.0f, 0.8f},
+        {"[updated] Asset", true, 0.35f, 1.0f},
+        {"[info] Saved", false, 0, 0},
+        {"[preload] Done", false, 0, 0},
+        {"[err", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ImVec4> colour = logLineColor(c.line);
+        ASSERT_EQ(colour.has_value(), c.coloured) << c.line;
+        if (!colour) continue;
+        EXPECT_FLOAT_EQ(colour->x, c.red) << c.line;
+        EXPECT_FLOAT_EQ(colour->y, c.green) << c.line;
+    }
+}
+
+bool submittedLastFrame(const char* name)
+{
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window && window->LastFrameActive == ImGui::GetFrameCount();
+}
+
+DockRect windowRect(const char* name)
+{
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    if (!window) return {};
+    return {window->Pos.x, window->Pos.y, window->Size.x, window->Size.y};
+}
+
+struct FrameFixture {
+    RuntimeFixture runtime;
+    GuiHarness gui{GuiHarnessOptions{ImVec2(1920, 1080)}};
+
+    explicit FrameFixture(Project project = {}, int mode = kEditorMode) : runtime(std::move(project), mode) {}
+    void frames(int count)
+    {
+        gui.frames(count, [&] { runtime->drawUi(); });
+    }
+};
+
+TEST(EditorFrame, DefaultLayoutOfAFullHdWindow)
+{
+    FrameFixture frame;
+    frame.frames(4);
+    const float menu = ImGui::GetFrameHeight();
+    const DockRegions layout = computeDockRegions({0, menu, 1920, 1080 - menu}, kDefaultDockRatios);
+    const auto placed = [&](DockRegion which) {
+        return dockWindowRect(layout.regions[static_cast<std::size_t>(which)]);
+    };
+    EXPECT_EQ(windowRect("Scene Browser"), placed(DockRegion::LeftTop));
+    EXPECT_EQ(windowRect("Asset Library"), placed(DockRegion::LeftBottom));
+    EXPECT_EQ(windowRect("Inspector"), placed(DockRegion::RightTop));
+    EXPECT_EQ(windowRect("Log"), placed(DockRegion::RightLowerMiddle));
+    EXPECT_EQ(windowRect("Hints"), placed(DockRegion::RightBottomMost));
+    EXPECT_EQ(windowRect("Viewport"), placed(DockRegion::Centre));
+    const DockRect bottom = placed(DockRegion::Bottom);
+    const DockRect timeline = windowRect("Timeline");
+    EXPECT_EQ(timeline.x, bottom.x);
+    EXPECT_EQ(timeline.y + timeline.height, bottom.y + bottom.height);
+    EXPECT_TRUE(ImGui::FindWindowByName("Project Settings")->Hidden);
+    EXPECT_TRUE(frame.runtime->ui.useSavedLayout);
+
+    // The Viewport hands its fitted image to the renderer: a 1920 x 1080 project in the centre.
+    const ViewportRect& image = frame.runtime->viewportRect;
+    EXPECT_TRUE(image.valid);
+    EXPECT_NEAR(image.width / image.height, 1920.0f / 1080.0f, 1e-3f);
+}
+
+TEST(EditorFrame, FocusModeAndEditorSettingsLeaveWindowsOut)
+{
+    FrameFixture frame;
+    frame.frames(2);
+    for (const char* name :
+         {"Scene Browser", "Asset Library", "Viewport", "Timeline", "Project Settings", "Inspector", "Log", "Hints"})
+        EXPECT_TRUE(submittedLastFrame(name)) << name;
+    EXPECT_FALSE(submittedLastFrame("##kavro_engine_modal_overlay"));
+
+    frame.runtime->ui.focusMode = true;
+    frame.frames(1);
+    for (const char* name : {"Asset Library", "Project Settings", "Log", "Hints"})
+        EXPECT_FALSE(submittedLastFrame(name)) << name;
+    EXPECT_TRUE(submittedLastFrame("Inspector"));
+
+    frame.runtime->ui.focusMode = false;
+    frame.runtime->ui.editorSettingsRequested = true;
+    frame.frames(1);
+    EXPECT_FALSE(submittedLastFrame("Viewport"));
+    EXPECT_TRUE(submittedLastFrame("##kavro_engine_modal_overlay"));
+
+    frame.runtime->ui.viewportOnly = true;
+    frame.frames(1);
+    EXPECT_FALSE(submittedLastFrame("##ViewportFullscreen"));
+    frame.runtime->ui.editorSettingsRequested = false;
+    frame.frames(1);
+    EXPECT_TRUE(submittedLastFrame("##ViewportFullscreen"));
+    EXPECT_FALSE(submittedLastFrame("Inspector"));
+}
+
+TEST(EditorFrame, ModalCheckSeesEveryDialogState)
+{
+    RuntimeFixture fixture;
+    EditorApp::Runtime& rt = *fixture;
+    EXPECT_FALSE(rt.isModalDialogOpen());
+    const std::function<void()> raisers[] = {
+        [&] { rt.ui.editorSettingsRequested = true; }, [&] { rt.ui.editorSettingsOpenPending = true; },
+        [&] { rt.ui.editorSettingsShown = true; },     [&] { rt.ui.closeRequested = true; },
+        [&] { rt.ui.closeDialogOpenPending = true; },  [&] { rt.ui.closeDialogShown = true; },
+        [&] { rt.deleteSceneRequested = true; },       [&] { rt.deleteSceneOpenPending = true; },
+        [&] { rt.deleteSceneShown = true; },           [&] { rt.pendingProceduralDeleteId = "asset-1"; },
+        [&] { rt.pendingDeleteKeyframes = [] {}; },
+    };
+    for (std::size_t i = 0; i < std::size(raisers); ++i) {
+        raisers[i]();
+        EXPECT_TRUE(rt.isModalDialogOpen()) << i;
+        rt.ui = EditorUiState{};
+        rt.deleteSceneRequested = rt.deleteSceneOpenPending = rt.deleteSceneShown = false;
+        rt.pendingProceduralDeleteId.clear();
+        rt.pendingDeleteKeyframes = nullptr;
+        EXPECT_FALSE(rt.isModalDialogOpen()) << i;
+    }
+}
+
+TEST(EditorFrame, HintsComeToFrontWithAHintAndLogWhenItIsGone)
+{
+    FrameFixture frame;
+    frame.frames(3);
+    const auto displayIndex = [](const char* name) {
+        return ImGui::FindWindowDisplayIndex(ImGui::FindWindowByName(name));
+    };
+    EXPECT_GT(displayIndex("Log"), displayIndex("Hints"));
+    EXPECT_FALSE(frame.runtime->ui.hintsLogFocusOnHints);
+
+    // Over the Viewport's image the hint shows.
+    const ViewportRect image = frame.runtime->viewportRect;
+    frame.gui.mouseMove(ImVec2(image.x + image.width / 2, image.y + image.height / 2));
+    frame.frames(2);
+    EXPECT_EQ(frame.runtime->ui.hintText,
+              "Mouse wheel: zoom around cursor. Right mouse: pan. Reset view: restore 100%.");
+    EXPECT_TRUE(frame.runtime->ui.hintsLogFocusOnHints);
+    EXPECT_GT(displayIndex("Hints"), displayIndex("Log"));
+
+    frame.gui.mouseMove(ImVec2(5, 500));
+    frame.frames(2);
+    EXPECT_TRUE(frame.runtime->ui.hintText.empty());
+    EXPECT_GT(displayIndex("Log"), displayIndex("Hints"));
+}
+
+TEST(EditorFrame, LayoutFileKeepsTheLayoutAndALayoutWithoutThePanelsIsRebuilt)
+{
+    test::TempDir folder;
+    const std::string iniPath = (folder / "editor.layout.ini").string();
+    {
+        std::ofstream out(iniPath);
+        out << "[Window][Hints]\nPos=0,0\nSize=10,10\n\n[KavroDock][Layout]\nRatios=0.3,0.25,0.2,0.5,0.4,0.1\n"
+               "Detached=Inspector\n";
+    }
+    for (const bool savedLayout : {true, false}) {
+        FrameFixture frame;
+        frame.gui.io().IniFilename = iniPath.c_str();
+        frame.runtime->ui.useSavedLayout = savedLayout;
+        frame.frames(3);
+        const DockLayoutState& state = frame.runtime->dockLayout;
+        EXPECT_NEAR(state.ratios[0], savedLayout ? 0.3f : 0.21f, 1e-4f) << savedLayout;
+        EXPECT_EQ(isDockWindowDetached(state, "Inspector"), savedLayout);
+
+        // What the GUI writes back holds the two panels the start-up check looks for and the layout.
+        const std::string saved = ImGui::SaveIniSettingsToMemory();
+        EXPECT_NE(saved.find("[Window][Project Settings]"), std::string::npos);
+        EXPECT_NE(saved.find("[Window][Hints]"), std::string::npos);
+        EXPECT_NE(saved.find("[KavroDock][Layout]\nRatios="), std::string::npos);
+        frame.gui.io().IniFilename = nullptr;
+    }
+}
+
+TEST(EditorFrame, PlaybackDrawsOnlyTheViewportWithoutToolbar)
+{
+    FrameFixture frame({}, 1);
+    frame.frames(3);
+    EXPECT_TRUE(submittedLastFrame("##PlaybackViewport"));
+    EXPECT_FALSE(submittedLastFrame("Viewport"));
+    EXPECT_FALSE(submittedLastFrame("KavroEngine DockSpace"));
+    EXPECT_TRUE(frame.runtime->viewportRect.valid);
+
+    // Wheel zoom and right-button pan work as in the editor.
+    const ViewportRect image = frame.runtime->viewportRect;
+    frame.gui.mouseMove(ImVec2(image.x + image.width / 2, image.y + image.height / 2));
+    frame.frames(1);
+    frame.gui.wheel(1.0f);
+    frame.frames(2);
+    EXPECT_FLOAT_EQ(frame.runtime->ui.viewportZoom, 1.15f);
+    EXPECT_EQ(frame.runtime->ui.gizmoTool, 0);
+}
+
+} // namespace
+} // namespace kavro_engine
