@@ -1,0 +1,176 @@
+// The editor on a real window under the test display: a project opens with the menu bar, the panels
+// in their regions and the scene drawn into the Viewport, as the window shows it.
+
+#include "editor/core/runtime.hpp"
+#include "editor/core/runtime_fixture.hpp"
+#include "editor/panels/dock_layout.hpp"
+#include "render/png_writer.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <dlfcn.h>
+
+// GLFW's X11 accessors, declared here as its native header would (that header also wants Xrandr's).
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+#include <cstdint>
+#include <vector>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window's pixels as the display holds them, read through Xlib loaded at run time.
+struct WindowPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* at(int x, int y) const
+    {
+        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    }
+};
+
+WindowPixels readWindow(GLFWwindow* window)
+{
+    using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
+    using Sync = int (*)(Display*, Bool);
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11) return {};
+    const auto getImage = reinterpret_cast<GetImage>(dlsym(x11, "XGetImage"));
+    const auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+    Display* display = glfwGetX11Display();
+    const Window drawable = glfwGetX11Window(window);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    sync(display, False);
+    XImage* image = getImage(display, drawable, 0, 0, static_cast<unsigned int>(width),
+                             static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+    WindowPixels pixels;
+    if (!image) return pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long value = XGetPixel(image, x, y);
+            uint8_t* out = &pixels.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                         static_cast<std::size_t>(x)) *
+                                        4];
+            out[0] = static_cast<uint8_t>((value & image->red_mask) >> 16);
+            out[1] = static_cast<uint8_t>((value & image->green_mask) >> 8);
+            out[2] = static_cast<uint8_t>(value & image->blue_mask);
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Share of the pixels in a rectangle that differ from its first pixel by more than a little.
+double varied(const WindowPixels& pixels, int x0, int y0, int x1, int y1)
+{
+    const uint8_t* first = pixels.at(x0, y0);
+    int count = 0;
+    int total = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = pixels.at(x, y);
+            ++total;
+            if (std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 24) ++count;
+        }
+    }
+    return total ? static_cast<double>(count) / total : 0.0;
+}
+
+class EditorFrameGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override { dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE); }
+
+    Project makeProject()
+    {
+        test::writeFileText(folder / "assets" / "house.obj",
+                            "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.3 0\nv 0 0.7 0\nv -0.5 0.3 0\nf 1 2 3 4 5\n");
+        Project project;
+        project.projectId = "project-00000000000000000000000000000025";
+        project.settings.width = 1280;
+        project.settings.height = 720;
+        AssetRecord house;
+        house.id = "asset-house";
+        house.name = "House";
+        house.type = AssetKind::Obj;
+        house.source = "assets/house.obj";
+        project.assets = {house};
+        Scene scene = test::makeScene("scene-1", 2.0f);
+        scene.objects = {test::makeObject("object-1", "House", "asset-house")};
+        project.scenes = {scene};
+        project.sequence = {test::makeEntry("scene-1", 0, 12000)};
+        return project;
+    }
+
+    test::TempDir folder;
+};
+
+TEST_F(EditorFrameGpuTest, EditorShowsMenuPanelsAndTheSceneInTheViewport)
+{
+    RuntimeServices services;
+    services.audioBackend = AudioBackend::Null;
+    const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+    auto runtime = std::make_unique<EditorApp::Runtime>(makeProject(), folder / "project.kavro.json", kEditorMode, base,
+                                                        LaunchFlags{}, std::move(services));
+    runtime->initialize();
+    runtime->selectScene(0);
+    runtime->timeline.sceneTime = 2.0f; // the house fully drawn
+    runtime->refreshEvaluation();
+    for (int pass = 0; pass < 8; ++pass)
+        ASSERT_TRUE(runtime->runLoopPass()) << pass;
+
+    // Every docked window sits in its region of the work area below the menu bar.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ASSERT_GT(viewport->WorkPos.y, 0.0f);
+    const DockRegions layout = computeDockRegions(
+        {viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y}, kDefaultDockRatios);
+    for (const DockedWindow& docked : kDockedWindows) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(docked.name);
+        ASSERT_NE(window, nullptr) << docked.name;
+        const DockRect region = dockWindowRect(layout.regions[static_cast<std::size_t>(docked.region)]);
+        EXPECT_GE(window->Pos.x, region.x) << docked.name;
+        EXPECT_GE(window->Pos.y, region.y) << docked.name;
+        EXPECT_LE(window->Pos.x + window->Size.x, region.x + region.width) << docked.name;
+        EXPECT_LE(window->Pos.y + window->Size.y, region.y + region.height) << docked.name;
+    }
+    ASSERT_TRUE(runtime->viewportRect.valid);
+
+    const WindowPixels pixels = readWindow(runtime->vulkanWindow.window);
+    ASSERT_GT(pixels.width, 0);
+    // Kept beside the test program for a look at what the editor showed.
+    EXPECT_TRUE(writeRgbaPngAtomically(pixels.rgba.data(), pixels.width, pixels.height,
+                                       fs::current_path() / "editor_frame_gpu_test.png"));
+
+    // The menu bar carries text; the scene image in the Viewport is drawn (not the panel's black).
+    const int menuHeight = static_cast<int>(viewport->WorkPos.y);
+    EXPECT_GT(varied(pixels, 0, 0, 400, menuHeight), 0.02);
+    const ViewportRect& image = runtime->viewportRect;
+    const uint8_t* centre =
+        pixels.at(static_cast<int>(image.x + image.width / 2), static_cast<int>(image.y + image.height / 4));
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 120) << "the sheet is light";
+    EXPECT_GT(varied(pixels, static_cast<int>(image.x), static_cast<int>(image.y),
+                     static_cast<int>(image.x + image.width), static_cast<int>(image.y + image.height)),
+              0.001)
+        << "strokes on the sheet";
+    runtime->shutdown();
+}
+
+} // namespace
+} // namespace kavro_engine
