@@ -127,9 +127,9 @@ DrawPushConstants previewPushConstants(const PreviewMesh& mesh, const PreviewVie
     block.packedPositionZ = kPreviewPackedPositionZ;
     block.packedFillProgress = packFillProgress(1.0f, 1.0f, 0);
     block.depthOffset = -view.center.z;
-    block.depthScale = previewDepthScale(mesh, view.rotation, view.ySign, {view.fitX, view.fitY, scaleZ},
-                                         view.center.z) +
-                       kPreviewDepthScaleBias;
+    block.depthScale =
+        previewDepthScale(mesh, view.rotation, view.ySign, {view.fitX, view.fitY, scaleZ}, view.center.z) +
+        kPreviewDepthScaleBias;
     return block;
 }
 
@@ -179,8 +179,8 @@ void appendCalibrationMarkers(std::vector<GizmoVertex>& lines, const PreviewView
     lines.reserve(lines.size() + kPreviewMarkerVertexReserve);
     for (int i = 0; i < 3; ++i) {
         if (!request.calibrationPointValid[static_cast<size_t>(i)]) continue;
-        const Vec2 s = previewScreenPoint(view, request.calibrationPoints[static_cast<size_t>(i)], request.panX,
-                                          request.panY);
+        const Vec2 s =
+            previewScreenPoint(view, request.calibrationPoints[static_cast<size_t>(i)], request.panX, request.panY);
         const bool selected = request.activeCalibrationPoint == i;
         const Color4 markerColor = colorOf(kPreviewMarkerColors[i]);
         if (selected && request.calibrationEditing) {

@@ -18,14 +18,14 @@ namespace kavro_engine {
 struct PreviewView {
     float width = 0.0f;
     float height = 0.0f;
-    Vec3 center;             // middle of the vertex bounding box
-    float fit = 1.0f;        // reference-frame pixels per mesh unit
-    float unit = 1.0f;       // pixelsPerUnit: 0.36 x the shorter side
-    float fitX = 1.0f;       // mesh scale in world units per mesh unit, per axis
+    Vec3 center;       // middle of the vertex bounding box
+    float fit = 1.0f;  // reference-frame pixels per mesh unit
+    float unit = 1.0f; // pixelsPerUnit: 0.36 x the shorter side
+    float fitX = 1.0f; // mesh scale in world units per mesh unit, per axis
     float fitY = 1.0f;
-    float zoom = 1.0f;       // clamped to 1..8
-    Vec3 rotation;           // the view rotation plus the mesh's preview-plane rotation
-    float ySign = 1.0f;      // -1 mirrors vertically
+    float zoom = 1.0f;  // clamped to 1..8
+    Vec3 rotation;      // the view rotation plus the mesh's preview-plane rotation
+    float ySign = 1.0f; // -1 mirrors vertically
 };
 
 PreviewView previewView(const PreviewMesh& mesh, float width, float height, float zoom, const Vec3& rotation,

@@ -16,7 +16,7 @@ struct PreviewMesh;
 // Render the widget's current pose into the thumbnail file of an asset or a preset.
 struct AssetPreviewPngRequest {
     const PreviewMesh* mesh = nullptr;
-    std::string key; // asset id, or the path of a preset file
+    std::string key;        // asset id, or the path of a preset file
     float rotationX = 0.0f; // radians
     float rotationY = 0.0f;
     float rotationZ = 0.0f;
@@ -28,7 +28,7 @@ struct AssetPreviewPngRequest {
 // Draw this live preview into the widget's image area this frame (and optionally pick on it).
 struct AssetPreviewVulkanRequest {
     const PreviewMesh* mesh = nullptr;
-    std::string key; // asset id or preset key; the draw uses "preview" when it is empty
+    std::string key;    // asset id or preset key; the draw uses "preview" when it is empty
     float rectX = 0.0f; // top-left corner; interface pixels from the widget, framebuffer pixels at the draw
     float rectY = 0.0f;
     float rectWidth = 0.0f;
@@ -42,7 +42,7 @@ struct AssetPreviewVulkanRequest {
     bool flipY = false;
     bool edges = false;
     bool gizmoVisible = false;
-    int32_t highlightedGizmoAxis = -1; // 0..2, other values none
+    int32_t highlightedGizmoAxis = -1;       // 0..2, other values none
     std::array<Vec3, 3> calibrationPoints{}; // tip, back, up in mesh space
     std::array<bool, 3> calibrationPointValid{};
     int32_t activeCalibrationPoint = -1; // the selected marker, -1 none

@@ -204,14 +204,14 @@ namespace {
 // The additive line pass reads ContourLineVertex; the full-screen passes have no vertex input.
 const VertexInputLayout& contourLineInput()
 {
-    static const VertexInputLayout input{sizeof(ContourLineVertex),
-                                         {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
-                                          vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8)}};
+    static const VertexInputLayout input{
+        sizeof(ContourLineVertex),
+        {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0), vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8)}};
     return input;
 }
 
-VkPipeline createPostPipeline(VkDevice device, VkRenderPass renderPass, VkShaderModule vertex,
-                              VkShaderModule fragment, VkPipelineLayout layout, bool lineVertices, const char* label)
+VkPipeline createPostPipeline(VkDevice device, VkRenderPass renderPass, VkShaderModule vertex, VkShaderModule fragment,
+                              VkPipelineLayout layout, bool lineVertices, const char* label)
 {
     PipelineDescription d;
     d.input = lineVertices ? &contourLineInput() : nullptr;
@@ -237,8 +237,9 @@ void DepthContourPostProcess::createPipelines()
         for (const std::vector<uint32_t>& words : code)
             modules.push_back(createShaderModule(words));
         const VkDescriptorSetLayout set = textureSetLayout_;
-        feedbackLayout_ = createPipelineLayout(device_, {set, set, set}, VK_SHADER_STAGE_FRAGMENT_BIT,
-                                               kDepthContourParamsBytes, "vkCreatePipelineLayout depth contour feedback");
+        feedbackLayout_ =
+            createPipelineLayout(device_, {set, set, set}, VK_SHADER_STAGE_FRAGMENT_BIT, kDepthContourParamsBytes,
+                                 "vkCreatePipelineLayout depth contour feedback");
         blurLayout_ = createPipelineLayout(device_, {set}, VK_SHADER_STAGE_FRAGMENT_BIT, kDepthContourBlurPushBytes,
                                            "vkCreatePipelineLayout depth contour blur");
         linesLayout_ = createPipelineLayout(device_, {}, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
@@ -298,8 +299,8 @@ void DepthContourPostProcess::createTargetImage(DepthContourImage& image, int32_
     checkRendererResult(vkCreateFramebuffer(device_, &framebufferInfo, nullptr, &image.framebuffer),
                         "vkCreateFramebuffer depth contour post");
 
-    const DescriptorAllocation allocation = allocateDescriptorSet(descriptorPools_, device_, textureSetLayout_,
-                                                                  kPostPoolLabel, kPostSetLabel);
+    const DescriptorAllocation allocation =
+        allocateDescriptorSet(descriptorPools_, device_, textureSetLayout_, kPostPoolLabel, kPostSetLabel);
     image.descriptorSet = allocation.set;
     image.descriptorPool = allocation.pool;
     VkDescriptorImageInfo descriptorImage{sampler_, image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};

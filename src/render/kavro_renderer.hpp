@@ -220,8 +220,7 @@ public:
 
     // Inside the main render pass: the request's mesh fitted into its rectangle (framebuffer
     // pixels), with edges, the rotation gizmo and the calibration markers as asked.
-    void drawAssetPreview(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request,
-                          uint32_t frameSlot);
+    void drawAssetPreview(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request, uint32_t frameSlot);
 
     std::deque<ThumbnailRequest> thumbnailQueue;
     std::optional<ThumbnailRequest> activeThumbnail;

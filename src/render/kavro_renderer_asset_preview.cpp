@@ -29,9 +29,9 @@ void KavroRenderer::drawAssetPreview(VkCommandBuffer commandBuffer, const AssetP
                                          {request.rotationX, request.rotationY, request.rotationZ}, request.flipY);
     const VkViewport viewport{request.rectX, request.rectY, width, height, 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
-    const VkRect2D scissor{{static_cast<int32_t>(std::max(request.rectX, 0.0f)),
-                            static_cast<int32_t>(std::max(request.rectY, 0.0f))},
-                           {static_cast<uint32_t>(std::max(width, 1.0f)), static_cast<uint32_t>(std::max(height, 1.0f))}};
+    const VkRect2D scissor{
+        {static_cast<int32_t>(std::max(request.rectX, 0.0f)), static_cast<int32_t>(std::max(request.rectY, 0.0f))},
+        {static_cast<uint32_t>(std::max(width, 1.0f)), static_cast<uint32_t>(std::max(height, 1.0f))}};
     vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
     const DrawPushConstants block = previewPushConstants(mesh, view, request.panX, request.panY, previewSeed(key));
 

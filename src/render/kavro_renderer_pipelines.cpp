@@ -41,39 +41,39 @@ struct ShaderPair {
 
 const VertexInputLayout& canvasInput()
 {
-    static const VertexInputLayout input{sizeof(CanvasVertex),
-                                   {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
-                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
-                                    vertexAttribute(2, VK_FORMAT_R32G32_SFLOAT, 24), vertexAttribute(3, VK_FORMAT_R32_SFLOAT, 32)}};
+    static const VertexInputLayout input{
+        sizeof(CanvasVertex),
+        {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0), vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
+         vertexAttribute(2, VK_FORMAT_R32G32_SFLOAT, 24), vertexAttribute(3, VK_FORMAT_R32_SFLOAT, 32)}};
     return input;
 }
 
 const VertexInputLayout& texturedInput()
 {
     static const VertexInputLayout input{sizeof(CanvasVertex),
-                                   {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
-                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
-                                    vertexAttribute(2, VK_FORMAT_R32G32_SFLOAT, 24)}};
+                                         {vertexAttribute(0, VK_FORMAT_R32G32_SFLOAT, 0),
+                                          vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 8),
+                                          vertexAttribute(2, VK_FORMAT_R32G32_SFLOAT, 24)}};
     return input;
 }
 
 const VertexInputLayout& fillInput()
 {
-    static const VertexInputLayout input{sizeof(FillVertex),
-                                   {vertexAttribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
-                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
-                                    vertexAttribute(2, VK_FORMAT_R32G32B32A32_SFLOAT, 28),
-                                    vertexAttribute(3, VK_FORMAT_R32G32_SFLOAT, 44), vertexAttribute(4, VK_FORMAT_R32_UINT, 52)}};
+    static const VertexInputLayout input{
+        sizeof(FillVertex),
+        {vertexAttribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0), vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
+         vertexAttribute(2, VK_FORMAT_R32G32B32A32_SFLOAT, 28), vertexAttribute(3, VK_FORMAT_R32G32_SFLOAT, 44),
+         vertexAttribute(4, VK_FORMAT_R32_UINT, 52)}};
     return input;
 }
 
 const VertexInputLayout& edgeInput()
 {
-    static const VertexInputLayout input{sizeof(EdgeVertex),
-                                   {vertexAttribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0),
-                                    vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
-                                    vertexAttribute(2, VK_FORMAT_R32G32B32_SFLOAT, 28),
-                                    vertexAttribute(3, VK_FORMAT_R32_SFLOAT, 40), vertexAttribute(4, VK_FORMAT_R32_SFLOAT, 44)}};
+    static const VertexInputLayout input{
+        sizeof(EdgeVertex),
+        {vertexAttribute(0, VK_FORMAT_R32G32B32_SFLOAT, 0), vertexAttribute(1, VK_FORMAT_R32G32B32A32_SFLOAT, 12),
+         vertexAttribute(2, VK_FORMAT_R32G32B32_SFLOAT, 28), vertexAttribute(3, VK_FORMAT_R32_SFLOAT, 40),
+         vertexAttribute(4, VK_FORMAT_R32_SFLOAT, 44)}};
     return input;
 }
 
@@ -120,7 +120,8 @@ ShaderPair loadShaderPair(KavroRenderer& renderer, std::string_view vertexFile, 
 void KavroRenderer::createCanvasPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kCanvasVertexShader, kCanvasFragmentShader);
-    canvasLayout = createPipelineLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kCanvasPushSize, "vkCreatePipelineLayout");
+    canvasLayout =
+        createPipelineLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kCanvasPushSize, "vkCreatePipelineLayout");
     PipelineDescription d;
     d.input = &canvasInput();
     d.renderPass = renderPass;
@@ -149,8 +150,8 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
 {
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kModelFillFragmentShader);
     if (modelFillLayout == VK_NULL_HANDLE)
-        modelFillLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, kVertexAndFragment, kDrawPushSize,
-                                       "vkCreatePipelineLayout model fill");
+        modelFillLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, kVertexAndFragment,
+                                               kDrawPushSize, "vkCreatePipelineLayout model fill");
     PipelineDescription d;
     d.input = &fillInput();
     d.cullMode = doubleSided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
@@ -159,7 +160,8 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = modelFillLayout;
-    pipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines model fill");
+    pipeline =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines model fill");
 }
 
 void KavroRenderer::createEdgePipeline()
@@ -171,33 +173,37 @@ void KavroRenderer::createEdgePipeline()
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = edgeLayout;
-    edgePipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines edge");
+    edgePipeline =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines edge");
 }
 
 void KavroRenderer::createGizmoPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kGizmoVertexShader, kGizmoFragmentShader);
-    gizmoLayout = createPipelineLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize, "vkCreatePipelineLayout gizmo");
+    gizmoLayout =
+        createPipelineLayout(device, {}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize, "vkCreatePipelineLayout gizmo");
     PipelineDescription d;
     d.input = &gizmoInput();
     d.topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = gizmoLayout;
-    gizmoPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines gizmo");
+    gizmoPipeline =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines gizmo");
 }
 
 void KavroRenderer::createTexturePipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kTextureVertexShader, kTextureFragmentShader);
-    textureLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, VK_SHADER_STAGE_VERTEX_BIT, kSmallPushSize,
-                                 "vkCreatePipelineLayout texture");
+    textureLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, VK_SHADER_STAGE_VERTEX_BIT,
+                                         kSmallPushSize, "vkCreatePipelineLayout texture");
     PipelineDescription d;
     d.input = &texturedInput();
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = textureLayout;
-    texturePipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines texture");
+    texturePipeline =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines texture");
 }
 
 void KavroRenderer::createDepthContourPipeline()
@@ -205,12 +211,13 @@ void KavroRenderer::createDepthContourPipeline()
     const ShaderPair shaders = loadShaderPair(*this, kDepthContourVertexShader, kDepthContourFragmentShader);
     depthContourLayout =
         createPipelineLayout(device, {textureCache.descriptorSetLayout, textureCache.descriptorSetLayout},
-                     VK_SHADER_STAGE_FRAGMENT_BIT, kDrawPushSize, "vkCreatePipelineLayout depth contour");
+                             VK_SHADER_STAGE_FRAGMENT_BIT, kDrawPushSize, "vkCreatePipelineLayout depth contour");
     PipelineDescription d;
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
     d.layout = depthContourLayout;
-    depthContourPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines depth contour");
+    depthContourPipeline =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines depth contour");
 }
 
 void KavroRenderer::createPreviewPickPipeline()
@@ -266,7 +273,8 @@ void KavroRenderer::createPreviewPickPipeline()
                         "vkCreateRenderPass preview pick");
 
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kPickFragmentShader);
-    pickLayout = createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout preview pick");
+    pickLayout =
+        createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout preview pick");
     PipelineDescription d;
     d.input = &fillInput();
     d.frontFace = VK_FRONT_FACE_CLOCKWISE;
@@ -274,9 +282,11 @@ void KavroRenderer::createPreviewPickPipeline()
     d.blend = PipelineBlend::None; // the target holds unsigned integers
     d.renderPass = pickRenderPass;
     d.layout = pickLayout;
-    pickPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines preview pick");
+    pickPipeline =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines preview pick");
     d.cullMode = VK_CULL_MODE_BACK_BIT;
-    pickPipelineCulled = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines preview pick");
+    pickPipelineCulled =
+        createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines preview pick");
 }
 
 void KavroRenderer::destroyPipelines()

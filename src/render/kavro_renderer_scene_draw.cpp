@@ -174,8 +174,8 @@ void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawI
 }
 
 std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
-                                                             const FillMeshBuffers& fill,
-                                                             VkCommandBuffer commandBuffer, uint32_t frameSlot)
+                                                             const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
+                                                             uint32_t frameSlot)
 {
     std::vector<CachedTexture*> textures(fill.batches.size(), nullptr);
     for (size_t i = 0; i < fill.batches.size(); ++i)
@@ -184,9 +184,9 @@ std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(const std::string& 
     return textures;
 }
 
-void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMeshBuffers& fill,
-                                    const PreviewMesh& mesh, const std::vector<CachedTexture*>& textures,
-                                    const DrawPushConstants& block, bool outlineMaterials)
+void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMeshBuffers& fill, const PreviewMesh& mesh,
+                                    const std::vector<CachedTexture*>& textures, const DrawPushConstants& block,
+                                    bool outlineMaterials)
 {
     if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
     std::vector<bool> hasTexture(fill.batches.size(), false);

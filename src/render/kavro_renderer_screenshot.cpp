@@ -127,11 +127,9 @@ bool KavroRenderer::writeOffscreenPng(const OffscreenTarget& target, const std::
     const uint64_t bytes = static_cast<uint64_t>(target.width) * target.height * colorBytesPerPixel();
     vkDeviceWaitIdle(device);
     checkRendererResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
-    const std::vector<uint8_t> rgba =
-        readbackToStraightRgba(static_cast<const uint8_t*>(target.readbackMapped), target.width, target.height,
-                               colorFormat);
-    return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height),
-                                  output);
+    const std::vector<uint8_t> rgba = readbackToStraightRgba(static_cast<const uint8_t*>(target.readbackMapped),
+                                                             target.width, target.height, colorFormat);
+    return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height), output);
 }
 
 } // namespace kavro_engine

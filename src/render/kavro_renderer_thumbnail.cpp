@@ -75,10 +75,9 @@ bool KavroRenderer::recordThumbnail(VkCommandBuffer commandBuffer, uint32_t fram
         const std::vector<CachedTexture*> textures =
             fillBatchTextures(request.key, request.mesh, fill, commandBuffer, frameSlot);
 
-        const PreviewView view =
-            previewView(request.mesh, static_cast<float>(thumbnailTarget.width),
-                        static_cast<float>(thumbnailTarget.height), 1.0f,
-                        {request.poseX, request.poseY, request.poseZ}, request.flipY);
+        const PreviewView view = previewView(request.mesh, static_cast<float>(thumbnailTarget.width),
+                                             static_cast<float>(thumbnailTarget.height), 1.0f,
+                                             {request.poseX, request.poseY, request.poseZ}, request.flipY);
         const DrawPushConstants block = previewPushConstants(request.mesh, view, 0.0f, 0.0f, previewSeed(request.key));
 
         beginOffscreenPass(commandBuffer, renderPass, thumbnailTarget);
@@ -105,8 +104,8 @@ bool KavroRenderer::finishThumbnail()
     lastThumbnailContext = activeThumbnail->context;
     bool written = false;
     try {
-        written = writeOffscreenPng(thumbnailTarget, activeThumbnail->output,
-                                    "vmaInvalidateAllocation thumbnail readback");
+        written =
+            writeOffscreenPng(thumbnailTarget, activeThumbnail->output, "vmaInvalidateAllocation thumbnail readback");
     } catch (...) {
         // A request that cannot be read back would otherwise fail again every frame.
         dropThumbnail();

@@ -82,11 +82,11 @@ void buildTarget(OffscreenTarget& target, const OffscreenTargetSpec& spec, VkFor
     if (multisampled) {
         createTargetImage(spec.allocator, spec.colorFormat, 1, singleUsage, width, height, spec.imageLabel,
                           target.resolveImage, target.resolveAllocation);
-        createTargetView(spec.device, target.resolveImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT,
-                         spec.viewLabel, target.resolveView);
+        createTargetView(spec.device, target.resolveImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, spec.viewLabel,
+                         target.resolveView);
     }
-    createTargetImage(spec.allocator, depthFormat, spec.sampleCount, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
-                      width, height, spec.imageLabel, target.depthImage, target.depthAllocation);
+    createTargetImage(spec.allocator, depthFormat, spec.sampleCount, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, width,
+                      height, spec.imageLabel, target.depthImage, target.depthAllocation);
     createTargetView(spec.device, target.depthImage, depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, spec.viewLabel,
                      target.depthView);
     createReadbackBuffer(spec.allocator, static_cast<VkDeviceSize>(width) * height * spec.bytesPerPixel,
@@ -187,8 +187,8 @@ void beginOffscreenPass(VkCommandBuffer commandBuffer, VkRenderPass renderPass, 
     begin.clearValueCount = multisampled ? 3u : 2u;
     begin.pClearValues = clears;
     vkCmdBeginRenderPass(commandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f,
-                              1.0f};
+    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height),
+                              0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
     const VkRect2D scissor{{0, 0}, {target.width, target.height}};
     vkCmdSetScissor(commandBuffer, 0, 1, &scissor);

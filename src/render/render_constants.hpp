@@ -225,8 +225,10 @@ inline constexpr std::string_view kScreenshotNoDepthFormatMessage = "No supporte
 inline constexpr uint32_t kThumbnailWidth = 1024;
 inline constexpr uint32_t kThumbnailHeight = 768;
 inline constexpr float kThumbnailPoseTolerance = 0.0001f;
-inline constexpr std::string_view kThumbnailNoRenderPassMessage = "Vulkan thumbnail target has no compatible render pass";
-inline constexpr std::string_view kThumbnailNoDepthFormatMessage = "No supported Vulkan depth format for thumbnail target";
+inline constexpr std::string_view kThumbnailNoRenderPassMessage =
+    "Vulkan thumbnail target has no compatible render pass";
+inline constexpr std::string_view kThumbnailNoDepthFormatMessage =
+    "No supported Vulkan depth format for thumbnail target";
 
 // Fitting a mesh into a preview: its bounds fill this box of a reference frame.
 inline constexpr float kPreviewReferenceWidth = 256.0f;

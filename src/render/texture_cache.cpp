@@ -312,8 +312,8 @@ void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
 
 void TextureCache::allocateDescriptorSet(CachedTexture& entry)
 {
-    const DescriptorAllocation allocation = kavro_engine::allocateDescriptorSet(descriptorPools_, device_, descriptorSetLayout,
-                                                                  "vkCreateDescriptorPool", "vkAllocateDescriptorSets");
+    const DescriptorAllocation allocation = kavro_engine::allocateDescriptorSet(
+        descriptorPools_, device_, descriptorSetLayout, "vkCreateDescriptorPool", "vkAllocateDescriptorSets");
     entry.descriptorSet = allocation.set;
     entry.descriptorPool = allocation.pool;
 

@@ -19,11 +19,9 @@ TEST(PreviewPickWindow, ClipsTheFiveByFiveWindowAtTheEdgesOfA300x200Preview)
     };
     const Case cases[] = {
         {299.5f, 199.5f, {297, 197, 3, 3, 2, 2}}, // bottom-right pixel
-        {1.0f, 1.0f, {0, 0, 5, 5, 1, 1}},
-        {150.7f, 100.2f, {148, 98, 5, 5, 2, 2}},
-        {-40.0f, 500.0f, {0, 197, 5, 3, 0, 2}},   // clamped into the target first
-        {0.0f, 0.0f, {0, 0, 5, 5, 0, 0}},
-        {std::nanf(""), 3.0f, {0, 1, 5, 5, 0, 2}},
+        {1.0f, 1.0f, {0, 0, 5, 5, 1, 1}},         {150.7f, 100.2f, {148, 98, 5, 5, 2, 2}},
+        {-40.0f, 500.0f, {0, 197, 5, 3, 0, 2}}, // clamped into the target first
+        {0.0f, 0.0f, {0, 0, 5, 5, 0, 0}},         {std::nanf(""), 3.0f, {0, 1, 5, 5, 0, 2}},
     };
     for (const Case& c : cases) {
         const PreviewPickWindow w = previewPickWindow(300, 200, c.x, c.y);
@@ -46,12 +44,12 @@ TEST(PreviewPickWindow, NearestCoveredTexelPrefersTheEarlierRowThenColumnOnTies)
     EXPECT_FALSE(nearestCoveredTexel(texels.data(), window).has_value());
 
     const auto cover = [&](uint32_t row, uint32_t column) { texels[(row * 5 + column) * 4] = 7; };
-    cover(4, 4);                                            // distance 8
+    cover(4, 4); // distance 8
     EXPECT_EQ(nearestCoveredTexel(texels.data(), window), 24u);
-    cover(3, 2);                                            // distance 1
-    cover(2, 1);                                            // distance 1
+    cover(3, 2);                                                // distance 1
+    cover(2, 1);                                                // distance 1
     EXPECT_EQ(nearestCoveredTexel(texels.data(), window), 11u); // row 2 comes before row 3
-    cover(1, 2);                                            // distance 1 in row 1
+    cover(1, 2);                                                // distance 1 in row 1
     EXPECT_EQ(nearestCoveredTexel(texels.data(), window), 7u);
     cover(2, 2);
     EXPECT_EQ(nearestCoveredTexel(texels.data(), window), 12u);
@@ -69,15 +67,15 @@ TEST(BarycentricOnTriangle, WeightsAtVerticesInsideAndOutside)
         Vec3 weights;
     };
     const Case cases[] = {
-        {0, {2, 0, 0}, true, {0, 1, 0}},           // exactly on vertex B
+        {0, {2, 0, 0}, true, {0, 1, 0}}, // exactly on vertex B
         {0, {0, 0, 0}, true, {1, 0, 0}},
         {0, {0.5f, 0.5f, 0}, true, {0.5f, 0.25f, 0.25f}},
         {0, {0.5f, 0.5f, 3}, true, {0.5f, 0.25f, 0.25f}}, // off the plane: projected
-        {0, {4, 0, 0}, true, {0, 1, 0}},           // outside: clamped and renormalised
+        {0, {4, 0, 0}, true, {0, 1, 0}},                  // outside: clamped and renormalised
         {0, {-1, -1, 0}, true, {1, 0, 0}},
-        {1, {1, 1, 0}, false, {}},                 // collinear corners
-        {2, {0, 0, 0}, false, {}},                 // vertex index out of range
-        {3, {0, 0, 0}, false, {}},                 // triangle out of range
+        {1, {1, 1, 0}, false, {}}, // collinear corners
+        {2, {0, 0, 0}, false, {}}, // vertex index out of range
+        {3, {0, 0, 0}, false, {}}, // triangle out of range
         {0, {std::numeric_limits<float>::infinity(), 0, 0}, false, {}},
     };
     for (const Case& c : cases) {

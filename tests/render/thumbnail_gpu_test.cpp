@@ -220,3 +220,18 @@ TEST_F(ThumbnailGpu, AssetPreviewDrawsTheMeshInsideItsRectangleOnly)
         gpu->readBackFrame([&](VkCommandBuffer cmd) { renderer.drawAssetPreview(cmd, request, 0); });
     EXPECT_EQ(none.rgba, plain.rgba);
 }
+
+TEST_F(ThumbnailGpu, PipelineRebuildRecordsAThumbnailAgainInsteadOfReadingADroppedTarget)
+{
+    const std::filesystem::path output = dir / "rebuilt.png";
+    ASSERT_TRUE(renderer.requestThumbnail("asset-quad", mesh, output, false, true, 0, 0, 0, nullptr));
+    ASSERT_TRUE(recordThumbnailFrame());
+    VulkanWindow& w = gpu->window;
+    renderer.rebuildPipelines(w.imguiWindow.RenderPass, w.imguiWindow.SurfaceFormat.format,
+                              static_cast<uint32_t>(w.msaaSamples));
+    EXPECT_FALSE(renderer.finishThumbnail());
+    EXPECT_FALSE(std::filesystem::exists(output));
+    ASSERT_TRUE(recordThumbnailFrame());
+    EXPECT_TRUE(renderer.finishThumbnail());
+    EXPECT_EQ(decodePng(output).width, 1024);
+}
