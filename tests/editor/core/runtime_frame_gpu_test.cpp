@@ -103,9 +103,13 @@ TEST_F(RuntimeFrameGpuTest, PreloadStopsOnAMeshThatDoesNotDecode)
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
 {
-    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    // The window takes the project's size; the docked Viewport needs room for its image.
+    Project project = makeProject();
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
     runtime->initialize();
-    runtime->setViewportRect(10.0f, 10.0f, 300.0f, 160.0f);
+    ASSERT_TRUE(runtime->runLoopPass()); // the Viewport lays out its image rectangle
     runtime->requestScreenshot();
     ASSERT_TRUE(runtime->runLoopPass());
 
@@ -135,9 +139,12 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)
 TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)
 {
     test::writeFileText(folder / "screenshots", "a file where the folder should be");
-    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    Project project = makeProject();
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
     runtime->initialize();
-    runtime->setViewportRect(0.0f, 0.0f, 320.0f, 180.0f);
+    ASSERT_TRUE(runtime->runLoopPass()); // the Viewport lays out its image rectangle
     runtime->requestScreenshot();
     ASSERT_TRUE(runtime->runLoopPass());
     EXPECT_FALSE(runtime->screenshotRequested);
