@@ -19,7 +19,8 @@ using namespace kavro_engine;
 std::vector<Keyframe> evenKeys(int64_t count)
 {
     std::vector<Keyframe> keys;
-    for (int64_t i = 0; i < count; ++i) keys.push_back(makeEditorKeyframe(i * 100, {static_cast<float>(i), 0, 0, 0}));
+    for (int64_t i = 0; i < count; ++i)
+        keys.push_back(makeEditorKeyframe(i * 100, {static_cast<float>(i), 0, 0, 0}));
     return keys;
 }
 
@@ -30,7 +31,8 @@ void BM_DeleteSelectedKeyframes(benchmark::State& state)
     source[0].id = "track";
     source[0].keyframes = evenKeys(count);
     std::vector<SelectedKeyframe> selected;
-    for (const Keyframe& key : source[0].keyframes) selected.push_back({"track", key.timeTick});
+    for (const Keyframe& key : source[0].keyframes)
+        selected.push_back({"track", key.timeTick});
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<TimelineTrack> tracks = source;
@@ -47,7 +49,8 @@ void BM_PasteKeyframes(benchmark::State& state)
     const std::vector<Keyframe> clipboard = evenKeys(count);
     for (auto _ : state) {
         std::vector<Keyframe> track;
-        for (const Keyframe& entry : clipboard) writeWholeKeyframe(track, 3000 + entry.timeTick, entry);
+        for (const Keyframe& entry : clipboard)
+            writeWholeKeyframe(track, 3000 + entry.timeTick, entry);
         benchmark::DoNotOptimize(track);
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -72,8 +75,8 @@ std::unique_ptr<EditorApp::Runtime> makeRuntime()
     services.setWindowShouldClose = [](bool) {};
     services.audioBackend = AudioBackend::Null;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kavro-keyframe-edit-bench";
-    auto runtime = std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json",
-                                                        kEditorMode, folder, LaunchFlags{}, std::move(services));
+    auto runtime = std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", kEditorMode,
+                                                        folder, LaunchFlags{}, std::move(services));
     runtime->selectScene(0);
     runtime->selectObject(0);
     return runtime;
@@ -88,7 +91,8 @@ void BM_RuntimeDeleteSelectedKeyframes(benchmark::State& state)
     source.objectId = "object";
     source.keyframes = evenKeys(count);
     std::vector<SelectedKeyframe> selected;
-    for (const Keyframe& key : source.keyframes) selected.push_back({"track", key.timeTick});
+    for (const Keyframe& key : source.keyframes)
+        selected.push_back({"track", key.timeTick});
     for (auto _ : state) {
         state.PauseTiming();
         runtime->document.project.scenes[0].tracks = {source};
@@ -105,7 +109,8 @@ void BM_RuntimePasteKeyframes(benchmark::State& state)
     const int64_t count = state.range(0);
     const std::unique_ptr<EditorApp::Runtime> runtime = makeRuntime();
     std::vector<KeyframeClipboardEntry> clipboard;
-    for (const Keyframe& key : evenKeys(count)) clipboard.push_back({"object", AnimatedProperty::Position, key});
+    for (const Keyframe& key : evenKeys(count))
+        clipboard.push_back({"object", AnimatedProperty::Position, key});
     runtime->timeline.sceneTime = 0.5f;
     for (auto _ : state) {
         state.PauseTiming();

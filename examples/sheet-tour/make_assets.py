@@ -193,7 +193,7 @@ def project():
             "keyframes": [keyframe(0, (0.2, -0.6, 0)), keyframe(end, (0.2, 0.9, 0))]}
     scenes = [
         scene("scene-drawing", "Drawing", [
-            placed("object-title", "Title", "asset-title", (0, 0.72, 0), 0.8, 0.0, 1.0),
+            placed("object-title", "Title", "asset-title", (0, 0.7, 0), 0.3, 0.0, 1.0),
             placed("object-house-drawing", "House drawing", "asset-house-drawing", (0, -0.25, 0), 1.4, 0.8, 1.8),
         ], [], camera_move("content_track-drawing", (0.3, -0.2, 0), (0, 0, 0), 1.25, 1.0)),
         scene("scene-model", "Model", [
@@ -201,8 +201,8 @@ def project():
             placed("object-sun", "Sun", "asset-sun", (0.8, 0.45, 0), 0.7, 0.6, 1.6, "stroke"),
         ], [spin], camera_move("content_track-model", (0, 0, 0), (0.25, 0.1, 0), 1.0, 1.15)),
         scene("scene-tree", "Tree", [
-            placed("object-tree", "Tree", "asset-tree", (0, -0.45, 0), 1.0, 0.0, 1.8),
-            placed("object-ending", "Ending", "asset-ending", (0, 0.8, 0), 0.6, 1.4, 1.0),
+            placed("object-tree", "Tree", "asset-tree", (0, -0.1, 0), 2.0, 0.0, 1.8),
+            placed("object-ending", "Ending", "asset-ending", (0, 0.8, 0), 0.25, 1.4, 1.0),
         ], [], camera_move("content_track-tree", (0, 0.2, 0), (0, -0.1, 0), 1.1, 0.9)),
     ]
     sequence = [{"sceneId": s["id"], "enabled": True, "startTick": i * end, "inTick": 0, "durationTick": end,

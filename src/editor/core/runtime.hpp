@@ -31,6 +31,7 @@
 #include "procedural/procedural_job_queue.hpp"
 #include "render/asset_preview_request.hpp"
 #include "render/kavro_renderer.hpp"
+#include "render/preview_pick.hpp"
 #include "render/viewport_rect.hpp"
 #include "window/vulkan_window.hpp"
 
@@ -298,22 +299,24 @@ public:
     void takeScreenshotRequest();
     // Begins the window's render pass on the frame's framebuffer, cleared to the window's colour.
     void beginMainRenderPass(const VulkanFrame& frame);
-    // The main pass with scene, GUI and asset preview; true when the asset preview was drawn.
-    bool recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen);
+    // The main pass with scene, GUI and the asset preview (in framebuffer pixels) when there is one.
+    void recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen,
+                        const std::optional<AssetPreviewVulkanRequest>& preview);
     // The Viewport's rectangle (GUI coordinates) in framebuffer pixels.
     ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;
     void finishScreenshotReadback();
-    // Steps of the frame that the thumbnail and preview state of later work fill; each does nothing
-    // until that state exists (runtime_frame_requests.cpp).
+    // Offscreen thumbnails and the inspector's asset preview with its calibration pick
+    // (runtime_frame_requests.cpp); the texture and preview-pose steps do nothing until the
+    // thumbnail textures and preview poses exist.
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    void prepareAssetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    void recordQueuedThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    bool drawAssetPreviewRequest(VkCommandBuffer commandBuffer, const ImDrawData& drawData);
-    void recordAssetPreviewPick(VkCommandBuffer commandBuffer);
-    void applyPreviewPickResult();
-    void refreshFinishedThumbnail();
+    // The request in framebuffer pixels: rectangle, pan and pick pixel scaled, origin moved.
+    AssetPreviewVulkanRequest framebufferAssetPreviewRequest(const ImDrawData& drawData) const;
+    void applyPreviewPick(const PreviewPick& pick);
+    void refreshFinishedThumbnail(const std::string& key, void* requestContext);
+    // The Inspector's live preview of this frame; the frame renderer draws it and then drops it.
+    std::optional<AssetPreviewVulkanRequest> assetPreviewRequest;
     FpsCounter fpsCounter; // the value itself is ui.viewportFps
     bool shutDown = false;
     // ===== end of lifetime, frame loop and frame rendering =====
@@ -400,11 +403,13 @@ public:
     ProceduralGeneratorRegistry generatorRegistry;
     // Procedural generation bookkeeping. Declared before the queue so that it outlives the worker
     // whose progress reports write it; generationMutex guards generationStates and proceduralJobs.
+    // pendingMeshCaches holds the generated meshes of assets whose definition is not saved yet;
+    // pendingProceduralAssets the assets whose mesh is out of date.
     std::mutex generationMutex;
-    std::unordered_map<std::string, std::string> proceduralJobs; // job id -> asset id, generations in flight
+    std::unordered_map<std::string, std::string> proceduralJobs;                 // job id -> asset id
     std::unordered_map<std::string, ProceduralGenerationState> generationStates; // by asset id
-    std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches; // unsaved definitions' meshes
-    std::unordered_set<std::string> pendingProceduralAssets; // assets whose mesh is out of date
+    std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches;
+    std::unordered_set<std::string> pendingProceduralAssets;
     ProceduralJobQueue jobQueue;
 
 private:

@@ -50,8 +50,7 @@ bool deletableInside(const std::filesystem::path& root, const std::filesystem::p
     return isPathInsideDirectory(root, candidate) && candidate.lexically_relative(root) != ".";
 }
 
-template <typename Selection>
-void fixSelectionAfterRemoval(int removed, int remaining, int selected, Selection select)
+template <typename Selection> void fixSelectionAfterRemoval(int removed, int remaining, int selected, Selection select)
 {
     if (remaining == 0) {
         select(-1);
@@ -128,16 +127,18 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
         const std::filesystem::path source = (root / asset.source).lexically_normal();
         if (deletableInside(root, source) && std::filesystem::is_regular_file(source, error)) {
             if (!std::filesystem::remove(source, error) && error) {
-                appendLog("[error] Cannot delete procedural definition: " + source.string() + " (" + error.message() + ")");
+                appendLog("[error] Cannot delete procedural definition: " + source.string() + " (" + error.message() +
+                          ")");
             }
         }
         if (isPlainFileName(assetId)) {
-            const std::filesystem::path cache =
-                (root / proceduralCacheRelativeFolder(assetId)).lexically_normal();
+            const std::filesystem::path cache = (root / proceduralCacheRelativeFolder(assetId)).lexically_normal();
             error.clear();
             if (deletableInside(root, cache)) {
                 std::filesystem::remove_all(cache, error);
-                if (error) appendLog("[error] Cannot delete procedural cache: " + cache.string() + " (" + error.message() + ")");
+                if (error)
+                    appendLog("[error] Cannot delete procedural cache: " + cache.string() + " (" + error.message() +
+                              ")");
             }
         }
         if (definition && !definition->cache.meshPath.empty()) {

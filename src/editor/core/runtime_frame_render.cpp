@@ -45,18 +45,23 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     loadPendingPresetPreviewTextures(commandBuffer, slot);
     loadDraftPreviewTexture(commandBuffer, slot);
     loadPendingAssetThumbnailTextures(commandBuffer, slot);
-    prepareAssetPreviewTextures(commandBuffer, slot);
-    recordQueuedThumbnail(commandBuffer, slot);
+    if (ui.useVulkanAssetPreview && assetPreviewRequest.has_value())
+        renderer.prepareMaterialTextures(assetPreviewRequest->mesh, assetPreviewRequest->key, commandBuffer, slot);
+    renderer.recordThumbnail(commandBuffer, slot);
     if (!editorSettingsActive) takeScreenshotRequest();
 
-    const bool previewDrawn = recordMainPass(frame, drawData, editorSettingsActive, modalOpen);
-    if (previewDrawn) recordAssetPreviewPick(commandBuffer);
+    // The preview is drawn and picked in framebuffer pixels; this frame's request is used up here.
+    std::optional<AssetPreviewVulkanRequest> preview;
+    if (!editorSettingsActive && assetPreviewRequest.has_value()) preview = framebufferAssetPreviewRequest(*drawData);
+    assetPreviewRequest.reset();
+    recordMainPass(frame, drawData, editorSettingsActive, modalOpen, preview);
+    if (preview.has_value()) renderer.recordPreviewPick(commandBuffer, *preview);
     renderer.recordScreenshot(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache,
                               static_cast<int>(slot));
     vulkanWindow.submitFrame(frame);
 
-    applyPreviewPickResult();
-    refreshFinishedThumbnail();
+    if (const std::optional<PreviewPick> pick = renderer.readPreviewPick()) applyPreviewPick(*pick);
+    if (renderer.finishThumbnail()) refreshFinishedThumbnail(renderer.lastThumbnailKey, renderer.lastThumbnailContext);
     finishScreenshotReadback();
 }
 
@@ -121,8 +126,8 @@ ViewportRect EditorApp::Runtime::framebufferViewportRect(const ImDrawData& drawD
     return rect;
 }
 
-bool EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,
-                                        bool modalOpen)
+void EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,
+                                        bool modalOpen, const std::optional<AssetPreviewVulkanRequest>& preview)
 {
     const VkCommandBuffer commandBuffer = frame.commandBuffer;
     beginMainRenderPass(frame);
@@ -131,7 +136,6 @@ bool EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* dr
                            playback.evaluation, previewMeshCache,
                            static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex));
     };
-    bool previewDrawn = false;
     if (editorSettingsActive) {
         ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
     } else {
@@ -139,10 +143,10 @@ bool EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* dr
         if (modalOpen) drawSceneNow();
         ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
         if (!modalOpen) drawSceneNow();
-        previewDrawn = drawAssetPreviewRequest(commandBuffer, *drawData);
+        if (preview.has_value())
+            renderer.drawAssetPreview(commandBuffer, *preview, vulkanWindow.imguiWindow.SemaphoreIndex);
     }
     vkCmdEndRenderPass(commandBuffer);
-    return previewDrawn;
 }
 
 void EditorApp::Runtime::finishScreenshotReadback()

@@ -1,7 +1,10 @@
-// The frame's steps for thumbnail textures, offscreen thumbnails and the inspector's asset preview
-// with its calibration pick. The runtime holds none of their state yet, so each step does nothing.
+// The frame's steps for the inspector's asset preview and for thumbnail textures. The thumbnail
+// texture maps, the draft preview and the per-key preview poses are not part of the runtime yet,
+// so the steps that would fill them do nothing.
 
 #include "editor/core/runtime.hpp"
+
+#include <imgui.h>
 
 namespace kavro_engine {
 
@@ -14,25 +17,26 @@ void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer, uint32_t) {}
 // Filled with the asset thumbnail textures (thumbnailPath, the pending asset keys, MeshPreviewPose waiting marks).
 void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer, uint32_t) {}
 
-// Filled with the inspector's AssetPreviewVulkanRequest (its material textures).
-void EditorApp::Runtime::prepareAssetPreviewTextures(VkCommandBuffer, uint32_t) {}
-
-// Filled with the renderer's offscreen thumbnails (recordThumbnail).
-void EditorApp::Runtime::recordQueuedThumbnail(VkCommandBuffer, uint32_t) {}
-
-// Filled with the inspector's AssetPreviewVulkanRequest (drawAssetPreview in framebuffer pixels).
-bool EditorApp::Runtime::drawAssetPreviewRequest(VkCommandBuffer, const ImDrawData&)
+AssetPreviewVulkanRequest EditorApp::Runtime::framebufferAssetPreviewRequest(const ImDrawData& drawData) const
 {
-    return false;
+    AssetPreviewVulkanRequest request = *assetPreviewRequest;
+    const ImVec2 scale = drawData.FramebufferScale;
+    request.rectX = (request.rectX - drawData.DisplayPos.x) * scale.x;
+    request.rectY = (request.rectY - drawData.DisplayPos.y) * scale.y;
+    request.rectWidth *= scale.x;
+    request.rectHeight *= scale.y;
+    request.panX *= scale.x;
+    request.panY *= scale.y;
+    request.pickX *= scale.x;
+    request.pickY *= scale.y;
+    return request;
 }
 
-// Filled with the renderer's preview picking (recordPreviewPick).
-void EditorApp::Runtime::recordAssetPreviewPick(VkCommandBuffer) {}
+// Filled with the preview poses and resolvePencilSurfacePoint: the picked point becomes the pencil
+// model's calibration point, or the pose records a failed pick.
+void EditorApp::Runtime::applyPreviewPick(const PreviewPick&) {}
 
-// Filled with the pick read-back (readPreviewPick, resolvePencilSurfacePoint, MeshPreviewPose).
-void EditorApp::Runtime::applyPreviewPickResult() {}
-
-// Filled with finished thumbnails (finishThumbnail, the texture maps and MeshPreviewPose tokens).
-void EditorApp::Runtime::refreshFinishedThumbnail() {}
+// Filled with the thumbnail texture maps and MeshPreviewPose tokens: the key's texture reloads.
+void EditorApp::Runtime::refreshFinishedThumbnail(const std::string&, void*) {}
 
 } // namespace kavro_engine

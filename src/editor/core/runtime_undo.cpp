@@ -32,7 +32,7 @@ EditorSnapshot EditorApp::Runtime::captureEditorSnapshot() const
 
 void EditorApp::Runtime::pushUndoSnapshot()
 {
-    undoHistory.push(captureEditorSnapshot());
+    undoHistory.push([this](EditorSnapshot& entry) { captureEditorSnapshotInto(entry); });
 }
 
 void EditorApp::Runtime::undo()

@@ -11,16 +11,20 @@ namespace kavro_engine {
 
 void UndoHistory::push(const EditorSnapshot& snapshot)
 {
+    push([&snapshot](EditorSnapshot& entry) { entry = snapshot; });
+}
+
+void UndoHistory::push(const std::function<void(EditorSnapshot&)>& capture)
+{
     redoStack.clear();
     if (undoStack.size() < kUndoLimit) {
-        undoStack.push_back(snapshot);
+        capture(undoStack.emplace_back());
         return;
     }
-    // Full: the oldest entry is forgotten. Assigning the new state into it and rotating it to the
-    // back reuses its storage, so a push costs about one copy instead of a copy plus a teardown.
+    // Full: the oldest entry is forgotten; rotated to the back, its storage takes the new state.
     undoStack.resize(kUndoLimit);
-    undoStack.front() = snapshot;
     std::rotate(undoStack.begin(), undoStack.begin() + 1, undoStack.end());
+    capture(undoStack.back());
 }
 
 namespace {

@@ -32,6 +32,9 @@ struct UndoHistory {
     std::vector<EditorSnapshot> redoStack; // most recently undone last
 
     void push(const EditorSnapshot& snapshot);
+    // The same, filling the new entry in place: a full history hands its oldest entry over, whose
+    // lists keep their storage, so a push costs one copy of the document and no allocation.
+    void push(const std::function<void(EditorSnapshot&)>& capture);
     // Both return false and change nothing when their stack is empty; otherwise `current` is kept on
     // the other stack and the restored state is moved into `out`.
     bool undo(const EditorSnapshot& current, EditorSnapshot& out);

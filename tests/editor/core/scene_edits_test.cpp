@@ -4,6 +4,7 @@
 
 #include "procedural/test_generators.hpp"
 #include "runtime_fixture.hpp"
+#include "support/depth_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,89 @@ TEST(SceneEdits, PlacementScaleAndDepthLayerLength)
     EXPECT_FLOAT_EQ(depthLayerDurationSeconds(120, 0.0f), 0.001f);
 }
 
+// A unit square face; the loader fits it to bounds 1, which places at scale 1 / 0.72 in 1280 x 720.
+void writeSquareObj(const std::filesystem::path& file)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n";
+}
+
+TEST(SceneEdits, PlacingAssetsSizesSelectsAndLogs)
+{
+    Project project;
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    project.scenes = {makeScene("a", 8.0f)};
+    project.sequence = {makeEntry("a", 0)};
+    project.assets = {
+        {.id = "square", .name = "Square", .type = AssetKind::Obj, .source = "assets/square.obj"},
+        {.id = "walk", .name = "Walk", .type = AssetKind::DepthSequence, .source = "depth/sequence.kavrodepth.json"},
+        {.id = "lost", .name = "Lost", .type = AssetKind::DepthSequence, .source = "depth/none.kavrodepth.json"}};
+    RuntimeFixture f(std::move(project));
+    writeSquareObj(f->projectDirectory() / "assets/square.obj");
+    test::BundleFixture walk;
+    walk.field.frameCount = 120; // at 24 fps: 5 s
+    std::filesystem::create_directories(f->projectDirectory() / "depth");
+    test::writeBundle(f->projectDirectory() / "depth", walk);
+    f->selectScene(0);
+
+    f->addAssetToSelectedScene(0);
+    const Scene& scene = f.project().scenes[0];
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0].name, "Square");
+    EXPECT_EQ(scene.objects[0].assetId, "square");
+    EXPECT_NEAR(scene.objects[0].transform.scale.y, 1.0f / 0.72f, 1e-4f);
+    EXPECT_EQ(f->selection.selectedObject, 0);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Object added to scene");
+
+    f->addAssetToSelectedScene(1);
+    ASSERT_EQ(scene.visualLayers.size(), 1u);
+    EXPECT_FLOAT_EQ(scene.visualLayers[0].duration, 5.0f);
+    EXPECT_EQ(f->selection.selectedVisualLayer, 0);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Visual layer added to scene");
+
+    f->addAssetToSelectedScene(2); // unreadable: the layer keeps the scene's length, with a warning
+    ASSERT_EQ(scene.visualLayers.size(), 2u);
+    EXPECT_FLOAT_EQ(scene.visualLayers[1].duration, 8.0f);
+    const std::vector<std::string>& log = f->document.logLines;
+    EXPECT_EQ(log[log.size() - 2].rfind("[warning] Depth sequence duration was not detected: ", 0), 0u);
+
+    const size_t logged = log.size();
+    f->addAssetToSelectedScene(3);
+    f->addAssetToSelectedScene(-1);
+    EXPECT_EQ(log.size(), logged);
+    EXPECT_EQ(scene.objects.size() + scene.visualLayers.size(), 3u);
+}
+
+TEST(SceneEdits, ImportFromTheDialogSelectsTheLastNewAsset)
+{
+    Project project;
+    project.scenes = {makeScene("a", 1.0f)};
+    project.scenes[0].objects = {makeObject("o1", "One")};
+    project.sequence = {makeEntry("a", 0)};
+    RuntimeFixture f(std::move(project));
+    test::TempDir elsewhere;
+    writeSquareObj(elsewhere / "square.obj");
+    std::vector<std::filesystem::path> chosen;
+    f->services.importAssetsDialog = [&] { return chosen; };
+    f->selectScene(0);
+    f->selectObject(0);
+
+    const size_t logged = f->document.logLines.size();
+    f->importAssetsFromDialog(); // cancelled
+    EXPECT_TRUE(f.project().assets.empty());
+    EXPECT_EQ(f->document.logLines.size(), logged);
+
+    chosen = {elsewhere / "square.obj", elsewhere / "missing.obj"};
+    f->importAssetsFromDialog();
+    ASSERT_EQ(f.project().assets.size(), 1u);
+    EXPECT_EQ(f.project().assets[0].type, AssetKind::Obj);
+    EXPECT_EQ(f->selection.selectedAsset, 0);
+    EXPECT_TRUE(f->selection.assetInspector);
+    EXPECT_EQ(f->selection.selectedObject, -1);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Asset library changed");
+}
+
 TEST(SceneEdits, CommandsSelectAndLogAndKeepTheSequenceInStep)
 {
     Project project;
@@ -73,8 +157,11 @@ Project threeObjects()
     Scene scene = makeScene("a", 5.0f);
     scene.objects = {makeObject("o1", "1"), makeObject("o2", "2"), makeObject("o3", "3")};
     scene.visualLayers = {{.id = "l1"}};
-    scene.tracks = {{.id = "t1", .objectId = "o1"}, {.id = "t2", .objectId = "o2"}, {.id = "t3", .objectId = "l1"},
-                    {.id = "t4", .objectId = "o2", .property = AnimatedProperty::Scale}, {.id = "t5", .objectId = "o3"}};
+    scene.tracks = {{.id = "t1", .objectId = "o1"},
+                    {.id = "t2", .objectId = "o2"},
+                    {.id = "t3", .objectId = "l1"},
+                    {.id = "t4", .objectId = "o2", .property = AnimatedProperty::Scale},
+                    {.id = "t5", .objectId = "o3"}};
     project.scenes = {scene};
     project.sequence = {makeEntry("a", 0)};
     return project;
@@ -88,7 +175,8 @@ TEST(Deleting, ObjectsTakeExactlyTheirTracksAndFixTheSelection)
     f->deleteObject(1);
     EXPECT_EQ(f->selection.selectedObject, 1); // the same object under its new index
     std::vector<std::string> ids;
-    for (const TimelineTrack& track : f.project().scenes[0].tracks) ids.push_back(track.id);
+    for (const TimelineTrack& track : f.project().scenes[0].tracks)
+        ids.push_back(track.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t3", "t5"}));
     f->deleteObject(1); // the selected last one: the new last
     EXPECT_EQ(f->selection.selectedObject, 0);
@@ -114,7 +202,8 @@ TEST(Deleting, VisualLayersFixTheSelectionAndDropTheirTracks)
     f->deleteVisualLayer(1); // the selected last one: the new last
     EXPECT_EQ(f->selection.selectedVisualLayer, 0);
     std::vector<std::string> ids;
-    for (const TimelineTrack& track : f.project().scenes[0].tracks) ids.push_back(track.id);
+    for (const TimelineTrack& track : f.project().scenes[0].tracks)
+        ids.push_back(track.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t2", "t4", "t5"}));
     f->deleteVisualLayer(0);
     EXPECT_EQ(f->selection.selectedVisualLayer, -1);
@@ -190,7 +279,8 @@ TEST(Deleting, ProceduralAssetFilesNeverOutsideTheProject)
 // A generator that runs until its job is cancelled, so a deletion meets a generation in flight.
 ProceduralGenerationResult runUntilCancelled(const ProceduralAssetDefinition&, ProceduralGenerationContext& context)
 {
-    while (!context.isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!context.isCancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return test::oneTriangleResult();
 }
 
@@ -199,7 +289,8 @@ std::vector<ProceduralJobResult> takeResults(ProceduralJobQueue& queue, size_t c
     std::vector<ProceduralJobResult> results;
     // Bounded so that a job that never finishes fails the test instead of hanging it.
     for (int attempt = 0; attempt < 30000 && results.size() < count; ++attempt) {
-        for (ProceduralJobResult& result : queue.takeCompleted()) results.push_back(std::move(result));
+        for (ProceduralJobResult& result : queue.takeCompleted())
+            results.push_back(std::move(result));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return results;
@@ -259,13 +350,12 @@ TEST(DefaultTransform, ResetReturnsToThePlacementScaleAndKeysThePlayhead)
     project.sequence = {makeEntry("a", 0)};
     project.assets = {{.id = "square", .type = AssetKind::Obj, .source = "assets/square.obj"}};
     RuntimeFixture f(std::move(project));
-    std::filesystem::create_directories(f->projectDirectory() / "assets");
-    std::ofstream(f->projectDirectory() / "assets/square.obj") << "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n";
+    writeSquareObj(f->projectDirectory() / "assets/square.obj");
     f->selectScene(0);
     f->selectObject(0);
     f->timeline.sceneTime = 2.0f;
 
-    const float placed = 1.0f / 0.72f; // the loaded square has bounds 1 and fills half the frame's height
+    const float placed = 1.0f / 0.72f;
     SceneObject& loose = f.project().scenes[0].objects[1];
     EXPECT_EQ(f->defaultObjectTransform(loose).scale, (Vec3{1.0f, 1.0f, 1.0f}));
     const Transform defaults = f->defaultObjectTransform(f.project().scenes[0].objects[0]);
@@ -298,8 +388,7 @@ TEST(DefaultTransform, ResetReturnsToThePlacementScaleAndKeysThePlayhead)
 TEST(Deleting, RevealOpensTheContainingFolderOrLogs)
 {
     Project project;
-    project.assets = {{.id = "missing", .source = "assets/gone.png"},
-                      {.id = "file", .source = "assets/here.png"}};
+    project.assets = {{.id = "missing", .source = "assets/gone.png"}, {.id = "file", .source = "assets/here.png"}};
     RuntimeFixture f(std::move(project));
     std::vector<std::filesystem::path> opened;
     bool launchWorks = true;
@@ -316,7 +405,8 @@ TEST(Deleting, RevealOpensTheContainingFolderOrLogs)
     EXPECT_EQ(opened[1], (root / "assets").lexically_normal());
     launchWorks = false;
     f->revealAssetInExplorer("file");
-    EXPECT_EQ(f->document.logLines.back(), "[warning] Explorer could not open asset path: " + (root / "assets").string());
+    EXPECT_EQ(f->document.logLines.back(),
+              "[warning] Explorer could not open asset path: " + (root / "assets").string());
     f->revealAssetInExplorer("unknown");
     EXPECT_EQ(opened.size(), 3u);
 }
