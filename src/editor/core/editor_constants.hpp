@@ -142,4 +142,86 @@ inline constexpr std::string_view kScreenshotSaved = "[info] Screenshot saved: "
 inline constexpr std::string_view kScreenshotNotSaved = "[error] Screenshot could not be saved: ";
 inline constexpr float kMainPassClearDepth = 1.0f;
 
+// --- Modal dialogs ---
+
+inline constexpr const char* kEditorSettingsPopup = "Editor Settings##settings";
+inline constexpr const char* kCloseProjectPopup = "Unsaved Project Changes##close_project_dialog";
+inline constexpr const char* kDeleteScenePopup = "Delete Scene##delete_scene_dialog";
+inline constexpr const char* kDeleteKeyframesPopup = "Delete all keyframes##inspector_keyframe_delete";
+inline constexpr const char* kDeleteProceduralPopup = "Delete procedural asset##asset_delete_confirmation";
+inline constexpr float kDialogButtonExtraWidth = 12.0f; // beyond the widest label and its frame padding
+inline constexpr float kSettingsCloseButtonWidth = 100.0f;
+inline constexpr float kDeleteKeyframesButtonWidth = 90.0f;
+inline constexpr float kDeleteProceduralButtonWidth = 100.0f;
+inline constexpr const char* kSettingsPreviewHeading = "Preview settings";
+inline constexpr const char* kSettingsHoverWidthLabel = "Preset hover preview width";
+inline constexpr float kSettingsHoverWidthSpeed = 5.0f;
+inline constexpr float kSettingsHoverWidthMin = 240.0f;
+inline constexpr float kSettingsHoverWidthMax = 900.0f;
+inline constexpr const char* kSettingsIconSizeLabel = "Preset Browser icon size";
+inline constexpr float kSettingsIconSizeSpeed = 2.0f;
+inline constexpr float kSettingsIconSizeMin = 96.0f;
+inline constexpr float kSettingsIconSizeMax = 240.0f;
+inline constexpr const char* kSettingsPixelFormat = "%.0f px";
+inline constexpr const char* kSettingsAutoRegenerateLabel = "Regenerate previews when parameters change";
+inline constexpr const char* kSettingsRightMouseLabel = "Use Right mouse button for rotations";
+inline constexpr const char* kSettingsScreenshotLabel = "Screenshot resolution";
+inline constexpr const char* kSettingsPreviewFormatLabel = "Inspector preview format";
+inline constexpr const char* kSettingsBackgroundLabel = "Preview background";
+inline constexpr const char* kSettingsVulkanPreviewLabel = "Use Vulkan asset preview and PNG generation (experimental)";
+inline constexpr const char* kSettingsVulkanNote =
+    "Uses an offscreen Vulkan target for mesh PNGs; falls back to CPU on failure.";
+inline constexpr const char* kSettingsHoverNote = "Hover the mesh image, not its name, to show the enlarged preview.";
+inline constexpr const char* kSettingsCloseButton = "Close";
+inline constexpr const char* kScreenshotResolutionItems[] = {"1920x1080", "4K (3840x2160)", "8K (7680x4320)"};
+inline constexpr const char* kPreviewAspectItems[] = {"4:3", "16:10", "16:9"};
+inline constexpr const char* kPreviewBackgroundItems[] = {"Checkerboard", "Gray", "White", "Cream", "Greenscreen"};
+inline constexpr const char* kCloseProjectQuestion = "The project has unsaved changes. Save them before closing?";
+inline constexpr const char* kSaveButton = "Save";
+inline constexpr const char* kCancelButton = "Cancel";
+inline constexpr const char* kDontSaveButton = "Don't save";
+inline constexpr const char* kDeleteButton = "Delete";
+inline constexpr const char* kDeleteSceneQuestionFormat =
+    "Delete scene \"%s\"? Its objects, content and animation will also be removed.";
+inline constexpr const char* kDeleteSceneGone = "The selected scene is no longer available.";
+inline constexpr const char* kDeleteKeyframesQuestionFormat = "Delete all %zu keyframes for this parameter?";
+inline constexpr const char* kDeleteProceduralQuestionFormat = "Delete procedural asset '%s'?";
+inline constexpr const char* kDeleteProceduralNote =
+    "The .kavro-proc.json file and generated cache will be removed from disk.";
+
+// --- Inspector support widgets ---
+
+inline constexpr const char* kInspectorLabelSample = "Effect duration"; // the widest row label
+inline constexpr float kInspectorFieldGap = 18.0f;
+inline constexpr const char* kNumericFieldHint = "Ctrl + mouse wheel: normal step. Shift: fine adjustment. Alt: coarse "
+                                                 "adjustment. Click the field to enter a value manually.";
+inline constexpr const char* kNumericFieldIndicatorHint =
+    " The indicator on the left shows the keyframe at the current time.";
+inline constexpr const char* kResetToDefaultItem = "Reset To Default";
+inline constexpr const char* kScaleLabel = "Scale";
+inline constexpr const char* kScaleLockId = "##scale_lock";
+inline constexpr const char* kScaleUniformityChanged = "Scale uniformity changed";
+inline constexpr float kMinimumObjectScale = 0.001f;
+inline constexpr float kScaleFieldStep = 0.01f;
+
+// --- Scene Browser ---
+
+inline constexpr const char* kSceneBrowserTitle = "Scene Browser";
+inline constexpr const char* kSceneVisibilityChanged = "Scene visibility changed";
+inline constexpr const char* kSceneRenamed = "Scene renamed";
+inline constexpr const char* kSceneDurationChanged = "Scene duration changed";
+inline constexpr const char* kClipDurationCustom = "Clip duration is custom";
+inline constexpr const char* kClipDurationAuto = "Clip duration follows scene";
+inline constexpr const char* kClipDurationTooltip =
+    "Auto follows Scene Duration. Resizing the clip in Timeline switches it to Custom.";
+inline constexpr const char* kVisualLayerVisibilityChanged = "Visual layer visibility changed";
+inline constexpr const char* kPencilVisibilityChanged = "Pencil visibility changed";
+inline constexpr const char* kDepthContourSuffix = " [Depth Contour]";
+inline constexpr const char* kPresetChangedSuffix = " [preset changed]";
+inline constexpr const char* kLocateInAssetLibrary = "Locate in Asset Library";
+inline constexpr const char* kSyncSceneToPreview = "Sync scene rotation to inspector preview";
+inline constexpr const char* kSyncPreviewToScene = "Sync inspector preview rotation to scene";
+inline constexpr const char* kUnlockRotationTooltip = "Unlock preview rotation sync";
+inline constexpr const char* kLockRotationTooltip = "Lock scene rotation to Inspector preview";
+
 } // namespace kavro_engine

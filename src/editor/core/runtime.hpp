@@ -25,6 +25,8 @@
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/undo_history.hpp"
 #include "editor/panels/dock_layout.hpp"
+#include "editor/panels/scene_browser_labels.hpp"
+#include "editor/panels/smart_numeric.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
 #include "render/asset_preview_request.hpp"
@@ -266,19 +268,8 @@ public:
     void drawTimeline();
     void drawProjectSettings();
     void drawInspector();
-    // The modal dialogs, drawn after the windows in this order.
-    void drawEditorSettingsDialog();
-    void drawDeleteProceduralAssetDialog();
-    void drawDeleteKeyframesDialog();
-    void drawCloseProjectDialog();
-    void drawDeleteSceneDialog();
+    // The modal dialogs are declared with their state under "Modal dialogs" below.
     DockLayoutState dockLayout;
-    // Dialog state the modal check reads beside the flags of the interface state and the scene
-    // edits: the delete-scene dialog shown, and a pending delete of keyframes with its count.
-    bool deleteSceneShown = false;
-    std::function<void()> pendingDeleteKeyframes;
-    std::size_t pendingDeleteKeyframeCount = 0;
-    bool deleteKeyframesShown = false;
     // The Viewport publishes the rectangle of its image (GUI coordinates) and asks for screenshots;
     // the frame renderer reads both.
     void setViewportRect(float x, float y, float width, float height);
@@ -329,6 +320,50 @@ public:
     FpsCounter fpsCounter; // the value itself is ui.viewportFps
     bool shutDown = false;
     // ===== end of lifetime, frame loop and frame rendering =====
+    // --- Modal dialogs (runtime_dialogs.cpp; drawUi draws them after the windows in this order) ---
+    void drawEditorSettingsDialog();
+    void drawDeleteProceduralAssetDialog();
+    void drawDeleteKeyframesDialog();
+    void drawCloseProjectDialog();
+    void drawDeleteSceneDialog();
+    // Asks to confirm deleting all keys of a parameter; the action runs after "Delete". Replaces a
+    // request not yet confirmed.
+    void requestDeleteAllKeyframes(std::size_t count, std::function<void()> action);
+    bool deleteSceneShown = false;
+    std::function<void()> pendingDeleteKeyframes; // empty while no deletion waits
+    std::size_t pendingDeleteKeyframeCount = 0;
+    bool deleteKeyframesShown = false;
+    // --- end of modal dialogs ---
+
+    // --- Scene Browser (runtime_scene_browser_labels.cpp) ---
+    // An object row's label; reads the text and preset files only when they changed.
+    SceneObjectLabel sceneObjectLabel(const SceneObject& object, const AssetRecord* asset);
+    AssetLabelCache assetLabelCache;
+    // --- end of Scene Browser ---
+
+    // --- Panel callbacks with rules of their own, Inspector support (runtime_panel_callbacks.cpp,
+    //     runtime_inspector_widgets.cpp) ---
+    // Keeps the Inspector's live preview for this frame's render pass, replacing an earlier one.
+    void requestVulkanAssetPreview(const AssetPreviewVulkanRequest& request);
+    // Empties the pending live preview. Every erasure or replacement of a preview mesh calls this,
+    // so the renderer never draws a freed mesh.
+    void dropPendingVulkanAssetPreview();
+    // Re-renders an asset's thumbnail with the preview's pose; other ids request nothing.
+    void submitPreviewPng(const AssetPreviewPngRequest& request);
+    // A preset's display name; empty when the preset cannot be read.
+    std::string presetDisplayName(const std::filesystem::path& presetPath);
+    // The Preset Browser's left limit: the Viewport window's left edge, else the last viewport
+    // rectangle's, else -1.
+    float presetBrowserViewportLeft() const;
+    void showNumericFieldHint(bool hovered, const char* label, bool withIndicator);
+    // The object's "Scale" row with its uniform-scale lock; true when a field changed.
+    bool drawScaleControl(SceneObject& object, bool* hovered);
+    // Numeric field options with the user's mouse-wheel settings.
+    SmartNumericOptions makeSmartNumericOptions(float step, const char* format, bool clampMin, float min,
+                                                bool clampMax, float max, std::function<void(float&)> randomise,
+                                                float defaultValue);
+    std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
+    // --- end of panel callbacks ---
 
     // --- Procedural workflow: finished jobs become editor state once per frame ---
     void pollProceduralResults();

@@ -165,6 +165,7 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
 void EditorApp::Runtime::forgetAssetRuntimeState(const std::string& assetId)
 {
     previewMeshCache.invalidateAsset(assetId);
+    dropPendingVulkanAssetPreview();
     invalidateAssetPreview(assetId);
     pendingProceduralAssets.erase(assetId);
     pendingMeshCaches.erase(assetId);

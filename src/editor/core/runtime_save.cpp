@@ -37,6 +37,7 @@ void EditorApp::Runtime::rescanAssets()
     document.changedAssetIds = {report.changedAssetIds.begin(), report.changedAssetIds.end()};
     for (const std::string& assetId : report.changedAssetIds) {
         previewMeshCache.invalidateAsset(assetId);
+        dropPendingVulkanAssetPreview();
         invalidateAssetPreview(assetId);
     }
     for (std::string& line : report.messages)

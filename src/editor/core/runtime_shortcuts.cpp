@@ -11,8 +11,9 @@ namespace kavro_engine {
 
 void EditorApp::Runtime::handleEditorShortcuts()
 {
-    // The "Unsaved Project Changes" dialog holds the keyboard.
-    if (ui.closeRequested || !ImGui::GetCurrentContext()) return;
+    // Every modal dialog holds the keyboard, not only the "Unsaved Project Changes" one: an undo
+    // under a pending confirmation would change the scenes its deferred action was made for.
+    if (ui.closeRequested || isModalDialogOpen() || !ImGui::GetCurrentContext()) return;
     runEditorShortcut(chooseEditorShortcut(readShortcutKeys(), isEditorMode()));
 }
 

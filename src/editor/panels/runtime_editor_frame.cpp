@@ -74,7 +74,8 @@ void drawEditorWindows(EditorApp::Runtime& runtime, bool settingsBlocking)
 
 void EditorApp::Runtime::drawUi()
 {
-    // The Inspector's pending live asset preview is dropped here once the previews exist.
+    // The Inspector's live asset preview of the last frame has been drawn; a new one may follow.
+    dropPendingVulkanAssetPreview();
     if (!isEditorMode()) {
         drawViewport();
         return;

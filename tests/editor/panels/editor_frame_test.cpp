@@ -127,7 +127,9 @@ TEST(EditorFrame, FocusModeAndEditorSettingsLeaveWindowsOut)
     frame.runtime->ui.viewportOnly = true;
     frame.frames(1);
     EXPECT_FALSE(submittedLastFrame("##ViewportFullscreen"));
+    // Closed the way the dialog's own exits close it: requested and shown together.
     frame.runtime->ui.editorSettingsRequested = false;
+    frame.runtime->ui.editorSettingsShown = false;
     frame.frames(1);
     EXPECT_TRUE(submittedLastFrame("##ViewportFullscreen"));
     EXPECT_FALSE(submittedLastFrame("Inspector"));

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small widgets and values the Inspector and the Scene Browser share: the label column of a row,
+// the right-click "Reset To Default" menu, and the colours of scenes, accents and the scene-content
+// headers.
+
+#include <imgui.h>
+
+#include <string>
+
+namespace kavro_engine {
+
+// Width of the widest row label in the current font; rows place their fields after it.
+float inspectorLabelWidth();
+// Where a row's field starts: the label column plus a gap.
+float inspectorFieldOffset();
+
+// Opens popupId on a right-button release inside the row (rowMin to the work area's right edge, one
+// frame high) and shows its one item; true on the frame "Reset To Default" is chosen.
+bool drawResetToDefaultMenu(const char* popupId, const ImVec2& rowMin);
+
+// "#RRGGBB" (exactly seven characters, hex digits of either case) as an opaque colour; anything
+// else gives the fallback.
+ImVec4 parseHexColor(const std::string& text, ImVec4 fallback);
+// A scene's colour: its own "#RRGGBB" text, else its palette entry by index.
+ImVec4 sceneColor(int index, const std::string& color);
+ImVec4 accentColor(int index);
+// The header tint of the hand's or the camera's block of the scene content.
+ImVec4 sceneContentHeaderColor(bool camera);
+
+} // namespace kavro_engine

@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers of the panel tests: pressing a widget of a named window the way keyboard activation does,
+// and capturing the texts a frame draws.
+
+#include "support/gui/gui_harness.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <string>
+
+namespace kavro_engine::test {
+
+// Activates the item `label` of window `window` (a popup's full name) and draws enough frames for
+// a button to report its press. preferInput turns a drag field into its text entry.
+inline void activateItem(GuiHarness& gui, const char* window, const char* label, const std::function<void()>& draw,
+                         bool preferInput = false)
+{
+    gui.frame([&] {
+        if (ImGuiWindow* found = ImGui::FindWindowByName(window)) {
+            ImGui::ActivateItemByID(found->GetID(label));
+            if (preferInput) GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
+        }
+        draw();
+    });
+    gui.frames(2, draw);
+}
+
+// The texts one frame draws. Dear ImGui's logging ends at the end of the first window that is not
+// a child (a popup counts), and hands what it gathered to the clipboard; the clipboard hook keeps it.
+inline std::string capturedText(GuiHarness& gui, const std::function<void()>& draw)
+{
+    std::string text;
+    ImGuiIO& io = gui.io();
+    const auto previousSetter = io.SetClipboardTextFn;
+    void* const previousData = io.ClipboardUserData;
+    io.ClipboardUserData = &text;
+    io.SetClipboardTextFn = [](void* data, const char* logged) { *static_cast<std::string*>(data) += logged; };
+    gui.frame([&] {
+        ImGui::LogToClipboard();
+        draw();
+        ImGui::LogFinish();
+    });
+    io.SetClipboardTextFn = previousSetter;
+    io.ClipboardUserData = previousData;
+    return text;
+}
+
+inline bool windowIsOpen(const char* window)
+{
+    const ImGuiWindow* found = ImGui::FindWindowByName(window);
+    return found && found->Active;
+}
+
+} // namespace kavro_engine::test
