@@ -4,7 +4,7 @@
 // so that the dock layout holds all its windows.
 
 #include "editor/core/runtime.hpp"
-#include "editor/panels/editor_panel_context.hpp"
+#include "editor/panels/panel_context.hpp"
 #include "editor/panels/icon_button.hpp"
 #include "editor/panels/inspector_widgets.hpp"
 #include "editor/panels/panels_constants.hpp"

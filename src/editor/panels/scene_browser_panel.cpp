@@ -6,7 +6,7 @@
 #include "document/sequence_timing.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/panels/editor_panel_context.hpp"
+#include "editor/panels/panel_context.hpp"
 #include "editor/panels/scene_browser_labels.hpp"
 #include "editor/panels/scope_guards.hpp"
 

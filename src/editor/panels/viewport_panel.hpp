@@ -5,7 +5,7 @@
 // The panel draws only GUI widgets; it hands the image rectangle to the renderer through
 // setViewportRect and writes the gizmo overlay into the current evaluation.
 
-#include "editor/panels/editor_panel_context.hpp"
+#include "editor/panels/panel_context.hpp"
 
 #include <imgui.h>
 

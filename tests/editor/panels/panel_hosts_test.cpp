@@ -5,7 +5,7 @@
 #include "editor/core/runtime.hpp"
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/panels/editor_panel_context.hpp"
+#include "editor/panels/panel_context.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "support/gui/gui_harness.hpp"

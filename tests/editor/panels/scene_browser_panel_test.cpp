@@ -7,7 +7,7 @@
 #include "editor/core/runtime.hpp"
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/panels/editor_panel_context.hpp"
+#include "editor/panels/panel_context.hpp"
 #include "panel_test_helpers.hpp"
 
 #include <gtest/gtest.h>
