@@ -2,6 +2,7 @@
 
 #include "render/depth_contour_post_process.hpp"
 
+#include "render/offscreen_target.hpp"
 #include "render/pipeline_builder.hpp"
 #include "render/render_constants.hpp"
 #include "render/renderer_result.hpp"
@@ -261,32 +262,12 @@ void DepthContourPostProcess::createPipelines()
 
 void DepthContourPostProcess::createTargetImage(DepthContourImage& image, int32_t width, int32_t height)
 {
-    VkImageCreateInfo imageInfo{};
-    imageInfo.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    imageInfo.imageType = VK_IMAGE_TYPE_2D;
-    imageInfo.format = targetFormat_;
-    imageInfo.extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
-    imageInfo.mipLevels = 1;
-    imageInfo.arrayLayers = 1;
-    imageInfo.samples = VK_SAMPLE_COUNT_1_BIT;
-    imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
-    imageInfo.usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.usage = VMA_MEMORY_USAGE_AUTO_PREFER_DEVICE;
-    checkRendererResult(
-        vmaCreateImage(allocator_, &imageInfo, &allocationInfo, &image.image, &image.allocation, nullptr),
-        "vmaCreateImage depth contour post");
-
-    VkImageViewCreateInfo viewInfo{};
-    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    viewInfo.image = image.image;
-    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    viewInfo.format = targetFormat_;
-    viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    checkRendererResult(vkCreateImageView(device_, &viewInfo, nullptr, &image.view),
-                        "vkCreateImageView depth contour post");
+    kavro_engine::createTargetImage(allocator_, targetFormat_, 1,
+                                    VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
+                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    "vmaCreateImage depth contour post", image.image, image.allocation);
+    kavro_engine::createTargetView(device_, image.image, targetFormat_, VK_IMAGE_ASPECT_COLOR_BIT,
+                                   "vkCreateImageView depth contour post", image.view);
 
     VkFramebufferCreateInfo framebufferInfo{};
     framebufferInfo.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
