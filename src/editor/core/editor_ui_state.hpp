@@ -70,6 +70,15 @@ struct EditorUiState {
     bool closeRequested = false;
     bool closeDialogOpenPending = false;
     bool closeDialogShown = false;
+
+    // The Inspector's transient state.
+    // --- end of Inspector ---
+
+    // The Asset Library's transient state (hover, rename).
+    // --- end of Asset Library ---
+
+    // Asset previews: the preview widget's pose.
+    // --- end of asset previews ---
 };
 
 } // namespace kavro_engine

@@ -365,8 +365,21 @@ public:
     std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
     // --- end of panel callbacks ---
 
+    // --- Inspector: panel, sections, keyframe indicators (inspector_*.cpp, runtime_keyframe_indicators.cpp) ---
+    // --- end of Inspector ---
+
+    // --- Timeline window, transport and dopesheet (timeline_panel.cpp, runtime_dopesheet.cpp) ---
+    // --- end of Timeline window ---
+
+    // --- Asset Library and draw-profile settings (asset_library_panel.cpp, draw_profile_settings.cpp) ---
+    // --- end of Asset Library ---
+
+    // --- Asset previews: preview service, thumbnails, preview widget, calibration (editor/authoring) ---
+    // --- end of asset previews ---
+
     // --- Procedural workflow: finished jobs become editor state once per frame ---
     void pollProceduralResults();
+    // --- end of procedural workflow ---
 
     // --- Filled by the editor configuration, saving, previews and procedural workflow ---
     void loadEditorConfig();
