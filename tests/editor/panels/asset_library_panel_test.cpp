@@ -123,6 +123,26 @@ struct AssetLibrary : ::testing::Test {
         });
         gui.frames(2, draw);
     }
+    // Clicks the item `id` with the mouse, found by moving along the line from `from` in `step`s;
+    // false when the line never crosses it. Unlike activation by id, a click skips disabled items.
+    bool clickItem(ImGuiID id, ImVec2 from, ImVec2 step, int steps = 200)
+    {
+        ImVec2 point = from;
+        for (int i = 0; i < steps; ++i, point = ImVec2(point.x + step.x, point.y + step.y)) {
+            gui.mouseMove(point);
+            gui.frame(draw);
+            if (GImGui->HoveredId != id) continue;
+            gui.click(point);
+            gui.frames(3, draw);
+            return true;
+        }
+        return false;
+    }
+    void closePopups()
+    {
+        gui.click(ImVec2(1200.0f, 700.0f)); // outside every window
+        gui.frames(2, draw);
+    }
     // Replaces the text of the active field.
     void typeName(const char* name)
     {
@@ -179,7 +199,7 @@ TEST_F(AssetLibrary, ActiveChipsAreOredAndUnknownKeysHideEverything)
 
     ui().assetFilters = {"generator:gone"};
     shown = text();
-    EXPECT_EQ(shown.find("Asset "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("assets/"), std::string::npos) << shown; // no row shows its source
     EXPECT_NE(shown.find("SVG (1)"), std::string::npos);
 }
 
@@ -230,10 +250,12 @@ TEST_F(AssetLibrary, DeleteIsDisabledWhileUsedOrGeneratingWithTheReason)
         } else {
             EXPECT_EQ(shown.find("Asset is"), std::string::npos) << c.assetId;
         }
-        pressInPopup("Delete");
+        ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+        ImGuiWindow* menu = GImGui->OpenPopupStack.back().Window;
+        const ImGuiID deleteItem = menu->GetID("Delete");
+        EXPECT_TRUE(clickItem(deleteItem, ImVec2(menu->Pos.x + 12.0f, menu->Pos.y), ImVec2(0.0f, 2.0f))) << c.assetId;
         EXPECT_EQ(removals, c.reason ? std::vector<std::string>{} : std::vector<std::string>{c.assetId}) << c.assetId;
-        gui.keyPress(ImGuiKey_Escape);
-        gui.frames(2, draw);
+        closePopups();
     }
 }
 
@@ -307,17 +329,11 @@ TEST_F(AssetLibrary, AddToSceneNeedsASelectedScene)
     gui.frames(2, draw);
     ImGuiID button = 0;
     inRow("sketch", [&] { button = ImGui::GetID("Add to scene##asset_add_to_scene"); });
-    const auto press = [&] {
-        gui.frame([&] {
-            ImGui::ActivateItemByID(button);
-            draw();
-        });
-        gui.frames(2, draw);
-    };
-    press();
+    const ImVec2 row = rowPoint("sketch");
+    EXPECT_TRUE(clickItem(button, ImVec2(0.0f, row.y), ImVec2(4.0f, 0.0f)));
     EXPECT_TRUE(added.empty());
     f->selection.selectedScene = 0;
-    press();
+    EXPECT_TRUE(clickItem(button, ImVec2(0.0f, row.y), ImVec2(4.0f, 0.0f)));
     EXPECT_EQ(added, std::vector<int>{2});
 }
 

@@ -20,11 +20,11 @@ constexpr const char* kWindow = "Project Settings";
 
 struct DrawProfileSettings : ::testing::Test {
     Project project;
-    GuiHarness gui;
+    GuiHarness gui{{.displaySize = ImVec2(1280.0f, 2000.0f)}}; // tall enough for two open profiles
     int changes = 0;
     std::function<void()> draw = [this] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImVec2(640.0f, 700.0f));
+        ImGui::SetNextWindowSize(ImVec2(640.0f, 1960.0f));
         ImGui::Begin(kWindow);
         if (drawDrawProfileSettings(project)) ++changes;
         ImGui::End();
@@ -136,8 +136,9 @@ TEST_F(DrawProfileSettings, PickingTextReplacesAllAndHeaderButtonsReorder)
     activate(text);
     EXPECT_EQ(progressive(1).assetKinds, Strings{"procedural:text"});
     EXPECT_EQ(changes, 1);
-    gui.keyPress(ImGuiKey_Escape);
+    gui.click(ImVec2(1000.0f, 1980.0f)); // outside: the picker closes
     gui.frames(2, draw);
+    ASSERT_TRUE(GImGui->OpenPopupStack.empty());
 
     activate(widgetId({"second"}, nullptr, "^"));
     EXPECT_EQ(progressive(1).name, "Second");
