@@ -165,18 +165,30 @@ void closePlacing(MeshPreviewPose& pose)
 
 void drawStatusLine(const PencilCalibration& calibration, const MeshPreviewPose& pose, const PencilFrame& frame)
 {
-    if (pose.lastFixedPoint >= 0 && pose.lastFixedPoint <= 2) {
-        ImGui::TextColored(pointColor(pose.lastFixedPoint), "%s fixed.%s", kCalibrationPointNames[pose.lastFixedPoint],
-                           pose.pointEditing ? " Place the next point." : " Ready to apply.");
-    } else if (!frame.valid && allPointsSet(calibration)) {
-        ImGui::TextColored(ImVec4(1.0f, 0.42f, 0.28f, 1.0f), "%s", kCalibrationInvalidText);
-    } else {
-        ImGui::TextDisabled("Drag a colored axis, then click Fix %s. Empty space rotates the model.",
-                            kCalibrationPointNames[std::clamp(pose.calibrationPoint, 0, 2)]);
+    const CalibrationStatus status = calibrationStatusLine(calibration, pose, frame.valid);
+    switch (status.tone) {
+    case CalibrationStatusTone::PointColor: ImGui::TextColored(pointColor(status.point), "%s", status.text.c_str()); break;
+    case CalibrationStatusTone::Warning:
+        ImGui::TextColored(ImVec4(1.0f, 0.42f, 0.28f, 1.0f), "%s", status.text.c_str());
+        break;
+    case CalibrationStatusTone::Disabled: ImGui::TextDisabled("%s", status.text.c_str()); break;
     }
 }
 
 } // namespace
+
+CalibrationStatus calibrationStatusLine(const PencilCalibration& calibration, const MeshPreviewPose& pose, bool frameValid)
+{
+    if (pose.lastFixedPoint >= 0 && pose.lastFixedPoint <= 2) {
+        return {std::string(kCalibrationPointNames[pose.lastFixedPoint]) + " fixed." +
+                    (pose.pointEditing ? " Place the next point." : " Ready to apply."),
+                CalibrationStatusTone::PointColor, pose.lastFixedPoint};
+    }
+    if (!frameValid && allPointsSet(calibration)) return {kCalibrationInvalidText, CalibrationStatusTone::Warning, 0};
+    return {std::string("Drag a colored axis, then click Fix ") +
+                kCalibrationPointNames[std::clamp(pose.calibrationPoint, 0, 2)] + ". Empty space rotates the model.",
+            CalibrationStatusTone::Disabled, 0};
+}
 
 void loadCalibrationSlot(const PreviewMesh& mesh, const PencilCalibration& calibration, MeshPreviewPose& pose, int index)
 {
