@@ -4,6 +4,8 @@
 #include "editor/panels/inspector_panel.hpp"
 
 #include "document/utf8_path.hpp"
+#include "editor/authoring/asset_preview_blocks.hpp"
+#include "editor/authoring/pencil_calibration_editor.hpp"
 #include "editor/panels/inspector_object_section.hpp"
 #include "editor/panels/inspector_visual_layer_section.hpp"
 #include "editor/panels/panel_context.hpp"
@@ -105,19 +107,27 @@ void InspectorPanel::draw(EditorPanelContext& ctx)
     if (!window.visible) return;
     choosePreviewAsset(ctx, ImGui::IsWindowAppearing());
 
-    const Project& project = ctx.runtime->document.project;
-    const AssetRecord* preview = findInspectorPreviewAsset(project, *ctx.selection);
-    if (preview && ctx.assetPreviewInfo) drawPreviewHeader(ctx, *preview);
+    Project& project = ctx.runtime->document.project;
+    std::optional<AssetPreviewInfo> info;
+    if (const AssetRecord* preview = findInspectorPreviewAsset(project, *ctx.selection);
+        preview && ctx.assetPreviewInfo) {
+        info = drawPreviewHeader(ctx, project.assets[static_cast<std::size_t>(preview - project.assets.data())]);
+    }
 
     ImGui::Separator();
     ScopedChild content(ImGui::BeginChild(kInspectorContentChild, ImVec2(0.0f, 0.0f), ImGuiChildFlags_None,
                                           ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoBackground));
     if (!content.visible) return;
+    if (info) {
+        // The info block starts open for a selected asset and closed under a selected object.
+        drawAssetPreviewInfo(*info, !hasSelectedObject(project, *ctx.selection), previewUsage);
+        ImGui::Separator();
+    }
     drawSections(ctx);
 }
 
 // The pose of a newly shown preview asset starts over (keeping its rotation); so does the last one
-// when the window opens again. The poses live with the preview widget, which resets them.
+// when the window opens again.
 void InspectorPanel::choosePreviewAsset(EditorPanelContext& ctx, bool appearing)
 {
     if (appearing && !previewAssetId.empty()) resetPreviewPose(ctx, previewAssetId);
@@ -128,19 +138,65 @@ void InspectorPanel::choosePreviewAsset(EditorPanelContext& ctx, bool appearing)
     if (!key.empty()) resetPreviewPose(ctx, key);
 }
 
-// The call point of the preview widget's pose reset; poses are not kept yet, so there is nothing to reset.
-void InspectorPanel::resetPreviewPose(EditorPanelContext&, const std::string&) {}
-
-void InspectorPanel::drawPreviewHeader(EditorPanelContext& ctx, const AssetRecord& asset)
+// Zoom, pan, drags, gizmo and calibration state start over; the rotation and the thumbnail
+// bookkeeping (revisions, a pending PNG that keeps the live view on) carry over.
+void InspectorPanel::resetPreviewPose(EditorPanelContext& ctx, const std::string& assetId)
 {
-    [[maybe_unused]] const AssetPreviewInfo info = ctx.assetPreviewInfo(asset); // what the preview widget shows
+    MeshPreviewPose& pose = ctx.ui->previewPose(assetId);
+    MeshPreviewPose fresh;
+    fresh.key = assetId;
+    fresh.rotationX = pose.rotationX;
+    fresh.rotationY = pose.rotationY;
+    fresh.rotationZ = pose.rotationZ;
+    fresh.rotationDirty = pose.rotationDirty;
+    fresh.revision = pose.revision;
+    fresh.submittedRevision = pose.submittedRevision;
+    fresh.renderedRevision = pose.renderedRevision;
+    fresh.live = pose.pngRequested;
+    fresh.pngRequested = pose.pngRequested;
+    pose = std::move(fresh);
+}
+
+AssetPreviewInfo InspectorPanel::drawPreviewHeader(EditorPanelContext& ctx, AssetRecord& asset)
+{
+    const Project& project = ctx.runtime->document.project;
+    AssetPreviewInfo info = ctx.assetPreviewInfo(asset);
+    const uint64_t texture = ctx.assetThumbnail ? ctx.assetThumbnail(asset) : 0;
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const float height = inspectorPreviewHeight(width, ctx.ui->inspectorPreviewAspect);
-    const float childHeight = height + ImGui::GetStyle().ItemSpacing.y + kInspectorPreviewHeaderPadding;
+    MeshPreviewPose& pose = ctx.ui->previewPose(asset.id);
+    const bool calibrating = findSelectedPencilModelAsset(project, *ctx.selection) == &asset && info.mesh;
+    const float extra =
+        calibrating ? ImGui::GetFrameHeightWithSpacing() * (pose.placingCalibration ? 3.0f : 1.0f) : 0.0f;
+    const float childHeight = height + extra + ImGui::GetStyle().ItemSpacing.y + kInspectorPreviewHeaderPadding;
+    previewUsage = AssetUsageInfo{countAssetUsages(project, asset), true};
+
     ScopedChild header(ImGui::BeginChild(kInspectorPreviewHeaderChild, ImVec2(0.0f, childHeight), ImGuiChildFlags_None,
                                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
                                              ImGuiWindowFlags_NoScrollbar));
-    // The call point of the mesh preview widget, which draws the asset's live preview in (width, height).
+    if (!header.visible) return info;
+    MeshPreviewArguments args;
+    args.width = width;
+    args.height = height;
+    args.texture = texture;
+    args.key = asset.id;
+    args.pose = &pose;
+    args.requestVulkanPreview = ctx.requestVulkanAssetPreview;
+    args.rotateWithRightButton = ctx.ui->useRightMouseButtonForRotations;
+    args.aspect = inspectorPreviewAspectRatio(ctx.ui->inspectorPreviewAspect);
+    args.background = ctx.ui->previewBackground;
+    args.edges = project.settings.previewEdges;
+    args.submitPreviewPng = ctx.submitPreviewPng;
+    PencilCalibrationHooks hooks;
+    if (calibrating) {
+        hooks.calibration = &asset.pencilCalibration;
+        hooks.beforeChange = ctx.commitPendingUndo;
+        hooks.changed = [markChanged = ctx.markChanged] { markChanged(kPencilCalibrationChanged, false); };
+    }
+    // The info block is drawn under the header, in the content child.
+    drawAssetPreview(asset, info, args, previewUsage, false, hooks);
+    if (calibrating) drawPencilCalibrationEditor(*info.mesh, asset.type == AssetKind::Gltf, pose, hooks);
+    return info;
 }
 
 void InspectorPanel::drawSections(EditorPanelContext& ctx)

@@ -6,6 +6,7 @@
 
 #include "assets/depth_sequence_manifest.hpp"
 #include "document/project_records.hpp"
+#include "editor/authoring/asset_preview_blocks.hpp"
 #include "editor/core/editor_selection.hpp"
 
 #include <cstdint>
@@ -26,9 +27,12 @@ public:
     std::string depthSequenceError; // message of the last failed open
 
 private:
+    AssetUsageInfo previewUsage; // of this frame's preview asset
+
     void choosePreviewAsset(EditorPanelContext& ctx, bool appearing);
     void resetPreviewPose(EditorPanelContext& ctx, const std::string& assetId);
-    void drawPreviewHeader(EditorPanelContext& ctx, const AssetRecord& asset);
+    // Returns the preview information it drew, for the info block under the header.
+    AssetPreviewInfo drawPreviewHeader(EditorPanelContext& ctx, AssetRecord& asset);
     void drawSections(EditorPanelContext& ctx);
     void drawAssetSection(EditorPanelContext& ctx, const AssetRecord& asset);
     void drawDepthSequenceSummary(EditorPanelContext& ctx, const AssetRecord& asset);

@@ -97,6 +97,7 @@ inline constexpr float kPreviewAspect16x10 = 1.6f;
 inline constexpr float kPreviewAspect16x9 = 16.0f / 9.0f;
 inline constexpr float kInspectorPreviewMinHeight = 120.0f; // pixels
 inline constexpr float kInspectorPreviewHeaderPadding = 8.0f; // pixels below the preview
+inline constexpr const char* kPencilCalibrationChanged = "Pencil model calibration changed";
 inline constexpr ImVec4 kSequenceWarningColor(1.0f, 0.68f, 0.25f, 1.0f);
 inline constexpr ImVec4 kSequenceErrorColor(1.0f, 0.3f, 0.3f, 1.0f);
 

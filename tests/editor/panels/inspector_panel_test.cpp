@@ -411,5 +411,32 @@ TEST(InspectorAssetSection, ADamagedDepthSequenceIsOpenedAgainOnlyAfterAnotherSe
     EXPECT_FALSE(t.f->inspectorPanel.depthSequenceError.empty());
 }
 
+TEST(InspectorPreviewHeader, ANewPreviewAssetStartsFromTheDefaultViewButKeepsItsRotation)
+{
+    InspectorFixture t;
+    t.f.project().assets.push_back(makeAsset("cup", AssetKind::Obj));
+    t.f->selectObject(0);
+    t.gui.frames(2, t.draw);
+    EXPECT_EQ(t.f->inspectorPanel.previewAssetId, "pot");
+    MeshPreviewPose& pose = t.f->ui.previewPose("pot");
+    pose.zoom = 3.0f;
+    pose.panX = 40.0f;
+    pose.rotationY = 1.25f;
+    pose.revision = 7;
+
+    t.f->selection.selectedObject = -1;
+    t.f->selection.selectedAsset = 1;
+    t.gui.frames(1, t.draw);
+    EXPECT_EQ(t.f->inspectorPanel.previewAssetId, "cup");
+    t.f->selectObject(0);
+    t.gui.frames(1, t.draw);
+    const MeshPreviewPose& reset = t.f->ui.previewPose("pot");
+    EXPECT_FLOAT_EQ(reset.zoom, 1.0f);
+    EXPECT_FLOAT_EQ(reset.panX, 0.0f);
+    EXPECT_FLOAT_EQ(reset.rotationY, 1.25f);
+    EXPECT_EQ(reset.revision, 7u);
+    EXPECT_EQ(reset.key, "pot");
+}
+
 } // namespace
 } // namespace kavro_engine
