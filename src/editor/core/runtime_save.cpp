@@ -67,9 +67,6 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 // Filled by the derived caches: meshes generated for definitions unsaved until now.
 void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
 
-// Filled by the asset preview service: thumbnails of a changed asset are made again.
-void EditorApp::Runtime::invalidateAssetPreview(const std::string&) {}
-
 // Filled by the procedural workflow: the cached mesh is loaded, or the asset queued for generation
 // without replacing a job already queued for it.
 void EditorApp::Runtime::ensureProceduralMesh(const AssetRecord&) {}
