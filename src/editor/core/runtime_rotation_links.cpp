@@ -147,8 +147,8 @@ void EditorApp::Runtime::applyObjectRotationLink()
         clearObjectRotationLink();
         return;
     }
-    const Vec3 target =
-        assetPreviewDefaultRotation(objectRotationLinkAssetId) + poseRotation(ui.previewPose(objectRotationLinkAssetId));
+    const Vec3 target = assetPreviewDefaultRotation(objectRotationLinkAssetId) +
+                        poseRotation(ui.previewPose(objectRotationLinkAssetId));
     if (squaredDistance(target, object->transform.rotation) < kObjectLinkMinSquaredChange) return;
     object->transform.rotation = target;
     keyframeSelectedObjectTransform();
@@ -241,8 +241,9 @@ void EditorApp::Runtime::applyHandPencilRotationLink()
     const SceneCamera& camera = playback.evaluation.content.camera;
     const HandPencilLinkView view{viewportRect.width, viewportRect.height, ui.viewportZoom, camera.zoom,
                                   camera.rotation.z};
-    const Transform placed = handPencilLinkPlacement(view, handPencilLinkBasePosition, handPencilLinkBaseScale,
-                                                     pose.panX, pose.panY, pose.imageWidth, pose.imageHeight, pose.zoom);
+    const Transform placed =
+        handPencilLinkPlacement(view, handPencilLinkBasePosition, handPencilLinkBaseScale, pose.panX, pose.panY,
+                                pose.imageWidth, pose.imageHeight, pose.zoom);
     hand.transform.position = placed.position;
     hand.transform.scale = placed.scale;
     hand.transform.rotation =

@@ -15,11 +15,11 @@ namespace kavro_engine {
 enum class SceneContentRowGroup {
     BackgroundOpacity,
     BackgroundParallax,
-    PencilModel,   // model scale and tilt, after the model's axis and tip
-    PencilMotion,  // after the auto-aim mode
-    Hand,          // tip offset and the hand's keyed values
-    Camera,        // the camera's vectors and keyed values
-    CameraBounds,  // the four bounds values, swapped into order afterwards
+    PencilModel,  // model scale and tilt, after the model's axis and tip
+    PencilMotion, // after the auto-aim mode
+    Hand,         // tip offset and the hand's keyed values
+    Camera,       // the camera's vectors and keyed values
+    CameraBounds, // the four bounds values, swapped into order afterwards
 };
 
 // What a row does to the value after a change, beyond the field's own clamping.

@@ -94,8 +94,7 @@ void endBlock()
 }
 
 // A combo of an enumeration's values by their keys; true when another value was chosen.
-template <class E, std::size_t N>
-bool drawEnumCombo(const char* label, E& value, const EnumKey<E> (&keys)[N])
+template <class E, std::size_t N> bool drawEnumCombo(const char* label, E& value, const EnumKey<E> (&keys)[N])
 {
     const EnumKey<E>* current = &keys[0];
     for (const EnumKey<E>& entry : keys)
@@ -118,7 +117,8 @@ bool drawEnumCombo(const char* label, E& value, const EnumKey<E> (&keys)[N])
 
 void syncContentKeys(Runtime& rt, Scene& scene, SceneContentTarget target, std::span<const SceneContentProperty> keys)
 {
-    for (const SceneContentProperty property : keys) rt.syncContentKeyframeAtPlayhead(scene, target, property);
+    for (const SceneContentProperty property : keys)
+        rt.syncContentKeyframeAtPlayhead(scene, target, property);
 }
 
 // One row of the table; true when it changed. Rows with a message report themselves.
@@ -143,8 +143,8 @@ bool drawContentRow(Runtime& rt, Scene& scene, const SceneContentRow& row)
         const Vec3 reset = sceneContentRowVectorDefault(row);
         const float defaults[3] = {reset.x, reset.y, reset.z};
         float values[3] = {vector.x, vector.y, vector.z};
-        const SmartNumericOptions options = rt.makeSmartNumericOptions(
-            row.step, row.format, row.clampMin, row.min, row.clampMax, row.max, randomise, reset.x);
+        const SmartNumericOptions options = rt.makeSmartNumericOptions(row.step, row.format, row.clampMin, row.min,
+                                                                       row.clampMax, row.max, randomise, reset.x);
         changed = SmartNumeric::vec3Row(row.label, values, options, &hovered, inspectorLabelWidth(), defaults);
         if (changed) vector = {values[0], values[1], values[2]};
     }

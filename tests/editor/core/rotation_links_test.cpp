@@ -115,8 +115,8 @@ TEST(HandPencilLink, PixelsPerUnitUseTheShortSideAndBothZooms)
         float expected;
     };
     const Case cases[] = {
-        {{1000, 500, 1, 1, 0}, 180.0f},   {{500, 1000, 2, 1, 0}, 360.0f}, {{1000, 500, 1, 0.5f, 0}, 90.0f},
-        {{0, 0, 1, 1, 0}, 0.36f},         {{1000, 500, 0, 0, 0}, 0.001f},
+        {{1000, 500, 1, 1, 0}, 180.0f}, {{500, 1000, 2, 1, 0}, 360.0f}, {{1000, 500, 1, 0.5f, 0}, 90.0f},
+        {{0, 0, 1, 1, 0}, 0.36f},       {{1000, 500, 0, 0, 0}, 0.001f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(handPencilLinkPixelsPerUnit(c.view), c.expected, c.expected * 1e-4f);

@@ -152,10 +152,13 @@ TEST(SceneContentInspector, TypedValuesKeepTheRowsLimits)
         {kHandBlockId, "Hand", "##Follow delay", "-1", [](const SceneContent& c) { return c.hand.followDelay; }, 0.0f},
         {kHandBlockId, "Hand", "##Jitter", "-0.5", [](const SceneContent& c) { return c.hand.jitter; }, 0.0f},
         {kCameraBlockId, "Camera", "##Dead zone", "-1", [](const SceneContent& c) { return c.camera.deadZone; }, 0.0f},
-        {kCameraBlockId, "Camera", "##Shake", "-2", [](const SceneContent& c) { return c.camera.shakeAmplitude; }, 0.0f},
+        {kCameraBlockId, "Camera", "##Shake", "-2", [](const SceneContent& c) { return c.camera.shakeAmplitude; },
+         0.0f},
         {kCameraBlockId, "Camera", "##Zoom", "0", [](const SceneContent& c) { return c.camera.zoom; }, 0.01f},
-        {kHandBlockId, "Hand", "##Model scale", "0.001", [](const SceneContent& c) { return c.hand.pencilModelScale; }, 0.01f},
-        {kHandBlockId, "Hand", "##Motion smoothing", "1.5", [](const SceneContent& c) { return c.hand.pencilMotionSmoothing; }, 1.0f},
+        {kHandBlockId, "Hand", "##Model scale", "0.001", [](const SceneContent& c) { return c.hand.pencilModelScale; },
+         0.01f},
+        {kHandBlockId, "Hand", "##Motion smoothing", "1.5",
+         [](const SceneContent& c) { return c.hand.pencilMotionSmoothing; }, 1.0f},
     };
     SectionFixture s;
     s.scene().content.hand.pencilModelAssetId = "pencil";
@@ -253,8 +256,7 @@ TEST(SceneContentInspector, CalibrateHoldsTheShownPoseAndFollowDrawingResumesFro
     s.f->handPencilLinkAssetId = "pencil";
 
     // The mode combo sits in the tools table, whose id heads the stack of its cells.
-    const ImGuiID modeCombo =
-        ImHashStr(kPencilModeCombo, 0, s.blockItem(kHandBlockId, "Hand", kPencilToolsTable));
+    const ImGuiID modeCombo = ImHashStr(kPencilModeCombo, 0, s.blockItem(kHandBlockId, "Hand", kPencilToolsTable));
     s.choose(modeCombo, kPencilModeNames[1]);
     EXPECT_EQ(s.f->ui.pencilInteractionMode, 1);
     EXPECT_EQ(hand.transform, shown);
