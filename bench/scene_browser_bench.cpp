@@ -5,6 +5,8 @@
 #include "editor/core/runtime.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
+#include "bench_gui.hpp"
+
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -39,29 +41,6 @@ public:
 
 private:
     fs::path path_;
-};
-
-// A GUI context of its own: built atlas, fixed display and step, no ini file.
-class BenchGui {
-public:
-    BenchGui()
-    {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280.0f, 4000.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~BenchGui() { ImGui::DestroyContext(context_); }
-    BenchGui(const BenchGui&) = delete;
-    BenchGui& operator=(const BenchGui&) = delete;
-
-private:
-    ImGuiContext* context_ = nullptr;
 };
 
 // Every object on its own asset. Procedural: text assets (caption from the "text" parameter) and,
@@ -116,7 +95,7 @@ Project browsedProject(const fs::path& folder, bool procedural)
 void sceneBrowserFrame(benchmark::State& state, bool procedural)
 {
     BenchFolder folder;
-    BenchGui gui;
+    BenchGui gui(ImVec2(1280.0f, 4000.0f));
     RuntimeServices services;
     services.clock = [] { return 0.0; };
     services.frameDelta = [] { return 1.0f / 60.0f; };

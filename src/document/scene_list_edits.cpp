@@ -45,12 +45,28 @@ SceneContentTrack* Scene::findContentTrack(const std::string& trackId)
     return nullptr;
 }
 
-TimelineTrack* Scene::findVisualLayerTrack(const SceneVisualLayer& layer, AnimatedProperty property)
+namespace {
+
+// Object and visual-layer tracks name their target by id in the same member.
+TimelineTrack* findTargetTrack(std::vector<TimelineTrack>& tracks, const std::string& targetId,
+                               AnimatedProperty property)
 {
     for (TimelineTrack& track : tracks) {
-        if (track.objectId == layer.id && track.property == property) return &track;
+        if (track.objectId == targetId && track.property == property) return &track;
     }
     return nullptr;
+}
+
+} // namespace
+
+TimelineTrack* Scene::findVisualLayerTrack(const SceneVisualLayer& layer, AnimatedProperty property)
+{
+    return findTargetTrack(tracks, layer.id, property);
+}
+
+TimelineTrack* Scene::findObjectTrack(const SceneObject& object, AnimatedProperty property)
+{
+    return findTargetTrack(tracks, object.id, property);
 }
 
 bool Project::addObjectToScene(int sceneIndex, const AssetRecord& asset, float scale, int& objectIndex)

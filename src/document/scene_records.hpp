@@ -91,6 +91,8 @@ struct Scene {
     TimelineTrack* findTrack(const std::string& trackId);
     SceneContentTrack* findContentTrack(const std::string& trackId);
     TimelineTrack* findVisualLayerTrack(const SceneVisualLayer& layer, AnimatedProperty property);
+    // The first track of the object that animates the property.
+    TimelineTrack* findObjectTrack(const SceneObject& object, AnimatedProperty property);
 
     bool operator==(const Scene&) const = default;
 };

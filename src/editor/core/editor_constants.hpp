@@ -246,4 +246,16 @@ inline constexpr const char* kPencilModelItemIdPrefix = "##pencil_model_";
 inline constexpr float kMinimumContentScale = 0.001f;
 inline constexpr float kContentTransformStep = 0.01f;
 
+// --- Inspector: keyframe indicators and draw overrides ---
+
+// A legacy transform key lies at the playhead when its time is this close (seconds).
+inline constexpr float kLegacyKeyTolerance = 0.001f;
+inline constexpr const char* kObjectKeyframeAdded = "Object keyframe added";
+inline constexpr const char* kVisualLayerKeyframeAdded = "Visual layer keyframe added";
+inline constexpr const char* kSceneContentKeyframeAdded = "Scene content keyframe added";
+inline constexpr const char* kObjectKeyframesDeleted = "Object keyframes deleted";
+inline constexpr const char* kVisualLayerKeyframesDeleted = "Visual layer keyframes deleted";
+inline constexpr const char* kSceneContentKeyframesDeleted = "Scene content keyframes deleted";
+inline constexpr const char* kObjectDrawOverrideRemoved = "Object draw override removed";
+
 } // namespace kavro_engine

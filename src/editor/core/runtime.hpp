@@ -9,6 +9,7 @@
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_player.hpp"
 #include "assets/preview_mesh_cache.hpp"
+#include "document/draw_setting_fields.hpp"
 #include "document/project_records.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "editor/authoring/asset_preview_service.hpp"
@@ -26,6 +27,7 @@
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/undo_history.hpp"
 #include "editor/panels/dock_layout.hpp"
+#include "editor/panels/inspector_panel.hpp"
 #include "editor/panels/scene_browser_labels.hpp"
 #include "editor/panels/smart_numeric.hpp"
 #include "procedural/procedural_generator_registry.hpp"
@@ -367,6 +369,38 @@ public:
     // --- end of panel callbacks ---
 
     // --- Inspector: panel, sections, keyframe indicators (inspector_*.cpp, runtime_keyframe_indicators.cpp) ---
+    // Keys at the playhead and key counts of one property, as the keyframe indicators show them. An
+    // object's legacy transform keys count for position, rotation and scale while it has no track
+    // of that property; a legacy key lies at the playhead within kLegacyKeyTolerance seconds.
+    bool hasObjectKeyframeAtPlayhead(const SceneObject& object, AnimatedProperty property);
+    std::size_t objectPropertyKeyCount(const SceneObject& object, AnimatedProperty property);
+    bool hasVisualLayerKeyframeAtPlayhead(const SceneVisualLayer& layer, AnimatedProperty property);
+    std::size_t visualLayerPropertyKeyCount(const SceneVisualLayer& layer, AnimatedProperty property);
+    bool hasSceneContentKeyframeAtPlayhead(const Scene& scene, SceneContentTarget target, SceneContentProperty property);
+    std::size_t sceneContentPropertyKeyCount(const Scene& scene, SceneContentTarget target,
+                                             SceneContentProperty property);
+    // Keys the evaluated (shown) value of a content property at the playhead, creating its track, and
+    // selects that track.
+    void keyframeSceneContentProperty(Scene& scene, SceneContentTarget target, SceneContentProperty property);
+    // After a content value was edited: a key of that property at the playhead takes the scene's own value.
+    void syncContentKeyframeAtPlayhead(Scene& scene, SceneContentTarget target, SceneContentProperty property);
+    // Every key of one property goes, with its tracks (and an object's legacy keys for the transform).
+    void deleteObjectPropertyKeyframes(int sceneIndex, const std::string& objectId, AnimatedProperty property);
+    void deleteVisualLayerPropertyKeyframes(int sceneIndex, const std::string& layerId, AnimatedProperty property);
+    void deleteSceneContentPropertyKeyframes(int sceneIndex, SceneContentTarget target, SceneContentProperty property);
+    // Drops the selected object's override of the field, with the animation of the field's property;
+    // asks first when two or more keys would go.
+    void resetSelectedObjectDrawOverride(DrawSettingField field);
+    void removeObjectDrawOverride(int sceneIndex, const std::string& objectId, DrawSettingField field);
+    // An undo step for an edit that pushes its own snapshot: inside the Inspector's gesture the gesture
+    // then pushes no second one.
+    void pushOwnUndoSnapshot();
+    // The indicator buttons in front of animatable rows (keyframe_indicators.cpp); true when pressed.
+    bool drawTransformKeyframeIndicator(const char* id, const SceneObject& object, AnimatedProperty property);
+    bool drawVisualLayerKeyframeIndicator(const char* id, const SceneVisualLayer& layer, AnimatedProperty property);
+    bool drawSceneContentKeyframeIndicator(Scene& scene, SceneContentTarget target, SceneContentProperty property,
+                                           const char* id);
+    InspectorPanel inspectorPanel;
     // --- end of Inspector ---
 
     // --- Rotation links and Scene Content (runtime_rotation_links.cpp, runtime_scene_content_inspector.cpp) ---

@@ -3,6 +3,8 @@
 // Fixed texts and numbers of the editor's interface: window names, the default dock layout, menu
 // and status texts, log colours, the numeric fields and the Viewport.
 
+#include <imgui.h>
+
 #include <string_view>
 
 namespace kavro_engine {
@@ -127,5 +129,84 @@ inline constexpr const char* kPencilModeTooltip = "Calibrate freezes the pencil 
 inline constexpr const char* kHandTransformChanged = "Hand transform changed";
 inline constexpr const char* kCameraTransformChanged = "Camera transform changed";
 inline constexpr const char* kClampBoundsLabel = "Clamp to kavro bounds";
+
+// --- Inspector ---
+
+inline constexpr const char* kInspectorContentChild = "inspector_content";
+inline constexpr const char* kInspectorPreviewHeaderChild = "inspector_asset_preview_header";
+inline constexpr const char* kInspectorNothingSelected = "Nothing selected";
+inline constexpr const char* kInspectorSceneHint = "Select an object or add one from Asset Library.";
+inline constexpr float kPreviewAspect4x3 = 4.0f / 3.0f;
+inline constexpr float kPreviewAspect16x10 = 1.6f;
+inline constexpr float kPreviewAspect16x9 = 16.0f / 9.0f;
+inline constexpr float kInspectorPreviewMinHeight = 120.0f; // pixels
+inline constexpr float kInspectorPreviewHeaderPadding = 8.0f; // pixels below the preview
+inline constexpr ImVec4 kSequenceWarningColor(1.0f, 0.68f, 0.25f, 1.0f);
+inline constexpr ImVec4 kSequenceErrorColor(1.0f, 0.3f, 0.3f, 1.0f);
+
+// Keyframe indicators and override indicators: an 18-pixel square in front of a row.
+inline constexpr float kKeyframeIndicatorWidth = 18.0f;
+inline constexpr float kKeyframeIndicatorDotRadius = 4.0f;
+inline constexpr ImVec4 kKeyframeDotAtPlayhead(0.95f, 0.43f, 0.08f, 1.0f);
+inline constexpr ImVec4 kKeyframeDotElsewhere(0.95f, 0.95f, 0.95f, 1.0f);
+inline constexpr const char* kKeyframeIndicatorKeyTooltip =
+    "Keyframe exists. Left click: add/update. Right click: keyframe menu.";
+inline constexpr const char* kKeyframeIndicatorAddTooltip =
+    "Add keyframe at the current time. Right click: keyframe menu.";
+inline constexpr const char* kKeyframeIndicatorPopupSuffix = "_context";
+inline constexpr const char* kDeleteAllKeyframesItem = "Delete all keyframes";
+inline constexpr float kOverrideArrowRadius = 5.0f;
+inline constexpr float kOverrideArrowStart = 0.35f; // radians
+inline constexpr float kOverrideArrowEnd = 5.15f;   // radians
+inline constexpr int kOverrideArrowSegments = 14;
+inline constexpr float kOverrideArrowThickness = 1.5f;
+inline constexpr const char* kRemoveOverrideTooltip = "Remove instance override and use the global value";
+inline constexpr const char* kInheritedDefaultProfile = "Default";
+
+// The object section's colours: label of an overridden / inherited field, and the headings.
+inline constexpr ImVec4 kOverrideLabelGreen(0.34f, 0.9f, 0.46f, 1.0f);
+inline constexpr ImVec4 kInheritedLabelBlue(0.36f, 0.7f, 1.0f, 1.0f);
+inline constexpr ImVec4 kTransformHeadingColor(0.42f, 0.74f, 0.67f, 1.0f);
+inline constexpr ImVec4 kProgressiveDrawHeadingColor(0.38f, 0.67f, 0.82f, 1.0f);
+inline constexpr ImVec4 kPencilStyleHeadingColor(0.78f, 0.55f, 0.28f, 1.0f);
+inline constexpr ImVec4 kEffectsHeadingColor(0.74f, 0.43f, 0.68f, 1.0f);
+
+struct FaceFillChoice {
+    const char* label;
+    const char* mode;
+};
+// In menu order; the first is what an unknown mode shows.
+inline constexpr FaceFillChoice kFaceFillChoices[] = {
+    {"Stroke only", "stroke"}, {"Fill after stroke", "after_edges"}, {"Fill & remove stroke", "after_edges_remove"}};
+
+inline constexpr ImVec2 kTextFillPickerSize(280.0f, 330.0f);
+// The effect whose rows add a target cluster and a direction. (The animation constants name it too,
+// but their header clashes with the renderer's in one translation unit.)
+inline constexpr std::string_view kFlyAwayEffectType = "fly_away";
+inline constexpr int kMaxTargetCluster = 4096;
+inline constexpr int kRandomTargetClusters = 65; // the die gives 0 .. 64
+inline constexpr const char* kTextFillColorHint =
+    "Choose the face-fill color for this text instance. Pencil strokes keep their graphite color.";
+
+// Change texts of the object and visual-layer sections.
+inline constexpr const char* kObjectRenamed = "Object renamed";
+inline constexpr const char* kObjectVisibilityChanged = "Object visibility changed";
+inline constexpr const char* kObjectScaleChanged = "Object scale changed";
+inline constexpr const char* kObjectScaleReset = "Object scale reset";
+inline constexpr const char* kTransformKeyframeAdded = "Transform keyframe added";
+inline constexpr const char* kFaceFillModeChanged = "Face fill mode changed";
+inline constexpr const char* kOutlineMaterialsChanged = "Outline materials changed";
+inline constexpr const char* kTextFillColorChanged = "Text fill color changed";
+inline constexpr const char* kObjectDrawSpeedReset = "Object draw speed reset";
+inline constexpr const char* kEffectAdded = "Effect added";
+inline constexpr const char* kEffectRemoved = "Effect removed";
+inline constexpr const char* kEffectVisibilityChanged = "Effect visibility changed";
+inline constexpr const char* kEffectTypeChanged = "Effect type changed";
+inline constexpr const char* kEffectTargetChanged = "Effect target changed";
+inline constexpr const char* kEffectDirectionChanged = "Effect direction changed";
+inline constexpr const char* kEffectDirectionReset = "Effect direction reset";
+inline constexpr const char* kVisualLayerTimingChanged = "Visual layer timing changed";
+inline constexpr const char* kTornHoleChanged = "Torn kavro hole changed";
+inline constexpr const char* kDepthContourChanged = "Depth contour settings changed";
 
 } // namespace kavro_engine

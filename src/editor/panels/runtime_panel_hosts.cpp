@@ -133,6 +133,14 @@ EditorPanelContext inspectorPanelContext(EditorApp::Runtime& runtime)
     ctx.updateVisualLayerKeyframe = [rt](AnimatedProperty property) {
         rt->updateVisualLayerKeyframeAtCurrentTime(property);
     };
+    ctx.drawTransformKeyframeIndicator = [rt](const char* id, const SceneObject& object, AnimatedProperty property) {
+        return rt->drawTransformKeyframeIndicator(id, object, property);
+    };
+    ctx.drawVisualLayerKeyframeIndicator = [rt](const char* id, const SceneVisualLayer& layer,
+                                                AnimatedProperty property) {
+        return rt->drawVisualLayerKeyframeIndicator(id, layer, property);
+    };
+    ctx.resetSelectedObjectDrawOverride = [rt](DrawSettingField field) { rt->resetSelectedObjectDrawOverride(field); };
     return ctx;
 }
 
@@ -222,12 +230,13 @@ void EditorApp::Runtime::drawProjectSettings()
     drawEmptyWindow(kProjectSettingsWindow);
 }
 
-// The Inspector panel draws into this window inside the Inspector's undo scope.
+// The Inspector panel draws its window inside the Inspector's undo scope, so that one gesture is one undo step.
 void EditorApp::Runtime::drawInspector()
 {
     beginInspectorUndoScope();
     EditorPanelContext ctx = inspectorPanelContext(*this);
-    drawEmptyWindow(kInspectorWindow);
+    inspectorPanel.draw(ctx);
+    applyRotationLinks();
     endInspectorUndoScope();
 }
 
