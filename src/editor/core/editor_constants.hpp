@@ -227,6 +227,28 @@ inline constexpr const char* kLockRotationTooltip = "Lock scene rotation to Insp
 // --- Asset Library ---
 
 inline constexpr std::size_t kRenameAssetBufferBytes = 256; // the rename field's buffer, NUL included
+// --- Rotation links and Scene Content ---
+
+// A pencil whose length runs along z is turned upright by a quarter turn about x.
+inline constexpr float kPencilZAxisBaseTurn = 1.5707964f;
+// The hand-pencil link: viewport pixels per scene unit are this share of the viewport's short side
+// (times the zooms); the preview's zoom counts within these limits.
+inline constexpr float kHandLinkViewportFraction = 0.36f;
+inline constexpr float kPreviewZoomMin = 1.0f;
+inline constexpr float kPreviewZoomMax = 8.0f;
+// The object link leaves an object alone while the preview differs from it by less than this (the
+// squared distance of the Euler triples).
+inline constexpr float kObjectLinkMinSquaredChange = 1e-8f;
+inline constexpr const char* kObjectRotationSynced = "Object rotation synced from inspector preview";
+
+// Scene Content widgets.
+inline constexpr const char* kNoAssetItem = "None";
+inline constexpr const char* kPencilModelComboLabel = "3D pencil model";
+inline constexpr const char* kNoPencilModelItem = "None (use raster hand/pencil)";
+inline constexpr const char* kPencilModelItemIdPrefix = "##pencil_model_";
+inline constexpr float kMinimumContentScale = 0.001f;
+inline constexpr float kContentTransformStep = 0.01f;
+
 // --- Inspector: keyframe indicators and draw overrides ---
 
 // A legacy transform key lies at the playhead when its time is this close (seconds).

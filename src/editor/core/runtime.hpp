@@ -403,6 +403,40 @@ public:
     InspectorPanel inspectorPanel;
     // --- end of Inspector ---
 
+    // --- Rotation links and Scene Content (runtime_rotation_links.cpp, runtime_scene_content_inspector.cpp) ---
+    // Only OBJ, glTF and procedural assets turn in the preview.
+    bool assetSupportsRotationPreview(const std::string& assetId) const;
+    // The preview mesh's own preview-plane rotation; zero without asset, project file or mesh.
+    Vec3 assetPreviewDefaultRotation(const std::string& assetId);
+    Vec3 pencilModelBaseRotation(const Scene& scene);
+    bool isObjectRotationLinked(int objectIndex);
+    void toggleObjectRotationLink(int objectIndex);
+    void captureObjectRotationOffset(int objectIndex);
+    void syncObjectRotationFromPreview(int objectIndex);
+    void applyObjectRotationLink();
+    bool isHandPencilRotationLinked(const Scene& scene) const;
+    void toggleHandPencilRotationLink(Scene& scene);
+    void applyHandPencilRotationLink();
+    // The two links in order, once per frame right after the Inspector panel.
+    void applyRotationLinks();
+    void drawSceneContentInspector(Scene& scene);
+    // Steps of the links: the preview mesh (none without a project file), an object of the selected
+    // scene by index, where the pencil is shown now, the hand's transform keys at the playhead.
+    const PreviewMesh* rotationPreviewMesh(const AssetRecord& asset);
+    SceneObject* selectedSceneObject(int objectIndex);
+    void clearObjectRotationLink();
+    Transform shownPencilTransform(const Scene& scene, const std::string& modelId) const;
+    void syncHandTransformKeyframes(Scene& scene);
+    // The object link lives while all three ids are set; the hand-pencil link while both are.
+    std::string objectRotationLinkSceneId;
+    std::string objectRotationLinkObjectId;
+    std::string objectRotationLinkAssetId;
+    std::string handPencilLinkSceneId;
+    std::string handPencilLinkAssetId;
+    Vec3 handPencilLinkBasePosition; // the hand's pose when the link was made
+    Vec3 handPencilLinkBaseScale{1.0f, 1.0f, 1.0f};
+    // --- end of rotation links and Scene Content ---
+
     // --- Timeline window, transport and dopesheet (timeline_panel.cpp, runtime_dopesheet.cpp) ---
     // --- end of Timeline window ---
 

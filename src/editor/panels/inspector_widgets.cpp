@@ -3,9 +3,11 @@
 #include "editor/panels/inspector_widgets.hpp"
 
 #include "editor/core/editor_constants.hpp"
+#include "editor/panels/smart_numeric.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace kavro_engine {
 
@@ -87,6 +89,120 @@ ImVec4 accentColor(int index)
 ImVec4 sceneContentHeaderColor(bool camera)
 {
     return camera ? kCameraHeaderColor : kHandHeaderColor;
+}
+
+// ----- Scene Content widgets -----
+
+namespace {
+
+const AssetRecord* findAssetOfKinds(const std::vector<AssetRecord>& assets, const std::string& assetId,
+                                    std::initializer_list<AssetKind> kinds)
+{
+    if (assetId.empty()) return nullptr;
+    for (const AssetRecord& asset : assets) {
+        if (asset.id != assetId) continue;
+        for (AssetKind kind : kinds)
+            if (asset.type == kind) return &asset;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// One item of an asset combo; picking it stores the id (empty for the "none" item).
+bool assetComboItem(const std::string& itemLabel, const std::string& itemId, std::string& assetId)
+{
+    const bool selected = itemId == assetId;
+    bool chosen = false;
+    if (ImGui::Selectable(itemLabel.c_str(), selected)) {
+        assetId = itemId;
+        chosen = true;
+    }
+    if (selected) ImGui::SetItemDefaultFocus();
+    return chosen;
+}
+
+// A combo of the "none" item and every asset of the kinds, each labelled name + idPrefix + id.
+bool drawAssetCombo(const char* label, const char* noneLabel, const char* idPrefix,
+                    const std::vector<AssetRecord>& assets, std::string& assetId,
+                    std::initializer_list<AssetKind> kinds)
+{
+    const AssetRecord* current = findAssetOfKinds(assets, assetId, kinds);
+    if (!ImGui::BeginCombo(label, current ? current->name.c_str() : noneLabel)) return false;
+    bool chosen = assetComboItem(noneLabel, {}, assetId);
+    for (const AssetRecord& asset : assets) {
+        if (std::find(kinds.begin(), kinds.end(), asset.type) == kinds.end()) continue;
+        chosen |= assetComboItem(asset.name + idPrefix + asset.id, asset.id, assetId);
+    }
+    ImGui::EndCombo();
+    return chosen;
+}
+
+} // namespace
+
+bool drawLabelledCheckbox(const char* label, const char* id, bool* value)
+{
+    const float x0 = ImGui::GetCursorPosX();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine(std::max(x0 + inspectorFieldOffset() + spacing, x0 + ImGui::CalcTextSize(label).x + spacing));
+    return ImGui::Checkbox(id, value);
+}
+
+bool drawRasterAssetCombo(const char* label, const std::vector<AssetRecord>& assets, std::string& assetId)
+{
+    return drawAssetCombo(label, kNoAssetItem, "##", assets, assetId, {AssetKind::Raster});
+}
+
+bool drawPencilModelCombo(const std::vector<AssetRecord>& assets, std::string& assetId)
+{
+    return drawAssetCombo(kPencilModelComboLabel, kNoPencilModelItem, kPencilModelItemIdPrefix, assets, assetId,
+                          {AssetKind::Obj, AssetKind::Gltf});
+}
+
+bool drawSceneContentTransformRows(EditorApp::Runtime& runtime, Scene& scene, const char* label, Transform& transform,
+                                   bool withIndicators, SceneContentTarget target)
+{
+    struct TransformRow {
+        const char* indicatorPrefix;
+        const char* suffix;
+        const char* hint;
+        SceneContentProperty property;
+        Vec3* value;
+        float reset;
+        bool clampScale;
+    };
+    const TransformRow rows[] = {
+        {"##content_position_", " Position", "Scene content position", SceneContentProperty::Position,
+         &transform.position, 0.0f, false},
+        {"##content_rotation_", " Rotation", "Scene content rotation", SceneContentProperty::Rotation,
+         &transform.rotation, 0.0f, false},
+        {"##content_scale_", " Scale", "Scene content scale", SceneContentProperty::Scale, &transform.scale, 1.0f,
+         true},
+    };
+    bool changed = false;
+    for (const TransformRow& row : rows) {
+        if (withIndicators) {
+            const std::string indicatorId = std::string(row.indicatorPrefix) + label;
+            runtime.drawSceneContentKeyframeIndicator(scene, target, row.property, indicatorId.c_str());
+            ImGui::SameLine();
+        }
+        const SmartNumericOptions options = runtime.makeSmartNumericOptions(
+            kContentTransformStep, "%.3f", row.clampScale, kMinimumContentScale, false, 0.0f, {}, row.reset);
+        const float defaults[3] = {row.reset, row.reset, row.reset};
+        float values[3] = {row.value->x, row.value->y, row.value->z};
+        bool hovered = false;
+        const std::string rowLabel = std::string(label) + row.suffix;
+        if (SmartNumeric::vec3Row(rowLabel.c_str(), values, options, &hovered, inspectorLabelWidth(), defaults)) {
+            *row.value = {values[0], values[1], values[2]};
+            changed = true;
+        }
+        runtime.showNumericFieldHint(hovered, row.hint, false);
+    }
+    transform.scale = {std::max(transform.scale.x, kMinimumContentScale),
+                       std::max(transform.scale.y, kMinimumContentScale),
+                       std::max(transform.scale.z, kMinimumContentScale)};
+    return changed;
 }
 
 } // namespace kavro_engine

@@ -4,9 +4,14 @@
 // the right-click "Reset To Default" menu, and the colours of scenes, accents and the scene-content
 // headers.
 
+#include "document/asset_records.hpp"
+#include "document/scene_records.hpp"
+#include "editor/core/runtime.hpp"
+
 #include <imgui.h>
 
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -27,5 +32,18 @@ ImVec4 sceneColor(int index, const std::string& color);
 ImVec4 accentColor(int index);
 // The header tint of the hand's or the camera's block of the scene content.
 ImVec4 sceneContentHeaderColor(bool camera);
+
+// ----- Scene Content widgets -----
+
+// The label, then the check box at the field column (or after a longer label); true on a change.
+bool drawLabelledCheckbox(const char* label, const char* id, bool* value);
+// Picks a raster asset of the list (or "None", which empties the id); true when a choice was made.
+bool drawRasterAssetCombo(const char* label, const std::vector<AssetRecord>& assets, std::string& assetId);
+// "3D pencil model": an OBJ or glTF asset, or none; true when a choice was made.
+bool drawPencilModelCombo(const std::vector<AssetRecord>& assets, std::string& assetId);
+// Position, rotation and scale rows of the hand's or the camera's transform, with keyframe
+// indicators when asked; scale stays at least 0.001. True when any row changed.
+bool drawSceneContentTransformRows(EditorApp::Runtime& runtime, Scene& scene, const char* label, Transform& transform,
+                                   bool withIndicators, SceneContentTarget target);
 
 } // namespace kavro_engine

@@ -130,6 +130,50 @@ inline constexpr float kChipDimming = 0.35f;             // inactive chips: colo
 inline constexpr float kChipHoverLift = 0.12f;
 inline constexpr double kAssetHoverGraceSeconds = 0.15;
 inline constexpr float kRenameButtonWidth = 100.0f;
+// --- Inspector Scene Content section ---
+
+inline constexpr const char* kSceneContentHeader = "Scene Content";
+inline constexpr const char* kCopyAllContentButton = "Copy All##scene_content_copy_all";
+inline constexpr const char* kPasteAllContentButton = "Paste All##scene_content_paste_all";
+inline constexpr float kContentCopyPasteOffset = 125.0f; // from the content region's right edge
+inline constexpr int kBackgroundBlockId = 1101;
+inline constexpr int kHandBlockId = 1102;
+inline constexpr int kCameraBlockId = 1103;
+inline constexpr const char* kBackgroundContentCopied = "[info] Background content copied";
+inline constexpr const char* kBackgroundContentPasted = "Background content pasted";
+inline constexpr const char* kHandAlphaMaskTooltip = "Optional grayscale mask: white is opaque, black is transparent.";
+inline constexpr const char* kPencilLockId = "##pencil_preview_lock";
+inline constexpr const char* kUnlockPencilTooltip = "Unlock pencil from Inspector";
+inline constexpr const char* kLockPencilTooltip = "Lock pencil to Inspector preview";
+inline constexpr const char* kPencilModelNote = "3D model replaces the raster hand/pencil images.";
+inline constexpr const char* kCalibrationSuppliesAxis = "Model-space calibration supplies axis and tip.";
+inline constexpr const char* kAutoAimModeLabel = "Auto aim mode";
+inline constexpr const char* kAutoAimModeCombo = "##hand_pencil_auto_aim_mode";
+inline constexpr const char* kAutoAimModeNames[] = {"Off", "From camera corner", "From viewer"};
+inline constexpr const char* kAutoAimNeedsCalibration = "Calibrate Tip, Back and Up to enable automatic aiming.";
+inline constexpr const char* kPlaceTipButton = "Place tip on current stroke##hand_pencil_model_auto_fit";
+inline constexpr const char* kPlaceTipTooltip =
+    "Uses the calibrated Tip/Back/Up basis and selects\nFrom camera corner for the active unfinished stroke.";
+inline constexpr const char* kPlaceTipNote =
+    "Tip placement: use this button to align the selected Tip side with the current stroke.";
+inline constexpr const char* kPlaceTipDone = "3D pencil auto-fit to current stroke";
+inline constexpr const char* kPlaceTipNoStroke = "[warning] Cannot auto-fit 3D pencil: no current unfinished stroke";
+inline constexpr const char* kPlaceTipUncalibrated =
+    "[warning] Cannot auto-aim 3D pencil: calibrate Tip, Back and Up first";
+inline constexpr float kUnfinishedStrokeProgress = 0.999f;
+inline constexpr const char* kPencilToolsTable = "pencil_runtime_tools";
+inline constexpr float kPencilToolsMarkerWeight = 0.62f;
+inline constexpr float kPencilToolsModeWeight = 0.38f;
+inline constexpr const char* kShowStrokePointLabel = "Show current stroke point";
+inline constexpr const char* kShowStrokePointTooltip = "Show the active stroke point and tangent in the Viewport.";
+inline constexpr const char* kPencilModeCombo = "##pencil_interaction_mode";
+inline constexpr const char* kPencilModeNames[] = {"Follow Drawing", "Calibrate"};
+inline constexpr const char* kPencilModeTooltip = "Calibrate freezes the pencil for Viewport gizmos.\nFollow Drawing "
+                                                  "resumes smooth stroke following from the current pose.";
+inline constexpr const char* kHandTransformChanged = "Hand transform changed";
+inline constexpr const char* kCameraTransformChanged = "Camera transform changed";
+inline constexpr const char* kClampBoundsLabel = "Clamp to kavro bounds";
+
 // --- Inspector ---
 
 inline constexpr const char* kInspectorContentChild = "inspector_content";

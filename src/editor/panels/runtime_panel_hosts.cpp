@@ -103,6 +103,7 @@ EditorPanelContext inspectorPanelContext(EditorApp::Runtime& runtime)
     EditorApp::Runtime* rt = &runtime;
     EditorPanelContext ctx = panelContext(runtime);
     bindSharedSlots(ctx, rt);
+    ctx.drawSceneContentInspector = [rt](Scene& scene) { rt->drawSceneContentInspector(scene); };
     ctx.drawScaleControl = [rt](SceneObject& object, bool* hovered) { return rt->drawScaleControl(object, hovered); };
     ctx.resetToDefaultMenu = [](const char* popupId, const ImVec2& rowMin) {
         return drawResetToDefaultMenu(popupId, rowMin);
@@ -151,7 +152,14 @@ EditorPanelContext sceneBrowserPanelContext(EditorApp::Runtime& runtime)
     bindSharedSlots(ctx, rt);
     bindViewSlots(ctx, rt);
     ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
+    ctx.captureObjectRotationOffset = [rt](int objectIndex) { rt->captureObjectRotationOffset(objectIndex); };
+    ctx.syncObjectRotationFromPreview = [rt](int objectIndex) { rt->syncObjectRotationFromPreview(objectIndex); };
+    ctx.isObjectRotationLinked = [rt](int objectIndex) { return rt->isObjectRotationLinked(objectIndex); };
+    ctx.toggleObjectRotationLink = [rt](int objectIndex) { rt->toggleObjectRotationLink(objectIndex); };
     ctx.toggleIconButton = [](const char* id, bool active) { return drawToggleIconButton(id, active); };
+    ctx.assetSupportsRotationPreview = [rt](const std::string& assetId) {
+        return rt->assetSupportsRotationPreview(assetId);
+    };
     ctx.selectSceneContent = [rt] { rt->selectSceneContent(); };
     ctx.selectVisualLayer = [rt](int layerIndex) { rt->selectVisualLayer(layerIndex); };
     ctx.deleteVisualLayer = [rt](int layerIndex) { rt->deleteVisualLayer(layerIndex); };
@@ -229,6 +237,7 @@ void EditorApp::Runtime::drawInspector()
     beginInspectorUndoScope();
     EditorPanelContext ctx = inspectorPanelContext(*this);
     inspectorPanel.draw(ctx);
+    applyRotationLinks();
     endInspectorUndoScope();
 }
 
