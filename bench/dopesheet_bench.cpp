@@ -52,6 +52,8 @@ public:
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1600.0f, 2000.0f);
         io.DeltaTime = 1.0f / 60.0f;
+        // As the Vulkan back end does: dense key rows pass 64k vertices in one draw list.
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;
