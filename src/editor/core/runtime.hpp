@@ -438,6 +438,15 @@ public:
     // --- end of rotation links and Scene Content ---
 
     // --- Timeline window, transport and dopesheet (timeline_panel.cpp, runtime_dopesheet.cpp) ---
+    // The context names its type with `struct` here: the panel's header includes this one.
+    void withTimelinePanelContext(const std::function<void(struct TimelinePanelContext&)>& body);
+    void drawTimelineTransport(); // the Viewport's transport slot
+    // A content track (when one is named) or a track of the selected scene with keys is selected.
+    bool hasCurveSelection() const;
+    void drawDopesheet();
+    // The soundtrack strip and the curve editors; they draw nothing until they are built.
+    void drawAudioVisualizer();
+    void drawCurveEditor();
     // --- end of Timeline window ---
 
     // --- Asset Library and draw-profile settings (asset_library_panel.cpp, draw_profile_settings.cpp) ---

@@ -7,9 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kavro_engine {
+
+// One key taking part in a dopesheet drag, as the drag began.
+struct KeyDragEntry {
+    std::string trackId;
+    std::size_t keyIndex = 0;
+    int64_t startGlobalTick = 0;
+};
 
 struct TimelineState {
     float sceneTime = 0.0f; // seconds local to the selected scene
@@ -17,9 +25,28 @@ struct TimelineState {
     float pixelsPerSecond = 96.0f;
     float viewWidth = 800.0f; // pixels of the dopesheet's time area
     int64_t scrollTick = 0;   // tick at the left edge of the time area
+    std::vector<KeyDragEntry> keyDrag;
     bool snap = true;
     bool sync = true;    // reveal the selection in the timeline
     bool follow = false; // keep the playhead in view while playing
+    // The dopesheet's gestures between frames (x in screen pixels).
+    int32_t sceneColorPopupClip = -1; // sequence entry whose colour popup was opened
+    bool draggingKeys = false;
+    bool keysMoved = false;
+    bool keyDragUndoPushed = false;
+    float keyDragStartX = 0.0f;
+    bool panning = false;
+    bool scrubbing = false;
+    bool audioScrubbing = false;
+    float panLastX = 0.0f;
+    bool clipDragActive = false;
+    bool clipDragResize = false;
+    bool clipDragResizeLeft = false;
+    bool clipDragUndoPushed = false;
+    int64_t clipDragIndex = 0; // into the project's sequence
+    int64_t clipDragStartTick = 0;
+    int64_t clipDragDurationTicks = 0;
+    float clipDragStartX = 0.0f;
     bool playing = false;
 };
 

@@ -175,6 +175,7 @@ EditorPanelContext viewportPanelContext(EditorApp::Runtime& runtime)
     // A drag on an animated object keys the dragged transform, or the next evaluation undoes it.
     ctx.keyframeTransform = [rt] { rt->keyframeTransformAndRefresh(); };
     ctx.pushUndoSnapshot = [rt] { rt->pushUndoSnapshot(); };
+    ctx.drawTimelineTransport = [rt] { rt->drawTimelineTransport(); };
     ctx.keyframeSceneContentTransform = [rt](SceneContentTarget target) { rt->keyframeSceneContentTransform(target); };
     ctx.pencilTransformChanged = [rt] {
         rt->refreshEvaluation();
@@ -218,12 +219,6 @@ void EditorApp::Runtime::drawAssetLibrary()
 
 // The Preset Browser panel draws its own window with its context; the default layout does not place it.
 void EditorApp::Runtime::drawPresetBrowser() {}
-
-// The Timeline panel with its transport, dopesheet and curve editors fills this window.
-void EditorApp::Runtime::drawTimeline()
-{
-    drawEmptyWindow(kTimelineWindow);
-}
 
 // The Project Settings window's settings and cache tools fill this window.
 void EditorApp::Runtime::drawProjectSettings()

@@ -1,0 +1,151 @@
+// One Timeline window frame (headless GUI) showing 10 s of 20 tracks: 1,000 keys per track across
+// 100 s against 20,000 keys per track across 2,000 s. Target: the long timeline's frame within 2x of
+// the short one's, since only keys in the visible range are drawn or hit-tested.
+
+#include "editor/core/runtime.hpp"
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace kavro_engine;
+namespace fs = std::filesystem;
+
+constexpr int kTracks = 20;
+constexpr int kObjectRowProperties = 7; // tracks per object, so that every track's row is on screen
+constexpr float kWindowWidth = 1500.0f;
+
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        std::random_device device;
+        path_ = fs::temp_directory_path() / ("kavro-dopesheet-bench-" + std::to_string(device()) + std::to_string(device()));
+        fs::create_directories(path_);
+    }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A GUI context of its own: built atlas, fixed display and step, no ini file.
+class BenchGui {
+public:
+    BenchGui()
+    {
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1600.0f, 2000.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        // As the Vulkan back end does: dense key rows pass 64k vertices in one draw list.
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    ~BenchGui() { ImGui::DestroyContext(context_); }
+    BenchGui(const BenchGui&) = delete;
+    BenchGui& operator=(const BenchGui&) = delete;
+
+private:
+    ImGuiContext* context_ = nullptr;
+};
+
+// Keys every 0.1 s over the scene's whole length, on 20 object tracks.
+Project keyedProject(int keysPerTrack, float seconds)
+{
+    Project project;
+    project.settings.fps = 30;
+    Scene scene;
+    scene.id = "scene";
+    scene.name = "Scene";
+    scene.duration = seconds;
+    const int64_t spacing = static_cast<int64_t>(seconds * 6000.0f) / keysPerTrack;
+    for (int t = 0; t < kTracks; ++t) {
+        const int objectIndex = t / kObjectRowProperties;
+        if (static_cast<std::size_t>(objectIndex) >= scene.objects.size()) {
+            SceneObject object;
+            object.id = "object-" + std::to_string(objectIndex);
+            object.name = "Object " + std::to_string(objectIndex);
+            scene.objects.push_back(object);
+        }
+        TimelineTrack track;
+        track.id = "track-" + std::to_string(t);
+        track.objectId = scene.objects.back().id;
+        track.property = static_cast<AnimatedProperty>(t % kObjectRowProperties);
+        for (int k = 0; k < keysPerTrack; ++k) {
+            Keyframe key;
+            key.timeTick = k * spacing;
+            track.keyframes.push_back(key);
+        }
+        scene.tracks.push_back(std::move(track));
+    }
+    project.scenes = {scene};
+    SequenceEntry entry;
+    entry.sceneId = "scene";
+    entry.startTick = 0;
+    project.sequence = {entry};
+    return project;
+}
+
+void dopesheetFrame(benchmark::State& state, int keysPerTrack, float seconds)
+{
+    BenchFolder folder;
+    BenchGui gui;
+    RuntimeServices services;
+    services.clock = [] { return 0.0; };
+    services.frameDelta = [] { return 1.0f / 60.0f; };
+    services.setWindowShouldClose = [](bool) {};
+    services.audioBackend = AudioBackend::Null;
+    auto runtime = std::make_unique<EditorApp::Runtime>(keyedProject(keysPerTrack, seconds),
+                                                        folder.path() / "project.kavro.json", kEditorMode,
+                                                        folder.path(), LaunchFlags{}, std::move(services));
+    runtime->selectScene(0);
+    const auto frame = [&] {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(kWindowWidth, 1900.0f));
+        runtime->drawTimeline();
+        ImGui::Render();
+    };
+    frame(); // a new window shows from its second frame
+    // 10 s across the time area, scrolled into the middle of the timeline.
+    runtime->timeline.pixelsPerSecond = runtime->timeline.viewWidth / 10.0f;
+    runtime->timeline.scrollTick = static_cast<int64_t>(seconds * 6000.0f / 2.0f);
+    frame();
+    for (auto _ : state) frame();
+    state.SetItemsProcessed(state.iterations() * kTracks);
+}
+
+void BM_DopesheetFrame_1000KeysOver100s(benchmark::State& state)
+{
+    dopesheetFrame(state, 1000, 100.0f);
+}
+
+void BM_DopesheetFrame_20000KeysOver2000s(benchmark::State& state)
+{
+    dopesheetFrame(state, 20000, 2000.0f);
+}
+
+BENCHMARK(BM_DopesheetFrame_1000KeysOver100s)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DopesheetFrame_20000KeysOver2000s)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
