@@ -47,7 +47,7 @@ void EditorApp::Runtime::rescanAssets()
         if (asset.type != AssetKind::Raster || document.missingAssetIds.contains(asset.id)) continue;
         refreshRasterTrace(asset);
     }
-    for (const AssetRecord& asset : document.project.assets) {
+    for (AssetRecord& asset : document.project.assets) {
         if (asset.type != AssetKind::Procedural || document.missingAssetIds.contains(asset.id)) continue;
         ensureProceduralMesh(asset);
     }
@@ -69,9 +69,5 @@ void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
 
 // Filled by the asset preview service: thumbnails of a changed asset are made again.
 void EditorApp::Runtime::invalidateAssetPreview(const std::string&) {}
-
-// Filled by the procedural workflow: the cached mesh is loaded, or the asset queued for generation
-// without replacing a job already queued for it.
-void EditorApp::Runtime::ensureProceduralMesh(const AssetRecord&) {}
 
 } // namespace kavro_engine
