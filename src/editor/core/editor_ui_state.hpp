@@ -3,11 +3,13 @@
 // The editor's view settings kept in "editor.config.json" and the transient interface state of the
 // runtime: window geometry, scale and theme, viewport view, preview options, close-dialog flags.
 
+#include "editor/authoring/mesh_preview_widget.hpp"
 #include "window/gui_settings.hpp"
 #include "window/window_placement.hpp"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kavro_engine {
@@ -77,7 +79,15 @@ struct EditorUiState {
     // The Asset Library's transient state (hover, rename).
     // --- end of Asset Library ---
 
-    // Asset previews: the preview widget's pose.
+    // Asset previews: the mesh preview widget's pose per asset id or preset key.
+    std::unordered_map<std::string, MeshPreviewPose> previewPoses;
+    // The pose of a key, created as the default pose carrying the key when there is none.
+    MeshPreviewPose& previewPose(const std::string& key)
+    {
+        auto [it, inserted] = previewPoses.try_emplace(key);
+        if (inserted) it->second.key = key;
+        return it->second;
+    }
     // --- end of asset previews ---
 };
 

@@ -11,6 +11,7 @@
 #include "assets/preview_mesh_cache.hpp"
 #include "document/project_records.hpp"
 #include "assets/raster_trace_cache.hpp"
+#include "editor/authoring/asset_preview_service.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_document_state.hpp"
 #include "editor/core/editor_shortcuts.hpp"
@@ -375,6 +376,10 @@ public:
     // --- end of Asset Library ---
 
     // --- Asset previews: preview service, thumbnails, preview widget, calibration (editor/authoring) ---
+    // assetPreviewInfo and assetThumbnailTexture are defined in runtime_asset_previews.cpp.
+    AssetPreviewService assetPreviews;
+    std::unordered_map<std::string, uint64_t> assetThumbnailTextures; // asset id -> ImGui texture
+    std::unordered_set<std::string> requestedAssetThumbnails;         // asset ids whose texture must (re)load
     // --- end of asset previews ---
 
     // --- Procedural workflow: generation requests, result collection, drafts and preset previews

@@ -67,7 +67,4 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 // Filled by the derived caches: meshes generated for definitions unsaved until now.
 void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
 
-// Filled by the asset preview service: thumbnails of a changed asset are made again.
-void EditorApp::Runtime::invalidateAssetPreview(const std::string&) {}
-
 } // namespace kavro_engine

@@ -152,14 +152,4 @@ float EditorApp::Runtime::defaultObjectScale(const AssetRecord& asset)
     return defaultPlacementScale(mesh, document.project.settings.width, document.project.settings.height);
 }
 
-AssetPreviewInfo EditorApp::Runtime::assetPreviewInfo(const AssetRecord&)
-{
-    return {};
-}
-
-uint64_t EditorApp::Runtime::assetThumbnailTexture(const AssetRecord&)
-{
-    return 0;
-}
-
 } // namespace kavro_engine

@@ -9,12 +9,6 @@
 
 namespace kavro_engine {
 
-// What the Asset Library shows of an asset; filled by the preview service.
-struct AssetPreviewInfo {
-    bool audio = false;
-    float audioDurationSeconds = 0.0f;
-};
-
 // 1 without a usable mesh (none, a status text, or neither geometry nor raster pixels).
 float defaultPlacementScale(const PreviewMesh* mesh, int32_t projectWidth, int32_t projectHeight);
 

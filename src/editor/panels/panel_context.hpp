@@ -14,6 +14,7 @@
 #include "document/scene_records.hpp"
 #include "document/track_records.hpp"
 #include "document/visual_layer_records.hpp"
+#include "editor/authoring/asset_preview_requests.hpp"
 #include "editor/authoring/procedural_workflow.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/scene_placement.hpp"

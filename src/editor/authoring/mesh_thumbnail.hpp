@@ -1,0 +1,17 @@
+#pragma once
+
+// CPU thumbnails of a preview mesh: filled triangles and optional edges over a transparent
+// background, written as PNG. A pure function of its arguments, safe on any thread.
+
+#include <filesystem>
+
+namespace kavro_engine {
+
+struct PreviewMesh;
+
+// True when the PNG was written to output. A mesh without vertices or triangles still writes the
+// empty background. Nothing throws.
+bool renderMeshThumbnail(const PreviewMesh& mesh, const std::filesystem::path& output, bool flipY, int width,
+                         int height, bool edges);
+
+} // namespace kavro_engine

@@ -1,0 +1,35 @@
+// EditorApp::Runtime's asset previews: preview info through the preview service, thumbnail
+// textures requested for the frame renderer, and the invalidation after a rescan or deletion.
+
+#include "assets/audio_player.hpp"
+#include "editor/core/runtime.hpp"
+
+namespace kavro_engine {
+
+AssetPreviewInfo EditorApp::Runtime::assetPreviewInfo(const AssetRecord& asset)
+{
+    const std::filesystem::path root = projectDirectory();
+    AssetPreviewInfo info =
+        assetPreviews.buildPreviewInfo(asset, root, previewMeshCache, document.project.settings.previewEdges);
+    if (info.audio) info.audioDurationSeconds = probeAudioDurationSeconds(root / asset.source);
+    return info;
+}
+
+uint64_t EditorApp::Runtime::assetThumbnailTexture(const AssetRecord& asset)
+{
+    if (asset.type == AssetKind::Wav || asset.type == AssetKind::Mp3) return 0;
+    const auto found = assetThumbnailTextures.find(asset.id);
+    if (found != assetThumbnailTextures.end()) return found->second;
+    requestedAssetThumbnails.insert(asset.id);
+    return 0;
+}
+
+// The asset's metadata and queued thumbnails are forgotten, and its texture loads again from the
+// file the next thumbnail writes.
+void EditorApp::Runtime::invalidateAssetPreview(const std::string& assetId)
+{
+    assetPreviews.invalidateAsset(assetId);
+    if (assetThumbnailTextures.erase(assetId) > 0) requestedAssetThumbnails.insert(assetId);
+}
+
+} // namespace kavro_engine
