@@ -30,12 +30,12 @@ TEST(ProceduralDrafts, OpeningBuildsThePreviewDraftAndClearsTheSelection)
     fixture->selection.assetInspector = true;
     // A relative path with a detour is made absolute and normal.
     const std::filesystem::path relative =
-        std::filesystem::relative(fixture.folder / "presets" / "scripted" / "x" / ".." / "oak.kavro-preset.json");
+        std::filesystem::relative(fixture.folder.path() / "presets" / "scripted" / "x" / ".." / "oak.kavro-preset.json");
     fixture->beginDraftFromPreset(relative);
 
     ASSERT_TRUE(fixture->draftDefinition.has_value());
     const ProceduralAssetDefinition& draft = *fixture->draftDefinition;
-    const std::filesystem::path normal = fixture.folder / "presets" / "scripted" / "oak.kavro-preset.json";
+    const std::filesystem::path normal = fixture.folder.path() / "presets" / "scripted" / "oak.kavro-preset.json";
     EXPECT_EQ(draft.displayName, "scripted:oak");
     EXPECT_EQ(draft.quality, "preview");
     EXPECT_EQ(draft.seed, 7u);
@@ -53,11 +53,11 @@ TEST(ProceduralDrafts, AnUnreadablePresetKeepsTheOpenDraft)
 {
     ProceduralFixture fixture;
     fixture->beginDraftFromPreset(fixture.writePreset("oak", "succeed"));
-    fixture->beginDraftFromPreset(fixture.folder / "presets" / "missing.kavro-preset.json");
+    fixture->beginDraftFromPreset(fixture.folder.path() / "presets" / "missing.kavro-preset.json");
     EXPECT_EQ(fixture->draftDefinition->preset.id, "scripted:oak");
     EXPECT_EQ(fixture->document.logLines.back().rfind("[error] Cannot create procedural asset draft: ", 0), 0u);
 
-    const std::filesystem::path blank = fixture.folder / "presets" / "blank.kavro-preset.json";
+    const std::filesystem::path blank = fixture.folder.path() / "presets" / "blank.kavro-preset.json";
     test::writeFileText(blank, R"({"format": 1, "id": "blank", "generatorId": "", "parameters": {}})");
     fixture->beginDraftFromPreset(blank);
     EXPECT_EQ(fixture->document.logLines.back(),
@@ -121,7 +121,7 @@ TEST(ProceduralDrafts, AnUnchangedDraftReusesItsPicture)
     fixture.pollUntilIdle();
     const std::filesystem::path first = fixture->draftPreviewPath;
     ASSERT_TRUE(std::filesystem::exists(first));
-    EXPECT_EQ(first, draftPreviewPicturePath(fixture.folder, draftPreviewKey(*fixture->draftDefinition)));
+    EXPECT_EQ(first, draftPreviewPicturePath(fixture.folder.path(), draftPreviewKey(*fixture->draftDefinition)));
     EXPECT_TRUE(fixture->draftTextureRequested);
     ASSERT_TRUE(fixture->draftResult.has_value());
 

@@ -114,7 +114,7 @@ struct ProceduralFixture : RuntimeFixture {
     AssetRecord& addAsset(const std::string& id, const ProceduralAssetDefinition& written)
     {
         const std::filesystem::path source = std::filesystem::path("assets") / "procedural" / (id + ".kavro-proc.json");
-        ProceduralAssetSerializer::save(written, folder / source);
+        ProceduralAssetSerializer::save(written, folder.path() / source);
         AssetRecord asset;
         asset.id = id;
         asset.name = "Asset " + id;
@@ -137,7 +137,7 @@ struct ProceduralFixture : RuntimeFixture {
         preset.seed = 7;
         preset.revision = 3;
         preset.parameters = {{"mode", mode}};
-        const std::filesystem::path file = folder / "presets" / generatorId / (name + ".kavro-preset.json");
+        const std::filesystem::path file = folder.path() / "presets" / generatorId / (name + ".kavro-preset.json");
         ProceduralAssetSerializer::savePreset(preset, file);
         return file;
     }

@@ -59,7 +59,7 @@ TEST(ProceduralRequests, AnUnreadableDefinitionCannotStart)
 {
     ProceduralFixture fixture;
     AssetRecord& asset = fixture.addAsset("a", "succeed");
-    std::filesystem::remove(fixture.folder / asset.source);
+    std::filesystem::remove(fixture.folder.path() / asset.source);
     fixture->queueProceduralAsset(asset, false);
 
     const auto state = fixture->proceduralGenerationState("a");

@@ -15,7 +15,7 @@ using test::ProceduralFixture;
 
 std::filesystem::path meshCacheFile(ProceduralFixture& fixture, const std::string& assetId)
 {
-    return fixture.folder / "cache" / "procedural" / assetId / "latest.kavro-mesh";
+    return fixture.folder.path() / "cache" / "procedural" / assetId / "latest.kavro-mesh";
 }
 
 // Width and height from a PNG's header.
@@ -129,7 +129,7 @@ TEST(ProceduralResults, AMeshCacheOutsideTheProjectIsNeitherWrittenNorRead)
     ProceduralAssetDefinition definition = fixture.definition("succeed");
     definition.cache.meshPath = "../escaped.kavro-mesh";
     AssetRecord& asset = fixture.addAsset("a", definition);
-    const std::filesystem::path outside = (fixture.folder / "../escaped.kavro-mesh").lexically_normal();
+    const std::filesystem::path outside = (fixture.folder.path() / "../escaped.kavro-mesh").lexically_normal();
     std::filesystem::remove(outside);
     generate(fixture, asset);
 
