@@ -483,7 +483,9 @@ public:
     double audioHoverStartTime = 0.0;
     ProceduralGeneratorRegistry generatorRegistry;
     // Procedural generation bookkeeping. Declared before the queue so that it outlives the worker
-    // whose progress reports write it; generationMutex guards generationStates and proceduralJobs.
+    // whose progress reports write it; generationMutex guards the three kinds of state
+    // (generationStates, presetPreviewStates, draftState), proceduralJobs, presetPreviewJobs and
+    // presetPreviewResults.
     // pendingMeshCaches holds the generated meshes of assets whose definition is not saved yet;
     // pendingProceduralAssets the assets whose mesh is out of date.
     std::mutex generationMutex;

@@ -1,18 +1,48 @@
-// The frame's steps for the inspector's asset preview and for thumbnail textures. The thumbnail
-// texture maps, the draft preview and the per-key preview poses are not part of the runtime yet,
-// so the steps that would fill them do nothing.
+// The frame's steps for the inspector's asset preview and for thumbnail textures: preset and draft
+// preview pictures become GUI textures here.
 
+#include "document/utf8_path.hpp"
 #include "editor/core/runtime.hpp"
 
 #include <imgui.h>
 
+#include <cstdint>
+
 namespace kavro_engine {
 
-// Filled with the preset preview textures (presetPreviewThumbnailPath, the pending preset keys).
-void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer, uint32_t) {}
+namespace {
 
-// Filled with the procedural draft preview texture and its load request.
-void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer, uint32_t) {}
+// The GUI's texture handle of a loaded picture: the Vulkan back end draws descriptor sets.
+uint64_t guiTextureId(const CachedTexture& texture)
+{
+    return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(texture.descriptorSet));
+}
+
+} // namespace
+
+// A requested preset picture that cannot be loaded yet stays requested for the next frame.
+void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    for (auto key = requestedPresetPreviewTextures.begin(); key != requestedPresetPreviewTextures.end();) {
+        const CachedTexture* texture =
+            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(*key)), commandBuffer, frameSlot);
+        if (!texture) {
+            ++key;
+            continue;
+        }
+        presetPreviewTextures[*key] = guiTextureId(*texture);
+        key = requestedPresetPreviewTextures.erase(key);
+    }
+}
+
+void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (!draftTextureRequested || draftPreviewPath.empty()) return;
+    const CachedTexture* texture = renderer.presetThumbnailTexture(draftPreviewPath, commandBuffer, frameSlot);
+    if (!texture) return;
+    draftTexture = guiTextureId(*texture);
+    draftTextureRequested = false;
+}
 
 // Filled with the asset thumbnail textures (thumbnailPath, the pending asset keys, MeshPreviewPose waiting marks).
 void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer, uint32_t) {}

@@ -127,7 +127,10 @@ TEST(ProceduralDrafts, AnUnchangedDraftReusesItsPicture)
 
     fixture->draftTexture = 5;
     fixture->regenerateDraftPreview();
+    fixture->pendingVulkanAssetPreview = AssetPreviewVulkanRequest{};
     fixture.pollUntilIdle();
+    // The new result replaces the mesh a pending live preview may point at.
+    EXPECT_FALSE(fixture->pendingVulkanAssetPreview.has_value());
     EXPECT_EQ(fixture->draftPreviewPath, first);
     EXPECT_EQ(fixture->draftTexture, 0u); // the rewritten picture loads again
     EXPECT_EQ(fixture.generator->generateCalls.load(), 2);

@@ -52,6 +52,7 @@ TEST(ProceduralResults, ASuccessWritesTheCacheInstallsTheMeshAndClearsThePending
     EXPECT_TRUE(fixture.logged("[info] Procedural preview generated: a"));
     EXPECT_NE(fixture->previewMeshCache.find("a"), fixture->previewMeshCache.end());
     EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(meshCacheFile(fixture, "a")).succeeded());
+    EXPECT_TRUE(fixture->requestedAssetThumbnails.contains("a")); // its thumbnail is made again
 }
 
 TEST(ProceduralResults, UnsuccessfulResultsKeepThePreviousMeshAndThePendingMark)
