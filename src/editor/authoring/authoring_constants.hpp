@@ -18,6 +18,8 @@ inline constexpr int kThumbnailWidth = 1024;
 inline constexpr int kThumbnailHeight = 768;
 inline constexpr double kGpuThumbnailTimeoutSeconds = 30.0;
 inline constexpr std::string_view kTextGeneratorId = "text";
+// Renderer thumbnail keys of preset previews: this prefix and the preset key.
+inline constexpr std::string_view kPresetPreviewKeyPrefix = "preset-preview:";
 
 // Source signatures: the raster hash starts from its own basis; other kinds mix a kind tag into
 // size XOR write time.

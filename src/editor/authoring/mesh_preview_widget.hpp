@@ -56,6 +56,9 @@ struct MeshPreviewPose {
     int32_t lastPickedPoint = -1;     // -1 after a failed pick
     bool pickFailed = false;
     bool pickPending = false;
+    // Revision of the last thumbnail the renderer wrote for this key: once it is the submitted one
+    // and its texture has loaded, the live view may end.
+    uint64_t renderedRevision = 0;
 };
 
 // The asset's calibration while the preview is calibrating it; empty otherwise.

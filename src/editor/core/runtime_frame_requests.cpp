@@ -1,21 +1,23 @@
-// The frame's steps for the inspector's asset preview and for thumbnail textures: preset and draft
-// preview pictures become GUI textures here.
+// The frame's steps for the inspector's asset preview and for thumbnail textures: asset thumbnails,
+// preset and draft preview pictures become GUI textures here.
 
 #include "document/utf8_path.hpp"
+#include "editor/authoring/authoring_constants.hpp"
 #include "editor/core/runtime.hpp"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace kavro_engine {
 
 namespace {
 
-// The GUI's texture handle of a loaded picture: the Vulkan back end draws descriptor sets.
-uint64_t guiTextureId(const CachedTexture& texture)
+uint64_t guiTexture(const CachedTexture* texture)
 {
-    return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(texture.descriptorSet));
+    return texture ? reinterpret_cast<uint64_t>(texture->descriptorSet) : 0;
 }
 
 } // namespace
@@ -24,13 +26,13 @@ uint64_t guiTextureId(const CachedTexture& texture)
 void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     for (auto key = requestedPresetPreviewTextures.begin(); key != requestedPresetPreviewTextures.end();) {
-        const CachedTexture* texture =
-            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(*key)), commandBuffer, frameSlot);
-        if (!texture) {
+        const uint64_t texture = guiTexture(
+            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(*key)), commandBuffer, frameSlot));
+        if (texture == 0) {
             ++key;
             continue;
         }
-        presetPreviewTextures[*key] = guiTextureId(*texture);
+        presetPreviewTextures[*key] = texture;
         key = requestedPresetPreviewTextures.erase(key);
     }
 }
@@ -38,14 +40,50 @@ void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer comman
 void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     if (!draftTextureRequested || draftPreviewPath.empty()) return;
-    const CachedTexture* texture = renderer.presetThumbnailTexture(draftPreviewPath, commandBuffer, frameSlot);
-    if (!texture) return;
-    draftTexture = guiTextureId(*texture);
+    const uint64_t texture = guiTexture(renderer.presetThumbnailTexture(draftPreviewPath, commandBuffer, frameSlot));
+    if (texture == 0) return;
+    draftTexture = texture;
     draftTextureRequested = false;
 }
 
-// Filled with the asset thumbnail textures (thumbnailPath, the pending asset keys, MeshPreviewPose waiting marks).
-void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer, uint32_t) {}
+// Keys whose PNG is not there yet stay pending; an asset that is gone, or whose id names no cache
+// folder, is dropped.
+void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    const std::filesystem::path root = projectDirectory();
+    for (auto it = requestedAssetThumbnails.begin(); it != requestedAssetThumbnails.end();) {
+        const std::string& assetId = *it;
+        const auto& assets = document.project.assets;
+        const auto asset =
+            std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& record) { return record.id == assetId; });
+        if (asset == assets.end()) {
+            it = requestedAssetThumbnails.erase(it);
+            continue;
+        }
+        uint64_t texture = 0;
+        if (asset->type == AssetKind::Raster) {
+            texture = guiTexture(renderer.assetTexture(*asset, root, commandBuffer, frameSlot));
+        } else {
+            const std::filesystem::path png = thumbnailPath(assetId, root, document.project.settings.previewEdges);
+            if (png.empty()) {
+                it = requestedAssetThumbnails.erase(it);
+                continue;
+            }
+            texture = guiTexture(renderer.presetThumbnailTexture(png, commandBuffer, frameSlot));
+        }
+        if (texture == 0) {
+            ++it;
+            continue;
+        }
+        assetThumbnailTextures[assetId] = texture;
+        // The thumbnail of the submitted pose is shown now: the widget's live view may end.
+        const auto pose = ui.previewPoses.find(assetId);
+        if (pose != ui.previewPoses.end() && pose->second.pngRequested && !pose->second.rotationDirty &&
+            pose->second.renderedRevision == pose->second.submittedRevision)
+            pose->second.pngRequested = false;
+        it = requestedAssetThumbnails.erase(it);
+    }
+}
 
 AssetPreviewVulkanRequest EditorApp::Runtime::framebufferAssetPreviewRequest(const ImDrawData& drawData) const
 {
@@ -66,7 +104,17 @@ AssetPreviewVulkanRequest EditorApp::Runtime::framebufferAssetPreviewRequest(con
 // model's calibration point, or the pose records a failed pick.
 void EditorApp::Runtime::applyPreviewPick(const PreviewPick&) {}
 
-// Filled with the thumbnail texture maps and MeshPreviewPose tokens: the key's texture reloads.
-void EditorApp::Runtime::refreshFinishedThumbnail(const std::string&, void*) {}
+// A thumbnail written this frame: its pose learns which revision it shows (the requester passed the
+// revision as the context word) and the asset's texture loads again. Preset keys are the preset
+// previews' to refresh.
+void EditorApp::Runtime::refreshFinishedThumbnail(const std::string& key, void* requestContext)
+{
+    const std::string stateKey =
+        key.starts_with(kPresetPreviewKeyPrefix) ? key.substr(kPresetPreviewKeyPrefix.size()) : key;
+    const auto pose = ui.previewPoses.find(stateKey);
+    if (pose != ui.previewPoses.end())
+        pose->second.renderedRevision = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(requestContext));
+    if (assetThumbnailTextures.erase(key) > 0) requestedAssetThumbnails.insert(key);
+}
 
 } // namespace kavro_engine
