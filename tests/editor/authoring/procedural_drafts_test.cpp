@@ -164,6 +164,29 @@ TEST(ProceduralDrafts, ClosingCancelsTheJobAndClearsEveryMember)
     EXPECT_TRUE(fixture->draftPreviewPath.empty());
 }
 
+TEST(ProceduralDrafts, UndoingADraftChangeStartsItsPreviewOver)
+{
+    ProceduralFixture fixture;
+    fixture->beginDraftFromPreset(fixture.writePreset("oak", "hold"));
+    fixture->pushUndoSnapshot();
+    ProceduralAssetDefinition reseeded = *fixture->draftDefinition;
+    reseeded.seed = 99;
+    fixture->updateProceduralDraft(reseeded);
+    fixture->regenerateDraftPreview();
+    ASSERT_FALSE(fixture->draftJobId.empty());
+
+    fixture->undo();
+    EXPECT_EQ(fixture->draftDefinition->seed, 7u);
+    EXPECT_TRUE(fixture->draftJobId.empty());
+    EXPECT_TRUE(fixture->draftPreviewOutdated);
+    EXPECT_EQ(fixture->draftPreview().stage, "");
+
+    fixture->ui.autoRegenerateProceduralPreview = true;
+    fixture->redo();
+    EXPECT_EQ(fixture->draftDefinition->seed, 99u);
+    EXPECT_FALSE(fixture->draftJobId.empty());
+}
+
 TEST(ProceduralDrafts, ADraftErrorHidesThePresetsError)
 {
     ProceduralFixture fixture;
