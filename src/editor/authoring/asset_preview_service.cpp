@@ -10,6 +10,7 @@
 #include "editor/authoring/authoring_constants.hpp"
 #include "editor/authoring/mesh_thumbnail.hpp"
 #include "mesh/preview_mesh.hpp"
+#include "procedural/procedural_constants.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -228,9 +229,28 @@ void AssetPreviewService::discardJobFiles()
     }
 }
 
+uint64_t AssetPreviewService::sourceSignature(const AssetRecord& asset, const fs::path& projectRoot)
+{
+    if (asset.type != AssetKind::Raster) return previewSourceSignature(asset, projectRoot);
+    const fs::path source = sourcePath(asset, projectRoot);
+    const std::optional<FileStamp> stamp = readFileStamp(source);
+    if (!stamp) {
+        rasterHashes_.erase(asset.id);
+        return previewSourceSignature(asset, projectRoot);
+    }
+    const auto known = rasterHashes_.find(asset.id);
+    if (known != rasterHashes_.end() && known->second.source == source && known->second.size == stamp->size &&
+        known->second.writeTicks == stamp->writeTicks)
+        return known->second.signature;
+    const uint64_t signature = previewSourceSignature(asset, projectRoot);
+    rasterHashes_[asset.id] = {source, stamp->size, stamp->writeTicks, signature};
+    return signature;
+}
+
 void AssetPreviewService::clear()
 {
     discardJobFiles();
+    rasterHashes_.clear();
     jobs.clear();
     metadata.clear();
     queuedSignatures.clear();
@@ -242,6 +262,7 @@ void AssetPreviewService::invalidateAsset(std::string_view assetId)
     const std::string id(assetId);
     metadata.erase(id);
     queuedSignatures.erase(id);
+    rasterHashes_.erase(id);
     const std::string prefix = id + ":";
     std::erase_if(gpuRequests, [&](const auto& request) { return request.first.starts_with(prefix); });
 }
@@ -261,7 +282,7 @@ AssetPreviewInfo AssetPreviewService::buildPreviewInfo(const AssetRecord& asset,
     expireGpuThumbnailRequests();
 
     AssetPreviewInfo info;
-    const uint64_t signature = previewSourceSignature(asset, projectRoot);
+    const uint64_t signature = sourceSignature(asset, projectRoot);
     readPreviewMetadata(asset.id, projectRoot, signature);
     const auto cachedEntry = metadata.find(asset.id);
     const bool cached = cachedEntry != metadata.end() && cachedEntry->second.signature == signature;
@@ -432,7 +453,7 @@ void AssetPreviewService::queueThumbnail(const AssetRecord& asset, const Preview
     }
     try {
         std::future<bool> result = std::async(std::launch::async, [copy = std::move(copy), jobPath, flipY, edges] {
-            return renderMeshThumbnail(copy, jobPath, flipY, kThumbnailWidth, kThumbnailHeight, edges);
+            return renderMeshThumbnail(copy, jobPath, flipY, kCpuThumbnailWidth, kCpuThumbnailHeight, edges);
         });
         jobs[key] = ThumbnailJob{asset.id, signature, jobPath, finalPath, std::move(result)};
     } catch (const std::exception&) {

@@ -60,7 +60,17 @@ private:
     void queueThumbnail(const AssetRecord& asset, const PreviewMesh& mesh, const std::filesystem::path& projectRoot,
                         uint64_t signature, bool flipY, bool edges);
     void discardJobFiles();
+    // previewSourceSignature, with a raster's hash kept while its size and write time stay the same.
+    uint64_t sourceSignature(const AssetRecord& asset, const std::filesystem::path& projectRoot);
 
+    // A raster's byte hash by asset id, with the file it was taken from.
+    struct RasterHash {
+        std::filesystem::path source;
+        uint64_t size = 0;
+        int64_t writeTicks = 0;
+        uint64_t signature = 0;
+    };
+    std::unordered_map<std::string, RasterHash> rasterHashes_;
     Clock clock_;
 };
 

@@ -14,10 +14,9 @@ inline constexpr std::string_view kPreviewMetadataFile = "metadata.json";
 inline constexpr std::string_view kEdgesThumbnailFile = "thumbnail.png";
 inline constexpr std::string_view kFillThumbnailFile = "thumbnail-fill.png";
 inline constexpr int kPreviewMetadataFormat = 8;
-inline constexpr int kThumbnailWidth = 1024;
-inline constexpr int kThumbnailHeight = 768;
+inline constexpr int kCpuThumbnailWidth = 1024;
+inline constexpr int kCpuThumbnailHeight = 768;
 inline constexpr double kGpuThumbnailTimeoutSeconds = 30.0;
-inline constexpr std::string_view kTextGeneratorId = "text";
 // Renderer thumbnail keys of preset previews: this prefix and the preset key.
 inline constexpr std::string_view kPresetPreviewKeyPrefix = "preset-preview:";
 

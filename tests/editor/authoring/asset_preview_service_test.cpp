@@ -8,6 +8,7 @@
 #include "document/fnv1a.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "support/mesh_fixture.hpp"
+#include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST(AssetPreviewService, IdsThatAreNoPlainFileNameTouchNoFile)
     EXPECT_EQ(test::readFileText(outer / "x" / "metadata.json"), "planted");
     EXPECT_EQ(test::readFileText(outer / "x" / "thumbnail.png"), "planted");
     EXPECT_FALSE(fs::exists(root / "cache"));
+}
+
+TEST(AssetPreviewService, RasterSignatureFollowsAReplacedPicture)
+{
+    test::TempDir project;
+    AssetRecord asset;
+    asset.id = "picture";
+    asset.type = AssetKind::Raster;
+    asset.source = "picture.png";
+    Fixture f;
+    for (const int side : {4, 8}) {
+        test::RgbaPicture picture(side, side, test::kWhite);
+        picture.set(1, 1, test::kBlack);
+        test::writePngFixture(project / "picture.png", picture);
+        const AssetPreviewInfo info = f.service.buildPreviewInfo(asset, project.path(), f.meshes, true);
+        ASSERT_TRUE(info.raster) << info.error;
+        EXPECT_EQ(info.width, side);
+        const std::string bytes = test::readFileText(project / "picture.png");
+        const std::string stored = test::readFileText(previewMetadataPath(asset.id, project.path()));
+        EXPECT_NE(stored.find("\"sourceSignature\": " + std::to_string(fnv1a64(bytes, 0x14650fb0739d0383ULL))),
+                  std::string::npos)
+            << side;
+        EXPECT_TRUE(f.service.jobs.empty()); // rasters get no thumbnail
+        f.meshes.invalidateAsset(asset.id);  // what the rescan does for a changed file
+    }
 }
 
 } // namespace
