@@ -5,6 +5,7 @@
 #include "document/fnv1a.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
+#include "editor/authoring/authoring_constants.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "procedural/procedural_constants.hpp"
 

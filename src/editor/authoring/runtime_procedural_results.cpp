@@ -3,6 +3,7 @@
 // expects any more (replaced, invalidated, closed) is dropped without trace.
 
 #include "document/utf8_path.hpp"
+#include "editor/authoring/authoring_constants.hpp"
 #include "editor/authoring/mesh_thumbnail.hpp"
 #include "editor/authoring/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"

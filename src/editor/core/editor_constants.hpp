@@ -231,7 +231,6 @@ inline constexpr std::string_view kDraftPreviewCacheFolder = "draft-previews";
 inline constexpr std::string_view kPreviewPictureFileName = "thumbnail.png";
 inline constexpr std::string_view kPresetThumbnailVersion = ":thumbnail-v11";
 inline constexpr std::string_view kTextPresetThumbnailMarker = ":screen-y-v1";
-inline constexpr std::string_view kPresetPreviewKeyPrefix = "preset-preview:";
 inline constexpr std::string_view kDraftPreviewKeyPrefix = "draft-preview:";
 inline constexpr uint64_t kUnreadableFileSize = 18446744073709551615ull;
 inline constexpr int kCpuPreviewPictureWidth = 1024;

@@ -3,6 +3,7 @@
 // numeric-field hint.
 
 #include "document/utf8_path.hpp"
+#include "editor/authoring/authoring_constants.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panels_constants.hpp"
