@@ -2,16 +2,15 @@
 
 #include "editor/authoring/mesh_thumbnail.hpp"
 
+#include "assets/image_decode.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 namespace kavro_engine {
@@ -38,11 +37,12 @@ struct Decoded {
 Decoded decode(const std::filesystem::path& path)
 {
     Decoded image;
-    int channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> data(
-        stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 4), stbi_image_free);
-    if (!data) return image;
-    image.pixels.assign(data.get(), data.get() + static_cast<std::size_t>(image.width * image.height * 4));
+    const DecodedImage decoded = decodeImageFile(path);
+    if (!decoded.pixels) return image;
+    image.width = decoded.width;
+    image.height = decoded.height;
+    image.pixels.assign(decoded.pixels.get(),
+                        decoded.pixels.get() + static_cast<std::size_t>(image.width * image.height * 4));
     return image;
 }
 
