@@ -278,7 +278,6 @@ void writeJson(JsonWriter& writer, const PreviewMesh& mesh)
     members.write(writer);
 }
 
-
 void writeMeshCacheJson(JsonWriter& writer, const ProceduralGenerationResult& result)
 {
     JsonMemberList members;
@@ -306,7 +305,8 @@ std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& d
 std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& definition,
                                            const std::filesystem::path& projectDirectory, std::string_view assetId)
 {
-    const std::filesystem::path file = proceduralMeshCachePath(definition, projectDirectory, assetId).lexically_normal();
+    const std::filesystem::path file =
+        proceduralMeshCachePath(definition, projectDirectory, assetId).lexically_normal();
     if (!isPathInsideFolder(file, projectDirectory)) {
         throw std::runtime_error(std::string(kMeshCacheOutsideProjectError) + file.string());
     }

@@ -132,8 +132,7 @@ std::string presetPreviewGenerationKey(const std::string& presetKey, uint64_t re
 
 bool draftPreviewInputsDiffer(const ProceduralAssetDefinition& a, const ProceduralAssetDefinition& b)
 {
-    return a.generatorId != b.generatorId || a.seed != b.seed || a.quality != b.quality ||
-           a.parameters != b.parameters;
+    return a.generatorId != b.generatorId || a.seed != b.seed || a.quality != b.quality || a.parameters != b.parameters;
 }
 
 ProceduralAssetDefinition draftFromPreset(const ProceduralPresetDefinition& preset,
@@ -155,8 +154,7 @@ ProceduralAssetDefinition draftFromPreset(const ProceduralPresetDefinition& pres
     return draft;
 }
 
-ProceduralAssetDefinition presetPreviewDefinition(const ProceduralPresetDefinition& preset,
-                                                  uint32_t generatorVersion)
+ProceduralAssetDefinition presetPreviewDefinition(const ProceduralPresetDefinition& preset, uint32_t generatorVersion)
 {
     ProceduralAssetDefinition definition;
     definition.generatorId = preset.generatorId;

@@ -99,8 +99,7 @@ bool draftPreviewInputsDiffer(const ProceduralAssetDefinition& a, const Procedur
 ProceduralAssetDefinition draftFromPreset(const ProceduralPresetDefinition& preset,
                                           const std::filesystem::path& presetPath);
 // What a preset preview generates: the preset at preview quality and the generator's current version.
-ProceduralAssetDefinition presetPreviewDefinition(const ProceduralPresetDefinition& preset,
-                                                  uint32_t generatorVersion);
+ProceduralAssetDefinition presetPreviewDefinition(const ProceduralPresetDefinition& preset, uint32_t generatorVersion);
 
 // The context of a preset or draft preview: the asset context of the definition with its folders below
 // <project>/cache/<cacheKind>/h(folderKey), never final.

@@ -47,8 +47,7 @@ void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
             definition.cache.generationKey.clear();
             setProceduralDefinition(asset.id, definition);
         }
-        ProceduralGenerationContext context =
-            makeProceduralGenerationContext(definition, projectDirectory(), asset.id);
+        ProceduralGenerationContext context = makeProceduralGenerationContext(definition, projectDirectory(), asset.id);
         context.generationKey = definition.cache.generationKey;
         context.progress = [this, assetId = asset.id](const GenerationProgress& progress) {
             std::lock_guard lock(generationMutex);
@@ -81,13 +80,12 @@ void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetP
         if (!generator) {
             throw std::runtime_error(std::string(kNoGeneratorRegisteredForError) + presetDefinition.generatorId);
         }
-        ProceduralAssetDefinition definition = presetPreviewDefinition(presetDefinition, generator->descriptor().version);
+        ProceduralAssetDefinition definition =
+            presetPreviewDefinition(presetDefinition, generator->descriptor().version);
         const auto revision = presetPreviewRevisions.find(key);
-        ProceduralGenerationContext context =
-            previewGenerationContext(definition, projectDirectory(), kPresetPreviewCacheFolder, key,
-                                     presetPreviewGenerationKey(key, revision == presetPreviewRevisions.end()
-                                                                         ? 0
-                                                                         : revision->second));
+        ProceduralGenerationContext context = previewGenerationContext(
+            definition, projectDirectory(), kPresetPreviewCacheFolder, key,
+            presetPreviewGenerationKey(key, revision == presetPreviewRevisions.end() ? 0 : revision->second));
         context.progress = [this, key](const GenerationProgress& progress) {
             std::lock_guard lock(generationMutex);
             applyGenerationProgress(presetPreviewStates[key], progress, true);

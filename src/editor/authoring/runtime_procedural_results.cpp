@@ -130,8 +130,7 @@ void EditorApp::Runtime::collectAssetResult(const ProceduralJobResult& completed
         return;
     }
     if (!result.succeeded()) {
-        appendLog(std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) +
-                  result.error);
+        appendLog(std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) + result.error);
         return;
     }
     pendingProceduralAssets.erase(assetId);

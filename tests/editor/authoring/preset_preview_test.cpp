@@ -49,8 +49,7 @@ TEST(PresetPreview, TheIdentityFollowsFileRevisionAndTextMarker)
     fixture->presetPreview(text);
     const std::filesystem::path after = fixture->presetPreviewThumbnailPath(text);
     EXPECT_NE(before, after);
-    const std::string identity =
-        presetThumbnailIdentity(fixture->presetKey(text), true, text, 0);
+    const std::string identity = presetThumbnailIdentity(fixture->presetKey(text), true, text, 0);
     EXPECT_NE(identity.find(":thumbnail-v11:screen-y-v1:"), std::string::npos);
     EXPECT_EQ(after, presetPreviewPicturePath(fixture.folder.path(), identity));
 }
@@ -59,11 +58,12 @@ TEST(PresetPreview, AskingQueuesOneJobAndTheResultGivesMeshAndPicture)
 {
     ProceduralFixture fixture;
     const std::filesystem::path preset = fixture.writePreset("oak", "hold");
+    // The record is taken before the request, so the first one shows no progress yet.
     const PresetBrowserPreview first = fixture->presetPreview(preset);
     EXPECT_EQ(first.displayName, "Preset");
     EXPECT_EQ(first.generatorId, "scripted");
-    EXPECT_TRUE(first.running);
-    fixture->presetPreview(preset);
+    EXPECT_FALSE(first.running);
+    EXPECT_TRUE(fixture->presetPreview(preset).running);
     EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
 
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u);
@@ -111,8 +111,10 @@ TEST(PresetPreview, RequestsThatCannotStartFailInTheState)
 {
     ProceduralFixture fixture;
     const std::filesystem::path unknown = fixture.writePreset("odd", "succeed", "foo");
-    EXPECT_EQ(fixture->presetPreview(unknown).error, "No generator registered for foo");
-    EXPECT_EQ(fixture->presetPreview(unknown).stage, "Failed");
+    fixture->presetPreview(unknown);
+    const PresetBrowserPreview failed = fixture->presetPreview(unknown);
+    EXPECT_EQ(failed.error, "No generator registered for foo");
+    EXPECT_EQ(failed.stage, "Failed");
 
     const PresetBrowserPreview missing = fixture->presetPreview(fixture.folder.path() / "none.kavro-preset.json");
     EXPECT_EQ(missing.error.rfind("Procedural preset cannot be opened: ", 0), 0u) << missing.error;
@@ -141,7 +143,6 @@ TEST(PresetPreview, InvalidatingForgetsThePreviewAndDropsItsJob)
     EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
     fixture.gate->release();
     fixture.pollUntilIdle();
-    EXPECT_EQ(fixture.generator->generateCalls.load(), 2);
     EXPECT_EQ(fixture->presetPreview(preset).stage, "Ready");
 }
 

@@ -29,8 +29,8 @@ TEST(ProceduralDrafts, OpeningBuildsThePreviewDraftAndClearsTheSelection)
     fixture->selection.selectedAsset = 2;
     fixture->selection.assetInspector = true;
     // A relative path with a detour is made absolute and normal.
-    const std::filesystem::path relative =
-        std::filesystem::relative(fixture.folder.path() / "presets" / "scripted" / "x" / ".." / "oak.kavro-preset.json");
+    const std::filesystem::path relative = std::filesystem::relative(fixture.folder.path() / "presets" / "scripted" /
+                                                                     "x" / ".." / "oak.kavro-preset.json");
     fixture->beginDraftFromPreset(relative);
 
     ASSERT_TRUE(fixture->draftDefinition.has_value());

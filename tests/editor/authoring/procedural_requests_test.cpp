@@ -108,8 +108,9 @@ TEST(ProceduralRequests, CancellingAsksTheJobToStopAndKeepsItsEntry)
 {
     ProceduralFixture fixture;
     AssetRecord& asset = fixture.addAsset("a", "hold");
+    const std::size_t lines = fixture->document.logLines.size();
     fixture->cancelProceduralGeneration("a");
-    EXPECT_TRUE(fixture->document.logLines.empty());
+    EXPECT_EQ(fixture->document.logLines.size(), lines); // nothing in flight: nothing to say
 
     fixture->queueProceduralAsset(asset, false);
     fixture->cancelProceduralGeneration("a");
