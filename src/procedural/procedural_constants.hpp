@@ -179,7 +179,7 @@ inline constexpr std::string_view kBakeMissingAssetSource = "asset source";
 inline constexpr std::string_view kBakeMissingProceduralCache = "procedural cache";
 inline constexpr std::string_view kBakeCannotValidatePrefix = "  ERROR: cannot validate ";
 inline constexpr std::string_view kBakeSummaryPrefix = "Bake summary: generated=";
-inline constexpr std::string_view kBakeMeshOutsideProjectError = "mesh cache path lies outside the project folder: ";
+inline constexpr std::string_view kMeshCacheOutsideProjectError = "mesh cache path lies outside the project folder: ";
 inline constexpr int kBakePollMilliseconds = 10;
 
 } // namespace kavro_engine

@@ -5,6 +5,7 @@
 
 #include "document/json_rules.hpp"
 #include "document/json_writer.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -277,7 +278,6 @@ void writeJson(JsonWriter& writer, const PreviewMesh& mesh)
     members.write(writer);
 }
 
-
 void writeMeshCacheJson(JsonWriter& writer, const ProceduralGenerationResult& result)
 {
     JsonMemberList members;
@@ -300,6 +300,17 @@ std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& d
 {
     if (definition.cache.meshPath.empty()) return defaultProceduralMeshCachePath(projectDirectory, assetId);
     return projectDirectory / definition.cache.meshPath;
+}
+
+std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& definition,
+                                           const std::filesystem::path& projectDirectory, std::string_view assetId)
+{
+    const std::filesystem::path file =
+        proceduralMeshCachePath(definition, projectDirectory, assetId).lexically_normal();
+    if (!isPathInsideFolder(file, projectDirectory)) {
+        throw std::runtime_error(std::string(kMeshCacheOutsideProjectError) + file.string());
+    }
+    return file;
 }
 
 void meshCacheFromJson(const json& document, ProceduralGenerationResult& result)

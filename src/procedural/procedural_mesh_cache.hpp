@@ -29,4 +29,10 @@ std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path
 std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& definition,
                                               const std::filesystem::path& projectDirectory, std::string_view assetId);
 
+// The mesh cache file of a definition as written and read by the editor and the bake: the path above,
+// lexically normal. Throws "mesh cache path lies outside the project folder: " + the file when it would
+// lie outside the project folder, so a definition never makes the program write or read elsewhere.
+std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& definition,
+                                           const std::filesystem::path& projectDirectory, std::string_view assetId);
+
 } // namespace kavro_engine

@@ -1,7 +1,6 @@
 #include "procedural/project_bake.hpp"
 
 #include "document/path_inside_folder.hpp"
-#include "document/project_layout.hpp"
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -21,19 +20,6 @@
 namespace kavro_engine {
 
 namespace {
-
-// The mesh cache file of a definition, refused when it would lie outside the project folder.
-std::filesystem::path bakeMeshCacheFile(const ProceduralAssetDefinition& definition,
-                                        const std::filesystem::path& projectFolder, const std::string& assetId)
-{
-    const std::filesystem::path meshPath =
-        definition.cache.meshPath.empty() ? proceduralMeshCacheRelativePath(assetId) : definition.cache.meshPath;
-    const std::filesystem::path file = resolveProjectRelativePath(projectFolder, meshPath);
-    if (!isPathInsideFolder(file, projectFolder)) {
-        throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + file.string());
-    }
-    return file;
-}
 
 // Every line of the log ends with std::endl: a bake's log usually goes to a pipe or a file, and a bake
 // that is killed keeps every line it printed.
@@ -73,11 +59,11 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
         definition.cache.generationKey.clear();
         ProceduralAssetSerializer::save(definition, definitionFile);
     }
-    const std::filesystem::path meshFile = bakeMeshCacheFile(definition, projectFolder, asset.id);
+    const std::filesystem::path meshFile = projectMeshCacheFile(definition, projectFolder, asset.id);
 
     ProceduralGenerationContext context = makeProceduralGenerationContext(definition, projectFolder, asset.id);
     if (!isPathInsideFolder(context.cacheDirectory, projectFolder)) {
-        throw std::runtime_error(std::string(kBakeMeshOutsideProjectError) + context.cacheDirectory.string());
+        throw std::runtime_error(std::string(kMeshCacheOutsideProjectError) + context.cacheDirectory.string());
     }
     context.generationKey = definition.cache.generationKey;
     context.progress = [&log](const GenerationProgress& progress) {
@@ -114,7 +100,7 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
     if (asset.type != AssetKind::Procedural) return;
     try {
         const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(source);
-        const std::filesystem::path meshFile = bakeMeshCacheFile(definition, projectFolder, asset.id);
+        const std::filesystem::path meshFile = projectMeshCacheFile(definition, projectFolder, asset.id);
         if (!std::filesystem::exists(meshFile, error) || error) {
             log << kBakeMissingPrefix << kBakeMissingProceduralCache << " for " << asset.name << ": "
                 << meshFile.string() << std::endl;

@@ -294,5 +294,39 @@ TEST(ProceduralMeshCache, PathsFollowTheDefinitionOrTheDefaultLocation)
     EXPECT_EQ(proceduralMeshCachePath(definition, project, "asset-1"), project / "meshes" / "tree.kavro-mesh");
 }
 
+TEST(ProceduralMeshCache, ProjectFileStaysInsideTheProjectFolder)
+{
+    const std::filesystem::path project = "/projects/demo";
+    struct Case {
+        const char* meshPath;
+        const char* file; // empty: refused
+    };
+    const Case cases[] = {
+        {"", "/projects/demo/cache/procedural/asset-1/latest.kavro-mesh"},
+        {"meshes/./tree.kavro-mesh", "/projects/demo/meshes/tree.kavro-mesh"},
+        {"meshes/../tree.kavro-mesh", "/projects/demo/tree.kavro-mesh"},
+        {"/projects/demo/cache/x.kavro-mesh", "/projects/demo/cache/x.kavro-mesh"},
+        {"../escaped.kavro-mesh", ""},
+        {"meshes/../../escaped.kavro-mesh", ""},
+        {"/tmp/elsewhere.kavro-mesh", ""},
+        {"/projects/demo-other/x.kavro-mesh", ""},
+    };
+    for (const Case& c : cases) {
+        ProceduralAssetDefinition definition;
+        definition.cache.meshPath = c.meshPath;
+        if (std::string(c.file).empty()) {
+            try {
+                projectMeshCacheFile(definition, project, "asset-1");
+                ADD_FAILURE() << "not refused: " << c.meshPath;
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()).rfind("mesh cache path lies outside the project folder: ", 0), 0u)
+                    << error.what();
+            }
+            continue;
+        }
+        EXPECT_EQ(projectMeshCacheFile(definition, project, "asset-1"), std::filesystem::path(c.file)) << c.meshPath;
+    }
+}
+
 } // namespace
 } // namespace kavro_engine

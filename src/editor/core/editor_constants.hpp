@@ -260,5 +260,41 @@ inline constexpr const char* kObjectKeyframesDeleted = "Object keyframes deleted
 inline constexpr const char* kVisualLayerKeyframesDeleted = "Visual layer keyframes deleted";
 inline constexpr const char* kSceneContentKeyframesDeleted = "Scene content keyframes deleted";
 inline constexpr const char* kObjectDrawOverrideRemoved = "Object draw override removed";
+// --- Procedural workflow ---
+
+inline constexpr std::string_view kPresetPreviewCacheFolder = "preset-previews";
+inline constexpr std::string_view kDraftPreviewCacheFolder = "draft-previews";
+inline constexpr std::string_view kPreviewPictureFileName = "thumbnail.png";
+inline constexpr std::string_view kPresetThumbnailVersion = ":thumbnail-v11";
+inline constexpr std::string_view kTextPresetThumbnailMarker = ":screen-y-v1";
+inline constexpr std::string_view kDraftPreviewKeyPrefix = "draft-preview:";
+inline constexpr uint64_t kUnreadableFileSize = 18446744073709551615ull;
+inline constexpr int kCpuPreviewPictureWidth = 1024;
+inline constexpr int kCpuPreviewPictureHeight = 768;
+
+inline constexpr std::string_view kStageQueued = "Queued";
+inline constexpr std::string_view kStageReady = "Ready";
+inline constexpr std::string_view kStageFailed = "Failed";
+inline constexpr std::string_view kStageCached = "Cached";
+
+inline constexpr std::string_view kNoRegisteredGeneratorError = "No registered generator: ";
+inline constexpr std::string_view kNoGeneratorRegisteredForError = "No generator registered for ";
+inline constexpr std::string_view kPresetGeneratorIdEmptyError = "preset generatorId is empty";
+inline constexpr std::string_view kNoGeneratorRegisteredLog = "[error] No procedural generator registered: ";
+inline constexpr std::string_view kGenerationCouldNotStartLog = "[error] Procedural generation could not start: ";
+inline constexpr std::string_view kCancellationRequestedLog = "[info] Procedural generation cancellation requested: ";
+inline constexpr std::string_view kCannotPrepareRegenerationLog = "[error] Cannot prepare procedural regeneration: ";
+inline constexpr std::string_view kRegenerationQueuedLog = "[info] Procedural regeneration queued: ";
+inline constexpr std::string_view kDraftThumbnailFailedLog =
+    "[warning] Could not write procedural draft preview thumbnail: ";
+inline constexpr std::string_view kPresetThumbnailSyncFailedLog =
+    "[warning] Could not synchronize preset preview thumbnail: ";
+inline constexpr std::string_view kPresetThumbnailFailedLog = "[warning] Could not write preset preview thumbnail: ";
+inline constexpr std::string_view kGenerationCancelledLog = "[warning] Procedural generation cancelled: ";
+inline constexpr std::string_view kGenerationFailedLog = "[error] Procedural generation failed: ";
+inline constexpr std::string_view kGenerationFailedSeparator = " | ";
+inline constexpr std::string_view kPreviewCacheNotSavedLog = "[warning] Procedural preview cache was not saved: ";
+inline constexpr std::string_view kPreviewGeneratedLog = "[info] Procedural preview generated: ";
+inline constexpr std::string_view kCannotCreateDraftLog = "[error] Cannot create procedural asset draft: ";
 
 } // namespace kavro_engine

@@ -22,7 +22,7 @@
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
-#include "editor/core/procedural_generation_state.hpp"
+#include "editor/authoring/procedural_workflow.hpp"
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/undo_history.hpp"
@@ -133,7 +133,7 @@ public:
     void queuePresetPreview(const std::filesystem::path& presetPath);
     void writePendingProceduralMeshCaches();
     void invalidateAssetPreview(const std::string& assetId);
-    void ensureProceduralMesh(const AssetRecord& asset);
+    void ensureProceduralMesh(AssetRecord& asset);
 
     // --- Scene edits, keyframes, clipboards and deletion (runtime_scene_edits.cpp, runtime_keyframes.cpp,
     //     runtime_clipboard.cpp, runtime_delete.cpp) ---
@@ -459,8 +459,71 @@ public:
     std::unordered_set<std::string> requestedAssetThumbnails;         // asset ids whose texture must (re)load
     // --- end of asset previews ---
 
-    // --- Procedural workflow: finished jobs become editor state once per frame ---
+    // --- Procedural workflow: generation requests, result collection, drafts and preset previews
+    //     (editor/authoring: runtime_procedural_requests.cpp, runtime_procedural_results.cpp,
+    //     runtime_procedural_drafts.cpp, runtime_preset_previews.cpp) ---
+    // Requests. The worker's progress reports write the states under generationMutex; everything
+    // else runs on the main thread, and the mutex is never held while the queue is called.
+    void queueProceduralAsset(AssetRecord& asset, bool restart);
+    void queueProceduralAssetDraftPreview(const std::string& key, ProceduralAssetDefinition definition);
+    void cancelProceduralGeneration(const std::string& assetId);
+    void regenerateProceduralAsset(const std::string& assetId);
+    void applyProceduralDefinition(const std::string& assetId, ProceduralAssetDefinition definition);
+    std::optional<ProceduralGenerationState> proceduralGenerationState(const std::string& assetId);
+    bool isProceduralGenerationPending(const std::string& assetId) const;
+    // The asset preview service's GPU path: the renderer's thumbnail request while the setting is on.
+    bool requestGpuThumbnail(const std::string& key, const PreviewMesh& mesh, const std::filesystem::path& output,
+                             bool flipY, bool edges);
+    // Results: finished jobs become editor state once per frame.
     void pollProceduralResults();
+    bool loadCachedProceduralMesh(AssetRecord& asset);
+    // Drafts.
+    void beginDraftFromPreset(const std::filesystem::path& presetPath);
+    void updateProceduralDraft(ProceduralAssetDefinition definition);
+    void regenerateDraftPreview();
+    void closeProceduralDraft();
+    std::optional<ProceduralAssetDefinition> proceduralDraft() const;
+    PresetBrowserPreview draftPreview();
+    uint64_t draftPreviewTexture();
+    // Preset previews.
+    std::string presetKey(const std::filesystem::path& presetPath) const;
+    PresetBrowserPreview presetPreview(const std::filesystem::path& presetPath);
+    uint64_t presetPreviewTexture(const std::filesystem::path& presetPath);
+    std::filesystem::path presetPreviewThumbnailPath(const std::filesystem::path& presetPath);
+    void applyPreset(const std::filesystem::path& presetPath, ProceduralPresetDefinition definition);
+
+    std::unordered_map<std::string, std::string> presetPreviewJobs;                 // job id -> preset key
+    std::unordered_map<std::string, ProceduralGenerationState> presetPreviewStates; // by preset key
+    std::unordered_map<std::string, ProceduralGenerationResult> presetPreviewResults;
+    std::unordered_map<std::string, ProceduralPresetDefinition> presetPreviewDefinitions;
+    std::unordered_map<std::string, uint64_t> presetPreviewTextures;
+    std::unordered_set<std::string> requestedPresetPreviewTextures;
+    std::unordered_map<std::string, uint64_t> presetPreviewRevisions; // raised by each invalidation
+    std::string draftJobId;
+    ProceduralGenerationState draftState;
+    std::optional<ProceduralGenerationResult> draftResult;
+    bool draftPreviewOutdated = false;
+    std::filesystem::path draftPreviewPath;
+    uint64_t draftTexture = 0;
+    bool draftTextureRequested = false;
+
+private:
+    // One picture of a preset or draft preview: the renderer when the GPU path is on and takes it,
+    // else the CPU rasteriser.
+    enum class PreviewPicture { Rendering, Written, Failed };
+    PreviewPicture makePreviewPicture(const std::string& requestKey, const PreviewMesh& mesh,
+                                      const std::filesystem::path& output, bool flipY);
+    bool collectDraftResult(const ProceduralJobResult& completed);
+    bool collectPresetResult(const ProceduralJobResult& completed);
+    void collectAssetResult(const ProceduralJobResult& completed);
+    void storeGeneratedMesh(const std::string& assetId, const ProceduralGenerationResult& result);
+    void forgetRegeneratedAssetPreview(const std::string& assetId);
+    std::optional<std::string> takeAssetJob(const std::string& assetId);
+    void dropDraftPreviewResult();
+    void resetDraftPreviewState();
+    void resetPreviewPose(const std::string& key);
+
+public:
     // --- end of procedural workflow ---
 
     // --- Filled by the editor configuration, saving, previews and procedural workflow ---
@@ -497,7 +560,9 @@ public:
     double audioHoverStartTime = 0.0;
     ProceduralGeneratorRegistry generatorRegistry;
     // Procedural generation bookkeeping. Declared before the queue so that it outlives the worker
-    // whose progress reports write it; generationMutex guards generationStates and proceduralJobs.
+    // whose progress reports write it; generationMutex guards the three kinds of state
+    // (generationStates, presetPreviewStates, draftState), proceduralJobs, presetPreviewJobs and
+    // presetPreviewResults.
     // pendingMeshCaches holds the generated meshes of assets whose definition is not saved yet;
     // pendingProceduralAssets the assets whose mesh is out of date.
     std::mutex generationMutex;

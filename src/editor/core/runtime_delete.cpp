@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -170,14 +171,20 @@ void EditorApp::Runtime::forgetAssetRuntimeState(const std::string& assetId)
     pendingProceduralAssets.erase(assetId);
     pendingMeshCaches.erase(assetId);
     // A cancelled job still completes; once it is no longer mapped to the asset, result polling drops
-    // its result, so a late generation cannot bring the deleted asset's mesh back.
-    std::lock_guard lock(generationMutex);
-    std::erase_if(proceduralJobs, [&](const auto& job) {
-        if (job.second != assetId) return false;
-        jobQueue.cancel(job.first);
-        return true;
-    });
-    generationStates.erase(assetId);
+    // its result, so a late generation cannot bring the deleted asset's mesh back. The queue is called
+    // after the lock is released: the generation mutex never nests with the queue's own.
+    std::vector<std::string> cancelled;
+    {
+        std::lock_guard lock(generationMutex);
+        std::erase_if(proceduralJobs, [&](const auto& job) {
+            if (job.second != assetId) return false;
+            cancelled.push_back(job.first);
+            return true;
+        });
+        generationStates.erase(assetId);
+    }
+    for (const std::string& jobId : cancelled)
+        jobQueue.cancel(jobId);
 }
 
 Transform EditorApp::Runtime::defaultObjectTransform(const SceneObject& object)

@@ -1,7 +1,7 @@
-// The frame's steps for the inspector's asset preview and for thumbnail textures. The preset and
-// draft preview textures are not part of the runtime yet, so the steps that would fill them do
-// nothing.
+// The frame's steps for the inspector's asset preview and for thumbnail textures: asset thumbnails,
+// preset and draft preview pictures become GUI textures here.
 
+#include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
 #include "editor/core/runtime.hpp"
 
@@ -13,12 +13,6 @@
 
 namespace kavro_engine {
 
-// Filled with the preset preview textures (presetPreviewThumbnailPath, the pending preset keys).
-void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer, uint32_t) {}
-
-// Filled with the procedural draft preview texture and its load request.
-void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer, uint32_t) {}
-
 namespace {
 
 uint64_t guiTexture(const CachedTexture* texture)
@@ -27,6 +21,30 @@ uint64_t guiTexture(const CachedTexture* texture)
 }
 
 } // namespace
+
+// A requested preset picture that cannot be loaded yet stays requested for the next frame.
+void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    for (auto key = requestedPresetPreviewTextures.begin(); key != requestedPresetPreviewTextures.end();) {
+        const uint64_t texture = guiTexture(
+            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(*key)), commandBuffer, frameSlot));
+        if (texture == 0) {
+            ++key;
+            continue;
+        }
+        presetPreviewTextures[*key] = texture;
+        key = requestedPresetPreviewTextures.erase(key);
+    }
+}
+
+void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (!draftTextureRequested || draftPreviewPath.empty()) return;
+    const uint64_t texture = guiTexture(renderer.presetThumbnailTexture(draftPreviewPath, commandBuffer, frameSlot));
+    if (texture == 0) return;
+    draftTexture = texture;
+    draftTextureRequested = false;
+}
 
 // Keys whose PNG is not there yet stay pending; an asset that is gone, or whose id names no cache
 // folder, is dropped.

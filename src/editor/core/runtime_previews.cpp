@@ -1,16 +1,40 @@
-// Asset thumbnails and preset preview pictures.
+// Where the procedural workflow meets the asset previews: the GPU thumbnail path, an asset's preview
+// made again after a new mesh, and preview poses that start over.
 
 #include "editor/core/runtime.hpp"
 
 namespace kavro_engine {
 
-// The GPU thumbnail hook is not built yet: thumbnails take the CPU path.
-void EditorApp::Runtime::installAssetPreviewHook() {}
+void EditorApp::Runtime::installAssetPreviewHook()
+{
+    assetPreviews.gpuThumbnailHook = [this](const std::string& key, const PreviewMesh& mesh,
+                                            const std::filesystem::path& output, bool flipY, bool edges) {
+        return requestGpuThumbnail(key, mesh, output, flipY, edges);
+    };
+}
 
-// Preset preview pictures are not built yet: there is nothing to forget.
-void EditorApp::Runtime::invalidatePresetPreview(const std::filesystem::path&) {}
+bool EditorApp::Runtime::requestGpuThumbnail(const std::string& key, const PreviewMesh& mesh,
+                                             const std::filesystem::path& output, bool flipY, bool edges)
+{
+    if (!ui.useVulkanAssetPreview) return false;
+    return renderer.requestThumbnail(key, mesh, output, flipY, edges, 0.0f, 0.0f, 0.0f, nullptr);
+}
 
-// Procedural generation results are not collected yet: finished jobs wait in the queue.
-void EditorApp::Runtime::pollProceduralResults() {}
+// The asset's metadata and edge thumbnail are made again from its new mesh, and its texture reloads.
+void EditorApp::Runtime::forgetRegeneratedAssetPreview(const std::string& assetId)
+{
+    assetPreviews.forgetAsset(assetId, projectDirectory());
+    assetThumbnailTextures.erase(assetId);
+    requestedAssetThumbnails.insert(assetId);
+}
+
+// A pose kept under the key goes back to the default, keeping its key; a key without one stays without.
+void EditorApp::Runtime::resetPreviewPose(const std::string& key)
+{
+    const auto pose = ui.previewPoses.find(key);
+    if (pose == ui.previewPoses.end()) return;
+    pose->second = MeshPreviewPose{};
+    pose->second.key = key;
+}
 
 } // namespace kavro_engine

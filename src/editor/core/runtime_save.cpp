@@ -47,7 +47,7 @@ void EditorApp::Runtime::rescanAssets()
         if (asset.type != AssetKind::Raster || document.missingAssetIds.contains(asset.id)) continue;
         refreshRasterTrace(asset);
     }
-    for (const AssetRecord& asset : document.project.assets) {
+    for (AssetRecord& asset : document.project.assets) {
         if (asset.type != AssetKind::Procedural || document.missingAssetIds.contains(asset.id)) continue;
         ensureProceduralMesh(asset);
     }
@@ -66,9 +66,5 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 
 // Filled by the derived caches: meshes generated for definitions unsaved until now.
 void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
-
-// Filled by the procedural workflow: the cached mesh is loaded, or the asset queued for generation
-// without replacing a job already queued for it.
-void EditorApp::Runtime::ensureProceduralMesh(const AssetRecord&) {}
 
 } // namespace kavro_engine

@@ -111,22 +111,11 @@ void EditorApp::Runtime::endInspectorUndoScope()
                         [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); });
 }
 
-// Filled by the procedural drafts: cancel the draft's preview job, reset its state and result, mark
-// its preview outdated and regenerate it when automatic regeneration is on.
-void EditorApp::Runtime::resetDraftAfterRestore() {}
-
-// Filled by the procedural generation requests: the asset's pending mesh cache is dropped, the asset
-// is marked pending and, with automatic regeneration on, queued again (replacing a queued job).
-void EditorApp::Runtime::requeueRestoredProceduralAsset(const std::string&) {}
-
 void EditorApp::Runtime::refreshRestoredPresetPreview(const std::string& presetKey)
 {
     const std::filesystem::path presetPath = pathFromUtf8(presetKey);
     invalidatePresetPreview(presetPath);
     if (ui.autoRegenerateProceduralPreview) queuePresetPreview(presetPath);
 }
-
-// Filled by the preset previews.
-void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path&) {}
 
 } // namespace kavro_engine

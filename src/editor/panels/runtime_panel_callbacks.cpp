@@ -2,6 +2,8 @@
 // and thumbnail requests, the preset names and viewport edge of the Preset Browser, and the
 // numeric-field hint.
 
+#include "document/utf8_path.hpp"
+#include "editor/authoring/authoring_constants.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panels_constants.hpp"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 
 namespace kavro_engine {
 
@@ -32,13 +35,22 @@ void EditorApp::Runtime::submitPreviewPng(const AssetPreviewPngRequest& request)
     const auto& assets = document.project.assets;
     const bool isAsset = std::any_of(assets.begin(), assets.end(),
                                      [&](const AssetRecord& asset) { return asset.id == request.key; });
-    // Preset pictures are keyed by their preview identity, which the preset previews own; until a
-    // preset key is known here, a key that is no asset requests nothing.
-    if (!isAsset) return;
-    const std::filesystem::path output = thumbnailPath(request.key, projectDirectory(), request.edges);
+    std::string rendererKey = request.key;
+    std::filesystem::path output;
+    if (isAsset) {
+        output = thumbnailPath(request.key, projectDirectory(), request.edges);
+    } else {
+        // Any other id is taken as a preset file; ids that name no file request nothing.
+        const std::filesystem::path presetPath = pathFromUtf8(request.key);
+        const std::string key = presetKey(presetPath);
+        std::error_code error;
+        if (!std::filesystem::exists(pathFromUtf8(key), error) || error) return;
+        output = presetPreviewThumbnailPath(presetPath);
+        rendererKey = std::string(kPresetPreviewKeyPrefix) + key;
+    }
     // The revision travels as the request's context word and comes back with the finished picture.
     void* revision = reinterpret_cast<void*>(static_cast<std::uintptr_t>(request.revision));
-    renderer.requestThumbnail(request.key, *request.mesh, output, request.flipY, request.edges, request.rotationX,
+    renderer.requestThumbnail(rendererKey, *request.mesh, output, request.flipY, request.edges, request.rotationX,
                               request.rotationY, request.rotationZ, revision);
 }
 

@@ -15,6 +15,8 @@
 
 #include <imgui.h>
 
+#include <utility>
+
 namespace kavro_engine {
 
 namespace {
@@ -70,6 +72,38 @@ void bindSharedSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
     ctx.accentColor = [](int index) { return accentColor(index); };
 }
 
+// The generation slots of procedural assets (column AI).
+void bindGenerationSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    ctx.generationState = [rt](const std::string& assetId) { return rt->proceduralGenerationState(assetId); };
+    ctx.regenerateProceduralAsset = [rt](const std::string& assetId) { rt->regenerateProceduralAsset(assetId); };
+    ctx.cancelProceduralGeneration = [rt](const std::string& assetId) { rt->cancelProceduralGeneration(assetId); };
+    ctx.hasPendingGeneration = [rt](const std::string& assetId) { return rt->isProceduralGenerationPending(assetId); };
+}
+
+// The Inspector's definition, preset and draft slots (column I).
+void bindProceduralAuthoringSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    using Path = std::filesystem::path;
+    ctx.applyProceduralDefinition = [rt](const std::string& assetId, ProceduralAssetDefinition definition) {
+        rt->applyProceduralDefinition(assetId, std::move(definition));
+    };
+    ctx.applyPreset = [rt](const Path& preset, ProceduralPresetDefinition definition) {
+        rt->applyPreset(preset, std::move(definition));
+    };
+    ctx.presetPreview = [rt](const Path& preset) { return rt->presetPreview(preset); };
+    ctx.proceduralDraft = [rt] { return rt->proceduralDraft(); };
+    ctx.updateProceduralDraft = [rt](ProceduralAssetDefinition definition) {
+        rt->updateProceduralDraft(std::move(definition));
+    };
+    ctx.closeProceduralDraft = [rt] { rt->closeProceduralDraft(); };
+    ctx.draftPreview = [rt] { return rt->draftPreview(); };
+    ctx.draftPreviewTexture = [rt] { return rt->draftPreviewTexture(); };
+    ctx.regenerateDraftPreview = [rt] { rt->regenerateDraftPreview(); };
+    ctx.presetPreviewTexture = [rt](const Path& preset) { return rt->presetPreviewTexture(preset); };
+    ctx.presetPreviewKey = [rt](const Path& preset) { return rt->presetKey(preset); };
+}
+
 // The slots of the windows that draw the scene (column ASV).
 void bindViewSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
 {
@@ -95,6 +129,8 @@ EditorPanelContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
     ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
     ctx.requestAssetRemoval = [rt](const std::string& assetId) { rt->requestAssetRemoval(assetId); };
     ctx.revealAssetInExplorer = [rt](const std::string& assetId) { rt->revealAssetInExplorer(assetId); };
+    bindGenerationSlots(ctx, rt);
+    ctx.beginDraftFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     return ctx;
 }
 
@@ -142,6 +178,8 @@ EditorPanelContext inspectorPanelContext(EditorApp::Runtime& runtime)
         return rt->drawVisualLayerKeyframeIndicator(id, layer, property);
     };
     ctx.resetSelectedObjectDrawOverride = [rt](DrawSettingField field) { rt->resetSelectedObjectDrawOverride(field); };
+    bindGenerationSlots(ctx, rt);
+    bindProceduralAuthoringSlots(ctx, rt);
     return ctx;
 }
 
@@ -196,6 +234,10 @@ PresetBrowserContext presetBrowserContext(EditorApp::Runtime& runtime)
     ctx.previewBackground = runtime.ui.previewBackground;
     ctx.previewEdges = runtime.document.project.settings.previewEdges;
     ctx.viewportLeft = runtime.presetBrowserViewportLeft();
+    ctx.presetPreview = [rt](const std::filesystem::path& preset) { return rt->presetPreview(preset); };
+    ctx.createAssetFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
+    ctx.presetActivated = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
+    ctx.presetPreviewTexture = [rt](const std::filesystem::path& preset) { return rt->presetPreviewTexture(preset); };
     return ctx;
 }
 
