@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -175,7 +176,7 @@ TEST(EvaluationReuse, SteadyFrameAllocatesNothingAndMatchesAFreshEvaluation)
     EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 1.75));
 }
 
-TEST(EvaluationReuse, IndexFollowsTrackEdits)
+TEST(EvaluationReuse, IndexFollowsTrackAndTargetEdits)
 {
     struct Case {
         const char* name;
@@ -188,6 +189,13 @@ TEST(EvaluationReuse, IndexFollowsTrackEdits)
         {"append", [](Scene& s) { s.tracks.push_back(makeTrack(s.objects[7].id, AnimatedProperty::Scale, 999)); }},
         {"remove", [](Scene& s) { s.tracks.erase(s.tracks.begin()); }},
         {"reorder", [](Scene& s) { std::swap(s.tracks[0], s.tracks[2]); }},
+        {"rename object", [](Scene& s) { s.objects[4].id = "renamed"; }},
+        {"object takes another's id", [](Scene& s) { s.objects[4].id = s.objects[9].id; }},
+        {"swap objects", [](Scene& s) { std::swap(s.objects[1], s.objects[2]); }},
+        {"insert object", [](Scene& s) { s.objects.insert(s.objects.begin(), s.objects[6]); }},
+        {"remove object", [](Scene& s) { s.objects.erase(s.objects.begin() + 3); }},
+        {"swap layers", [](Scene& s) { std::swap(s.visualLayers[0], s.visualLayers[2]); }},
+        {"rename layer", [](Scene& s) { s.visualLayers[1].id = s.visualLayers[0].id; }},
     };
     for (const Case& c : cases) {
         Project project = makeProject();
