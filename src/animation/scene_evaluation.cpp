@@ -28,11 +28,6 @@ struct TargetTracks {
     }
 };
 
-TargetTracks targetTracks(const SceneEvaluationCache& cache, std::string_view targetId)
-{
-    return {cache.forTarget(targetId)};
-}
-
 float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
 {
     if (!track) return fallback;
@@ -102,7 +97,7 @@ float drawCurve(const DrawSettings& draw, float x)
 }
 
 void fillObjectSnapshot(const Project& project, const Scene& scene, const TargetTracks& tracks,
-                        const SceneObject& object, float t, RenderObjectSnapshot& snapshot)
+                        const AssetRecord* asset, const SceneObject& object, float t, RenderObjectSnapshot& snapshot)
 {
     // Copy-assignment keeps the texts' storage: a reused snapshot takes no allocation.
     static const RenderObjectSnapshot defaults;
@@ -125,7 +120,7 @@ void fillObjectSnapshot(const Project& project, const Scene& scene, const Target
         snapshot.scale = transform.scale;
     }
 
-    resolveDrawSettings(project, object, findAsset(project, object.assetId), snapshot.draw);
+    resolveDrawSettings(project, object, asset, snapshot.draw);
     DrawSettings& draw = snapshot.draw;
     const TimelineTrack* progressTrack = tracks.find(AnimatedProperty::DrawProgress);
     auto progressAt = [&](float x) {
@@ -177,9 +172,11 @@ std::optional<KeyframeValue> sampleTrack(const Scene& scene, std::string_view ta
 void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, float t,
                             RenderVisualLayerSnapshot& snapshot)
 {
-    SceneEvaluationCache index;
-    index.update(scene);
-    applyLayerTracks(targetTracks(index, layer.id), t, snapshot);
+    std::vector<const TimelineTrack*> tracks;
+    for (const TimelineTrack& track : scene.tracks) {
+        if (track.enabled && !track.keyframes.empty() && track.objectId == layer.id) tracks.push_back(&track);
+    }
+    applyLayerTracks({tracks}, t, snapshot);
 }
 
 namespace {
@@ -258,12 +255,52 @@ Transform evaluateTransformKeyframes(std::span<const TransformKeyframe> keyframe
     return interpolateTransform(prev.value, next.value, applyEasing(f, prev.easing));
 }
 
-void SceneEvaluationCache::update(const Scene& scene)
+void SceneEvaluationCache::update(const Project& project, const Scene& scene)
 {
     const bool tracksChanged = !tracksMatch(scene);
     if (tracksChanged) rebuildTracks(scene);
     updateSlots(scene.objects, tracksChanged, objectSlots_);
     updateSlots(scene.visualLayers, tracksChanged, layerSlots_);
+    updateObjectAssets(project, scene);
+}
+
+bool SceneEvaluationCache::assetsMatch(const Project& project) const
+{
+    if (assetStamps_.size() != project.assets.size()) return false;
+    for (std::size_t i = 0; i < assetStamps_.size(); ++i) {
+        if (assetStamps_[i] != &project.assets[i] || assetIdStamps_[i] != project.assets[i].id) return false;
+    }
+    return true;
+}
+
+// Unchanged assets and asset ids keep their answer: the first asset with the id is the same record.
+void SceneEvaluationCache::updateObjectAssets(const Project& project, const Scene& scene)
+{
+    bool force = !assetsMatch(project);
+    if (force) {
+        assetStamps_.resize(project.assets.size());
+        assetIdStamps_.resize(project.assets.size());
+        for (std::size_t i = 0; i < project.assets.size(); ++i) {
+            assetStamps_[i] = &project.assets[i];
+            assetIdStamps_[i] = project.assets[i].id;
+        }
+    }
+    if (objectAssets_.size() != scene.objects.size()) {
+        objectAssets_.resize(scene.objects.size());
+        force = true;
+    }
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        AssetSlot& slot = objectAssets_[i];
+        const std::string& assetId = scene.objects[i].assetId;
+        if (!force && slot.assetId == assetId) continue;
+        slot.assetId = assetId;
+        slot.asset = findAsset(project, assetId);
+    }
+}
+
+const AssetRecord* SceneEvaluationCache::assetForObject(std::size_t index) const
+{
+    return index < objectAssets_.size() ? objectAssets_[index].asset : nullptr;
 }
 
 void SceneEvaluationCache::rebuildTracks(const Scene& scene)
@@ -392,7 +429,7 @@ void evaluateScene(const Project& project, int32_t sceneIndex, float localSecond
     const float t = clampRange(localSeconds, 0.0f, std::max(scene.duration, 0.0f));
     out.localSeconds = t;
     out.content = evaluateSceneContent(scene, t);
-    cache.update(scene);
+    cache.update(project, scene);
 
     // Snapshots are filled in place; the lists only grow past their largest frame so far.
     std::size_t layers = 0;
@@ -406,7 +443,7 @@ void evaluateScene(const Project& project, int32_t sceneIndex, float localSecond
     out.objects.resize(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = scene.objects[i];
-        fillObjectSnapshot(project, scene, {cache.forObject(i)}, object, t, out.objects[i]);
+        fillObjectSnapshot(project, scene, {cache.forObject(i)}, cache.assetForObject(i), object, t, out.objects[i]);
     }
 }
 
