@@ -2,6 +2,7 @@
 
 // Fixed numbers and texts of evaluation.
 
+#include <cstddef>
 #include <string_view>
 
 namespace kavro_engine {
@@ -34,5 +35,13 @@ inline constexpr float kMinimumLayerDuration = 0.001f;
 inline constexpr float kMinimumLayerSpeed = 0.001f;
 inline constexpr float kMinimumTransformKeySpan = 0.0001f;
 inline constexpr double kMinimumClipSpeed = 0.001;
+
+// --- Draw-profile settings: the asset-type picker and the list edits ---
+
+inline constexpr std::string_view kAssetKindSummaryAll = "All";
+inline constexpr std::string_view kAssetKindSummaryNone = "None";
+inline constexpr std::string_view kAssetKindSummarySeparator = ", ";
+inline constexpr std::string_view kNewProfileAssetKind = "obj";
+inline constexpr std::size_t kProfileNameBufferBytes = 128; // the name field's buffer, NUL included
 
 } // namespace kavro_engine

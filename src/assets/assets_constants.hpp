@@ -344,4 +344,10 @@ inline constexpr float kAudioSpectrumLevelScale = 24.0f / 256.0f;
 // A spectrogram whose value range is at most this is flat and becomes all zeros.
 inline constexpr float kAudioSpectrumNormalisationFloor = 0.0001f;
 
+// --- Asset Library filters ---
+
+inline constexpr std::string_view kAssetFilterTypePrefix = "type:";
+inline constexpr std::string_view kAssetFilterGeneratorPrefix = "generator:";
+inline constexpr const char* kWhitespaceCharacters = " \t\n\v\f\r";
+
 } // namespace kavro_engine

@@ -224,4 +224,8 @@ inline constexpr const char* kSyncPreviewToScene = "Sync inspector preview rotat
 inline constexpr const char* kUnlockRotationTooltip = "Unlock preview rotation sync";
 inline constexpr const char* kLockRotationTooltip = "Lock scene rotation to Inspector preview";
 
+// --- Asset Library ---
+
+inline constexpr std::size_t kRenameAssetBufferBytes = 256; // the rename field's buffer, NUL included
+
 } // namespace kavro_engine

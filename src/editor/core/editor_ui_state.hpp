@@ -3,6 +3,7 @@
 // The editor's view settings kept in "editor.config.json" and the transient interface state of the
 // runtime: window geometry, scale and theme, viewport view, preview options, close-dialog flags.
 
+#include "editor/core/editor_constants.hpp"
 #include "window/gui_settings.hpp"
 #include "window/window_placement.hpp"
 
@@ -75,6 +76,11 @@ struct EditorUiState {
     // --- end of Inspector ---
 
     // The Asset Library's transient state (hover, rename).
+    std::string hoveredAssetId;
+    double assetHoverTime = 0.0; // GUI time in seconds when the row was last under the mouse
+    std::string renameAssetId;   // empty while no rename is open
+    char renameAssetBuffer[kRenameAssetBufferBytes] = {};
+    bool renameAssetRequested = false;
     // --- end of Asset Library ---
 
     // Asset previews: the preview widget's pose.

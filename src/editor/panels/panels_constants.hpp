@@ -84,4 +84,49 @@ inline constexpr const char* kViewportObjectChanged = "Viewport object transform
 inline constexpr const char* kPencilTransformChanged = "3D pencil transform changed";
 inline constexpr const char* kFpsWidthSample = "FPS 000.0";
 
+// --- Draw-profile settings ---
+
+inline constexpr const char* kProgressiveProfilesSeparator = "Global progressive draw settings";
+inline constexpr const char* kProfileOrderNote = "Profiles are applied top to bottom; the last matching profile wins.";
+inline constexpr const char* kPencilProfilesSeparator = "Global pencil style settings";
+inline constexpr const char* kProgressiveProfileListId = "progressive_profiles";
+inline constexpr const char* kPencilProfileListId = "pencil_profiles";
+inline constexpr const char* kProfileHeaderSuffix = "##profile";
+inline constexpr const char* kAddProfileButton = "+ Add profile";
+inline constexpr const char* kDefaultProfileCaption = "Default";
+inline constexpr const char* kProtectedFallbackNote = "(protected fallback)";
+inline constexpr const char* kProtectedAssetKinds = "All (protected)";
+inline constexpr const char* kAssetTypesRow = "Asset types";
+inline constexpr float kProfileLabelColumnWeight = 0.9f;
+inline constexpr float kProfileValueColumnWeight = 1.1f;
+
+// --- Asset Library ---
+
+inline constexpr const char* kAssetLibraryScrollChild = "asset_library_scroll_content";
+inline constexpr const char* kAssetCountFormat = "Assets: %zu";
+inline constexpr const char* kImportAssetsButton = "##asset_import";
+inline constexpr const char* kRescanAssetsButton = "##asset_rescan";
+inline constexpr const char* kImportAssetsTooltip = "Import assets";
+inline constexpr const char* kRescanAssetsTooltip = "Rescan files";
+inline constexpr const char* kCreateProceduralButton = "Create Procedural";
+inline constexpr const char* kCreateProceduralPopup = "create_procedural_popup";
+inline constexpr const char* kNoSharedPresets = "No shared presets found";
+inline constexpr const char* kAssetLibraryEmpty = "Asset library is empty.";
+inline constexpr const char* kAssetContextPopup = "asset_context";
+inline constexpr const char* kAssetRenameItem = "Rename...";
+inline constexpr const char* kAssetLocateItem = "Locate in Explorer";
+inline constexpr const char* kAssetDeleteItem = "Delete";
+inline constexpr const char* kAssetGeneratingReason = "Asset is generating";
+inline constexpr const char* kAssetUsedReason = "Asset is used by the project";
+inline constexpr const char* kAddToSceneButton = "Add to scene##asset_add_to_scene";
+inline constexpr const char* kCancelGenerationButton = "Cancel##procedural";
+inline constexpr const char* kRenameAssetPopup = "Rename Asset##asset_library";
+inline constexpr const char* kAssetVisibilityChanged = "Asset visibility changed";
+inline constexpr const char* kAssetRenamed = "Asset renamed";
+inline constexpr float kAssetToolbarButtonScale = 1.35f; // of the frame height
+inline constexpr float kChipDimming = 0.35f;             // inactive chips: colour times this
+inline constexpr float kChipHoverLift = 0.12f;
+inline constexpr double kAssetHoverGraceSeconds = 0.15;
+inline constexpr float kRenameButtonWidth = 100.0f;
+
 } // namespace kavro_engine

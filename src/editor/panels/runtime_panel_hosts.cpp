@@ -5,6 +5,7 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panel_context.hpp"
+#include "editor/panels/asset_library_panel.hpp"
 #include "editor/panels/icon_button.hpp"
 #include "editor/panels/inspector_widgets.hpp"
 #include "editor/panels/panels_constants.hpp"
@@ -193,10 +194,10 @@ void EditorApp::Runtime::drawSceneBrowser()
     drawSceneBrowserPanel(ctx);
 }
 
-// The Asset Library panel fills this window.
 void EditorApp::Runtime::drawAssetLibrary()
 {
-    drawEmptyWindow(kAssetLibraryWindow);
+    EditorPanelContext ctx = assetLibraryPanelContext(*this);
+    drawAssetLibraryPanel(ctx);
 }
 
 // The Preset Browser panel draws its own window with its context; the default layout does not place it.
