@@ -2,6 +2,8 @@
 // Targets, as ratios in one run: 500 objects evaluated into a reused record within 1.5x sampling their
 // tracks alone (BM_SampleTracksOnly, the floor); 5,000 objects within 10x 500; and no heap allocation
 // in a steady frame (the "allocations" counter, counted through the replaced operator new).
+// BM_SampleTracksAsEvaluated is a second floor: each track sampled as evaluation must sample it (a
+// rotation track through the rotation interpolation), which alone costs several times the plain one.
 
 #include "animation/keyframe_sampling.hpp"
 #include "animation/sequence_evaluation.hpp"
@@ -105,6 +107,24 @@ void BM_SampleTracksOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SampleTracksOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleTracksAsEvaluated(benchmark::State& state)
+{
+    const Project project = makeProject(static_cast<int>(state.range(0)));
+    const Scene& scene = project.scenes.front();
+    double t = 0.0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const TimelineTrack& track : scene.tracks) {
+            const auto seconds = static_cast<float>(t);
+            sum += track.property == AnimatedProperty::Rotation ? evaluateRotationKeyframes(track.keyframes, seconds).z
+                                                                : evaluateKeyframes(track.keyframes, seconds)[0];
+        }
+        benchmark::DoNotOptimize(sum);
+        t = nextTime(t);
+    }
+}
+BENCHMARK(BM_SampleTracksAsEvaluated)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // A fresh record every frame, as before evaluation could reuse one.
 void BM_EvaluateSequenceAtTime(benchmark::State& state)

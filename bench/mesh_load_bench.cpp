@@ -1,17 +1,23 @@
 // Loading grid meshes of 100k, 200k and 1M triangles through PreviewMeshCache::getOrLoad, as OBJ and as
-// GLB, against tinyobjloader's and tinygltf's own parse of the same files. Targets: the OBJ load within
-// 1.5x tinyobjloader's parse, and both loads linear (time per triangle at 1M within 1.2x that at 100k).
+// GLB, against tinyobjloader's and tinygltf's own parse of the same files and against a minimal GLB
+// pipeline (tinygltf's parse, a direct conversion with a reserved flat edge set, the same finishing
+// steps) that yields the same edges, triangles and clusters. Targets: the OBJ load within 1.5x
+// tinyobjloader's parse, the GLB load within 1.3x the minimal pipeline, and both loads linear (time per
+// triangle at 1M within 1.2x that at 100k).
 
 #include "assets/gltf_conversion.hpp"
 #include "assets/preview_mesh_cache.hpp"
+#include "mesh/mesh_edges.hpp"
 #include "support/mesh_fixture.hpp"
 
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
 #include <tiny_obj_loader.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -75,19 +81,26 @@ AssetRecord meshAsset(AssetKind kind, const char* source)
     return asset;
 }
 
+// Time per triangle of the case, the measure of linearity.
+void countPerTriangle(benchmark::State& state)
+{
+    state.counters["nsPerTriangle"] =
+        benchmark::Counter(static_cast<double>(state.range(0)) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void loadThroughCache(benchmark::State& state, const AssetRecord& asset)
 {
     const std::filesystem::path folder = meshFiles(state.range(0)).folder();
     for (auto _ : state) {
         PreviewMeshCache cache; // a fresh cache, so every iteration loads
         const PreviewMesh* mesh = cache.getOrLoad(asset, folder);
-        if (!mesh || !mesh->statusText.empty() || mesh->triangles.size() != static_cast<std::size_t>(kColumns * gridRows(state.range(0)) * 2))
+        if (!mesh || !mesh->statusText.empty() ||
+            mesh->triangles.size() != static_cast<std::size_t>(kColumns * gridRows(state.range(0)) * 2))
             state.SkipWithError("mesh did not load");
         benchmark::DoNotOptimize(mesh);
     }
-    state.counters["nsPerTriangle"] = benchmark::Counter(static_cast<double>(state.range(0)) * 1e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    countPerTriangle(state);
 }
 
 void BM_TinyObjParse(benchmark::State& state)
@@ -129,6 +142,79 @@ void BM_TinyGltfParse(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TinyGltfParse)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The least work a GLB load can do for the fixture's one triangle primitive: positions and indices
+// copied out of the parsed buffer, every list reserved up front, then the loader's finishing steps.
+PreviewMesh minimalGlbPipeline(const std::string& path)
+{
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string warning;
+    std::string error;
+    PreviewMesh mesh;
+    if (!loader.LoadBinaryFromFile(&model, &error, &warning, path)) return mesh;
+    const tinygltf::Primitive& primitive = model.meshes.at(0).primitives.at(0);
+    const auto bytesOf = [&](int accessorIndex) {
+        const tinygltf::Accessor& accessor = model.accessors.at(static_cast<std::size_t>(accessorIndex));
+        const tinygltf::BufferView& view = model.bufferViews.at(static_cast<std::size_t>(accessor.bufferView));
+        const tinygltf::Buffer& buffer = model.buffers.at(static_cast<std::size_t>(view.buffer));
+        return std::make_pair(buffer.data.data() + view.byteOffset + accessor.byteOffset, accessor.count);
+    };
+    const auto [positionBytes, vertexCount] = bytesOf(primitive.attributes.at("POSITION"));
+    mesh.vertices.resize(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        float xyz[3];
+        std::memcpy(xyz, positionBytes + i * sizeof(xyz), sizeof(xyz));
+        mesh.vertices[i] = Vec3{xyz[0], xyz[1], xyz[2]};
+    }
+    const auto [indexBytes, indexCount] = bytesOf(primitive.indices);
+    std::vector<uint32_t> indices(indexCount);
+    std::memcpy(indices.data(), indexBytes, indexCount * sizeof(uint32_t));
+
+    const std::size_t triangleCount = indexCount / 3;
+    mesh.triangles.reserve(triangleCount);
+    mesh.triangleMaterials.assign(triangleCount, -1);
+    mesh.triangleUvs.assign(triangleCount, TriangleUvs{});
+    mesh.edges.reserve(triangleCount * 3 / 2);
+    EdgeSet known(triangleCount * 3 / 2);
+    const auto side = [&](uint32_t a, uint32_t b) { appendNewEdge(mesh, known, std::min(a, b), std::max(a, b)); };
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        const uint32_t a = indices[3 * t];
+        const uint32_t b = indices[3 * t + 1];
+        const uint32_t c = indices[3 * t + 2];
+        mesh.triangles.push_back({a, b, c});
+        side(a, b);
+        side(b, c);
+        side(c, a);
+    }
+    mesh.normalizeToUnitBox();
+    mesh.buildClusters();
+    mesh.updatePreviewPlane();
+    return mesh;
+}
+
+bool sameGeometry(const PreviewMesh& a, const PreviewMesh& b)
+{
+    return a.edges == b.edges && a.triangles == b.triangles && a.triangleClusters == b.triangleClusters &&
+           a.edgeClusters == b.edgeClusters && a.triangleEdges == b.triangleEdges;
+}
+
+void BM_GlbMinimalPipeline(benchmark::State& state)
+{
+    const MeshFiles& files = meshFiles(state.range(0));
+    PreviewMeshCache cache;
+    const PreviewMesh* loaded = cache.getOrLoad(meshAsset(AssetKind::Gltf, "grid.glb"), files.folder());
+    if (!loaded || !sameGeometry(*loaded, minimalGlbPipeline(files.glb().string()))) {
+        state.SkipWithError("the minimal pipeline differs from the load");
+        return;
+    }
+    for (auto _ : state) {
+        PreviewMesh mesh = minimalGlbPipeline(files.glb().string());
+        benchmark::DoNotOptimize(mesh);
+    }
+    countPerTriangle(state);
+}
+BENCHMARK(BM_GlbMinimalPipeline)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_GlbGetOrLoad(benchmark::State& state)
 {

@@ -88,11 +88,14 @@ void forEachApplyingProfile(const ProjectSettings& settings, const AssetRecord* 
     pencil(settings.pencilStyleProfiles.empty() ? builtInPencil : settings.pencilStyleProfiles.front());
 }
 
+// Walks the object's override keys once (most objects have none) rather than asking for each field;
+// every field is copied on its own, so the keys' order and repeats change nothing, and unknown keys
+// are ignored.
 void applyOverrides(const SceneObject& object, DrawSettings& settings)
 {
-    for (std::size_t i = 0; i < kDrawSettingFieldCount; ++i) {
-        const auto field = static_cast<DrawSettingField>(i);
-        if (hasDrawOverride(object, field)) copyDrawSettingField(object, field, settings);
+    for (const std::string& key : object.drawOverrides) {
+        const DrawSettingField field = drawSettingFieldFromKey(key);
+        if (field != DrawSettingField::Count) copyDrawSettingField(object, field, settings);
     }
 }
 
@@ -129,8 +132,7 @@ ResolvedDrawSettings resolveDrawSettings(const Project& project, const SceneObje
     return resolved;
 }
 
-void resolveDrawSettings(const Project& project, const SceneObject& object, const AssetRecord* asset,
-                         DrawSettings& out)
+void resolveDrawSettings(const Project& project, const SceneObject& object, const AssetRecord* asset, DrawSettings& out)
 {
     // Copy-assignment keeps the texts' storage, so a reused record takes no allocation.
     static const DrawSettings builtIn;

@@ -28,11 +28,6 @@ struct TargetTracks {
     }
 };
 
-TargetTracks targetTracks(const SceneEvaluationCache& cache, std::string_view targetId)
-{
-    return {cache.forTarget(targetId)};
-}
-
 float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
 {
     if (!track) return fallback;
@@ -102,7 +97,7 @@ float drawCurve(const DrawSettings& draw, float x)
 }
 
 void fillObjectSnapshot(const Project& project, const Scene& scene, const TargetTracks& tracks,
-                        const SceneObject& object, float t, RenderObjectSnapshot& snapshot)
+                        const AssetRecord* asset, const SceneObject& object, float t, RenderObjectSnapshot& snapshot)
 {
     // Copy-assignment keeps the texts' storage: a reused snapshot takes no allocation.
     static const RenderObjectSnapshot defaults;
@@ -125,10 +120,12 @@ void fillObjectSnapshot(const Project& project, const Scene& scene, const Target
         snapshot.scale = transform.scale;
     }
 
-    resolveDrawSettings(project, object, findAsset(project, object.assetId), snapshot.draw);
+    resolveDrawSettings(project, object, asset, snapshot.draw);
     DrawSettings& draw = snapshot.draw;
     const TimelineTrack* progressTrack = tracks.find(AnimatedProperty::DrawProgress);
-    auto progressAt = [&](float x) { return clampRange(sampleScalar(progressTrack, x, drawCurve(draw, x)), 0.0f, 1.0f); };
+    auto progressAt = [&](float x) {
+        return clampRange(sampleScalar(progressTrack, x, drawCurve(draw, x)), 0.0f, 1.0f);
+    };
     snapshot.drawProgress = progressAt(t);
     draw.opacity = clampRange(sampleScalar(tracks.find(AnimatedProperty::Opacity), t, draw.opacity), 0.0f, 1.0f);
     draw.modelFillOpacity =
@@ -175,9 +172,11 @@ std::optional<KeyframeValue> sampleTrack(const Scene& scene, std::string_view ta
 void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, float t,
                             RenderVisualLayerSnapshot& snapshot)
 {
-    SceneEvaluationCache index;
-    index.update(scene);
-    applyLayerTracks(targetTracks(index, layer.id), t, snapshot);
+    std::vector<const TimelineTrack*> tracks;
+    for (const TimelineTrack& track : scene.tracks) {
+        if (track.enabled && !track.keyframes.empty() && track.objectId == layer.id) tracks.push_back(&track);
+    }
+    applyLayerTracks({tracks}, t, snapshot);
 }
 
 namespace {
@@ -248,16 +247,64 @@ Transform evaluateTransformKeyframes(std::span<const TransformKeyframe> keyframe
     if (t <= keyframes.front().time) return keyframes.front().value;
     if (t >= keyframes.back().time) return keyframes.back().value;
     std::size_t index = 1;
-    while (index + 1 < keyframes.size() && keyframes[index].time < t) ++index;
+    while (index + 1 < keyframes.size() && keyframes[index].time < t)
+        ++index;
     const TransformKeyframe& prev = keyframes[index - 1];
     const TransformKeyframe& next = keyframes[index];
     const float f = (t - prev.time) / std::max(next.time - prev.time, kMinimumTransformKeySpan);
     return interpolateTransform(prev.value, next.value, applyEasing(f, prev.easing));
 }
 
-void SceneEvaluationCache::update(const Scene& scene)
+void SceneEvaluationCache::update(const Project& project, const Scene& scene)
 {
-    if (matches(scene)) return;
+    const bool tracksChanged = !tracksMatch(scene);
+    if (tracksChanged) rebuildTracks(scene);
+    updateSlots(scene.objects, tracksChanged, objectSlots_);
+    updateSlots(scene.visualLayers, tracksChanged, layerSlots_);
+    updateObjectAssets(project, scene);
+}
+
+bool SceneEvaluationCache::assetsMatch(const Project& project) const
+{
+    if (assetStamps_.size() != project.assets.size()) return false;
+    for (std::size_t i = 0; i < assetStamps_.size(); ++i) {
+        if (assetStamps_[i] != &project.assets[i] || assetIdStamps_[i] != project.assets[i].id) return false;
+    }
+    return true;
+}
+
+// Unchanged assets and asset ids keep their answer: the first asset with the id is the same record.
+void SceneEvaluationCache::updateObjectAssets(const Project& project, const Scene& scene)
+{
+    bool force = !assetsMatch(project);
+    if (force) {
+        assetStamps_.resize(project.assets.size());
+        assetIdStamps_.resize(project.assets.size());
+        for (std::size_t i = 0; i < project.assets.size(); ++i) {
+            assetStamps_[i] = &project.assets[i];
+            assetIdStamps_[i] = project.assets[i].id;
+        }
+    }
+    if (objectAssets_.size() != scene.objects.size()) {
+        objectAssets_.resize(scene.objects.size());
+        force = true;
+    }
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        AssetSlot& slot = objectAssets_[i];
+        const std::string& assetId = scene.objects[i].assetId;
+        if (!force && slot.assetId == assetId) continue;
+        slot.assetId = assetId;
+        slot.asset = findAsset(project, assetId);
+    }
+}
+
+const AssetRecord* SceneEvaluationCache::assetForObject(std::size_t index) const
+{
+    return index < objectAssets_.size() ? objectAssets_[index].asset : nullptr;
+}
+
+void SceneEvaluationCache::rebuildTracks(const Scene& scene)
+{
     stamps_.resize(scene.tracks.size());
     byTarget_.clear();
     for (std::size_t i = 0; i < scene.tracks.size(); ++i) {
@@ -272,7 +319,7 @@ void SceneEvaluationCache::update(const Scene& scene)
                      [](const TimelineTrack* a, const TimelineTrack* b) { return a->objectId < b->objectId; });
 }
 
-bool SceneEvaluationCache::matches(const Scene& scene) const
+bool SceneEvaluationCache::tracksMatch(const Scene& scene) const
 {
     if (stamps_.size() != scene.tracks.size()) return false;
     for (std::size_t i = 0; i < stamps_.size(); ++i) {
@@ -283,6 +330,42 @@ bool SceneEvaluationCache::matches(const Scene& scene) const
             return false;
     }
     return true;
+}
+
+// A slot is looked up again only when its target's id changed, or every slot when the tracks did.
+template <class Target>
+void SceneEvaluationCache::updateSlots(const std::vector<Target>& targets, bool force, std::vector<TargetSlot>& slots)
+{
+    if (slots.size() != targets.size()) {
+        slots.resize(targets.size());
+        force = true;
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        TargetSlot& slot = slots[i];
+        const std::string& id = targets[i].id;
+        if (!force && slot.id == id) continue;
+        slot.id = id;
+        const std::span<const TimelineTrack* const> group = forTarget(id);
+        slot.offset = static_cast<std::size_t>(group.data() - byTarget_.data());
+        slot.count = group.size();
+    }
+}
+
+std::span<const TimelineTrack* const> SceneEvaluationCache::slotTracks(const std::vector<TargetSlot>& slots,
+                                                                       std::size_t index) const
+{
+    if (index >= slots.size()) return {};
+    return {byTarget_.data() + slots[index].offset, slots[index].count};
+}
+
+std::span<const TimelineTrack* const> SceneEvaluationCache::forObject(std::size_t index) const
+{
+    return slotTracks(objectSlots_, index);
+}
+
+std::span<const TimelineTrack* const> SceneEvaluationCache::forVisualLayer(std::size_t index) const
+{
+    return slotTracks(layerSlots_, index);
 }
 
 std::span<const TimelineTrack* const> SceneEvaluationCache::forTarget(std::string_view targetId) const
@@ -346,20 +429,21 @@ void evaluateScene(const Project& project, int32_t sceneIndex, float localSecond
     const float t = clampRange(localSeconds, 0.0f, std::max(scene.duration, 0.0f));
     out.localSeconds = t;
     out.content = evaluateSceneContent(scene, t);
-    cache.update(scene);
+    cache.update(project, scene);
 
     // Snapshots are filled in place; the lists only grow past their largest frame so far.
     std::size_t layers = 0;
-    for (const SceneVisualLayer& layer : scene.visualLayers) {
+    for (std::size_t i = 0; i < scene.visualLayers.size(); ++i) {
+        const SceneVisualLayer& layer = scene.visualLayers[i];
         if (!layerActive(scene, layer, t)) continue;
         if (layers == out.visualLayers.size()) out.visualLayers.emplace_back();
-        fillLayerSnapshot(targetTracks(cache, layer.id), layer, t, out.visualLayers[layers++]);
+        fillLayerSnapshot({cache.forVisualLayer(i)}, layer, t, out.visualLayers[layers++]);
     }
     out.visualLayers.resize(layers);
     out.objects.resize(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = scene.objects[i];
-        fillObjectSnapshot(project, scene, targetTracks(cache, object.id), object, t, out.objects[i]);
+        fillObjectSnapshot(project, scene, {cache.forObject(i)}, cache.assetForObject(i), object, t, out.objects[i]);
     }
 }
 

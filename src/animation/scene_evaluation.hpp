@@ -16,14 +16,22 @@
 namespace kavro_engine {
 
 // What evaluation keeps between frames: a scene's enabled tracks with keyframes grouped by target id
-// (list order kept inside a group). It is rebuilt only when the scene's tracks change: another list,
-// a track moved, enabled, emptied or retargeted.
+// (list order kept inside a group), each object's and visual layer's group by list position, and each
+// object's asset. The grouping is rebuilt only when the scene's tracks change (another list, a track
+// moved, enabled, emptied or retargeted); a position's group only when the tracks or that target's id
+// change; an object's asset only when the project's asset list or the object's asset id change.
 class SceneEvaluationCache {
 public:
-    // Brings the index up to date with the scene's tracks.
-    void update(const Scene& scene);
+    // Brings the index up to date with the scene's tracks, objects and visual layers and the project's
+    // assets.
+    void update(const Project& project, const Scene& scene);
     // The target's tracks, in list order.
     std::span<const TimelineTrack* const> forTarget(std::string_view targetId) const;
+    // The tracks of the scene's object or visual layer at that list position, as of the last update.
+    std::span<const TimelineTrack* const> forObject(std::size_t index) const;
+    std::span<const TimelineTrack* const> forVisualLayer(std::size_t index) const;
+    // The project's first asset with the id of the object at that position, or null.
+    const AssetRecord* assetForObject(std::size_t index) const;
 
 private:
     struct TrackStamp {
@@ -31,10 +39,33 @@ private:
         bool active = false;
         std::string objectId;
     };
-    bool matches(const Scene& scene) const;
+    // One object or layer: its id when the group was found, and the group within byTarget_.
+    struct TargetSlot {
+        std::string id;
+        std::size_t offset = 0;
+        std::size_t count = 0;
+    };
+    // One object's asset, found again when its asset id differs from `assetId`.
+    struct AssetSlot {
+        std::string assetId;
+        const AssetRecord* asset = nullptr;
+    };
+    bool tracksMatch(const Scene& scene) const;
+    // Whether the project's assets sit where they did, with the same ids, at the last update.
+    bool assetsMatch(const Project& project) const;
+    void updateObjectAssets(const Project& project, const Scene& scene);
+    void rebuildTracks(const Scene& scene);
+    template <class Target>
+    void updateSlots(const std::vector<Target>& targets, bool force, std::vector<TargetSlot>& slots);
+    std::span<const TimelineTrack* const> slotTracks(const std::vector<TargetSlot>& slots, std::size_t index) const;
 
     std::vector<TrackStamp> stamps_; // one per scene track, in list order
     std::vector<const TimelineTrack*> byTarget_;
+    std::vector<TargetSlot> objectSlots_;
+    std::vector<TargetSlot> layerSlots_;
+    std::vector<const AssetRecord*> assetStamps_; // the project's assets, in list order
+    std::vector<std::string> assetIdStamps_;
+    std::vector<AssetSlot> objectAssets_;
 };
 
 SceneEvaluation evaluateScene(const Project& project, int32_t sceneIndex, float localSeconds, double globalSeconds);

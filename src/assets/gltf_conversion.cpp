@@ -9,6 +9,7 @@
 #include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -174,15 +175,51 @@ float upperDeterminant(const Mat4& matrix)
            m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
+// Room for `extra` more elements. Over many small primitives the list still grows geometrically: a
+// reserve of exactly the new size each time would copy the whole list on every primitive.
+template <typename T> void reserveMore(std::vector<T>& list, std::size_t extra)
+{
+    const std::size_t wanted = list.size() + extra;
+    if (wanted > list.capacity()) list.reserve(std::max(wanted, list.capacity() * 2));
+}
+
+// What a primitive of `indexCount` indices in that mode adds at most: triangles, and edges (a closed
+// triangle mesh has about three halves of its triangles' count).
+struct PrimitiveCounts {
+    std::size_t triangles = 0;
+    std::size_t edges = 0;
+};
+
+PrimitiveCounts expectedPrimitiveCounts(int mode, std::size_t indexCount)
+{
+    switch (mode) {
+    case TINYGLTF_MODE_LINE: return {0, indexCount / 2};
+    case TINYGLTF_MODE_LINE_LOOP:
+    case TINYGLTF_MODE_LINE_STRIP: return {0, indexCount};
+    case -1:
+    case TINYGLTF_MODE_TRIANGLES: return {indexCount / 3, indexCount / 3 * 3 / 2};
+    case TINYGLTF_MODE_TRIANGLE_STRIP:
+    case TINYGLTF_MODE_TRIANGLE_FAN: {
+        const std::size_t triangles = indexCount >= 3 ? indexCount - 2 : 0;
+        return {triangles, triangles * 3 / 2 + 1};
+    }
+    default: return {};
+    }
+}
+
 // Adds the edges and triangles of one primitive, with indices relative to its first vertex. Its edges
 // lie past every vertex before it, so only its own edges can repeat: the duplicate set is its own.
 class PrimitiveBuilder {
 public:
     PrimitiveBuilder(PreviewMesh& mesh, uint32_t base, std::size_t vertexCount, int material, bool flip,
-                     std::vector<Vec2> uvs)
+                     std::vector<Vec2> uvs, const PrimitiveCounts& expected)
         : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs)),
-          present_(vertexCount)
+          present_(expected.edges)
     {
+        reserveMore(mesh_.triangles, expected.triangles);
+        reserveMore(mesh_.triangleMaterials, expected.triangles);
+        reserveMore(mesh_.triangleUvs, expected.triangles);
+        reserveMore(mesh_.edges, expected.edges);
     }
 
     void addEdge(uint32_t a, uint32_t b)
@@ -461,7 +498,8 @@ bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitiv
 
     const int material = findOrAddMaterial(model, primitive.material, mesh);
     const bool flip = upperDeterminant(world) < 0.0f;
-    PrimitiveBuilder builder(mesh, base, vertexCount, material, flip, std::move(uvs));
+    PrimitiveBuilder builder(mesh, base, vertexCount, material, flip, std::move(uvs),
+                             expectedPrimitiveCounts(primitive.mode, indices.size()));
     addByMode(builder, primitive.mode, indices);
     return true;
 }

@@ -48,6 +48,9 @@ void JsonWriter::flushIfFull()
 
 void JsonWriter::beforeValue()
 {
+    // Checked before every value, not only when a container closes: a long flat list of numbers would
+    // otherwise collect in the buffer whole.
+    flushIfFull();
     if (afterKey_) {
         afterKey_ = false;
         return;

@@ -2,6 +2,7 @@
 
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
+#include "document/flat_set.hpp"
 #include "document/ids.hpp"
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
@@ -10,8 +11,8 @@
 #include <string_view>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -67,26 +68,27 @@ struct AnimatedTargetHash {
 
 void convertLegacyTransformKeys(Scene& scene)
 {
-    const bool anyLegacyKeys = std::any_of(scene.objects.begin(), scene.objects.end(),
-                                           [](const SceneObject& object) { return !object.transformKeyframes.empty(); });
+    const bool anyLegacyKeys = std::any_of(scene.objects.begin(), scene.objects.end(), [](const SceneObject& object) {
+        return !object.transformKeyframes.empty();
+    });
     if (!anyLegacyKeys) return;
-    // The (target, property) pairs that already have a track; objects sharing an id share their tracks.
-    // The ids are views: the tracks appended below are reserved for, so the views stay valid.
-    std::size_t legacyObjects = 0;
-    for (const SceneObject& object : scene.objects)
-        if (!object.transformKeyframes.empty()) ++legacyObjects;
-    scene.tracks.reserve(scene.tracks.size() + legacyObjects * std::size(kLegacyTransformProperties));
-    std::unordered_set<AnimatedTarget, AnimatedTargetHash> animated;
-    animated.reserve(scene.tracks.capacity());
+    // The (target, property) pairs that have a track; objects sharing an id share their tracks. The
+    // pairs still missing are listed first and appended after, so the set's views of the tracks' ids
+    // never see the list move, and an already converted scene leaves its tracks where they are.
+    FlatSet<AnimatedTarget, AnimatedTargetHash> animated(scene.tracks.size() + scene.objects.size());
     for (const TimelineTrack& track : scene.tracks)
         animated.insert({track.objectId, track.property});
+    std::vector<std::pair<const SceneObject*, AnimatedProperty>> missing;
     for (const SceneObject& object : scene.objects) {
         if (object.transformKeyframes.empty()) continue;
         for (AnimatedProperty property : kLegacyTransformProperties) {
-            if (!animated.insert({object.id, property}).second) continue;
-            scene.tracks.push_back(trackFromLegacyKeys(object, property));
+            if (animated.insert({object.id, property})) missing.emplace_back(&object, property);
         }
     }
+    if (missing.empty()) return;
+    scene.tracks.reserve(scene.tracks.size() + missing.size());
+    for (const auto& [object, property] : missing)
+        scene.tracks.push_back(trackFromLegacyKeys(*object, property));
 }
 
 void resolveSequence(Project& project)

@@ -1,12 +1,12 @@
 #include "document/project_validation.hpp"
 
 #include "document/document_constants.hpp"
+#include "document/flat_set.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kavro_engine {
 
@@ -14,7 +14,7 @@ namespace {
 
 using Messages = std::vector<std::string>;
 // Views of ids held by the project, which validation never changes.
-using IdSet = std::unordered_set<std::string_view>;
+using IdSet = FlatSet<std::string_view>;
 // Each asset id with the first asset that has it.
 using AssetIndex = std::unordered_map<std::string_view, const AssetRecord*>;
 
@@ -60,10 +60,10 @@ AssetIndex validateAssets(const Project& project, Messages& messages)
 
 void validateVisualLayers(const Scene& scene, const AssetIndex& assets, Messages& messages)
 {
-    IdSet layerIds;
+    IdSet layerIds(scene.visualLayers.size());
     for (const SceneVisualLayer& layer : scene.visualLayers) {
         if (layer.id.empty()) report(messages, kEmptyLayerIdMessage, scene.id);
-        if (!layerIds.insert(layer.id).second) report(messages, kDuplicateLayerIdMessage, layer.id);
+        if (!layerIds.insert(layer.id)) report(messages, kDuplicateLayerIdMessage, layer.id);
         if (namesNoAsset(assets, layer.assetId)) report(messages, kLayerUnknownAssetMessage, layer.assetId);
         const auto asset = assets.find(layer.assetId);
         if (asset != assets.end() && layer.type == kDepthContourLayerType &&
@@ -106,7 +106,7 @@ struct SceneTargets {
 
 SceneTargets sceneTargets(const Scene& scene)
 {
-    SceneTargets targets;
+    SceneTargets targets{IdSet(scene.objects.size()), IdSet(scene.visualLayers.size())};
     for (const SceneObject& object : scene.objects)
         targets.objectIds.insert(object.id);
     for (const SceneVisualLayer& layer : scene.visualLayers)
@@ -116,8 +116,8 @@ SceneTargets sceneTargets(const Scene& scene)
 
 void validateTrackTarget(const SceneTargets& targets, const TimelineTrack& track, Messages& messages)
 {
-    const bool objectHasId = targets.objectIds.count(track.objectId) > 0;
-    const bool layerHasId = targets.layerIds.count(track.objectId) > 0;
+    const bool objectHasId = targets.objectIds.contains(track.objectId);
+    const bool layerHasId = targets.layerIds.contains(track.objectId);
     if (!objectHasId && !layerHasId) {
         report(messages, kTrackUnknownTargetMessage, track.objectId);
         return;
@@ -130,17 +130,17 @@ void validateTrackTarget(const SceneTargets& targets, const TimelineTrack& track
 void validateTracks(const Scene& scene, Messages& messages)
 {
     // Timeline tracks and content tracks share one id set per scene.
-    IdSet trackIds;
+    IdSet trackIds(scene.tracks.size() + scene.content.tracks.size());
     const SceneTargets targets = sceneTargets(scene);
     for (const TimelineTrack& track : scene.tracks) {
         if (track.id.empty()) report(messages, kEmptyTrackIdMessage, scene.id);
-        if (!trackIds.insert(track.id).second) report(messages, kDuplicateTrackIdMessage, track.id);
+        if (!trackIds.insert(track.id)) report(messages, kDuplicateTrackIdMessage, track.id);
         validateTrackTarget(targets, track, messages);
         if (keyframesOutOfOrder(track.keyframes)) report(messages, kTrackUnsortedMessage, track.id);
     }
     for (const SceneContentTrack& track : scene.content.tracks) {
         if (track.id.empty()) report(messages, kEmptyContentTrackIdMessage, scene.id);
-        if (!trackIds.insert(track.id).second) report(messages, kDuplicateContentTrackIdMessage, track.id);
+        if (!trackIds.insert(track.id)) report(messages, kDuplicateContentTrackIdMessage, track.id);
         if (keyframesOutOfOrder(track.keyframes)) report(messages, kContentTrackUnsortedMessage, track.id);
     }
 }
@@ -148,10 +148,10 @@ void validateTracks(const Scene& scene, Messages& messages)
 // Returns every scene id, duplicates and empty ids included.
 IdSet validateScenes(const Project& project, const AssetIndex& assets, Messages& messages)
 {
-    IdSet sceneIds;
+    IdSet sceneIds(project.scenes.size());
     for (const Scene& scene : project.scenes) {
         if (scene.id.empty()) report(messages, kEmptySceneIdMessage);
-        if (!sceneIds.insert(scene.id).second) report(messages, kDuplicateSceneIdMessage, scene.id);
+        if (!sceneIds.insert(scene.id)) report(messages, kDuplicateSceneIdMessage, scene.id);
         if (!(scene.duration > 0.0f)) report(messages, kSceneDurationMessage, scene.id);
         validateVisualLayers(scene, assets, messages);
         for (const SceneObject& object : scene.objects) {
@@ -168,7 +168,7 @@ IdSet validateScenes(const Project& project, const AssetIndex& assets, Messages&
 void validateSequence(const Project& project, const IdSet& sceneIds, Messages& messages)
 {
     for (const SequenceEntry& entry : project.sequence) {
-        if (sceneIds.count(entry.sceneId) == 0) report(messages, kSequenceUnknownSceneMessage, entry.sceneId);
+        if (!sceneIds.contains(entry.sceneId)) report(messages, kSequenceUnknownSceneMessage, entry.sceneId);
         if (entry.startTick < 0) report(messages, kSequenceStartMessage, entry.sceneId);
         if (entry.durationTick < 1) report(messages, kSequenceDurationMessage, entry.sceneId);
         if (entry.inTick < 0) report(messages, kSequenceInPointMessage, entry.sceneId);

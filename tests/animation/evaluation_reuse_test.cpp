@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -175,26 +176,40 @@ TEST(EvaluationReuse, SteadyFrameAllocatesNothingAndMatchesAFreshEvaluation)
     EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 1.75));
 }
 
-TEST(EvaluationReuse, IndexFollowsTrackEdits)
+TEST(EvaluationReuse, IndexFollowsTrackAndTargetEdits)
 {
     struct Case {
         const char* name;
-        std::function<void(Scene&)> edit;
+        std::function<void(Project&)> edit;
     };
+    // Edits of the first scene, then of the project's assets.
+    const auto inScene = [](std::function<void(Scene&)> edit) { return [edit](Project& p) { edit(p.scenes[0]); }; };
     const Case cases[] = {
-        {"disable", [](Scene& s) { s.tracks[0].enabled = false; }},
-        {"empty", [](Scene& s) { s.tracks[3].keyframes.clear(); }},
-        {"retarget", [](Scene& s) { s.tracks[1].objectId = s.objects[5].id; }},
-        {"append", [](Scene& s) { s.tracks.push_back(makeTrack(s.objects[7].id, AnimatedProperty::Scale, 999)); }},
-        {"remove", [](Scene& s) { s.tracks.erase(s.tracks.begin()); }},
-        {"reorder", [](Scene& s) { std::swap(s.tracks[0], s.tracks[2]); }},
+        {"disable", inScene([](Scene& s) { s.tracks[0].enabled = false; })},
+        {"empty", inScene([](Scene& s) { s.tracks[3].keyframes.clear(); })},
+        {"retarget", inScene([](Scene& s) { s.tracks[1].objectId = s.objects[5].id; })},
+        {"append",
+         inScene([](Scene& s) { s.tracks.push_back(makeTrack(s.objects[7].id, AnimatedProperty::Scale, 999)); })},
+        {"remove", inScene([](Scene& s) { s.tracks.erase(s.tracks.begin()); })},
+        {"reorder", inScene([](Scene& s) { std::swap(s.tracks[0], s.tracks[2]); })},
+        {"rename object", inScene([](Scene& s) { s.objects[4].id = "renamed"; })},
+        {"object takes another's id", inScene([](Scene& s) { s.objects[4].id = s.objects[9].id; })},
+        {"swap objects", inScene([](Scene& s) { std::swap(s.objects[1], s.objects[2]); })},
+        {"insert object", inScene([](Scene& s) { s.objects.insert(s.objects.begin(), s.objects[6]); })},
+        {"remove object", inScene([](Scene& s) { s.objects.erase(s.objects.begin() + 3); })},
+        {"swap layers", inScene([](Scene& s) { std::swap(s.visualLayers[0], s.visualLayers[2]); })},
+        {"rename layer", inScene([](Scene& s) { s.visualLayers[1].id = s.visualLayers[0].id; })},
+        {"object's asset", inScene([](Scene& s) { s.objects[0].assetId = s.objects[1].assetId; })},
+        {"asset id", [](Project& p) { p.assets[1].id = "another-asset"; }},
+        {"asset added ahead", [](Project& p) { p.assets.insert(p.assets.begin(), p.assets[1]); }},
+        {"asset removed", [](Project& p) { p.assets.erase(p.assets.begin()); }},
     };
     for (const Case& c : cases) {
         Project project = makeProject();
         SceneEvaluationCache cache;
         SceneEvaluation evaluation;
         evaluateSequenceAtTime(project, 1.0, cache, evaluation);
-        c.edit(project.scenes[0]);
+        c.edit(project);
         // Every disabled object's later sample stays in the reused record; a stale index would show.
         evaluateSequenceAtTime(project, 1.0, cache, evaluation);
         EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 1.0)) << c.name;

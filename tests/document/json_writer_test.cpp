@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -84,6 +85,29 @@ TEST(JsonWriter, SinkReceivesTheSameBytesInPieces)
     EXPECT_EQ(collected, libraryDump(awkwardDocument()));
     EXPECT_GT(pieces, 10);
     EXPECT_TRUE(writer.text().empty());
+}
+
+TEST(JsonWriter, FlatListIsHandedOnBeforeItCloses)
+{
+    constexpr std::size_t kThreshold = 256;
+    std::size_t largestPiece = 0;
+    std::size_t piecesBeforeClose = 0;
+    bool closed = false;
+    JsonWriter writer(
+        [&](std::string_view piece) {
+            largestPiece = std::max(largestPiece, piece.size());
+            if (!closed) ++piecesBeforeClose;
+        },
+        kThreshold);
+    writer.beginArray();
+    for (int i = 0; i < 20000; ++i)
+        writer.number(0.1 * i);
+    closed = true;
+    writer.endArray();
+    writer.finish();
+    EXPECT_GT(piecesBeforeClose, 100u);
+    // One value past the threshold at most: a number and its separator and indent.
+    EXPECT_LT(largestPiece, kThreshold + 64);
 }
 
 std::string failureOf(const json& document, bool stream)

@@ -122,10 +122,13 @@ TEST(ProjectNormalization, LegacyTransformKeysBecomeTracks)
     EXPECT_EQ(project.scenes[0].objects[0].transformKeyframes, object.transformKeyframes);
     EXPECT_EQ(project.schemaVersion, 11);
 
-    // Running again changes nothing; a deleted track comes back with a fresh id.
+    // Running again changes nothing, and leaves the tracks in their storage; a deleted track comes back
+    // with a fresh id.
     const Project once = project;
+    const TimelineTrack* storage = project.scenes[0].tracks.data();
     normalizeProject(project);
     EXPECT_EQ(project, once);
+    EXPECT_EQ(project.scenes[0].tracks.data(), storage);
     const std::string removedId = project.scenes[0].tracks[1].id;
     project.scenes[0].tracks.erase(project.scenes[0].tracks.begin() + 1);
     normalizeProject(project);

@@ -15,8 +15,8 @@ namespace kavro_engine {
 
 void EditorApp::Runtime::evaluateAtGlobalTick()
 {
-    playback.evaluation =
-        evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)));
+    evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)),
+                           playback.evaluationCache, playback.evaluation);
     if (!playback.evaluation.sceneEnabled) return;
     const int previousScene = selection.selectedScene;
     selection.selectedScene = playback.evaluation.sceneIndex;
@@ -36,8 +36,8 @@ void EditorApp::Runtime::refreshEvaluation()
     timeline.globalTick = sceneClip(document.project, selection.selectedScene, clip)
                               ? clipTickForLocalTick(clip, localTick)
                               : localTick + selectedSceneStartTick();
-    playback.evaluation =
-        evaluateScene(document.project, selection.selectedScene, timeline.sceneTime, playback.playbackTime);
+    evaluateScene(document.project, selection.selectedScene, timeline.sceneTime, playback.playbackTime,
+                  playback.evaluationCache, playback.evaluation);
     applyEvaluatedTransforms();
 }
 

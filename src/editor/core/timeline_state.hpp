@@ -3,6 +3,7 @@
 // The editor's current moment: the playhead, the scene-local time, the timeline views' zoom and
 // scroll with their switches, and the playback state with the evaluated current frame.
 
+#include "animation/scene_evaluation.hpp"
 #include "animation/scene_evaluation_records.hpp"
 
 #include <cstddef>
@@ -56,6 +57,7 @@ struct PlaybackState {
     double lastFrameTime = 0.0; // clock seconds at the previous playback-mode frame
     double playbackTime = 0.0;  // playback-mode position on the project timeline, seconds
     SceneEvaluation evaluation;
+    SceneEvaluationCache evaluationCache; // reused by every evaluation into `evaluation`
 };
 
 } // namespace kavro_engine
