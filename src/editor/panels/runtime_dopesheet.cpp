@@ -8,6 +8,7 @@
 #include "document/ids.hpp"
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
+#include "editor/core/editor_constants.hpp"
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/property_labels.hpp"
@@ -109,7 +110,7 @@ void drawClipSpeedControl(Runtime& rt, const Scene& scene)
     const ImVec2 start = ImGui::GetItemRectMin();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(kClipSpeedSliderWidth);
-    float speed = std::max(found->speed, static_cast<float>(kMinimumClipSpeed));
+    float speed = std::max(found->speed, static_cast<float>(kDopesheetMinimumClipSpeed));
     const bool changed = ImGui::SliderFloat("##clip_speed", &speed, kClipSpeedMinimum, kClipSpeedMaximum, "%.2fx");
     // One undo step per slider gesture, taken at its first change (a press on the grab itself
     // changes nothing in the frame it activates).
