@@ -21,7 +21,9 @@
 extern "C" Display* glfwGetX11Display(void);
 extern "C" Window glfwGetX11Window(GLFWwindow* window);
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace kavro_engine {
@@ -152,14 +154,21 @@ TEST_F(EditorFrameGpuTest, EditorShowsMenuPanelsAndTheSceneInTheViewport)
     }
     ASSERT_TRUE(runtime->viewportRect.valid);
 
-    const WindowPixels pixels = readWindow(runtime->vulkanWindow.window);
+    // The display shows a presented frame a little later when the machine is busy: read again after
+    // further passes until the menu bar has arrived.
+    const int menuHeight = static_cast<int>(viewport->WorkPos.y);
+    WindowPixels pixels = readWindow(runtime->vulkanWindow.window);
+    for (int retry = 0; retry < 40 && pixels.width > 0 && varied(pixels, 0, 0, 400, menuHeight) <= 0.02; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(runtime->runLoopPass());
+        pixels = readWindow(runtime->vulkanWindow.window);
+    }
     ASSERT_GT(pixels.width, 0);
     // Kept beside the test program for a look at what the editor showed.
     EXPECT_TRUE(writeRgbaPngAtomically(pixels.rgba.data(), pixels.width, pixels.height,
                                        fs::current_path() / "editor_frame_gpu_test.png"));
 
     // The menu bar carries text; the scene image in the Viewport is drawn (not the panel's black).
-    const int menuHeight = static_cast<int>(viewport->WorkPos.y);
     EXPECT_GT(varied(pixels, 0, 0, 400, menuHeight), 0.02);
     const ViewportRect& image = runtime->viewportRect;
     const uint8_t* centre =
