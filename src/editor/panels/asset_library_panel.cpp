@@ -6,6 +6,7 @@
 #include "assets/asset_library_filters.hpp"
 #include "document/text_utils.hpp"
 #include "document/utf8_path.hpp"
+#include "editor/authoring/asset_preview_blocks.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panel_context.hpp"
 #include "editor/panels/panels_constants.hpp"
@@ -424,13 +425,15 @@ void drawRenameDialog(EditorPanelContext& context, Project& project)
 // The hover tooltip: the call point of the preview blocks' tooltip, which takes the thumbnail
 // (assetThumbnail, asked only when the info reports a raster picture or a mesh) and the usages.
 // Until those blocks exist it shows the asset's caption and kind.
-void drawAssetPreviewTooltip(EditorPanelContext& context, const AssetRecord& asset, const AssetPreviewInfo&, int)
+// The hovered asset's preview, facts and placements, with the thumbnail when it has a picture.
+void drawAssetPreviewTooltip(EditorPanelContext& context, const Project& project, const AssetRecord& asset,
+                             const AssetPreviewInfo& info, int usages)
 {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(context.runtime->assetDisplayName(asset).c_str());
-    const std::string kind(assetKindName(asset.type));
-    ImGui::TextDisabled("%s", kind.c_str());
-    ImGui::EndTooltip();
+    EditorUiState& ui = *context.ui;
+    const uint64_t texture = (info.raster || info.mesh) && context.assetThumbnail ? context.assetThumbnail(asset) : 0;
+    drawAssetTooltip(asset, info, texture, AssetUsageInfo{static_cast<uint64_t>(std::max(usages, 0)), true},
+                     &ui.previewPose(asset.id), context.requestVulkanAssetPreview, ui.useRightMouseButtonForRotations,
+                     ui.previewBackground, project.settings.previewEdges);
 }
 
 void drawHoverPreview(EditorPanelContext& context, const Project& project,
@@ -450,7 +453,7 @@ void drawHoverPreview(EditorPanelContext& context, const Project& project,
         return;
     }
     const AssetPreviewInfo info = context.assetPreviewInfo(*asset);
-    drawAssetPreviewTooltip(context, *asset, info, usageCount(usages, asset->id));
+    drawAssetPreviewTooltip(context, project, *asset, info, usageCount(usages, asset->id));
     if (info.audio && context.hoverAudioPreview) {
         context.hoverAudioPreview(*asset);
         return;
