@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ struct AssetPreviewInfo {
     // Owned by the preview-mesh cache; valid until that entry is replaced or erased.
     const PreviewMesh* mesh = nullptr;
     std::string error; // non-empty: the preview failed and this is the message
-    std::vector<uint32_t> rasterColors; // row by row, red in the low byte
+    // Row by row, red in the low byte: a view of the cached mesh's raster pixels (valid as `mesh`),
+    // so that a frame's info costs no copy of a large picture.
+    std::span<const uint32_t> rasterColors;
     std::vector<AssetPreviewTriangle> triangles;
     std::vector<AssetPreviewEdge> edges;
     std::vector<AssetPreviewMaterial> materials;
