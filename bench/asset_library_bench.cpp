@@ -7,6 +7,9 @@
 #include "editor/panels/panel_context.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
+#include "bench_folder.hpp"
+#include "bench_gui.hpp"
+
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -21,51 +24,6 @@ using namespace kavro_engine;
 namespace fs = std::filesystem;
 
 constexpr int kScenes = 20;
-
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::random_device device;
-        path_ =
-            fs::temp_directory_path() / ("kavro-library-bench-" + std::to_string(device()) + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A GUI context of its own: built atlas, fixed display and step, no ini file.
-class BenchGui {
-public:
-    BenchGui()
-    {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280.0f, 4000.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~BenchGui() { ImGui::DestroyContext(context_); }
-    BenchGui(const BenchGui&) = delete;
-    BenchGui& operator=(const BenchGui&) = delete;
-
-private:
-    ImGuiContext* context_ = nullptr;
-};
 
 Project libraryProject(const fs::path& folder, int assets)
 {
@@ -106,8 +64,8 @@ Project libraryProject(const fs::path& folder, int assets)
 void assetLibraryFrame(benchmark::State& state)
 {
     const int assets = static_cast<int>(state.range(0));
-    BenchFolder folder;
-    BenchGui gui;
+    BenchFolder folder("kavro-library-bench-");
+    BenchGui gui(ImVec2(1280.0f, 4000.0f));
     RuntimeServices services;
     services.clock = [] { return 0.0; };
     services.frameDelta = [] { return 1.0f / 60.0f; };

@@ -5,6 +5,8 @@
 #include "assets/asset_import.hpp"
 #include "assets/asset_scan.hpp"
 
+#include "bench_folder.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,28 +19,6 @@ namespace {
 
 using namespace kavro_engine;
 namespace fs = std::filesystem;
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::random_device device;
-        path_ = fs::temp_directory_path() / ("kavro-scan-bench-" + std::to_string(device()) + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void writeText(const fs::path& path, const std::string& text)
 {
@@ -74,7 +54,7 @@ std::vector<AssetRecord> writeProject(const fs::path& folder, int count)
 
 void BM_RescanAssets(benchmark::State& state)
 {
-    BenchFolder project;
+    BenchFolder project("kavro-scan-bench-");
     std::vector<AssetRecord> assets = writeProject(project.path(), static_cast<int>(state.range(0)));
     AssetScanState scanState;
     AssetScanReport report;
@@ -89,12 +69,12 @@ BENCHMARK(BM_RescanAssets)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportOnePictureRepeatedly(benchmark::State& state)
 {
-    BenchFolder outside;
+    BenchFolder outside("kavro-scan-bench-");
     const fs::path picture = outside.path() / "tree.png";
     writeText(picture, std::string(4096, 'p'));
     const std::vector<fs::path> paths(static_cast<size_t>(state.range(0)), picture);
     for (auto _ : state) {
-        BenchFolder project;
+        BenchFolder project("kavro-scan-bench-");
         const AssetImportResult result = importAssetFiles(project.path() / "project.kavro.json", paths);
         benchmark::DoNotOptimize(result.importedAssets.data());
     }

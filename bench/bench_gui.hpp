@@ -14,6 +14,8 @@ public:
         io.IniFilename = nullptr;
         io.DisplaySize = displaySize;
         io.DeltaTime = 1.0f / 60.0f;
+        // As the Vulkan back end does: dense rows pass 64k vertices in one draw list.
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;

@@ -4,6 +4,9 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "bench_folder.hpp"
+#include "bench_gui.hpp"
+
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -20,52 +23,6 @@ namespace fs = std::filesystem;
 constexpr int kTracks = 20;
 constexpr int kObjectRowProperties = 7; // tracks per object, so that every track's row is on screen
 constexpr float kWindowWidth = 1500.0f;
-
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::random_device device;
-        path_ = fs::temp_directory_path() / ("kavro-dopesheet-bench-" + std::to_string(device()) + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A GUI context of its own: built atlas, fixed display and step, no ini file.
-class BenchGui {
-public:
-    BenchGui()
-    {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600.0f, 2000.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        // As the Vulkan back end does: dense key rows pass 64k vertices in one draw list.
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~BenchGui() { ImGui::DestroyContext(context_); }
-    BenchGui(const BenchGui&) = delete;
-    BenchGui& operator=(const BenchGui&) = delete;
-
-private:
-    ImGuiContext* context_ = nullptr;
-};
 
 // Keys every 0.1 s over the scene's whole length, on 20 object tracks.
 Project keyedProject(int keysPerTrack, float seconds)
@@ -106,8 +63,8 @@ Project keyedProject(int keysPerTrack, float seconds)
 
 void dopesheetFrame(benchmark::State& state, int keysPerTrack, float seconds)
 {
-    BenchFolder folder;
-    BenchGui gui;
+    BenchFolder folder("kavro-dopesheet-bench-");
+    BenchGui gui(ImVec2(1600.0f, 2000.0f));
     RuntimeServices services;
     services.clock = [] { return 0.0; };
     services.frameDelta = [] { return 1.0f / 60.0f; };

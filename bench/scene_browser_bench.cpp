@@ -2,9 +2,11 @@
 // from definition and preset files, against 500 on mesh assets, whose labels are the objects'
 // names. Target: the text and procedural frame at most 2x the mesh frame.
 
+#include "document/project_normalization.hpp"
 #include "editor/core/runtime.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
+#include "bench_folder.hpp"
 #include "bench_gui.hpp"
 
 #include <benchmark/benchmark.h>
@@ -21,27 +23,6 @@ using namespace kavro_engine;
 namespace fs = std::filesystem;
 
 constexpr int kObjects = 500;
-
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::random_device device;
-        path_ = fs::temp_directory_path() / ("kavro-browser-bench-" + std::to_string(device()) + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Every object on its own asset. Procedural: text assets (caption from the "text" parameter) and,
 // every other one, trees made from a preset whose revision moved on (" [preset changed]").
@@ -94,7 +75,7 @@ Project browsedProject(const fs::path& folder, bool procedural)
 
 void sceneBrowserFrame(benchmark::State& state, bool procedural)
 {
-    BenchFolder folder;
+    BenchFolder folder("kavro-browser-bench-");
     BenchGui gui(ImVec2(1280.0f, 4000.0f));
     RuntimeServices services;
     services.clock = [] { return 0.0; };
