@@ -95,6 +95,15 @@ struct EditorUiState {
         return it->second;
     }
     // --- end of asset previews ---
+
+    // Curve editors and soundtrack strip.
+    // --- end of curve editors and soundtrack strip ---
+
+    // Procedural files and presets, Project Settings.
+    // --- end of procedural files and presets ---
+
+    // Procedural authoring panels.
+    // --- end of procedural authoring panels ---
 };
 
 } // namespace kavro_engine

@@ -526,6 +526,20 @@ private:
 public:
     // --- end of procedural workflow ---
 
+    // --- Curve editors and soundtrack strip (runtime_curve_editor.cpp, runtime_content_curve_editor.cpp,
+    //     runtime_audio_strip.cpp) ---
+    // --- end of curve editors and soundtrack strip ---
+
+    // --- Procedural files and presets: creating and forking assets, preset folders, derived caches
+    //     and exports (editor/authoring: runtime_procedural_assets.cpp, runtime_presets.cpp,
+    //     runtime_derived_caches.cpp; Project Settings: project_settings_window.cpp) ---
+    // --- end of procedural files and presets ---
+
+    // --- Procedural authoring panels: generator parameters, the Inspector's procedural sections,
+    //     the Preset Browser (generator_parameter_editor.cpp, inspector_procedural_sections.cpp,
+    //     preset_browser_panel.cpp) ---
+    // --- end of procedural authoring panels ---
+
     // --- Filled by the editor configuration, saving, previews and procedural workflow ---
     void loadEditorConfig();
     void rescanAssets();

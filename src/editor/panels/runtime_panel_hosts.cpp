@@ -27,11 +27,6 @@ constexpr ImVec4 kToggleActiveHovered(0.88f, 0.52f, 0.16f, 0.95f);
 constexpr ImVec4 kToggleInactive(0.18f, 0.20f, 0.24f, 1.0f);
 constexpr ImVec4 kToggleInactiveHovered(0.28f, 0.31f, 0.36f, 1.0f);
 
-void drawEmptyWindow(const char* name)
-{
-    ScopedWindow window(ImGui::Begin(name));
-}
-
 bool drawToggleIconButton(const char* id, bool active)
 {
     ImGui::PushStyleColor(ImGuiCol_Button, active ? kToggleActive : kToggleInactive);
@@ -261,12 +256,6 @@ void EditorApp::Runtime::drawAssetLibrary()
 
 // The Preset Browser panel draws its own window with its context; the default layout does not place it.
 void EditorApp::Runtime::drawPresetBrowser() {}
-
-// The Project Settings window's settings and cache tools fill this window.
-void EditorApp::Runtime::drawProjectSettings()
-{
-    drawEmptyWindow(kProjectSettingsWindow);
-}
 
 // The Inspector panel draws its window inside the Inspector's undo scope, so that one gesture is one undo step.
 void EditorApp::Runtime::drawInspector()
