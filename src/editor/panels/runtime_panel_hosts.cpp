@@ -99,6 +99,13 @@ void bindProceduralAuthoringSlots(EditorPanelContext& ctx, EditorApp::Runtime* r
     ctx.presetPreviewKey = [rt](const Path& preset) { return rt->presetKey(preset); };
 }
 
+// The slots of procedural files and presets: creating and forking assets, presets, exports.
+void bindProceduralFileSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    (void)ctx;
+    (void)rt;
+}
+
 // The slots of the windows that draw the scene (column ASV).
 void bindViewSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
 {
@@ -125,6 +132,7 @@ EditorPanelContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
     ctx.requestAssetRemoval = [rt](const std::string& assetId) { rt->requestAssetRemoval(assetId); };
     ctx.revealAssetInExplorer = [rt](const std::string& assetId) { rt->revealAssetInExplorer(assetId); };
     bindGenerationSlots(ctx, rt);
+    bindProceduralFileSlots(ctx, rt);
     ctx.beginDraftFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     return ctx;
 }
@@ -175,6 +183,7 @@ EditorPanelContext inspectorPanelContext(EditorApp::Runtime& runtime)
     ctx.resetSelectedObjectDrawOverride = [rt](DrawSettingField field) { rt->resetSelectedObjectDrawOverride(field); };
     bindGenerationSlots(ctx, rt);
     bindProceduralAuthoringSlots(ctx, rt);
+    bindProceduralFileSlots(ctx, rt);
     return ctx;
 }
 
