@@ -65,6 +65,4 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 }
 
 // Filled by the derived caches: meshes generated for definitions unsaved until now.
-void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
-
 } // namespace kavro_engine

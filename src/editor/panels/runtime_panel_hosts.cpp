@@ -102,8 +102,14 @@ void bindProceduralAuthoringSlots(EditorPanelContext& ctx, EditorApp::Runtime* r
 // The slots of procedural files and presets: creating and forking assets, presets, exports.
 void bindProceduralFileSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
 {
-    (void)ctx;
-    (void)rt;
+    ctx.createProceduralAsset = [rt](const char* generatorId) { rt->createProceduralAsset(generatorId); };
+    ctx.forkProceduralAsset = [rt](const std::string& assetId) { rt->forkProceduralAsset(assetId); };
+    ctx.createAssetFromDraft = [rt] { rt->createAssetFromDraft(); };
+    ctx.savePresetToUserLibrary = [rt](const std::string& assetId) { rt->saveProceduralPresetToAppData(assetId); };
+    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.importPreset = [rt](const std::filesystem::path& file) { rt->importProceduralPreset(file); };
+    ctx.exportProceduralObj = [rt](const std::string& assetId) { rt->exportProceduralObj(assetId); };
+    ctx.updateAssetFromPreset = [rt](const std::string& assetId) { rt->updateAssetFromPreset(assetId); };
 }
 
 // The slots of the windows that draw the scene (column ASV).
