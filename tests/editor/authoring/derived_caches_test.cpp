@@ -2,6 +2,7 @@
 
 #include "procedural_files_fixture.hpp"
 
+#include "document/project_normalization.hpp"
 #include "editor/authoring/procedural_files.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ TEST(DerivedCaches, ClearingPngPreviewsResetsThePreviewState)
 TEST(DerivedCaches, PendingMeshesAreWrittenInsideTheProjectOnly)
 {
     ProceduralFilesFixture fixture;
+    fixture.project() = createProject("Saved");
     fixture.addAsset("oak", "succeed");
     TempDir elsewhere;
     ProceduralAssetDefinition escaping = fixture.definition("succeed");

@@ -52,6 +52,7 @@ struct ProceduralFilesFixture : ProceduralFixture {
         ProceduralPresetDefinition preset;
         preset.id = generatorId + ":" + file.stem().stem().string();
         preset.generatorId = generatorId;
+        preset.generatorVersion = kScriptedVersion; // a matching version leaves new definitions uncached
         preset.displayName = displayName;
         preset.seed = 7;
         preset.revision = 3;

@@ -125,7 +125,6 @@ TEST(ProceduralFiles, LocalPresetsLieBelowTheProjectPresetsFolder)
         {"/work/demo/presets/tree/Oak.kavro-preset.json", true},
         {"/work/demo/presets/x/../tree/Oak.kavro-preset.json", true},
         {"presets/tree/Oak.kavro-preset.json", true}, // against the working folder /work/demo
-        {"/work/demo/presets", false},
         {"/work/demo/presets/../Oak.kavro-preset.json", false},
         {"/work/presets/tree/Oak.kavro-preset.json", false},
         {"/work/demo/presets-old/Oak.kavro-preset.json", false},

@@ -3,6 +3,8 @@
 
 #include "procedural_files_fixture.hpp"
 
+#include "document/project_normalization.hpp"
+
 #include <gtest/gtest.h>
 
 namespace kavro_engine {
@@ -155,6 +157,7 @@ TEST(RenameProceduralPreset, OutsideTheProjectOnlyWarns)
 TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
 {
     PresetCase fixture;
+    fixture.project() = createProject("Saved");
     const std::filesystem::path original =
         fixture.writePresetFile(fixture.projectPresets() / "Oak.kavro-preset.json", "Oak");
     fixture->importProceduralPreset(original); // an asset that uses the preset file itself
@@ -174,7 +177,7 @@ TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
     EXPECT_TRUE(fixture->hasProceduralDefinition(user));
     EXPECT_TRUE(fixture.logged("[info] Procedural preset renamed: " + target.string()));
 
-    ASSERT_TRUE(fixture->saveProject());
+    ASSERT_TRUE(fixture->saveProject()) << fixture->document.logLines.back();
     EXPECT_FALSE(std::filesystem::exists(original));
     const ProceduralPresetDefinition saved = ProceduralAssetSerializer::loadPreset(target);
     EXPECT_EQ(saved.displayName, "Big Pine");

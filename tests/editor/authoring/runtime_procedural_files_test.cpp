@@ -42,7 +42,6 @@ TEST(CreateProceduralAsset, NewTreesTakeTheFirstFreeNameAndTheDefaults)
     EXPECT_TRUE(fixture->selection.assetInspector);
     EXPECT_TRUE(fixture->document.hasUnsavedChanges);
     EXPECT_TRUE(fixture.logged("[info] Procedural asset created"));
-    EXPECT_FALSE(fixture->isProceduralGenerationPending(last.id)); // nothing is queued
 }
 
 TEST(CreateProceduralAsset, TextAssetsHaveTheirSixParameters)

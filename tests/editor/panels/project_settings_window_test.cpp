@@ -29,8 +29,13 @@ AssetRecord audioAsset(std::string id, std::string name, AssetKind kind)
 }
 
 struct SettingsCase : RuntimeFixture {
-    GuiHarness gui;
-    std::function<void()> draw = [this] { runtime->drawProjectSettings(); };
+    // Tall enough that no row is clipped: clipped items take no activation.
+    GuiHarness gui{test::GuiHarnessOptions{ImVec2(1280.0f, 4000.0f)}};
+    std::function<void()> draw = [this] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(1200.0f, 3900.0f));
+        runtime->drawProjectSettings();
+    };
 
     SettingsCase() { gui.frames(2, draw); }
 
