@@ -67,9 +67,9 @@ void curveEditorFrame(benchmark::State& state, int keys, float seconds)
     services.frameDelta = [] { return 1.0f / 60.0f; };
     services.setWindowShouldClose = [](bool) {};
     services.audioBackend = AudioBackend::Null;
-    auto runtime = std::make_unique<EditorApp::Runtime>(curveProject(keys, seconds),
-                                                        folder.path() / "project.kavro.json", kEditorMode,
-                                                        folder.path(), LaunchFlags{}, std::move(services));
+    auto runtime =
+        std::make_unique<EditorApp::Runtime>(curveProject(keys, seconds), folder.path() / "project.kavro.json",
+                                             kEditorMode, folder.path(), LaunchFlags{}, std::move(services));
     runtime->selectScene(0);
     runtime->selection.selectedTrackId = "track";
     runtime->selectKeyframe("track", 0, false, false); // the plot takes input only with a key selected
@@ -87,7 +87,8 @@ void curveEditorFrame(benchmark::State& state, int keys, float seconds)
     runtime->timeline.curveViewStartTick = middle;
     runtime->timeline.curveViewEndTick = middle + kViewTicks;
     frame();
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
 }
 
 void BM_CurveEditorFrame_100KeysOver10s(benchmark::State& state)

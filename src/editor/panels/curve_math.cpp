@@ -87,7 +87,8 @@ CurveBounds fitCurveKeys(std::span<const Keyframe> keys, std::size_t component, 
         if (index < keys.size()) take(keys[index]);
     }
     if (!any) {
-        for (const Keyframe& key : keys) take(key);
+        for (const Keyframe& key : keys)
+            take(key);
     }
     if (least == greatest) {
         least = least <= kCurveSingleKeyTickMargin ? 0 : least - kCurveSingleKeyTickMargin;
@@ -169,7 +170,8 @@ ContentCurveMapping contentCurveMapping(std::span<const Keyframe> keys, float sc
     const double duration = std::max(static_cast<double>(sceneDurationSeconds), kContentCurveMinimumSceneSeconds);
     m.endTick = std::max(truncTick(duration * kTicksPerSecond + 0.5), greatest);
     m.span = m.endTick < 2 ? 1.0 : static_cast<double>(m.endTick);
-    const float margin = std::max((hi - lo) * static_cast<float>(kCurveValueMarginFraction), kContentCurveMinimumMargin);
+    const float margin =
+        std::max((hi - lo) * static_cast<float>(kCurveValueMarginFraction), kContentCurveMinimumMargin);
     m.top = hi + margin;
     m.bottom = lo - margin;
     m.valueSpan = std::max(m.top - m.bottom, static_cast<float>(kCurveMinimumValueSpan));
@@ -244,8 +246,10 @@ float curveHandleSlope(std::span<const Keyframe> keys, std::size_t index, bool o
     const std::size_t neighbour = outSide ? std::min(index + 1, keys.size() - 1) : (index > 0 ? index - 1 : 0);
     const int64_t n = keys[neighbour].timeTick;
     int64_t t = 0;
-    if (outSide) t = mouseTick > n ? n : std::max(mouseTick, key.timeTick + 1);
-    else t = mouseTick > key.timeTick - 1 ? key.timeTick - 1 : std::max(mouseTick, n);
+    if (outSide)
+        t = mouseTick > n ? n : std::max(mouseTick, key.timeTick + 1);
+    else
+        t = mouseTick > key.timeTick - 1 ? key.timeTick - 1 : std::max(mouseTick, n);
     if (t == key.timeTick) t += outSide ? 1 : -1;
     const double dt = ticksAsSeconds(t - key.timeTick);
     const double slope =
@@ -256,8 +260,10 @@ float curveHandleSlope(std::span<const Keyframe> keys, std::size_t index, bool o
 void applyHandleSlope(Keyframe& key, std::size_t component, bool outSide, float slope)
 {
     (outSide ? key.outTangent : key.inTangent)[component] = slope;
-    if (key.tangentMode == kTangentModeAligned) (outSide ? key.inTangent : key.outTangent)[component] = slope;
-    else if (key.tangentMode == kTangentModeAuto) key.tangentMode = std::string(kTangentModeBroken);
+    if (key.tangentMode == kTangentModeAligned)
+        (outSide ? key.inTangent : key.outTangent)[component] = slope;
+    else if (key.tangentMode == kTangentModeAuto)
+        key.tangentMode = std::string(kTangentModeBroken);
 }
 
 int64_t curveDragDeltaTicks(float dx, float width, int64_t viewTicks)
@@ -297,16 +303,15 @@ float curveTimeScale(const CurveScaleFrame& frame, float dx, const CurveMapping&
 
 float curveValueScale(const CurveScaleFrame& frame, float dy, const CurveMapping& m)
 {
-    const double extent =
-        static_cast<double>(std::fabs(frame.valueHigh - frame.valueLow) / m.valueSpan * m.height);
+    const double extent = static_cast<double>(std::fabs(frame.valueHigh - frame.valueLow) / m.valueSpan * m.height);
     const double scale = 1.0 - static_cast<double>(dy) / std::max(extent, kCurveScaleMinimumPixels);
     return static_cast<float>(std::clamp(scale, kCurveMinimumScale, kCurveMaximumScale));
 }
 
 int64_t scaledCurveTick(const CurveScaleFrame& frame, int64_t startTick, float timeScale)
 {
-    return truncTick((static_cast<double>(startTick) - frame.tickMid) * static_cast<double>(timeScale) +
-                     frame.tickMid + 0.5);
+    return truncTick((static_cast<double>(startTick) - frame.tickMid) * static_cast<double>(timeScale) + frame.tickMid +
+                     0.5);
 }
 
 float scaledCurveValue(const CurveScaleFrame& frame, float startValue, float valueScale)

@@ -73,8 +73,8 @@ CurveTickRange frameCurrentView(int64_t startTick, int64_t endTick, float sceneT
 // The scene-content curve editor's mapping: the whole scene from tick 0, the keys' component 0
 // with a margin of max(15 %, 0.1).
 struct ContentCurveMapping {
-    int64_t endTick = 0;  // tEnd
-    double span = 1.0;    // tSpan
+    int64_t endTick = 0; // tEnd
+    double span = 1.0;   // tSpan
     float top = 0.0f;
     float bottom = 0.0f;
     float valueSpan = 0.001f;

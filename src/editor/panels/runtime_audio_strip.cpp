@@ -248,8 +248,10 @@ void EditorApp::Runtime::drawAudioVisualizer()
 
     drawBackground(*this, f);
     drawSecondTicks(f);
-    if (ui.timelineAudioView == 1) drawSpectrogram(audio, f);
-    else drawWaveform(audio, f);
+    if (ui.timelineAudioView == 1)
+        drawSpectrogram(audio, f);
+    else
+        drawWaveform(audio, f);
     drawPlayhead(*this, f);
 }
 

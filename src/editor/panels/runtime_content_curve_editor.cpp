@@ -79,8 +79,8 @@ void drawKeys(ContentCurveFrame& f)
     const std::vector<Keyframe>& keys = f.track->keyframes;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const ImVec2 point = keyPoint(f, keys[i]);
-        const bool hovered = f.hovered && std::fabs(f.mouse.x - point.x) < kCurveHitBox &&
-                             std::fabs(f.mouse.y - point.y) < kCurveHitBox;
+        const bool hovered =
+            f.hovered && std::fabs(f.mouse.x - point.x) < kCurveHitBox && std::fabs(f.mouse.y - point.y) < kCurveHitBox;
         if (hovered) f.hoveredKey = static_cast<int>(i);
         f.draw->AddCircleFilled(point, hovered ? kCurveKeyActiveRadius : kCurveKeyRadius,
                                 styleColor(hovered ? ImGuiCol_SliderGrabActive : ImGuiCol_Text));
@@ -117,7 +117,8 @@ void continueDrag(Runtime& rt, const ContentCurveFrame& f)
     }
     if (timeline.contentCurveKeyIndex >= keys.size()) return;
     if (!timeline.contentCurveUndoPushed) {
-        const float moved = std::fabs(f.mouse.x - timeline.curveDragStartX) + std::fabs(f.mouse.y - timeline.curveDragStartY);
+        const float moved =
+            std::fabs(f.mouse.x - timeline.curveDragStartX) + std::fabs(f.mouse.y - timeline.curveDragStartY);
         if (!(moved > kTimelineDragThreshold)) return;
         rt.pushUndoSnapshot();
         timeline.contentCurveUndoPushed = true;

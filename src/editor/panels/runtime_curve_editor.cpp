@@ -101,7 +101,8 @@ std::vector<std::size_t> selectedKeyIndices(const Runtime& rt, const TimelineTra
 
 void sortKeys(std::vector<Keyframe>& keys)
 {
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
 }
 
 // --- Header and fitting ---
@@ -208,14 +209,15 @@ void drawGrid(const CurveFrame& f)
     for (int i = 0; i <= 4; ++i) {
         const float y = m.originY + static_cast<float>(i) * m.height / 4.0f;
         f.draw->AddLine(ImVec2(m.originX, y), ImVec2(m.originX + m.width, y), line, 1.0f);
-        const double value = static_cast<double>(m.top) - static_cast<double>(i) * static_cast<double>(m.valueSpan) / 4.0;
+        const double value =
+            static_cast<double>(m.top) - static_cast<double>(i) * static_cast<double>(m.valueSpan) / 4.0;
         f.draw->AddText(ImVec2(m.originX + 5.0f, y + 3.0f), label, curveValueLabel(value).c_str());
     }
     for (int j = 0; j <= 4; ++j) {
         const float x = m.originX + static_cast<float>(j) * m.width / 4.0f;
         f.draw->AddLine(ImVec2(x, m.originY), ImVec2(x, m.originY + m.height), line, 1.0f);
-        const double tick =
-            static_cast<double>(m.start) + std::trunc(static_cast<double>(j) * static_cast<double>(m.end - m.start) / 4.0);
+        const double tick = static_cast<double>(m.start) +
+                            std::trunc(static_cast<double>(j) * static_cast<double>(m.end - m.start) / 4.0);
         f.draw->AddText(ImVec2(x + 4.0f, m.originY + m.height - 18.0f), label, curveTimeLabel(tick).c_str());
     }
 }
@@ -291,7 +293,8 @@ void drawKeys(const Runtime& rt, CurveFrame& f)
         if (hovered) f.hoveredKey = static_cast<int>(i);
         const bool selected = !hovered && rt.isKeyframeSelected(f.track->id, keys[i].timeTick);
         const float radius = hovered || selected ? kCurveKeyActiveRadius : kCurveKeyRadius;
-        f.draw->AddCircleFilled(point, radius, styleColor(hovered || selected ? ImGuiCol_SliderGrabActive : ImGuiCol_Text));
+        f.draw->AddCircleFilled(point, radius,
+                                styleColor(hovered || selected ? ImGuiCol_SliderGrabActive : ImGuiCol_Text));
     }
 }
 
@@ -437,8 +440,8 @@ void drawValueBox(Runtime& rt, CurveFrame& f)
     ImGui::PushID(kCurveValueBoxId);
     ScopedId id;
     ImGui::SetNextItemWidth(kCurveValueBoxWidth);
-    const bool enter = ImGui::InputText(kCurveValueBox, timeline.curveValueEditText,
-                                        sizeof timeline.curveValueEditText, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool enter = ImGui::InputText(kCurveValueBox, timeline.curveValueEditText, sizeof timeline.curveValueEditText,
+                                        ImGuiInputTextFlags_EnterReturnsTrue);
     const bool editedAndLeft = ImGui::IsItemDeactivatedAfterEdit();
     const bool left = ImGui::IsItemDeactivated();
     if (enter || editedAndLeft) {
@@ -590,7 +593,8 @@ void finishKeyDrag(Runtime& rt, CurveFrame& f)
         }
         sortKeys(f.track->keyframes);
         rt.selection.selectedKeyframes.clear();
-        for (const int64_t tick : ticks) rt.selectKeyframe(f.track->id, tick, true, false);
+        for (const int64_t tick : ticks)
+            rt.selectKeyframe(f.track->id, tick, true, false);
         rt.refreshEvaluation();
         rt.markProjectChanged(timeline.curveScaleMode ? kCurveSelectionScaled : kCurveSelectionMoved, true);
     }
@@ -657,7 +661,8 @@ void drawPlot(Runtime& rt, TimelineTrack& track)
                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar));
     if (!child.visible) return;
     const ImVec2 available = ImGui::GetContentRegionAvail();
-    const ImVec2 size(std::max(available.x, kCurveSurfaceMinimumWidth), std::max(available.y, kCurveSurfaceMinimumHeight));
+    const ImVec2 size(std::max(available.x, kCurveSurfaceMinimumWidth),
+                      std::max(available.y, kCurveSurfaceMinimumHeight));
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     // The value box is drawn over the surface later in the frame and must be able to take the mouse.
     ImGui::SetNextItemAllowOverlap();

@@ -67,8 +67,10 @@ struct CurveEditor {
     {
         f->selectScene(0);
         f->timeline.sync = false;
-        if (contentTrack) f->selection.selectedContentTrackId = "hand-position";
-        else f->selection.selectedTrackId = "pot-opacity";
+        if (contentTrack)
+            f->selection.selectedContentTrackId = "hand-position";
+        else
+            f->selection.selectedTrackId = "pot-opacity";
         gui.frames(2, draw);
     }
 
@@ -90,8 +92,8 @@ struct CurveEditor {
         }
         const TimelineState& t = f.runtime->timeline;
         const CurveMapping m = curveMapping(t.curveViewStartTick, t.curveViewEndTick, t.curveViewMin, t.curveViewMax,
-                                            plot->DC.CursorStartPos.x, plot->DC.CursorStartPos.y,
-                                            plot->ContentSize.x, plot->ContentSize.y);
+                                            plot->DC.CursorStartPos.x, plot->DC.CursorStartPos.y, plot->ContentSize.x,
+                                            plot->ContentSize.y);
         return ImVec2(curveX(m, tick), curveY(m, value));
     }
     // Where a key of the scene-content curve editor is drawn.
@@ -170,6 +172,34 @@ TEST(CurveEditor, PlotTakesNoInputWithoutASelectedKey)
     EXPECT_EQ(c.keys()[1].timeTick, 6000);
     EXPECT_TRUE(c.f->selection.selectedKeyframes.empty());
     EXPECT_EQ(c.f->timeline.curveContextKey, -1);
+}
+
+// The dopesheet above pans on its own flag and is drawn first in the frame; the curve's pan must
+// neither move it nor be swallowed by it.
+TEST(CurveEditor, MiddleDragPansTheCurveAloneInTimeAndValue)
+{
+    CurveEditor c;
+    c.f->selectKeyframe("pot-opacity", 0, false, false);
+    c.gui.frames(1, c.draw);
+    const TimelineState& t = c.f->timeline;
+    const float span = t.curveViewMax - t.curveViewMin;
+    const int64_t ticks = t.curveViewEndTick - t.curveViewStartTick;
+    const ImVec2 from = c.keyAt(3000, 0.5f);
+    c.gui.mouseMove(from);
+    c.gui.frames(1, c.draw);
+    c.gui.mouseDown(ImGuiMouseButton_Middle);
+    c.gui.frames(2, c.draw);
+    c.gui.mouseMove(ImVec2(from.x - 100.0f, from.y + 20.0f));
+    c.gui.frames(2, c.draw);
+    c.gui.mouseUp(ImGuiMouseButton_Middle);
+    c.gui.frames(2, c.draw);
+    EXPECT_GT(t.curveViewStartTick, 400); // 100 pixels of a 6600-tick view
+    EXPECT_EQ(t.curveViewEndTick - t.curveViewStartTick, ticks);
+    EXPECT_LT(t.curveViewMax, 1.15f - 0.05f); // dragged down: the values move down with the mouse
+    EXPECT_NEAR(t.curveViewMax - t.curveViewMin, span, 1e-5f);
+    EXPECT_EQ(t.scrollTick, 0);
+    EXPECT_FALSE(t.panning);
+    EXPECT_EQ(c.undoSteps(), 0u);
 }
 
 TEST(CurveEditor, DuplicateAddsAKeyOneFrameLaterButNeverOntoAnOccupiedTick)

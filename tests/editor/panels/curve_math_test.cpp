@@ -27,9 +27,9 @@ TEST(CurveMath, ComponentsOfProperties)
         int32_t count;
         const char* last;
     };
-    const Case cases[] = {{AnimatedProperty::Position, 3, "Z"},          {AnimatedProperty::Scale, 3, "Z"},
-                          {AnimatedProperty::VisualHoleSize, 2, "Y"},    {AnimatedProperty::VisualFiberColorB, 4, "A"},
-                          {AnimatedProperty::Opacity, 1, ""},            {AnimatedProperty::VisualHoleRotation, 1, ""}};
+    const Case cases[] = {{AnimatedProperty::Position, 3, "Z"},       {AnimatedProperty::Scale, 3, "Z"},
+                          {AnimatedProperty::VisualHoleSize, 2, "Y"}, {AnimatedProperty::VisualFiberColorB, 4, "A"},
+                          {AnimatedProperty::Opacity, 1, ""},         {AnimatedProperty::VisualHoleRotation, 1, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(curveComponentCount(c.property), c.count) << static_cast<int>(c.property);
         EXPECT_STREQ(curveComponentLabel(c.property, c.count - 1), c.last);
@@ -151,7 +151,7 @@ TEST(CurveMath, HandlesAndTheirSlope)
     EXPECT_FLOAT_EQ(out.value, 1.5f); // 0.25 s at 2 per second
 
     EXPECT_FLOAT_EQ(curveHandleSlope(keys, 1, true, 7500, 2.0f, 0), 4.0f);
-    EXPECT_FLOAT_EQ(curveHandleSlope(keys, 1, true, 30000, 2.0f, 0), 1.0f); // held at the next key
+    EXPECT_FLOAT_EQ(curveHandleSlope(keys, 1, true, 30000, 2.0f, 0), 1.0f);                    // held at the next key
     EXPECT_NEAR(curveHandleSlope(keys, 1, true, 6000, 1.0f + 1.0f / 6000.0f, 0), 1.0f, 1e-3f); // one tick out
     EXPECT_FLOAT_EQ(curveHandleSlope(keys, 1, false, 4500, 2.0f, 0), -4.0f);
 
@@ -220,7 +220,8 @@ TEST(CurveMath, SpectrogramCells)
         std::array<uint8_t, 4> rgba;
     };
     const Case cases[] = {{0.0f, {12, 28, 160, 225}}, {1.0f, {232, 198, 70, 225}}, {0.5f, {122, 113, 115, 225}}};
-    for (const Case& c : cases) EXPECT_EQ(spectrogramCellColor(c.level), c.rgba) << c.level;
+    for (const Case& c : cases)
+        EXPECT_EQ(spectrogramCellColor(c.level), c.rgba) << c.level;
     EXPECT_FALSE(spectrogramLevel(0.002f).has_value());
     ASSERT_TRUE(spectrogramLevel(0.003f).has_value());
     EXPECT_NEAR(*spectrogramLevel(0.5f), std::pow(0.5f, 0.72f), 1e-6f);
