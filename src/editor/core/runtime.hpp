@@ -528,6 +528,8 @@ public:
 
     // --- Curve editors and soundtrack strip (runtime_curve_editor.cpp, runtime_content_curve_editor.cpp,
     //     runtime_audio_strip.cpp) ---
+    // The content track's keys (at least one) against the whole scene; drawn by drawCurveEditor.
+    void drawSceneContentCurveEditor(Scene& scene, SceneContentTrack& track);
     // --- end of curve editors and soundtrack strip ---
 
     // --- Procedural files and presets: creating and forking assets, preset folders, derived caches

@@ -20,6 +20,13 @@ struct KeyDragEntry {
     int64_t startGlobalTick = 0;
 };
 
+// One key taking part in a curve editor key drag, as the drag began.
+struct CurveDragKey {
+    std::size_t keyIndex = 0; // in the track when the drag began
+    int64_t startTick = 0;
+    float startValue = 0.0f; // of the component shown
+};
+
 struct TimelineState {
     float sceneTime = 0.0f; // seconds local to the selected scene
     int64_t globalTick = 0; // playhead on the project timeline
@@ -48,6 +55,48 @@ struct TimelineState {
     int64_t clipDragStartTick = 0;
     int64_t clipDragDurationTicks = 0;
     float clipDragStartX = 0.0f;
+    // The keyframe curve editor: the component shown, its gestures, its fitted view and what it was
+    // fitted for, its fit requests, the value box, the key menu and the copied value.
+    int32_t curveComponent = 0;
+    bool curveKeyDragActive = false;
+    bool curveDragUndoPushed = false;
+    std::size_t curveDragKeyIndex = 0;
+    float curveDragStartX = 0.0f; // screen; also where a scene-content key press began
+    float curveDragStartY = 0.0f;
+    std::string curveTrackId;
+    int64_t curveViewStartTick = 0;
+    int64_t curveViewEndTick = 0;
+    int32_t curveViewComponent = -1;
+    float curveViewMin = 0.0f;
+    float curveViewMax = 1.0f;
+    bool curveViewValid = false;
+    bool curveFitXRequested = false;
+    bool curveFitYRequested = false;
+    bool curveFrameCurrentRequested = false;
+    bool curveFitSelectedRequested = false;
+    bool curveEditorInitialised = false;
+    std::string curveValueEditTrackId;
+    int32_t curveValueEditKey = -1;
+    char curveValueEditText[64] = {};
+    bool curveValueEditUndoPushed = false;
+    int32_t curveContextKey = -1;
+    float copiedCurveValue = 0.0f;
+    bool hasCopiedCurveValue = false;
+    bool curveHandleDragActive = false;
+    bool curveHandleOutSide = true;
+    bool curveScaleMode = false;
+    std::vector<CurveDragKey> curveDragKeys;
+    std::vector<int64_t> curveDragEndTicks; // scratch: the dragged keys' ticks when a drag ends
+    float panLastY = 0.0f;
+    // The curve editor's middle-button pan; the dopesheet's `panning` and `panLastX` would move the
+    // dopesheet along and leave the curve nothing to move by.
+    bool curvePanning = false;
+    float curvePanLastX = 0.0f;
+    // The scene-content curve editor: its key drag and the key of its value menu.
+    bool contentCurveDragActive = false;
+    bool contentCurveUndoPushed = false;
+    std::size_t contentCurveKeyIndex = 0;
+    bool contentCurveValueUndoPushed = false; // the value menu's one undo step is taken
     bool playing = false;
 };
 

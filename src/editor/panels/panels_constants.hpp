@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace kavro_engine {
@@ -374,5 +375,74 @@ inline constexpr const char* kWheelDirectionPrefix = "[info] Smart wheel directi
 inline constexpr const char* kWheelInverted = "inverted";
 inline constexpr const char* kWheelNormal = "normal";
 inline constexpr const char* kNumericFieldsHint = "Shift: fine  |  Alt: coarse  |  Ctrl: activate";
+
+// --- Curve editors and soundtrack strip ---
+inline constexpr int64_t kCurveSingleKeyTickMargin = 3000; // each side of a lone key
+inline constexpr double kCurveMinimumValueSpan = 0.001;
+inline constexpr double kCurveMaximumValueSpan = 1000000.0;
+inline constexpr double kCurveValueMarginFraction = 0.15;
+inline constexpr int64_t kCurveCurrentMinimumTicks = 3000;
+inline constexpr double kCurveMinimumViewTicks = 300.0;
+inline constexpr double kCurveMaximumViewTicks = 21600000.0;
+inline constexpr double kCurveZoomIn = 0.85; // view span per wheel notch up
+inline constexpr double kCurveZoomOut = 1.18;
+inline constexpr double kCurveMinimumHandleSeconds = 0.0001;
+inline constexpr double kCurveScaleMinimumPixels = 40.0;
+inline constexpr double kCurveMinimumScale = 0.1;
+inline constexpr double kCurveMaximumScale = 10.0;
+inline constexpr double kContentCurveMinimumSceneSeconds = 0.1;
+inline constexpr float kContentCurveMinimumMargin = 0.1f;
+inline constexpr float kCurvePlotHeight = 250.0f;
+inline constexpr float kCurveSurfaceMinimumWidth = 160.0f;
+inline constexpr float kCurveSurfaceMinimumHeight = 120.0f;
+inline constexpr float kContentCurveMinimumHeight = 180.0f;
+inline constexpr float kContentCurveSurfaceMinimumHeight = 140.0f;
+inline constexpr float kCurveComponentWidth = 28.0f;
+inline constexpr float kCurveHitBox = 8.0f; // strict, both axes
+inline constexpr float kCurveKeyRadius = 4.5f;
+inline constexpr float kCurveKeyActiveRadius = 6.0f;
+inline constexpr float kCurveHandleRadius = 4.0f;
+inline constexpr float kCurveHandleActiveRadius = 6.0f;
+inline constexpr float kCurveLineThickness = 2.0f;
+inline constexpr float kCurveValueBoxWidth = 104.0f;
+inline constexpr int kCurveValueBoxId = 1901;
+inline constexpr const char* kCurveEditorTitle = "Curve Editor";
+inline constexpr const char* kCurveEditorChild = "timeline_curve_editor";
+inline constexpr const char* kCurveSurface = "curve_surface";
+inline constexpr const char* kCurveKeyframeMenu = "curve_keyframe_context";
+inline constexpr const char* kCurveValueBox = "##curve_keyframe_value";
+inline constexpr const char* kCurveTooltipMouseHelp = "LMB drag: move | Ctrl: add/remove | Alt: scale selection";
+inline constexpr const char* kCurveTooltipWheelHelp = "RMB: keyframe menu | Wheel: X zoom | Ctrl+Wheel: Y zoom";
+inline constexpr const char* kCurveMenuInterpolations[] = {"linear", "constant", "smooth", "cubic"};
+inline constexpr const char* kCurveMenuTangentModes[] = {"auto", "aligned", "broken"};
+inline constexpr const char* kCurveKeyframeDuplicated = "Curve keyframe duplicated";
+inline constexpr const char* kCurveKeyframeValuePasted = "Curve keyframe value pasted";
+inline constexpr const char* kCurveTangentReset = "Curve tangent reset";
+inline constexpr const char* kCurveKeyframeValueChanged = "Curve keyframe value changed";
+inline constexpr const char* kCurveTangentChanged = "Curve tangent changed";
+inline constexpr const char* kCurveSelectionScaled = "Curve keyframe selection scaled";
+inline constexpr const char* kCurveSelectionMoved = "Curve keyframe selection moved";
+inline constexpr const char* kContentCurveChild = "scene_content_curve_editor";
+inline constexpr const char* kContentCurveSurface = "scene_content_curve_surface";
+inline constexpr const char* kContentCurveMenu = "scene_content_curve_context";
+inline constexpr const char* kContentCurveHelp = "LMB drag: move keyframe | RMB: edit value | wheel: zoom";
+inline constexpr const char* kContentCurveKeyMoved = "Scene content curve keyframe moved";
+inline constexpr const char* kContentCurveValueChanged = "Scene content curve value changed";
+inline constexpr const char* kSoundtrackTitle = "Soundtrack";
+inline constexpr const char* kNoSoundtrack = "No soundtrack selected";
+inline constexpr const char* kAudioStripChild = "timeline_audio_visualizer";
+inline constexpr const char* kAudioStripSurface = "timeline_audio_surface";
+inline constexpr const char* kAudioViewLabels[] = {"Waveform", "Spectrogram"};
+inline constexpr float kAudioStripHeight = 124.0f;
+inline constexpr float kAudioStripBandInset = 4.0f;
+inline constexpr float kWaveformAmplitude = 0.46f; // of the band height, each side of the centre
+inline constexpr float kSpectrogramGamma = 0.72f;
+inline constexpr float kSpectrogramThreshold = 0.015f;
+inline constexpr int kSpectrogramBands = 64;
+inline constexpr float kSpectrogramCellWidth = 1.2f;
+inline constexpr float kWaveformLineThickness = 1.5f;
+inline constexpr uint8_t kWaveformColor[4] = {45, 104, 135, 220};
+inline constexpr uint8_t kWaveformCentreColor[4] = {70, 125, 150, 90};
+// --- end of curve editors and soundtrack strip ---
 
 } // namespace kavro_engine

@@ -175,10 +175,4 @@ bool EditorApp::Runtime::hasCurveSelection() const
     return false;
 }
 
-// The soundtrack strip and the curve editors come with their own windows' code; until then the
-// Timeline calls these and they draw nothing.
-void EditorApp::Runtime::drawAudioVisualizer() {}
-
-void EditorApp::Runtime::drawCurveEditor() {}
-
 } // namespace kavro_engine

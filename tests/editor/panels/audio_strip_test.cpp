@@ -1,0 +1,147 @@
+// The Timeline's soundtrack strip with synthetic input: shown only without a curve selection,
+// disabled without a soundtrack, its view choice written to the editor configuration, and the
+// playhead scrub held inside the sequence.
+
+#include "editor/panels/timeline_panel.hpp"
+
+#include "editor/core/runtime_fixture.hpp"
+#include "panel_test_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace kavro_engine {
+namespace {
+
+using test::GuiHarness;
+using test::GuiHarnessOptions;
+using test::makeEntry;
+using test::makeObject;
+using test::makeScene;
+using test::RuntimeFixture;
+
+// Scene "a" of 4 s on the sequence, the object "pot" with one keyed opacity track.
+Project stripProject()
+{
+    Project project;
+    project.settings.fps = 30;
+    Scene scene = makeScene("a", 4.0f);
+    scene.objects.push_back(makeObject("pot", "Pot"));
+    TimelineTrack track;
+    track.id = "pot-opacity";
+    track.objectId = "pot";
+    track.property = AnimatedProperty::Opacity;
+    track.keyframes.resize(1);
+    scene.tracks.push_back(track);
+    project.scenes.push_back(scene);
+    project.sequence.push_back(makeEntry("a", 0, 24000));
+    return project;
+}
+
+struct Strip {
+    RuntimeFixture f{stripProject()};
+    GuiHarness gui{GuiHarnessOptions{ImVec2(1600.0f, 1000.0f)}};
+    std::function<void()> draw = [this] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(1500.0f, 900.0f));
+        f->drawTimeline();
+    };
+
+    Strip()
+    {
+        f->selectScene(0);
+        f->timeline.sync = false;
+        f->timeline.scrollTick = 0;
+        f->timeline.pixelsPerSecond = 100.0f;
+        gui.frames(2, draw);
+    }
+    // Ten seconds of silence: more than the sequence is long.
+    void loadSoundtrack()
+    {
+        AudioVisualization& audio = f->soundtrackVisualization;
+        audio.sampleRate = 100;
+        audio.samples.assign(1000, 0.0f);
+        audio.waveformMin.assign(100, -0.5f);
+        audio.waveformMax.assign(100, 0.5f);
+        gui.frames(2, draw);
+    }
+    static ImGuiWindow* child(std::string_view name)
+    {
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (window->Active && std::string_view(window->Name).find(name) != std::string_view::npos) return window;
+        }
+        return nullptr;
+    }
+    std::string text() { return test::capturedText(gui, draw); }
+    std::filesystem::path configFile() { return f.folder / "editor.config.json"; }
+};
+
+TEST(AudioStrip, WithoutASoundtrackIsDisabledAndTakesNoRoom)
+{
+    Strip s;
+    EXPECT_NE(s.text().find("No soundtrack selected"), std::string::npos);
+    EXPECT_EQ(Strip::child("timeline_audio_visualizer"), nullptr);
+    test::activateItem(s.gui, "Timeline", "Spectrogram", s.draw);
+    EXPECT_EQ(s.f->ui.timelineAudioView, 0);
+    const float tall = Strip::child("timeline_dopesheet")->Size.y;
+
+    s.loadSoundtrack();
+    EXPECT_EQ(s.text().find("No soundtrack selected"), std::string::npos);
+    ASSERT_NE(Strip::child("timeline_audio_visualizer"), nullptr);
+    EXPECT_FLOAT_EQ(Strip::child("timeline_dopesheet")->Size.y, tall - 160.0f);
+
+    // A selected curve takes the strip's place.
+    s.f->selection.selectedTrackId = "pot-opacity";
+    s.gui.frames(2, s.draw);
+    EXPECT_EQ(s.text().find("Soundtrack"), std::string::npos);
+    EXPECT_EQ(Strip::child("timeline_audio_visualizer"), nullptr);
+}
+
+TEST(AudioStrip, ViewChoiceIsWrittenOnlyWhenItChanges)
+{
+    Strip s;
+    s.loadSoundtrack();
+    test::activateItem(s.gui, "Timeline", "Waveform", s.draw);
+    EXPECT_FALSE(std::filesystem::exists(s.configFile()));
+
+    test::activateItem(s.gui, "Timeline", "Spectrogram", s.draw);
+    EXPECT_EQ(s.f->ui.timelineAudioView, 1);
+    std::ifstream in(s.configFile());
+    std::stringstream config;
+    config << in.rdbuf();
+    EXPECT_NE(config.str().find("\"timelineAudioView\": \"spectrogram\""), std::string::npos) << config.str();
+    s.gui.frames(2, s.draw); // the spectrogram of silence draws nothing and does not fail
+}
+
+TEST(AudioStrip, ScrubStopsAtTheSequenceEnd)
+{
+    Strip s;
+    s.loadSoundtrack();
+    s.f->selection.selectedKeyframes.push_back(SelectedKeyframe{"pot-opacity", 0});
+    const ImGuiWindow* strip = Strip::child("timeline_audio_visualizer");
+    ASSERT_NE(strip, nullptr);
+    const ImVec2 origin = strip->DC.CursorStartPos;
+    const float y = origin.y + 40.0f;
+    // 2 s into the strip.
+    s.gui.mouseMove(ImVec2(origin.x + 190.0f + 200.0f, y));
+    s.gui.frames(1, s.draw);
+    s.gui.mouseDown();
+    s.gui.frames(2, s.draw);
+    EXPECT_TRUE(s.f->timeline.audioScrubbing);
+    EXPECT_EQ(s.f->timeline.globalTick, 12000);
+    EXPECT_TRUE(s.f->selection.selectedKeyframes.empty());
+    // 8 s: past the 4 s sequence.
+    s.gui.mouseMove(ImVec2(origin.x + 190.0f + 800.0f, y));
+    s.gui.frames(2, s.draw);
+    EXPECT_EQ(s.f->timeline.globalTick, 24000);
+    s.gui.mouseUp();
+    s.gui.frames(2, s.draw);
+    EXPECT_FALSE(s.f->timeline.audioScrubbing);
+}
+
+} // namespace
+} // namespace kavro_engine
