@@ -5,6 +5,7 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panel_context.hpp"
+#include "editor/authoring/preset_browser_panel.hpp"
 #include "editor/panels/asset_library_panel.hpp"
 #include "editor/panels/icon_button.hpp"
 #include "editor/panels/inspector_widgets.hpp"
@@ -263,8 +264,11 @@ void EditorApp::Runtime::drawAssetLibrary()
     drawAssetLibraryPanel(ctx);
 }
 
-// The Preset Browser panel draws its own window with its context; the default layout does not place it.
-void EditorApp::Runtime::drawPresetBrowser() {}
+void EditorApp::Runtime::drawPresetBrowser()
+{
+    PresetBrowserContext ctx = presetBrowserContext(*this);
+    presetBrowserPanel.draw(ctx);
+}
 
 // The Inspector panel draws its window inside the Inspector's undo scope, so that one gesture is one undo step.
 void EditorApp::Runtime::drawInspector()
