@@ -81,6 +81,7 @@ inline constexpr const char* kCalibrateTooltip = "Place Tip, Back and Up in the 
 inline constexpr const char* kCloseCalibrationTooltip = "Close without discarding the fixed model-space points.";
 inline constexpr const char* kCalibrationInvalidText = "Tip/Back must differ; Up must be away from their axis.";
 
+<<<<<<< HEAD
 // ----- Preset Browser -----
 inline constexpr const char* kPresetHoverWindow = "Preset Preview##preset_hover_preview";
 inline constexpr const char* kPresetRenamePopup = "Rename Preset##preset_rename";
@@ -110,5 +111,69 @@ inline constexpr float kHoverPreviewMouseOffset = 12.0f;
 inline constexpr float kHoverPreviewInset = 2.0f;
 inline constexpr ImVec4 kPresetCardSelectedColor(0.22f, 0.30f, 0.25f, 1.0f);
 inline constexpr ImVec4 kPresetCardColor(0.14f, 0.15f, 0.18f, 1.0f);
+=======
+// ----- Procedural files, presets and derived caches -----
+inline constexpr const char* kProceduralAssetIdPrefix = "asset";
+inline constexpr const char* kTreeAssetName = "Tree";
+inline constexpr const char* kTextAssetName = "Text";
+inline constexpr const char* kProceduralAssetFolder = "procedural";      // below "assets"
+inline constexpr const char* kGeneratedExportFolder = "generated";       // below "assets"
+inline constexpr const char* kPresetsFolderName = "presets";
+inline constexpr const char* kUserApplicationFolderName = "KavroEngine";
+inline constexpr const char* kForkedFilePrefix = "procedural_";
+inline constexpr const char* kForkNameSuffix = " Fork";
+inline constexpr const char* kDraftAssetBaseSuffix = "_asset";
+inline constexpr const char* kPresetBaseSuffix = "_preset";
+inline constexpr const char* kPresetFallbackBase = "preset";
+inline constexpr const char* kObjFallbackBase = "procedural";
+inline constexpr const char* kObjExtension = ".obj";
+inline constexpr std::size_t kObjIdCharacters = 8;
+inline constexpr uint64_t kNewAssetSeed = 1;
+inline constexpr int kDraftCounterStart = 2;
+inline constexpr int kCopyCounterStart = 2;
+inline constexpr int kUserPresetCounterStart = 1;
+inline constexpr int kNewAssetCounterStart = 1;
+inline constexpr const char* kPreviewCacheFolders[3] = {"previews", "preset-previews", "draft-previews"};
+inline constexpr const char* kPngExtension = ".png";
+inline constexpr const char* kMeshCacheExtension = ".kavro-mesh";
+inline constexpr int kClearPngCaches = 0;
+inline constexpr int kClearMeshCaches = 1;
+
+inline constexpr const char* kProceduralAssetCreated = "Procedural asset created";
+inline constexpr const char* kProceduralAssetCreatedFromPreset = "Procedural asset created from preset";
+inline constexpr const char* kProceduralAssetForked = "Procedural asset forked";
+inline constexpr const char* kProceduralPresetCopied = "Procedural preset copied to project";
+inline constexpr const char* kProceduralPresetImported = "Procedural preset imported";
+inline constexpr const char* kProceduralPresetRenamed = "Procedural preset renamed";
+inline constexpr const char* kProceduralAssetUpdatedFromPreset = "Procedural asset updated from preset";
+
+inline constexpr const char* kCreateFailedPrefix = "[error] Procedural asset could not be created: ";
+inline constexpr const char* kDraftCreateFailedPrefix = "[error] Procedural asset creation failed: ";
+inline constexpr const char* kForkFailedPrefix = "[error] Procedural fork failed: ";
+inline constexpr const char* kCreatedFromPresetPrefix = "[info] Procedural asset created from preset: ";
+inline constexpr const char* kForkedPrefix = "[info] Procedural asset forked: ";
+inline constexpr const char* kPresetCopiedPrefix = "[info] Procedural preset copied to project: ";
+inline constexpr const char* kPresetImportedPrefix = "[info] Procedural preset imported: ";
+inline constexpr const char* kPresetRenamedPrefix = "[info] Procedural preset renamed: ";
+inline constexpr const char* kPresetSavedPrefix = "[info] Procedural preset saved: ";
+inline constexpr const char* kAssetUpdatedFromPresetPrefix = "[info] Procedural asset updated from preset: ";
+inline constexpr const char* kPresetCopyFailedPrefix = "[error] Procedural preset copy failed: ";
+inline constexpr const char* kPresetImportFailedPrefix = "[error] Procedural preset import failed: ";
+inline constexpr const char* kPresetRenameFailedPrefix = "[error] Procedural preset rename failed: ";
+inline constexpr const char* kPresetSaveFailedPrefix = "[error] Procedural preset save failed: ";
+inline constexpr const char* kPresetUpdateFailedPrefix = "[error] Procedural asset preset update failed: ";
+inline constexpr const char* kAppDataNotSet = "[error] Cannot save procedural preset: APPDATA is not set";
+inline constexpr const char* kRenameNotLocalWarning = "[warning] Only project-local procedural presets can be renamed";
+inline constexpr const char* kPresetGeneratorEmpty = "preset generatorId is empty";
+inline constexpr const char* kPresetNameEmpty = "preset display name is empty";
+inline constexpr const char* kPresetNameTaken = "a preset with this name already exists";
+inline constexpr const char* kPngCachesCleared = "[info] PNG preview caches cleared";
+inline constexpr const char* kMeshCachesClearFailedPrefix = "[error] Cannot clear procedural mesh caches: ";
+inline constexpr const char* kMeshCachesCleared = "[info] Procedural mesh caches cleared; regeneration started";
+inline constexpr const char* kObjNotReadyPrefix = "[error] Cannot export procedural OBJ before generation is ready: ";
+inline constexpr const char* kObjExportFailedPrefix = "[error] Procedural OBJ export failed: ";
+inline constexpr const char* kObjExportedPrefix = "[info] Procedural OBJ exported: ";
+inline constexpr const char* kPendingMeshOutsidePrefix = "[error] Procedural mesh cache not written: ";
+>>>>>>> issue-39
 
 } // namespace kavro_engine

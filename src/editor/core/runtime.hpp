@@ -534,6 +534,27 @@ public:
     // --- Procedural files and presets: creating and forking assets, preset folders, derived caches
     //     and exports (editor/authoring: runtime_procedural_assets.cpp, runtime_presets.cpp,
     //     runtime_derived_caches.cpp; Project Settings: project_settings_window.cpp) ---
+    // New assets: a generator's defaults, the open draft, a copy of an asset under a new id. Each
+    // writes its definition file, appends and selects the record and marks the project changed.
+    void createProceduralAsset(const char* generatorId);
+    void createAssetFromDraft();
+    void forkProceduralAsset(const std::string& assetId);
+    // Preset files: listing (never throws), the project-local test, copying, importing, renaming
+    // (the new path, empty on failure), saving an asset as a user preset, and updating an asset
+    // from its preset. Failures become log lines.
+    std::vector<std::filesystem::path> scanProceduralPresets(const std::string& generatorId);
+    bool isProjectLocalPreset(const std::filesystem::path& presetPath);
+    void copyPresetToProject(const std::filesystem::path& presetPath);
+    void importProceduralPreset(const std::filesystem::path& file);
+    std::filesystem::path renameProceduralPreset(const std::filesystem::path& presetPath, const std::string& newName);
+    void saveProceduralPresetToAppData(const std::string& assetId);
+    void updateAssetFromPreset(const std::string& assetId);
+    // Derived caches: counted every frame, cleared by kind (0 PNG previews, else mesh caches), and the
+    // cached mesh exported as OBJ. writePendingProceduralMeshCaches is declared with the save above.
+    // The statistics name their type with `struct`: editor/authoring/procedural_files.hpp defines it.
+    struct CacheStatistics collectCacheStatistics() const;
+    void clearDerivedCaches(int kind);
+    void exportProceduralObj(const std::string& assetId);
     // --- end of procedural files and presets ---
 
     // --- Procedural authoring panels: generator parameters, the Inspector's procedural sections,

@@ -64,7 +64,4 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
     appendLog(std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
 }
 
-// Filled by the derived caches: meshes generated for definitions unsaved until now.
-void EditorApp::Runtime::writePendingProceduralMeshCaches() {}
-
 } // namespace kavro_engine

@@ -317,6 +317,65 @@ inline constexpr SceneColorPreset kSceneColorPresets[] = {
     {"Gold", "#a9853d", {0.663f, 0.522f, 0.239f, 1.0f}},
 };
 
+// ----- Project Settings window -----
+inline constexpr const char* kProjectNameFormat = "Project: %s";
+inline constexpr const char* kRenderingSeparator = "Rendering";
+inline constexpr const char* kRenderingTable = "project_settings_rendering";
+inline constexpr const char* kParameterColumn = "Parameter";
+inline constexpr const char* kValueColumn = "Value";
+inline constexpr const char* kMsaaRowLabel = "MSAA";
+inline constexpr const char* kMsaaCombo = "##ProjectSettingsMSAA";
+inline constexpr const char* kMsaaModeNames[4] = {"None", "4x", "8x", "16x"};
+inline constexpr const char* kMsaaSettingChanged = "MSAA setting changed";
+inline constexpr const char* kMsaaAfterFrameLog = "[info] MSAA mode will be changed after the current frame";
+inline constexpr const char* kMsaaHint = "Used by the Vulkan viewport and playback.";
+inline constexpr const char* kGlobalDrawSettingsChanged = "Global draw settings changed";
+inline constexpr const char* kDerivedCachesSeparator = "Derived caches";
+inline constexpr const char* kCacheOptionsTable = "project_settings_cache_options";
+inline constexpr const char* kActionColumn = "Action";
+inline constexpr const char* kStatisticsColumn = "Statistics";
+inline constexpr const char* kClearPngButton = "Clear png preview caches##project_settings_clear_png";
+inline constexpr const char* kClearMeshButton = "Clear procedural mesh caches##project_settings_clear_mesh";
+inline constexpr const char* kPngFilesFormat = "PNG preview files: %zu";
+inline constexpr const char* kMeshFilesFormat = "Procedural mesh files: %zu";
+inline constexpr const char* kPreviewOptionsTable = "project_settings_preview_options";
+inline constexpr const char* kPreviewEdgesRowLabel = "Use edges in previews";
+inline constexpr const char* kPreviewEdgesCheckbox = "##ProjectSettingsPreviewEdges";
+inline constexpr const char* kPreviewEdgeSettingChanged = "Preview edge setting changed";
+inline constexpr const char* kCachesHint = "Caches are derived data and are regenerated when needed.";
+inline constexpr const char* kSoundtrackSeparator = "Global soundtrack";
+inline constexpr const char* kNoSoundtrackSelected = "No soundtrack selected";
+inline constexpr const char* kAudioTable = "project_settings_audio";
+inline constexpr const char* kSoundtrackRowLabel = "Soundtrack";
+inline constexpr const char* kSoundtrackCombo = "##ProjectSettingsSoundtrack";
+inline constexpr const char* kNoSoundtrackItem = "No soundtrack";
+inline constexpr const char* kGlobalSoundtrackCleared = "Global soundtrack cleared";
+inline constexpr const char* kGlobalSoundtrackSelected = "Global soundtrack selected";
+inline constexpr const char* kSoundtrackSourceFormat = "Source: %s";
+inline constexpr const char* kAudioOptionsTable = "project_settings_audio_options";
+inline constexpr const char* kSoundtrackEnabledRowLabel = "Enabled";
+inline constexpr const char* kSoundtrackEnabledCheckbox = "##ProjectSettingsAudioEnabled";
+inline constexpr const char* kSoundtrackVisibilityChanged = "Global soundtrack visibility changed";
+inline constexpr const char* kSoundtrackVolumeRowLabel = "Volume";
+inline constexpr const char* kSoundtrackVolumeSlider = "##ProjectSettingsVolume";
+inline constexpr const char* kSoundtrackVolumeFormat = "%.2f";
+inline constexpr const char* kSoundtrackVolumeChanged = "Global soundtrack volume changed";
+inline constexpr const char* kClearSoundtrackButton = "Clear soundtrack";
+inline constexpr const char* kImportSoundtrackHint = "Import a WAV or MP3 in Asset Library, then select it here.";
+inline constexpr const char* kNumericFieldsSeparator = "Inspector numeric fields";
+inline constexpr const char* kNumericOptionsTable = "project_settings_numeric_options";
+inline constexpr const char* kWheelCtrlRowLabel = "Mouse wheel needs Ctrl";
+inline constexpr const char* kWheelCtrlCheckbox = "##ProjectSettingsWheelCtrl";
+inline constexpr const char* kWheelInvertRowLabel = "Invert mouse wheel";
+inline constexpr const char* kWheelInvertCheckbox = "##ProjectSettingsWheelInvert";
+inline constexpr const char* kWheelSafetyPrefix = "[info] Smart wheel safety: ";
+inline constexpr const char* kWheelCtrlRequired = "Ctrl required";
+inline constexpr const char* kWheelAlwaysActive = "always active on hover";
+inline constexpr const char* kWheelDirectionPrefix = "[info] Smart wheel direction: ";
+inline constexpr const char* kWheelInverted = "inverted";
+inline constexpr const char* kWheelNormal = "normal";
+inline constexpr const char* kNumericFieldsHint = "Shift: fine  |  Alt: coarse  |  Ctrl: activate";
+
 // ----- Procedural authoring panels: generator parameters, the Inspector's procedural sections -----
 inline constexpr const char* kArbaroKey = "arbaro";
 inline constexpr const char* kLevelParamsKey = "levelParams";

@@ -103,8 +103,14 @@ void bindProceduralAuthoringSlots(EditorPanelContext& ctx, EditorApp::Runtime* r
 // The slots of procedural files and presets: creating and forking assets, presets, exports.
 void bindProceduralFileSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
 {
-    (void)ctx;
-    (void)rt;
+    ctx.createProceduralAsset = [rt](const char* generatorId) { rt->createProceduralAsset(generatorId); };
+    ctx.forkProceduralAsset = [rt](const std::string& assetId) { rt->forkProceduralAsset(assetId); };
+    ctx.createAssetFromDraft = [rt] { rt->createAssetFromDraft(); };
+    ctx.savePresetToUserLibrary = [rt](const std::string& assetId) { rt->saveProceduralPresetToAppData(assetId); };
+    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.importPreset = [rt](const std::filesystem::path& file) { rt->importProceduralPreset(file); };
+    ctx.exportProceduralObj = [rt](const std::string& assetId) { rt->exportProceduralObj(assetId); };
+    ctx.updateAssetFromPreset = [rt](const std::string& assetId) { rt->updateAssetFromPreset(assetId); };
 }
 
 // The slots of the windows that draw the scene (column ASV).
@@ -243,6 +249,12 @@ PresetBrowserContext presetBrowserContext(EditorApp::Runtime& runtime)
     ctx.createAssetFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     ctx.presetActivated = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     ctx.presetPreviewTexture = [rt](const std::filesystem::path& preset) { return rt->presetPreviewTexture(preset); };
+    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.copyPresetToProject = [rt](const std::filesystem::path& preset) { rt->copyPresetToProject(preset); };
+    ctx.isProjectLocalPreset = [rt](const std::filesystem::path& preset) { return rt->isProjectLocalPreset(preset); };
+    ctx.renamePreset = [rt](const std::filesystem::path& preset, const std::string& newDisplayName) {
+        return rt->renameProceduralPreset(preset, newDisplayName);
+    };
     return ctx;
 }
 
