@@ -75,7 +75,8 @@ void presetBrowserFrame(benchmark::State& state, int presetCount)
     };
     frame(); // a new window shows from its second frame
     frame();
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * presetCount);
 }
 

@@ -173,8 +173,8 @@ void PresetBrowserPanel::drawGeneratorCards(PresetBrowserContext& ctx)
 void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
 {
     const std::vector<ProceduralGeneratorDescriptor> descriptors = ctx.generators->list();
-    const auto descriptor = std::find_if(descriptors.begin(), descriptors.end(),
-                                         [&](const auto& d) { return d.id == selectedGenerator; });
+    const auto descriptor =
+        std::find_if(descriptors.begin(), descriptors.end(), [&](const auto& d) { return d.id == selectedGenerator; });
     if (descriptor == descriptors.end()) {
         selectedGenerator.clear();
         selectedPreset.clear();
@@ -197,8 +197,7 @@ void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
 
     const PresetCardLayout layout = presetCardLayout(ImGui::GetContentRegionAvail().x, ctx.iconSize);
     std::optional<Path> hovered;
-    if (ImGui::BeginTable("preset_cards", layout.columns,
-                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_PadOuterX)) {
+    if (ImGui::BeginTable("preset_cards", layout.columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_PadOuterX)) {
         for (const Path& preset : presets) {
             ImGui::TableNextColumn();
             ImGui::PushID(pathToUtf8(preset).c_str());
@@ -291,11 +290,10 @@ void PresetBrowserPanel::drawHoverPreview(PresetBrowserContext& ctx, const Path&
 
     ImGui::SetNextWindowPos(ImVec2(rect->x, rect->y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(rect->width, rect->height), ImGuiCond_Always);
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoMouseInputs | ImGuiWindowFlags_NoFocusOnAppearing |
-                                       ImGuiWindowFlags_NoNav;
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoMouseInputs | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
     ScopedWindow window(ImGui::Begin(kPresetHoverWindow, nullptr, flags));
     if (!window.visible) return;
     const std::string title = preview.displayName.empty() ? pathToUtf8(preset.stem().stem()) : preview.displayName;

@@ -86,8 +86,7 @@ constexpr TreeShapeOption kShapeOptions[] = {
     {"tend_flame", "Tend flame"},
 };
 
-constexpr const char* kRandomShapes[] = {"conical", "spherical", "hemispherical", "cylindrical",
-                                         "tapered_cylindrical"};
+constexpr const char* kRandomShapes[] = {"conical", "spherical", "hemispherical", "cylindrical", "tapered_cylindrical"};
 constexpr const char* kRandomLeafDistributions[] = {"spherical", "hemispherical", "cylindrical", "flame"};
 
 constexpr TreeRandomiseEntry kRandomise[] = {
@@ -137,11 +136,11 @@ constexpr TreeRandomiseEntry kRandomise[] = {
 };
 
 constexpr const char* kImportedGeneralKeys[] = {
-    "Shape",    "Levels",     "Scale",      "ScaleV",      "BaseSize",     "Ratio",       "RatioPower",
-    "Lobes",    "LobeDepth",  "Flare",      "Leaves",      "LeafScale",    "LeafScaleX",  "LeafStemLen",
+    "Shape",        "Levels",      "Scale",    "ScaleV",      "BaseSize",  "Ratio",      "RatioPower",
+    "Lobes",        "LobeDepth",   "Flare",    "Leaves",      "LeafScale", "LeafScaleX", "LeafStemLen",
     "AttractionUp", "LeafQuality", "LeafBend", "LeafDistrib", "Smooth"};
-constexpr const char* kImportedPruningKeys[] = {"PruneRatio",    "PruneWidth",     "PruneWidthPeak", "PrunePowerLow",
-                                                "PrunePowerHigh", "0Scale",        "0ScaleV",        "0BaseSplits"};
+constexpr const char* kImportedPruningKeys[] = {"PruneRatio",     "PruneWidth", "PruneWidthPeak", "PrunePowerLow",
+                                                "PrunePowerHigh", "0Scale",     "0ScaleV",        "0BaseSplits"};
 
 struct TextRow {
     const char* label;
@@ -285,11 +284,13 @@ bool drawSimplifiedTree(const RowLayout& layout, json& parameters)
         if (row.heading) ImGui::SeparatorText(row.heading);
         switch (row.kind) {
         case TreeRowKind::Int:
-            changed |= intRow(layout, parameters, row.label, row.key, static_cast<int>(row.min),
-                              static_cast<int>(row.max));
+            changed |=
+                intRow(layout, parameters, row.label, row.key, static_cast<int>(row.min), static_cast<int>(row.max));
             break;
         case TreeRowKind::Float: changed |= floatRow(layout, parameters, row.label, row.key, row.min, row.max); break;
-        case TreeRowKind::Option: changed |= optionRow(layout, parameters, row.label, row.key, row.defaultOption); break;
+        case TreeRowKind::Option:
+            changed |= optionRow(layout, parameters, row.label, row.key, row.defaultOption);
+            break;
         }
     }
     return changed;
@@ -316,8 +317,8 @@ bool importedNumberRow(const RowLayout& layout, json& value, const std::string& 
         return changed;
     }
     float shown = importedFloat(value);
-    bool changed = ImGui::DragFloat(id.c_str(), &shown, kFloatDragSpeed, kImportedNumberMin, kImportedNumberMax,
-                                    "%.4f");
+    bool changed =
+        ImGui::DragFloat(id.c_str(), &shown, kFloatDragSpeed, kImportedNumberMin, kImportedNumberMax, "%.4f");
     if (changed) value = static_cast<double>(shown);
     if (layout.allowRandomise && layout.die(id + "_randomise")) {
         const auto [a, b] = importedFloatDieRange(shown);
@@ -415,18 +416,34 @@ bool drawText(const RowLayout& layout, json& parameters)
         parameters[kTextKey] = std::string(buffer.c_str());
         changed = true;
     }
-    for (const TextRow& row : kTextRows) changed |= floatRow(layout, parameters, row.label, row.key, row.min, row.max);
+    for (const TextRow& row : kTextRows)
+        changed |= floatRow(layout, parameters, row.label, row.key, row.min, row.max);
     ImGui::TextDisabled("%s", kTextGlyphSourceText);
     return changed;
 }
 
 } // namespace
 
-std::span<const TreeParameterRow> simplifiedTreeRows() { return kTreeRows; }
-std::span<const TreeShapeOption> treeShapeOptions() { return kShapeOptions; }
-std::span<const TreeRandomiseEntry> treeRandomiseTable() { return kRandomise; }
-std::span<const char* const> importedGeneralKeys() { return kImportedGeneralKeys; }
-std::span<const char* const> importedPruningKeys() { return kImportedPruningKeys; }
+std::span<const TreeParameterRow> simplifiedTreeRows()
+{
+    return kTreeRows;
+}
+std::span<const TreeShapeOption> treeShapeOptions()
+{
+    return kShapeOptions;
+}
+std::span<const TreeRandomiseEntry> treeRandomiseTable()
+{
+    return kRandomise;
+}
+std::span<const char* const> importedGeneralKeys()
+{
+    return kImportedGeneralKeys;
+}
+std::span<const char* const> importedPruningKeys()
+{
+    return kImportedPruningKeys;
+}
 
 const char* treeShapePreview(const std::string& current, const char* defaultKey)
 {

@@ -44,11 +44,11 @@ struct TreeRandomiseEntry {
     std::span<const char* const> choices;
 };
 
-std::span<const TreeParameterRow> simplifiedTreeRows();             // 43 rows in drawing order
-std::span<const TreeShapeOption> treeShapeOptions();                // the 8 options of both option rows
-std::span<const TreeRandomiseEntry> treeRandomiseTable();           // 43 entries
-std::span<const char* const> importedGeneralKeys();                 // Arbaro's general numbers, in order
-std::span<const char* const> importedPruningKeys();                 // pruning and trunk numbers
+std::span<const TreeParameterRow> simplifiedTreeRows();   // 43 rows in drawing order
+std::span<const TreeShapeOption> treeShapeOptions();      // the 8 options of both option rows
+std::span<const TreeRandomiseEntry> treeRandomiseTable(); // 43 entries
+std::span<const char* const> importedGeneralKeys();       // Arbaro's general numbers, in order
+std::span<const char* const> importedPruningKeys();       // pruning and trunk numbers
 
 // The combo's preview: the label of the option whose key is current, else the default key itself.
 const char* treeShapePreview(const std::string& current, const char* defaultKey);

@@ -160,8 +160,7 @@ void drawGenerationState(EditorPanelContext& ctx, const AssetRecord& asset,
 bool drawSourcePreset(EditorPanelContext& ctx, const AssetRecord& asset, const ProceduralAssetDefinition& definition)
 {
     if (definition.preset.id.empty() || definition.preset.path.empty()) return false;
-    const Path presetPath =
-        (ctx.runtime->projectDirectory() / asset.source).parent_path() / definition.preset.path;
+    const Path presetPath = (ctx.runtime->projectDirectory() / asset.source).parent_path() / definition.preset.path;
     ProceduralPresetDefinition preset;
     try {
         preset = ctx.runtime->preset(presetPath);

@@ -12,7 +12,7 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr double kSweepSeconds = 1.2;  // one pass of the segment
+constexpr double kSweepSeconds = 1.2;    // one pass of the segment
 constexpr float kSegmentFraction = 0.3f; // of the bar's width
 
 } // namespace

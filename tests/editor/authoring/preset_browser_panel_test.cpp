@@ -31,7 +31,8 @@ TEST(PresetBrowserLayout, CardSizeAndColumnsFollowTheWidthAndIconSize)
         float card;
         int columns;
     };
-    const Case cases[] = {{300, 200, 96, 2}, {900, 300, 240, 3}, {0, 50, 96, 1}, {600, 150, 150, 3}, {2000, 240, 240, 7}};
+    const Case cases[] = {
+        {300, 200, 96, 2}, {900, 300, 240, 3}, {0, 50, 96, 1}, {600, 150, 150, 3}, {2000, 240, 240, 7}};
     for (const Case& c : cases) {
         const PresetCardLayout layout = presetCardLayout(c.avail, c.icon);
         EXPECT_FLOAT_EQ(layout.card, c.card) << c.avail << " " << c.icon;
@@ -51,7 +52,8 @@ TEST(PresetBrowserLayout, LabelPrefersTheDisplayNameThenTheFileName)
                           {"Old oak", "presets/tree/Oak.kavro-preset.json", "Old oak"},
                           {"", "presets/tree/Weeping.willow.kavro-preset.json", "Weeping.willow"},
                           {"", "presets/tree/B\xC3\xA4ume.kavro-preset.json", "B\xC3\xA4ume"}};
-    for (const Case& c : cases) EXPECT_EQ(presetLabel(c.displayName, Path(c.path)), c.label) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(presetLabel(c.displayName, Path(c.path)), c.label) << c.path;
 }
 
 TEST(PresetBrowserLayout, HoverPreviewStaysInsideTheWindowAndLeftOfTheViewport)
@@ -140,7 +142,8 @@ struct BrowserFixture {
         gui.frame([&] {
             if (ImGuiWindow* found = ImGui::FindWindowByName(window)) {
                 ImGuiID id = found->ID;
-                for (const char* part : path) id = ImHashStr(part, 0, id);
+                for (const char* part : path)
+                    id = ImHashStr(part, 0, id);
                 ImGui::ActivateItemByID(id);
             }
             draw();

@@ -41,7 +41,8 @@ struct EditorFixture {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
             ImGui::SetNextWindowSize(ImVec2(780.0f, 2990.0f));
             ImGui::Begin(kWindow);
-            lastResult = drawGeneratorParameters(generatorId, parameters, kScope, true, [this] { ++beforeChangeCalls; });
+            lastResult =
+                drawGeneratorParameters(generatorId, parameters, kScope, true, [this] { ++beforeChangeCalls; });
             if (lastResult) ++changedFrames;
             ImGui::End();
         };
@@ -82,18 +83,21 @@ struct EditorFixture {
 TEST(GeneratorParameterTables, RandomiseStaysInsideEveryRowAndCoversTheSameKeys)
 {
     std::map<std::string, TreeParameterRow> rows;
-    for (const TreeParameterRow& row : simplifiedTreeRows()) rows.emplace(row.key, row);
+    for (const TreeParameterRow& row : simplifiedTreeRows())
+        rows.emplace(row.key, row);
     ASSERT_EQ(rows.size(), 43u);
     ASSERT_EQ(treeRandomiseTable().size(), 43u);
     std::set<std::string> shapeKeys;
-    for (const TreeShapeOption& option : treeShapeOptions()) shapeKeys.insert(option.key);
+    for (const TreeShapeOption& option : treeShapeOptions())
+        shapeKeys.insert(option.key);
     EXPECT_EQ(shapeKeys.size(), 8u);
     for (const TreeRandomiseEntry& entry : treeRandomiseTable()) {
         const auto row = rows.find(entry.key);
         ASSERT_NE(row, rows.end()) << entry.key;
         EXPECT_EQ(row->second.kind, entry.kind) << entry.key;
         if (entry.kind == TreeRowKind::Option) {
-            for (const char* choice : entry.choices) EXPECT_TRUE(shapeKeys.contains(choice)) << choice;
+            for (const char* choice : entry.choices)
+                EXPECT_TRUE(shapeKeys.contains(choice)) << choice;
             continue;
         }
         EXPECT_GE(entry.min, row->second.min) << entry.key;
@@ -116,7 +120,8 @@ TEST(GeneratorParameterTables, ImportedDiceStayNearTheValue)
         float lo;
         float hi;
     };
-    const Case cases[] = {{0.0f, -0.1f, 0.1f}, {8.0f, 6.0f, 10.0f}, {-2.0f, -2.5f, -1.5f}, {99999.0f, 74999.25f, 100000.0f}};
+    const Case cases[] = {
+        {0.0f, -0.1f, 0.1f}, {8.0f, 6.0f, 10.0f}, {-2.0f, -2.5f, -1.5f}, {99999.0f, 74999.25f, 100000.0f}};
     for (const Case& c : cases) {
         const auto [lo, hi] = importedFloatDieRange(c.value);
         EXPECT_FLOAT_EQ(lo, c.lo) << c.value;
@@ -247,7 +252,8 @@ TEST(GeneratorParameterEditor, LongTextIsCutAtAWholeSequenceAndWrittenBackValid)
     EditorFixture t;
     t.generatorId = "text";
     std::string text;
-    for (int i = 0; i < 2500; ++i) text += "\xC3\xA9"; // 5,000 bytes of two-byte sequences
+    for (int i = 0; i < 2500; ++i)
+        text += "\xC3\xA9"; // 5,000 bytes of two-byte sequences
     t.parameters["text"] = text;
     t.gui.frames(1, t.draw);
     EXPECT_EQ(t.parameters["text"], text); // shown cut, stored unchanged until edited
