@@ -191,18 +191,36 @@ void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
     ImGui::TextDisabled("Select a preset");
 
     std::vector<Path> presets = ctx.listPresets ? ctx.listPresets(selectedGenerator) : std::vector<Path>{};
-    std::sort(presets.begin(), presets.end());
+    if (!std::is_sorted(presets.begin(), presets.end())) std::sort(presets.begin(), presets.end());
     if (!selectedPreset.empty() && std::find(presets.begin(), presets.end(), selectedPreset) == presets.end())
         selectedPreset.clear();
 
     const PresetCardLayout layout = presetCardLayout(ImGui::GetContentRegionAvail().x, ctx.iconSize);
     std::optional<Path> hovered;
     if (ImGui::BeginTable("preset_cards", layout.columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_PadOuterX)) {
-        for (const Path& preset : presets) {
-            ImGui::TableNextColumn();
-            ImGui::PushID(pathToUtf8(preset).c_str());
-            ScopedId id;
-            if (drawPresetCard(ctx, preset, layout.card)) hovered = preset;
+        const ImVec2 cardSize(layout.card, layout.card + kPresetCardLabelRoom);
+        const auto columns = static_cast<std::size_t>(layout.columns);
+        const std::size_t rows = (presets.size() + columns - 1) / columns;
+        // Rows out of view are skipped whole; in a row in view, a card out of view is only a
+        // placeholder of its size and asks for no preview (that would queue a generation nobody sees).
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(rows));
+        while (clipper.Step()) {
+            for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+                ImGui::TableNextRow();
+                const std::size_t first = static_cast<std::size_t>(row) * columns;
+                for (std::size_t i = first; i < std::min(first + columns, presets.size()); ++i) {
+                    ImGui::TableSetColumnIndex(static_cast<int>(i - first));
+                    const ImVec2 start = ImGui::GetCursorScreenPos();
+                    if (!ImGui::IsRectVisible(start, ImVec2(start.x + cardSize.x, start.y + cardSize.y))) {
+                        ImGui::Dummy(cardSize);
+                        continue;
+                    }
+                    ImGui::PushID(pathToUtf8(presets[i]).c_str());
+                    ScopedId id;
+                    if (drawPresetCard(ctx, presets[i], layout.card)) hovered = presets[i];
+                }
+            }
         }
         ImGui::EndTable();
     }
@@ -218,15 +236,7 @@ void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
 bool PresetBrowserPanel::drawPresetCard(PresetBrowserContext& ctx, const Path& preset, float card)
 {
     const bool selected = preset == selectedPreset;
-    const ImVec2 start = ImGui::GetCursorScreenPos();
     const ImVec2 size(card, card + kPresetCardLabelRoom);
-    // Cards out of view ask for nothing: their preview would queue a generation nobody sees.
-    const bool visible = ImGui::IsRectVisible(start, ImVec2(start.x + size.x, start.y + size.y));
-    if (!visible) {
-        // Out of view a card is only a placeholder of its size: long lists cost little per hidden card.
-        ImGui::Dummy(size);
-        return false;
-    }
     const PresetBrowserPreview preview = ctx.presetPreview ? ctx.presetPreview(preset) : PresetBrowserPreview{};
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, selected ? kPresetCardSelectedColor : kPresetCardColor);

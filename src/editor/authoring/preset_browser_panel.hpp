@@ -27,7 +27,7 @@ public:
 private:
     void drawGeneratorCards(PresetBrowserContext& ctx);
     void drawPresetGrid(PresetBrowserContext& ctx);
-    // Draws one card; true when its image or placeholder is hovered.
+    // Draws one card in view; true when its image or placeholder is hovered.
     bool drawPresetCard(PresetBrowserContext& ctx, const std::filesystem::path& preset, float card);
     void drawHoverPreview(PresetBrowserContext& ctx, const std::filesystem::path& preset);
     void drawSelectedPreset(PresetBrowserContext& ctx);

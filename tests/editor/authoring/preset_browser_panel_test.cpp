@@ -125,7 +125,9 @@ struct BrowserFixture {
         ctx.isProjectLocalPreset = [](const Path&) { return true; };
         ctx.renamePreset = [this](const Path& preset, const std::string& name) {
             renames.emplace_back(preset, name);
-            return preset.parent_path() / (name + ".kavro-preset.json");
+            const Path renamed = preset.parent_path() / (name + ".kavro-preset.json");
+            std::replace(presets.begin(), presets.end(), preset, renamed);
+            return renamed;
         };
         ctx.iconSize = 132.0f;
         ctx.hoverPreviewWidth = 400.0f;

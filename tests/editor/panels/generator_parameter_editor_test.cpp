@@ -134,12 +134,12 @@ TEST(GeneratorParameterTables, ImportedDiceStayNearTheValue)
 TEST(GeneratorParameterEditor, TreeWithoutKeysShowsEachRowsMinimumAndWritesNothing)
 {
     EditorFixture t;
-    EXPECT_EQ(t.line("Levels"), "Levels 1");
-    EXPECT_EQ(t.line("Branches / level"), "Branches / level 1");
-    EXPECT_EQ(t.line("Segments / branch"), "Segments / branch 2");
-    EXPECT_EQ(t.line("Length "), "Length 0.100");
-    EXPECT_EQ(t.line("Shape"), "Shape Conical");
-    EXPECT_EQ(t.line("Leaf distribution"), "Leaf distribution Spherical");
+    EXPECT_EQ(t.line("Levels"), "Levels { 1 }");
+    EXPECT_EQ(t.line("Branches / level"), "Branches / level { 1 }");
+    EXPECT_EQ(t.line("Segments / branch"), "Segments / branch { 2 }");
+    EXPECT_EQ(t.line("Length "), "Length { 0.100 }");
+    EXPECT_EQ(t.line("Shape"), "Shape { Conical }");
+    EXPECT_EQ(t.line("Leaf distribution"), "Leaf distribution { Spherical }");
     EXPECT_EQ(t.parameters, json::object());
     EXPECT_EQ(t.changedFrames, 0);
 }
@@ -148,7 +148,7 @@ TEST(GeneratorParameterEditor, UnknownShapePreviewsTheDefaultKeyAndStaysUnchange
 {
     EditorFixture t;
     t.parameters["shape"] = "oval";
-    EXPECT_EQ(t.line("Shape"), "Shape conical");
+    EXPECT_EQ(t.line("Shape"), "Shape { conical }");
     EXPECT_EQ(t.parameters["shape"], "oval");
 }
 

@@ -15,6 +15,8 @@
 #include <imgui_internal.h>
 
 #include <fstream>
+#include <cfloat>
+#include <optional>
 #include <string_view>
 
 namespace kavro_engine {
@@ -77,7 +79,21 @@ struct SectionFixture {
         return false;
     }
 
-    bool logged(std::string_view text) const
+    // The centre of what the content child drew in exactly this colour (a button's frame).
+    static std::optional<ImVec2> colourCentre(ImVec4 colour)
+    {
+        const ImGuiWindow* window = contentWindow();
+        if (!window) return std::nullopt;
+        const ImU32 wanted = ImGui::ColorConvertFloat4ToU32(colour);
+        ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+            if (vertex.col == wanted) box.Add(vertex.pos);
+        }
+        if (box.Min.x > box.Max.x) return std::nullopt;
+        return box.GetCenter();
+    }
+
+    bool logged(std::string_view text)
     {
         for (const std::string& line : f->document.logLines) {
             if (line.find(text) != std::string::npos) return true;
@@ -150,6 +166,8 @@ TEST(InspectorProceduralAsset, OlderPresetRevisionOffersUpdateAndABrokenPresetSh
     definition.preset.id = "scripted:oak";
     definition.preset.path = "../../presets/scripted/oak.kavro-preset.json";
     definition.preset.revision = 1;
+    definition.presetSnapshot.revision = 1; // made from revision 1, the file is at 3 now
+    definition.presetSnapshot.parameters = {{"mode", "succeed"}};
     t.f.addAsset("tree1", definition);
     t.f->selection.selectedAsset = 0;
     std::string updated;
@@ -163,6 +181,8 @@ TEST(InspectorProceduralAsset, OlderPresetRevisionOffersUpdateAndABrokenPresetSh
     t.activate("Update from preset");
     EXPECT_EQ(updated, "tree1");
 
+    // Staged in the document cache, the definition stays readable when its preset file breaks.
+    t.f->setProceduralDefinition("tree1", t.f->proceduralDefinition(t.f.project().assets[0]));
     std::ofstream(t.f.folder.path() / "presets" / "scripted" / "oak.kavro-preset.json") << "{ broken";
     t.f->removePresetFromCache(t.f.folder.path() / "presets" / "scripted" / "oak.kavro-preset.json");
     const std::string broken = t.text();
@@ -237,6 +257,7 @@ TEST(InspectorNewProceduralAsset, ParameterChangeWithoutAutoRegenerateCrossesThe
 {
     DraftFixture t;
     t.f->ui.autoRegenerateProceduralPreview = false;
+    t.f.pollUntilIdle(); // the source preset's preview, shown until the draft has its own
     t.gui.frames(1, t.draw);
     EXPECT_FALSE(t.drewColour(kOutdatedCrossColor));
     EXPECT_FALSE(t.drewColour(kResetPreviewOutdatedColor));
@@ -252,23 +273,31 @@ TEST(InspectorNewProceduralAsset, ParameterChangeWithoutAutoRegenerateCrossesThe
 
 TEST(InspectorNewProceduralAsset, ResetPreviewIsDisabledWhileRunning)
 {
-    for (const bool running : {true, false}) {
-        DraftFixture t;
-        int regenerations = 0;
-        t.adjust = [&](EditorPanelContext& ctx) {
-            ctx.draftPreview = [running] {
-                PresetBrowserPreview preview;
-                preview.running = running;
-                preview.indeterminate = true;
-                return preview;
-            };
-            ctx.regenerateDraftPreview = [&] { ++regenerations; };
+    DraftFixture t;
+    bool running = false;
+    int regenerations = 0;
+    t.adjust = [&](EditorPanelContext& ctx) {
+        ctx.draftPreview = [&running] {
+            PresetBrowserPreview preview;
+            preview.running = running;
+            preview.indeterminate = true;
+            return preview;
         };
-        t.gui.frames(1, t.draw);
-        EXPECT_EQ(contains(t.text(), kGeneratingPreviewOverlay), running);
-        t.activate("Reset preview");
-        EXPECT_EQ(regenerations, running ? 0 : 1);
-    }
+        ctx.regenerateDraftPreview = [&] { ++regenerations; };
+    };
+    t.gui.frames(1, t.draw);
+    const std::optional<ImVec2> button = t.colourCentre(kResetPreviewColor);
+    ASSERT_TRUE(button);
+    t.gui.click(*button);
+    t.gui.frames(3, t.draw);
+    EXPECT_EQ(regenerations, 1);
+
+    running = true;
+    t.gui.frames(1, t.draw);
+    EXPECT_TRUE(contains(t.text(), kGeneratingPreviewOverlay));
+    t.gui.click(*button);
+    t.gui.frames(3, t.draw);
+    EXPECT_EQ(regenerations, 1);
 }
 
 // ----- Preset Editor -----
