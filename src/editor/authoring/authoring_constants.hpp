@@ -133,7 +133,6 @@ inline constexpr const char* kPresetSaveFailedPrefix = "[error] Procedural prese
 inline constexpr const char* kPresetUpdateFailedPrefix = "[error] Procedural asset preset update failed: ";
 inline constexpr const char* kAppDataNotSet = "[error] Cannot save procedural preset: APPDATA is not set";
 inline constexpr const char* kRenameNotLocalWarning = "[warning] Only project-local procedural presets can be renamed";
-inline constexpr const char* kPresetGeneratorEmpty = "preset generatorId is empty";
 inline constexpr const char* kPresetNameEmpty = "preset display name is empty";
 inline constexpr const char* kPresetNameTaken = "a preset with this name already exists";
 inline constexpr const char* kPngCachesCleared = "[info] PNG preview caches cleared";

@@ -8,6 +8,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
 #include "editor/authoring/procedural_files.hpp"
+#include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
 #include "platform/environment.hpp"
 
@@ -36,7 +37,7 @@ std::filesystem::path absoluteNormal(const std::filesystem::path& path)
 
 void requireGenerator(const ProceduralPresetDefinition& presetDefinition)
 {
-    if (presetDefinition.generatorId.empty()) throw std::runtime_error(kPresetGeneratorEmpty);
+    if (presetDefinition.generatorId.empty()) throw std::runtime_error(std::string(kPresetGeneratorIdEmptyError));
 }
 
 // The definition file's folder, against which its preset path is resolved.
