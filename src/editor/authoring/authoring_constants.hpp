@@ -2,6 +2,9 @@
 
 // Fixed texts and numbers of the previews and procedural authoring.
 
+#include <imgui.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -139,5 +142,35 @@ inline constexpr const char* kObjNotReadyPrefix = "[error] Cannot export procedu
 inline constexpr const char* kObjExportFailedPrefix = "[error] Procedural OBJ export failed: ";
 inline constexpr const char* kObjExportedPrefix = "[info] Procedural OBJ exported: ";
 inline constexpr const char* kPendingMeshOutsidePrefix = "[error] Procedural mesh cache not written: ";
+
+// ----- Preset Browser -----
+inline constexpr const char* kPresetHoverWindow = "Preset Preview##preset_hover_preview";
+inline constexpr const char* kPresetRenamePopup = "Rename Preset##preset_rename";
+inline constexpr const char* kPresetFileSuffix = ".kavro-preset.json";
+inline constexpr std::size_t kPresetLabelCutLength = 17; // names longer than this lose the suffix
+inline constexpr const char* kRegistryUnavailableText = "Procedural registry is unavailable.";
+inline constexpr const char* kNoGeneratorsText = "No procedural generators registered.";
+inline constexpr const char* kNoPresetsText = "No presets found for this generator.";
+inline constexpr float kGeneratorCardWidth = 210.0f;
+inline constexpr float kGeneratorCardHeight = 150.0f;
+inline constexpr float kGeneratorCardRounding = 8.0f;
+inline constexpr float kGeneratorCardCircleRadius = 30.0f;
+inline constexpr float kGeneratorCardCircleTop = 54.0f;  // centre below the card's top
+inline constexpr float kGeneratorCardNameBottom = 33.0f; // name above the card's bottom
+inline constexpr float kPresetCardMin = 96.0f;
+inline constexpr float kPresetCardMax = 240.0f;
+inline constexpr float kPresetCardGap = 12.0f;
+inline constexpr float kPresetCardMargin = 48.0f;
+inline constexpr float kPresetCardLabelRoom = 42.0f; // below the square preview
+inline constexpr float kPresetPlaceholderIndent = 12.0f;
+inline constexpr float kHoverPreviewMinWidth = 240.0f;
+inline constexpr float kHoverPreviewMaxWidth = 900.0f;
+inline constexpr float kHoverPreviewAspect = 0.7f;
+inline constexpr float kHoverPreviewMinHeight = 180.0f;
+inline constexpr float kHoverPreviewMaxHeight = 620.0f;
+inline constexpr float kHoverPreviewMouseOffset = 12.0f;
+inline constexpr float kHoverPreviewInset = 2.0f;
+inline constexpr ImVec4 kPresetCardSelectedColor(0.22f, 0.30f, 0.25f, 1.0f);
+inline constexpr ImVec4 kPresetCardColor(0.14f, 0.15f, 0.18f, 1.0f);
 
 } // namespace kavro_engine

@@ -13,6 +13,7 @@
 #include "document/project_records.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "editor/authoring/asset_preview_service.hpp"
+#include "editor/authoring/preset_browser_panel.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_document_state.hpp"
 #include "editor/core/editor_shortcuts.hpp"
@@ -561,6 +562,7 @@ public:
     // --- Procedural authoring panels: generator parameters, the Inspector's procedural sections,
     //     the Preset Browser (generator_parameter_editor.cpp, inspector_procedural_sections.cpp,
     //     preset_browser_panel.cpp) ---
+    PresetBrowserPanel presetBrowserPanel;
     // --- end of procedural authoring panels ---
 
     // --- Filled by the editor configuration, saving, previews and procedural workflow ---

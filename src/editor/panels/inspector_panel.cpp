@@ -7,6 +7,7 @@
 #include "editor/authoring/asset_preview_blocks.hpp"
 #include "editor/authoring/pencil_calibration_editor.hpp"
 #include "editor/panels/inspector_object_section.hpp"
+#include "editor/panels/inspector_procedural_sections.hpp"
 #include "editor/panels/inspector_visual_layer_section.hpp"
 #include "editor/panels/panel_context.hpp"
 #include "editor/panels/panels_constants.hpp"
@@ -123,6 +124,9 @@ void InspectorPanel::draw(EditorPanelContext& ctx)
         drawAssetPreviewInfo(*info, !hasSelectedObject(project, *ctx.selection), previewUsage);
         ImGui::Separator();
     }
+    // An open draft or a selected preset takes the content area over while nothing else is selected.
+    if (drawNewProceduralAssetDialog(ctx)) return;
+    if (drawPresetEditor(ctx)) return;
     drawSections(ctx);
 }
 
@@ -213,8 +217,10 @@ void InspectorPanel::drawSections(EditorPanelContext& ctx)
     // An asset wins only while neither an object nor a visual layer is selected.
     if (const AssetRecord* asset = itemAt(project.assets, selection.selectedAsset);
         asset && selection.selectedObject < 0 && selection.selectedVisualLayer < 0) {
-        // Procedural assets get the procedural asset section once it exists; until then the plain one.
-        drawAssetSection(ctx, *asset);
+        if (asset->type == AssetKind::Procedural)
+            drawProceduralAssetSection(ctx, project.assets[static_cast<std::size_t>(selection.selectedAsset)]);
+        else
+            drawAssetSection(ctx, *asset);
         return;
     }
     if (!scene) {

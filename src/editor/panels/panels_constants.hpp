@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -444,5 +445,50 @@ inline constexpr float kWaveformLineThickness = 1.5f;
 inline constexpr uint8_t kWaveformColor[4] = {45, 104, 135, 220};
 inline constexpr uint8_t kWaveformCentreColor[4] = {70, 125, 150, 90};
 // --- end of curve editors and soundtrack strip ---
+
+// ----- Procedural authoring panels: generator parameters, the Inspector's procedural sections -----
+inline constexpr const char* kArbaroKey = "arbaro";
+inline constexpr const char* kLevelParamsKey = "levelParams";
+inline constexpr const char* kLeafShapeKey = "LeafShape";
+inline constexpr const char* kTextKey = "text";
+inline constexpr const char* kTextDefault = "Kavro";
+inline constexpr const char* kTextLabel = "Text";
+inline constexpr const char* kRandomiseButton = "Randomise";
+inline constexpr const char* kImportedSpeciesText = "Imported Arbaro 1.9.9 species";
+inline constexpr const char* kImportedGeneralHeading = "General";
+inline constexpr const char* kImportedPruningHeading = "Pruning / trunk";
+inline constexpr const char* kImportedLevelsHeading = "Levels";
+inline constexpr const char* kTextGlyphSourceText = "DEZ table glyph source from make_text_mesh.py.";
+inline constexpr const char* kParameterEditorMissingText = "Parameter editor for this generator is not implemented yet.";
+// The label column of the procedural rows: the widest label's width plus this gap, in pixels.
+inline constexpr const char* kParameterLabelColumnText = "Rotation variation";
+inline constexpr float kParameterLabelColumnGap = 18.0f;
+inline constexpr float kIntDragSpeed = 0.05f;
+inline constexpr float kFloatDragSpeed = 0.01f;
+inline constexpr float kImportedNumberMin = -100000.0f;
+inline constexpr float kImportedNumberMax = 100000.0f;
+inline constexpr std::size_t kLeafShapeBufferSize = 64;
+inline constexpr std::size_t kTextParameterBufferSize = 4096;
+inline constexpr std::size_t kProceduralNameBufferSize = 256;
+
+inline constexpr ImVec4 kProceduralErrorColor(1.0f, 0.35f, 0.35f, 1.0f);
+inline constexpr ImVec4 kProceduralWarningColor(1.0f, 0.65f, 0.2f, 1.0f);
+inline constexpr ImVec4 kProceduralAssetHeaderColor(0.78f, 0.38f, 0.24f, 0.52f);
+inline constexpr ImVec4 kSourcePresetHeaderColor(0.7f, 0.42f, 0.22f, 0.48f);
+inline constexpr ImVec4 kNewProceduralHeaderColor(0.42f, 0.62f, 0.28f, 0.58f);
+inline constexpr ImVec4 kPresetEditorHeaderColor(0.70f, 0.42f, 0.22f, 0.58f);
+inline constexpr ImVec4 kRegeneratePendingColor(0.88f, 0.42f, 0.16f, 0.88f);
+inline constexpr ImVec4 kRegenerateIdleColor(0.25f, 0.25f, 0.25f, 1.0f);
+inline constexpr ImVec4 kResetPreviewOutdatedColor(0.88f, 0.4f, 0.14f, 0.95f);
+inline constexpr ImVec4 kResetPreviewOutdatedHoveredColor(1.0f, 0.52f, 0.2f, 1.0f);
+inline constexpr ImVec4 kResetPreviewColor(0.25f, 0.27f, 0.31f, 1.0f);
+inline constexpr ImVec4 kResetPreviewHoveredColor(0.34f, 0.37f, 0.43f, 1.0f);
+inline constexpr ImVec4 kOutdatedCrossColor(1.0f, 0.3f, 0.18f, 0.92f);
+inline constexpr float kOutdatedCrossThickness = 3.0f;
+
+inline constexpr const char* kProceduralParametersChanged = "Procedural parameters changed";
+inline constexpr const char* kProceduralPresetChanged = "Procedural preset changed";
+inline constexpr const char* kGeneratingPreviewOverlay = "Generating preview...";
+inline constexpr const char* kWorkingOverlay = "Working...";
 
 } // namespace kavro_engine

@@ -5,6 +5,7 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panel_context.hpp"
+#include "editor/authoring/preset_browser_panel.hpp"
 #include "editor/panels/asset_library_panel.hpp"
 #include "editor/panels/icon_button.hpp"
 #include "editor/panels/inspector_widgets.hpp"
@@ -248,6 +249,12 @@ PresetBrowserContext presetBrowserContext(EditorApp::Runtime& runtime)
     ctx.createAssetFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     ctx.presetActivated = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     ctx.presetPreviewTexture = [rt](const std::filesystem::path& preset) { return rt->presetPreviewTexture(preset); };
+    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.copyPresetToProject = [rt](const std::filesystem::path& preset) { rt->copyPresetToProject(preset); };
+    ctx.isProjectLocalPreset = [rt](const std::filesystem::path& preset) { return rt->isProjectLocalPreset(preset); };
+    ctx.renamePreset = [rt](const std::filesystem::path& preset, const std::string& newDisplayName) {
+        return rt->renameProceduralPreset(preset, newDisplayName);
+    };
     return ctx;
 }
 
@@ -269,8 +276,11 @@ void EditorApp::Runtime::drawAssetLibrary()
     drawAssetLibraryPanel(ctx);
 }
 
-// The Preset Browser panel draws its own window with its context; the default layout does not place it.
-void EditorApp::Runtime::drawPresetBrowser() {}
+void EditorApp::Runtime::drawPresetBrowser()
+{
+    PresetBrowserContext ctx = presetBrowserContext(*this);
+    presetBrowserPanel.draw(ctx);
+}
 
 // The Inspector panel draws its window inside the Inspector's undo scope, so that one gesture is one undo step.
 void EditorApp::Runtime::drawInspector()
