@@ -33,6 +33,13 @@ EditorSnapshot EditorApp::Runtime::captureEditorSnapshot() const
 void EditorApp::Runtime::pushUndoSnapshot()
 {
     undoHistory.push([this](EditorSnapshot& entry) { captureEditorSnapshotInto(entry); });
+    // Inside an Inspector gesture that has changed nothing yet, the state just pushed is where the
+    // gesture starts: the pending snapshot, kept over frames that reported no change, takes it too.
+    InspectorUndoGesture& gesture = inspectorUndo;
+    if (gesture.inspectorEditTracking && !gesture.pendingSnapshotPushed && gesture.pendingInspectorSnapshot) {
+        *gesture.pendingInspectorSnapshot = undoHistory.undoStack.back();
+        gesture.pendingRevision = documentRevision;
+    }
     noteDocumentChanged(); // a push comes right before a change
 }
 
