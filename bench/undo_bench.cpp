@@ -1,7 +1,8 @@
 // Undo snapshots of a project of 200 scenes x 50 objects, each object with a position track.
-// Targets, against BM_PlainProjectCopy measured in the same run: the Inspector's idle frame (begin
-// and end of its gesture scope, which takes a fresh snapshot) and a push into a full history each
-// cost at most 1.5 times one plain copy of the project.
+// Targets, against BM_PlainProjectCopy measured in the same run: the Inspector's frame after a change
+// (begin and end of its gesture scope, which takes a fresh snapshot) and a push into a full history
+// each cost at most 1.5 times one plain copy of the project; its idle frame (the document's revision
+// unmoved) copies nothing.
 
 #include "editor/core/undo_history.hpp"
 
@@ -58,20 +59,34 @@ void BM_PlainProjectCopy(benchmark::State& state)
 }
 BENCHMARK(BM_PlainProjectCopy)->Unit(benchmark::kMillisecond);
 
-void BM_InspectorIdleFrame(benchmark::State& state)
+// Frames of the Inspector's gesture scope; `moveRevision`: every frame changed the document.
+void inspectorFrames(benchmark::State& state, bool moveRevision)
 {
     const Project& project = benchProject();
     InspectorUndoGesture gesture;
+    DocumentRevision revision = 0;
     const EditorSnapshotCapture capture = [&](EditorSnapshot& out) { out.project = project; };
-    beginInspectorGesture(gesture, {}, capture);
-    endInspectorGesture(gesture, {}, capture);
+    beginInspectorGesture(gesture, {}, capture, revision);
+    endInspectorGesture(gesture, {}, capture, revision);
     for (auto _ : state) {
-        beginInspectorGesture(gesture, {}, capture);
-        endInspectorGesture(gesture, {}, capture);
+        if (moveRevision) ++revision;
+        beginInspectorGesture(gesture, {}, capture, revision);
+        endInspectorGesture(gesture, {}, capture, revision);
         benchmark::DoNotOptimize(gesture);
     }
 }
+
+void BM_InspectorIdleFrame(benchmark::State& state)
+{
+    inspectorFrames(state, false);
+}
 BENCHMARK(BM_InspectorIdleFrame)->Unit(benchmark::kMillisecond);
+
+void BM_InspectorChangedFrame(benchmark::State& state)
+{
+    inspectorFrames(state, true);
+}
+BENCHMARK(BM_InspectorChangedFrame)->Unit(benchmark::kMillisecond);
 
 void BM_PushIntoFullHistory(benchmark::State& state)
 {

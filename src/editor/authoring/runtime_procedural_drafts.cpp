@@ -49,6 +49,7 @@ void EditorApp::Runtime::beginDraftFromPreset(const std::filesystem::path& prese
         if (source.generatorId.empty()) throw std::runtime_error(std::string(kPresetGeneratorIdEmptyError));
         draftDefinition = draftFromPreset(source, normalPath);
         draftPresetPath = normalPath;
+        noteDocumentChanged();
         resetDraftPreviewState();
     } catch (const std::exception& error) {
         appendLog(std::string(kCannotCreateDraftLog) + error.what());
@@ -77,6 +78,7 @@ void EditorApp::Runtime::updateProceduralDraft(ProceduralAssetDefinition definit
         draftPreviewOutdated = true;
     }
     draftDefinition = std::move(definition);
+    noteDocumentChanged();
     if (changed && ui.autoRegenerateProceduralPreview) regenerateDraftPreview();
 }
 
@@ -97,6 +99,7 @@ void EditorApp::Runtime::closeProceduralDraft()
 {
     draftDefinition.reset();
     draftPresetPath.clear();
+    noteDocumentChanged();
     resetDraftPreviewState();
 }
 

@@ -26,6 +26,7 @@
 #include "editor/authoring/procedural_workflow.hpp"
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
+#include "editor/core/target_track_index.hpp"
 #include "editor/core/undo_history.hpp"
 #include "editor/panels/dock_layout.hpp"
 #include "editor/panels/inspector_panel.hpp"
@@ -120,6 +121,9 @@ public:
     void beginInspectorUndoScope();
     void commitPendingUndoSnapshot();
     void endInspectorUndoScope();
+    // Moves `documentRevision`: called by every change of the project, the procedural caches or the
+    // draft, so that the Inspector takes its snapshot again only after a change.
+    void noteDocumentChanged();
     InspectorGestureInput inspectorGestureInput() const;
     std::filesystem::path editorConfigPath() const;
     void saveEditorConfig();
@@ -584,6 +588,8 @@ public:
     PlaybackState playback;
     UndoHistory undoHistory;
     InspectorUndoGesture inspectorUndo; // the Inspector's gesture: its snapshot and tracking flag
+    DocumentRevision documentRevision = 0;
+    TargetTrackIndex indicatorTracks; // the keyframe indicators' tracks of the shown object or layer
     std::optional<ProceduralAssetDefinition> draftDefinition;
     std::filesystem::path draftPresetPath;
     AssetScanState assetScanState;

@@ -15,6 +15,7 @@ void EditorApp::Runtime::markProjectChanged(const char* message, bool log)
     // The gesture's snapshot goes first, before anything can observe the change; the evaluation
     // runs last so that it sees the finished edit.
     if (inspectorUndo.inspectorEditTracking) commitPendingUndoSnapshot();
+    noteDocumentChanged();
     document.hasUnsavedChanges = true;
     if (log) appendLog(std::string(kLogInfo) + (message ? message : ""));
     if (document.boundProject && hasValidSceneSelection()) refreshEvaluation();

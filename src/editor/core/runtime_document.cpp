@@ -117,16 +117,19 @@ std::string EditorApp::Runtime::resolveProjectPath(const std::filesystem::path& 
 void EditorApp::Runtime::setProceduralDefinition(const std::string& assetId, ProceduralAssetDefinition definition)
 {
     document.proceduralDefinitions.insert_or_assign(assetId, std::move(definition));
+    noteDocumentChanged();
 }
 
 void EditorApp::Runtime::setPreset(const std::filesystem::path& path, ProceduralPresetDefinition presetDefinition)
 {
     document.presets.insert_or_assign(resolveProjectPath(path), std::move(presetDefinition));
+    noteDocumentChanged();
 }
 
 void EditorApp::Runtime::removePresetFromCache(const std::filesystem::path& path)
 {
     document.presets.erase(resolveProjectPath(path));
+    noteDocumentChanged();
 }
 
 void EditorApp::Runtime::removePreset(const std::filesystem::path& path)
@@ -145,6 +148,7 @@ void EditorApp::Runtime::restoreDocument(EditorDocumentSnapshot snapshot)
     document.project = std::move(snapshot.project);
     document.proceduralDefinitions = std::move(snapshot.proceduralDefinitions);
     document.presets = std::move(snapshot.presets);
+    noteDocumentChanged();
 }
 
 void EditorApp::Runtime::saveDocumentFiles()
@@ -176,6 +180,7 @@ void EditorApp::Runtime::saveDocumentFiles()
         appendLog(std::move(line));
     document.proceduralDefinitions = std::move(refused);
     document.presets.clear();
+    noteDocumentChanged();
 }
 
 } // namespace kavro_engine

@@ -8,6 +8,7 @@
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/core/target_track_index.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,8 @@ bool EditorApp::Runtime::hasObjectKeyframeAtPlayhead(const SceneObject& object, 
 {
     Scene* scene = selectedSceneRecord();
     if (!scene) return false;
-    if (const TimelineTrack* track = scene->findObjectTrack(object, property)) {
+    if (const TimelineTrack* track =
+            findIndexedTargetTrack(indicatorTracks, *scene, object.id, property, documentRevision)) {
         return hasKeyAtTick(track->keyframes, currentTick());
     }
     if (!isTransformProperty(property)) return false;
@@ -85,21 +87,24 @@ std::size_t EditorApp::Runtime::objectPropertyKeyCount(const SceneObject& object
 {
     Scene* scene = selectedSceneRecord();
     if (!scene) return 0;
-    if (const TimelineTrack* track = scene->findObjectTrack(object, property)) return track->keyframes.size();
+    const TimelineTrack* track = findIndexedTargetTrack(indicatorTracks, *scene, object.id, property, documentRevision);
+    if (track) return track->keyframes.size();
     return isTransformProperty(property) ? object.transformKeyframes.size() : 0;
 }
 
 bool EditorApp::Runtime::hasVisualLayerKeyframeAtPlayhead(const SceneVisualLayer& layer, AnimatedProperty property)
 {
     Scene* scene = selectedSceneRecord();
-    const TimelineTrack* track = scene ? scene->findVisualLayerTrack(layer, property) : nullptr;
+    const TimelineTrack* track =
+        scene ? findIndexedTargetTrack(indicatorTracks, *scene, layer.id, property, documentRevision) : nullptr;
     return track && hasKeyAtTick(track->keyframes, currentTick());
 }
 
 std::size_t EditorApp::Runtime::visualLayerPropertyKeyCount(const SceneVisualLayer& layer, AnimatedProperty property)
 {
     Scene* scene = selectedSceneRecord();
-    const TimelineTrack* track = scene ? scene->findVisualLayerTrack(layer, property) : nullptr;
+    const TimelineTrack* track =
+        scene ? findIndexedTargetTrack(indicatorTracks, *scene, layer.id, property, documentRevision) : nullptr;
     return track ? track->keyframes.size() : 0;
 }
 

@@ -153,6 +153,7 @@ void EditorApp::Runtime::applyObjectRotationLink()
     object->transform.rotation = target;
     keyframeSelectedObjectTransform();
     document.hasUnsavedChanges = true;
+    noteDocumentChanged();
     refreshEvaluation();
 }
 
@@ -190,6 +191,7 @@ void EditorApp::Runtime::toggleHandPencilRotationLink(Scene& scene)
     if (model.empty() || !assetSupportsRotationPreview(model)) return;
     if (isHandPencilRotationLinked(scene)) {
         hand.pencilFrozen = false;
+        noteDocumentChanged();
         handPencilLinkSceneId.clear();
         handPencilLinkAssetId.clear();
         refreshEvaluation();
@@ -228,6 +230,7 @@ void EditorApp::Runtime::applyHandPencilRotationLink()
         for (Scene& linked : document.project.scenes) {
             if (linked.id != handPencilLinkSceneId) continue;
             linked.content.hand.pencilFrozen = false;
+            noteDocumentChanged();
             break;
         }
         handPencilLinkSceneId.clear();
@@ -252,6 +255,7 @@ void EditorApp::Runtime::applyHandPencilRotationLink()
     syncHandTransformKeyframes(*scene);
     pose.poseChanged = false;
     document.hasUnsavedChanges = true;
+    noteDocumentChanged();
     refreshEvaluation();
 }
 

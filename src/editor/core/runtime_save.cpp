@@ -25,6 +25,7 @@ bool EditorApp::Runtime::saveProject()
 
 void EditorApp::Runtime::rescanAssets()
 {
+    noteDocumentChanged(); // the scan fills in procedural assets' generator ids
     AssetScanReport report;
     try {
         scanAssets(assetScanState, report, document.project.assets, projectDirectory());

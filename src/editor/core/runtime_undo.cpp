@@ -15,7 +15,7 @@ namespace kavro_engine {
 void EditorApp::Runtime::captureEditorSnapshotInto(EditorSnapshot& out) const
 {
     // Assignment into an existing snapshot keeps its storage: the Inspector refreshes its snapshot
-    // after every frame.
+    // after every frame that changed the document.
     out.project = document.project;
     out.proceduralDefinitions = document.proceduralDefinitions;
     out.presets = document.presets;
@@ -33,6 +33,14 @@ EditorSnapshot EditorApp::Runtime::captureEditorSnapshot() const
 void EditorApp::Runtime::pushUndoSnapshot()
 {
     undoHistory.push([this](EditorSnapshot& entry) { captureEditorSnapshotInto(entry); });
+    // Inside an Inspector gesture that has changed nothing yet, the state just pushed is where the
+    // gesture starts: the pending snapshot, kept over frames that reported no change, takes it too.
+    InspectorUndoGesture& gesture = inspectorUndo;
+    if (gesture.inspectorEditTracking && !gesture.pendingSnapshotPushed && gesture.pendingInspectorSnapshot) {
+        *gesture.pendingInspectorSnapshot = undoHistory.undoStack.back();
+        gesture.pendingRevision = documentRevision;
+    }
+    noteDocumentChanged(); // a push comes right before a change
 }
 
 void EditorApp::Runtime::undo()
@@ -56,6 +64,7 @@ void EditorApp::Runtime::applyEditorSnapshot(EditorSnapshot snapshot, const char
         {std::move(snapshot.project), std::move(snapshot.proceduralDefinitions), std::move(snapshot.presets)});
     draftDefinition = std::move(snapshot.draftDefinition);
     draftPresetPath = std::move(snapshot.draftPresetPath);
+    noteDocumentChanged();
 
     if (draftChanged) resetDraftAfterRestore();
     for (const std::string& assetId : touched.assetIds)
@@ -96,19 +105,27 @@ InspectorGestureInput EditorApp::Runtime::inspectorGestureInput() const
 
 void EditorApp::Runtime::beginInspectorUndoScope()
 {
-    beginInspectorGesture(inspectorUndo, inspectorGestureInput(),
-                          [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); });
+    beginInspectorGesture(
+        inspectorUndo, inspectorGestureInput(), [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); },
+        documentRevision);
 }
 
 void EditorApp::Runtime::commitPendingUndoSnapshot()
 {
     commitInspectorGesture(inspectorUndo, undoHistory);
+    noteDocumentChanged(); // a commit comes right before a change
 }
 
 void EditorApp::Runtime::endInspectorUndoScope()
 {
-    endInspectorGesture(inspectorUndo, inspectorGestureInput(),
-                        [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); });
+    endInspectorGesture(
+        inspectorUndo, inspectorGestureInput(), [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); },
+        documentRevision);
+}
+
+void EditorApp::Runtime::noteDocumentChanged()
+{
+    ++documentRevision;
 }
 
 void EditorApp::Runtime::refreshRestoredPresetPreview(const std::string& presetKey)

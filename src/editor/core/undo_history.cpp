@@ -39,10 +39,18 @@ bool moveAcross(std::vector<EditorSnapshot>& from, std::vector<EditorSnapshot>& 
     return true;
 }
 
-void captureInto(std::optional<EditorSnapshot>& slot, const EditorSnapshotCapture& capture)
+void capturePending(InspectorUndoGesture& gesture, const EditorSnapshotCapture& capture,
+                    std::optional<DocumentRevision> revision)
 {
-    if (!slot) slot.emplace();
-    capture(*slot);
+    if (!gesture.pendingInspectorSnapshot) gesture.pendingInspectorSnapshot.emplace();
+    capture(*gesture.pendingInspectorSnapshot);
+    gesture.pendingRevision = revision;
+}
+
+// The pending snapshot holds the current state: nothing changed since it was taken.
+bool pendingSnapshotIsCurrent(const InspectorUndoGesture& gesture, std::optional<DocumentRevision> revision)
+{
+    return gesture.pendingInspectorSnapshot && revision && gesture.pendingRevision == revision;
 }
 
 } // namespace
@@ -89,11 +97,11 @@ bool draftDiffers(const EditorSnapshot& restored, const std::optional<Procedural
 }
 
 void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
-                           const EditorSnapshotCapture& capture)
+                           const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision)
 {
     gesture.inspectorEditTracking = true;
     if (!gesture.pendingInspectorSnapshot || input.mouseClicked) {
-        captureInto(gesture.pendingInspectorSnapshot, capture);
+        capturePending(gesture, capture, revision);
         gesture.pendingSnapshotPushed = false;
         return;
     }
@@ -110,12 +118,13 @@ void commitInspectorGesture(InspectorUndoGesture& gesture, UndoHistory& history)
 }
 
 void endInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
-                         const EditorSnapshotCapture& capture)
+                         const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision)
 {
     gesture.inspectorEditTracking = false;
     if (input.anyItemActive) return;
-    // The state after this frame is where the next gesture starts from.
-    captureInto(gesture.pendingInspectorSnapshot, capture);
+    // The state after this frame is where the next gesture starts from; unless something changed,
+    // the pending snapshot already is that state.
+    if (!pendingSnapshotIsCurrent(gesture, revision)) capturePending(gesture, capture, revision);
     gesture.pendingSnapshotPushed = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "editor/core/editor_document_state.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -57,7 +58,7 @@ bool draftDiffers(const EditorSnapshot& restored, const std::optional<Procedural
                   const std::filesystem::path& currentPresetPath);
 
 // Fills a snapshot with the current state. Assigning into an existing snapshot lets its strings and
-// lists keep their storage, which is what makes the Inspector's snapshot after every frame cheap.
+// lists keep their storage, so the Inspector's snapshot after a changing frame allocates little.
 using EditorSnapshotCapture = std::function<void(EditorSnapshot&)>;
 
 // What the interface reports for the frame in which the Inspector is drawn.
@@ -66,18 +67,28 @@ struct InspectorGestureInput {
     bool mouseClicked = false;  // the left or the right button was clicked this frame
 };
 
+// The document's change revision: it moves with every change of what a snapshot holds, so a snapshot
+// taken at one revision is still the current state for as long as the revision stays.
+using DocumentRevision = uint64_t;
+
 // The Inspector's gesture: the state before it and whether that state is already on the history.
 struct InspectorUndoGesture {
     std::optional<EditorSnapshot> pendingInspectorSnapshot;
     bool pendingSnapshotPushed = false;
     bool inspectorEditTracking = false; // the Inspector is being drawn; changes now belong to the gesture
+    // The revision the pending snapshot was taken at; empty when the caller tells none.
+    std::optional<DocumentRevision> pendingRevision;
 };
 
+// `revision` is the document's revision now. With one, the snapshot after a frame is taken again only
+// when the revision moved since the pending snapshot was taken, so a frame that changes nothing copies
+// nothing; without one, every frame in which no item stays active takes it again. A click always takes
+// a fresh snapshot: it starts a gesture.
 void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
-                           const EditorSnapshotCapture& capture);
+                           const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision = {});
 // Pushes the pending snapshot at most once per gesture.
 void commitInspectorGesture(InspectorUndoGesture& gesture, UndoHistory& history);
 void endInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
-                         const EditorSnapshotCapture& capture);
+                         const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision = {});
 
 } // namespace kavro_engine

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kavro_engine {
 namespace {
 
@@ -149,6 +151,54 @@ TEST(RuntimeUndo, SliderHeldThreeFramesPushesOneSnapshotAndClickAloneNone)
 
     f->undo();
     EXPECT_EQ(f.project().scenes[0].objects[1].transform.position.x, 0.0f);
+}
+
+// Changes made outside the Inspector between its frames. The Inspector copies the document only after
+// a change, so each kind of change must be seen: the next Inspector gesture, even one that no click
+// starts, pushes the state that holds the change, and undoing that gesture keeps it.
+TEST(RuntimeUndo, InspectorGestureAfterAnOutsideChangeUndoesOnlyItself)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RuntimeFixture&)> setup; // before the first Inspector frame
+        std::function<void(RuntimeFixture&)> change;
+        std::function<bool(RuntimeFixture&)> kept;
+    };
+    const auto nothing = [](RuntimeFixture&) {};
+    const Case cases[] = {
+        {"reported edit", nothing,
+         [](RuntimeFixture& f) {
+             f.project().scenes[0].objects[0].name = "Renamed";
+             f->markProjectChanged("Object renamed", true);
+         },
+         [](RuntimeFixture& f) { return f.project().scenes[0].objects[0].name == "Renamed"; }},
+        {"keyframe operation", nothing, [](RuntimeFixture& f) { addKey(f, 600); },
+         [](RuntimeFixture& f) { return keys(f).size() == 1; }},
+        {"undo", [](RuntimeFixture& f) { addKey(f, 600); }, [](RuntimeFixture& f) { f->undo(); },
+         [](RuntimeFixture& f) { return keys(f).empty(); }},
+        {"procedural definition edit", nothing,
+         [](RuntimeFixture& f) { f->setProceduralDefinition("asset-tree", ProceduralAssetDefinition{}); },
+         [](RuntimeFixture& f) { return f->hasProceduralDefinition("asset-tree"); }},
+        {"draft closed", [](RuntimeFixture& f) { f->draftDefinition.emplace(); },
+         [](RuntimeFixture& f) { f->closeProceduralDraft(); },
+         [](RuntimeFixture& f) { return !f->draftDefinition.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        RuntimeFixture f(keyedProject());
+        f->selectScene(0);
+        InspectorFrames inspector{f, {}};
+        f->services.inspectorGesture = [&] { return inspector.input; };
+        c.setup(f);
+        inspector.frame({}, false);
+        c.change(f);
+        inspector.frame({}, false);
+        inspector.frame({}, true);
+        ASSERT_EQ(f.project().scenes[0].objects[1].transform.position.x, 1.0f) << c.name;
+
+        f->undo();
+        EXPECT_EQ(f.project().scenes[0].objects[1].transform.position.x, 0.0f) << c.name;
+        EXPECT_TRUE(c.kept(f)) << c.name;
+    }
 }
 
 } // namespace

@@ -133,6 +133,63 @@ TEST(InspectorUndoGesture, TwoChangesInOneFramePushOnce)
     EXPECT_EQ(f.history.undoStack.size(), 1u);
 }
 
+// The runtime's use of the scope: the document's revision moves with every change, the edit's commit
+// included, and a frame that changes nothing copies nothing.
+struct RevisionGestureFixture {
+    UndoHistory history;
+    InspectorUndoGesture gesture;
+    int document = 0;
+    DocumentRevision revision = 0;
+    int captures = 0;
+    EditorSnapshotCapture capture = [this](EditorSnapshot& out) {
+        ++captures;
+        out.project.name = std::to_string(document);
+    };
+
+    void change()
+    {
+        ++document;
+        ++revision;
+    }
+
+    void frame(InspectorGestureInput input, bool changes)
+    {
+        beginInspectorGesture(gesture, input, capture, revision);
+        if (changes) {
+            commitInspectorGesture(gesture, history);
+            change();
+        }
+        endInspectorGesture(gesture, input, capture, revision);
+    }
+};
+
+TEST(InspectorUndoGesture, WithRevisionIdleFramesKeepTheSnapshotAndChangesRefreshIt)
+{
+    RevisionGestureFixture f;
+    f.frame({}, false);
+    const int firstCaptures = f.captures;
+    for (int i = 0; i < 3; ++i)
+        f.frame({}, false);
+    EXPECT_EQ(f.captures, firstCaptures);
+
+    // An edit elsewhere between frames, then an Inspector edit that no click starts (keyboard, wheel):
+    // its undo step is the state with the other edit.
+    f.change();
+    f.frame({}, false);
+    f.frame({}, true);
+    ASSERT_EQ(f.history.undoStack.size(), 1u);
+    EXPECT_EQ(f.history.undoStack.back().project.name, "1");
+
+    // A drag over two frames is one step from before it; the next gesture starts from after it.
+    f.frame({.anyItemActive = true, .mouseClicked = true}, true);
+    f.frame({.anyItemActive = true}, true);
+    f.frame({}, false);
+    f.frame({}, true);
+    ASSERT_EQ(f.history.undoStack.size(), 3u);
+    EXPECT_EQ(f.history.undoStack[1].project.name, "2");
+    EXPECT_EQ(f.history.undoStack[2].project.name, "4");
+}
+
 TEST(UndoHistory, RestoreTouchesTheCacheKeysOfBothStates)
 {
     // Undoing the first edit of a definition and a preset: only the replaced state has their entries.
