@@ -2,6 +2,8 @@
 // picture is loaded, a frame should cost about the same however large the file is: the ratio of the
 // two times is the figure (target at most 2).
 
+#include "bench_folder.hpp"
+
 #include "assets/preview_mesh_cache.hpp"
 #include "editor/authoring/asset_preview_service.hpp"
 
@@ -38,24 +40,18 @@ void writePicture(const fs::path& path, int side)
 
 // A project folder with both pictures, removed when the program ends.
 struct PictureProject {
-    fs::path root = fs::temp_directory_path() / "kavro-asset-preview-bench";
+    BenchFolder folder{"kavro-asset-preview-bench-"};
     PictureProject()
     {
-        fs::create_directories(root);
-        writePicture(root / "large.png", 4096);
-        writePicture(root / "small.png", 64);
-    }
-    ~PictureProject()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        writePicture(folder.path() / "large.png", 4096);
+        writePicture(folder.path() / "small.png", 64);
     }
 };
 
 const fs::path& projectRoot()
 {
     static const PictureProject project;
-    return project.root;
+    return project.folder.path();
 }
 
 void buildRasterPreview(benchmark::State& state, const char* file)

@@ -7,6 +7,7 @@
 #include "procedural/procedural_generator_registry.hpp"
 
 #include <exception>
+#include <optional>
 
 namespace kavro_engine {
 namespace {
@@ -74,14 +75,39 @@ const PreviewMesh* PreviewMeshCache::getOrLoadProcedural(const AssetRecord& asse
     return insertStamped(asset.id, std::move(mesh));
 }
 
+const PreviewMesh* PreviewMeshCache::findKnownRaster(const std::string& assetId,
+                                                     const std::filesystem::path& picture,
+                                                     uint64_t size, int64_t writeTicks) const
+{
+    const auto known = rasterHashes_.find(assetId);
+    if (known == rasterHashes_.end() || known->second.picture != picture || known->second.size != size ||
+        known->second.writeTicks != writeTicks)
+        return nullptr;
+    // The key is formed again so that it always holds the current tracer identity and settings.
+    const auto cached = meshes_.find(previewKey(assetId, rasterTraceCacheKey(known->second.sourceHash)));
+    return cached == meshes_.end() ? nullptr : &cached->second;
+}
+
 const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
                                                    const std::filesystem::path& projectDirectory)
 {
-    // A raster key holds the trace's key, so the trace cache is asked on every call.
+    // A raster key holds the trace's key. The trace cache, which hashes the whole picture, is asked
+    // only when the picture's stamp differs from the one its kept hash was taken at.
     RasterTraceResult trace;
     std::string key;
     if (asset.type == AssetKind::Raster) {
+        const std::filesystem::path picture = previewSourcePath(asset, projectDirectory);
+        // Taken before hashing: a picture rewritten meanwhile gets a new stamp and is hashed again.
+        const std::optional<FileStamp> stamp = readFileStamp(picture);
+        if (stamp) {
+            if (const PreviewMesh* known = findKnownRaster(asset.id, picture, stamp->size, stamp->writeTicks))
+                return known;
+        }
         trace = rasterTraceCache_.getOrTrace(asset, projectDirectory);
+        if (stamp && !trace.sourceHash.empty())
+            rasterHashes_[asset.id] = {picture, stamp->size, stamp->writeTicks, trace.sourceHash};
+        else
+            rasterHashes_.erase(asset.id);
         key = previewKey(asset.id, trace.cacheKey.empty() ? kRasterKeyUnavailable : std::string_view(trace.cacheKey));
     } else {
         key = previewKey(asset.id, previewSourceStamp(asset, projectDirectory));
@@ -110,6 +136,7 @@ const PreviewMesh* PreviewMeshCache::insertStamped(std::string key, PreviewMesh 
 
 void PreviewMeshCache::invalidateAsset(std::string_view assetId)
 {
+    rasterHashes_.erase(std::string(assetId));
     std::erase_if(meshes_, [assetId](const MeshMap::value_type& entry) {
         const std::string_view key = entry.first;
         if (key == assetId) return true;
@@ -129,6 +156,7 @@ void PreviewMeshCache::syncGeneratorVersions(const ProceduralGeneratorRegistry& 
     for (const ProceduralGeneratorDescriptor& descriptor : registry.list())
         generatorVersions_.emplace(descriptor.id, descriptor.version);
     meshes_.clear();
+    rasterHashes_.clear();
 }
 
 } // namespace kavro_engine

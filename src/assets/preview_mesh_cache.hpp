@@ -2,7 +2,9 @@
 
 // The per-runtime cache of preview meshes: asset + source stamp -> PreviewMesh. A failed load is
 // cached like a good one, its reason in the mesh's status text; touching the file changes the stamp
-// and so retries it. Main thread only.
+// and so retries it. A raster's key holds its trace key, which is kept per asset while the picture's
+// size and write time stay the same, so a repeat call neither hashes nor reads the picture. Main
+// thread only.
 
 #include "mesh/preview_mesh.hpp"
 #include "assets/preview_mesh_loaders.hpp"
@@ -34,7 +36,7 @@ public:
     // Null for kinds without a mesh (unknown, wav, mp3, depth_sequence); otherwise never null and never
     // throws. The pointer stays valid until invalidateAsset or syncGeneratorVersions erases the entry.
     const PreviewMesh* getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
-    // Erases the keys equal to the id or beginning with the id and "|".
+    // Erases the keys equal to the id or beginning with the id and "|", and the raster hash kept for it.
     void invalidateAsset(std::string_view assetId);
     // Recomputes the preview plane, stamps the mesh and puts it under the key (in place when the
     // entry exists, so pointers to it stay valid).
@@ -46,8 +48,20 @@ private:
     const PreviewMesh* insertStamped(std::string key, PreviewMesh mesh);
     const PreviewMesh* getOrLoadProcedural(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
     const PreviewMesh* getOrLoadFile(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
+    // The cached mesh of a raster whose picture has the stamp it had when it was hashed; null otherwise.
+    const PreviewMesh* findKnownRaster(const std::string& assetId, const std::filesystem::path& picture,
+                                       uint64_t size, int64_t writeTicks) const;
+
+    // A raster's source hash, with the picture and its size and write time when it was hashed.
+    struct RasterHash {
+        std::filesystem::path picture;
+        uint64_t size = 0;
+        int64_t writeTicks = 0;
+        std::string sourceHash;
+    };
 
     MeshMap meshes_;
+    std::unordered_map<std::string, RasterHash> rasterHashes_; // by asset id
     GeneratorVersions generatorVersions_;
     RasterTraceCache rasterTraceCache_;
     uint64_t nextGeneration_ = 1; // 0 means "never entered the cache"

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -148,6 +150,53 @@ TEST(PreviewMeshCache, RasterIsKeyedByTheTraceKey)
     const PreviewMesh* missing = cache.getOrLoad(makeAsset("gone", AssetKind::Raster, "gone.png"), project.path());
     EXPECT_EQ(missing->statusText, "Raster load failed: " + (project / "gone.png").string());
     EXPECT_NE(cache.find("gone|unavailable"), cache.end());
+}
+
+// A white picture with a black block, so that it traces to one outline.
+test::RgbaPicture blockPicture(int width, int height)
+{
+    test::RgbaPicture picture(width, height, test::kWhite);
+    for (int y = height / 4; y < height * 3 / 4; ++y) {
+        for (int x = width / 4; x < width * 3 / 4; ++x)
+            picture.set(x, y, test::kBlack);
+    }
+    return picture;
+}
+
+TEST(PreviewMeshCache, RasterIsHashedAgainOnlyWhenItsStampChangesOrItIsInvalidated)
+{
+    test::TempDir project;
+    const std::filesystem::path picture = project / "pic.png";
+    test::writePngFixture(picture, blockPicture(64, 32));
+    PreviewMeshCache cache;
+    const AssetRecord asset = makeAsset("pic", AssetKind::Raster, "pic.png");
+    const PreviewMesh* first = cache.getOrLoad(asset, project.path());
+    ASSERT_EQ(first->statusText, "");
+    const std::filesystem::path traceFile = rasterTraceCacheFile(asset, project.path());
+    ASSERT_TRUE(std::filesystem::exists(traceFile));
+
+    // Unchanged stamp: the mesh is served without asking the trace cache, which would write its file again.
+    std::filesystem::remove(traceFile);
+    EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
+    EXPECT_FALSE(std::filesystem::exists(traceFile));
+
+    // A rewritten picture with a new stamp is traced and loaded again.
+    const auto written = std::filesystem::last_write_time(picture);
+    test::writePngFixture(picture, blockPicture(40, 40));
+    std::filesystem::last_write_time(picture, written + std::chrono::seconds(5));
+    const PreviewMesh* second = cache.getOrLoad(asset, project.path());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->rasterWidth, 40);
+    EXPECT_FALSE(second->polylines.empty());
+    EXPECT_TRUE(std::filesystem::exists(traceFile));
+    EXPECT_EQ(cache.getOrLoad(asset, project.path()), second);
+
+    // Invalidation forgets the kept hash, so the same stamp is hashed and traced again.
+    cache.invalidateAsset(asset.id);
+    std::filesystem::remove(traceFile);
+    const PreviewMesh* third = cache.getOrLoad(asset, project.path());
+    EXPECT_EQ(third->rasterWidth, 40);
+    EXPECT_TRUE(std::filesystem::exists(traceFile));
 }
 
 class FixedVersionGenerator : public ProceduralGenerator {
