@@ -90,6 +90,27 @@ BENCHMARK(BM_NormalizeAndValidateSteadyProject)
     ->Args({1, 32000})
     ->Unit(benchmark::kMillisecond);
 
+// The two halves of the steady case apart, to show which one grows with the scene.
+void BM_NormalizeSteadyProject(benchmark::State& state)
+{
+    Project project = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10);
+    normalizeProject(project);
+    for (auto _ : state) {
+        normalizeProject(project);
+        benchmark::DoNotOptimize(project.scenes.data());
+    }
+}
+BENCHMARK(BM_NormalizeSteadyProject)->Args({1, 2000})->Args({1, 8000})->Args({1, 32000})->Unit(benchmark::kMillisecond);
+
+void BM_ValidateSteadyProject(benchmark::State& state)
+{
+    Project project = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10);
+    normalizeProject(project);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(validateProject(project));
+}
+BENCHMARK(BM_ValidateSteadyProject)->Args({1, 2000})->Args({1, 8000})->Args({1, 32000})->Unit(benchmark::kMillisecond);
+
 void BM_LoadAndSaveProjectFile(benchmark::State& state)
 {
     const fs::path folder = fs::temp_directory_path() / "kavro_lifecycle_bench";

@@ -62,6 +62,21 @@ float cubicHermite(float f, float p0, float p1, float m0, float m1, float segmen
     return h00 * p0 + h10 * m0 * segmentSeconds + h01 * p1 + h11 * m1 * segmentSeconds;
 }
 
+namespace {
+
+// A cubic segment's value: each component through the Hermite curve of its keys and tangents.
+KeyframeValue cubicSegmentValue(const Segment& segment)
+{
+    KeyframeValue result{};
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        result[i] = cubicHermite(segment.fraction, segment.prev->value[i], segment.next->value[i],
+                                 segment.prev->outTangent[i], segment.next->inTangent[i], segment.seconds);
+    }
+    return result;
+}
+
+} // namespace
+
 KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float seconds)
 {
     if (keyframes.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
@@ -70,14 +85,8 @@ KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float secon
     if (tick >= keyframes.back().timeTick) return keyframes.back().value;
 
     const Segment segment = findSegment(keyframes, tick);
+    if (segment.interpolation == kInterpolationCubic) return cubicSegmentValue(segment);
     KeyframeValue result{};
-    if (segment.interpolation == kInterpolationCubic) {
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            result[i] = cubicHermite(segment.fraction, segment.prev->value[i], segment.next->value[i],
-                                     segment.prev->outTangent[i], segment.next->inTangent[i], segment.seconds);
-        }
-        return result;
-    }
     const float g = applyEasing(segment.fraction, segment.interpolation);
     for (std::size_t i = 0; i < result.size(); ++i) {
         result[i] = segment.prev->value[i] + (segment.next->value[i] - segment.prev->value[i]) * g;
@@ -93,7 +102,7 @@ Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float second
     if (tick >= keyframes.back().timeTick) return firstThree(keyframes.back().value);
 
     const Segment segment = findSegment(keyframes, tick);
-    if (segment.interpolation == kInterpolationCubic) return firstThree(evaluateKeyframes(keyframes, seconds));
+    if (segment.interpolation == kInterpolationCubic) return firstThree(cubicSegmentValue(segment));
     return slerpEuler(firstThree(segment.prev->value), firstThree(segment.next->value),
                       applyEasing(segment.fraction, segment.interpolation));
 }

@@ -8,6 +8,7 @@
 #include "document/rotation_math.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -15,17 +16,26 @@ namespace kavro_engine {
 
 namespace {
 
-// The tracks of one target, in scene list order; only enabled tracks with keyframes.
-struct TargetTracks {
-    std::span<const TimelineTrack* const> tracks;
+// The first track of each property among one target's tracks (enabled, with keyframes, in scene list
+// order), found in one pass: evaluation asks for up to 22 properties of every target each frame.
+class TargetTracks {
+public:
+    explicit TargetTracks(std::span<const TimelineTrack* const> tracks)
+    {
+        for (const TimelineTrack* track : tracks) {
+            const auto index = static_cast<std::size_t>(track->property);
+            if (index < byProperty_.size() && !byProperty_[index]) byProperty_[index] = track;
+        }
+    }
 
     const TimelineTrack* find(AnimatedProperty property) const
     {
-        for (const TimelineTrack* track : tracks) {
-            if (track->property == property) return track;
-        }
-        return nullptr;
+        const auto index = static_cast<std::size_t>(property);
+        return index < byProperty_.size() ? byProperty_[index] : nullptr;
     }
+
+private:
+    std::array<const TimelineTrack*, static_cast<std::size_t>(AnimatedProperty::VisualCameraShake) + 1> byProperty_{};
 };
 
 float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
@@ -176,7 +186,7 @@ void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, f
     for (const TimelineTrack& track : scene.tracks) {
         if (track.enabled && !track.keyframes.empty() && track.objectId == layer.id) tracks.push_back(&track);
     }
-    applyLayerTracks({tracks}, t, snapshot);
+    applyLayerTracks(TargetTracks(tracks), t, snapshot);
 }
 
 namespace {
@@ -437,13 +447,14 @@ void evaluateScene(const Project& project, int32_t sceneIndex, float localSecond
         const SceneVisualLayer& layer = scene.visualLayers[i];
         if (!layerActive(scene, layer, t)) continue;
         if (layers == out.visualLayers.size()) out.visualLayers.emplace_back();
-        fillLayerSnapshot({cache.forVisualLayer(i)}, layer, t, out.visualLayers[layers++]);
+        fillLayerSnapshot(TargetTracks(cache.forVisualLayer(i)), layer, t, out.visualLayers[layers++]);
     }
     out.visualLayers.resize(layers);
     out.objects.resize(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = scene.objects[i];
-        fillObjectSnapshot(project, scene, {cache.forObject(i)}, cache.assetForObject(i), object, t, out.objects[i]);
+        fillObjectSnapshot(project, scene, TargetTracks(cache.forObject(i)), cache.assetForObject(i), object, t,
+                           out.objects[i]);
     }
 }
 

@@ -214,7 +214,7 @@ public:
     PrimitiveBuilder(PreviewMesh& mesh, uint32_t base, std::size_t vertexCount, int material, bool flip,
                      std::vector<Vec2> uvs, const PrimitiveCounts& expected)
         : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs)),
-          present_(expected.edges)
+          hasUvs_(uvs_.size() == vertexCount), present_(expected.edges)
     {
         reserveMore(mesh_.triangles, expected.triangles);
         reserveMore(mesh_.triangleMaterials, expected.triangles);
@@ -224,10 +224,8 @@ public:
 
     void addEdge(uint32_t a, uint32_t b)
     {
-        if (a >= vertexCount_ || b >= vertexCount_ || a == b) return;
-        const uint32_t low = base_ + std::min(a, b);
-        const uint32_t high = base_ + std::max(a, b);
-        appendNewEdge(mesh_, present_, low, high);
+        if (a >= vertexCount_ || b >= vertexCount_) return;
+        addCheckedEdge(a, b);
     }
 
     void addTriangle(uint32_t a, uint32_t b, uint32_t c)
@@ -237,23 +235,31 @@ public:
         const uint32_t third = flip_ ? b : c;
         mesh_.triangles.push_back(MeshTriangle{base_ + a, base_ + second, base_ + third});
         mesh_.triangleMaterials.push_back(material_);
-        if (uvs_.size() == vertexCount_) {
+        if (hasUvs_) {
             mesh_.triangleUvs.push_back(TriangleUvs{uvs_[a], uvs_[second], uvs_[third]});
         } else {
             mesh_.triangleUvs.push_back(TriangleUvs{});
         }
-        addEdge(a, b);
-        addEdge(b, c);
-        addEdge(c, a);
+        addCheckedEdge(a, b);
+        addCheckedEdge(b, c);
+        addCheckedEdge(c, a);
     }
 
 private:
+    // An edge whose corners are known to be inside the primitive's vertices.
+    void addCheckedEdge(uint32_t a, uint32_t b)
+    {
+        if (a == b) return;
+        appendNewEdge(mesh_, present_, base_ + std::min(a, b), base_ + std::max(a, b));
+    }
+
     PreviewMesh& mesh_;
     uint32_t base_;
     std::size_t vertexCount_;
     int material_;
     bool flip_;
     std::vector<Vec2> uvs_;
+    bool hasUvs_;
     EdgeSet present_;
 };
 
