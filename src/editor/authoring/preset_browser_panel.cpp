@@ -7,6 +7,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
 #include "editor/authoring/mesh_preview_widget.hpp"
+#include "editor/authoring/procedural_files.hpp"
 #include "editor/panels/panel_context.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/progress_bar.hpp"
@@ -191,7 +192,8 @@ void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
     ImGui::TextDisabled("Select a preset");
 
     std::vector<Path> presets = ctx.listPresets ? ctx.listPresets(selectedGenerator) : std::vector<Path>{};
-    if (!std::is_sorted(presets.begin(), presets.end())) std::sort(presets.begin(), presets.end());
+    if (!std::is_sorted(presets.begin(), presets.end(), presetPathLess))
+        std::sort(presets.begin(), presets.end(), presetPathLess);
     if (!selectedPreset.empty() && std::find(presets.begin(), presets.end(), selectedPreset) == presets.end())
         selectedPreset.clear();
 

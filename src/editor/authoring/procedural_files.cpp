@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unordered_set>
 
 namespace kavro_engine {
 
@@ -115,6 +114,11 @@ bool endsWith(const std::string& text, std::string_view suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+bool isPresetListingName(const std::string& name)
+{
+    return endsWith(name, kProceduralPresetSuffix) || endsWith(name, kProceduralDefinitionSuffix);
+}
+
 } // namespace
 
 nlohmann::json defaultProceduralParameters(std::string_view generatorId)
@@ -194,30 +198,121 @@ std::filesystem::path userPresetFolder(const std::filesystem::path& appData, con
 
 bool isPresetListingFile(const std::filesystem::path& file)
 {
-    const std::string name = file.filename().string();
-    return endsWith(name, kProceduralPresetSuffix) || endsWith(name, kProceduralDefinitionSuffix);
+    return isPresetListingName(file.filename().string());
 }
+
+namespace {
+
+// The preset files of one folder: its normal form and the names of its listed files.
+struct ListedFolder {
+    std::filesystem::path folder;
+    std::vector<std::string> names;
+};
+
+// Every error is skipped: listing runs each frame, and one unreadable folder must not end it.
+std::vector<std::string> listedNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return names;
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError) || statusError) continue;
+        std::string name = it->path().filename().string();
+        if (isPresetListingName(name)) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// True when the path `inner` lies below `outer` (both in normal form).
+bool liesBelow(const std::filesystem::path& inner, const std::filesystem::path& outer)
+{
+    const auto& a = outer.native();
+    const auto& b = inner.native();
+    if (b.size() <= a.size() || b.compare(0, a.size(), a) != 0) return false;
+    constexpr auto separator = std::filesystem::path::preferred_separator;
+    return a.back() == separator || b[a.size()] == separator;
+}
+
+} // namespace
 
 std::vector<std::filesystem::path> listPresetFiles(const std::vector<std::filesystem::path>& folders)
 {
-    std::vector<std::filesystem::path> files;
-    std::unordered_set<std::string> seen;
+    // A folder reached twice (a shared ancestor) is listed once. An entry is the folder joined with a
+    // plain name, so normalising the folder once normalises every entry.
+    std::vector<ListedFolder> listed;
     for (const std::filesystem::path& folder : folders) {
-        // Every error is skipped: listing runs each frame, and one unreadable folder must not end it.
-        std::error_code error;
-        std::filesystem::directory_iterator it(folder, error);
-        if (error) continue;
-        for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-            if (error) break;
-            std::error_code statusError;
-            if (!it->is_regular_file(statusError) || statusError) continue;
-            if (!isPresetListingFile(it->path())) continue;
-            std::filesystem::path normal = it->path().lexically_normal();
-            if (seen.insert(normal.string()).second) files.push_back(std::move(normal));
-        }
+        std::filesystem::path normal = folder.lexically_normal();
+        const bool seen = std::any_of(listed.begin(), listed.end(), [&](const ListedFolder& other) {
+            return other.folder.native() == normal.native();
+        });
+        if (seen) continue;
+        std::vector<std::string> names = listedNames(folder);
+        std::sort(names.begin(), names.end());
+        listed.push_back({std::move(normal), std::move(names)});
     }
-    std::sort(files.begin(), files.end());
+    // Within one folder the names alone decide the order; folders that do not nest keep their files
+    // together, in the folders' order. Nested, current or empty folders take the general sort.
+    std::sort(listed.begin(), listed.end(),
+              [](const ListedFolder& a, const ListedFolder& b) { return presetPathLess(a.folder, b.folder); });
+    bool nested = false;
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        const std::filesystem::path& folder = listed[index].folder;
+        if (folder.empty() || folder == "." || (index > 0 && liesBelow(folder, listed[index - 1].folder)))
+            nested = true;
+    }
+    std::vector<std::filesystem::path> files;
+    for (const ListedFolder& entry : listed) {
+        for (const std::string& name : entry.names)
+            files.push_back(entry.folder.empty() || entry.folder == "." ? std::filesystem::path(name)
+                                                                         : entry.folder / name);
+    }
+    if (nested) std::sort(files.begin(), files.end(), presetPathLess);
     return files;
+}
+
+bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+#ifdef _WIN32
+    return a < b;
+#else
+    // On POSIX a path is a root directory or not, then its components. Comparing the bytes with the
+    // separator below every other byte compares component by component; a run of separators counts
+    // as one. Bytes compare unsigned, as the components' own comparison does.
+    const std::string& x = a.native();
+    const std::string& y = b.native();
+    const bool rootedX = !x.empty() && x.front() == '/';
+    const bool rootedY = !y.empty() && y.front() == '/';
+    if (rootedX != rootedY) return rootedY;
+    // Listed paths share long folder prefixes: skip the common bytes at once, backing up over a
+    // separator run that the difference may lie in.
+    const std::size_t common = static_cast<std::size_t>(
+        std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin())
+            .first -
+        x.begin());
+    std::size_t start = common;
+    while (start > 0 && x[start - 1] == '/') --start;
+    std::size_t i = start;
+    std::size_t j = start;
+    while (i < x.size() && j < y.size()) {
+        const bool separatorX = x[i] == '/';
+        const bool separatorY = y[j] == '/';
+        if (separatorX && separatorY) {
+            while (i < x.size() && x[i] == '/') ++i;
+            while (j < y.size() && y[j] == '/') ++j;
+            continue;
+        }
+        if (separatorX != separatorY) return separatorX;
+        const auto byteX = static_cast<unsigned char>(x[i]);
+        const auto byteY = static_cast<unsigned char>(y[j]);
+        if (byteX != byteY) return byteX < byteY;
+        ++i;
+        ++j;
+    }
+    return i == x.size() && j < y.size();
+#endif
 }
 
 bool isPresetBelowProject(const std::filesystem::path& preset, const std::filesystem::path& projectFolder,

@@ -58,6 +58,10 @@ bool isPresetListingFile(const std::filesystem::path& file);
 // Never throws: a missing or unreadable folder or entry is skipped.
 std::vector<std::filesystem::path> listPresetFiles(const std::vector<std::filesystem::path>& folders);
 
+// The order of std::filesystem::path's operator< (component by component), found without splitting
+// either path into components: listing and the Preset Browser sort hundreds of paths every frame.
+bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // True when the preset, made absolute against workingFolder and lexically normal, lies below
 // projectFolder / "presets" (a purely lexical test).
 bool isPresetBelowProject(const std::filesystem::path& preset, const std::filesystem::path& projectFolder,

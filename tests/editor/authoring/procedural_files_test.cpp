@@ -95,6 +95,32 @@ TEST(ProceduralFiles, ListingKeepsPresetAndDefinitionFilesOnce)
     EXPECT_EQ(listed, expected);
 }
 
+TEST(ProceduralFiles, ListingOfNestedFoldersKeepsThePathOrder)
+{
+    TempDir root;
+    const std::filesystem::path outer = root / "p";
+    writeFileText(outer / "a.kavro-preset.json", "{}");
+    writeFileText(outer / "z.kavro-preset.json", "{}");
+    writeFileText(outer / "sub" / "b.kavro-preset.json", "{}");
+    const std::vector<std::filesystem::path> expected = {
+        outer / "a.kavro-preset.json", outer / "sub" / "b.kavro-preset.json", outer / "z.kavro-preset.json"};
+    EXPECT_EQ(listPresetFiles({outer / "sub", outer}), expected);
+    EXPECT_EQ(listPresetFiles({outer, outer / "sub" / "."}), expected);
+}
+
+TEST(ProceduralFiles, PresetPathOrderIsThePathOrder)
+{
+    // Separators sort below every byte, relative paths before rooted ones, runs of separators count once.
+    const std::vector<std::filesystem::path> paths = {
+        "",          "a",      "a/b",    "a-b",  "a/b/",      "a//b",  "ab",     "a/b/c", "/a",
+        "/a/b",      "/",      "b",      "a.b",  "/a-b/c",    "/a/b-c", "\xc3\xa9", "z/\xc3\xa9", "a/",
+        "presets/x", "preset", "presets", "./a", "a/./b",     "A",     "a b/c",  "/a/b/../c"};
+    for (const std::filesystem::path& a : paths) {
+        for (const std::filesystem::path& b : paths)
+            EXPECT_EQ(presetPathLess(a, b), a < b) << a << " < " << b;
+    }
+}
+
 TEST(ProceduralFiles, ListingSkipsAnUnreadableFolder)
 {
     TempDir root;
