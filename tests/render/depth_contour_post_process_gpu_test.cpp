@@ -77,7 +77,7 @@ protected:
 
     void TearDown() override
     {
-        gpu->window.waitIdle();
+        if (gpu != nullptr) gpu->window.waitIdle(); // null when the window could not open
         renderer.destroyBuffer(quad);
         renderer.shutdown();
         test::GpuWindowFixture::TearDown();

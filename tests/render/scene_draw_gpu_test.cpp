@@ -64,7 +64,7 @@ protected:
 
     void TearDown() override
     {
-        gpu->window.waitIdle();
+        if (gpu != nullptr) gpu->window.waitIdle(); // null when the window could not open
         renderer.shutdown();
         RendererGpuTest::TearDown();
     }

@@ -39,7 +39,7 @@ protected:
 
     void TearDown() override
     {
-        gpu->window.waitIdle();
+        if (gpu != nullptr) gpu->window.waitIdle(); // null when the window could not open
         cache.release();
         if (allocator != nullptr) vmaDestroyAllocator(allocator);
         RendererGpuTest::TearDown();

@@ -201,7 +201,13 @@ GpuWindow::GpuWindow(GpuWindowOptions options)
     // module. Keeping the driver loaded for the whole test program leaves them reachable.
     static void* const softwareDriver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
     static_cast<void>(softwareDriver);
-    if (glfwInit() != GLFW_TRUE) throw std::runtime_error("GLFW initialization failed (is DISPLAY set?)");
+    // A display server busy with other test programs may refuse a connection for a moment.
+    bool initialized = glfwInit() == GLFW_TRUE;
+    for (int attempt = 0; !initialized && attempt < 5; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        initialized = glfwInit() == GLFW_TRUE;
+    }
+    if (!initialized) throw std::runtime_error("GLFW initialization failed (is DISPLAY set?)");
     window.glfwInitialized = true;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
