@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,10 +65,13 @@ const std::filesystem::path& lineArtPng()
 
 void StbDecodeOnly(benchmark::State& state)
 {
-    const std::string path = lineArtPng().string();
+    const std::filesystem::path& path = lineArtPng();
     for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         int width = 0, height = 0, channels = 0;
-        stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &width, &height, &channels, 4);
         benchmark::DoNotOptimize(pixels);
         stbi_image_free(pixels);
     }
