@@ -27,20 +27,46 @@ bool assetSupportsDrawProfiles(const AssetRecord& asset)
     }
 }
 
-bool profileMatchesAsset(std::span<const std::string> assetKinds, const AssetRecord& asset)
+namespace {
+
+// What a profile's asset kinds are matched against, worked out once per asset: the kind name, or for
+// a procedural asset with a generator "procedural:" and the generator's id.
+struct AssetProfileMatch {
+    bool supported = false;
+    bool procedural = false;
+    std::string_view kindName;
+    std::string_view generatorId;
+};
+
+AssetProfileMatch assetProfileMatch(const AssetRecord& asset)
 {
-    if (!assetSupportsDrawProfiles(asset)) return false;
-    // Compares against assetProfileKey(asset) without building it: this runs per object per frame.
-    const bool procedural = asset.type == AssetKind::Procedural && !asset.generatorId.empty();
-    const std::string_view kindName = assetKindName(asset.type);
+    AssetProfileMatch match;
+    match.supported = assetSupportsDrawProfiles(asset);
+    match.procedural = asset.type == AssetKind::Procedural && !asset.generatorId.empty();
+    match.kindName = assetKindName(asset.type);
+    match.generatorId = asset.generatorId;
+    return match;
+}
+
+// Compares against assetProfileKey(asset) without building it: this runs per object per frame.
+bool kindsMatch(std::span<const std::string> assetKinds, const AssetProfileMatch& match)
+{
+    if (!match.supported) return false;
     const auto matchesKey = [&](std::string_view kind) {
-        if (!procedural) return kind == kindName;
-        return kind.size() == kProceduralProfileKeyPrefix.size() + asset.generatorId.size() &&
+        if (!match.procedural) return kind == match.kindName;
+        return kind.size() == kProceduralProfileKeyPrefix.size() + match.generatorId.size() &&
                kind.starts_with(kProceduralProfileKeyPrefix) &&
-               kind.substr(kProceduralProfileKeyPrefix.size()) == asset.generatorId;
+               kind.substr(kProceduralProfileKeyPrefix.size()) == match.generatorId;
     };
     return std::any_of(assetKinds.begin(), assetKinds.end(),
                        [&](const std::string& kind) { return kind == kProfileAssetKindAll || matchesKey(kind); });
+}
+
+} // namespace
+
+bool profileMatchesAsset(std::span<const std::string> assetKinds, const AssetRecord& asset)
+{
+    return kindsMatch(assetKinds, assetProfileMatch(asset));
 }
 
 namespace {
@@ -73,11 +99,13 @@ void forEachApplyingProfile(const ProjectSettings& settings, const AssetRecord* 
                             Pencil&& pencil)
 {
     if (asset) {
+        const AssetProfileMatch match = assetProfileMatch(*asset);
+        if (!match.supported) return;
         for (const ProgressiveDrawProfile& profile : settings.progressiveDrawProfiles) {
-            if (profileMatchesAsset(profile.assetKinds, *asset)) progressive(profile);
+            if (kindsMatch(profile.assetKinds, match)) progressive(profile);
         }
         for (const PencilStyleProfile& profile : settings.pencilStyleProfiles) {
-            if (profileMatchesAsset(profile.assetKinds, *asset)) pencil(profile);
+            if (kindsMatch(profile.assetKinds, match)) pencil(profile);
         }
         return;
     }

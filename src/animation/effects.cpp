@@ -118,6 +118,19 @@ bool registerEffect(EffectDefinition definition)
     return true;
 }
 
+void resetEffectOutputs(RenderObjectSnapshot& snapshot)
+{
+    static const RenderObjectSnapshot defaults;
+    snapshot.effectOffset = defaults.effectOffset;
+    snapshot.effectOpacity = defaults.effectOpacity;
+    snapshot.clusterScatterAmount = defaults.clusterScatterAmount;
+    snapshot.clusterScatterProgress = defaults.clusterScatterProgress;
+    snapshot.flyAwayCluster = defaults.flyAwayCluster;
+    snapshot.flyAwayAmount = defaults.flyAwayAmount;
+    snapshot.flyAwayProgress = defaults.flyAwayProgress;
+    snapshot.flyAwayDirectionDegrees = defaults.flyAwayDirectionDegrees;
+}
+
 void applyEffects(std::span<const EffectSettings> effects, float seconds, RenderObjectSnapshot& snapshot)
 {
     for (const EffectSettings& effect : effects) {

@@ -37,6 +37,10 @@ std::string effectDisplayName(std::string_view type);
 // Appends a definition with a new id, a display name and a function; refuses anything else.
 bool registerEffect(EffectDefinition definition);
 
+// The fields the built-in effects write (offset, opacity, cluster scatter, fly-away) back to their
+// defaults; everything else in the snapshot is left as it is.
+void resetEffectOutputs(RenderObjectSnapshot& snapshot);
+
 // Runs the enabled, known effects of the list in order on the snapshot at scene time `seconds`.
 void applyEffects(std::span<const EffectSettings> effects, float seconds, RenderObjectSnapshot& snapshot);
 

@@ -5,6 +5,8 @@
 #include "document/ticks.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -94,7 +96,16 @@ KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float secon
     return result;
 }
 
-Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds)
+namespace {
+
+bool sameBits(const Vec3& a, const Vec3& b)
+{
+    return std::bit_cast<std::array<uint32_t, 3>>(a) == std::bit_cast<std::array<uint32_t, 3>>(b);
+}
+
+// Rotation sampling with the segment's shortest arc supplied by `arcFor(from, to)`.
+template <class ArcFor>
+Vec3 sampleRotation(std::span<const Keyframe> keyframes, float seconds, ArcFor&& arcFor)
 {
     if (keyframes.empty()) return {};
     const int64_t tick = secondsToTicks(static_cast<double>(seconds));
@@ -103,8 +114,28 @@ Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float second
 
     const Segment segment = findSegment(keyframes, tick);
     if (segment.interpolation == kInterpolationCubic) return firstThree(cubicSegmentValue(segment));
-    return slerpEuler(firstThree(segment.prev->value), firstThree(segment.next->value),
-                      applyEasing(segment.fraction, segment.interpolation));
+    const Vec3 from = firstThree(segment.prev->value);
+    const Vec3 to = firstThree(segment.next->value);
+    const float eased = applyEasing(segment.fraction, segment.interpolation);
+    return arcFor(from, to, eased);
+}
+
+} // namespace
+
+Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds)
+{
+    return sampleRotation(keyframes, seconds,
+                          [](const Vec3& from, const Vec3& to, float eased) { return slerpEuler(from, to, eased); });
+}
+
+Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds, SlerpArc& arc)
+{
+    return sampleRotation(keyframes, seconds, [&arc](const Vec3& from, const Vec3& to, float eased) {
+        // The ends (and a fraction that is not a number) need no arc.
+        if (!(eased > 0.0f && eased < 1.0f)) return slerpEuler(from, to, eased);
+        if (!sameBits(arc.from, from) || !sameBits(arc.to, to)) arc = slerpArc(from, to);
+        return slerpEuler(arc, eased);
+    });
 }
 
 } // namespace kavro_engine

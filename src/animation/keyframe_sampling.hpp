@@ -3,6 +3,7 @@
 // Sampling of keyframed tracks: one procedure for object, visual-layer and content tracks. Pure,
 // allocation-free; keyframes are expected in non-decreasing tick order and are never sorted here.
 
+#include "document/rotation_math.hpp"
 #include "document/track_records.hpp"
 #include "document/value_types.hpp"
 
@@ -24,5 +25,9 @@ KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float secon
 // Euler rotation of a rotation track: shortest-arc blend, or per-angle Hermite curves in "cubic"
 // segments.
 Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds);
+// The same, bit for bit, keeping the last shortest-arc segment's ends in `arc`: while a track's
+// samples stay between the same two key values, the ends are not converted again. Any arc may come
+// in (the ends are compared bit for bit before it is used).
+Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds, SlerpArc& arc);
 
 } // namespace kavro_engine

@@ -16,27 +16,39 @@ namespace kavro_engine {
 
 namespace {
 
-// The first track of each property among one target's tracks (enabled, with keyframes, in scene list
-// order), found in one pass: evaluation asks for up to 22 properties of every target each frame.
+// The first track of each property in [First, Last] among one target's tracks (enabled, with
+// keyframes, in scene list order), found in one pass: evaluation asks for most properties of every
+// target each frame. Properties outside the range have no track here.
+template <AnimatedProperty First, AnimatedProperty Last>
 class TargetTracks {
 public:
     explicit TargetTracks(std::span<const TimelineTrack* const> tracks)
     {
         for (const TimelineTrack* track : tracks) {
-            const auto index = static_cast<std::size_t>(track->property);
+            const std::size_t index = slot(track->property);
             if (index < byProperty_.size() && !byProperty_[index]) byProperty_[index] = track;
         }
     }
 
     const TimelineTrack* find(AnimatedProperty property) const
     {
-        const auto index = static_cast<std::size_t>(property);
+        const std::size_t index = slot(property);
         return index < byProperty_.size() ? byProperty_[index] : nullptr;
     }
 
 private:
-    std::array<const TimelineTrack*, static_cast<std::size_t>(AnimatedProperty::VisualCameraShake) + 1> byProperty_{};
+    // Past the end for properties outside the range (those below it wrap around).
+    static std::size_t slot(AnimatedProperty property)
+    {
+        return static_cast<std::size_t>(static_cast<int64_t>(property) - static_cast<int64_t>(First));
+    }
+
+    std::array<const TimelineTrack*, static_cast<std::size_t>(Last) - static_cast<std::size_t>(First) + 1>
+        byProperty_{};
 };
+
+using ObjectTracks = TargetTracks<AnimatedProperty::Position, AnimatedProperty::EffectAmount>;
+using LayerTracks = TargetTracks<AnimatedProperty::VisualHoleCenter, AnimatedProperty::VisualCameraShake>;
 
 float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
 {
@@ -59,13 +71,13 @@ std::optional<KeyframeValue> sampleValue(const TimelineTrack* track, float secon
 }
 
 // Writes the track's first component, clamped, into the field when the layer has such a track.
-void sampleLayerScalar(const TargetTracks& tracks, AnimatedProperty property, float seconds, float low, float high,
+void sampleLayerScalar(const LayerTracks& tracks, AnimatedProperty property, float seconds, float low, float high,
                        float& field)
 {
     if (const auto value = sampleValue(tracks.find(property), seconds)) field = clampRange((*value)[0], low, high);
 }
 
-void sampleFiberColorTrack(const TargetTracks& tracks, AnimatedProperty property, float seconds, Color4& color)
+void sampleFiberColorTrack(const LayerTracks& tracks, AnimatedProperty property, float seconds, Color4& color)
 {
     const auto value = sampleValue(tracks.find(property), seconds);
     if (!value) return;
@@ -73,9 +85,9 @@ void sampleFiberColorTrack(const TargetTracks& tracks, AnimatedProperty property
              clampRange((*value)[2], 0.0f, 1.0f), clampRange((*value)[3], 0.0f, 1.0f)};
 }
 
-void applyLayerTracks(const TargetTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot);
+void applyLayerTracks(const LayerTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot);
 
-void fillLayerSnapshot(const TargetTracks& tracks, const SceneVisualLayer& layer, float t,
+void fillLayerSnapshot(const LayerTracks& tracks, const SceneVisualLayer& layer, float t,
                        RenderVisualLayerSnapshot& snapshot)
 {
     static const RenderVisualLayerSnapshot defaults;
@@ -106,12 +118,13 @@ float drawCurve(const DrawSettings& draw, float x)
     return clampRange((x - draw.start) / std::max(draw.duration, kMinimumDrawDuration) * draw.speed, 0.0f, 1.0f);
 }
 
-void fillObjectSnapshot(const Project& project, const Scene& scene, const TargetTracks& tracks,
-                        const AssetRecord* asset, const SceneObject& object, float t, RenderObjectSnapshot& snapshot)
+void fillObjectSnapshot(const Project& project, const Scene& scene, const ObjectTracks& tracks,
+                        const AssetRecord* asset, SlerpArc& rotationArc, const SceneObject& object, float t,
+                        RenderObjectSnapshot& snapshot)
 {
-    // Copy-assignment keeps the texts' storage: a reused snapshot takes no allocation.
-    static const RenderObjectSnapshot defaults;
-    snapshot = defaults;
+    // Every field is written here, the effects' outputs from their defaults: a reused snapshot keeps
+    // its texts' storage and copies each text once.
+    resetEffectOutputs(snapshot);
     snapshot.id = object.id;
     snapshot.name = object.name;
     snapshot.assetId = object.assetId;
@@ -121,7 +134,8 @@ void fillObjectSnapshot(const Project& project, const Scene& scene, const Target
     const TimelineTrack* scaleTrack = tracks.find(AnimatedProperty::Scale);
     if (positionTrack || rotationTrack || scaleTrack) {
         snapshot.position = sampleVector(positionTrack, t, object.transform.position);
-        snapshot.rotation = sampleVector(rotationTrack, t, object.transform.rotation);
+        snapshot.rotation = rotationTrack ? evaluateRotationKeyframes(rotationTrack->keyframes, t, rotationArc)
+                                          : object.transform.rotation;
         snapshot.scale = sampleVector(scaleTrack, t, object.transform.scale);
     } else {
         const Transform transform = evaluateTransformKeyframes(object.transformKeyframes, t, object.transform);
@@ -186,12 +200,12 @@ void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, f
     for (const TimelineTrack& track : scene.tracks) {
         if (track.enabled && !track.keyframes.empty() && track.objectId == layer.id) tracks.push_back(&track);
     }
-    applyLayerTracks(TargetTracks(tracks), t, snapshot);
+    applyLayerTracks(LayerTracks(tracks), t, snapshot);
 }
 
 namespace {
 
-void applyLayerTracks(const TargetTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot)
+void applyLayerTracks(const LayerTracks& tracks, float t, RenderVisualLayerSnapshot& snapshot)
 {
     VisualLayerHole& hole = snapshot.hole;
     if (const auto center = sampleValue(tracks.find(AnimatedProperty::VisualHoleCenter), t)) {
@@ -272,6 +286,7 @@ void SceneEvaluationCache::update(const Project& project, const Scene& scene)
     updateSlots(scene.objects, tracksChanged, objectSlots_);
     updateSlots(scene.visualLayers, tracksChanged, layerSlots_);
     updateObjectAssets(project, scene);
+    objectRotationArcs_.resize(scene.objects.size());
 }
 
 bool SceneEvaluationCache::assetsMatch(const Project& project) const
@@ -447,14 +462,14 @@ void evaluateScene(const Project& project, int32_t sceneIndex, float localSecond
         const SceneVisualLayer& layer = scene.visualLayers[i];
         if (!layerActive(scene, layer, t)) continue;
         if (layers == out.visualLayers.size()) out.visualLayers.emplace_back();
-        fillLayerSnapshot(TargetTracks(cache.forVisualLayer(i)), layer, t, out.visualLayers[layers++]);
+        fillLayerSnapshot(LayerTracks(cache.forVisualLayer(i)), layer, t, out.visualLayers[layers++]);
     }
     out.visualLayers.resize(layers);
     out.objects.resize(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = scene.objects[i];
-        fillObjectSnapshot(project, scene, TargetTracks(cache.forObject(i)), cache.assetForObject(i), object, t,
-                           out.objects[i]);
+        fillObjectSnapshot(project, scene, ObjectTracks(cache.forObject(i)), cache.assetForObject(i),
+                           cache.rotationArcForObject(i), object, t, out.objects[i]);
     }
 }
 

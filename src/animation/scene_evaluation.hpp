@@ -5,6 +5,7 @@
 
 #include "animation/scene_evaluation_records.hpp"
 #include "document/project_records.hpp"
+#include "document/rotation_math.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,8 @@ public:
     std::span<const TimelineTrack* const> forVisualLayer(std::size_t index) const;
     // The project's first asset with the id of the object at that position, or null.
     const AssetRecord* assetForObject(std::size_t index) const;
+    // The last shortest arc the rotation track of the object at that position was sampled on.
+    SlerpArc& rotationArcForObject(std::size_t index) { return objectRotationArcs_[index]; }
 
 private:
     struct TrackStamp {
@@ -66,6 +69,7 @@ private:
     std::vector<const AssetRecord*> assetStamps_; // the project's assets, in list order
     std::vector<std::string> assetIdStamps_;
     std::vector<AssetSlot> objectAssets_;
+    std::vector<SlerpArc> objectRotationArcs_; // one per object, checked against its ends on use
 };
 
 SceneEvaluation evaluateScene(const Project& project, int32_t sceneIndex, float localSeconds, double globalSeconds);

@@ -75,6 +75,10 @@ Vec3 packQuatXyz(const Quat& quat)
 
 float unwrapAngleNear(float angle, float reference)
 {
+    // Already within π (the common case): no step below would move it. Non-finite inputs fail this
+    // test and come back unchanged below.
+    const float near = angle - reference;
+    if (near <= std::numbers::pi_v<float> && near >= -std::numbers::pi_v<float>) return angle;
     if (!std::isfinite(angle) || !std::isfinite(reference)) return angle;
     // Far apart, take the whole turns in one step (a one-turn loop would run for ever once a step of
     // 2π no longer changes the sum); near, step one turn at a time so ordinary results keep their
@@ -108,36 +112,75 @@ Vec3 eulerFromQuat(const Quat& quat, const Vec3& reference)
     return {unwrapAngleNear(x, reference.x), unwrapAngleNear(y, reference.y), unwrapAngleNear(z, reference.z)};
 }
 
-Vec3 slerpEuler(const Vec3& from, const Vec3& to, float t)
+SlerpArc slerpArc(const Vec3& from, const Vec3& to)
+{
+    SlerpArc arc;
+    arc.from = from;
+    arc.to = to;
+    arc.q0 = quatFromEuler(from);
+    arc.q1 = quatFromEuler(to);
+    arc.dot = dot(arc.q0, arc.q1);
+    if (arc.dot < 0.0f) {
+        arc.q1 = {-arc.q1.x, -arc.q1.y, -arc.q1.z, -arc.q1.w};
+        arc.dot = -arc.dot;
+    }
+    if (!(arc.dot > kSlerpLinearDot)) {
+        arc.theta = std::acos(arc.dot);
+        arc.sinTheta = std::sin(arc.theta);
+    }
+    return arc;
+}
+
+namespace {
+
+float clampUnit(float t)
 {
     float c = t;
     if (c < 0.0f) c = 0.0f;
     if (c > 1.0f) c = 1.0f;
-    if (c <= 0.0f) return from;
-    if (c >= 1.0f) return to;
+    return c;
+}
 
-    const Quat q0 = quatFromEuler(from);
-    Quat q1 = quatFromEuler(to);
-    float d = dot(q0, q1);
-    if (d < 0.0f) {
-        q1 = {-q1.x, -q1.y, -q1.z, -q1.w};
-        d = -d;
-    }
+// The blend at c strictly between the ends.
+Vec3 slerpInside(const SlerpArc& arc, float c)
+{
+    const Quat& q0 = arc.q0;
+    const Quat& q1 = arc.q1;
     Quat q;
-    if (d > kSlerpLinearDot) {
+    if (arc.dot > kSlerpLinearDot) {
         const float a = 1.0f - c;
         q = {a * q0.x + c * q1.x, a * q0.y + c * q1.y, a * q0.z + c * q1.z, a * q0.w + c * q1.w};
     } else {
-        const float theta = std::acos(d);
-        const float s = std::sin(theta);
+        const float theta = arc.theta;
+        const float s = arc.sinTheta;
         const float w0 = std::sin((1.0f - c) * theta);
         const float w1 = std::sin(c * theta);
         q = {(q0.x * w0 + q1.x * w1) / s, (q0.y * w0 + q1.y * w1) / s, (q0.z * w0 + q1.z * w1) / s,
              (q0.w * w0 + q1.w * w1) / s};
     }
     q = normalizeQuat(q);
+    const Vec3& from = arc.from;
+    const Vec3& to = arc.to;
     const Vec3 reference{from.x + (to.x - from.x) * c, from.y + (to.y - from.y) * c, from.z + (to.z - from.z) * c};
     return eulerFromQuat(q, reference);
+}
+
+} // namespace
+
+Vec3 slerpEuler(const SlerpArc& arc, float t)
+{
+    const float c = clampUnit(t);
+    if (c <= 0.0f) return arc.from;
+    if (c >= 1.0f) return arc.to;
+    return slerpInside(arc, c);
+}
+
+Vec3 slerpEuler(const Vec3& from, const Vec3& to, float t)
+{
+    const float c = clampUnit(t);
+    if (c <= 0.0f) return from;
+    if (c >= 1.0f) return to;
+    return slerpInside(slerpArc(from, to), c);
 }
 
 } // namespace kavro_engine

@@ -29,6 +29,25 @@ Vec3 eulerFromQuat(const Quat& quat, const Vec3& reference);
 float unwrapAngleNear(float angle, float reference);
 // Shortest-arc interpolation; t is clamped to [0, 1] and the ends come back bit for bit.
 Vec3 slerpEuler(const Vec3& from, const Vec3& to, float t);
+
+// What a shortest-arc interpolation computes from its two ends alone, kept so that many samples
+// between the same ends (a rotation track's segment, frame after frame) skip the ends' quaternions.
+struct SlerpArc {
+    Vec3 from;
+    Vec3 to;
+    Quat q0;            // of `from`
+    Quat q1;            // of `to`, negated onto q0's side of the sphere
+    float dot = 1.0f;   // of q0 and q1, never negative
+    float theta = 0.0f; // acos(dot) and its sine, set when the blend is spherical (dot at most 0.9999999)
+    float sinTheta = 0.0f;
+
+    // The default arc is the one between two zero rotations.
+    bool operator==(const SlerpArc&) const = default;
+};
+
+SlerpArc slerpArc(const Vec3& from, const Vec3& to);
+// slerpEuler(arc.from, arc.to, t), bit for bit.
+Vec3 slerpEuler(const SlerpArc& arc, float t);
 // Hamilton product lhs ⊗ rhs (turns by rhs first, then by lhs); not normalised.
 Quat multiplyQuat(const Quat& lhs, const Quat& rhs);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -214,6 +215,35 @@ TEST(EvaluationReuse, IndexFollowsTrackAndTargetEdits)
         evaluateSequenceAtTime(project, 1.0, cache, evaluation);
         EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 1.0)) << c.name;
     }
+}
+
+TEST(EvaluationReuse, FrameAfterFrameMatchesFreshEvaluations)
+{
+    // Rotation keys far apart, nearly equal and a whole turn apart, so samples cross spherical,
+    // linear and flipped arcs; the times run forward, jump back and repeat.
+    Project project = makeProject();
+    Scene& scene = project.scenes[0];
+    for (std::size_t i = 0; i < scene.tracks.size(); ++i) {
+        TimelineTrack& track = scene.tracks[i];
+        if (track.property != AnimatedProperty::Rotation) continue;
+        for (std::size_t k = 0; k < track.keyframes.size(); ++k) {
+            const auto n = static_cast<float>(i * 7 + k * 3);
+            track.keyframes[k].value = {std::sin(n) * 4.0f, std::cos(n) * 2.0f, k % 3 == 0 ? 6.28f : n * 0.001f, 0};
+            track.keyframes[k].outInterpolation = k % 2 ? "linear" : "smooth";
+        }
+    }
+    SceneEvaluationCache cache;
+    SceneEvaluation evaluation;
+    for (int frame = 0; frame < 400; ++frame) {
+        const double seconds = static_cast<double>((frame * 37) % 700) / 60.0 - 0.5;
+        evaluateSequenceAtTime(project, seconds, cache, evaluation);
+        ASSERT_TRUE(evaluation == evaluateSequenceAtTime(project, seconds)) << seconds;
+    }
+    // A rotation key edited in place between two frames in the same segment.
+    evaluateSequenceAtTime(project, 0.2, cache, evaluation);
+    scene.tracks[1].keyframes[0].value[1] = -2.5f;
+    evaluateSequenceAtTime(project, 0.2, cache, evaluation);
+    EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 0.2));
 }
 
 TEST(EvaluationReuse, TimesPastTheSequenceResetTheRecord)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,49 @@ TEST(KeyframeSampling, RotationTakesTheShortArcUnlessCubic)
     cubic[0].outInterpolation = "cubic";
     EXPECT_NEAR(evaluateRotationKeyframes(cubic, 0.5f).z, 3.0f, 1e-5f); // the long way, angle by angle
     EXPECT_EQ(evaluateRotationKeyframes({}, 1.0f), (Vec3{0, 0, 0}));
+}
+
+TEST(KeyframeSampling, RotationOnAKeptArcMatchesBitForBit)
+{
+    // Spherical, linear (nearly equal), constant and cubic segments, a repeated tick and a full turn.
+    const struct {
+        int64_t tick;
+        Vec3 value;
+        const char* out;
+    } entries[] = {
+        {0, {0.3f, -0.4f, 1.1f}, "smooth"},  {2000, {-2.0f, 0.5f, 4.0f}, "linear"},
+        {4000, {-2.0f, 0.5f, 4.0001f}, "constant"}, {6000, {1.0f, 1.0f, 1.0f}, "cubic"},
+        {9000, {0.0f, 0.0f, 6.0f}, "linear"}, {9000, {0.0f, 0.0f, 0.0f}, "linear"},
+        {12000, {6.28f, 0.0f, 0.0f}, "step"}, {15000, {5.0f, -3.0f, 2.0f}, "linear"},
+    };
+    std::vector<Keyframe> track;
+    for (const auto& entry : entries) {
+        Keyframe keyframe;
+        keyframe.timeTick = entry.tick;
+        keyframe.value = {entry.value.x, entry.value.y, entry.value.z, 0.0f};
+        keyframe.outInterpolation = entry.out;
+        track.push_back(keyframe);
+    }
+    const auto sameBits = [](const Vec3& a, const Vec3& b) {
+        return std::bit_cast<std::array<uint32_t, 3>>(a) == std::bit_cast<std::array<uint32_t, 3>>(b);
+    };
+    SlerpArc arc; // kept across the sweep, the edit and the other track
+    const auto sweep = [&](std::span<const Keyframe> keyframes) {
+        for (int frame = -10; frame < 170; ++frame) {
+            const float seconds = static_cast<float>(frame) / 60.0f;
+            EXPECT_TRUE(sameBits(evaluateRotationKeyframes(keyframes, seconds, arc),
+                                 evaluateRotationKeyframes(keyframes, seconds)))
+                << seconds;
+        }
+    };
+    sweep(track);
+    // A key value edited in place, while the arc holds its segment, is seen on the next sample.
+    evaluateRotationKeyframes(track, 0.1f, arc);
+    track[1].value[2] = -1.5f;
+    EXPECT_TRUE(sameBits(evaluateRotationKeyframes(track, 0.1f, arc), evaluateRotationKeyframes(track, 0.1f)));
+    std::vector<Keyframe> unsorted = track; // as a dopesheet drag leaves them until release
+    std::swap(unsorted[2], unsorted[5]);
+    sweep(unsorted);
 }
 
 } // namespace
