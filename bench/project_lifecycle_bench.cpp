@@ -1,6 +1,7 @@
 // Normalising, validating, loading and saving a large project, and one crowded scene whose objects
 // all carry legacy transform keys. Loading should cost little more than reading the records: the
-// checks are linear in the number of objects, tracks and entries.
+// checks are linear in the number of objects, tracks and entries, and each is measured beside a floor
+// that does the least the same work needs (copying the tracks it makes, reading the ids it reads).
 
 #include "document/json_document.hpp"
 #include "document/project_file.hpp"
@@ -12,6 +13,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -56,6 +60,18 @@ Project makeProject(int scenes, int objectsPerScene, int legacyKeys)
     return project;
 }
 
+// One scene of 2,000, 8,000 and 32,000 objects: the per-object costs should agree.
+void crowdedSceneSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Args({1, 2000})->Args({1, 8000})->Args({1, 32000})->Unit(benchmark::kMillisecond);
+}
+
+// 200 scenes of 50 objects, then the crowded scenes.
+void projectSizes(benchmark::internal::Benchmark* bench)
+{
+    crowdedSceneSizes(bench->Args({200, 50}));
+}
+
 void BM_NormalizeNewLegacyProject(benchmark::State& state)
 {
     const Project legacy = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10);
@@ -67,12 +83,25 @@ void BM_NormalizeNewLegacyProject(benchmark::State& state)
         benchmark::DoNotOptimize(project.scenes.data());
     }
 }
-BENCHMARK(BM_NormalizeNewLegacyProject)
-    ->Args({200, 50})
-    ->Args({1, 2000})
-    ->Args({1, 8000})
-    ->Args({1, 32000})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeNewLegacyProject)->Apply(projectSizes);
+
+// The floor of the legacy conversion: copying the tracks it produces, which allocates and fills the
+// same blocks (ids, keyframe lists) in the same amounts, and frees them within the timing as above.
+// Past a few tens of megabytes the C library hands freed heap back to the system, and every iteration
+// then pays for fresh pages again: both this floor and the conversion jump there by the same step.
+void BM_CopyConvertedTracksFloor(benchmark::State& state)
+{
+    Project converted = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10);
+    normalizeProject(converted);
+    for (auto _ : state) {
+        std::vector<std::vector<TimelineTrack>> copies;
+        copies.reserve(converted.scenes.size());
+        for (const Scene& scene : converted.scenes)
+            copies.push_back(scene.tracks);
+        benchmark::DoNotOptimize(copies.data());
+    }
+}
+BENCHMARK(BM_CopyConvertedTracksFloor)->Apply(projectSizes);
 
 void BM_NormalizeAndValidateSteadyProject(benchmark::State& state)
 {
@@ -83,12 +112,7 @@ void BM_NormalizeAndValidateSteadyProject(benchmark::State& state)
         benchmark::DoNotOptimize(validateProject(project));
     }
 }
-BENCHMARK(BM_NormalizeAndValidateSteadyProject)
-    ->Args({200, 50})
-    ->Args({1, 2000})
-    ->Args({1, 8000})
-    ->Args({1, 32000})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeAndValidateSteadyProject)->Apply(projectSizes);
 
 // The two halves of the steady case apart, to show which one grows with the scene.
 void BM_NormalizeSteadyProject(benchmark::State& state)
@@ -100,7 +124,7 @@ void BM_NormalizeSteadyProject(benchmark::State& state)
         benchmark::DoNotOptimize(project.scenes.data());
     }
 }
-BENCHMARK(BM_NormalizeSteadyProject)->Args({1, 2000})->Args({1, 8000})->Args({1, 32000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeSteadyProject)->Apply(crowdedSceneSizes);
 
 void BM_ValidateSteadyProject(benchmark::State& state)
 {
@@ -109,7 +133,59 @@ void BM_ValidateSteadyProject(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(validateProject(project));
 }
-BENCHMARK(BM_ValidateSteadyProject)->Args({1, 2000})->Args({1, 8000})->Args({1, 32000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateSteadyProject)->Apply(crowdedSceneSizes);
+
+// Floors of the steady checks, on the same normalised project: reading once every id that a check
+// reads (normalisation: each object's id and each track's target; validation: each track's id too),
+// and validation's ids put in a plain hash set. Ids live in the records, spread over the heap, so even
+// reading them costs more per object once the project leaves the caches.
+template <bool WithTrackIds> void hashIdsFloor(benchmark::State& state)
+{
+    Project project = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10);
+    normalizeProject(project);
+    const std::hash<std::string_view> hash;
+    for (auto _ : state) {
+        std::size_t sum = 0;
+        for (const Scene& scene : project.scenes) {
+            for (const SceneObject& object : scene.objects)
+                sum += hash(object.id);
+            for (const TimelineTrack& track : scene.tracks)
+                sum += hash(track.objectId) + (WithTrackIds ? hash(track.id) : 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_HashTargetIdsFloor(benchmark::State& state)
+{
+    hashIdsFloor<false>(state);
+}
+BENCHMARK(BM_HashTargetIdsFloor)->Apply(crowdedSceneSizes);
+
+void BM_HashIdsFloor(benchmark::State& state)
+{
+    hashIdsFloor<true>(state);
+}
+BENCHMARK(BM_HashIdsFloor)->Apply(crowdedSceneSizes);
+
+void BM_HashSetOfIdsFloor(benchmark::State& state)
+{
+    Project project = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10);
+    normalizeProject(project);
+    for (auto _ : state) {
+        for (const Scene& scene : project.scenes) {
+            std::unordered_set<std::string_view> ids;
+            ids.reserve(scene.objects.size() + scene.tracks.size());
+            for (const SceneObject& object : scene.objects)
+                ids.insert(object.id);
+            for (const TimelineTrack& track : scene.tracks)
+                ids.insert(track.id);
+            for (const TimelineTrack& track : scene.tracks)
+                benchmark::DoNotOptimize(ids.count(track.objectId));
+        }
+    }
+}
+BENCHMARK(BM_HashSetOfIdsFloor)->Apply(crowdedSceneSizes);
 
 void BM_LoadAndSaveProjectFile(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include "document/ticks.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <string>
 #include <unordered_map>
@@ -52,19 +53,22 @@ TimelineTrack trackFromLegacyKeys(const SceneObject& object, AnimatedProperty pr
     return track;
 }
 
-// A (target id, property) pair, viewing the id in its track or object.
-struct AnimatedTarget {
+// The id of an object that carries legacy keys, with the group of every object of that id; equal and
+// hashed by the id alone, so the group is found again through the id.
+struct LegacyTarget {
     std::string_view id;
-    AnimatedProperty property;
-    bool operator==(const AnimatedTarget&) const = default;
+    uint32_t group = 0;
+    bool operator==(const LegacyTarget& other) const { return id == other.id; }
 };
 
-struct AnimatedTargetHash {
-    std::size_t operator()(const AnimatedTarget& target) const
-    {
-        return std::hash<std::string_view>()(target.id) * 31u + static_cast<std::size_t>(target.property);
-    }
+struct LegacyTargetHash {
+    std::size_t operator()(const LegacyTarget& target) const { return std::hash<std::string_view>()(target.id); }
 };
+
+uint8_t propertyBit(AnimatedProperty property)
+{
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(property));
+}
 
 void convertLegacyTransformKeys(Scene& scene)
 {
@@ -72,17 +76,34 @@ void convertLegacyTransformKeys(Scene& scene)
         return !object.transformKeyframes.empty();
     });
     if (!anyLegacyKeys) return;
-    // The (target, property) pairs that have a track; objects sharing an id share their tracks. The
-    // pairs still missing are listed first and appended after, so the set's views of the tracks' ids
-    // never see the list move, and an already converted scene leaves its tracks where they are.
-    FlatSet<AnimatedTarget, AnimatedTargetHash> animated(scene.tracks.size() + scene.objects.size());
-    for (const TimelineTrack& track : scene.tracks)
-        animated.insert({track.objectId, track.property});
-    std::vector<std::pair<const SceneObject*, AnimatedProperty>> missing;
-    for (const SceneObject& object : scene.objects) {
+    // Objects sharing an id share their tracks, so the objects with legacy keys are grouped by id, and
+    // each group keeps one bit per transform property that has a track. The set views the objects' ids,
+    // which stay in place while tracks are appended; it holds the objects, not the tracks, so a scene
+    // whose tracks are all converted costs one lookup per track.
+    FlatSet<LegacyTarget, LegacyTargetHash> targets(scene.objects.size());
+    std::vector<uint32_t> groupOfObject(scene.objects.size());
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject& object = scene.objects[i];
         if (object.transformKeyframes.empty()) continue;
+        const auto groups = static_cast<uint32_t>(targets.size());
+        groupOfObject[i] = targets.findOrInsert({object.id, groups}).group;
+    }
+    std::vector<uint8_t> animated(targets.size(), 0);
+    for (const TimelineTrack& track : scene.tracks) {
+        if (track.property > AnimatedProperty::Scale || track.property < AnimatedProperty::Position) continue;
+        const LegacyTarget* target = targets.find({track.objectId});
+        if (target) animated[target->group] |= propertyBit(track.property);
+    }
+    // The missing tracks in object and property order; listed first so the tracks are reserved once.
+    std::vector<std::pair<const SceneObject*, AnimatedProperty>> missing;
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject& object = scene.objects[i];
+        if (object.transformKeyframes.empty()) continue;
+        uint8_t& bits = animated[groupOfObject[i]];
         for (AnimatedProperty property : kLegacyTransformProperties) {
-            if (animated.insert({object.id, property})) missing.emplace_back(&object, property);
+            if (bits & propertyBit(property)) continue;
+            bits |= propertyBit(property);
+            missing.emplace_back(&object, property);
         }
     }
     if (missing.empty()) return;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kavro_engine {
@@ -135,6 +138,68 @@ TEST(ProjectNormalization, LegacyTransformKeysBecomeTracks)
     ASSERT_EQ(project.scenes[0].tracks.size(), 3u);
     EXPECT_EQ(project.scenes[0].tracks[2].property, AnimatedProperty::Position);
     EXPECT_NE(project.scenes[0].tracks[2].id, removedId);
+}
+
+// The tracks that the plain reading of the rule gives: for each object with legacy keys and each of
+// position, rotation and scale, a new track unless one of the scene's tracks (those appended so far
+// included) already animates that id and property. Tracks are compared by target, property and keys.
+std::vector<std::tuple<std::string, AnimatedProperty, std::size_t>> referenceTracks(const Scene& scene)
+{
+    std::vector<std::tuple<std::string, AnimatedProperty, std::size_t>> tracks;
+    for (const TimelineTrack& track : scene.tracks)
+        tracks.emplace_back(track.objectId, track.property, track.keyframes.size());
+    for (const SceneObject& object : scene.objects) {
+        if (object.transformKeyframes.empty()) continue;
+        for (AnimatedProperty property :
+             {AnimatedProperty::Position, AnimatedProperty::Rotation, AnimatedProperty::Scale}) {
+            const bool present = std::any_of(tracks.begin(), tracks.end(), [&](const auto& track) {
+                return std::get<0>(track) == object.id && std::get<1>(track) == property;
+            });
+            if (!present) tracks.emplace_back(object.id, property, object.transformKeyframes.size());
+        }
+    }
+    return tracks;
+}
+
+// Seeded scenes with repeated object ids, objects without legacy keys, and tracks of other properties
+// or of ids that no object has.
+TEST(ProjectNormalization, LegacyConversionFollowsThePlainRule)
+{
+    std::mt19937 random(2718);
+    for (int round = 0; round < 40; ++round) {
+        Project project;
+        Scene scene = sceneOf("a", 2.0f);
+        const int objects = static_cast<int>(random() % 30);
+        for (int o = 0; o < objects; ++o) {
+            SceneObject object;
+            object.id = "object-" + std::to_string(random() % 12);
+            const auto keys = random() % 4;
+            for (unsigned k = 0; k < keys; ++k)
+                object.transformKeyframes.push_back(legacyKey(0.1f * static_cast<float>(k), 1.0f, "linear"));
+            scene.objects.push_back(object);
+        }
+        const int tracks = static_cast<int>(random() % 20);
+        for (int t = 0; t < tracks; ++t) {
+            TimelineTrack track;
+            track.id = "track-" + std::to_string(t);
+            track.objectId = "object-" + std::to_string(random() % 16);
+            track.property = static_cast<AnimatedProperty>(random() % 5);
+            scene.tracks.push_back(track);
+        }
+        project.scenes.push_back(scene);
+        const auto expected = referenceTracks(scene);
+        normalizeProject(project);
+
+        const std::vector<TimelineTrack>& result = project.scenes[0].tracks;
+        ASSERT_EQ(result.size(), expected.size()) << round;
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            EXPECT_EQ(std::make_tuple(result[i].objectId, result[i].property, result[i].keyframes.size()), expected[i])
+                << round << " " << i;
+            if (i < scene.tracks.size()) {
+                EXPECT_EQ(result[i], scene.tracks[i]);
+            }
+        }
+    }
 }
 
 // Old files may store their keys out of time order; the tracks made from them are sorted by time,
