@@ -54,7 +54,7 @@ void presetBrowserFrame(benchmark::State& state, int presetCount)
     const PreviewMesh mesh = fanMesh();
     PresetBrowserContext ctx;
     ctx.generators = &registry;
-    ctx.listPresets = [&](const std::string&) { return presets; };
+    ctx.listPresets = [&](const std::string&) -> const std::vector<std::filesystem::path>& { return presets; };
     ctx.presetPreview = [&](const std::filesystem::path&) {
         PresetBrowserPreview preview;
         preview.mesh = &mesh;

@@ -191,9 +191,14 @@ void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
     ImGui::SameLine();
     ImGui::TextDisabled("Select a preset");
 
-    std::vector<Path> presets = ctx.listPresets ? ctx.listPresets(selectedGenerator) : std::vector<Path>{};
-    if (!std::is_sorted(presets.begin(), presets.end(), presetPathLess))
-        std::sort(presets.begin(), presets.end(), presetPathLess);
+    static const std::vector<Path> noPresets;
+    const std::vector<Path>& listed = ctx.listPresets ? ctx.listPresets(selectedGenerator) : noPresets;
+    std::vector<Path> sorted;
+    if (!std::is_sorted(listed.begin(), listed.end(), presetPathLess)) {
+        sorted = listed;
+        std::sort(sorted.begin(), sorted.end(), presetPathLess);
+    }
+    const std::vector<Path>& presets = sorted.empty() ? listed : sorted;
     if (!selectedPreset.empty() && std::find(presets.begin(), presets.end(), selectedPreset) == presets.end())
         selectedPreset.clear();
 

@@ -567,6 +567,8 @@ public:
     //     the Preset Browser (generator_parameter_editor.cpp, inspector_procedural_sections.cpp,
     //     preset_browser_panel.cpp) ---
     PresetBrowserPanel presetBrowserPanel;
+    // The Preset Browser's listing of this frame: the panel reads it in place, copying nothing.
+    std::vector<std::filesystem::path> presetBrowserListing;
     // --- end of procedural authoring panels ---
 
     // --- Filled by the editor configuration, saving, previews and procedural workflow ---

@@ -136,7 +136,8 @@ struct PresetBrowserContext {
     using Path = std::filesystem::path;
 
     const ProceduralGeneratorRegistry* generators = nullptr;
-    std::function<std::vector<Path>(const std::string& generatorId)> listPresets;
+    // The listing stays valid until the next call: a frame with hundreds of presets copies none.
+    std::function<const std::vector<Path>&(const std::string& generatorId)> listPresets;
     std::function<std::string(const Path& preset)> presetDisplayName;
     std::function<PresetBrowserPreview(const Path& preset)> presetPreview;
     std::function<void(const Path& preset)> createAssetFromPreset;

@@ -249,7 +249,10 @@ PresetBrowserContext presetBrowserContext(EditorApp::Runtime& runtime)
     ctx.createAssetFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     ctx.presetActivated = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
     ctx.presetPreviewTexture = [rt](const std::filesystem::path& preset) { return rt->presetPreviewTexture(preset); };
-    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.listPresets = [rt](const std::string& generatorId) -> const std::vector<std::filesystem::path>& {
+        rt->presetBrowserListing = rt->scanProceduralPresets(generatorId);
+        return rt->presetBrowserListing;
+    };
     ctx.copyPresetToProject = [rt](const std::filesystem::path& preset) { rt->copyPresetToProject(preset); };
     ctx.isProjectLocalPreset = [rt](const std::filesystem::path& preset) { return rt->isProjectLocalPreset(preset); };
     ctx.renamePreset = [rt](const std::filesystem::path& preset, const std::string& newDisplayName) {

@@ -98,6 +98,7 @@ struct BrowserFixture {
     PresetBrowserPanel panel;
     PresetBrowserContext ctx;
     std::vector<Path> presets;
+    const std::vector<Path> none;
     std::set<Path> previewsAsked;
     std::vector<Path> activated;
     std::vector<std::pair<Path, std::string>> renames;
@@ -114,8 +115,8 @@ struct BrowserFixture {
             presets.push_back(Path("presets") / "tree" / name);
         }
         ctx.generators = &registry;
-        ctx.listPresets = [this](const std::string& generator) {
-            return generator == "tree" ? presets : std::vector<Path>{};
+        ctx.listPresets = [this](const std::string& generator) -> const std::vector<Path>& {
+            return generator == "tree" ? presets : none;
         };
         ctx.presetPreview = [this](const Path& preset) {
             previewsAsked.insert(preset);
