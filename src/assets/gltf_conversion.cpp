@@ -142,8 +142,8 @@ bool resolveIndices(const tinygltf::Model& model, int accessorIndex, IndexList& 
     const std::size_t count = data.accessor->count;
     uint32_t probe = 0;
     if (count > 0 && !readGltfIndex(*data.accessor, *data.view, *data.buffer, count - 1, probe)) return false;
+    // An empty list of any component type reads nothing; a size of 0 then means no elements at all.
     const std::size_t size = indexComponentBytes(data.accessor->componentType);
-    if (size == 0) return false;
     out.componentBytes = size;
     out.stride = data.view->byteStride != 0 ? data.view->byteStride : size;
     out.count = count;
