@@ -9,6 +9,7 @@
 
 #include "bench_folder.hpp"
 #include "bench_gui.hpp"
+#include "bench_runtime.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -66,14 +67,7 @@ void assetLibraryFrame(benchmark::State& state)
     const int assets = static_cast<int>(state.range(0));
     BenchFolder folder("kavro-library-bench-");
     BenchGui gui(ImVec2(1280.0f, 4000.0f));
-    RuntimeServices services;
-    services.clock = [] { return 0.0; };
-    services.frameDelta = [] { return 1.0f / 60.0f; };
-    services.setWindowShouldClose = [](bool) {};
-    services.audioBackend = AudioBackend::Null;
-    auto runtime = std::make_unique<EditorApp::Runtime>(libraryProject(folder.path(), assets),
-                                                        folder.path() / "project.kavro.json", kEditorMode,
-                                                        folder.path(), LaunchFlags{}, std::move(services));
+    auto runtime = makeBenchRuntime(libraryProject(folder.path(), assets), folder.path() / "project.kavro.json");
     const auto frame = [&] {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));

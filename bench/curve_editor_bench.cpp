@@ -6,6 +6,7 @@
 
 #include "bench_folder.hpp"
 #include "bench_gui.hpp"
+#include "bench_runtime.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,11 +52,7 @@ Project curveProject(int keys, float seconds)
         track.keyframes.push_back(key);
     }
     scene.tracks.push_back(std::move(track));
-    project.scenes = {scene};
-    SequenceEntry entry;
-    entry.sceneId = "scene";
-    entry.startTick = 0;
-    project.sequence = {entry};
+    setOnlyScene(project, std::move(scene));
     return project;
 }
 
@@ -62,14 +60,7 @@ void curveEditorFrame(benchmark::State& state, int keys, float seconds)
 {
     BenchFolder folder("kavro-curve-editor-bench-");
     BenchGui gui(ImVec2(1600.0f, 600.0f));
-    RuntimeServices services;
-    services.clock = [] { return 0.0; };
-    services.frameDelta = [] { return 1.0f / 60.0f; };
-    services.setWindowShouldClose = [](bool) {};
-    services.audioBackend = AudioBackend::Null;
-    auto runtime =
-        std::make_unique<EditorApp::Runtime>(curveProject(keys, seconds), folder.path() / "project.kavro.json",
-                                             kEditorMode, folder.path(), LaunchFlags{}, std::move(services));
+    auto runtime = makeBenchRuntime(curveProject(keys, seconds), folder.path() / "project.kavro.json");
     runtime->selectScene(0);
     runtime->selection.selectedTrackId = "track";
     runtime->selectKeyframe("track", 0, false, false); // the plot takes input only with a key selected

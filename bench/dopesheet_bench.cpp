@@ -6,6 +6,7 @@
 
 #include "bench_folder.hpp"
 #include "bench_gui.hpp"
+#include "bench_runtime.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,11 +55,7 @@ Project keyedProject(int keysPerTrack, float seconds)
         }
         scene.tracks.push_back(std::move(track));
     }
-    project.scenes = {scene};
-    SequenceEntry entry;
-    entry.sceneId = "scene";
-    entry.startTick = 0;
-    project.sequence = {entry};
+    setOnlyScene(project, std::move(scene));
     return project;
 }
 
@@ -65,14 +63,7 @@ void dopesheetFrame(benchmark::State& state, int keysPerTrack, float seconds)
 {
     BenchFolder folder("kavro-dopesheet-bench-");
     BenchGui gui(ImVec2(1600.0f, 2000.0f));
-    RuntimeServices services;
-    services.clock = [] { return 0.0; };
-    services.frameDelta = [] { return 1.0f / 60.0f; };
-    services.setWindowShouldClose = [](bool) {};
-    services.audioBackend = AudioBackend::Null;
-    auto runtime = std::make_unique<EditorApp::Runtime>(keyedProject(keysPerTrack, seconds),
-                                                        folder.path() / "project.kavro.json", kEditorMode,
-                                                        folder.path(), LaunchFlags{}, std::move(services));
+    auto runtime = makeBenchRuntime(keyedProject(keysPerTrack, seconds), folder.path() / "project.kavro.json");
     runtime->selectScene(0);
     const auto frame = [&] {
         ImGui::NewFrame();

@@ -6,6 +6,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "bench_gui.hpp"
+#include "bench_runtime.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -63,14 +64,7 @@ void inspectorFrame(benchmark::State& state, int objects)
 {
     const fs::path folder = fs::temp_directory_path();
     BenchGui gui(ImVec2(1280.0f, 2000.0f));
-    RuntimeServices services;
-    services.clock = [] { return 0.0; };
-    services.frameDelta = [] { return 1.0f / 60.0f; };
-    services.setWindowShouldClose = [](bool) {};
-    services.audioBackend = AudioBackend::Null;
-    auto runtime =
-        std::make_unique<EditorApp::Runtime>(inspectedProject(objects), folder / "inspector-bench.kavro.json",
-                                             kEditorMode, folder, LaunchFlags{}, std::move(services));
+    auto runtime = makeBenchRuntime(inspectedProject(objects), folder / "inspector-bench.kavro.json");
     runtime->selectScene(0);
     runtime->selectObject(objects / 2); // its tracks sit in the middle of the scene's list
     runtime->timeline.sceneTime = 2.0f;

@@ -8,6 +8,7 @@
 
 #include "bench_folder.hpp"
 #include "bench_gui.hpp"
+#include "bench_runtime.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -77,14 +78,7 @@ void sceneBrowserFrame(benchmark::State& state, bool procedural)
 {
     BenchFolder folder("kavro-browser-bench-");
     BenchGui gui(ImVec2(1280.0f, 4000.0f));
-    RuntimeServices services;
-    services.clock = [] { return 0.0; };
-    services.frameDelta = [] { return 1.0f / 60.0f; };
-    services.setWindowShouldClose = [](bool) {};
-    services.audioBackend = AudioBackend::Null;
-    auto runtime = std::make_unique<EditorApp::Runtime>(browsedProject(folder.path(), procedural),
-                                                        folder.path() / "project.kavro.json", kEditorMode,
-                                                        folder.path(), LaunchFlags{}, std::move(services));
+    auto runtime = makeBenchRuntime(browsedProject(folder.path(), procedural), folder.path() / "project.kavro.json");
     runtime->selectScene(0);
     const auto frame = [&] {
         ImGui::NewFrame();

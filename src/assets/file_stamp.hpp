@@ -15,6 +15,8 @@ namespace kavro_engine {
 struct FileStamp {
     uint64_t size = 0;
     int64_t writeTicks = 0; // the file clock's native tick count
+
+    bool operator==(const FileStamp&) const = default;
 };
 
 // Size and last-write time of the file (symbolic links followed); empty when either cannot be read.

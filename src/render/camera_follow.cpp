@@ -2,6 +2,7 @@
 
 #include "render/camera_follow.hpp"
 
+#include "animation/animation_constants.hpp"
 #include "render/plane_vector.hpp"
 #include "render/render_constants.hpp"
 

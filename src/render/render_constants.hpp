@@ -72,7 +72,6 @@ inline constexpr uint32_t kDrawPushSize = 160;
 inline constexpr float kPixelsPerUnitShare = 0.36f;
 inline constexpr float kViewZoomMin = 1.0f;
 inline constexpr float kViewZoomMax = 8.0f;
-inline constexpr float kMinimumCameraZoom = 0.001f;
 // Per-draw time step bounds (seconds) and the largest step that still smooths instead of jumping.
 inline constexpr double kDrawStepMinSeconds = 1.0 / 240.0;
 inline constexpr double kDrawStepMaxSeconds = 0.1;

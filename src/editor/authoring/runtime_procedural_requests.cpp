@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -86,13 +87,19 @@ void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetP
         ProceduralGenerationContext context = previewGenerationContext(
             definition, projectDirectory(), kPresetPreviewCacheFolder, key,
             presetPreviewGenerationKey(key, revision == presetPreviewRevisions.end() ? 0 : revision->second));
-        context.progress = [this, key](const GenerationProgress& progress) {
+        // Reports reach the preview only while this job is the preset's current one: a job cancelled
+        // by an edit can still report once it starts, and would mark the forgotten preview running,
+        // so that asking for it again would never queue a new job.
+        auto submitted = std::make_shared<std::string>();
+        context.progress = [this, key, submitted](const GenerationProgress& progress) {
             std::lock_guard lock(generationMutex);
+            if (!submitted->empty() && !presetPreviewJobs.contains(*submitted)) return true;
             applyGenerationProgress(presetPreviewStates[key], progress, true);
             return true;
         };
         const std::string jobId = jobQueue.submit(generator, std::move(definition), std::move(context));
         std::lock_guard lock(generationMutex);
+        *submitted = jobId;
         markGenerationQueued(presetPreviewStates[key], jobId);
         presetPreviewJobs[jobId] = key;
     } catch (const std::exception& error) {

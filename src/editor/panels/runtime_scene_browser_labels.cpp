@@ -27,18 +27,6 @@ bool entryMatchesAsset(const AssetLabelEntry& entry, const AssetRecord& asset)
 
 } // namespace
 
-FileStamp fileStamp(const std::filesystem::path& path)
-{
-    std::error_code error;
-    FileStamp stamp;
-    stamp.writeTime = std::filesystem::last_write_time(path, error);
-    if (error) return {};
-    stamp.size = std::filesystem::file_size(path, error);
-    if (error) return {};
-    stamp.exists = true;
-    return stamp;
-}
-
 const AssetRecord* findAsset(const std::vector<AssetRecord>& assets, const std::string& assetId)
 {
     for (const AssetRecord& asset : assets) {
@@ -63,10 +51,10 @@ SceneObjectLabel EditorApp::Runtime::sceneObjectLabel(const SceneObject& object,
     auto cached = assetLabelCache.entries.find(asset->id);
     const bool fresh = cacheable && cached != assetLabelCache.entries.end() &&
                        entryMatchesAsset(cached->second, *asset) &&
-                       cached->second.definitionStamp == fileStamp(definitionFile) &&
+                       cached->second.definitionStamp == readFileStamp(definitionFile) &&
                        (cached->second.presetKey.empty() ||
                         (!document.presets.contains(cached->second.presetKey) &&
-                         cached->second.presetStamp == fileStamp(pathFromUtf8(cached->second.presetKey))));
+                         cached->second.presetStamp == readFileStamp(pathFromUtf8(cached->second.presetKey))));
 
     AssetLabelEntry entry;
     if (fresh) {
@@ -75,7 +63,7 @@ SceneObjectLabel EditorApp::Runtime::sceneObjectLabel(const SceneObject& object,
         entry.source = pathToUtf8(asset->source);
         entry.generatorId = asset->generatorId;
         entry.name = asset->name;
-        entry.definitionStamp = fileStamp(definitionFile);
+        entry.definitionStamp = readFileStamp(definitionFile);
         entry.caption = asset->name;
         try {
             const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
@@ -83,7 +71,7 @@ SceneObjectLabel EditorApp::Runtime::sceneObjectLabel(const SceneObject& object,
             entry.presetChanged = definition.presetChanged;
             if (!definition.preset.id.empty() && !definition.preset.path.empty()) {
                 entry.presetKey = resolveProjectPath(definitionFile.parent_path() / definition.preset.path);
-                entry.presetStamp = fileStamp(pathFromUtf8(entry.presetKey));
+                entry.presetStamp = readFileStamp(pathFromUtf8(entry.presetKey));
             }
         } catch (const std::exception&) {
             // An unreadable definition shows the asset's name without a mark.

@@ -5,35 +5,26 @@
 // come from files; they are kept per asset while the definition and preset files are unchanged
 // and neither is held in the editor's unsaved caches.
 
+#include "assets/file_stamp.hpp"
 #include "document/asset_records.hpp"
 #include "document/scene_records.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace kavro_engine {
 
-// What identifies a file's content cheaply: its write time and size; `exists` false when missing.
-struct FileStamp {
-    std::filesystem::file_time_type writeTime{};
-    std::uintmax_t size = 0;
-    bool exists = false;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp fileStamp(const std::filesystem::path& path);
-
 struct AssetLabelEntry {
     std::string source;        // the asset's source, generator and name the entry was made from
     std::string generatorId;
     std::string name;
-    FileStamp definitionStamp; // the definition file
+    std::optional<FileStamp> definitionStamp; // the definition file; empty when unreadable
     std::string presetKey;     // the preset file the definition names (resolved), empty for none
-    FileStamp presetStamp;
+    std::optional<FileStamp> presetStamp;
     std::string caption;       // the text caption, else the asset's name
     bool presetChanged = false;
 };
