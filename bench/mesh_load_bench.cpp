@@ -64,8 +64,21 @@ private:
     std::filesystem::path folder_;
 };
 
+// The C library's allocator maps every block above 128 KiB afresh and returns it on release, until a
+// large block (up to 32 MiB) is released: from then on it keeps blocks up to that size for reuse. A
+// working session is past that point after its first large load, so every case starts there: otherwise
+// the first cases alone pay a fresh page for every page they touch.
+void warmAllocator()
+{
+    constexpr std::size_t kLargeBlock = (std::size_t{32} << 20) - (std::size_t{1} << 16);
+    auto block = std::make_unique_for_overwrite<char[]>(kLargeBlock);
+    benchmark::DoNotOptimize(block.get());
+}
+
 const MeshFiles& meshFiles(int64_t triangles)
 {
+    static const bool warmed = (warmAllocator(), true);
+    benchmark::DoNotOptimize(warmed);
     static std::map<int64_t, std::unique_ptr<MeshFiles>> files;
     std::unique_ptr<MeshFiles>& entry = files[triangles];
     if (!entry) entry = std::make_unique<MeshFiles>(gridRows(triangles));
@@ -144,15 +157,15 @@ void BM_TinyGltfParse(benchmark::State& state)
 BENCHMARK(BM_TinyGltfParse)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The least work a GLB load can do for the fixture's one triangle primitive: positions and indices
-// copied out of the parsed buffer, every list reserved up front, then the loader's finishing steps.
-PreviewMesh minimalGlbPipeline(const std::string& path)
+// copied out of the parsed buffer, every list reserved up front, each side appended once by the mesh
+// toolkit's edge-list builder, the parsed document freed, then the loader's finishing steps.
+void convertMinimalGlb(const std::string& path, PreviewMesh& mesh)
 {
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string warning;
     std::string error;
-    PreviewMesh mesh;
-    if (!loader.LoadBinaryFromFile(&model, &error, &warning, path)) return mesh;
+    if (!loader.LoadBinaryFromFile(&model, &error, &warning, path)) return;
     const tinygltf::Primitive& primitive = model.meshes.at(0).primitives.at(0);
     const auto bytesOf = [&](int accessorIndex) {
         const tinygltf::Accessor& accessor = model.accessors.at(static_cast<std::size_t>(accessorIndex));
@@ -168,35 +181,44 @@ PreviewMesh minimalGlbPipeline(const std::string& path)
         mesh.vertices[i] = Vec3{xyz[0], xyz[1], xyz[2]};
     }
     const auto [indexBytes, indexCount] = bytesOf(primitive.indices);
-    std::vector<uint32_t> indices(indexCount);
-    std::memcpy(indices.data(), indexBytes, indexCount * sizeof(uint32_t));
-
     const std::size_t triangleCount = indexCount / 3;
-    mesh.triangles.reserve(triangleCount);
+    mesh.triangles.resize(triangleCount);
+    std::memcpy(mesh.triangles.data(), indexBytes, triangleCount * sizeof(MeshTriangle));
     mesh.triangleMaterials.assign(triangleCount, -1);
     mesh.triangleUvs.assign(triangleCount, TriangleUvs{});
-    mesh.edges.reserve(triangleCount * 3 / 2);
-    EdgeSet known(triangleCount * 3 / 2);
-    const auto side = [&](uint32_t a, uint32_t b) { appendNewEdge(mesh, known, std::min(a, b), std::max(a, b)); };
-    for (std::size_t t = 0; t < triangleCount; ++t) {
-        const uint32_t a = indices[3 * t];
-        const uint32_t b = indices[3 * t + 1];
-        const uint32_t c = indices[3 * t + 2];
-        mesh.triangles.push_back({a, b, c});
-        side(a, b);
-        side(b, c);
-        side(c, a);
+    const std::size_t expectedEdges = expectedTriangleMeshEdges(indexCount, triangleCount, vertexCount);
+    mesh.edges.reserve(expectedEdges);
+    EdgeListBuilder edges(mesh.edges, 0, vertexCount, expectedEdges);
+    for (const MeshTriangle& t : mesh.triangles) {
+        edges.append(t[0], t[1]);
+        edges.append(t[1], t[2]);
+        edges.append(t[2], t[0]);
     }
+}
+
+PreviewMesh minimalGlbPipeline(const std::string& path)
+{
+    PreviewMesh mesh;
+    convertMinimalGlb(path, mesh);
     mesh.normalizeToUnitBox();
     mesh.buildClusters();
     mesh.updatePreviewPlane();
     return mesh;
 }
 
-bool sameGeometry(const PreviewMesh& a, const PreviewMesh& b)
+bool sameMesh(const PreviewMesh& a, const PreviewMesh& b)
 {
-    return a.edges == b.edges && a.triangles == b.triangles && a.triangleClusters == b.triangleClusters &&
-           a.edgeClusters == b.edgeClusters && a.triangleEdges == b.triangleEdges;
+    const auto sameVertices =
+        std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), b.vertices.end(),
+                   [](const Vec3& p, const Vec3& q) { return p.x == q.x && p.y == q.y && p.z == q.z; });
+    const auto sameUvs = std::equal(a.triangleUvs.begin(), a.triangleUvs.end(), b.triangleUvs.begin(),
+                                    b.triangleUvs.end(), [](const TriangleUvs& p, const TriangleUvs& q) {
+                                        return std::memcmp(p.data(), q.data(), sizeof(TriangleUvs)) == 0;
+                                    });
+    return sameVertices && sameUvs && a.edges == b.edges && a.triangles == b.triangles &&
+           a.triangleMaterials == b.triangleMaterials && a.triangleClusters == b.triangleClusters &&
+           a.edgeClusters == b.edgeClusters && a.triangleEdges == b.triangleEdges && a.boundsWidth == b.boundsWidth &&
+           a.boundsHeight == b.boundsHeight && a.previewPlaneAxis == b.previewPlaneAxis;
 }
 
 void BM_GlbMinimalPipeline(benchmark::State& state)
@@ -204,7 +226,7 @@ void BM_GlbMinimalPipeline(benchmark::State& state)
     const MeshFiles& files = meshFiles(state.range(0));
     PreviewMeshCache cache;
     const PreviewMesh* loaded = cache.getOrLoad(meshAsset(AssetKind::Gltf, "grid.glb"), files.folder());
-    if (!loaded || !sameGeometry(*loaded, minimalGlbPipeline(files.glb().string()))) {
+    if (!loaded || !sameMesh(*loaded, minimalGlbPipeline(files.glb().string()))) {
         state.SkipWithError("the minimal pipeline differs from the load");
         return;
     }

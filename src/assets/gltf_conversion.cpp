@@ -78,9 +78,17 @@ int findAttribute(const tinygltf::Primitive& primitive, const char* name)
     return found == primitive.attributes.end() ? -1 : found->second;
 }
 
-// Reads the world-space positions; false (nothing added) when the accessor is unusable.
-bool readPositions(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
-                   std::vector<Vec3>& out)
+// Room for `extra` more elements. Over many small primitives the list still grows geometrically: a
+// reserve of exactly the new size each time would copy the whole list on every primitive.
+template <typename T> void reserveMore(std::vector<T>& list, std::size_t extra)
+{
+    const std::size_t wanted = list.size() + extra;
+    if (wanted > list.capacity()) list.reserve(std::max(wanted, list.capacity() * 2));
+}
+
+// Appends the world-space positions to `out`; false (nothing added) when the accessor is unusable.
+bool appendPositions(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
+                     std::vector<Vec3>& out)
 {
     AccessorData data;
     if (!resolveAccessor(model, findAttribute(primitive, "POSITION"), data)) return false;
@@ -92,11 +100,11 @@ bool readPositions(const tinygltf::Model& model, const tinygltf::Primitive& prim
     if (!sumFits(accessor.byteOffset, data.view->byteOffset, offset)) return false;
     const std::vector<unsigned char>& bytes = data.buffer->data;
     if (!elementFits(offset, stride, accessor.count - 1, kPositionBytes, bytes.size())) return false;
-    out.resize(accessor.count);
+    reserveMore(out, accessor.count);
     for (std::size_t i = 0; i < accessor.count; ++i) {
         float xyz[3];
         std::memcpy(xyz, bytes.data() + offset + i * stride, kPositionBytes);
-        out[i] = transformPoint(world, Vec3{xyz[0], xyz[1], xyz[2]});
+        out.push_back(transformPoint(world, Vec3{xyz[0], xyz[1], xyz[2]}));
     }
     return true;
 }
@@ -116,19 +124,51 @@ std::vector<Vec2> readTexcoords(const tinygltf::Model& model, const tinygltf::Pr
     return uvs;
 }
 
-bool readIndices(const tinygltf::Model& model, int accessorIndex, std::vector<uint32_t>& out)
+// A primitive's index list read in place from its buffer: element k is `componentBytes` little-endian
+// bytes at data + k * stride. Without an index accessor the list is 0, 1, 2, ... (componentBytes 0).
+struct IndexList {
+    const unsigned char* data = nullptr;
+    std::size_t stride = 0;
+    std::size_t componentBytes = 0;
+    std::size_t count = 0;
+};
+
+// The index list of an accessor; false when it is unusable. Checking that the last element fits checks
+// every earlier one, so the elements are read afterwards without further checks.
+bool resolveIndices(const tinygltf::Model& model, int accessorIndex, IndexList& out)
 {
     AccessorData data;
     if (!resolveAccessor(model, accessorIndex, data)) return false;
     const std::size_t count = data.accessor->count;
     uint32_t probe = 0;
     if (count > 0 && !readGltfIndex(*data.accessor, *data.view, *data.buffer, count - 1, probe)) return false;
-    out.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!readGltfIndex(*data.accessor, *data.view, *data.buffer, i, out[i])) return false;
-    }
+    // An empty list of any component type reads nothing; a size of 0 then means no elements at all.
+    const std::size_t size = indexComponentBytes(data.accessor->componentType);
+    out.componentBytes = size;
+    out.stride = data.view->byteStride != 0 ? data.view->byteStride : size;
+    out.count = count;
+    // With no elements nothing is read; the offsets need not even lie inside the buffer.
+    out.data = count > 0 ? data.buffer->data.data() + data.accessor->byteOffset + data.view->byteOffset : nullptr;
     return true;
 }
+
+// Element access over an IndexList of one component size, so the size is decided once per primitive.
+template <std::size_t Bytes> struct IndexReader {
+    const IndexList& list;
+    std::size_t size() const { return list.count; }
+    uint32_t operator[](std::size_t k) const
+    {
+        if constexpr (Bytes == 0) {
+            return static_cast<uint32_t>(k);
+        } else {
+            const unsigned char* at = list.data + k * list.stride;
+            uint32_t value = 0;
+            for (std::size_t b = 0; b < Bytes; ++b)
+                value |= static_cast<uint32_t>(at[b]) << (8 * b);
+            return value;
+        }
+    }
+};
 
 int findOrAddMaterial(const tinygltf::Model& model, int materialIndex, PreviewMesh& mesh)
 {
@@ -175,57 +215,48 @@ float upperDeterminant(const Mat4& matrix)
            m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
-// Room for `extra` more elements. Over many small primitives the list still grows geometrically: a
-// reserve of exactly the new size each time would copy the whole list on every primitive.
-template <typename T> void reserveMore(std::vector<T>& list, std::size_t extra)
-{
-    const std::size_t wanted = list.size() + extra;
-    if (wanted > list.capacity()) list.reserve(std::max(wanted, list.capacity() * 2));
-}
-
-// What a primitive of `indexCount` indices in that mode adds at most: triangles, and edges (a closed
-// triangle mesh has about three halves of its triangles' count).
+// What a primitive of `indexCount` indices over `vertexCount` vertices in that mode adds: triangles
+// at most, and about as many edges as it will have (reserving short would double the list at the end).
 struct PrimitiveCounts {
     std::size_t triangles = 0;
     std::size_t edges = 0;
 };
 
-PrimitiveCounts expectedPrimitiveCounts(int mode, std::size_t indexCount)
+PrimitiveCounts expectedPrimitiveCounts(int mode, std::size_t indexCount, std::size_t vertexCount)
 {
+    std::size_t triangles = 0;
     switch (mode) {
     case TINYGLTF_MODE_LINE: return {0, indexCount / 2};
     case TINYGLTF_MODE_LINE_LOOP:
     case TINYGLTF_MODE_LINE_STRIP: return {0, indexCount};
     case -1:
-    case TINYGLTF_MODE_TRIANGLES: return {indexCount / 3, indexCount / 3 * 3 / 2};
+    case TINYGLTF_MODE_TRIANGLES: triangles = indexCount / 3; break;
     case TINYGLTF_MODE_TRIANGLE_STRIP:
-    case TINYGLTF_MODE_TRIANGLE_FAN: {
-        const std::size_t triangles = indexCount >= 3 ? indexCount - 2 : 0;
-        return {triangles, triangles * 3 / 2 + 1};
-    }
+    case TINYGLTF_MODE_TRIANGLE_FAN: triangles = indexCount >= 3 ? indexCount - 2 : 0; break;
     default: return {};
     }
+    return {triangles, expectedTriangleMeshEdges(triangles * 3, triangles, vertexCount)};
 }
 
 // Adds the edges and triangles of one primitive, with indices relative to its first vertex. Its edges
-// lie past every vertex before it, so only its own edges can repeat: the duplicate set is its own.
+// lie past every vertex before it, so only its own edges can repeat: the edge builder is its own.
 class PrimitiveBuilder {
 public:
     PrimitiveBuilder(PreviewMesh& mesh, uint32_t base, std::size_t vertexCount, int material, bool flip,
                      std::vector<Vec2> uvs, const PrimitiveCounts& expected)
         : mesh_(mesh), base_(base), vertexCount_(vertexCount), material_(material), flip_(flip), uvs_(std::move(uvs)),
-          hasUvs_(uvs_.size() == vertexCount), present_(expected.edges)
+          hasUvs_(uvs_.size() == vertexCount), edges_(mesh.edges, base, vertexCount, expected.edges)
     {
+        reserveMore(mesh_.edges, expected.edges);
         reserveMore(mesh_.triangles, expected.triangles);
         reserveMore(mesh_.triangleMaterials, expected.triangles);
         reserveMore(mesh_.triangleUvs, expected.triangles);
-        reserveMore(mesh_.edges, expected.edges);
     }
 
     void addEdge(uint32_t a, uint32_t b)
     {
         if (a >= vertexCount_ || b >= vertexCount_) return;
-        addCheckedEdge(a, b);
+        edges_.append(a, b);
     }
 
     void addTriangle(uint32_t a, uint32_t b, uint32_t c)
@@ -240,19 +271,12 @@ public:
         } else {
             mesh_.triangleUvs.push_back(TriangleUvs{});
         }
-        addCheckedEdge(a, b);
-        addCheckedEdge(b, c);
-        addCheckedEdge(c, a);
+        edges_.append(a, b);
+        edges_.append(b, c);
+        edges_.append(c, a);
     }
 
 private:
-    // An edge whose corners are known to be inside the primitive's vertices.
-    void addCheckedEdge(uint32_t a, uint32_t b)
-    {
-        if (a == b) return;
-        appendNewEdge(mesh_, present_, base_ + std::min(a, b), base_ + std::max(a, b));
-    }
-
     PreviewMesh& mesh_;
     uint32_t base_;
     std::size_t vertexCount_;
@@ -260,10 +284,10 @@ private:
     bool flip_;
     std::vector<Vec2> uvs_;
     bool hasUvs_;
-    EdgeSet present_;
+    EdgeListBuilder edges_;
 };
 
-void addByMode(PrimitiveBuilder& builder, int mode, const std::vector<uint32_t>& i)
+template <typename Indices> void addByMode(PrimitiveBuilder& builder, int mode, const Indices& i)
 {
     const std::size_t n = i.size();
     switch (mode) {
@@ -485,28 +509,28 @@ bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView
 bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
                           PreviewMesh& mesh)
 {
-    std::vector<Vec3> positions;
-    if (!readPositions(model, primitive, world, positions)) return false;
+    const std::size_t base = mesh.vertices.size();
+    if (!appendPositions(model, primitive, world, mesh.vertices)) return false;
+    const std::size_t vertexCount = mesh.vertices.size() - base;
     std::vector<Vec2> uvs = readTexcoords(model, primitive);
 
-    const std::size_t vertexCount = positions.size();
-    const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
-    mesh.vertices.insert(mesh.vertices.end(), positions.begin(), positions.end());
-
-    std::vector<uint32_t> indices;
+    IndexList indices;
     if (!validIndex(primitive.indices, model.accessors)) {
-        indices.resize(vertexCount);
-        for (std::size_t i = 0; i < vertexCount; ++i)
-            indices[i] = static_cast<uint32_t>(i);
-    } else if (!readIndices(model, primitive.indices, indices)) {
+        indices.count = vertexCount;
+    } else if (!resolveIndices(model, primitive.indices, indices)) {
         return false;
     }
 
     const int material = findOrAddMaterial(model, primitive.material, mesh);
     const bool flip = upperDeterminant(world) < 0.0f;
-    PrimitiveBuilder builder(mesh, base, vertexCount, material, flip, std::move(uvs),
-                             expectedPrimitiveCounts(primitive.mode, indices.size()));
-    addByMode(builder, primitive.mode, indices);
+    PrimitiveBuilder builder(mesh, static_cast<uint32_t>(base), vertexCount, material, flip, std::move(uvs),
+                             expectedPrimitiveCounts(primitive.mode, indices.count, vertexCount));
+    switch (indices.componentBytes) {
+    case 0: addByMode(builder, primitive.mode, IndexReader<0>{indices}); break;
+    case 1: addByMode(builder, primitive.mode, IndexReader<1>{indices}); break;
+    case 2: addByMode(builder, primitive.mode, IndexReader<2>{indices}); break;
+    default: addByMode(builder, primitive.mode, IndexReader<4>{indices}); break;
+    }
     return true;
 }
 

@@ -87,11 +87,9 @@ int32_t objFaceMaterial(const tinyobj::mesh_t& shapeMesh, std::size_t face, std:
 }
 
 // One face: a closed ring of edges, each side once in the whole file, and a triangle fan.
-void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeSet& knownEdges, PreviewMesh& mesh)
+void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeListBuilder& edges, PreviewMesh& mesh)
 {
-    forEachRingSide(corners, [&](uint32_t a, uint32_t b) {
-        if (a != b) appendNewEdge(mesh, knownEdges, std::min(a, b), std::max(a, b));
-    });
+    forEachRingSide(corners, [&](uint32_t a, uint32_t b) { edges.append(a, b); });
     forEachFanTriangle(corners, [&](uint32_t a, uint32_t b, uint32_t c) {
         mesh.triangles.push_back({a, b, c});
         mesh.triangleMaterials.push_back(material);
@@ -102,10 +100,14 @@ void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeSet&
 void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount, PreviewMesh& mesh)
 {
     std::size_t faceCount = 0;
-    for (const tinyobj::shape_t& shape : shapes)
+    std::size_t cornerTotal = 0;
+    for (const tinyobj::shape_t& shape : shapes) {
         faceCount += shape.mesh.num_face_vertices.size();
-    EdgeSet knownEdges(faceCount * 3 / 2);
-    mesh.edges.reserve(faceCount * 3 / 2);
+        cornerTotal += shape.mesh.indices.size();
+    }
+    const std::size_t expectedEdges = expectedTriangleMeshEdges(cornerTotal, faceCount, mesh.vertices.size());
+    mesh.edges.reserve(expectedEdges);
+    EdgeListBuilder edges(mesh.edges, 0, mesh.vertices.size(), expectedEdges);
     mesh.triangles.reserve(faceCount);
     mesh.triangleMaterials.reserve(faceCount);
 
@@ -118,7 +120,7 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
             offset += cornerCount;
             if (cornerCount < 2) continue;
             readObjFaceCorners(shape.mesh.indices, begin, cornerCount, mesh.vertices.size(), corners);
-            addObjFace(corners, objFaceMaterial(shape.mesh, face, materialCount), knownEdges, mesh);
+            addObjFace(corners, objFaceMaterial(shape.mesh, face, materialCount), edges, mesh);
         }
     }
 }
@@ -202,6 +204,84 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
     return {};
 }
 
+// Reads the file's positions, materials and faces into `mesh`; false with the status text set when
+// it cannot be read. The reader's own lists, several times the mesh's size, are gone on return, before
+// the mesh is finished.
+bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        mesh.statusText = std::string(kObjMissingPrefix) + path.string();
+        return false;
+    }
+    if (objLooksLikeWideText(in)) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjNotUtf8);
+        return false;
+    }
+    tinyobj::attrib_t attributes;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warning;
+    std::string error;
+    FolderMaterialReader materialReader(path.parent_path());
+    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true)) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + error;
+        return false;
+    }
+
+    const std::vector<tinyobj::real_t>& positions = attributes.vertices;
+    mesh.vertices.reserve(positions.size() / 3);
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
+        mesh.vertices.push_back(Vec3{static_cast<float>(positions[i]), static_cast<float>(positions[i + 1]),
+                                     static_cast<float>(positions[i + 2])});
+    }
+    mesh.materials.reserve(materials.size());
+    for (std::size_t j = 0; j < materials.size(); ++j)
+        mesh.materials.push_back(objMaterial(materials[j], j));
+    addObjFaces(shapes, materials.size(), mesh);
+    return true;
+}
+
+// Converts the model into `mesh`; false with the status text set when it cannot be read. The parsed
+// document and its buffers are gone on return, before the mesh is finished.
+bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
+{
+    tinygltf::TinyGLTF loader;
+    const GltfFileScope scope{path.parent_path()};
+    installGltfFileScope(loader, scope);
+    installGltfImageDecoder(loader);
+
+    tinygltf::Model model;
+    std::string error;
+    std::string warning;
+    // The file-system callbacks take UTF-8 file names.
+    const std::string file = pathToUtf8(path);
+    const std::string extension = path.extension().string();
+    const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
+    if (const std::string reason = unsupportedGltfReason(path, binary); !reason.empty()) {
+        mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
+        return false;
+    }
+    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)
+                               : loader.LoadASCIIFromFile(&model, &error, &warning, file);
+    if (!loaded) {
+        mesh.statusText = std::string(kGltfLoadFailedPrefix) + error;
+        return false;
+    }
+    copyGltfTextures(model, mesh);
+    GltfWalkBudget budget;
+    for (const tinygltf::Scene& scene : model.scenes) {
+        for (const int node : scene.nodes)
+            convertGltfNode(model, node, Mat4{}, mesh, budget);
+    }
+    if (!budget.exceeded.empty()) {
+        mesh = PreviewMesh{};
+        mesh.statusText = std::string(kGltfLoadFailedPrefix) + budget.exceeded;
+        return false;
+    }
+    return true;
+}
+
 struct SvgImageDelete {
     void operator()(NSVGimage* image) const { nsvgDelete(image); }
 };
@@ -215,17 +295,21 @@ std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::fil
 
 std::size_t dropNonFiniteVertices(PreviewMesh& mesh)
 {
+    const auto finite = [](const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    // Most meshes have none: they are scanned once and keep every list as it is.
+    const auto firstDropped = std::find_if_not(mesh.vertices.begin(), mesh.vertices.end(), finite);
+    if (firstDropped == mesh.vertices.end()) return 0;
+
     constexpr uint32_t kDropped = UINT32_MAX;
     std::vector<uint32_t> renumbered(mesh.vertices.size(), kDropped);
     std::size_t kept = 0;
     for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
         const Vec3& p = mesh.vertices[v];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        if (!finite(p)) continue;
         renumbered[v] = static_cast<uint32_t>(kept);
         mesh.vertices[kept++] = p;
     }
     const std::size_t dropped = mesh.vertices.size() - kept;
-    if (dropped == 0) return 0;
     mesh.vertices.resize(kept);
 
     const auto keep = [&](auto& corners) {
@@ -268,36 +352,7 @@ void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus)
 PreviewMesh loadObjPreview(const std::filesystem::path& path)
 {
     PreviewMesh mesh;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        mesh.statusText = std::string(kObjMissingPrefix) + path.string();
-        return mesh;
-    }
-    if (objLooksLikeWideText(in)) {
-        mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjNotUtf8);
-        return mesh;
-    }
-    tinyobj::attrib_t attributes;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warning;
-    std::string error;
-    FolderMaterialReader materialReader(path.parent_path());
-    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true)) {
-        mesh.statusText = std::string(kObjLoadFailedPrefix) + error;
-        return mesh;
-    }
-
-    const std::vector<tinyobj::real_t>& positions = attributes.vertices;
-    mesh.vertices.reserve(positions.size() / 3);
-    for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
-        mesh.vertices.push_back(Vec3{static_cast<float>(positions[i]), static_cast<float>(positions[i + 1]),
-                                     static_cast<float>(positions[i + 2])});
-    }
-    mesh.materials.reserve(materials.size());
-    for (std::size_t j = 0; j < materials.size(); ++j)
-        mesh.materials.push_back(objMaterial(materials[j], j));
-    addObjFaces(shapes, materials.size(), mesh);
+    if (!readObjGeometry(path, mesh)) return mesh;
     finishLoadedMesh(mesh, kObjNoEdges);
     return mesh;
 }
@@ -305,39 +360,7 @@ PreviewMesh loadObjPreview(const std::filesystem::path& path)
 PreviewMesh loadGltfPreview(const std::filesystem::path& path)
 {
     PreviewMesh mesh;
-    tinygltf::TinyGLTF loader;
-    const GltfFileScope scope{path.parent_path()};
-    installGltfFileScope(loader, scope);
-    installGltfImageDecoder(loader);
-
-    tinygltf::Model model;
-    std::string error;
-    std::string warning;
-    // The file-system callbacks take UTF-8 file names.
-    const std::string file = pathToUtf8(path);
-    const std::string extension = path.extension().string();
-    const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
-    if (const std::string reason = unsupportedGltfReason(path, binary); !reason.empty()) {
-        mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
-        return mesh;
-    }
-    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)
-                               : loader.LoadASCIIFromFile(&model, &error, &warning, file);
-    if (!loaded) {
-        mesh.statusText = std::string(kGltfLoadFailedPrefix) + error;
-        return mesh;
-    }
-    copyGltfTextures(model, mesh);
-    GltfWalkBudget budget;
-    for (const tinygltf::Scene& scene : model.scenes) {
-        for (const int node : scene.nodes)
-            convertGltfNode(model, node, Mat4{}, mesh, budget);
-    }
-    if (!budget.exceeded.empty()) {
-        PreviewMesh refused;
-        refused.statusText = std::string(kGltfLoadFailedPrefix) + budget.exceeded;
-        return refused;
-    }
+    if (!readGltfGeometry(path, mesh)) return mesh;
     finishLoadedMesh(mesh, kGltfNoEdges);
     return mesh;
 }
@@ -388,9 +411,10 @@ PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTra
             for (int32_t x = 0; x < mesh.rasterWidth; ++x) {
                 const int64_t column = x * width / mesh.rasterWidth;
                 const uint8_t* pixel = source + (row * width + column) * 4;
-                std::memcpy(&mesh.rasterPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mesh.rasterWidth) +
-                                              static_cast<std::size_t>(x)],
-                            pixel, 4);
+                std::memcpy(
+                    &mesh.rasterPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mesh.rasterWidth) +
+                                       static_cast<std::size_t>(x)],
+                    pixel, 4);
             }
         }
     }

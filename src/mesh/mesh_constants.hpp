@@ -21,6 +21,8 @@ inline constexpr int kMaxEdgeGridColumns = 1 << 16;
 // Edge set: the smallest table, and the odd multiplier (2^64 over the golden ratio) of its hashing.
 inline constexpr std::size_t kEdgeSetMinimumCapacity = 64;
 inline constexpr uint64_t kFibonacciHashMultiplier = 0x9E3779B97F4A7C15ull;
+// Edge-list builder: the longest chain of edges one vertex heads before they move to a hash set.
+inline constexpr std::size_t kEdgeChainLimit = 32;
 
 // The most vertices one generated or loaded mesh may have: a tree whose estimate passes it is refused
 // before it is grown (a few hundred bytes per vertex go to the mesh, its cache and its GPU copy).

@@ -2,12 +2,15 @@
 
 #include "mesh/mesh_constants.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace kavro_engine {
 namespace {
 
 constexpr uint64_t kEmptySlot = std::numeric_limits<uint64_t>::max();
+constexpr uint32_t kNoEdge = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kHotVertex = kNoEdge - 1;
 
 } // namespace
 
@@ -68,6 +71,54 @@ void EdgeSet::grow()
         keys_[slot] = keys[i];
         values_[slot] = values[i];
     }
+}
+
+EdgeListBuilder::EdgeListBuilder(std::vector<MeshEdge>& edges, uint32_t base, std::size_t vertexCount,
+                                 std::size_t expectedEdges)
+    : edges_(edges), first_(edges.size()), base_(base), head_(vertexCount, kNoEdge)
+{
+    next_.reserve(expectedEdges);
+}
+
+bool EdgeListBuilder::append(uint32_t a, uint32_t b)
+{
+    if (a == b) return false;
+    const uint32_t low = std::min(a, b);
+    const uint32_t high = std::max(a, b);
+    if (head_[low] == kHotVertex) {
+        if (!hot_.insert(low, high, 0)) return false;
+        appendOwn(low, high, kNoEdge);
+        return true;
+    }
+    const uint32_t stored = base_ + high;
+    std::size_t length = 0;
+    for (uint32_t e = head_[low]; e != kNoEdge; e = next_[e]) {
+        if (edges_[first_ + e][1] == stored) return false;
+        ++length;
+    }
+    if (length < kEdgeChainLimit) {
+        const uint32_t previous = head_[low];
+        head_[low] = static_cast<uint32_t>(next_.size());
+        appendOwn(low, high, previous);
+        return true;
+    }
+    moveChainToHotSet(low);
+    hot_.insert(low, high, 0);
+    appendOwn(low, high, kNoEdge);
+    return true;
+}
+
+void EdgeListBuilder::appendOwn(uint32_t low, uint32_t high, uint32_t previous)
+{
+    edges_.push_back(MeshEdge{base_ + low, base_ + high});
+    next_.push_back(previous);
+}
+
+void EdgeListBuilder::moveChainToHotSet(uint32_t low)
+{
+    for (uint32_t e = head_[low]; e != kNoEdge; e = next_[e])
+        hot_.insert(low, edges_[first_ + e][1] - base_, 0);
+    head_[low] = kHotVertex;
 }
 
 } // namespace kavro_engine

@@ -104,14 +104,20 @@ public:
     {
         if (!inGroups(key)) return findInOverflow(key);
         const std::size_t g = smaller(key);
+        const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]);
         const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g + 1]);
-        const auto found = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(groupStart_[g]), end,
-                                            packEntry(larger(key), 0));
+        const uint64_t lowest = packEntry(larger(key), 0);
+        // A group holds the few sides around one vertex: a forward scan beats a binary search there.
+        const auto found = end - begin <= kLinearScanGroup
+                               ? std::find_if(begin, end, [lowest](uint64_t entry) { return entry >= lowest; })
+                               : std::lower_bound(begin, end, lowest);
         if (found == end || (*found >> 32) != larger(key)) return kNone;
         return static_cast<uint32_t>(*found);
     }
 
 private:
+    static constexpr std::ptrdiff_t kLinearScanGroup = 16;
+
     // Keys whose smaller index lies past the vertices (broken input) keep their whole key here.
     struct KeyedItem {
         uint64_t key;
@@ -250,15 +256,18 @@ void PreviewMesh::buildTriangleClusters()
     }
     const std::size_t triangleCount = triangles.size();
 
+    // Each lookup structure lives only as long as it is needed: a large mesh's clustering otherwise
+    // holds several times the mesh's own size at once.
+    std::vector<uint32_t> firstOfSide;
+    {
+        const FirstItemOfKey firstTriangleOfSide(triangleCount * 3, 3, vertices.size(),
+                                                 [this](std::size_t k) { return sideKeyAt(triangles, k); });
+        firstOfSide = firstTriangleOfEachSide(triangles, firstTriangleOfSide);
+    }
+    triangleClusters = growClusters(linkNeighbours(firstOfSide, triangleCount), triangleCount);
+
     const auto keyOfEdge = [this](std::size_t u) { return edgeKey(edges[u][0], edges[u][1]); };
-    const FirstItemOfKey firstTriangleOfSide(triangleCount * 3, 3, vertices.size(),
-                                             [this](std::size_t k) { return sideKeyAt(triangles, k); });
     const FirstItemOfKey firstEdgeOfKey(edges.size(), 1, vertices.size(), keyOfEdge);
-
-    const TriangleNeighbours neighbours =
-        linkNeighbours(firstTriangleOfEachSide(triangles, firstTriangleOfSide), triangleCount);
-    triangleClusters = growClusters(neighbours, triangleCount);
-
     triangleEdges.resize(triangleCount);
     for (std::size_t i = 0; i < triangleCount; ++i) {
         for (std::size_t side = 0; side < 3; ++side) {
@@ -267,11 +276,22 @@ void PreviewMesh::buildTriangleClusters()
         }
     }
 
-    // A side takes the cluster of the first triangle that has it; edges of no triangle go in runs of six.
-    edgeClusters.resize(edges.size());
-    for (uint32_t u = 0; u < edges.size(); ++u) {
-        const uint32_t first = firstTriangleOfSide.find(keyOfEdge(u));
-        edgeClusters[u] = first != FirstItemOfKey::kNone ? triangleClusters[first] : u / kLooseEdgesPerCluster;
+    // A side takes the cluster of the first triangle that has it, and so does every edge with its key:
+    // the first such edge through the triangles' sides, a later one with the same key from the first.
+    // Edges of no triangle go in runs of six.
+    constexpr uint32_t kUnset = std::numeric_limits<uint32_t>::max();
+    edgeClusters.assign(edges.size(), kUnset);
+    for (std::size_t k = 0; k < firstOfSide.size(); ++k) {
+        const int32_t edge = triangleEdges[k / 3][k % 3];
+        if (edge >= 0) edgeClusters[static_cast<std::size_t>(edge)] = triangleClusters[firstOfSide[k]];
+    }
+    // Downwards, so that the first edge of a key still shows whether a triangle gave it a cluster.
+    for (std::size_t u = edges.size(); u-- > 0;) {
+        if (edgeClusters[u] != kUnset) continue;
+        const uint32_t first = firstEdgeOfKey.find(keyOfEdge(u));
+        edgeClusters[u] = first != u && edgeClusters[first] != kUnset
+                              ? edgeClusters[first]
+                              : static_cast<uint32_t>(u) / kLooseEdgesPerCluster;
     }
 }
 

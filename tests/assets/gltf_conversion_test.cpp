@@ -277,6 +277,47 @@ TEST(GltfConversion, IndexReadsHonourSizeStrideAndBufferEnd)
     EXPECT_FALSE(readGltfIndex(accessor, view, buffer, 0, value));
 }
 
+// One strip read through indices of each component size, packed or strided, gives one mesh; an index
+// list whose last element ends past the buffer adds no geometry.
+TEST(GltfConversion, IndicesOfEverySizeAndStrideGiveTheSameMesh)
+{
+    const std::vector<uint32_t> strip = {0, 1, 2, 3, 1, 0};
+    const auto convertWith = [&](int componentType, std::size_t bytes, std::size_t stride, std::size_t count) {
+        ModelBuilder b;
+        const int positions = b.addPositions({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        const std::size_t step = stride != 0 ? stride : bytes;
+        std::vector<unsigned char> data(step * strip.size(), 0xEE);
+        for (std::size_t k = 0; k < strip.size(); ++k)
+            for (std::size_t byte = 0; byte < bytes; ++byte)
+                data[k * step + byte] = static_cast<unsigned char>(strip[k] >> (8 * byte));
+        data.resize(step * (strip.size() - 1) + bytes); // the last element ends the buffer
+        const int indices = b.addAccessor(data.data(), data.size(), TINYGLTF_TYPE_SCALAR, componentType, count, stride);
+        const int node = b.addNode({b.primitive(positions, indices, TINYGLTF_MODE_TRIANGLE_STRIP)});
+        return b.convert(node);
+    };
+    const PreviewMesh reference = convertWith(TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4, 0, strip.size());
+    EXPECT_EQ(reference.triangles, (std::vector<MeshTriangle>{{0, 1, 2}, {2, 1, 3}, {2, 3, 1}, {1, 3, 0}}));
+    EXPECT_EQ(reference.edges, (std::vector<MeshEdge>{{0, 1}, {1, 2}, {0, 2}, {1, 3}, {2, 3}, {0, 3}}));
+    struct Case {
+        int componentType;
+        std::size_t bytes;
+        std::size_t stride;
+    };
+    const Case cases[] = {{TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, 1, 0},
+                          {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, 1, 3},
+                          {TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 2, 0},
+                          {TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 2, 6},
+                          {TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4, 8}};
+    for (const Case& c : cases) {
+        const PreviewMesh mesh = convertWith(c.componentType, c.bytes, c.stride, strip.size());
+        EXPECT_EQ(mesh.triangles, reference.triangles) << c.bytes << " stride " << c.stride;
+        EXPECT_EQ(mesh.edges, reference.edges) << c.bytes << " stride " << c.stride;
+        const PreviewMesh tooLong = convertWith(c.componentType, c.bytes, c.stride, strip.size() + 1);
+        EXPECT_EQ(tooLong.vertices.size(), 4u);
+        EXPECT_TRUE(tooLong.triangles.empty() && tooLong.edges.empty()) << c.bytes << " stride " << c.stride;
+    }
+}
+
 TEST(GltfConversion, PrimitivesNamingOneMaterialShareIt)
 {
     ModelBuilder b;

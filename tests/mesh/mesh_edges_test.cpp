@@ -34,6 +34,36 @@ TEST(EdgeSet, KeepsTheFirstIndexOfEachPairInEitherDirectionThroughGrowth)
     EXPECT_NE(edgeKey(3, 9), edgeKey(3, 10));
 }
 
+// The builder against a plain set on random sides: same edges, same order, from each starting point.
+// Few vertices and a fan centre shared by most sides push chains past the limit onto the hash set.
+TEST(EdgeListBuilder, AppendsEachSideOnceInFirstSeenOrderLikeAPlainSet)
+{
+    struct Case {
+        uint32_t vertices;
+        uint32_t base;
+        std::size_t sides;
+        bool fanCentre;
+    };
+    const Case cases[] = {{2, 0, 10, false}, {40, 0, 3000, false}, {5000, 7, 20000, false}, {400, 3, 6000, true}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        std::uniform_int_distribution<uint32_t> vertex(0, c.vertices - 1);
+        std::vector<MeshEdge> edges = {{0, 1}, {1, 0}}; // listed before: not known to the builder
+        std::vector<MeshEdge> expected = edges;
+        EdgeListBuilder builder(edges, c.base, c.vertices, 0);
+        std::set<std::pair<uint32_t, uint32_t>> seen;
+        for (std::size_t i = 0; i < c.sides; ++i) {
+            const uint32_t a = c.fanCentre && i % 3 != 0 ? 0 : vertex(random);
+            const uint32_t b = vertex(random);
+            const auto [low, high] = std::minmax(a, b);
+            const bool isNew = a != b && seen.emplace(low, high).second;
+            if (isNew) expected.push_back({c.base + low, c.base + high});
+            ASSERT_EQ(builder.append(a, b), isNew) << c.vertices << ": " << a << "," << b;
+        }
+        EXPECT_EQ(edges, expected) << c.vertices;
+    }
+}
+
 TEST(MeshEdges, RingsAndFansWalkTheCornersInOrder)
 {
     struct Case {
