@@ -5,21 +5,14 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/panels/dock_layout.hpp"
 #include "render/png_writer.hpp"
+#include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <dlfcn.h>
-
-// GLFW's X11 accessors, declared here as its native header would (that header also wants Xrandr's).
-extern "C" Display* glfwGetX11Display(void);
-extern "C" Window glfwGetX11Window(GLFWwindow* window);
 
 #include <chrono>
 #include <cstdint>
@@ -31,54 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window's pixels as the display holds them, read through Xlib loaded at run time.
-struct WindowPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    const uint8_t* at(int x, int y) const
-    {
-        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-    }
-};
-
-WindowPixels readWindow(GLFWwindow* window)
-{
-    using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
-    using Sync = int (*)(Display*, Bool);
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return {};
-    const auto getImage = reinterpret_cast<GetImage>(dlsym(x11, "XGetImage"));
-    const auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
-    Display* display = glfwGetX11Display();
-    const Window drawable = glfwGetX11Window(window);
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    sync(display, False);
-    XImage* image = getImage(display, drawable, 0, 0, static_cast<unsigned int>(width),
-                             static_cast<unsigned int>(height), AllPlanes, ZPixmap);
-    WindowPixels pixels;
-    if (!image) return pixels;
-    pixels.width = width;
-    pixels.height = height;
-    pixels.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned long value = XGetPixel(image, x, y);
-            uint8_t* out = &pixels.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                         static_cast<std::size_t>(x)) *
-                                        4];
-            out[0] = static_cast<uint8_t>((value & image->red_mask) >> 16);
-            out[1] = static_cast<uint8_t>((value & image->green_mask) >> 8);
-            out[2] = static_cast<uint8_t>(value & image->blue_mask);
-            out[3] = 255;
-        }
-    }
-    XDestroyImage(image);
-    return pixels;
-}
+using test::readWindow;
+using test::WindowPixels;
 
 // Share of the pixels in a rectangle that differ from its first pixel by more than a little.
 double varied(const WindowPixels& pixels, int x0, int y0, int x1, int y1)
