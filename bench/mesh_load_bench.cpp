@@ -3,7 +3,9 @@
 // pipeline (tinygltf's parse, a direct conversion with a reserved flat edge set, the same finishing
 // steps) that yields the same edges, triangles and clusters. Targets: the OBJ load within 1.5x
 // tinyobjloader's parse, the GLB load within 1.3x the minimal pipeline, and both loads linear (time per
-// triangle at 1M within 1.2x that at 100k).
+// triangle at 1M within 1.2x that at 100k). "freshPages" counts the pages each load touched that the
+// allocator had to map afresh: past its trim threshold the C library returns a 1M-triangle load's freed
+// memory to the system, and the next load faults every page of it in again.
 
 #include "assets/gltf_conversion.hpp"
 #include "assets/preview_mesh_cache.hpp"
@@ -13,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
 #include <tiny_obj_loader.h>
+
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -94,17 +98,29 @@ AssetRecord meshAsset(AssetKind kind, const char* source)
     return asset;
 }
 
-// Time per triangle of the case, the measure of linearity.
-void countPerTriangle(benchmark::State& state)
+// Minor page faults so far: pages touched for the first time since they were mapped, which on a
+// virtual machine can cost more than the parse that touches them.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Time per triangle of the case, the measure of linearity, and the fresh pages each load touched.
+void countPerTriangle(benchmark::State& state, long faultsBefore)
 {
     state.counters["nsPerTriangle"] =
         benchmark::Counter(static_cast<double>(state.range(0)) * 1e-9,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["freshPages"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 void loadThroughCache(benchmark::State& state, const AssetRecord& asset)
 {
     const std::filesystem::path folder = meshFiles(state.range(0)).folder();
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         PreviewMeshCache cache; // a fresh cache, so every iteration loads
         const PreviewMesh* mesh = cache.getOrLoad(asset, folder);
@@ -113,12 +129,13 @@ void loadThroughCache(benchmark::State& state, const AssetRecord& asset)
             state.SkipWithError("mesh did not load");
         benchmark::DoNotOptimize(mesh);
     }
-    countPerTriangle(state);
+    countPerTriangle(state, faultsBefore);
 }
 
 void BM_TinyObjParse(benchmark::State& state)
 {
     const std::filesystem::path path = meshFiles(state.range(0)).obj();
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
         tinyobj::attrib_t attributes;
@@ -132,6 +149,7 @@ void BM_TinyObjParse(benchmark::State& state)
         if (!loaded) state.SkipWithError("OBJ did not parse");
         benchmark::DoNotOptimize(shapes);
     }
+    countPerTriangle(state, faultsBefore);
 }
 BENCHMARK(BM_TinyObjParse)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -230,11 +248,12 @@ void BM_GlbMinimalPipeline(benchmark::State& state)
         state.SkipWithError("the minimal pipeline differs from the load");
         return;
     }
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         PreviewMesh mesh = minimalGlbPipeline(files.glb().string());
         benchmark::DoNotOptimize(mesh);
     }
-    countPerTriangle(state);
+    countPerTriangle(state, faultsBefore);
 }
 BENCHMARK(BM_GlbMinimalPipeline)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
