@@ -216,18 +216,37 @@ def project():
     }
 
 
+# The generator versions of this build. A definition of an older version is brought up to date and
+# rewritten by the first bake, which would leave a fresh clone changed: raise these with the
+# generators' versions and run this script again.
+GENERATOR_VERSIONS = {"tree": 11, "text": 3}
+
+
+def definition(generator_id, parameters):
+    """A procedural definition file exactly as the program writes it (sorted keys, two-space indent)."""
+    document = {
+        "dependencies": [],
+        "displayName": "",
+        "format": 2,
+        "generatorId": generator_id,
+        "generatorVersion": GENERATOR_VERSIONS[generator_id],
+        "overrides": parameters,
+        "presetSnapshot": {"parameters": {}, "revision": 0},
+        "quality": "final",
+        "seed": 0,
+    }
+    return json.dumps(document, indent=2, sort_keys=True, ensure_ascii=False) + "\n"
+
+
 def main():
     write(os.path.join(ASSETS, "house.svg"), svg_drawing())
     write(os.path.join(ASSETS, "house.obj"), obj_model())
     write(os.path.join(ASSETS, "house.mtl"), MTL)
     png(os.path.join(ASSETS, "sun.png"), 128, 128, sun_picture)
     png(os.path.join(ASSETS, "hand.png"), 112, 112, hand_picture)
-    write(os.path.join(ASSETS, "tree.kavro-proc.json"),
-          json.dumps({"generatorId": "tree", "parameters": {"levels": 3, "seed": 7}}, indent=2) + "\n")
-    write(os.path.join(ASSETS, "title.kavro-proc.json"),
-          json.dumps({"generatorId": "text", "parameters": {"text": "Sheet tour"}}, indent=2) + "\n")
-    write(os.path.join(ASSETS, "ending.kavro-proc.json"),
-          json.dumps({"generatorId": "text", "parameters": {"text": "The end"}}, indent=2) + "\n")
+    write(os.path.join(ASSETS, "tree.kavro-proc.json"), definition("tree", {"levels": 3, "seed": 7}))
+    write(os.path.join(ASSETS, "title.kavro-proc.json"), definition("text", {"text": "Sheet tour"}))
+    write(os.path.join(ASSETS, "ending.kavro-proc.json"), definition("text", {"text": "The end"}))
     soundtrack(os.path.join(ASSETS, "tune.wav"), 3 * SCENE_SECONDS)
     write(os.path.join(HERE, "project.kavro.json"), json.dumps(project(), indent=2) + "\n")
 
