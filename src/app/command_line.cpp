@@ -15,7 +15,7 @@ namespace {
 void checkCombinations(const CommandLineOptions& options)
 {
     const bool playback = options.mode == kPlaybackMode;
-    const auto fail = [](std::string_view message) { throw std::runtime_error(std::string(message)); };
+    const auto fail = [](std::string_view message) { throw CommandLineError(std::string(message)); };
     if (options.create && playback) fail(kCreateWithPlaybackError);
     if (options.bake && playback) fail(kBakeWithPlaybackError);
     if (options.pack && playback) fail(kPackWithPlaybackError);
@@ -38,7 +38,7 @@ void printOptionLine(std::ostream& out, std::string_view option, std::string_vie
 
 std::filesystem::path takePathArgument(int& index, int argc, const char* const* argv, std::string_view option)
 {
-    if (index + 1 >= argc) throw std::runtime_error(std::string(kMissingPathError) + std::string(option));
+    if (index + 1 >= argc) throw CommandLineError(std::string(kMissingPathError) + std::string(option));
     ++index;
     return std::filesystem::path(argv[index]);
 }
@@ -72,15 +72,26 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
             options.projectPath = takePathArgument(index, argc, argv, argument);
             options.create = true;
         } else
-            throw std::runtime_error(std::string(kUnknownOptionError) + std::string(argument));
+            throw CommandLineError(std::string(kUnknownOptionError) + std::string(argument));
     }
     checkCombinations(options);
     return options;
 }
 
-void printUsage(std::ostream& out)
+std::string usageProgramName(const char* argv0)
 {
-    for (std::string_view line : kUsageLines)
+    if (argv0 == nullptr) return std::string(kUsageDefaultProgramName);
+    std::string name = std::filesystem::path(argv0).filename().string();
+    if (name.empty()) return std::string(kUsageDefaultProgramName);
+    return name;
+}
+
+void printUsage(std::ostream& out, std::string_view programName)
+{
+    out << kUsageTitle << "\n\nUsage:\n";
+    for (std::string_view options : kUsageProgramLines)
+        out << "  " << programName << options << '\n';
+    for (std::string_view line : kUsageClosingLines)
         out << line << '\n';
     printOptionLine(out, kOptionFullscreen, kUsageFullscreenDescription);
     printOptionLine(out, kOptionHideCursor, kUsageHideCursorDescription);

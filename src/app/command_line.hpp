@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace kavro_engine {
 
@@ -22,7 +25,13 @@ struct CommandLineOptions {
     std::filesystem::path outputPath;
 };
 
-// Argument 0 (the program) is skipped. Throws std::runtime_error for an unknown option, a missing
+// A command line the parser refuses: the entry routine adds a pointer to "--help" to its message.
+class CommandLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Argument 0 (the program) is skipped. Throws CommandLineError for an unknown option, a missing
 // path and the first forbidden combination; prints nothing.
 CommandLineOptions parseCommandLine(int argc, const char* const* argv);
 
@@ -30,7 +39,11 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv);
 // when there is none.
 std::filesystem::path takePathArgument(int& index, int argc, const char* const* argv, std::string_view option);
 
-// The usage text (no flush of its own).
-void printUsage(std::ostream& out);
+// The name the usage text gives the program: the file name of argument 0 as it was invoked, or
+// "KavroEngine" when that is empty.
+std::string usageProgramName(const char* argv0);
+
+// The usage text (no flush of its own), naming the program programName.
+void printUsage(std::ostream& out, std::string_view programName);
 
 } // namespace kavro_engine

@@ -108,25 +108,41 @@ TEST(CommandLine, ChecksCombinationsInTheirOrder)
 TEST(CommandLine, UsageTextIsExact)
 {
     std::ostringstream out;
-    printUsage(out);
-    EXPECT_EQ(out.str(),
-              "KavroEngine\n"
-              "\n"
-              "Usage:\n"
-              "  KavroEngine.exe\n"
-              "  KavroEngine.exe --editor\n"
-              "  KavroEngine.exe --editor --project <project.kavro.json>\n"
-              "  KavroEngine.exe --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]\n"
-              "  KavroEngine.exe --bake --project <project.kavro.json>\n"
-              "  KavroEngine.exe --pack --project <project.kavro.json> --output <output.kavropack>\n"
-              "  KavroEngine.exe --create <project.kavro.json>\n"
-              "  KavroEngine.exe --help\n"
-              "\n"
-              "No-argument/editor startup opens a folder picker and creates a new project.\n"
-              "\n"
-              "Window options:\n"
-              "  --fullscreen                  start on the primary monitor in fullscreen\n"
-              "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
+    printUsage(out, "KavroEnginePlayer");
+    EXPECT_EQ(
+        out.str(),
+        "KavroEngine\n"
+        "\n"
+        "Usage:\n"
+        "  KavroEnginePlayer\n"
+        "  KavroEnginePlayer --editor\n"
+        "  KavroEnginePlayer --editor --project <project.kavro.json>\n"
+        "  KavroEnginePlayer --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]\n"
+        "  KavroEnginePlayer --bake --project <project.kavro.json>\n"
+        "  KavroEnginePlayer --pack --project <project.kavro.json> --output <output.kavropack>\n"
+        "  KavroEnginePlayer --create <project.kavro.json>\n"
+        "  KavroEnginePlayer --help\n"
+        "\n"
+        "No-argument/editor startup opens a folder picker and creates a new project.\n"
+        "\n"
+        "Window options:\n"
+        "  --fullscreen                  start on the primary monitor in fullscreen\n"
+        "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
+}
+
+TEST(CommandLine, UsageNamesTheProgramAsInvoked)
+{
+    struct Case {
+        const char* argv0;
+        const char* name;
+    };
+    const Case cases[] = {{"build-release/programs/KavroEngine", "KavroEngine"},
+                          {"./KavroEnginePlayer", "KavroEnginePlayer"},
+                          {"kavro", "kavro"},
+                          {"", "KavroEngine"},
+                          {nullptr, "KavroEngine"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(usageProgramName(c.argv0), c.name) << (c.argv0 ? c.argv0 : "(null)");
 }
 
 } // namespace
