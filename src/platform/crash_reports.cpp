@@ -26,6 +26,11 @@ namespace kavro_engine {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+#ifdef KAVRO_BUILD_TYPE
+constexpr std::string_view kBuildType = KAVRO_BUILD_TYPE;
+#else
+constexpr std::string_view kBuildType;
+#endif
 constexpr std::size_t kFolderCapacity = 4096;
 constexpr std::size_t kPathCapacity = kFolderCapacity + 128;
 constexpr std::size_t kReportCapacity = 1024;
@@ -91,7 +96,7 @@ void civilFromDays(long long days, int& year, int& month, int& day)
 // not seen; localtime_r is not safe inside a signal handler).
 CrashTime crashTimeNow()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const long long local = static_cast<long long>(now.tv_sec) + gUtcOffsetSeconds;
     long long days = local / 86400;
@@ -143,6 +148,17 @@ void writeAll(int descriptor, const char* bytes, std::size_t count)
     }
 }
 
+// One line on standard error, so that a crash in a terminal does not end in silence. The report text
+// buffer is reused: the report is on disk by now.
+void tellWhereTheReportWent(bool written)
+{
+    TextBuffer notice{gReportText, sizeof(gReportText)};
+    notice.append(written ? kCrashNoticeWritten : kCrashNoticeNotWritten);
+    writeAll(STDERR_FILENO, notice.data, notice.length);
+    writeAll(STDERR_FILENO, gPathBuffer, std::strlen(gPathBuffer));
+    writeAll(STDERR_FILENO, "\n", 1);
+}
+
 // Writes the report once per process; true when this call wrote it.
 bool writeCrashReport(const CrashDetails* details)
 {
@@ -160,7 +176,8 @@ bool writeCrashReport(const CrashDetails* details)
 
     TextBuffer report{gReportText, sizeof(gReportText)};
     appendLine(report, kCrashReportTitle);
-    appendLine(report, kCrashReportBuild);
+    report.append(kCrashReportBuild);
+    appendLine(report, kBuildType.empty() ? kCrashReportUnknownBuildType : kBuildType);
     report.append(kCrashReportProcessId);
     report.appendUnsigned(static_cast<std::uint64_t>(processId), 10);
     report.append(kCrashReportLineEnd);
@@ -183,9 +200,11 @@ bool writeCrashReport(const CrashDetails* details)
         gReportUtf16[index * 2 + 1] = 0;
     }
     const int descriptor = ::open(gPathBuffer, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) return true;
-    writeAll(descriptor, gReportUtf16, report.length * 2);
-    ::close(descriptor);
+    if (descriptor >= 0) {
+        writeAll(descriptor, gReportUtf16, report.length * 2);
+        ::close(descriptor);
+    }
+    tellWhereTheReportWent(descriptor >= 0);
     return true;
 }
 
@@ -219,15 +238,15 @@ void prepareCrashReports(const std::filesystem::path& crashFolder)
     gCrashFolder[length] = '\0';
 
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     if (::localtime_r(&now, &local) != nullptr) gUtcOffsetSeconds = local.tm_gmtoff;
 }
 
 void installSignalStack()
 {
-    stack_t current {};
+    stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = gSignalStack;
     stack.ss_size = sizeof(gSignalStack);
     ::sigaltstack(&stack, nullptr);

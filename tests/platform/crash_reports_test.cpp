@@ -72,7 +72,7 @@ TEST(CrashReportsDeathTest, HookWritesOneTerminateReportPerProcess)
     const std::vector<std::string> lines = reportLines(onlyReport(folder, &fileName));
     ASSERT_EQ(lines.size(), 5u) << onlyReport(folder);
     EXPECT_EQ(lines[0], "KavroEngine crash dump");
-    EXPECT_EQ(lines[1], "Build: RelWithDebInfo");
+    EXPECT_EQ(lines[1], "Build: " KAVRO_BUILD_TYPE);
     EXPECT_TRUE(lines[2].starts_with("Process ID: ")) << lines[2];
     EXPECT_TRUE(fileName.ends_with("-pid" + lines[2].substr(12) + ".txt")) << fileName;
     EXPECT_TRUE(fileName.starts_with("KavroEngine-")) << fileName;
@@ -90,7 +90,7 @@ TEST(CrashReportsDeathTest, FatalSignalWritesTheSignalAndFaultAddress)
             volatile int* invalid = reinterpret_cast<int*>(16);
             *invalid = 1;
         },
-        "");
+        "KavroEngine crashed; crash report written to .*crash_dumps/KavroEngine-.*-pid[0-9]+\\.txt");
     const std::vector<std::string> lines = reportLines(onlyReport(folder));
     ASSERT_EQ(lines.size(), 7u) << onlyReport(folder);
     EXPECT_EQ(lines[0], "KavroEngine crash dump");
@@ -107,10 +107,24 @@ TEST(CrashReportsDeathTest, TerminateWritesOnceThoughAbortFollows)
             installCrashHandlers(folder);
             std::terminate();
         },
-        "");
+        "KavroEngine crashed; crash report written to ");
     const std::vector<std::string> lines = reportLines(onlyReport(folder));
     ASSERT_EQ(lines.size(), 5u) << onlyReport(folder);
     EXPECT_EQ(lines[4], "Memory dump: not written (no minidump support on this platform)");
+}
+
+TEST(CrashReportsDeathTest, UnwritableFolderIsNamedOnStandardError)
+{
+    test::TempDir temp;
+    // The folder is made one level deep only, so a missing parent leaves nowhere to write.
+    const fs::path folder = temp / "missing" / "crash_dumps";
+    EXPECT_DEATH(
+        {
+            installCrashHandlers(folder);
+            std::terminate();
+        },
+        "KavroEngine crashed; crash report could not be written to .*missing/crash_dumps/KavroEngine-");
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 } // namespace
