@@ -39,20 +39,24 @@ inline constexpr std::string_view kPreloadWithoutPlaybackError = "--preload requ
 inline constexpr std::string_view kWindowOptionsInToolError =
     "--fullscreen and --hide-cursor require editor or playback mode";
 
-// Usage text, one entry per line; the window options' descriptions start at this column.
+// Usage text. The title line, then the program lines, each "  " + the program's name as it was
+// invoked (its file name) + the options, then the closing lines; the window options' descriptions
+// start at this column.
 inline constexpr std::size_t kUsageOptionColumn = 32;
-inline constexpr std::string_view kUsageLines[] = {
-    "KavroEngine",
+inline constexpr std::string_view kUsageTitle = "KavroEngine";
+// The name used when the program's own name is unknown (an empty argument 0).
+inline constexpr std::string_view kUsageDefaultProgramName = "KavroEngine";
+inline constexpr std::string_view kUsageProgramLines[] = {
     "",
-    "Usage:",
-    "  KavroEngine.exe",
-    "  KavroEngine.exe --editor",
-    "  KavroEngine.exe --editor --project <project.kavro.json>",
-    "  KavroEngine.exe --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
-    "  KavroEngine.exe --bake --project <project.kavro.json>",
-    "  KavroEngine.exe --pack --project <project.kavro.json> --output <output.kavropack>",
-    "  KavroEngine.exe --create <project.kavro.json>",
-    "  KavroEngine.exe --help",
+    " --editor",
+    " --editor --project <project.kavro.json>",
+    " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
+    " --bake --project <project.kavro.json>",
+    " --pack --project <project.kavro.json> --output <output.kavropack>",
+    " --create <project.kavro.json>",
+    " --help",
+};
+inline constexpr std::string_view kUsageClosingLines[] = {
     "",
     "No-argument/editor startup opens a folder picker and creates a new project.",
     "",
@@ -64,6 +68,9 @@ inline constexpr std::string_view kUsageHideCursorDescription = "hide the OS cur
 // --- Entry routine ---
 
 inline constexpr std::string_view kEntryErrorPrefix = "KavroEngine error: ";
+// After a command-line error: "Run \"" + program name + " --help\" for the usage."
+inline constexpr std::string_view kUsageHintPrefix = "Run \"";
+inline constexpr std::string_view kUsageHintSuffix = " --help\" for the usage.";
 inline constexpr std::string_view kUntitledProjectName = "Untitled Kavro Demo";
 inline constexpr std::string_view kProjectStemSuffix = ".kavro";
 
@@ -89,6 +96,8 @@ inline constexpr std::string_view kPackBytesSuffix = " bytes";
 inline constexpr std::string_view kPackOnlyInPlaybackError = "KavroPack files can only be opened in --playback mode";
 inline constexpr std::string_view kOpenPackError = "Cannot open KavroPack: ";
 inline constexpr std::string_view kPackExtractionFolderPrefix = "KavroEngine-kavropack-";
+// A run stopped by a signal exits with this plus the signal's number, as a shell reports it.
+inline constexpr int kSignalExitBase = 128;
 // Fresh names tried when an extraction folder of the chosen name already exists.
 inline constexpr int kPackExtractionFolderAttempts = 16;
 

@@ -9,8 +9,8 @@
 #include "document/project_normalization.hpp"
 #include "platform/crash_reports.hpp"
 #include "platform/file_dialogs.hpp"
+#include "platform/stop_signals.hpp"
 #include "procedural/project_bake.hpp"
-
 
 namespace kavro_engine {
 
@@ -42,6 +42,7 @@ EntryOperations kavroEngineOperations()
 {
     EntryOperations operations;
     operations.installCrashHandlers = [] { installCrashHandlers(); };
+    operations.installStopSignalHandlers = installStopSignalHandlers;
     operations.chooseProjectFolder = [] { return chooseProjectFolder(); };
     operations.createProject = createAndSaveProject;
     operations.runProject = runLoadedProject;

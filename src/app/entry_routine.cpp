@@ -9,6 +9,7 @@
 #include "app/project_paths.hpp"
 #include "app/temporary_directory.hpp"
 #include "document/project_layout.hpp"
+#include "platform/stop_signals.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -24,12 +25,19 @@ namespace {
     throw std::runtime_error(message);
 }
 
-bool hasExactPlaybackArgument(int argc, const char* const* argv)
+// The player's gate: it runs for "--playback", and for "--help" or "-h" so that it can say how.
+bool passesPlayerGate(int argc, const char* const* argv)
 {
     for (int index = 1; index < argc; ++index) {
-        if (std::string_view(argv[index]) == kOptionPlayback) return true;
+        const std::string_view argument(argv[index]);
+        if (argument == kOptionPlayback || argument == kOptionHelp || argument == kOptionHelpShort) return true;
     }
     return false;
+}
+
+std::string programNameOf(int argc, const char* const* argv)
+{
+    return usageProgramName(argc > 0 ? argv[0] : nullptr);
 }
 
 void advanceSplash(StartupSplash& splash, bool showSplash, float progress, std::string_view status)
@@ -79,11 +87,11 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
                     std::ostream& out)
 {
     CommandLineOptions options = parseCommandLine(argc, argv);
-    if (kind == ProgramKind::KavroEnginePlayer && options.mode != kPlaybackMode) return 0;
     if (options.help) {
-        printUsage(out);
+        printUsage(out, programNameOf(argc, argv));
         return 0;
     }
+    if (kind == ProgramKind::KavroEnginePlayer && options.mode != kPlaybackMode) return 0;
 
     StartupSplash splash;
     const bool showSplash = !options.create && !options.bake && !options.pack;
@@ -131,7 +139,11 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     TemporaryDirectory extraction;
     if (isPackPath(resolved)) {
         if (options.mode != kPlaybackMode) fail(std::string(kPackOnlyInPlaybackError));
+        // From here on Ctrl+C or SIGTERM ends the playback on its normal way out, which removes the
+        // extraction folder.
+        if (operations.installStopSignalHandlers) operations.installStopSignalHandlers();
         resolved = extractPackForPlayback(resolved, extraction);
+        if (const int signalNumber = stopSignalReceived()) return kSignalExitBase + signalNumber;
         advanceSplash(splash, showSplash, kSplashProgressUnpacked, kSplashUnpacking);
     }
     advanceSplash(splash, showSplash, kSplashProgressLoading, kSplashLoading);
@@ -146,7 +158,9 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     run.splash = &splash;
     run.showSplash = showSplash;
     run.out = &out;
-    return operations.runProject(run);
+    const int code = operations.runProject(run);
+    if (const int signalNumber = stopSignalReceived()) return kSignalExitBase + signalNumber;
+    return code;
 }
 
 } // namespace
@@ -191,10 +205,15 @@ void announceApplicationReady(ProjectRun& run)
 int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const EntryOperations& operations,
                     std::ostream& out, std::ostream& err)
 {
-    if (kind == ProgramKind::KavroEnginePlayer && !hasExactPlaybackArgument(argc, argv)) return 0;
+    if (kind == ProgramKind::KavroEnginePlayer && !passesPlayerGate(argc, argv)) return 0;
     if (operations.installCrashHandlers) operations.installCrashHandlers();
     try {
         return runSelectedMode(argc, argv, kind, operations, out);
+    } catch (const CommandLineError& error) {
+        err << kEntryErrorPrefix << error.what() << '\n'
+            << kUsageHintPrefix << programNameOf(argc, argv) << kUsageHintSuffix << '\n'
+            << std::flush;
+        return 1;
     } catch (const std::exception& error) {
         err << kEntryErrorPrefix << error.what() << '\n' << std::flush;
         return 1;

@@ -38,6 +38,9 @@ struct ProjectRun {
 // error saying that it is not part of this build.
 struct EntryOperations {
     std::function<void()> installCrashHandlers;
+    // Before a pack is extracted for playback: SIGINT and SIGTERM stop the frame loop instead of
+    // the process, so that the extraction folder is removed on the way out.
+    std::function<void()> installStopSignalHandlers;
     std::function<std::optional<std::filesystem::path>()> chooseProjectFolder;
     // createProject with the name, then saveProject to the file.
     std::function<void(const std::filesystem::path& projectFile, const std::string& name)> createProject;

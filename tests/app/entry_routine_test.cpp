@@ -224,7 +224,8 @@ TEST(EntryRoutine, PlayerGateRunsNothingWithoutPlayback)
     const EntryOutcome unknown =
         runEntry({"--playback", "--bogus"}, recorder.operations, ProgramKind::KavroEnginePlayer);
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_EQ(unknown.err, "KavroEngine error: Unknown command-line option: --bogus\n");
+    EXPECT_EQ(unknown.err, "KavroEngine error: Unknown command-line option: --bogus\n"
+                           "Run \"KavroEngine --help\" for the usage.\n");
 }
 
 TEST(ProjectPaths, NameFromTheFileName)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace kavro_engine {
 namespace {
@@ -37,36 +38,41 @@ ProcessResult run(const char* program, std::vector<std::string> arguments,
     return result;
 }
 
-const std::string kUsage = "KavroEngine\n"
-                           "\n"
-                           "Usage:\n"
-                           "  KavroEngine.exe\n"
-                           "  KavroEngine.exe --editor\n"
-                           "  KavroEngine.exe --editor --project <project.kavro.json>\n"
-                           "  KavroEngine.exe --playback --project <project.kavro.json> [--fullscreen] "
-                           "[--hide-cursor] [--preload]\n"
-                           "  KavroEngine.exe --bake --project <project.kavro.json>\n"
-                           "  KavroEngine.exe --pack --project <project.kavro.json> --output <output.kavropack>\n"
-                           "  KavroEngine.exe --create <project.kavro.json>\n"
-                           "  KavroEngine.exe --help\n"
-                           "\n"
-                           "No-argument/editor startup opens a folder picker and creates a new project.\n"
-                           "\n"
-                           "Window options:\n"
-                           "  --fullscreen                  start on the primary monitor in fullscreen\n"
-                           "  --hide-cursor                 hide the OS cursor and disable mouse input\n";
-
-TEST(Programs, HelpPrintsTheUsage)
+// The usage text names the program by the file name it was started with.
+std::string usageOf(const std::string& program)
 {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"-h", "--fullscreen"}}) {
-        const ProcessResult result = run("KavroEngine", arguments);
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.standardOutput, kUsage);
-        EXPECT_EQ(result.standardError, "");
+    std::string text = "KavroEngine\n\nUsage:\n";
+    for (const char* options : {"", " --editor", " --editor --project <project.kavro.json>",
+                                " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
+                                " --bake --project <project.kavro.json>",
+                                " --pack --project <project.kavro.json> --output <output.kavropack>",
+                                " --create <project.kavro.json>", " --help"})
+        text += "  " + program + options + "\n";
+    return text + "\n"
+                  "No-argument/editor startup opens a folder picker and creates a new project.\n"
+                  "\n"
+                  "Window options:\n"
+                  "  --fullscreen                  start on the primary monitor in fullscreen\n"
+                  "  --hide-cursor                 hide the OS cursor and disable mouse input\n";
+}
+
+TEST(Programs, HelpPrintsTheUsageNamingTheProgram)
+{
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {{"KavroEngine", {"--help"}},
+                          {"KavroEngine", {"-h", "--fullscreen"}},
+                          {"KavroEnginePlayer", {"--help"}},
+                          {"KavroEnginePlayer", {"-h"}},
+                          {"KavroEnginePlayer", {"--playback", "--help"}}};
+    for (const Case& c : cases) {
+        const ProcessResult result = run(c.program, c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.program;
+        EXPECT_EQ(result.standardOutput, usageOf(c.program)) << c.program;
+        EXPECT_EQ(result.standardError, "") << c.program;
     }
-    const ProcessResult player = run("KavroEnginePlayer", {"--playback", "--help"});
-    EXPECT_EQ(player.exitCode, 0);
-    EXPECT_EQ(player.standardOutput, kUsage);
 }
 
 TEST(Programs, CombinationErrorsExitWithOne)
@@ -90,7 +96,8 @@ TEST(Programs, CombinationErrorsExitWithOne)
     for (const Case& c : cases) {
         const ProcessResult result = run("KavroEngine", c.arguments);
         EXPECT_EQ(result.exitCode, 1) << c.message;
-        EXPECT_EQ(result.standardError, "KavroEngine error: " + c.message + "\n");
+        EXPECT_EQ(result.standardError,
+                  "KavroEngine error: " + c.message + "\nRun \"KavroEngine --help\" for the usage.\n");
         EXPECT_EQ(result.standardOutput, "");
     }
 }
@@ -108,7 +115,8 @@ TEST(Programs, PlayerRunsOnlyForPlayback)
     EXPECT_EQ(bare.standardError, "KavroEngine error: A project path is required\n");
     const ProcessResult unknown = run("KavroEnginePlayer", {"--playback", "--bogus"});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.standardError, "KavroEngine error: Unknown command-line option: --bogus\n");
+    EXPECT_EQ(unknown.standardError, "KavroEngine error: Unknown command-line option: --bogus\n"
+                                     "Run \"KavroEnginePlayer --help\" for the usage.\n");
 }
 
 TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
@@ -141,8 +149,9 @@ TEST(Programs, PackWritesThePackAndItsFourLines)
                                          "Uncompressed: " + std::to_string(projectSize + 8) + " bytes\n" +
                                          "Packed: " + std::to_string(packed) + " bytes\n");
 
-    const ProcessResult missing = run("KavroEngine", {"--pack", "--project", (temp / "none" / "project.kavro.json").string(),
-                                                      "--output", output.string()});
+    const ProcessResult missing =
+        run("KavroEngine",
+            {"--pack", "--project", (temp / "none" / "project.kavro.json").string(), "--output", output.string()});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.standardError.starts_with("KavroEngine error: Project file was not found. Checked:\n"))
         << missing.standardError;
@@ -159,7 +168,8 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
     const ProcessResult result =
         run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, "KavroEngine error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
+    EXPECT_EQ(result.standardError,
+              "KavroEngine error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
     EXPECT_TRUE(fs::is_empty(tmp)) << "the extraction folder is removed";
     EXPECT_FALSE(fs::exists(tmp / "evil"));
     EXPECT_FALSE(fs::exists(temp / "evil"));
@@ -185,15 +195,17 @@ TEST(Programs, CreatedProjectPacksAndBakes)
 
     const ProcessResult again = run("KavroEngine", {"--create", project.string()});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.standardError, "KavroEngine error: Refusing to overwrite existing project: " + project.string() + "\n");
+    EXPECT_EQ(again.standardError,
+              "KavroEngine error: Refusing to overwrite existing project: " + project.string() + "\n");
 
     // Playing the pack opens a window: tests/app/editor_app_gpu_test.cpp plays one to its end.
     const fs::path pack = temp / "intro.kavropack";
     ASSERT_EQ(run("KavroEngine", {"--pack", "--project", project.string(), "--output", pack.string()}).exitCode, 0);
 
     const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()});
-    EXPECT_EQ(baked.standardOutput, "Loaded project: project\nScenes: 0\nAssets: 0\nMode: bake\n"
-                                    "Validate package ...\nBake summary: generated=0, skipped=0, failed=0, missing=0\n");
+    EXPECT_EQ(baked.standardOutput,
+              "Loaded project: project\nScenes: 0\nAssets: 0\nMode: bake\n"
+              "Validate package ...\nBake summary: generated=0, skipped=0, failed=0, missing=0\n");
     EXPECT_EQ(baked.standardError, "");
     EXPECT_EQ(baked.exitCode, 0);
     const ProcessResult onPack = run("KavroEngine", {"--bake", "--project", pack.string()});
@@ -208,10 +220,11 @@ TEST(Programs, BakeGeneratesAndExitsWithOneWhenSomethingIsMissing)
     writeFileText(temp / "demo" / "assets" / "title.kavro-proc.json",
                   R"({"format": 2, "generatorId": "text", "generatorVersion": 3, "overrides": {"text": "Hi"}})");
     std::string text = readFileText(project);
-    const std::string assets = R"("assets": [)"
-                               R"({"id": "asset-title", "name": "Title", "type": "procedural", "generatorId": "text",)"
-                               R"( "source": "assets/title.kavro-proc.json"},)"
-                               R"({"id": "asset-photo", "name": "Photo", "type": "raster", "source": "assets/photo.png"}])";
+    const std::string assets =
+        R"("assets": [)"
+        R"({"id": "asset-title", "name": "Title", "type": "procedural", "generatorId": "text",)"
+        R"( "source": "assets/title.kavro-proc.json"},)"
+        R"({"id": "asset-photo", "name": "Photo", "type": "raster", "source": "assets/photo.png"}])";
     text.replace(text.find(R"("assets": [])"), std::string(R"("assets": [])").size(), assets);
     writeFileText(project, text);
 
@@ -223,6 +236,53 @@ TEST(Programs, BakeGeneratesAndExitsWithOneWhenSomethingIsMissing)
               std::string::npos)
         << baked.standardOutput;
     EXPECT_TRUE(fs::exists(temp / "demo" / "cache" / "procedural" / "asset-title" / "latest.kavro-mesh"));
+}
+
+// Every regular file below an example's folder, by its path relative to the folder, without what
+// running the example adds and git ignores (caches, backups, editor state, Python's byte code).
+std::map<std::string, std::string> exampleFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), folder).generic_string();
+        if (name.starts_with("cache/") || name.starts_with("backups/") || name.starts_with("__pycache__/") ||
+            name == "editor.config.json")
+            continue;
+        files[name] = readFileText(entry.path());
+    }
+    return files;
+}
+
+// A fresh clone must stay clean after its first run: the example's generator script writes exactly
+// the committed files, and the bake that the run script starts rewrites none of them (it writes
+// only into cache/, which is not committed).
+TEST(Programs, ExampleScriptAndBakeLeaveTheCommittedFilesAsTheyAre)
+{
+    const fs::path example = fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour";
+    const std::map<std::string, std::string> committed = exampleFiles(example);
+    ASSERT_TRUE(committed.contains("assets/tree.kavro-proc.json"));
+    TempDir temp;
+    const fs::path copy = temp / "sheet-tour";
+    fs::create_directories(copy);
+    fs::copy(example / "make_assets.py", copy / "make_assets.py");
+
+    ProcessRequest script;
+    script.program = "python3";
+    script.arguments = {(copy / "make_assets.py").string()};
+    const ProcessResult written = runProcess(script);
+    ASSERT_EQ(written.exitCode, 0) << written.error << written.standardError;
+    std::map<std::string, std::string> made = exampleFiles(copy);
+    EXPECT_EQ(made.size(), committed.size());
+    for (const auto& [name, content] : committed)
+        EXPECT_TRUE(made.contains(name) && made[name] == content) << name << " differs from what the script writes";
+
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", (copy / "project.kavro.json").string()});
+    ASSERT_EQ(baked.exitCode, 0) << baked.standardOutput << baked.standardError;
+    EXPECT_TRUE(fs::exists(copy / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh"));
+    for (const auto& [name, content] : exampleFiles(copy)) {
+        EXPECT_TRUE(committed.contains(name) && committed.at(name) == content) << name << " changed by the bake";
+    }
 }
 
 TEST(Programs, TextOutsideAsciiBakesAndPacks)

@@ -6,6 +6,7 @@
 
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/msaa_switch.hpp"
+#include "platform/stop_signals.hpp"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -40,6 +41,8 @@ void EditorApp::Runtime::runLoop()
 bool EditorApp::Runtime::runLoopPass()
 {
     updateFps();
+    // Ctrl+C or SIGTERM during playback ends the loop as the sequence's end would.
+    if (!isEditorMode() && stopSignalReceived() != 0) return false;
     if (windowCloseFlag(vulkanWindow.window)) {
         if (!isEditorMode() || !document.hasUnsavedChanges) return false;
         // The "Unsaved Project Changes" dialog decides; a close while it is up changes nothing.
