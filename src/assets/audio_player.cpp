@@ -4,6 +4,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/audio_file_check.hpp"
+#include "platform/sound_library_messages.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,14 @@ bool AudioPlayer::ensureEngine()
         }
         config.pContext = &context;
     }
+    // The system's backends are probed one by one; each failed probe would print its own lines.
+    if (backend == AudioBackend::SystemDefault) silenceSoundLibraryMessages();
     if (ma_engine_init(&config, &engine) != MA_SUCCESS) return false;
     engineReady = true;
+    // Without any device the engine falls back to miniaudio's null backend, the last one it tries.
+    const ma_device* device = ma_engine_get_device(&engine);
+    withoutDevice = backend == AudioBackend::SystemDefault && device != nullptr && device->pContext != nullptr &&
+                    device->pContext->backend == ma_backend_null;
     return true;
 }
 

@@ -43,16 +43,26 @@ inline constexpr std::string_view kCrashFolderName = "crash_dumps";
 inline constexpr std::string_view kCrashBaseNamePrefix = "KavroEngine-";
 inline constexpr std::string_view kCrashReportExtension = ".txt";
 inline constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
-inline constexpr std::string_view kCrashReportBuild = "Build: RelWithDebInfo";
+// "Build: " + the build type the program was compiled as (Debug, Release, ...).
+inline constexpr std::string_view kCrashReportBuild = "Build: ";
+inline constexpr std::string_view kCrashReportUnknownBuildType = "unspecified";
+// Said on standard error when a crash ends the process: "... written to " + report path.
+inline constexpr std::string_view kCrashNoticeWritten = "KavroEngine crashed; crash report written to ";
+inline constexpr std::string_view kCrashNoticeNotWritten = "KavroEngine crashed; crash report could not be written to ";
 inline constexpr std::string_view kCrashReportProcessId = "Process ID: ";
 inline constexpr std::string_view kCrashReportThreadId = "Thread ID: ";
 inline constexpr std::string_view kCrashReportExceptionCode = "Exception code: 0x";
 inline constexpr std::string_view kCrashReportExceptionAddress = "Exception address: 0x";
 // Linux has no minidump writer; the report says so in place of the ".dmp" file.
-inline constexpr std::string_view kCrashReportNoDump = "Memory dump: not written (no minidump support on this platform)";
+inline constexpr std::string_view kCrashReportNoDump =
+    "Memory dump: not written (no minidump support on this platform)";
 inline constexpr std::string_view kCrashReportLineEnd = "\r\n";
 // Signal stack for handlers that run after a stack overflow.
 inline constexpr std::size_t kCrashSignalStackBytes = 64 * 1024;
+
+// --- Sound libraries (loaded by the audio engine at run time) ---
+inline constexpr std::string_view kAlsaLibrary = "libasound.so.2";
+inline constexpr std::string_view kJackLibrary = "libjack.so.0";
 
 // --- File manager ---
 inline constexpr std::string_view kFileManagerProgram = "xdg-open";

@@ -8,6 +8,7 @@
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,13 +127,79 @@ TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
     ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
     const fs::path tmp = folder / "tmp";
     fs::create_directories(tmp);
-    const ProcessResult fromPack =
-        run("KavroEnginePlayer", {"--playback", "--project", pack.string()},
-            {{"TMPDIR", tmp.string()}, kNoDriverLeakReport});
+    const ProcessResult fromPack = run("KavroEnginePlayer", {"--playback", "--project", pack.string()},
+                                       {{"TMPDIR", tmp.string()}, kNoDriverLeakReport});
     EXPECT_EQ(fromPack.standardError, "");
     EXPECT_EQ(fromPack.standardOutput, summary);
     EXPECT_EQ(fromPack.exitCode, 0);
     EXPECT_TRUE(fs::is_empty(tmp)); // the extraction folder is gone
+}
+
+TEST_F(EditorAppGpuTest, StopSignalDuringPackPlaybackRemovesTheExtractionFolder)
+{
+    Project project = oneSecondProject();
+    project.scenes[0].duration = 30.0f;
+    project.sequence[0].durationTick = 30 * 6000; // long enough never to end on its own here
+    const fs::path file = saveFixture(project);
+    const fs::path pack = folder / "long.kavropack";
+    const ProcessResult packed = run("KavroEngine", {"--pack", "--project", file.string(), "--output", pack.string()});
+    ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
+
+    // The shell becomes the player (exec keeps its process id, and a foreground program keeps
+    // SIGINT); a helper in the background sends the signal once the pack is extracted and the
+    // player has had a moment to reach its frame loop.
+    const std::string script =
+        "signal=$1; shift; "
+        "( i=0; while [ $i -lt 600 ]; do "
+        "    for f in \"$TMPDIR\"/KavroEngine-kavropack-*/project.kavro.json; do [ -e \"$f\" ] && break 2; done; "
+        "    sleep 0.05; i=$((i+1)); "
+        "  done; sleep 1; kill -s $signal $$ ) & "
+        "exec \"$@\"";
+    struct Case {
+        const char* signal;
+        int exitCode;
+    };
+    for (const Case c : {Case{"INT", 130}, Case{"TERM", 143}}) {
+        const fs::path tmp = folder / (std::string("tmp-") + c.signal);
+        fs::create_directories(tmp);
+        ProcessRequest request;
+        request.program = "/bin/sh";
+        request.arguments = {
+            "-c",         script,      "sh",         c.signal, programPath("KavroEnginePlayer").string(),
+            "--playback", "--project", pack.string()};
+        request.environment = {{"TMPDIR", tmp.string()}, kNoDriverLeakReport};
+        const ProcessResult stopped = runProcess(request);
+        EXPECT_EQ(stopped.signal, 0) << c.signal;
+        EXPECT_EQ(stopped.exitCode, c.exitCode) << c.signal << ": " << stopped.standardError;
+        EXPECT_EQ(stopped.standardOutput, "Loaded project: short\nScenes: 1\nAssets: 0\nMode: playback\n");
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.signal << ": the extraction folder is left behind";
+    }
+}
+
+TEST_F(EditorAppGpuTest, SoundtrackProbesTheSoundSystemQuietly)
+{
+    Project project = oneSecondProject();
+    const std::vector<float> tone = test::sineSamples(440.0, 22050, 22050);
+    test::writeWavFile(folder / "short" / "assets" / "tone.wav", tone, 1, 22050);
+    AssetRecord sound;
+    sound.id = "asset-tone";
+    sound.name = "Tone";
+    sound.type = AssetKind::Wav;
+    sound.source = "assets/tone.wav";
+    project.assets.push_back(sound);
+    project.audio = ProjectAudio{"asset-tone", true, 0.5f};
+    const fs::path file = saveFixture(project);
+
+    // The player asks for the system's sound output, which the test machine may not have.
+    const ProcessResult played =
+        run("KavroEnginePlayer", {"--playback", "--project", file.string()}, {kNoDriverLeakReport});
+    EXPECT_EQ(played.exitCode, 0) << played.standardError;
+    const std::string& err = played.standardError;
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(err.find("jack"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Jack"), std::string::npos) << err;
+    // Nothing at all, or the one line that says no device was found.
+    EXPECT_TRUE(err.empty() || err == "[warning] No sound device found; the soundtrack plays silently\n") << err;
 }
 
 TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)

@@ -7,10 +7,14 @@
 #include "document/utf8_path.hpp"
 
 #include <algorithm>
+#include <iostream>
 
 namespace kavro_engine {
 
 namespace {
+
+// Logged, and said on standard error, when the soundtrack has no device to play on.
+constexpr std::string_view kNoSoundDevice = "[warning] No sound device found; the soundtrack plays silently";
 
 bool isAudioAsset(const AssetRecord& asset)
 {
@@ -39,6 +43,13 @@ void EditorApp::Runtime::reloadSoundtrack()
     if (!soundtrackVisualization.analyse(path)) appendLog(std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
     soundtrackPlayer.setVolume(std::clamp(audio->volume, 0.0f, 1.0f));
     appendLog(std::string(kSoundtrackLoaded) + asset->name);
+    // Said once per run: a reload of the soundtrack finds the same machine.
+    static bool noDeviceReported = false;
+    if (soundtrackPlayer.playsWithoutDevice() && !noDeviceReported) {
+        noDeviceReported = true;
+        appendLog(std::string(kNoSoundDevice));
+        std::cerr << kNoSoundDevice << '\n';
+    }
 }
 
 void EditorApp::Runtime::updateAudioPreviewHover(const AssetRecord& asset)
