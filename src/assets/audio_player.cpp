@@ -35,10 +35,6 @@ bool AudioPlayer::ensureEngine()
     if (backend == AudioBackend::SystemDefault) silenceSoundLibraryMessages();
     if (ma_engine_init(&config, &engine) != MA_SUCCESS) return false;
     engineReady = true;
-    // Without any device the engine falls back to miniaudio's null backend, the last one it tries.
-    const ma_device* device = ma_engine_get_device(&engine);
-    withoutDevice = backend == AudioBackend::SystemDefault && device != nullptr && device->pContext != nullptr &&
-                    device->pContext->backend == ma_backend_null;
     return true;
 }
 

@@ -38,9 +38,6 @@ public:
     void shutdown();
 
     bool hasSound() const { return soundLoaded; }
-    // True when the system's default output was asked for but no sound device was found, so that
-    // the engine plays into the null device (nothing is heard).
-    bool playsWithoutDevice() const { return withoutDevice; }
     // Why the last load refused the file before decoding it (empty otherwise).
     const std::string& loadFailure() const { return lastLoadFailure; }
     bool isPlaying() const;
@@ -53,7 +50,6 @@ private:
     ma_engine engine{};
     ma_sound sound{};
     bool engineReady = false;
-    bool withoutDevice = false;
     bool soundLoaded = false;
     std::string lastLoadFailure;
     // The file's decoding stream that `sound` plays; set while `soundLoaded`. The player creates

@@ -4,6 +4,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "animation/draw_profile_resolution.hpp"
+#include "assets/sound_device.hpp"
 #include "document/utf8_path.hpp"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void EditorApp::Runtime::reloadSoundtrack()
     appendLog(std::string(kSoundtrackLoaded) + asset->name);
     // Said once per run: a reload of the soundtrack finds the same machine.
     static bool noDeviceReported = false;
-    if (soundtrackPlayer.playsWithoutDevice() && !noDeviceReported) {
+    if (!noDeviceReported && services.audioBackend == AudioBackend::SystemDefault && !systemSoundDeviceAvailable()) {
         noDeviceReported = true;
         appendLog(std::string(kNoSoundDevice));
         std::cerr << kNoSoundDevice << '\n';
