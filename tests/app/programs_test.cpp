@@ -239,15 +239,16 @@ TEST(Programs, BakeGeneratesAndExitsWithOneWhenSomethingIsMissing)
 }
 
 // Every regular file below an example's folder, by its path relative to the folder, without what
-// running the example adds and git ignores (caches, backups, editor state, Python's byte code).
+// running the example adds and its .gitignore leaves out (and Python's byte code).
 std::map<std::string, std::string> exampleFiles(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = fs::relative(entry.path(), folder).generic_string();
-        if (name.starts_with("cache/") || name.starts_with("backups/") || name.starts_with("__pycache__/") ||
-            name == "editor.config.json")
+        if (name.starts_with("cache/") || name.starts_with("backups/") || name.starts_with("screenshots/") ||
+            name.starts_with("__pycache__/") || name == "editor.config.json" || name == "editor.layout.ini" ||
+            name.ends_with(".raster-trace.json"))
             continue;
         files[name] = readFileText(entry.path());
     }
@@ -266,6 +267,7 @@ TEST(Programs, ExampleScriptAndBakeLeaveTheCommittedFilesAsTheyAre)
     const fs::path copy = temp / "sheet-tour";
     fs::create_directories(copy);
     fs::copy(example / "make_assets.py", copy / "make_assets.py");
+    fs::copy(example / ".gitignore", copy / ".gitignore");
 
     ProcessRequest script;
     script.program = "python3";
