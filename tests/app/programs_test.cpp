@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -126,6 +127,30 @@ TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "Project creation canceled.\n");
     EXPECT_EQ(result.standardError, "");
+}
+
+TEST(Programs, CrashNamesItsReportOnStandardError)
+{
+    // The folder picker stands in for any work the program is busy with; this one makes the
+    // program that started it crash.
+    TempDir temp;
+    writeFileText(temp / "zenity", "#!/bin/sh\nkill -s SEGV $PPID\n");
+    fs::permissions(temp / "zenity", fs::perms::owner_all);
+    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}});
+    EXPECT_EQ(result.signal, SIGSEGV);
+    const std::string notice = "KavroEngine crashed; crash report written to ";
+    ASSERT_TRUE(result.standardError.starts_with(notice)) << result.standardError;
+    ASSERT_TRUE(result.standardError.ends_with(".txt\n")) << result.standardError;
+    const fs::path report = result.standardError.substr(notice.size(), result.standardError.size() - notice.size() - 1);
+    EXPECT_EQ(report.parent_path(), programPath("crash_dumps"));
+    ASSERT_TRUE(fs::exists(report));
+    // The report is UTF-16LE; its second line names the build type, never a made-up one.
+    const std::string utf16 = readFileText(report);
+    std::string text;
+    for (std::size_t index = 0; index < utf16.size(); index += 2)
+        text += utf16[index];
+    EXPECT_NE(text.find("\r\nBuild: " KAVRO_BUILD_TYPE "\r\n"), std::string::npos) << text;
+    fs::remove(report);
 }
 
 TEST(Programs, PackWritesThePackAndItsFourLines)

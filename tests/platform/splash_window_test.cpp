@@ -19,13 +19,14 @@ TEST(SplashWindow, EllipsizeKeepsTheLongestFittingStart)
     };
     const Case cases[] = {
         {"Loading project...", 180, "Loading project..."}, // fits exactly
-        {"Loading project...", 179, "Loading pro..."},
+        {"Loading project...", 179, "Loading projec..."},
         {"Loading", 30, "..."},
         {"Loading", 0, "..."},
         {"", 0, ""},
-        // "caf\u00e9 x": the two bytes of the e-acute stay together or go together.
-        {"caf\xC3\xA9 x", 60, "caf..."},
-        {"caf\xC3\xA9 x", 80, "caf\xC3\xA9..."},
+        // The two bytes of the e-acute stay together or go together: at 70 pixels half of it
+        // would fit.
+        {"caf\xC3\xA9 xyz", 70, "caf..."},
+        {"caf\xC3\xA9 xyz", 80, "caf\xC3\xA9..."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ellipsizeToWidth(c.text, c.width, measure), c.shown) << c.text << " in " << c.width;
