@@ -162,7 +162,9 @@ public:
         : result_(result), totalBytes_(static_cast<float>(totalBytes))
     {
         report_.stage = std::string(kTextStageGlyphs);
-        report_.detail = " ";
+        // One space, filled rather than copied from a literal: GCC 12 misreads the copy of a
+        // one-character literal at -O3 as an overlapping memcpy (-Wrestrict).
+        report_.detail.assign(1, ' ');
     }
 
     // Adds line j with its words and glyphs; false when the progress callback asks to cancel.

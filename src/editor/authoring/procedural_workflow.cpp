@@ -94,9 +94,11 @@ std::string presetThumbnailIdentity(const std::string& presetKey, bool textPrese
     std::string identity = presetKey;
     identity += kPresetThumbnailVersion;
     if (textPreset) identity += kTextPresetThumbnailMarker;
-    identity += ":" + std::to_string(size);
-    identity += ":" + std::to_string(writeTime);
-    identity += ":" + std::to_string(revision);
+    // Appended piece by piece: GCC 12 misreads ":" + a temporary at -O3 as an overlapping memcpy.
+    for (const std::string& part : {std::to_string(size), std::to_string(writeTime), std::to_string(revision)}) {
+        identity += ':';
+        identity += part;
+    }
     return identity;
 }
 
