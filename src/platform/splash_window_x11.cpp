@@ -220,6 +220,9 @@ void SplashWindow::close()
     XSync(native_->display, False);
     XCloseDisplay(native_->display);
     native_.reset();
+    // Nothing else in the program uses fontconfig; its configuration, loaded for the splash's
+    // fonts, is released with it (a later splash loads it again).
+    FcFini();
 }
 
 bool SplashWindow::isOpen() const

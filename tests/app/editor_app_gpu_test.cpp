@@ -180,6 +180,7 @@ TEST_F(EditorAppGpuTest, SoundtrackProbesTheSoundSystemQuietly)
 {
     Project project = oneSecondProject();
     const std::vector<float> tone = test::sineSamples(440.0, 22050, 22050);
+    fs::create_directories(folder / "short" / "assets");
     test::writeWavFile(folder / "short" / "assets" / "tone.wav", tone, 1, 22050);
     AssetRecord sound;
     sound.id = "asset-tone";
