@@ -55,6 +55,7 @@ bool EditorApp::Runtime::runLoopPass()
         pendingMsaaMode.reset();
         applyMsaaMode();
     }
+    prepareSceneLayer();
     pollProceduralResults();
     if (windowMinimized(vulkanWindow.window)) {
         // Playback time runs on, so the end of the sequence still closes a minimised window.
