@@ -27,8 +27,9 @@ VkAttachmentDescription attachment(VkFormat format, uint32_t samples, VkAttachme
     return description;
 }
 
-// Attachments, references and sample counts as the window's main pass has them (so the renderer's
-// pipelines are compatible); only the final layout of the picture and the dependencies differ.
+// Attachments, references, sample counts and the dependency as the window's main pass has them, so
+// the renderer's pipelines are compatible; the picture ends as a colour attachment and the barrier
+// after the pass makes it a texture.
 void createLayerRenderPass(SceneLayer& layer, VkDevice device, VkFormat depthFormat)
 {
     const bool multisampled = layer.sampleCount > 1;
@@ -37,10 +38,10 @@ void createLayerRenderPass(SceneLayer& layer, VkDevice device, VkFormat depthFor
         attachments.push_back(attachment(layer.colorFormat, layer.sampleCount, VK_ATTACHMENT_LOAD_OP_CLEAR,
                                          VK_ATTACHMENT_STORE_OP_DONT_CARE, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
         attachments.push_back(attachment(layer.colorFormat, 1, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
-                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
+                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
     } else {
         attachments.push_back(attachment(layer.colorFormat, 1, VK_ATTACHMENT_LOAD_OP_CLEAR,
-                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
+                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
     }
     attachments.push_back(attachment(depthFormat, layer.sampleCount, VK_ATTACHMENT_LOAD_OP_CLEAR,
                                      VK_ATTACHMENT_STORE_OP_DONT_CARE,
@@ -57,35 +58,24 @@ void createLayerRenderPass(SceneLayer& layer, VkDevice device, VkFormat depthFor
     subpass.pResolveAttachments = multisampled ? &resolveReference : nullptr;
     subpass.pDepthStencilAttachment = &depthReference;
 
-    // In: the previous frame's GUI still samples the picture and its scene wrote colour and depth
-    // into the same images. Out: this frame's GUI samples what the pass wrote.
-    VkSubpassDependency dependencies[2]{};
-    dependencies[0].srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependencies[0].dstSubpass = 0;
-    dependencies[0].srcStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
-                                   VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                                   VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    dependencies[0].dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                                   VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT |
-                                   VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    dependencies[0].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    dependencies[0].dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
-                                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT |
-                                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    dependencies[1].srcSubpass = 0;
-    dependencies[1].dstSubpass = VK_SUBPASS_EXTERNAL;
-    dependencies[1].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependencies[1].dstStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
-    dependencies[1].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    dependencies[1].dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    // The main pass's one dependency: render passes are compatible only with identical dependencies.
+    // The barriers around the pass order it against the frames before and after.
+    VkSubpassDependency dependency{};
+    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependency.dstSubpass = 0;
+    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstStageMask =
+        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT;
+    dependency.srcAccessMask = 0;
+    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
 
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
     info.attachmentCount = static_cast<uint32_t>(attachments.size());
     info.pAttachments = attachments.data();
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
-    info.pDependencies = dependencies;
+    info.dependencyCount = 1;
+    info.pDependencies = &dependency;
     checkRendererResult(vkCreateRenderPass(device, &info, nullptr, &layer.renderPass),
                         "vkCreateRenderPass scene layer");
 }
@@ -245,6 +235,19 @@ void destroySceneLayer(SceneLayer& layer, VkDevice device, VmaAllocator allocato
 
 void beginSceneLayerPass(VkCommandBuffer commandBuffer, const SceneLayer& layer)
 {
+    // The previous frame's GUI may still sample the picture, and its scene wrote the same colour and
+    // depth images: both finish before this pass clears them.
+    VkMemoryBarrier before{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+    before.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    before.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
+                           VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    vkCmdPipelineBarrier(commandBuffer,
+                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
+                             VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
+                         VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT |
+                             VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
+                         0, 1, &before, 0, nullptr, 0, nullptr);
+
     VkClearValue clears[3]{};
     const bool multisampled = layer.resolveImage != VK_NULL_HANDLE;
     for (VkClearValue& clear : clears)
@@ -262,6 +265,17 @@ void beginSceneLayerPass(VkCommandBuffer commandBuffer, const SceneLayer& layer)
 void endSceneLayerPass(VkCommandBuffer commandBuffer, SceneLayer& layer)
 {
     vkCmdEndRenderPass(commandBuffer);
+    VkImageMemoryBarrier toTexture{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    toTexture.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    toTexture.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    toTexture.oldLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    toTexture.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    toTexture.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toTexture.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toTexture.image = layer.resolveImage != VK_NULL_HANDLE ? layer.resolveImage : layer.colorImage;
+    toTexture.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toTexture);
     layer.holdsPicture = true;
 }
 

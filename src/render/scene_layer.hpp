@@ -7,9 +7,9 @@
 // dimming) lies above the scene.
 //
 // The layer's own render pass is compatible with the main pass (the renderer's pipelines draw in
-// it) and leaves the single-sampled picture ready for sampling; its dependencies order one frame's
-// drawing after the previous frame's sampling. The descriptor set and sampler outlive rebuilds, so
-// the texture the GUI names stays the same while the window is resized.
+// it); barriers around it order one frame's drawing after the previous frame's sampling and leave
+// the single-sampled picture ready for sampling. The descriptor set and sampler outlive rebuilds,
+// so the texture the GUI names stays the same while the window is resized.
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
