@@ -55,6 +55,7 @@ bool EditorApp::Runtime::runLoopPass()
         pendingMsaaMode.reset();
         applyMsaaMode();
     }
+    prepareSceneLayer();
     pollProceduralResults();
     pollImportAssetsDialog();
     if (windowMinimized(vulkanWindow.window)) {
