@@ -32,6 +32,12 @@ bool hasExactPlaybackArgument(int argc, const char* const* argv)
     return false;
 }
 
+// The modes that open a window (the editor, its folder picker, playback) need a display.
+void requireDisplay(const EntryOperations& operations)
+{
+    if (operations.displayAvailable && !operations.displayAvailable()) fail(std::string(kNoDisplayError));
+}
+
 void advanceSplash(StartupSplash& splash, bool showSplash, float progress, std::string_view status)
 {
     if (!showSplash) return;
@@ -87,6 +93,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
 
     StartupSplash splash;
     const bool showSplash = !options.create && !options.bake && !options.pack;
+    if (showSplash) requireDisplay(operations);
 
     // A bake without a project is an error below, not a new project.
     if (options.mode == kEditorMode && options.projectPath.empty() && !options.bake) {
