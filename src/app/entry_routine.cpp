@@ -93,10 +93,10 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
 
     StartupSplash splash;
     const bool showSplash = !options.create && !options.bake && !options.pack;
-    if (showSplash) requireDisplay(operations);
 
     // A bake without a project is an error below, not a new project.
     if (options.mode == kEditorMode && options.projectPath.empty() && !options.bake) {
+        requireDisplay(operations);
         const std::optional<std::filesystem::path> folder =
             operations.chooseProjectFolder ? operations.chooseProjectFolder() : std::nullopt;
         if (!folder) {
@@ -110,6 +110,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     if (options.projectPath.empty()) fail(std::string(kProjectPathRequiredError));
 
     if (showSplash) {
+        requireDisplay(operations);
         splash.show();
         advanceSplash(splash, showSplash, kSplashProgressShown, kSplashStarting);
     }

@@ -181,7 +181,8 @@ TEST(EntryRoutine, WindowModesWithoutADisplayStopBeforeAnythingOpens)
     EXPECT_EQ(pickerCalls, 0);
     EXPECT_TRUE(recorder.runs.empty());
 
-    // The console modes need no display.
+    // A missing project path is the first thing to mend; the console modes need no display.
+    EXPECT_EQ(runEntry({"--playback"}, recorder.operations).err, "KavroEngine error: A project path is required\n");
     const EntryOutcome baked = runEntry({"--bake", "--project", project.c_str()}, recorder.operations);
     EXPECT_EQ(baked.code, 0) << baked.err;
     const EntryOutcome help = runEntry({"--help"}, recorder.operations);

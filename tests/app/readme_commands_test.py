@@ -25,6 +25,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -nolisten tcp"]
@@ -112,29 +113,28 @@ def run_command(words, expectation, cwd, env):
     process = subprocess.Popen(words, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                stdin=subprocess.DEVNULL, start_new_session=True, text=True, errors="replace")
     output = []
+
+    def read():
+        for line in process.stdout:
+            output.append(line)
+            sys.stdout.write(line)
+            sys.stdout.flush()
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
     deadline = time.monotonic() + expectation.limit
     opened_at = None
-    os.set_blocking(process.stdout.fileno(), False)
     try:
         while True:
-            chunk = process.stdout.read()
-            if chunk:
-                output.append(chunk)
-                sys.stdout.write(chunk)
-                sys.stdout.flush()
-            text = "".join(output)
             if expectation.kind == "stays-open":
-                if opened_at is None and "Mode: editor\n" in text:
+                if opened_at is None and "Mode: editor\n" in output:
                     opened_at = time.monotonic()
                 if opened_at is not None and time.monotonic() - opened_at >= STAYS_OPEN_SECONDS:
                     if process.poll() is None:
                         return None
             code = process.poll()
             if code is not None:
-                rest = process.stdout.read()
-                if rest:
-                    output.append(rest)
-                    sys.stdout.write(rest)
+                reader.join(timeout=10)
                 if expectation.kind == "stays-open":
                     return f"exited with {code} instead of staying open"
                 return None if code == 0 else f"exited with {code}"
@@ -149,7 +149,7 @@ def run_command(words, expectation, cwd, env):
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
-        process.stdout.close()
+        reader.join(timeout=10)
 
 
 def main():
