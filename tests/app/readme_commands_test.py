@@ -188,7 +188,7 @@ def main():
                 check = subprocess.run(["bash", "-n", script], capture_output=True, text=True)
                 if not os.access(script, os.X_OK) or check.returncode != 0:
                     failures.append(f"{line}: not an executable bash script: {check.stderr.strip()}")
-                why = "it is the test run" if expectation.kind == "checked" else "it makes its own Release build"
+                why = "it is the test run" if expectation.kind == "checked" else "it sets up the machine or its own build"
                 print(f"readme:   checked, not run ({why})", flush=True)
                 continue
             command = words if args.full else map_for_build(words, args.build, scratch)

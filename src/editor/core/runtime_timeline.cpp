@@ -112,7 +112,12 @@ void EditorApp::Runtime::startPlaybackSequence()
     playback.orderIndex = 0;
     playback.playbackTime = 0.0;
     timeline.playing = !playback.sceneOrder.empty();
-    if (timeline.playing) selectScene(playback.sceneOrder.front());
+    if (timeline.playing) {
+        selectScene(playback.sceneOrder.front());
+        return;
+    }
+    // Nothing to play (no enabled scene): the sequence is over at once, and the window closes.
+    finishPlayback();
 }
 
 void EditorApp::Runtime::seekToProjectStart()

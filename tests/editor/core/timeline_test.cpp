@@ -214,6 +214,19 @@ TEST(Timeline, PlaybackWithoutPlacedClipsEndsAfterTheLastScene)
     EXPECT_EQ(fixture.closeFlags, std::vector<bool>{true});
 }
 
+TEST(Timeline, PlaybackOfNothingEndsAtOnce)
+{
+    Project project;
+    project.scenes = {makeScene("off", 1.0f)};
+    project.scenes.front().enabled = false;
+    for (const Project& nothing : {Project{}, project}) {
+        RuntimeFixture fixture(nothing, 1);
+        fixture->startPlaybackSequence();
+        EXPECT_FALSE(fixture->timeline.playing);
+        EXPECT_EQ(fixture.closeFlags, std::vector<bool>{true});
+    }
+}
+
 TEST(Timeline, StepAndSeekStopPlaybackAndStayInsideTheSequence)
 {
     Project project;
