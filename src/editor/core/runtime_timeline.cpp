@@ -18,12 +18,8 @@ void EditorApp::Runtime::evaluateAtGlobalTick()
     evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)),
                            playback.evaluationCache, playback.evaluation);
     if (!playback.evaluation.sceneEnabled) return;
-    const int previousScene = selection.selectedScene;
-    selection.selectedScene = playback.evaluation.sceneIndex;
+    moveSelectionToScene(playback.evaluation.sceneIndex);
     timeline.sceneTime = playback.evaluation.localSeconds;
-    // The name fields must show the scene now selected, or the next keystroke in one of them would
-    // give the new scene the old scene's name.
-    if (selection.selectedScene != previousScene) fillSelectedNameBuffers();
     applyEvaluatedTransforms();
 }
 
@@ -116,8 +112,8 @@ void EditorApp::Runtime::startPlaybackSequence()
         selectScene(playback.sceneOrder.front());
         return;
     }
-    // Nothing to play (no enabled scene): the sequence is over at once, and the window closes.
-    finishPlayback();
+    // Nothing to show: playback ends at once, as a sequence that has played to its end does.
+    if (!isEditorMode()) finishPlayback();
 }
 
 void EditorApp::Runtime::seekToProjectStart()
