@@ -15,7 +15,7 @@ apt_packages=(
     libglfw3-dev libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers
     vulkan-tools glslc glslang-tools nlohmann-json3-dev libtinygltf-dev libtinyobjloader-dev
     libstb-dev libsnappy-dev libgtest-dev libbenchmark-dev xvfb xauth fonts-inter
-    fonts-jetbrains-mono dpkg-dev zenity
+    fonts-jetbrains-mono dpkg-dev zenity python3
 )
 
 # Debian 13 pins: binary packages of headers, and one source package.

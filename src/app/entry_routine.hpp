@@ -38,6 +38,8 @@ struct ProjectRun {
 // error saying that it is not part of this build.
 struct EntryOperations {
     std::function<void()> installCrashHandlers;
+    // Whether a window can be opened; empty: always.
+    std::function<bool()> displayAvailable;
     std::function<std::optional<std::filesystem::path>()> chooseProjectFolder;
     // createProject with the name, then saveProject to the file.
     std::function<void(const std::filesystem::path& projectFile, const std::string& name)> createProject;
