@@ -79,6 +79,21 @@ bool pngHeaderSize(const uint8_t* bytes, std::size_t byteCount, uint64_t& width,
     return true;
 }
 
+// Whether every chunk's length fits in the bytes that follow its header, up to IEND: libpng would
+// otherwise reserve or skip a length the file cannot back.
+bool pngChunksFitFile(const uint8_t* bytes, std::size_t byteCount)
+{
+    constexpr std::size_t kChunkFrameBytes = 12; // length, type, checksum
+    std::size_t at = kPngSignature.size();
+    while (byteCount - at >= 8) {
+        const uint32_t length = bigEndian(bytes + at, 4);
+        if (length > byteCount - at - kChunkFrameBytes || byteCount - at < kChunkFrameBytes) return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+        at += kChunkFrameBytes + length;
+    }
+    return true;
+}
+
 // The size the JPEG's frame header announces, found by walking the marker segments before the first
 // scan; false when there is none there. The decoder itself rereads the header and checks it again.
 bool jpegHeaderSize(const uint8_t* bytes, std::size_t byteCount, uint64_t& width, uint64_t& height)
@@ -367,6 +382,7 @@ DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount)
             const std::string_view refusal = headerRefusal(byteCount, width, height, kPngPixelsPerFileByteBound);
             if (!refusal.empty()) return refused(refusal);
         }
+        if (!pngChunksFitFile(bytes, byteCount)) return refused(kImageTruncated);
         PngRows rows;
         const bool decoded = decodePng(state, rows);
         std::free(rows.rows);

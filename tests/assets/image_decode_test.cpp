@@ -42,8 +42,27 @@ std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height, uint8_t colorTyp
 // A JPEG start and baseline frame header only, three components.
 std::vector<uint8_t> jpegHeader(uint16_t width, uint16_t height)
 {
-    return {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    return {0xFF,
+            0xD8,
+            0xFF,
+            0xC0,
+            0x00,
+            0x11,
+            8,
+            static_cast<uint8_t>(height >> 8),
+            static_cast<uint8_t>(height),
+            static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(width),
+            3,
+            1,
+            0x11,
+            0,
+            2,
+            0x11,
+            0,
+            3,
+            0x11,
+            0};
 }
 
 TEST(ImageDecode, HostileHeadersAreRefusedWithTheReason)
@@ -78,7 +97,7 @@ std::vector<uint8_t> pngChunk(const char* type, const std::vector<uint8_t>& data
     chunk.insert(chunk.end(), type, type + 4);
     chunk.insert(chunk.end(), data.begin(), data.end());
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
     putBigEndian32(chunk, static_cast<uint32_t>(crc));
     return chunk;
 }
@@ -129,8 +148,9 @@ TEST(ImageDecode, HostileFilesEndWithTheDecodersReason)
         // 2.1 Mpx announced, one row present: the decode stops at the end of the data.
         {"2.1 Mpx from one row", pngWith(1448, 1448, {pngChunk("IDAT", deflated(oneRowOfZeros))}),
          kImagePngFailedPrefix},
-        // A text chunk announcing 2 GB: refused by its length, not read into memory.
-        {"chunk of 2 GB", pngWith(4, 4, {pngChunk("tEXt", {'a', 0, 'b'}, 0x7FFFFFF0u)}), kImagePngFailedPrefix},
+        // A text chunk announcing 2 GB: refused by its length before libpng sees it.
+        {"chunk of 2 GB", pngWith(4, 4, {pngChunk("tEXt", {'a', 0, 'b'}, 0x7FFFFFF0u)}), kImageTruncated},
+        {"picture data past the end", pngWith(4, 4, {pngChunk("IDAT", {0x78, 0x9C}, 4000)}), kImageTruncated},
         {"broken checksum",
          [] {
              std::vector<uint8_t> bytes = pngWith(4, 4, {pngChunk("IDAT", deflated(std::vector<uint8_t>(4 * 17, 0)))});
@@ -156,7 +176,7 @@ TEST(ImageDecode, HostileFilesEndWithTheDecodersReason)
         const DecodedImage image = decodeImageMemory(c.bytes.data(), c.bytes.size());
         EXPECT_TRUE(image.empty()) << c.name;
         EXPECT_TRUE(image.failure.starts_with(c.prefix)) << c.name << ": " << image.failure;
-        EXPECT_GT(image.failure.size(), c.prefix.size()) << c.name;
+        if (c.prefix != kImageTruncated) EXPECT_GT(image.failure.size(), c.prefix.size()) << c.name;
     }
 }
 
