@@ -12,6 +12,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <csetjmp>
@@ -34,6 +35,7 @@ constexpr std::array<uint8_t, 2> kJpegStart = {0xFF, 0xD8};
 // A progressive JPEG may hold any number of scans, each a pass over the whole picture; real files
 // hold about ten. Beyond this count the file is refused rather than decoded for minutes.
 constexpr int kJpegMaxScans = 256;
+constexpr JDIMENSION kJpegRowsPerRead = 16;
 // Largest single ancillary PNG chunk the reader keeps in memory (text, colour profiles).
 constexpr png_alloc_size_t kPngMaxChunkBytes = 1u << 20;
 constexpr std::size_t kFailureMessageBytes = 200;
@@ -315,10 +317,20 @@ bool decodeJpeg(DecodeState& state, JpegScratch& scratch)
     }
     const std::size_t stride = static_cast<std::size_t>(state.width) * kRgbaChannels;
     while (info.output_scanline < info.output_height) {
-        uint8_t* target = state.pixels + static_cast<std::size_t>(info.output_scanline) * stride;
-        JSAMPROW row = cmyk ? scratch.cmykRow : target;
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
-        if (cmyk) cmykRowToRgba(scratch.cmykRow, target, state.width);
+        const JDIMENSION first = info.output_scanline;
+        uint8_t* target = state.pixels + static_cast<std::size_t>(first) * stride;
+        if (cmyk) {
+            JSAMPROW row = scratch.cmykRow;
+            if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
+            cmykRowToRgba(scratch.cmykRow, target, state.width);
+            continue;
+        }
+        // Several rows per call: the decoder then upsamples and converts a whole row group at once.
+        JSAMPROW rows[kJpegRowsPerRead];
+        const JDIMENSION count = std::min<JDIMENSION>(kJpegRowsPerRead, info.output_height - first);
+        for (JDIMENSION r = 0; r < count; ++r)
+            rows[r] = target + static_cast<std::size_t>(r) * stride;
+        if (jpeg_read_scanlines(&info, rows, count) == 0) ERREXIT(&info, JERR_INPUT_EOF);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
