@@ -22,6 +22,7 @@
 #include "window/layout_ini_filter.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #endif
 
 #include <exception>

@@ -14,7 +14,7 @@ using test::TempDir;
 
 const std::string kRefused = "Refused: the path leads outside its folder";
 
-bool loggedPart(const ProceduralFilesFixture& fixture, const std::string& part)
+bool loggedPart(ProceduralFilesFixture& fixture, const std::string& part)
 {
     for (const std::string& line : fixture->document.logLines)
         if (line.find(part) != std::string::npos) return true;
