@@ -176,7 +176,9 @@ TEST(ImageDecode, HostileFilesEndWithTheDecodersReason)
         const DecodedImage image = decodeImageMemory(c.bytes.data(), c.bytes.size());
         EXPECT_TRUE(image.empty()) << c.name;
         EXPECT_TRUE(image.failure.starts_with(c.prefix)) << c.name << ": " << image.failure;
-        if (c.prefix != kImageTruncated) EXPECT_GT(image.failure.size(), c.prefix.size()) << c.name;
+        if (c.prefix != kImageTruncated) {
+            EXPECT_GT(image.failure.size(), c.prefix.size()) << c.name;
+        }
     }
 }
 
