@@ -54,7 +54,8 @@ TEST(LayoutIniFilter, KeepsOnlyTableValuesDearImGuiCanHold)
     };
     for (const Case& c : cases)
         EXPECT_EQ(filterLayoutIni(c.in), c.out) << c.in;
-    EXPECT_EQ(filterLayoutIni(std::string("[Window][A]\nPos=1,2\0x\nSize=3,4\n", 23)), "[Window][A]\nSize=3,4\n");
+    const char withZero[] = "[Window][A]\nPos=1,2\0x\nSize=3,4\n";
+    EXPECT_EQ(filterLayoutIni(std::string_view(withZero, sizeof(withZero) - 1)), "[Window][A]\nSize=3,4\n");
 }
 
 TEST(LayoutIniFilter, HostileLayoutFileOpensLikeAnEmptyOneAndAGoodOneStillApplies)
