@@ -30,7 +30,7 @@ TEST(ProjectEscapes, SaveAsPresetTakesOnlyAPlainGeneratorId)
         fixture.addAsset("oak", hostile).name = "Oak";
         fixture->saveProceduralPresetToAppData("oak");
         EXPECT_EQ(fixture->document.logLines.back(),
-                  "[error] Cannot save procedural preset: generator id is not a plain name: " + id);
+                  "[error] Procedural preset save failed: generator id is not a plain name: " + id);
         fixture.project().assets.clear();
         EXPECT_FALSE(std::filesystem::exists((fixture.userPresets("") / id).lexically_normal())) << id;
     }
