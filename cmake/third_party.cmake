@@ -34,8 +34,17 @@ function(kavro_third_party name)
     target_link_libraries(${name} PUBLIC ${arg_LINKS})
 endfunction()
 
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+
+# stb_image_write for the PNG writer. stb_image itself is not for files from strangers: the program
+# decodes pictures with libpng and libjpeg-turbo, and only tests and benchmarks use stb_image, as the
+# reference the decoder is compared with.
 kavro_third_party(kavro_stb
     SOURCES third_party/stb_impl.cpp
+    INCLUDES /usr/include/stb)
+kavro_third_party(kavro_stb_image_reference
+    SOURCES third_party/stb_image_reference_impl.cpp
     INCLUDES /usr/include/stb)
 
 kavro_third_party(kavro_tinygltf
@@ -60,7 +69,7 @@ kavro_third_party(kavro_miniaudio
 # What the headless subsystems may use.
 add_library(kavro_third_party_headless INTERFACE)
 target_link_libraries(kavro_third_party_headless INTERFACE
-    kavro_stb kavro_tinygltf kavro_tinyobjloader kavro_nanosvg kavro_miniaudio Snappy::snappy
+    kavro_stb kavro_tinygltf kavro_tinyobjloader kavro_nanosvg kavro_miniaudio Snappy::snappy PNG::PNG JPEG::JPEG
     nlohmann_json::nlohmann_json Threads::Threads)
 
 # The window and GPU side: not looked for in a headless build.

@@ -1,4 +1,5 @@
-// Each reader writes the input to a file of its kind in a scratch folder and reads it back.
+// Each reader writes the input to a file of its kind in a scratch folder and reads it back. The
+// folder is removed when the process ends.
 
 #include "fuzz_readers.hpp"
 
@@ -14,6 +15,16 @@
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 
+#ifdef KAVRO_FUZZ_GUI_READERS
+#include "editor/authoring/asset_preview_service.hpp"
+#include "editor/core/editor_config_json.hpp"
+#include "window/gui_theme.hpp"
+#include "window/layout_ini_filter.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#endif
+
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -27,14 +38,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One scratch folder per process, emptied before every input.
+// One scratch folder per process, emptied before every input and removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::random_device random;
+        path = fs::temp_directory_path() / ("kavro-fuzz-" + std::to_string(random()) + std::to_string(random()));
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    fs::path path;
+};
+
 const fs::path& scratchFolder()
 {
-    static const fs::path folder = [] {
-        std::random_device random;
-        return fs::temp_directory_path() / ("kavro-fuzz-" + std::to_string(random()) + std::to_string(random()));
-    }();
-    return folder;
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 fs::path writeInput(const std::string& name, const uint8_t* data, std::size_t size)
@@ -74,6 +100,73 @@ void analyseSound(const fs::path& file)
     probeAudioDurationSeconds(file);
 }
 
+#ifdef KAVRO_FUZZ_GUI_READERS
+// One Dear ImGui context for the process, with its font atlas built once; each input starts from
+// empty settings and the dark style.
+void withGuiContext(const std::function<void()>& use)
+{
+    static ImGuiContext* const context = [] {
+        ImGuiContext* created = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(800.0f, 600.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        return created;
+    }();
+    ImGui::SetCurrentContext(context);
+    ImGui::ClearIniSettings();
+    use();
+}
+
+// A frame with a window and a table, so that loaded window and table settings are applied.
+void drawSettingsFrame()
+{
+    ImGui::NewFrame();
+    ImGui::Begin("Fuzz");
+    if (ImGui::BeginTable("grid", 4,
+                          ImGuiTableFlags_Resizable | ImGuiTableFlags_Reorderable | ImGuiTableFlags_Hideable |
+                              ImGuiTableFlags_Sortable)) {
+        for (int column = 0; column < 4; ++column)
+            ImGui::TableSetupColumn("c");
+        ImGui::TableHeadersRow();
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted("x");
+        ImGui::EndTable();
+    }
+    ImGui::End();
+    ImGui::Render();
+}
+
+void readLayout(const fs::path& file)
+{
+    withGuiContext([&] {
+        loadFilteredLayoutIni(file);
+        drawSettingsFrame();
+        drawSettingsFrame();
+    });
+}
+
+void readTheme(const fs::path& file)
+{
+    withGuiContext([&] {
+        std::string error;
+        loadThemeFile(file, error);
+    });
+}
+
+void readEditorConfiguration(const fs::path& file)
+{
+    EditorUiState values;
+    bool timelineSync = false;
+    bool timelineFollow = false;
+    loadEditorConfigFile(file, EditorConfigTarget{values, timelineSync, timelineFollow});
+}
+#endif
+
 const std::vector<std::pair<std::string_view, Reader>>& readers()
 {
     static const std::vector<std::pair<std::string_view, Reader>> table = {
@@ -112,6 +205,12 @@ const std::vector<std::pair<std::string_view, Reader>>& readers()
         {"image", [](const uint8_t* data, std::size_t size) { decodeImageMemory(data, size); }},
         {"wav", fromFile("sound.wav", analyseSound)},
         {"mp3", fromFile("sound.mp3", analyseSound)},
+#ifdef KAVRO_FUZZ_GUI_READERS
+        {"editor_config", fromFile("editor.config.json", readEditorConfiguration)},
+        {"layout", fromFile("editor.layout.ini", readLayout)},
+        {"theme", fromFile("Fuzz.json", readTheme)},
+        {"preview_metadata", fromFile("metadata.json", [](const fs::path& f) { readPreviewMetadataFile(f, 1); })},
+#endif
     };
     return table;
 }

@@ -7,6 +7,9 @@
 #   KAVRO_FUZZ_BUILD_DIR   build folder (default: build-fuzz)
 #   KAVRO_FUZZ_SECONDS     seconds per reader (default: 60)
 #   KAVRO_JOBS             parallel build jobs (default: 4)
+#   KAVRO_FUZZ_BUILD_ONLY  1: compile and link the targets, quickly (no optimisation, no debug
+#                          information, no sanitizers, warnings as errors), and run nothing. CI does
+#                          this so that the clang build cannot rot.
 # Arguments name the readers to fuzz (default: all of them).
 set -euo pipefail
 
@@ -17,19 +20,32 @@ jobs="${KAVRO_JOBS:-4}"
 clangxx="$(command -v clang++ || command -v clang++-14)"
 clangc="$(command -v clang || command -v clang-14)"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+build_only="${KAVRO_FUZZ_BUILD_ONLY:-0}"
+if [ "$build_only" = "1" ]; then
+    build_options=(-DCMAKE_BUILD_TYPE= -DKAVRO_SANITIZE=OFF -DKAVRO_WERROR=ON)
+else
+    build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=ON)
+fi
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+cmake -S "$root" -B "$build" -G Ninja "${build_options[@]}" "${launcher[@]}" \
     -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-    -DKAVRO_SANITIZE=ON -DKAVRO_BUILD_TESTS=OFF -DKAVRO_BUILD_FUZZ=ON >/dev/null
+    -DKAVRO_BUILD_TESTS=OFF -DKAVRO_BUILD_FUZZ=ON >/dev/null
 
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
     readers=(project pack depth_manifest depth_field procedural_definition preset mesh_cache
-             raster_trace_cache obj gltf glb svg image wav mp3)
+             raster_trace_cache obj gltf glb svg image wav mp3 editor_config layout theme preview_metadata)
 fi
 targets=()
 for reader in "${readers[@]}"; do targets+=("fuzz_$reader"); done
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+if [ "$build_only" = "1" ]; then
+    echo "fuzz targets built: ${readers[*]}"
+    exit 0
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

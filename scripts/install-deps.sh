@@ -14,8 +14,9 @@ apt_packages=(
     build-essential cmake ninja-build pkg-config xz-utils
     libglfw3-dev libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers
     vulkan-tools glslc glslang-tools nlohmann-json3-dev libtinygltf-dev libtinyobjloader-dev
-    libstb-dev libsnappy-dev libgtest-dev libbenchmark-dev xvfb xauth fonts-inter
-    fonts-jetbrains-mono dpkg-dev zenity libx11-dev libxft-dev libxext-dev
+    libstb-dev libpng-dev libjpeg62-turbo-dev libsnappy-dev libgtest-dev libbenchmark-dev xvfb xauth
+    fonts-inter fonts-jetbrains-mono dpkg-dev zenity python3 clang libclang-rt-14-dev
+    libx11-dev libxft-dev libxext-dev
 )
 
 # Debian 13 pins: binary packages of headers, and one source package.

@@ -29,7 +29,9 @@ esac
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target KavroEngine
+# Both programs: the README's next commands use the player too. Their shaders, resources and presets
+# are built and copied beside them.
+cmake --build "$build" -j "$jobs" --target KavroEngine KavroEnginePlayer
 
 program="$build/programs/KavroEngine"
 # The procedural assets draw from their baked caches; a missing one means the project needs a bake.

@@ -8,6 +8,7 @@
 #                     "<build>-tsan") and run the procedural and audio tests there: the job queue,
 #                     the tree lock and the audio loader thread
 #   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
+#   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
 # Arguments are passed to ctest.
 set -euo pipefail
 
@@ -46,4 +47,8 @@ if [ "${KAVRO_TSAN:-0}" = "1" ]; then
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
     "$tsan_build/tests/procedural_tests" --gtest_brief=1
     "$tsan_build/tests/assets_tests" --gtest_brief=1 --gtest_filter='Audio*'
+fi
+
+if [ "${KAVRO_FUZZ_BUILD:-0}" = "1" ]; then
+    KAVRO_FUZZ_BUILD_ONLY=1 KAVRO_FUZZ_BUILD_DIR="$build-fuzz" KAVRO_JOBS="$jobs" bash "$root/fuzz/run_campaign.sh"
 fi

@@ -75,6 +75,10 @@ inline constexpr std::string_view kUntitledProjectName = "Untitled Kavro Demo";
 inline constexpr std::string_view kProjectStemSuffix = ".kavro";
 
 inline constexpr std::string_view kProjectCreationCanceled = "Project creation canceled.";
+// The editor, the folder picker and playback need a window; without a display they stop here.
+inline constexpr std::string_view kNoDisplayError =
+    "No display found: DISPLAY is not set. Set it to a running X server (for example DISPLAY=:0), or run "
+    "under Xvfb (xvfb-run -a <command>; scripts/run.sh does this by itself)";
 inline constexpr std::string_view kCreatedEditorProject = "Created new editor project: ";
 inline constexpr std::string_view kCreatedProject = "Created project: ";
 inline constexpr std::string_view kProjectExistsInFolderError = "Project already exists in selected folder: ";

@@ -8,6 +8,7 @@
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "platform/crash_reports.hpp"
+#include "platform/environment.hpp"
 #include "platform/file_dialogs.hpp"
 #include "platform/stop_signals.hpp"
 #include "procedural/project_bake.hpp"
@@ -43,6 +44,7 @@ EntryOperations kavroEngineOperations()
     EntryOperations operations;
     operations.installCrashHandlers = [] { installCrashHandlers(); };
     operations.installStopSignalHandlers = installStopSignalHandlers;
+    operations.displayAvailable = hasGraphicalDisplay;
     operations.chooseProjectFolder = [] { return chooseProjectFolder(); };
     operations.createProject = createAndSaveProject;
     operations.runProject = runLoadedProject;

@@ -40,6 +40,12 @@ std::string programNameOf(int argc, const char* const* argv)
     return usageProgramName(argc > 0 ? argv[0] : nullptr);
 }
 
+// The modes that open a window (the editor, its folder picker, playback) need a display.
+void requireDisplay(const EntryOperations& operations)
+{
+    if (operations.displayAvailable && !operations.displayAvailable()) fail(std::string(kNoDisplayError));
+}
+
 void advanceSplash(StartupSplash& splash, bool showSplash, float progress, std::string_view status)
 {
     if (!showSplash) return;
@@ -98,6 +104,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
 
     // A bake without a project is an error below, not a new project.
     if (options.mode == kEditorMode && options.projectPath.empty() && !options.bake) {
+        requireDisplay(operations);
         const std::optional<std::filesystem::path> folder =
             operations.chooseProjectFolder ? operations.chooseProjectFolder() : std::nullopt;
         if (!folder) {
@@ -111,6 +118,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     if (options.projectPath.empty()) fail(std::string(kProjectPathRequiredError));
 
     if (showSplash) {
+        requireDisplay(operations);
         splash.show();
         advanceSplash(splash, showSplash, kSplashProgressShown, kSplashStarting);
     }

@@ -41,6 +41,8 @@ struct EntryOperations {
     // Before a pack is extracted for playback: SIGINT and SIGTERM stop the frame loop instead of
     // the process, so that the extraction folder is removed on the way out.
     std::function<void()> installStopSignalHandlers;
+    // Whether a window can be opened; empty: always.
+    std::function<bool()> displayAvailable;
     std::function<std::optional<std::filesystem::path>()> chooseProjectFolder;
     // createProject with the name, then saveProject to the file.
     std::function<void(const std::filesystem::path& projectFile, const std::string& name)> createProject;

@@ -4,6 +4,7 @@
 
 #include "app/app_constants.hpp"
 #include "document/project_layout.hpp"
+#include "platform/executable_path.hpp"
 
 namespace kavro_engine {
 
@@ -43,6 +44,11 @@ std::filesystem::path resolveProjectPath(const std::filesystem::path& path, cons
 std::filesystem::path programFolderOf(const std::filesystem::path& argv0)
 {
     if (argv0.empty()) return std::filesystem::current_path();
+    // A bare name was found on PATH, not in the working folder: the running program file tells where.
+    if (!argv0.has_parent_path()) {
+        const std::filesystem::path running = executableFolder();
+        if (!running.empty()) return running;
+    }
     return std::filesystem::absolute(argv0).lexically_normal().parent_path();
 }
 

@@ -22,7 +22,8 @@ std::filesystem::path resolveProjectPath(const std::filesystem::path& path, cons
                                          std::string& searchList);
 
 // The folder of the program file as named by argv[0], absolute and lexically normal (the working
-// folder when argv[0] is empty).
+// folder when argv[0] is empty). A bare program name, found through PATH, gives the folder of the
+// running program file.
 std::filesystem::path programFolderOf(const std::filesystem::path& argv0);
 
 // Creates "assets", "backups" and "cache" below the project's folder, in that order.

@@ -271,6 +271,8 @@ AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
     // Absolute, so that a project file named without a folder still gives sources relative to its folder.
     target.projectFolder = fs::absolute(projectFile).parent_path();
     target.importFolder = projectAssetsFolder(target.projectFolder);
+    // An "assets" folder that links out of the project would take the copies with it.
+    requireRealPathInsideFolder(target.importFolder, target.projectFolder);
     fs::create_directories(target.importFolder);
 
     AssetImportResult result;

@@ -34,6 +34,9 @@ inline constexpr std::string_view kImageNotDecodable = "not a PNG or JPEG pictur
 inline constexpr std::string_view kImageTooLarge = "picture has more pixels than the decoder accepts";
 inline constexpr std::string_view kImageTruncated = "picture header promises more data than the file holds";
 inline constexpr std::string_view kImageUnreadable = "picture file cannot be read";
+// A picture the decoder gave up on: the prefix plus the decoding library's own message.
+inline constexpr std::string_view kImagePngFailedPrefix = "PNG decode failed: ";
+inline constexpr std::string_view kImageJpegFailedPrefix = "JPEG decode failed: ";
 inline constexpr std::string_view kRasterDecodeFailedPrefix = "Raster decode failed: ";
 inline constexpr std::string_view kRasterTooSmallPrefix = "Raster is too small: ";
 
@@ -268,6 +271,7 @@ inline constexpr std::size_t kGlbMinimumBytes = 20;
 inline constexpr std::string_view kGlbMagic = "glTF";
 inline constexpr std::string_view kGlbTooShort = "GLB file is shorter than its header";
 inline constexpr std::string_view kGlbBadMagic = "GLB file does not start with \"glTF\"";
+inline constexpr std::string_view kGlbChunkPastEnd = "GLB chunk length runs past the end of the file";
 inline constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
 inline constexpr std::string_view kSvgLoadFailedPrefix = "SVG load failed: ";
 inline constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";

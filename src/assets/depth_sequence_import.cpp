@@ -2,6 +2,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/text_utils.hpp"
 
 #include <stdexcept>
@@ -127,6 +128,7 @@ DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path&
     const std::string folderName = depthSequenceFolderName(displayName);
 
     const std::filesystem::path sequencesFolder = target / kDepthSequencesFolder;
+    requireRealPathInsideFolder(sequencesFolder, target);
     std::filesystem::create_directories(sequencesFolder);
     // create_directory reports false when another writer took the name between the look and the
     // creation; the next free name is taken then, so two imports never share a bundle folder.

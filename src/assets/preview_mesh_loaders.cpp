@@ -159,6 +159,32 @@ std::string gltfJsonText(const std::filesystem::path& path, bool binary, uint32_
     return json;
 }
 
+uint32_t littleEndian32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// Whether the GLB's declared length and its JSON and binary chunks (the two the reader uses) all lie
+// inside the file's real size, so that nothing is allocated for a length the file cannot back.
+bool glbChunksFitFile(const std::filesystem::path& path, uintmax_t fileSize)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[12] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
+    if (littleEndian32(header + 8) > fileSize) return false;
+    uintmax_t offset = sizeof(header);
+    for (int chunk = 0; chunk < 2 && offset < fileSize; ++chunk) {
+        unsigned char chunkHeader[8] = {};
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (!in.read(reinterpret_cast<char*>(chunkHeader), sizeof(chunkHeader))) return false;
+        const uintmax_t end = offset + sizeof(chunkHeader) + littleEndian32(chunkHeader);
+        if (end > fileSize) return false;
+        offset = end;
+    }
+    return true;
+}
+
 bool namesExtension(const nlohmann::json& document, const char* key, std::string_view extension)
 {
     if (!document.contains(key) || !document.at(key).is_array()) return false;
@@ -180,6 +206,7 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
         const uintmax_t size = std::filesystem::file_size(path, sizeError);
         if (sizeError || size < kGlbMinimumBytes) return std::string(kGlbTooShort);
         if (std::string_view(magic, sizeof(magic)) != kGlbMagic) return std::string(kGlbBadMagic);
+        if (!glbChunksFitFile(path, size)) return std::string(kGlbChunkPastEnd);
     }
     const std::string text = gltfJsonText(path, binary, glbVersion);
     if (binary && glbVersion == 1) return std::string(kGltfVersionOneUnsupported);
@@ -397,7 +424,7 @@ PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTra
     if (trace.traced) mesh.polylines = trace.paths;
     const DecodedImage image = decodeImageFile(path);
     if (image.empty() || image.width <= 0 || image.height <= 0) {
-        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string();
+        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string() + ": " + image.failure;
     } else {
         const int64_t width = image.width;
         const int64_t height = image.height;

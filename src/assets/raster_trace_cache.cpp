@@ -9,6 +9,7 @@
 #include "document/document_constants.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/json_depth.hpp"
 
@@ -61,8 +62,13 @@ std::string optionalText(const json& document, std::string_view key)
 
 // Writes the cache file through its temporary file and sets the result's error when that fails.
 // Failures other than opening or writing the temporary file raise.
-void storeTrace(const AssetRecord& asset, RasterTraceResult& result)
+void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder, RasterTraceResult& result)
 {
+    // A cache folder that links out of the project is not written through.
+    if (!isRealPathInsideFolder(result.cacheFile, projectFolder)) {
+        result.error = std::string(kPathLeavesFolderPrefix) + result.cacheFile.string();
+        return;
+    }
     std::filesystem::create_directories(result.cacheFile.parent_path());
     const std::string text = writeJsonDocument(rasterTraceDocument(asset, result));
     try {
@@ -202,7 +208,7 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
     result.paths.clear();
     try {
         result.paths = traceRasterPaths(picture);
-        storeTrace(asset, result);
+        storeTrace(asset, projectFolder, result);
     } catch (const std::exception& error) {
         result.error = std::string(kRasterTraceFailedPrefix) + error.what();
     }

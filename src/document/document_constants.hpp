@@ -19,6 +19,10 @@ inline constexpr int kJsonIndent = 2;
 inline constexpr std::string_view kTemporaryFileSuffix = ".tmp";
 inline constexpr std::string_view kAtomicWriteOpenError = "Cannot open temporary file for writing: ";
 inline constexpr std::string_view kAtomicWriteError = "Cannot write temporary file: ";
+// A write, rename or delete refused because the path, once symbolic links are resolved, lies outside
+// the folder it belongs to (the project, or the user's preset folder).
+inline constexpr std::string_view kPathLeavesFolderPrefix =
+    "Refused: the path leads outside its folder through a link or \"..\": ";
 inline constexpr std::string_view kAtomicReplaceError = "Cannot replace file: ";
 
 // Ids: prefix, hyphen, two 64-bit words as 16 lower-case hex digits each.

@@ -1,5 +1,9 @@
 #include "document/path_inside_folder.hpp"
 
+#include "document/document_constants.hpp"
+
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace kavro_engine {
@@ -32,6 +36,24 @@ bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem
     if (error) return false;
     const std::filesystem::path relative = lexicalRelative(target, base);
     return relative != "." && staysBelow(relative);
+}
+
+bool isRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path base = folder.empty() ? std::filesystem::current_path(error) : folder;
+    if (error) return false;
+    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(base), error);
+    if (error) return false;
+    const std::filesystem::path realFile = std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
+    if (error) return false;
+    return isPathInsideFolder(realFile, realFolder);
+}
+
+void requireRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    if (!isRealPathInsideFolder(file, folder))
+        throw std::runtime_error(std::string(kPathLeavesFolderPrefix) + file.string());
 }
 
 bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate)

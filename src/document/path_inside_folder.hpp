@@ -12,6 +12,15 @@ namespace kavro_engine {
 // Both paths are made absolute first; the folder itself is not inside.
 bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+// As isPathInsideFolder, after resolving symbolic links: the real location of the folder and of the
+// file (every part of it that exists, the file itself included) are compared. A file reached through
+// a link that leaves the folder is outside. False when the file system cannot answer.
+bool isRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
+// Throws std::runtime_error kPathLeavesFolderPrefix + file when isRealPathInsideFolder is false. Every
+// write, rename or delete below a project (or the user's preset folder) goes through this first.
+void requireRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // Lexical only, no file system access: the root itself counts as inside; a candidate on another
 // root name (drive) or one that climbs out with ".." does not.
 bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate);

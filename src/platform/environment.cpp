@@ -26,4 +26,17 @@ std::optional<std::filesystem::path> userApplicationDataFolder()
     return std::nullopt;
 }
 
+bool hasGraphicalDisplay()
+{
+#ifdef _WIN32
+    return true;
+#else
+    for (std::string_view variable : {kDisplayVariable, kWaylandDisplayVariable}) {
+        const std::optional<std::string> value = environmentVariable(std::string(variable));
+        if (value && !value->empty()) return true;
+    }
+    return false;
+#endif
+}
+
 } // namespace kavro_engine

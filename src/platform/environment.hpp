@@ -15,4 +15,8 @@ std::optional<std::string> environmentVariable(const std::string& name);
 // configuration home when set to an absolute path, else ~/.config; nothing when neither is known.
 std::optional<std::filesystem::path> userApplicationDataFolder();
 
+// True when a window can be opened: on Linux an X11 or Wayland display is named ("DISPLAY" or
+// "WAYLAND_DISPLAY" set and not empty); always true on Windows.
+bool hasGraphicalDisplay();
+
 } // namespace kavro_engine

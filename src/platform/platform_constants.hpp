@@ -33,6 +33,9 @@ inline constexpr std::string_view kXdgConfigHomeVariable = "XDG_CONFIG_HOME";
 inline constexpr std::string_view kHomeVariable = "HOME";
 inline constexpr std::string_view kDefaultConfigFolderName = ".config";
 inline constexpr std::string_view kPathVariable = "PATH";
+// The variables through which a program finds its display server.
+inline constexpr std::string_view kDisplayVariable = "DISPLAY";
+inline constexpr std::string_view kWaylandDisplayVariable = "WAYLAND_DISPLAY";
 
 // --- Executable path, crash reports, splash ---
 

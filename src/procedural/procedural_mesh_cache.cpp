@@ -310,6 +310,8 @@ std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& defi
     if (!isPathInsideFolder(file, projectDirectory)) {
         throw std::runtime_error(std::string(kMeshCacheOutsideProjectError) + file.string());
     }
+    // A "cache" folder that links elsewhere must not take the mesh files with it.
+    requireRealPathInsideFolder(file, projectDirectory);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "procedural/project_bake.hpp"
 
+#include "document/document_constants.hpp"
 #include "document/path_inside_folder.hpp"
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -55,6 +56,12 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
     }
     const ProceduralGeneratorDescriptor descriptor = generator->descriptor();
     if (descriptor.version != definition.generatorVersion) {
+        // The definition is written back only inside the project, as the editor's save does.
+        if (!isRealPathInsideFolder(definitionFile, projectFolder)) {
+            log << kBakeErrorPrefix << kPathLeavesFolderPrefix << definitionFile.string() << std::endl;
+            ++report.failed;
+            return;
+        }
         definition.generatorVersion = descriptor.version;
         definition.cache.generationKey.clear();
         ProceduralAssetSerializer::save(definition, definitionFile);

@@ -100,6 +100,7 @@ void KavroRenderer::shutdown() noexcept
     }
     dropThumbnail();
     dropScreenshot();
+    destroySceneLayer();
     destroyPickTarget();
     dropPendingPick();
     thumbnailQueue.clear();

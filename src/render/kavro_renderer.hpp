@@ -14,6 +14,7 @@
 #include "render/offscreen_target.hpp"
 #include "render/preview_pick.hpp"
 #include "render/render_constants.hpp"
+#include "render/scene_layer.hpp"
 #include "render/texture_cache.hpp"
 #include "render/thumbnail_request.hpp"
 #include "render/viewport_rect.hpp"
@@ -134,6 +135,25 @@ public:
     std::vector<GpuBuffer> previewVertexBuffers;
     TextureCache textureCache;
     DepthContourPostProcess depthContour;
+
+    // ===== The scene layer (kavro_renderer_scene_layer.cpp) =====
+    // Follows the window's main render pass, which a swapchain rebuild replaces by a compatible one;
+    // offscreen passes begin with it.
+    void useMainRenderPass(VkRenderPass mainRenderPass);
+    // Before the GUI frame: a layer of width x height framebuffer pixels with the current format and
+    // sample count, rebuilt (after the device is idle) when any of them changed. Nothing without a
+    // device or for an empty size.
+    void ensureSceneLayer(uint32_t width, uint32_t height);
+    // The layer's picture as a GUI texture (a descriptor set), or 0 while there is no layer.
+    uint64_t sceneLayerTexture() const;
+    // Records the layer's pass: cleared, then, when drawn, the scene into the viewport rectangle
+    // (framebuffer pixels) as drawScene draws it. Nothing while there is no layer.
+    void recordSceneLayer(VkCommandBuffer commandBuffer, bool drawn, const ViewportRect& viewport,
+                          const Project& project, const std::filesystem::path& projectDirectory,
+                          SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
+    void destroySceneLayer();
+    SceneLayer sceneLayer;
+    // ===== end of the scene layer =====
 
     // ===== Scene draw, preload and frame preparation, screenshots =====
     // (kavro_renderer_scene_draw.cpp, kavro_renderer_frame_preparation.cpp,

@@ -259,5 +259,47 @@ TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)
     EXPECT_FALSE(fs::exists(config)); // nor from the destructor
 }
 
+TEST_F(EditorAppGpuTest, InstalledProgramsFindWhatTheyLoadFromAnyWorkingFolder)
+{
+    // The installed copy lies outside the source tree; it is started from an unrelated folder.
+    const fs::path build = executableFolder().parent_path();
+    const fs::path prefix = folder / "installed";
+    ProcessRequest install;
+    install.program = "cmake";
+    install.arguments = {"--install", build.string(), "--prefix", prefix.string()};
+    const ProcessResult installed = runProcess(install);
+    ASSERT_EQ(installed.exitCode, 0) << installed.standardOutput << installed.standardError;
+    const fs::path bin = prefix / "bin";
+    for (const char* part : {"KavroEngine", "KavroEnginePlayer", "shaders", "resources/themes/Default.json",
+                             "resources/fonts", "presets/tree", "presets/text"})
+        EXPECT_TRUE(fs::exists(bin / part)) << part;
+
+    const fs::path elsewhere = folder / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere);
+    saveFixture(oneSecondProject());
+    std::vector<std::string> log;
+    {
+        EditorApp app = makeApp(oneSecondProject(), kPlayback, {}, bin);
+        const int code = app.run({});
+        log = app.runtime->document.logLines;
+        EXPECT_EQ(code, 0);
+    }
+    fs::current_path(before);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+
+    // The installed player, from the same unrelated folder, plays the project to its end.
+    ProcessRequest play;
+    play.program = (bin / "KavroEnginePlayer").string();
+    play.arguments = {"--playback", "--project", (folder / "short" / "project.kavro.json").string()};
+    play.environment = {kNoDriverLeakReport};
+    play.workingFolder = elsewhere;
+    const ProcessResult played = runProcess(play);
+    EXPECT_EQ(played.exitCode, 0) << played.standardError;
+    EXPECT_EQ(played.standardError, "");
+}
+
 } // namespace
 } // namespace kavro_engine

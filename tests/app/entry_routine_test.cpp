@@ -4,6 +4,7 @@
 #include "app/entry_routine.hpp"
 #include "app/pack_builder.hpp"
 #include "app/project_paths.hpp"
+#include "platform/executable_path.hpp"
 
 #include "app/pack_test_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -153,6 +154,42 @@ TEST(EntryRoutine, EditorWithoutProjectCreatesOneInTheChosenFolder)
               "KavroEngine error: Project already exists in selected folder: " + projectFile.string() + "\n");
 }
 
+TEST(EntryRoutine, WindowModesWithoutADisplayStopBeforeAnythingOpens)
+{
+    TempDir temp;
+    writeFileText(temp / "project.kavro.json", test::kMinimalProjectJson);
+    const std::string project = (temp / "project.kavro.json").string();
+    RecordingOperations recorder;
+    int pickerCalls = 0;
+    recorder.operations.chooseProjectFolder = [&pickerCalls] {
+        ++pickerCalls;
+        return std::optional<fs::path>();
+    };
+    recorder.operations.displayAvailable = [] { return false; };
+    const std::string noDisplay =
+        "KavroEngine error: No display found: DISPLAY is not set. Set it to a running X server (for example "
+        "DISPLAY=:0), or run under Xvfb (xvfb-run -a <command>; scripts/run.sh does this by itself)\n";
+    for (const std::vector<const char*>& arguments : {std::vector<const char*>{},
+                                                      {"--editor"},
+                                                      {"--editor", "--project", project.c_str()},
+                                                      {"--playback", "--project", project.c_str()}}) {
+        const EntryOutcome outcome = runEntry(arguments, recorder.operations);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.err, noDisplay);
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_EQ(pickerCalls, 0);
+    EXPECT_TRUE(recorder.runs.empty());
+
+    // A missing project path is the first thing to mend; the console modes need no display.
+    EXPECT_EQ(runEntry({"--playback"}, recorder.operations).err, "KavroEngine error: A project path is required\n");
+    const EntryOutcome baked = runEntry({"--bake", "--project", project.c_str()}, recorder.operations);
+    EXPECT_EQ(baked.code, 0) << baked.err;
+    const EntryOutcome help = runEntry({"--help"}, recorder.operations);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(recorder.runs.size(), 1u);
+}
+
 TEST(EntryRoutine, CreateModeNamesTheProjectAfterItsFileAndRefusesToOverwrite)
 {
     TempDir temp;
@@ -258,6 +295,8 @@ TEST(ProjectPaths, ResolveSearchesTheWorkingFolderThenBesideTheExecutable)
     EXPECT_EQ(searchList, (temp / "none.json").string());
     EXPECT_EQ(programFolderOf(temp / "bin" / "." / "KavroEngine"), temp / "bin");
     EXPECT_EQ(programFolderOf(""), fs::current_path());
+    // A bare name came through PATH: the folder of the running program, not the working folder.
+    EXPECT_EQ(programFolderOf("KavroEngine"), executableFolder());
 }
 
 TEST(ProjectSummary, PrintsFourLines)

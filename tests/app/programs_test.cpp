@@ -122,8 +122,9 @@ TEST(Programs, PlayerRunsOnlyForPlayback)
 
 TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
 {
+    // A display is named (none is opened: the picker program is missing before anything is drawn).
     TempDir temp;
-    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}});
+    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}, {"DISPLAY", ":0"}});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "Project creation canceled.\n");
     EXPECT_EQ(result.standardError, "");
@@ -136,7 +137,7 @@ TEST(Programs, CrashNamesItsReportOnStandardError)
     TempDir temp;
     writeFileText(temp / "zenity", "#!/bin/sh\nkill -s SEGV $PPID\n");
     fs::permissions(temp / "zenity", fs::perms::owner_all);
-    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}});
+    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}, {"DISPLAY", ":0"}});
     EXPECT_EQ(result.signal, SIGSEGV);
     const std::string notice = "KavroEngine crashed; crash report written to ";
     ASSERT_TRUE(result.standardError.starts_with(notice)) << result.standardError;
@@ -151,6 +152,35 @@ TEST(Programs, CrashNamesItsReportOnStandardError)
         text += utf16[index];
     EXPECT_NE(text.find("\r\nBuild: " KAVRO_BUILD_TYPE "\r\n"), std::string::npos) << text;
     fs::remove(report);
+}
+
+TEST(Programs, WindowModesWithoutADisplaySayWhatToDo)
+{
+    TempDir temp;
+    const fs::path project = temp / "demo" / "project.kavro.json";
+    ASSERT_EQ(run("KavroEngine", {"--create", project.string()}).exitCode, 0);
+    const std::vector<std::pair<std::string, std::string>> noDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"KavroEngine", {}},
+        {"KavroEngine", {"--editor"}},
+        {"KavroEngine", {"--editor", "--project", project.string()}},
+        {"KavroEnginePlayer", {"--playback", "--project", project.string()}},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = run(c.program, c.arguments, noDisplay);
+        EXPECT_EQ(result.exitCode, 1) << c.program;
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError,
+                  "KavroEngine error: No display found: DISPLAY is not set. Set it to a running X server (for "
+                  "example DISPLAY=:0), or run under Xvfb (xvfb-run -a <command>; scripts/run.sh does this by "
+                  "itself)\n");
+    }
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()}, noDisplay);
+    EXPECT_EQ(baked.exitCode, 0) << baked.standardError;
 }
 
 TEST(Programs, PackWritesThePackAndItsFourLines)

@@ -215,6 +215,42 @@ TEST(GltfPreview, StatusTexts)
               "glTF load failed: Draco-compressed glTF is not supported");
 }
 
+TEST(GltfPreview, GlbChunkLengthsBeyondTheFileAreRefusedBeforeReading)
+{
+    test::TempDir dir;
+    const std::vector<uint8_t> valid = test::glbBytes(test::gridMesh(1, 1));
+    const auto patched = [&](std::size_t at, uint32_t value) {
+        std::vector<uint8_t> bytes = valid;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+        return bytes;
+    };
+    const uint32_t jsonLength = valid[12] | valid[13] << 8 | valid[14] << 16 | valid[15] << 24;
+    const std::size_t binHeader = 20 + jsonLength;
+    // 28 bytes: a header and a JSON chunk that announces 64 MB.
+    std::vector<uint8_t> tiny = {'g', 'l', 'T', 'F', 2, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 4, 'J', 'S', 'O', 'N'};
+    tiny.resize(28, ' ');
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"28-byte file with a 64 MB JSON chunk", tiny},
+        {"declared length past the end", patched(8, static_cast<uint32_t>(valid.size() + 1))},
+        {"JSON chunk past the end", patched(12, static_cast<uint32_t>(valid.size()))},
+        {"JSON chunk of 4 GB", patched(12, 0xFFFFFFFFu)},
+        {"binary chunk past the end", patched(binHeader, static_cast<uint32_t>(valid.size()))},
+    };
+    for (const Case& c : cases) {
+        writeBytes(dir / "hostile.glb", c.bytes);
+        EXPECT_EQ(loadGltfPreview(dir / "hostile.glb").statusText,
+                  "glTF load failed: GLB chunk length runs past the end of the file")
+            << c.name;
+    }
+    writeBytes(dir / "valid.glb", valid);
+    EXPECT_EQ(loadGltfPreview(dir / "valid.glb").statusText, "");
+}
+
 TEST(SvgPreview, PathEndPointsBecomeVerticesJoinedAlongEachPath)
 {
     test::TempDir dir;
@@ -343,7 +379,8 @@ TEST(RasterPreview, UndecodablePictureKeepsTheTracedOutline)
     trace.traced = true;
     trace.paths = {{{0.0f, 0.0f}, {1.0f, 1.0f}}};
     const PreviewMesh mesh = loadRasterPreview(dir / "bad.png", trace);
-    EXPECT_EQ(mesh.statusText, "Raster load failed: " + (dir / "bad.png").string());
+    EXPECT_EQ(mesh.statusText,
+              "Raster load failed: " + (dir / "bad.png").string() + ": not a PNG or JPEG picture the decoder can read");
     EXPECT_EQ(mesh.polylines.size(), 1u);
     EXPECT_EQ(mesh.rasterWidth, 0);
 }

@@ -118,6 +118,52 @@ TEST(ProjectBake, FailuresAreCountedPerAsset)
     EXPECT_EQ(report.missing, 1);
 }
 
+TEST(ProjectBake, NeverWritesOutsideTheProjectEvenThroughLinks)
+{
+    test::TempDir sandbox;
+    const std::filesystem::path project = sandbox / "project";
+    const std::filesystem::path outside = sandbox / "outside";
+    std::filesystem::create_directories(project / "assets");
+    std::filesystem::create_directories(outside / "cache");
+    // Old generator versions: a bake inside the project would write these definitions back.
+    writeDefinition(outside / "tree.kavro-proc.json", "tree", 1, nlohmann::json::object());
+    writeDefinition(outside / "linked-tree.kavro-proc.json", "tree", 1, nlohmann::json::object());
+    std::filesystem::create_directory_symlink(outside, project / "linked");
+    writeDefinition(project / "assets/title.kavro-proc.json", "text", 3, {{"text", "Hi"}});
+    test::writeFileText(outside / "cache/keep.txt", "mine");
+
+    struct Case {
+        const char* name;
+        std::string source;
+        std::filesystem::path outsideFile;
+    };
+    const Case cases[] = {
+        {"source above the project", "../outside/tree.kavro-proc.json", outside / "tree.kavro-proc.json"},
+        {"source through a link", "linked/linked-tree.kavro-proc.json", outside / "linked-tree.kavro-proc.json"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = test::readFileText(c.outsideFile);
+        Project bakeProject;
+        bakeProject.assets = {asset("asset-tree", "Tree", AssetKind::Procedural, c.source)};
+        std::ostringstream log;
+        const ProceduralBakeReport report = bakeProceduralProject(bakeProject, project / "p.kavro.json", log);
+        EXPECT_EQ(report.failed, 1) << c.name;
+        EXPECT_TRUE(contains(log.str(), "ERROR: Refused: the path leads outside its folder")) << log.str();
+        EXPECT_EQ(test::readFileText(c.outsideFile), before) << c.name;
+    }
+
+    // A "cache" folder that links out of the project gets no mesh.
+    std::filesystem::create_directory_symlink(outside / "cache", project / "cache");
+    Project bakeProject;
+    bakeProject.assets = {asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json")};
+    std::ostringstream log;
+    const ProceduralBakeReport report = bakeProceduralProject(bakeProject, project / "p.kavro.json", log);
+    EXPECT_EQ(report.generated, 0);
+    EXPECT_TRUE(contains(log.str(), "ERROR: Refused: the path leads outside its folder")) << log.str();
+    EXPECT_FALSE(std::filesystem::exists(outside / "cache/procedural"));
+    EXPECT_EQ(test::readFileText(outside / "cache/keep.txt"), "mine");
+}
+
 // Remembers how much text had been written at each flush.
 class FlushRecorder : public std::stringbuf {
 public:

@@ -65,9 +65,11 @@ TEST(ResourcesFolder, EmptyBaseOrNothingFoundSearchesTheCurrentFolder)
 
 TEST(ResourcesFolder, DefaultBaseIsTheExecutablesFolder)
 {
-    // A build folder inside the repository puts the test program two folders below the resources.
-    const std::filesystem::path expected = executableFolder() / ".." / ".." / "resources";
-    if (!std::filesystem::exists(expected / "themes")) GTEST_SKIP() << "build folder outside the repository";
+    // The build copies the resources beside every program, the test programs included, so the
+    // search ends beside the executable wherever the build folder lies.
+    const std::filesystem::path expected = executableFolder() / "resources";
+    ASSERT_TRUE(std::filesystem::is_directory(expected / "themes"));
+    ASSERT_TRUE(std::filesystem::is_directory(expected / "fonts"));
     EXPECT_EQ(findResourcesFolder(), expected);
 }
 

@@ -47,6 +47,13 @@ void removeQuietly(const fs::path& path)
     if (!path.empty()) fs::remove(path, error);
 }
 
+// Preview files are written and deleted only where the project's cache folder really is: a "cache"
+// that links elsewhere gets no previews.
+bool previewPathWritable(const fs::path& path, const fs::path& projectRoot)
+{
+    return !path.empty() && isRealPathInsideFolder(path, projectRoot);
+}
+
 fs::path sourcePath(const AssetRecord& asset, const fs::path& projectRoot)
 {
     return asset.source.is_absolute() ? asset.source : projectRoot / asset.source;
@@ -271,8 +278,9 @@ void AssetPreviewService::forgetAsset(std::string_view assetId, const fs::path& 
 {
     invalidateAsset(assetId);
     const std::string id(assetId);
-    removeQuietly(previewMetadataPath(id, projectRoot));
-    removeQuietly(thumbnailPath(id, projectRoot, true));
+    for (const fs::path& path : {previewMetadataPath(id, projectRoot), thumbnailPath(id, projectRoot, true)}) {
+        if (previewPathWritable(path, projectRoot)) removeQuietly(path);
+    }
 }
 
 AssetPreviewInfo AssetPreviewService::buildPreviewInfo(const AssetRecord& asset, const fs::path& projectRoot,
@@ -386,12 +394,17 @@ void AssetPreviewService::readPreviewMetadata(const std::string& assetId, const 
     if (signature == 0 || metadata.contains(assetId)) return;
     const fs::path path = previewMetadataPath(assetId, projectRoot);
     if (path.empty()) return;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
+    if (std::optional<PreviewMetadata> entry = readPreviewMetadataFile(path, signature)) metadata[assetId] = *entry;
+}
+
+std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uint64_t signature)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
     try {
-        const nlohmann::json json = nlohmann::json::parse(file);
-        if (json.value("format", 0) != kPreviewMetadataFormat) return;
-        if (json.value("sourceSignature", uint64_t{0}) != signature) return;
+        const nlohmann::json json = nlohmann::json::parse(in);
+        if (json.value("format", 0) != kPreviewMetadataFormat) return std::nullopt;
+        if (json.value("sourceSignature", uint64_t{0}) != signature) return std::nullopt;
         PreviewMetadata entry;
         entry.signature = signature;
         entry.raster = json.value("raster", false);
@@ -400,9 +413,10 @@ void AssetPreviewService::readPreviewMetadata(const std::string& assetId, const 
         entry.vertexCount = json.value("vertexCount", uint64_t{0});
         entry.edgeCount = json.value("edgeCount", uint64_t{0});
         entry.triangleCount = json.value("triangleCount", uint64_t{0});
-        metadata[assetId] = entry;
+        return entry;
     } catch (const std::exception&) {
         // A foreign or broken file is overwritten the next time the metadata is written.
+        return std::nullopt;
     }
 }
 
@@ -411,7 +425,7 @@ void AssetPreviewService::writePreviewMetadata(const std::string& assetId, const
 {
     metadata[assetId] = entry;
     const fs::path path = previewMetadataPath(assetId, projectRoot);
-    if (path.empty()) return;
+    if (!previewPathWritable(path, projectRoot)) return;
     try {
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
@@ -445,6 +459,7 @@ void AssetPreviewService::queueThumbnail(const AssetRecord& asset, const Preview
     const auto queued = queuedSignatures.find(asset.id);
     if (queued != queuedSignatures.end() && queued->second == signature && fileExists(finalPath)) return;
 
+    if (!previewPathWritable(finalPath, projectRoot)) return;
     PreviewMesh copy = thumbnailMeshCopy(mesh);
     queuedSignatures[asset.id] = signature;
     if (gpuThumbnailHook && gpuThumbnailHook(asset.id, copy, finalPath, flipY, edges)) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,5 +90,8 @@ bool isTextGeneratorId(std::string_view id);
 
 // "metadata.json" of an entry: sorted keys, two-space indent, one trailing newline.
 std::string previewMetadataJson(const PreviewMetadata& entry);
+// The entry a metadata.json file holds, when it is of this format and for the given source signature;
+// none for a foreign, broken or outdated file. Never throws.
+std::optional<PreviewMetadata> readPreviewMetadataFile(const std::filesystem::path& file, uint64_t signature);
 
 } // namespace kavro_engine

@@ -2,12 +2,16 @@
 
 #include "editor/authoring/procedural_files.hpp"
 
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
+#include "editor/core/editor_constants.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace kavro_engine {
@@ -194,6 +198,30 @@ std::filesystem::path projectPresetFolder(const std::filesystem::path& projectFo
 std::filesystem::path userPresetFolder(const std::filesystem::path& appData, const std::string& generatorId)
 {
     return appData / kUserApplicationFolderName / kPresetsFolderName / generatorId;
+}
+
+namespace {
+
+void requirePlainGeneratorId(const std::string& generatorId)
+{
+    if (!isPlainFileName(generatorId)) throw std::runtime_error(std::string(kGeneratorIdNotPlainPrefix) + generatorId);
+}
+
+} // namespace
+
+std::filesystem::path projectPresetSaveFolder(const std::filesystem::path& projectFolder,
+                                              const std::string& generatorId)
+{
+    requirePlainGeneratorId(generatorId);
+    const std::filesystem::path folder = projectPresetFolder(projectFolder, generatorId);
+    requireRealPathInsideFolder(folder, projectFolder);
+    return folder;
+}
+
+std::filesystem::path userPresetSaveFolder(const std::filesystem::path& appData, const std::string& generatorId)
+{
+    requirePlainGeneratorId(generatorId);
+    return userPresetFolder(appData, generatorId);
 }
 
 bool isPresetListingFile(const std::filesystem::path& file)

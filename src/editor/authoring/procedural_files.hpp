@@ -51,6 +51,13 @@ std::vector<std::filesystem::path> presetSearchFolders(const std::string& genera
 std::filesystem::path projectPresetFolder(const std::filesystem::path& projectFolder, const std::string& generatorId);
 std::filesystem::path userPresetFolder(const std::filesystem::path& appData, const std::string& generatorId);
 
+// The folders a preset is saved in. A generator id names a folder, so it must be a plain file name;
+// the project's folder must also stay inside the project once links are resolved (a link from the
+// user's own preset folder is the user's choice and is followed). Throws with the reason otherwise.
+std::filesystem::path projectPresetSaveFolder(const std::filesystem::path& projectFolder,
+                                              const std::string& generatorId);
+std::filesystem::path userPresetSaveFolder(const std::filesystem::path& appData, const std::string& generatorId);
+
 // True when the file names a preset or a procedural definition (".kavro-preset.json", ".kavro-proc.json").
 bool isPresetListingFile(const std::filesystem::path& file);
 

@@ -2,6 +2,8 @@
 // preview pictures and mesh caches, writing the meshes held back until their definitions are saved,
 // and exporting a cached mesh as OBJ. Every mesh-cache file read or written lies inside the project.
 
+#include "document/document_constants.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
@@ -25,6 +27,12 @@ void EditorApp::Runtime::clearDerivedCaches(int kind)
 {
     const std::filesystem::path cache = projectCacheFolder(projectDirectory());
     if (kind != kClearPngCaches) {
+        // A "cache" folder that links elsewhere is not emptied: the files there are someone else's.
+        if (!isRealPathInsideFolder(cache / kProceduralCacheSubfolder, projectDirectory())) {
+            appendLog(std::string(kMeshCachesClearFailedPrefix) + std::string(kPathLeavesFolderPrefix) +
+                      pathToUtf8(cache / kProceduralCacheSubfolder));
+            return;
+        }
         std::error_code error;
         std::filesystem::remove_all(cache / kProceduralCacheSubfolder, error);
         if (error) {
@@ -60,6 +68,10 @@ void EditorApp::Runtime::clearDerivedCaches(int kind)
     for (const std::string& jobId : presetJobs)
         jobQueue.cancel(jobId);
     for (const char* folder : kPreviewCacheFolders) {
+        if (!isRealPathInsideFolder(cache / folder, projectDirectory())) {
+            appendLog(std::string(kPathLeavesFolderPrefix) + pathToUtf8(cache / folder));
+            continue;
+        }
         std::error_code ignored;
         std::filesystem::remove_all(cache / folder, ignored);
     }
@@ -117,6 +129,7 @@ void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)
         }
         const std::filesystem::path target =
             projectAssetsFolder(root) / kGeneratedExportFolder / proceduralObjFileName(asset->name, asset->id);
+        requireRealPathInsideFolder(target, root);
         ProceduralAssetSerializer::exportObj(result, target);
         appendLog(std::string(kObjExportedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 // failure as one line.
 
 #include "document/ids.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
@@ -68,7 +69,7 @@ void EditorApp::Runtime::copyPresetToProject(const std::filesystem::path& preset
     try {
         ProceduralPresetDefinition copy = preset(presetPath);
         requireGenerator(copy);
-        const std::filesystem::path folder = projectPresetFolder(projectDirectory(), copy.generatorId);
+        const std::filesystem::path folder = projectPresetSaveFolder(projectDirectory(), copy.generatorId);
         std::filesystem::create_directories(folder);
 
         std::string text = copy.displayName;
@@ -92,7 +93,7 @@ void EditorApp::Runtime::importProceduralPreset(const std::filesystem::path& fil
     try {
         const ProceduralPresetDefinition imported = ProceduralAssetSerializer::loadPreset(file);
         requireGenerator(imported);
-        const std::filesystem::path folder = projectPresetFolder(projectDirectory(), imported.generatorId);
+        const std::filesystem::path folder = projectPresetSaveFolder(projectDirectory(), imported.generatorId);
         std::filesystem::create_directories(folder);
 
         std::string base = sanitizeFileBase(imported.displayName.empty() ? presetFileStem(file) : imported.displayName);
@@ -123,6 +124,7 @@ void EditorApp::Runtime::importProceduralPreset(const std::filesystem::path& fil
         definition.presetSnapshot.parameters = imported.parameters;
         definition.parameters = imported.parameters.is_object() ? imported.parameters : nlohmann::json::object();
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
+        requireRealPathInsideFolder(definitionFile, projectDirectory());
         ProceduralAssetSerializer::save(definition, definitionFile);
 
         document.project.assets.push_back(std::move(record));
@@ -155,6 +157,8 @@ std::filesystem::path EditorApp::Runtime::renameProceduralPreset(const std::file
         if (base.empty()) throw std::runtime_error(kPresetNameEmpty);
         const std::filesystem::path target = original.parent_path() / (base + std::string(kProceduralPresetSuffix));
         if (target != original && std::filesystem::exists(target)) throw std::runtime_error(kPresetNameTaken);
+        requireRealPathInsideFolder(original, projectDirectory());
+        requireRealPathInsideFolder(target, projectDirectory());
 
         // The assets whose definitions point at this preset; unreadable definitions are passed over.
         std::vector<std::pair<std::string, ProceduralAssetDefinition>> users;
@@ -209,7 +213,7 @@ void EditorApp::Runtime::saveProceduralPresetToAppData(const std::string& assetI
     }
     try {
         const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
-        const std::filesystem::path folder = userPresetFolder(*appData, definition.generatorId);
+        const std::filesystem::path folder = userPresetSaveFolder(*appData, definition.generatorId);
         std::filesystem::create_directories(folder);
         std::string base = sanitizeFileBase(asset->name.empty() ? definition.generatorId : asset->name);
         if (base.empty()) base = kPresetFallbackBase;

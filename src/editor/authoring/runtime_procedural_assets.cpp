@@ -25,6 +25,15 @@ std::filesystem::path relativeDefinitionFolder()
     return std::filesystem::path(kProjectAssetsFolder) / kProceduralAssetFolder;
 }
 
+// The project's folder of definition files, where new definitions are written; throws when it leads
+// out of the project through a link.
+std::filesystem::path definitionSaveFolder(const std::filesystem::path& projectFolder)
+{
+    const std::filesystem::path folder = projectFolder / relativeDefinitionFolder();
+    requireRealPathInsideFolder(folder, projectFolder);
+    return folder;
+}
+
 AssetRecord newProceduralRecord(std::string name, std::string generatorId)
 {
     AssetRecord record;
@@ -51,7 +60,7 @@ void EditorApp::Runtime::createProceduralAsset(const char* generatorId)
 {
     if (!isEditorMode() || generatorId == nullptr || *generatorId == '\0') return;
     try {
-        const std::filesystem::path folder = projectDirectory() / relativeDefinitionFolder();
+        const std::filesystem::path folder = definitionSaveFolder(projectDirectory());
         std::filesystem::create_directories(folder);
         AssetRecord record = newProceduralRecord(defaultProceduralAssetName(generatorId), generatorId);
         const std::filesystem::path file =
@@ -83,7 +92,7 @@ void EditorApp::Runtime::createAssetFromDraft()
     if (!draftDefinition || draftPresetPath.empty()) return;
     try {
         const ProceduralAssetDefinition& draft = *draftDefinition;
-        const std::filesystem::path presetFolder = projectPresetFolder(projectDirectory(), draft.generatorId);
+        const std::filesystem::path presetFolder = projectPresetSaveFolder(projectDirectory(), draft.generatorId);
         std::filesystem::create_directories(presetFolder);
 
         const bool local = isPresetBelowProject(draftPresetPath, projectDirectory(), std::filesystem::current_path());
@@ -97,7 +106,7 @@ void EditorApp::Runtime::createAssetFromDraft()
 
         AssetRecord record =
             newProceduralRecord(draft.displayName.empty() ? draft.generatorId : draft.displayName, draft.generatorId);
-        const std::filesystem::path folder = projectDirectory() / relativeDefinitionFolder();
+        const std::filesystem::path folder = definitionSaveFolder(projectDirectory());
         std::filesystem::create_directories(folder);
         const std::filesystem::path file = freeFileName(folder, base, kProceduralDefinitionSuffix, kDraftCounterStart);
         record.source = relativeDefinitionFolder() / file.filename();
@@ -141,6 +150,7 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
         definition.displayName = record.name;
         definition.cache.generationKey.clear();
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
+        definitionSaveFolder(root);
         ProceduralAssetSerializer::save(definition, root / record.source);
 
         // Only a cache inside the project is copied: a definition must not make the editor read elsewhere.

@@ -280,6 +280,7 @@ inline constexpr std::string_view kStageCached = "Cached";
 inline constexpr std::string_view kNoRegisteredGeneratorError = "No registered generator: ";
 inline constexpr std::string_view kNoGeneratorRegisteredForError = "No generator registered for ";
 inline constexpr std::string_view kPresetGeneratorIdEmptyError = "preset generatorId is empty";
+inline constexpr std::string_view kGeneratorIdNotPlainPrefix = "generator id is not a plain name: ";
 inline constexpr std::string_view kNoGeneratorRegisteredLog = "[error] No procedural generator registered: ";
 inline constexpr std::string_view kGenerationCouldNotStartLog = "[error] Procedural generation could not start: ";
 inline constexpr std::string_view kCancellationRequestedLog = "[info] Procedural generation cancellation requested: ";

@@ -321,8 +321,14 @@ public:
     void takeScreenshotRequest();
     // Begins the window's render pass on the frame's framebuffer, cleared to the window's colour.
     void beginMainRenderPass(const VulkanFrame& frame);
-    // The main pass with scene, GUI and the asset preview (in framebuffer pixels) when there is one.
-    void recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive, bool modalOpen,
+    // Before the GUI frame: the renderer follows the window's render pass and has a scene layer of
+    // the framebuffer's size, format and sample count, so the texture the Viewport shows is current.
+    void prepareSceneLayer();
+    // The scene layer's pass: the scene into the Viewport's rectangle, before the main pass.
+    void recordSceneLayer(const VulkanFrame& frame, const ImDrawData& drawData, bool editorSettingsActive);
+    // The main pass with the GUI (the scene among it, as the Viewport's image) and the asset preview
+    // (in framebuffer pixels) when there is one.
+    void recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,
                         const std::optional<AssetPreviewVulkanRequest>& preview);
     // The Viewport's rectangle (GUI coordinates) in framebuffer pixels.
     ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;

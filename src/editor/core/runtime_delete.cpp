@@ -2,6 +2,7 @@
 // project folder, and its generation jobs), showing an asset's file in the file manager, and the
 // default transform the Inspector's reset actions return to.
 
+#include "document/document_constants.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "editor/core/runtime.hpp"
@@ -9,6 +10,7 @@
 #include "procedural/procedural_constants.hpp"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -124,9 +126,18 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
         } catch (const std::exception&) {
             definition.reset();
         }
+        // A file reached through a link that leaves the project is not deleted, and the log says why.
+        const auto deletable = [&](const std::filesystem::path& candidate) {
+            if (!deletableInside(root, candidate)) return false;
+            std::error_code missing;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, missing))) return true;
+            if (isRealPathInsideFolder(candidate, root)) return true;
+            appendLog("[error] " + std::string(kPathLeavesFolderPrefix) + candidate.string());
+            return false;
+        };
         std::error_code error;
         const std::filesystem::path source = (root / asset.source).lexically_normal();
-        if (deletableInside(root, source) && std::filesystem::is_regular_file(source, error)) {
+        if (deletable(source) && std::filesystem::is_regular_file(source, error)) {
             if (!std::filesystem::remove(source, error) && error) {
                 appendLog("[error] Cannot delete procedural definition: " + source.string() + " (" + error.message() +
                           ")");
@@ -135,7 +146,7 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
         if (isPlainFileName(assetId)) {
             const std::filesystem::path cache = (root / proceduralCacheRelativeFolder(assetId)).lexically_normal();
             error.clear();
-            if (deletableInside(root, cache)) {
+            if (deletable(cache)) {
                 std::filesystem::remove_all(cache, error);
                 if (error)
                     appendLog("[error] Cannot delete procedural cache: " + cache.string() + " (" + error.message() +
@@ -145,7 +156,7 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
         if (definition && !definition->cache.meshPath.empty()) {
             const std::filesystem::path mesh = (root / definition->cache.meshPath).lexically_normal();
             error.clear();
-            if (deletableInside(root, mesh) && std::filesystem::is_regular_file(mesh, error)) {
+            if (deletable(mesh) && std::filesystem::is_regular_file(mesh, error)) {
                 std::filesystem::remove(mesh, error);
             }
         }

@@ -165,7 +165,8 @@ void EditorApp::Runtime::saveDocumentFiles()
         const AssetRecord* asset = findAsset(document.project, assetId);
         if (!asset) continue;
         const std::filesystem::path target = folder / asset->source;
-        if (asset->source.is_absolute() || !isPathInsideFolder(target, folder)) {
+        if (asset->source.is_absolute() || !isPathInsideFolder(target, folder) ||
+            !isRealPathInsideFolder(target, folder)) {
             refused.emplace(assetId, definition);
             refusals.push_back(std::string(kDefinitionOutsideProject) + pathToUtf8(asset->source));
             continue;

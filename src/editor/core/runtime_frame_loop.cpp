@@ -58,6 +58,7 @@ bool EditorApp::Runtime::runLoopPass()
         pendingMsaaMode.reset();
         applyMsaaMode();
     }
+    prepareSceneLayer();
     pollProceduralResults();
     pollImportAssetsDialog();
     if (windowMinimized(vulkanWindow.window)) {
@@ -99,11 +100,11 @@ void EditorApp::Runtime::updateFps()
 
 void EditorApp::Runtime::applyMsaaMode()
 {
-    const auto switchTo = [this](MsaaMode mode) {
+    const auto switchTo = [this](MsaaMode nextMode) {
         vulkanWindow.waitIdle();
         vulkanWindow.shutdownImGuiVulkan();
         vulkanWindow.shutdownImGuiGlfw();
-        vulkanWindow.changeMsaa(mode, logSink());
+        vulkanWindow.changeMsaa(nextMode, logSink());
         vulkanWindow.initImGuiGlfw();
         vulkanWindow.initImGuiVulkan();
         renderer.rebuildPipelines(vulkanWindow.imguiWindow.RenderPass, vulkanWindow.imguiWindow.SurfaceFormat.format,

@@ -1,6 +1,6 @@
 // One frame's GPU work: per-frame renderer resources, thumbnail textures, a queued thumbnail and a
-// screenshot request, the main pass with scene, GUI and asset preview, the offscreen passes, the
-// submission, then the read-backs of pick, thumbnail and screenshot.
+// screenshot request, the scene layer, the main pass with the GUI and the asset preview, the
+// offscreen passes, the submission, then the read-backs of pick, thumbnail and screenshot.
 
 #include "editor/core/runtime.hpp"
 
@@ -11,6 +11,7 @@
 #include <imgui.h>
 #include <imgui_impl_vulkan.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kavro_engine {
@@ -37,8 +38,8 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     renderer.beginFrameSlot(slot);
     decorateEvaluationForDraw();
 
-    const bool editorSettingsActive = ui.editorSettingsRequested || ui.editorSettingsOpenPending || ui.editorSettingsShown;
-    const bool modalOpen = isModalDialogOpen();
+    const bool editorSettingsActive =
+        ui.editorSettingsRequested || ui.editorSettingsOpenPending || ui.editorSettingsShown;
     SceneEvaluation& evaluation = playback.evaluation;
     if (!editorSettingsActive)
         renderer.prepareFrame(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache, slot);
@@ -54,7 +55,8 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     std::optional<AssetPreviewVulkanRequest> preview;
     if (!editorSettingsActive && assetPreviewRequest.has_value()) preview = framebufferAssetPreviewRequest(*drawData);
     assetPreviewRequest.reset();
-    recordMainPass(frame, drawData, editorSettingsActive, modalOpen, preview);
+    recordSceneLayer(frame, *drawData, editorSettingsActive);
+    recordMainPass(frame, drawData, editorSettingsActive, preview);
     if (preview.has_value() && !renderer.recordPreviewPick(commandBuffer, *preview) && preview->pickRequested) {
         // A pick turned away before it was pending (no triangles, another pick in flight) gets no
         // answer: the pose must not wait for one.
@@ -131,26 +133,35 @@ ViewportRect EditorApp::Runtime::framebufferViewportRect(const ImDrawData& drawD
     return rect;
 }
 
+void EditorApp::Runtime::prepareSceneLayer()
+{
+    // A swapchain rebuild replaces the main render pass; screenshots and thumbnails begin the new one.
+    renderer.useMainRenderPass(vulkanWindow.imguiWindow.RenderPass);
+    renderer.ensureSceneLayer(static_cast<uint32_t>(std::max(vulkanWindow.imguiWindow.Width, 0)),
+                              static_cast<uint32_t>(std::max(vulkanWindow.imguiWindow.Height, 0)));
+}
+
+void EditorApp::Runtime::recordSceneLayer(const VulkanFrame& frame, const ImDrawData& drawData,
+                                          bool editorSettingsActive)
+{
+    // While Editor Settings is up the scene is not drawn: the GUI shows the last picture, dimmed by
+    // the dialog's overlay (a fresh layer is only cleared, so it can be shown at all).
+    if (editorSettingsActive && renderer.sceneLayer.holdsPicture) return;
+    renderer.recordSceneLayer(frame.commandBuffer, !editorSettingsActive, framebufferViewportRect(drawData),
+                              document.project, projectDirectory(), playback.evaluation, previewMeshCache,
+                              static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex));
+}
+
 void EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,
-                                        bool modalOpen, const std::optional<AssetPreviewVulkanRequest>& preview)
+                                        const std::optional<AssetPreviewVulkanRequest>& preview)
 {
     const VkCommandBuffer commandBuffer = frame.commandBuffer;
     beginMainRenderPass(frame);
-    const auto drawSceneNow = [&] {
-        renderer.drawScene(commandBuffer, framebufferViewportRect(*drawData), document.project, projectDirectory(),
-                           playback.evaluation, previewMeshCache,
-                           static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex));
-    };
-    if (editorSettingsActive) {
-        ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
-    } else {
-        // An open dialog and its dimming cover the scene; otherwise the scene lies on the GUI's viewport.
-        if (modalOpen) drawSceneNow();
-        ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
-        if (!modalOpen) drawSceneNow();
-        if (preview.has_value())
-            renderer.drawAssetPreview(commandBuffer, *preview, vulkanWindow.imguiWindow.SemaphoreIndex);
-    }
+    // The scene is part of the GUI (the Viewport shows the scene layer as an image), so whatever the
+    // GUI draws later lies above it.
+    ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
+    if (!editorSettingsActive && preview.has_value())
+        renderer.drawAssetPreview(commandBuffer, *preview, vulkanWindow.imguiWindow.SemaphoreIndex);
     vkCmdEndRenderPass(commandBuffer);
 }
 

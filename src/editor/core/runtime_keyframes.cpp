@@ -455,7 +455,7 @@ void EditorApp::Runtime::setSelectedKeyframesInterpolation(const std::string& na
     markProjectChanged("Timeline interpolation changed", true);
 }
 
-void EditorApp::Runtime::setSelectedKeyframesTangentMode(const std::string& mode, std::size_t component)
+void EditorApp::Runtime::setSelectedKeyframesTangentMode(const std::string& tangentMode, std::size_t component)
 {
     if (selection.selectedKeyframes.empty() || !hasValidSceneSelection()) return;
     pushUndoSnapshot();
@@ -464,7 +464,7 @@ void EditorApp::Runtime::setSelectedKeyframesTangentMode(const std::string& mode
         TimelineTrack* track = scene ? scene->findTrack(entry.trackId) : nullptr;
         Keyframe* key = track ? keyframeAtTick(track->keyframes, entry.tick) : nullptr;
         if (!key) continue;
-        applyTangentMode(track->keyframes, static_cast<size_t>(key - track->keyframes.data()), mode, component);
+        applyTangentMode(track->keyframes, static_cast<size_t>(key - track->keyframes.data()), tangentMode, component);
     }
     refreshEvaluation();
     markProjectChanged("Curve tangent mode changed", true);

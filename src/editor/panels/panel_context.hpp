@@ -57,6 +57,10 @@ struct EditorPanelContext {
     std::function<bool(const char* id)> iconButton;
     std::function<void(float x, float y, float w, float h)> setViewportRect;
     std::function<void()> requestScreenshot;
+    // The picture the renderer draws the scene into (a GUI texture; 0 when there is none) and its
+    // size in framebuffer pixels. The Viewport shows the part under its image rectangle.
+    uint64_t sceneTexture = 0;
+    ImVec2 sceneTextureSize{0.0f, 0.0f};
     std::function<void(Scene& scene)> drawSceneContentInspector;
     std::function<bool(SceneObject& object, bool* hovered)> drawScaleControl;
     std::function<bool(const char* popupId, const ImVec2& rowMin)> resetToDefaultMenu;

@@ -119,6 +119,9 @@ void bindViewSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
     ctx.iconButton = [](const char* id) { return drawIconButton(id, IconKind::Expand); };
     ctx.setViewportRect = [rt](float x, float y, float w, float h) { rt->setViewportRect(x, y, w, h); };
     ctx.requestScreenshot = [rt] { rt->requestScreenshot(); };
+    ctx.sceneTexture = rt->renderer.sceneLayerTexture();
+    ctx.sceneTextureSize =
+        ImVec2(static_cast<float>(rt->renderer.sceneLayer.width), static_cast<float>(rt->renderer.sceneLayer.height));
 }
 
 } // namespace

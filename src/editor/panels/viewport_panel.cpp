@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace kavro_engine {
@@ -337,6 +338,22 @@ void updateZoomAndPan(EditorUiState& ui, const ViewportImage& image, bool imageH
     ui.viewportPanLastMouse[1] = mouse.y;
 }
 
+// The scene as the renderer drew it this frame, texel for pixel: the layer covers the framebuffer
+// and the scene lies in it where the image rectangle lies on the window.
+void drawSceneImage(const EditorPanelContext& ctx, const ViewportImage& image)
+{
+    if (ctx.sceneTexture == 0 || ctx.sceneTextureSize.x < 1.0f || ctx.sceneTextureSize.y < 1.0f) return;
+    const ImVec2 origin = ImGui::GetMainViewport()->Pos;
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const ImVec2 max = offset(image.min, image.size.x, image.size.y);
+    const auto uv = [&](ImVec2 p) {
+        return ImVec2((p.x - origin.x) * scale.x / ctx.sceneTextureSize.x,
+                      (p.y - origin.y) * scale.y / ctx.sceneTextureSize.y);
+    };
+    ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(ctx.sceneTexture)),
+                                         image.min, max, uv(image.min), uv(max));
+}
+
 void drawImageArea(EditorPanelContext& ctx)
 {
     const ImVec2 available = ImGui::GetContentRegionAvail();
@@ -346,6 +363,7 @@ void drawImageArea(EditorPanelContext& ctx)
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
     const ViewportImage image = fitViewportImage(p0, available, settings.width, settings.height);
     ImGui::GetWindowDrawList()->AddRectFilled(p0, offset(p0, available.x, available.y), IM_COL32(0, 0, 0, 255));
+    drawSceneImage(ctx, image);
     ImGui::InvisibleButton("viewport_gpu_surface", available);
     const bool imageHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                               ImGui::IsMouseHoveringRect(image.min, offset(image.min, image.size.x, image.size.y));

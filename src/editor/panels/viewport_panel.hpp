@@ -3,7 +3,8 @@
 // The Viewport: the evaluated scene fitted to the project's aspect, with a toolbar, the editor's own
 // zoom and pan, and move, rotate and scale gizmos for the selected object or the hand's 3-D pencil.
 // The panel draws only GUI widgets; it hands the image rectangle to the renderer through
-// setViewportRect and writes the gizmo overlay into the current evaluation.
+// setViewportRect, writes the gizmo overlay into the current evaluation and shows the picture the
+// renderer draws the scene into as an image, so everything the GUI draws later lies above it.
 
 #include "editor/panels/panel_context.hpp"
 

@@ -1,0 +1,24 @@
+#pragma once
+
+// The layout file ("editor.layout.ini") comes with a project folder, so it may come from anyone. Dear
+// ImGui 1.90.1 trusts the numbers in its [Table] entries (a negative column count indexes before its
+// own buffer), so the text is filtered before Dear ImGui reads it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kavro_engine {
+
+// The layout text with every [Table] entry Dear ImGui cannot take safely removed: an entry whose name
+// is not "0x<hex id>,<column count>" with 1..64 columns is dropped with its lines, and a line inside a
+// [Table] entry is kept only when every value Dear ImGui would read from it is in range (it is
+// written back in Dear ImGui's own form). Everything outside [Table] entries passes unchanged, except
+// lines holding a zero byte, which are dropped.
+std::string filterLayoutIni(std::string_view text);
+
+// On the current context: reads the layout file, filters it and hands it to Dear ImGui, which then
+// does not read the file itself (it still writes it). A missing or unreadable file loads nothing.
+void loadFilteredLayoutIni(const std::filesystem::path& file);
+
+} // namespace kavro_engine

@@ -1,0 +1,53 @@
+// Whether a path stays inside a folder once symbolic links are resolved: a link inside the folder
+// that leads out, at any depth of the path, takes the path out.
+
+#include "document/path_inside_folder.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kavro_engine {
+namespace {
+
+TEST(RealPathInsideFolder, LinksThatLeaveTheFolderTakeThePathOut)
+{
+    test::TempDir sandbox;
+    const std::filesystem::path project = sandbox / "project";
+    const std::filesystem::path outside = sandbox / "outside";
+    std::filesystem::create_directories(project / "assets");
+    std::filesystem::create_directories(outside);
+    test::writeFileText(outside / "secret.txt", "mine");
+    test::writeFileText(project / "assets" / "inner.txt", "ours");
+    std::filesystem::create_directory_symlink(outside, project / "cache");
+    std::filesystem::create_symlink(outside / "secret.txt", project / "assets" / "secret.txt");
+    std::filesystem::create_directory_symlink(project / "assets", project / "alias");
+    // A project reached through a link of its own is still the same project.
+    std::filesystem::create_directory_symlink(project, sandbox / "project-link");
+
+    struct Case {
+        std::filesystem::path file;
+        bool inside;
+    };
+    const Case cases[] = {
+        {project / "assets" / "inner.txt", true},
+        {project / "assets" / "new" / "deeper" / "file.txt", true},
+        {project / "alias" / "inner.txt", true},
+        {project / "cache" / "procedural" / "a" / "latest.kavro-mesh", false},
+        {project / "cache", false},
+        {project / "assets" / "secret.txt", false},
+        {project / ".." / "outside" / "x", false},
+        {project, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isRealPathInsideFolder(c.file, project), c.inside) << c.file;
+        EXPECT_EQ(isRealPathInsideFolder(c.file, sandbox / "project-link"), c.inside) << c.file;
+    }
+    EXPECT_THROW(requireRealPathInsideFolder(project / "cache" / "x", project), std::runtime_error);
+    EXPECT_NO_THROW(requireRealPathInsideFolder(project / "assets" / "x", project));
+}
+
+} // namespace
+} // namespace kavro_engine
