@@ -53,8 +53,7 @@ public:
 private:
     void pollThumbnailJobs();
     void expireGpuThumbnailRequests();
-    void readPreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot,
-                             uint64_t signature);
+    void readPreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot, uint64_t signature);
     void writePreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot,
                               const PreviewMetadata& entry);
     void queueThumbnail(const AssetRecord& asset, const PreviewMesh& mesh, const std::filesystem::path& projectRoot,
@@ -83,7 +82,7 @@ uint64_t previewSourceSignature(const AssetRecord& asset, const std::filesystem:
 std::filesystem::path previewMetadataPath(const std::string& assetId, const std::filesystem::path& projectRoot);
 std::filesystem::path thumbnailPath(const std::string& assetId, const std::filesystem::path& projectRoot, bool edges);
 
-// Kinds whose meshes are stored with y pointing down: glTF, SVG and generated text.
+// The previews' name for `meshIsYDown`: previews flip the y of y-down meshes like the scene draw does.
 bool previewNeedsFlipY(const AssetRecord& asset);
 bool isTextGeneratorId(std::string_view id);
 
