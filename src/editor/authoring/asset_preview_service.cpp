@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Tags glTF and procedural signatures, so thumbnails saved while those kinds were drawn mirrored
+// are redrawn.
+constexpr uint64_t kUprightSignatureTag = 0x5bd1e9955bd1e995ULL;
+
 std::string jobKey(const std::string& assetId, uint64_t signature, bool edges)
 {
     return assetId + ":" + std::to_string(signature) + (edges ? ":edges" : ":fill");

@@ -28,7 +28,6 @@ inline constexpr std::string_view kPresetPreviewKeyPrefix = "preset-preview:";
 inline constexpr uint64_t kRasterSignatureBasis = 0x14650fb0739d0383ULL;
 inline constexpr uint64_t kMeshSignatureTag = 0xf1bbcdcbfa53e0a8ULL;
 inline constexpr uint64_t kTextSignatureTag = 0xd6e8feb86659fd93ULL;
-inline constexpr uint64_t kUprightSignatureTag = 0x5bd1e9955bd1e995ULL;
 inline constexpr std::size_t kSignatureChunkBytes = 8192;
 
 // Preview geometry handed to the panels.
@@ -86,8 +85,8 @@ inline constexpr const char* kCalibrationInvalidText = "Tip/Back must differ; Up
 inline constexpr const char* kProceduralAssetIdPrefix = "asset";
 inline constexpr const char* kTreeAssetName = "Tree";
 inline constexpr const char* kTextAssetName = "Text";
-inline constexpr const char* kProceduralAssetFolder = "procedural"; // below "assets"
-inline constexpr const char* kGeneratedExportFolder = "generated";  // below "assets"
+inline constexpr const char* kProceduralAssetFolder = "procedural";      // below "assets"
+inline constexpr const char* kGeneratedExportFolder = "generated";       // below "assets"
 inline constexpr const char* kPresetsFolderName = "presets";
 inline constexpr const char* kUserApplicationFolderName = "KavroEngine";
 inline constexpr const char* kForkedFilePrefix = "procedural_";

@@ -26,6 +26,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -61,8 +62,9 @@ std::string objF()
 {
     std::string text;
     for (const Rect& r : kLetterF) {
-        for (const auto& [x, y] : {std::pair{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}})
-            text += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+        const float corners[4][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+        for (const auto& corner : corners)
+            text += "v " + std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " 0\n";
     }
     for (int k = 0; k < 3; ++k)
         text += "f " + std::to_string(4 * k + 1) + " " + std::to_string(4 * k + 2) + " " + std::to_string(4 * k + 3) +
@@ -106,25 +108,19 @@ std::string base64(const std::vector<uint8_t>& bytes)
 
 nlohmann::json gltfDocumentF(const std::vector<uint8_t>& buffer, bool embedded)
 {
-    nlohmann::json bufferEntry = {{"byteLength", buffer.size()}};
-    if (embedded) bufferEntry["uri"] = "data:application/octet-stream;base64," + base64(buffer);
-    return {{"asset", {{"version", "2.0"}}},
-            {"scene", 0},
-            {"scenes", {{{"nodes", {0}}}}},
-            {"nodes", {{{"mesh", 0}}}},
-            {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}}}}}},
-            {"buffers", {bufferEntry}},
-            {"bufferViews",
-             {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 144}},
-              {{"buffer", 0}, {"byteOffset", 144}, {"byteLength", 36}}}},
-            {"accessors",
-             {{{"bufferView", 0},
-               {"componentType", 5126},
-               {"count", 12},
-               {"type", "VEC3"},
-               {"min", {0, 0, 0}},
-               {"max", {1.4, 2, 0}}},
-              {{"bufferView", 1}, {"componentType", 5123}, {"count", 18}, {"type", "SCALAR"}}}}};
+    nlohmann::json document = nlohmann::json::parse(R"({
+        "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 144},
+                        {"buffer": 0, "byteOffset": 144, "byteLength": 36}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 12, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [1.4, 2, 0]},
+                      {"bufferView": 1, "componentType": 5123, "count": 18, "type": "SCALAR"}]})");
+    nlohmann::json entry = nlohmann::json::object();
+    entry["byteLength"] = buffer.size();
+    if (embedded) entry["uri"] = "data:application/octet-stream;base64," + base64(buffer);
+    document["buffers"] = nlohmann::json::array({entry});
+    return document;
 }
 
 void appendU32(std::vector<uint8_t>& out, uint32_t value)

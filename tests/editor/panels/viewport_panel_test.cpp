@@ -4,11 +4,13 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/panels/viewport_panel.hpp"
 #include "render/editor_overlays.hpp"
+#include "render/plane_vector.hpp"
 #include "render/view_transform.hpp"
 #include "support/gui/gui_harness.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace kavro_engine {
@@ -153,10 +155,11 @@ TEST(ViewportPanel, HandlesAnswerWhereTheyAreDrawnAndMovesFollowTheMouse)
     const ImVec2 by(40, -30);
     struct Case {
         const char* name;
-        int axis; // -1: the centre
-        bool moveX, moveY;
+        int axis;
+        bool moveX, moveY, moveZ; // z follows the mouse's upward motion
     };
-    const Case cases[] = {{"x handle", 0, true, false}, {"y handle", 1, false, true}, {"centre", -1, true, true}};
+    const Case cases[] = {
+        {"x handle", 0, true, false, false}, {"y handle", 1, false, true, false}, {"z handle", 2, false, false, true}};
     for (const Case& c : cases) {
         Project project = oneObjectProject(false);
         project.scenes[0].objects[0].transform.position = Vec3{0.4f, 0.3f, 0.0f};
@@ -166,13 +169,13 @@ TEST(ViewportPanel, HandlesAnswerWhereTheyAreDrawnAndMovesFollowTheMouse)
         viewport.runtime->ui.gizmoTool = 1;
         viewport.frames(4);
         const DrawnGizmo gizmo = drawnGizmo(viewport);
-        const ImVec2 press =
-            viewport.toGui(c.axis < 0 ? gizmo.centre : gizmo.handles[static_cast<std::size_t>(c.axis)]);
+        const ImVec2 press = viewport.toGui(gizmo.handles[static_cast<std::size_t>(c.axis)]);
 
         // The mirrored position about the image's centre line is empty paper.
         viewport.drag(mirrored(viewport, press), by);
         EXPECT_NEAR(viewport.object().transform.position.x, 0.4f, 1e-5f) << c.name;
         EXPECT_NEAR(viewport.object().transform.position.y, 0.3f, 1e-5f) << c.name;
+        EXPECT_NEAR(viewport.object().transform.position.z, 0.0f, 1e-5f) << c.name;
 
         const Vec2 from = viewport.worldUnder(press);
         const Vec2 to = viewport.worldUnder(ImVec2(press.x + by.x, press.y + by.y));
@@ -180,6 +183,7 @@ TEST(ViewportPanel, HandlesAnswerWhereTheyAreDrawnAndMovesFollowTheMouse)
         const Vec3 moved = viewport.object().transform.position;
         EXPECT_NEAR(moved.x, 0.4f + (c.moveX ? to.x - from.x : 0.0f), 1e-4f) << c.name;
         EXPECT_NEAR(moved.y, 0.3f + (c.moveY ? to.y - from.y : 0.0f), 1e-4f) << c.name;
+        EXPECT_NEAR(moved.z, c.moveZ ? to.y - from.y : 0.0f, 1e-4f) << c.name;
     }
 }
 
