@@ -204,7 +204,7 @@ def project():
             placed("object-sun", "Sun", "asset-sun", (0.8, 0.45, 0), 0.7, 0.6, 1.6, "stroke"),
         ], [spin], camera_move("content_track-model", (0, 0, 0), (0.25, 0.1, 0), 1.0, 1.15)),
         scene("scene-tree", "Tree", [
-            placed("object-tree", "Tree", "asset-tree", (0, -0.1, 0), 2.0, 0.0, 1.8),
+            placed("object-tree", "Tree", "asset-tree", (0, -1.0, 0), 2.0, 0.0, 1.8),
             placed("object-ending", "Ending", "asset-ending", (0, 0.8, 0), 0.25, 1.4, 1.0),
         ], [], camera_move("content_track-tree", (0, 0.2, 0), (0, -0.1, 0), 1.1, 0.9)),
     ]
