@@ -438,8 +438,9 @@ TEST_F(UprightKindsGpu, EveryKindIsUprightInEveryView)
         EXPECT_EQ(check(kind.shape, sceneDraw(asset, *mesh)), "") << kind.name << ", scene draw";
         const bool hasTriangles = !mesh->triangles.empty();
         const bool hasEdges = !mesh->edges.empty();
-        if (hasEdges || hasTriangles)
+        if (hasEdges || hasTriangles) {
             EXPECT_EQ(check(kind.shape, vulkanPreview(asset, *mesh)), "") << kind.name << ", asset preview";
+        }
         if (!hasTriangles) continue; // thumbnails show filled meshes only
         EXPECT_EQ(check(kind.shape, gpuThumbnail(asset, *mesh)), "") << kind.name << ", thumbnail";
         EXPECT_EQ(check(kind.shape, cpuThumbnail(asset, *mesh)), "") << kind.name << ", CPU thumbnail";
@@ -555,9 +556,10 @@ TEST_F(ExamplePlaybackGpu, TheTitleReadsUprightAndTheTreeStandsOnItsTrunk)
     ASSERT_GE(project.scenes.size(), 3u);
     const AssetRecord& titleAsset = *findAsset(project, "asset-title");
     const PreviewMesh& title = *meshCache.getOrLoad(titleAsset, folder);
-    // The generator's own preview of the title: its row profile, top first, and mirrored.
+    // The generator's own preview of the title (its outlines: text has no fill material there): its
+    // row profile, top first, and mirrored.
     const std::filesystem::path preview = dir / "title.png";
-    ASSERT_TRUE(renderMeshThumbnail(title, preview, previewNeedsFlipY(titleAsset), 640, 160, false));
+    ASSERT_TRUE(renderMeshThumbnail(title, preview, previewNeedsFlipY(titleAsset), 640, 160, true));
     const Picture own = decodePngInk(preview);
     const std::vector<float> upright = rowProfile(own, 0, 0, own.width, own.height, 12);
     const std::vector<float> mirrored(upright.rbegin(), upright.rend());

@@ -117,7 +117,7 @@ struct DrawnGizmo {
 
 DrawnGizmo drawnGizmo(const ViewportFixture& viewport)
 {
-    SceneEvaluation evaluation = viewport.runtime->playback.evaluation;
+    SceneEvaluation evaluation = viewport.runtime.runtime->playback.evaluation;
     evaluation.gizmoHoverAxis = -1;
     evaluation.gizmoActiveAxis = -1;
     std::vector<CanvasVertex> list;
