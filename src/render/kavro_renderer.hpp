@@ -16,6 +16,7 @@
 #include "render/render_constants.hpp"
 #include "render/texture_cache.hpp"
 #include "render/thumbnail_request.hpp"
+#include "render/uniform_ring.hpp"
 #include "render/viewport_rect.hpp"
 
 #include <volk.h>
@@ -134,6 +135,9 @@ public:
     std::vector<GpuBuffer> previewVertexBuffers;
     TextureCache textureCache;
     DepthContourPostProcess depthContour;
+    // Per frame slot: the view part of the mesh blocks (set 0 of the mesh layouts) and the
+    // depth-contour pass blocks (set 2 of its layout), which do not fit the push-constant budget.
+    UniformRing drawUniforms;
 
     // ===== Scene draw, preload and frame preparation, screenshots =====
     // (kavro_renderer_scene_draw.cpp, kavro_renderer_frame_preparation.cpp,
@@ -283,8 +287,14 @@ private:
                          const std::vector<CachedTexture*>& textures, const DrawPushConstants& block,
                          bool outlineMaterials);
     void drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges, const DrawPushConstants& block);
-    // The 160-byte block to the vertex and fragment stages of a mesh pipeline's layout.
+    // The per-draw part of a mesh block (112 bytes) to the vertex and fragment stages of a mesh
+    // pipeline's layout; its view part must be bound with bindDrawView.
     void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
+    // The view part of a mesh block written to this frame slot's uniforms and bound as set 0 of the
+    // mesh layouts (any of them: they agree on set 0). Binding descriptor sets of another layout
+    // (textures, the GUI) unbinds it, so each run of mesh draws binds it first.
+    UniformSlice writeDrawView(const DrawPushConstants& block);
+    void bindDrawView(VkCommandBuffer commandBuffer, const UniformSlice& view);
     std::vector<CachedTexture*> fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
                                                   const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                   uint32_t frameSlot);

@@ -135,6 +135,36 @@ TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
     EXPECT_TRUE(fs::is_empty(tmp)); // the extraction folder is gone
 }
 
+// The example's playback as a user runs it, with and without the preload, under Khronos' validation
+// layer with synchronisation validation: the layer's settings print any error or warning message and
+// stop the player, so a clean run is an exit code of 0 and an output of the summary alone.
+TEST_F(EditorAppGpuTest, ExamplePlaysBackUnderValidationWithoutAMessage)
+{
+    const fs::path example = folder / "sheet-tour";
+    fs::copy(fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour", example, fs::copy_options::recursive);
+    const fs::path file = example / "project.kavro.json";
+    const std::vector<std::pair<std::string, std::string>> validation = {
+        {"VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation"},
+        {"VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT"},
+        {"VK_LAYER_SETTINGS_PATH",
+         (fs::path(KAVRO_SOURCE_DIR) / "tests" / "validation" / "vk_layer_settings.txt").string()},
+        kNoDriverLeakReport};
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", file.string()});
+    ASSERT_EQ(baked.exitCode, 0) << baked.standardOutput << baked.standardError;
+
+    const std::string summary = "Loaded project: Sheet tour\nScenes: 3\n";
+    for (const bool preload : {false, true}) {
+        std::vector<std::string> arguments = {"--playback", "--project", file.string()};
+        if (preload) arguments.push_back("--preload");
+        const ProcessResult played = run("KavroEnginePlayer", arguments, validation);
+        EXPECT_EQ(played.signal, 0) << "preload " << preload << "\n" << played.standardOutput;
+        EXPECT_EQ(played.exitCode, 0) << "preload " << preload << "\n" << played.standardOutput;
+        EXPECT_EQ(played.standardOutput.rfind(summary, 0), 0u) << played.standardOutput;
+        EXPECT_EQ(played.standardOutput.find("Validation"), std::string::npos) << played.standardOutput;
+        EXPECT_EQ(played.standardError, "");
+    }
+}
+
 TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
 {
     // A project file cannot name an asset it lacks (loading validates it), but its file can be gone.

@@ -213,7 +213,7 @@ GpuWindow::GpuWindow(GpuWindowOptions options)
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     window.window = glfwCreateWindow(options.width, options.height, options.title, nullptr, nullptr);
     if (window.window == nullptr) throw std::runtime_error("GLFW window creation failed");
-    window.createDevice(logger());
+    window.createDevice();
     window.selectMsaaSamples(options.msaa, logger());
     window.createSurface();
 }
