@@ -73,6 +73,16 @@ public:
 
     VkShaderModule createShaderModule(const std::vector<uint32_t>& code);
 
+    // --- Mesh blocks (kavro_renderer_scene_draw.cpp) ---
+    // The view part of a mesh block written to this frame slot's uniforms, and bound as set 0 of
+    // the mesh layouts (any of them: they agree on set 0). Binding descriptor sets of another layout
+    // (textures, the GUI) unbinds it, so each run of mesh draws binds it first.
+    UniformSlice writeDrawView(const DrawPushConstants& block);
+    void bindDrawView(VkCommandBuffer commandBuffer, const UniformSlice& view);
+    // The per-draw part of a mesh block (112 bytes) to the vertex and fragment stages of a mesh
+    // pipeline's layout.
+    void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
+
     // --- Buffers (kavro_renderer_buffers.cpp) ---
     // Grows only: a buffer of at least this many bytes is kept with its mapping and contents.
     void createBuffer(GpuBuffer& buffer, uint64_t size);
@@ -287,14 +297,6 @@ private:
                          const std::vector<CachedTexture*>& textures, const DrawPushConstants& block,
                          bool outlineMaterials);
     void drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges, const DrawPushConstants& block);
-    // The per-draw part of a mesh block (112 bytes) to the vertex and fragment stages of a mesh
-    // pipeline's layout; its view part must be bound with bindDrawView.
-    void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
-    // The view part of a mesh block written to this frame slot's uniforms and bound as set 0 of the
-    // mesh layouts (any of them: they agree on set 0). Binding descriptor sets of another layout
-    // (textures, the GUI) unbinds it, so each run of mesh draws binds it first.
-    UniformSlice writeDrawView(const DrawPushConstants& block);
-    void bindDrawView(VkCommandBuffer commandBuffer, const UniformSlice& view);
     std::vector<CachedTexture*> fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
                                                   const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                   uint32_t frameSlot);

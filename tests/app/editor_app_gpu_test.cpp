@@ -2,6 +2,7 @@
 // project from its file and from a pack, start-up failures, and the runtime's one shutdown.
 
 #include "document/project_file.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "document/project_normalization.hpp"
 #include "document/sequence_timing.hpp"
 #include "editor/core/runtime.hpp"
@@ -10,8 +11,6 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <stdexcept>
 
@@ -45,7 +44,7 @@ protected:
     {
         // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
         // that state reachable after the instance is gone, so it is not reported as leaked.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
     }
 
     // "short": one empty scene of one second on the sequence, 320 x 180.
@@ -126,9 +125,8 @@ TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
     ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
     const fs::path tmp = folder / "tmp";
     fs::create_directories(tmp);
-    const ProcessResult fromPack =
-        run("KavroEnginePlayer", {"--playback", "--project", pack.string()},
-            {{"TMPDIR", tmp.string()}, kNoDriverLeakReport});
+    const ProcessResult fromPack = run("KavroEnginePlayer", {"--playback", "--project", pack.string()},
+                                       {{"TMPDIR", tmp.string()}, kNoDriverLeakReport});
     EXPECT_EQ(fromPack.standardError, "");
     EXPECT_EQ(fromPack.standardOutput, summary);
     EXPECT_EQ(fromPack.exitCode, 0);

@@ -3,6 +3,7 @@
 // editor on the example.
 
 #include "document/project_file.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime.hpp"
 #include "procedural/project_bake.hpp"
 #include "runtime_fixture.hpp"
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <regex>
@@ -36,7 +35,7 @@ protected:
     {
         // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
         // that state reachable after the instance is gone, so it is not reported as leaked.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
     }
 
     // One scene "Opening Titles" of two seconds on the sequence, and a triangle OBJ placed in it.
