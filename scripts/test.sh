@@ -33,6 +33,7 @@ if [ "${KAVRO_VALIDATION:-1}" = "1" ]; then
     export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation
     export VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT
     export VK_LAYER_SETTINGS_PATH="$root/tests/validation/vk_layer_settings.txt"
+    export LSAN_OPTIONS="suppressions=$root/tests/validation/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

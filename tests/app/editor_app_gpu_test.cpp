@@ -104,10 +104,10 @@ TEST_F(EditorAppGpuTest, PlaybackRunsToItsLastTickAndShutsDown)
     EXPECT_FALSE(fs::exists(folder / "short" / "editor.config.json")); // playback writes no configuration
 }
 
-// The player process cannot pin Mesa's software driver the way the in-process tests do: the loader
-// unloads it at exit and the few blocks its shader compiler keeps in statics are reported from an
-// unknown module. Leak checking of our own shutdown is covered in process (above); the player runs
-// here for its exit code, its summary and its clean-up.
+// The player process cannot pin Mesa's software driver (nor the validation layer of the test runs)
+// the way the in-process tests do: the loader unloads them at exit and the few blocks they keep in
+// statics are reported from an unknown module. Leak checking of our own shutdown is covered in process (above); the
+// player runs here for its exit code, its summary and its clean-up.
 const std::pair<std::string, std::string> kNoDriverLeakReport{"ASAN_OPTIONS", "detect_leaks=0"};
 
 TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
@@ -158,8 +158,9 @@ TEST_F(EditorAppGpuTest, ExamplePlaysBackUnderValidationWithoutAMessage)
         EXPECT_EQ(played.signal, 0) << "preload " << preload << "\n" << played.standardOutput;
         EXPECT_EQ(played.exitCode, 0) << "preload " << preload << "\n" << played.standardOutput;
         EXPECT_EQ(played.standardOutput.rfind(summary, 0), 0u) << played.standardOutput;
+        // Standard error may carry the sound library's complaints about a machine without a sound card.
         EXPECT_EQ(played.standardOutput.find("Validation"), std::string::npos) << played.standardOutput;
-        EXPECT_EQ(played.standardError, "");
+        EXPECT_EQ(played.standardError.find("Validation"), std::string::npos) << played.standardError;
     }
 }
 
@@ -179,7 +180,8 @@ TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
     placed.assetId = picture.id;
     project.scenes[0].objects = {placed};
     const fs::path file = saveFixture(project);
-    const ProcessResult result = run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()});
+    const ProcessResult result =
+        run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, "KavroEngine error: Preload source is missing: " +
                                         (file.parent_path() / "assets" / "gone.png").string() + "\n");
