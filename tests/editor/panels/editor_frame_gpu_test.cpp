@@ -2,6 +2,7 @@
 // in their regions and the scene drawn into the Viewport, as the window shows it.
 
 #include "editor/core/runtime.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/panels/dock_layout.hpp"
 #include "render/png_writer.hpp"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -45,7 +44,7 @@ double varied(const WindowPixels& pixels, int x0, int y0, int x1, int y1)
 
 class EditorFrameGpuTest : public ::testing::Test {
 protected:
-    void SetUp() override { dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE); }
+    void SetUp() override { test::pinVulkanLibraries(); }
 
     Project makeProject()
     {
