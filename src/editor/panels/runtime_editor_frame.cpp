@@ -5,6 +5,7 @@
 #include "editor/panels/editor_frame.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/scope_guards.hpp"
+#include "editor/panels/timeline_panel.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -25,6 +26,7 @@ std::vector<std::string_view> submittedWindows(const EditorUiState& ui)
 {
     std::vector<std::string_view> names{kSceneBrowserWindow};
     if (!ui.focusMode) names.emplace_back(kAssetLibraryWindow);
+    names.emplace_back(kPresetBrowserWindow);
     if (!editorSettingsBlocking(ui)) names.emplace_back(kViewportWindow);
     names.emplace_back(kTimelineWindow);
     if (!ui.focusMode) names.emplace_back(kProjectSettingsWindow);
@@ -34,6 +36,38 @@ std::vector<std::string_view> submittedWindows(const EditorUiState& ui)
         names.emplace_back(kHintsWindow);
     }
     return names;
+}
+
+// Windows of a region drawn this frame.
+std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region, const std::vector<std::string_view>& submitted)
+{
+    const std::vector<std::string>& tabs = layout.tabs[static_cast<std::size_t>(region)];
+    return static_cast<std::size_t>(std::count_if(tabs.begin(), tabs.end(), [&](const std::string& name) {
+        return std::find(submitted.begin(), submitted.end(), name) != submitted.end();
+    }));
+}
+
+// The heights the layout keeps for windows in their default regions: the strip with the Timeline
+// fits its rows and curve plot while the Viewport above keeps some room, and the Hints fit a few
+// lines of wrapped text above a Log of a few lines.
+DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::string_view>& submitted, float uiScale)
+{
+    DockMinimums minimums;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float tabStrip = ImGui::GetFrameHeight() + kDockGap;
+    if (dockRegionOf(layout, kTimelineWindow) == DockRegion::Bottom) {
+        const bool tabbed = drawnInRegion(layout, DockRegion::Bottom, submitted) > 1;
+        minimums.bottomHeight = timelineMinimumHeight() + (tabbed ? tabStrip : 0.0f) + kDockGap;
+        minimums.centreHeight = kDockCentreMinimumHeight * uiScale;
+    }
+    if (dockRegionOf(layout, kHintsWindow) == DockRegion::RightBottomMost) {
+        const bool tabbed = drawnInRegion(layout, DockRegion::RightBottomMost, submitted) > 1;
+        const float window = ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y +
+                             ImGui::GetTextLineHeightWithSpacing() * kHintsMinimumLines + kDockGap;
+        minimums.rightBottomMostHeight = window + (tabbed ? tabStrip : 0.0f);
+        minimums.rightLowerMiddleHeight = window;
+    }
+    return minimums;
 }
 
 // Brings Hints to front when a hint shows and Log when it is gone, once per change, never while a
@@ -124,7 +158,8 @@ void EditorApp::Runtime::drawDockSpace()
     }
     if (!host.visible) return;
     const DockRect workArea{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
-    drawDockLayout(dockLayout, workArea, submittedWindows(ui));
+    const std::vector<std::string_view> submitted = submittedWindows(ui);
+    drawDockLayout(dockLayout, workArea, submitted, dockMinimums(dockLayout, submitted, ui.gui.uiScale));
 }
 
 void EditorApp::Runtime::drawMainMenu()

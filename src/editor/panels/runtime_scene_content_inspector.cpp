@@ -8,6 +8,7 @@
 #include "editor/panels/icon_button.hpp"
 #include "editor/panels/inspector_scene_content_rows.hpp"
 #include "editor/panels/inspector_widgets.hpp"
+#include "editor/panels/line_flow.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/scope_guards.hpp"
 #include "editor/panels/smart_numeric.hpp"
@@ -449,9 +450,9 @@ void EditorApp::Runtime::drawSceneContentInspector(Scene& scene)
         open = ImGui::CollapsingHeader(kSceneContentHeader,
                                        ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowOverlap);
     }
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth(kCopyAllContentButton));
     if (ImGui::SmallButton(kCopyAllContentButton)) copyAllSceneContent(scene);
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth(kPasteAllContentButton));
     const SceneContentClipboard& clip = sceneContentClipboard;
     ImGui::BeginDisabled(!clip.background || !clip.hand || !clip.camera);
     if (ImGui::SmallButton(kPasteAllContentButton)) pasteAllSceneContent(scene);
