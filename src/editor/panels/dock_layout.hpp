@@ -105,7 +105,7 @@ struct DockLayoutState {
     std::array<std::vector<std::string>, kDockRegionCount> tabs; // windows docked in each region, in tab order
     std::array<std::string, kDockRegionCount> front;             // the tab in front of each region
     std::vector<std::string> detached;                           // floating windows
-    std::string dragged;                             // the floating window being dragged by its title bar
+    std::string dragged;                                         // the floating window being dragged by its title bar
     std::array<bool, kDockRegionCount> tabApplied{}; // the region's tab strip was told which tab is in front
     ImGuiContext* settingsContext = nullptr;         // the context the layout-file handler is registered on
 };
