@@ -514,6 +514,14 @@ void dockWindow(DockLayoutState& state, std::string_view name, DockRegion region
     state.tabApplied[index(region)] = false;
 }
 
+void dockWindowToFront(DockLayoutState& state, std::string_view name)
+{
+    const std::optional<DockRegion> region = dockRegionOf(state, name);
+    if (!region || state.front[index(*region)] == name) return;
+    state.front[index(*region)] = std::string(name);
+    state.tabApplied[index(*region)] = false;
+}
+
 void floatWindow(DockLayoutState& state, std::string_view name)
 {
     if (dockedWindowIndex(name) < 0 || isDockWindowDetached(state, name)) return;

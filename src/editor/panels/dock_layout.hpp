@@ -116,6 +116,8 @@ bool isDockWindowDetached(const DockLayoutState& state, std::string_view name);
 std::optional<DockRegion> dockRegionOf(const DockLayoutState& state, std::string_view name);
 // Docks a window as the last tab of a region and brings it to front there.
 void dockWindow(DockLayoutState& state, std::string_view name, DockRegion region);
+// Brings a docked window's tab to front in its region.
+void dockWindowToFront(DockLayoutState& state, std::string_view name);
 // Takes a window out of its region; it floats where it is.
 void floatWindow(DockLayoutState& state, std::string_view name);
 // The tab in front of a region among the windows drawn this frame: the remembered one, else the

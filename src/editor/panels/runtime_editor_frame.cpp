@@ -72,14 +72,22 @@ DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::
 
 // Brings Hints to front when a hint shows and Log when it is gone, once per change, never while a
 // popup is open. Only the display order changes: keyboard focus and an edit in progress stay.
-void followHintWithFocus(EditorUiState& ui)
+void followHintWithFocus(EditorUiState& ui, DockLayoutState& layout)
 {
     if (ui.focusMode) return;
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
     const bool hasHint = !ui.hintText.empty();
     if (ui.hintsLogFocusValid && ui.hintsLogFocusOnHints == hasHint) return;
-    if (ImGuiWindow* window = ImGui::FindWindowByName(hasHint ? kHintsWindow : kLogWindow))
-        ImGui::BringWindowToDisplayFront(window);
+    const char* frontName = hasHint ? kHintsWindow : kLogWindow;
+    ImGuiWindow* front = ImGui::FindWindowByName(frontName);
+    ImGuiWindow* back = ImGui::FindWindowByName(hasHint ? kLogWindow : kHintsWindow);
+    // Above the other of the two only, so neither comes over a floating window or a popup.
+    if (front && back && ImGui::FindWindowDisplayIndex(front) < ImGui::FindWindowDisplayIndex(back))
+        ImGui::BringWindowToDisplayBehind(back, front);
+    // Docked as tabs of one region, the one shown comes to front there.
+    const std::optional<DockRegion> region = dockRegionOf(layout, frontName);
+    if (region && region == dockRegionOf(layout, hasHint ? kLogWindow : kHintsWindow))
+        dockWindowToFront(layout, frontName);
     ui.hintsLogFocusValid = true;
     ui.hintsLogFocusOnHints = hasHint;
 }
@@ -101,7 +109,7 @@ void drawEditorWindows(EditorApp::Runtime& runtime, bool settingsBlocking)
         runtime.drawLogWindow();
         runtime.drawHintsWindow();
     }
-    followHintWithFocus(ui);
+    followHintWithFocus(ui, runtime.dockLayout);
 }
 
 } // namespace
