@@ -27,6 +27,13 @@ float comboWidthFor(std::initializer_list<const char*> texts)
     return widest + 2.0f * ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight();
 }
 
+void textDisabledWrapped(const char* text)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+}
+
 float labelledItemWidth(float boxWidth, const char* label)
 {
     const float text = ImGui::CalcTextSize(label, nullptr, true).x;

@@ -145,6 +145,14 @@ bool EditorApp::Runtime::isModalDialogOpen() const
 
 void EditorApp::Runtime::drawDockSpace()
 {
+    registerDockLayoutSettings(dockLayout);
+    if (!ui.useSavedLayout) {
+        resetDockLayout(dockLayout);
+        ui.useSavedLayout = true;
+    }
+    // Measured with the panels' own style, before the host's zero padding is pushed.
+    const std::vector<std::string_view> submitted = submittedWindows(ui);
+    const DockMinimums minimums = dockMinimums(dockLayout, submitted, ui.gui.uiScale);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -159,15 +167,9 @@ void EditorApp::Runtime::drawDockSpace()
                                    ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     ScopedWindow host(ImGui::Begin(kDockSpaceWindow, nullptr, flags));
-    registerDockLayoutSettings(dockLayout);
-    if (!ui.useSavedLayout) {
-        resetDockLayout(dockLayout);
-        ui.useSavedLayout = true;
-    }
     if (!host.visible) return;
     const DockRect workArea{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
-    const std::vector<std::string_view> submitted = submittedWindows(ui);
-    drawDockLayout(dockLayout, workArea, submitted, dockMinimums(dockLayout, submitted, ui.gui.uiScale));
+    drawDockLayout(dockLayout, workArea, submitted, minimums);
 }
 
 void EditorApp::Runtime::drawMainMenu()

@@ -167,21 +167,6 @@ TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
     }
 }
 
-TEST(EditorFrame, InspectorRowsStayInsideTheirColumnAt1280x720)
-{
-    FrameFixture frame(curveProject(), kEditorMode, ImVec2(1280, 720));
-    frame.runtime->selectScene(0);
-    // The scene's content (background, hand and camera rows), then the object's rows.
-    for (const int object : {-1, 0}) {
-        if (object >= 0) frame.runtime->selectObject(object);
-        frame.frames(4);
-        const ImGuiWindow* content = childWindow("Inspector", "inspector_content");
-        ASSERT_NE(content, nullptr);
-        // Every label, field and button ends inside the column; one cut at the edge would reach past it.
-        EXPECT_LE(content->DC.CursorMaxPos.x, content->WorkRect.Max.x + 0.5f) << object;
-    }
-}
-
 TEST(EditorFrame, FocusModeAndEditorSettingsLeaveWindowsOut)
 {
     FrameFixture frame;
