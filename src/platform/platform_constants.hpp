@@ -56,5 +56,13 @@ inline constexpr std::size_t kCrashSignalStackBytes = 64 * 1024;
 
 // --- File manager ---
 inline constexpr std::string_view kFileManagerProgram = "xdg-open";
+// The freedesktop file manager interface on the session bus, called through gdbus or dbus-send.
+inline constexpr std::string_view kGdbusProgram = "gdbus";
+inline constexpr std::string_view kDbusSendProgram = "dbus-send";
+inline constexpr std::string_view kFileManagerService = "org.freedesktop.FileManager1";
+inline constexpr std::string_view kFileManagerObjectPath = "/org/freedesktop/FileManager1";
+inline constexpr std::string_view kFileManagerShowItemsMethod = "org.freedesktop.FileManager1.ShowItems";
+inline constexpr std::string_view kFileManagerCallTimeoutSeconds = "5";
+inline constexpr std::string_view kFileManagerCallTimeoutMilliseconds = "5000";
 
 } // namespace kavro_engine

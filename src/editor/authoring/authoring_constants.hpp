@@ -131,7 +131,9 @@ inline constexpr const char* kPresetImportFailedPrefix = "[error] Procedural pre
 inline constexpr const char* kPresetRenameFailedPrefix = "[error] Procedural preset rename failed: ";
 inline constexpr const char* kPresetSaveFailedPrefix = "[error] Procedural preset save failed: ";
 inline constexpr const char* kPresetUpdateFailedPrefix = "[error] Procedural asset preset update failed: ";
-inline constexpr const char* kAppDataNotSet = "[error] Cannot save procedural preset: APPDATA is not set";
+// The user preset folder lies under $XDG_CONFIG_HOME, else ~/.config; neither is known.
+inline constexpr const char* kUserConfigFolderNotSet =
+    "[error] Cannot save procedural preset: the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
 inline constexpr const char* kRenameNotLocalWarning = "[warning] Only project-local procedural presets can be renamed";
 inline constexpr const char* kPresetNameEmpty = "preset display name is empty";
 inline constexpr const char* kPresetNameTaken = "a preset with this name already exists";

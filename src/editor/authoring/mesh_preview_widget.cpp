@@ -394,6 +394,9 @@ void handlePresses(PreviewFrame& f)
     }
     const bool free = !pose.pointDragging && f.point.hovered == -1 && !f.toolbarClicked && f.hovered;
     if (!free) return;
+    // While points are placed, a left click that does not move becomes a pick of the surface point
+    // under it (see handlePickClick); a drag still rotates.
+    if (f.calibrating && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) pose.pickArmed = true;
     if (ImGui::IsMouseClicked(f.panButton)) {
         pose.live = true;
         pose.lastMouseX = f.mouse.x;
@@ -477,6 +480,23 @@ void handleDrags(PreviewFrame& f)
     }
 }
 
+// A click (the left button released near where it went down) on the image while placing points
+// queues a pick for the point being placed; the renderer answers it after the frame.
+void handlePickClick(PreviewFrame& f)
+{
+    MeshPreviewPose& pose = *f.pose;
+    if (!pose.pickArmed || !ImGui::IsMouseReleased(ImGuiMouseButton_Left)) return;
+    pose.pickArmed = false;
+    const ImGuiIO& io = ImGui::GetIO();
+    const float threshold = io.MouseDragThreshold;
+    if (io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] > threshold * threshold) return;
+    if (!f.calibrating || pose.pickPending || !f.args.requestVulkanPreview) return;
+    if (!insideRect(f.mouse, f.areaMin, f.areaMax)) return;
+    pose.pickQueued = true;
+    pose.pickX = f.mouse.x - f.areaMin.x;
+    pose.pickY = f.mouse.y - f.areaMin.y;
+}
+
 void handleInteraction(PreviewFrame& f)
 {
     MeshPreviewPose& pose = *f.pose;
@@ -487,6 +507,7 @@ void handleInteraction(PreviewFrame& f)
     applyPreviewWheelZoom(pose, ImGui::GetIO().MouseWheel, f.mouse.x - centre.x, f.mouse.y - centre.y);
     handlePresses(f);
     handleDrags(f);
+    handlePickClick(f);
 }
 
 void handleIdle(PreviewFrame& f)
@@ -504,11 +525,12 @@ void handleIdle(PreviewFrame& f)
     endGizmoDrag(pose);
     pose.pointDragging = false;
     pose.pointDragAxis = -1;
+    pose.pickArmed = false;
 }
 
-void sendLiveRequest(const PreviewFrame& f)
+void sendLiveRequest(PreviewFrame& f)
 {
-    const MeshPreviewPose& pose = *f.pose;
+    MeshPreviewPose& pose = *f.pose;
     if (!pose.live || !(f.hovered || pose.pngRequested || f.calibrating)) return;
     if (!f.args.requestVulkanPreview || !f.hasVertices()) return;
     AssetPreviewVulkanRequest request;
@@ -542,6 +564,14 @@ void sendLiveRequest(const PreviewFrame& f)
         request.activeCalibrationPoint = f.point.shown ? pose.calibrationPoint : -1;
         request.calibrationEditing = f.point.shown;
         request.highlightedPointAxis = pose.pointDragging ? pose.pointDragAxis : f.point.hovered;
+        if (pose.pickQueued) {
+            request.pickRequested = true;
+            request.pickMode = pose.calibrationPoint;
+            request.pickX = pose.pickX;
+            request.pickY = pose.pickY;
+            pose.pickQueued = false;
+            pose.pickPending = true;
+        }
     }
     f.args.requestVulkanPreview(request);
 }

@@ -55,7 +55,11 @@ struct MeshPreviewPose {
     int32_t nextCalibrationPoint = 0; // cycles 0, 1, 2
     int32_t lastPickedPoint = -1;     // -1 after a failed pick
     bool pickFailed = false;
-    bool pickPending = false;
+    bool pickPending = false; // a pick went to the renderer and has not been answered yet
+    bool pickArmed = false;   // the left button went down on the model while placing points
+    bool pickQueued = false;  // a click to be sent with the next live-preview request
+    float pickX = 0.0f;       // the click, interface pixels from the image area's top-left corner
+    float pickY = 0.0f;
     // Revision of the last thumbnail the renderer wrote for this key: once it is the submitted one
     // and its texture has loaded, the live view may end.
     uint64_t renderedRevision = 0;

@@ -204,7 +204,7 @@ void EditorApp::Runtime::saveProceduralPresetToAppData(const std::string& assetI
     if (!asset) return;
     const std::optional<std::filesystem::path> appData = userApplicationDataFolder();
     if (!appData) {
-        appendLog(kAppDataNotSet);
+        appendLog(kUserConfigFolderNotSet);
         return;
     }
     try {

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -149,7 +150,17 @@ public:
     void deleteSelectedScene();
     void addAssetToSelectedScene(int assetIndex);
     void syncSequenceWithScenes();
+    // Opens the import dialog on a thread of its own, so that frames go on being drawn while it is
+    // open; nothing happens while one is already open. pollImportAssetsDialog, once per frame, takes
+    // its answer and imports the chosen files.
     void importAssetsFromDialog();
+    void pollImportAssetsDialog();
+    void importChosenAssets(const std::vector<std::filesystem::path>& paths);
+    struct ImportDialogAnswer {
+        std::vector<std::filesystem::path> paths;
+        std::vector<std::string> log; // lines the dialog had to say, appended on the main thread
+    };
+    std::future<ImportDialogAnswer> importDialog;
     float defaultObjectScale(const AssetRecord& asset);
     AssetPreviewInfo assetPreviewInfo(const AssetRecord& asset);
     uint64_t assetThumbnailTexture(const AssetRecord& asset);
@@ -200,6 +211,9 @@ public:
     // --- end of scene edits, keyframes, clipboards and deletion ---
 
     // --- Selection (runtime_selection.cpp) ---
+    // The selected scene becomes sceneIndex without a fresh start: object and layer stay selected when
+    // the new scene holds the same id, keys and tracks are let go.
+    void moveSelectionToScene(int sceneIndex);
     void selectScene(int sceneIndex);
     void selectObject(int objectIndex);
     void selectVisualLayer(int layerIndex);
@@ -228,7 +242,7 @@ public:
     void revealSceneInTimeline(int sceneIndex);
     void revealObjectInTimeline(int objectIndex);
     void followPlayhead();
-    void frameSelectedKeyframes(float areaWidth, int64_t clipStartTick, float speed);
+    void frameSelectedKeyframes(float areaWidth, int64_t clipStartTick, int64_t clipInTick, float speed);
     void scrollTimeline(float wheel);
     void autoScrollTimeline(float mouseX, float left, float right);
 

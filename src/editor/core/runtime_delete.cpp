@@ -227,10 +227,14 @@ void EditorApp::Runtime::revealAssetInExplorer(const std::string& assetId)
         appendLog("[warning] Cannot locate asset path in Explorer: " + asset.source.string());
         return;
     }
-    // Never open the file itself: anything but a folder shows its containing folder.
-    if (!std::filesystem::is_directory(path, error)) path = path.parent_path();
+    // Never open the file itself: a file is shown selected in its folder, anything else is opened.
+    const bool file = std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
     path = std::filesystem::absolute(path, error);
-    const bool opened = services.openFolder ? services.openFolder(path) : openFolderInFileManager(path);
+    bool opened = false;
+    if (file)
+        opened = services.showFile ? services.showFile(path) : showFileInFileManager(path);
+    else
+        opened = services.openFolder ? services.openFolder(path) : openFolderInFileManager(path);
     if (!opened) appendLog("[warning] Explorer could not open asset path: " + path.string());
 }
 

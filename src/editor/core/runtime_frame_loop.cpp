@@ -56,6 +56,7 @@ bool EditorApp::Runtime::runLoopPass()
         applyMsaaMode();
     }
     pollProceduralResults();
+    pollImportAssetsDialog();
     if (windowMinimized(vulkanWindow.window)) {
         // Playback time runs on, so the end of the sequence still closes a minimised window.
         if (!isEditorMode()) advancePlayback();
@@ -71,6 +72,9 @@ bool EditorApp::Runtime::runLoopPass()
     if (isEditorMode() && ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, true)) saveProject();
     advancePlayback();
     drawUi();
+    // The live asset preview the Inspector asked for in this frame is drawn (and picked on) by this
+    // frame's render pass.
+    if (pendingVulkanAssetPreview) assetPreviewRequest = pendingVulkanAssetPreview;
     ImGui::Render();
     ImDrawData* drawData = ImGui::GetDrawData();
     std::memcpy(vulkanWindow.imguiWindow.ClearValue.color.float32, vulkanWindow.clearColor,
@@ -78,6 +82,8 @@ bool EditorApp::Runtime::runLoopPass()
     if (drawData != nullptr && drawData->DisplaySize.x > 0.0f && drawData->DisplaySize.y > 0.0f) {
         renderFrame(drawData);
         presentFrame();
+    } else {
+        assetPreviewRequest.reset(); // its mesh may be gone by the next frame
     }
     return true;
 }

@@ -55,7 +55,12 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     if (!editorSettingsActive && assetPreviewRequest.has_value()) preview = framebufferAssetPreviewRequest(*drawData);
     assetPreviewRequest.reset();
     recordMainPass(frame, drawData, editorSettingsActive, modalOpen, preview);
-    if (preview.has_value()) renderer.recordPreviewPick(commandBuffer, *preview);
+    if (preview.has_value() && !renderer.recordPreviewPick(commandBuffer, *preview) && preview->pickRequested) {
+        // A pick turned away before it was pending (no triangles, another pick in flight) gets no
+        // answer: the pose must not wait for one.
+        const bool pending = renderer.pendingPick && renderer.pendingPick->previewId == preview->key;
+        if (!pending) applyPreviewPick(PreviewPick{preview->key, preview->pickMode, PreviewPickResult{}});
+    }
     renderer.recordScreenshot(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache,
                               static_cast<int>(slot));
     vulkanWindow.submitFrame(frame);

@@ -3,7 +3,10 @@
 
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
+#include "editor/authoring/pencil_calibration_editor.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/panels/panels_constants.hpp"
+#include "render/pencil_frame.hpp"
 
 #include <imgui.h>
 
@@ -100,9 +103,44 @@ AssetPreviewVulkanRequest EditorApp::Runtime::framebufferAssetPreviewRequest(con
     return request;
 }
 
-// Filled with the preview poses and resolvePencilSurfacePoint: the picked point becomes the pencil
-// model's calibration point, or the pose records a failed pick.
-void EditorApp::Runtime::applyPreviewPick(const PreviewPick&) {}
+// The picked surface point becomes the pencil model's calibration point (as a fixed model-space
+// position), and the preview moves on to place the next point; a pick that found no surface, or
+// whose point cannot be resolved on the mesh, marks the pose as failed and changes nothing.
+void EditorApp::Runtime::applyPreviewPick(const PreviewPick& pick)
+{
+    MeshPreviewPose& pose = ui.previewPose(pick.previewId);
+    pose.pickPending = false;
+    std::vector<AssetRecord>& assets = document.project.assets;
+    const auto found = std::find_if(assets.begin(), assets.end(),
+                                    [&](const AssetRecord& candidate) { return candidate.id == pick.previewId; });
+    AssetRecord* asset = found != assets.end() ? &*found : nullptr;
+    const PreviewMesh* mesh = asset ? previewMeshCache.getOrLoad(*asset, projectDirectory()) : nullptr;
+    Vec3 position;
+    const bool resolved = pick.result.valid && mesh && pick.pickSlot >= 0 && pick.pickSlot <= 2 &&
+                          resolvePencilSurfacePoint(
+                              *mesh, PencilSurfacePoint{pick.result.triangle, pick.result.barycentric, true}, position);
+    if (!resolved) {
+        pose.lastPickedPoint = -1;
+        pose.pickFailed = true;
+        return;
+    }
+    commitPendingUndoSnapshot();
+    PencilCalibration& calibration = asset->pencilCalibration;
+    PencilCalibrationPoint* points[3] = {&calibration.tip, &calibration.back, &calibration.up};
+    const auto index = static_cast<std::size_t>(pick.pickSlot);
+    calibration.enabled = false;
+    *points[index] = PencilCalibrationPoint{position, true, PencilSurfacePoint{}};
+    pose.lastPickedPoint = pick.pickSlot;
+    pose.pickFailed = false;
+    pose.nextCalibrationPoint = (pick.pickSlot + 1) % 3;
+    // The point gizmo shows the picked point, and the next click places the next point.
+    pose.pointSlots[index] = position;
+    pose.pointSlotLoaded[index] = true;
+    pose.lastFixedPoint = pick.pickSlot;
+    pose.calibrationPoint = pose.nextCalibrationPoint;
+    loadCalibrationSlot(*mesh, calibration, pose, pose.calibrationPoint);
+    markProjectChanged(kPencilCalibrationChanged, false);
+}
 
 // A thumbnail written this frame: its pose learns which revision it shows (the requester passed the
 // revision as the context word) and the asset's texture loads again. Preset keys are the preset

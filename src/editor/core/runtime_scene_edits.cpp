@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#include <chrono>
+#include <future>
+
 namespace kavro_engine {
 
 namespace {
@@ -119,9 +122,39 @@ void EditorApp::Runtime::syncSequenceWithScenes()
 
 void EditorApp::Runtime::importAssetsFromDialog()
 {
-    const std::vector<std::filesystem::path> paths =
-        services.importAssetsDialog ? services.importAssetsDialog()
-                                    : showImportAssetsDialog([this](const std::string& line) { appendLog(line); });
+    if (importDialog.valid()) return; // the dialog is open
+    // The dialog process blocks whoever waits for it: it runs on its own thread and only hands back
+    // its answer; the project is touched on the main thread alone.
+    const std::function<std::vector<std::filesystem::path>()> hook = services.importAssetsDialog;
+    importDialog = std::async(std::launch::async, [hook] {
+        ImportDialogAnswer answer;
+        if (hook) {
+            answer.paths = hook();
+            return answer;
+        }
+        answer.paths = showImportAssetsDialog([&answer](const std::string& line) { answer.log.push_back(line); });
+        return answer;
+    });
+}
+
+void EditorApp::Runtime::pollImportAssetsDialog()
+{
+    if (!importDialog.valid()) return;
+    if (importDialog.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    ImportDialogAnswer answer;
+    try {
+        answer = importDialog.get();
+    } catch (const std::exception& error) {
+        appendLog(std::string("[error] Asset import failed: ") + error.what());
+        return;
+    }
+    for (std::string& line : answer.log)
+        appendLog(std::move(line));
+    importChosenAssets(answer.paths);
+}
+
+void EditorApp::Runtime::importChosenAssets(const std::vector<std::filesystem::path>& paths)
+{
     if (paths.empty()) return;
     try {
         AssetImportResult result = importAssetFiles(document.projectPath, paths);

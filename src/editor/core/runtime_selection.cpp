@@ -178,6 +178,42 @@ std::string EditorApp::Runtime::selectedKeyframesInterpolation() const
     return candidate ? *candidate : linear;
 }
 
+void EditorApp::Runtime::moveSelectionToScene(int sceneIndex)
+{
+    const int previous = selection.selectedScene;
+    if (sceneIndex == previous) return;
+    const std::vector<Scene>& scenes = document.project.scenes;
+    std::string objectId;
+    std::string layerId;
+    if (indexIn(previous, scenes.size())) {
+        const Scene& old = scenes[static_cast<std::size_t>(previous)];
+        if (indexIn(selection.selectedObject, old.objects.size()))
+            objectId = old.objects[static_cast<std::size_t>(selection.selectedObject)].id;
+        if (indexIn(selection.selectedVisualLayer, old.visualLayers.size()))
+            layerId = old.visualLayers[static_cast<std::size_t>(selection.selectedVisualLayer)].id;
+    }
+    selection.selectedScene = sceneIndex;
+    // An index means nothing in another scene: the selection follows the object's (or layer's) id
+    // there, or is cleared. Keys and tracks belong to the scene they were chosen in.
+    selection.selectedObject = -1;
+    selection.selectedVisualLayer = -1;
+    if (indexIn(sceneIndex, scenes.size())) {
+        const Scene& scene = scenes[static_cast<std::size_t>(sceneIndex)];
+        for (std::size_t i = 0; i < scene.objects.size() && !objectId.empty(); ++i) {
+            if (scene.objects[i].id == objectId) selection.selectedObject = static_cast<int>(i);
+        }
+        for (std::size_t i = 0; i < scene.visualLayers.size() && !layerId.empty(); ++i) {
+            if (scene.visualLayers[i].id == layerId) selection.selectedVisualLayer = static_cast<int>(i);
+        }
+    }
+    selection.selectedTrackId.clear();
+    selection.selectedContentTrackId.clear();
+    selection.selectedKeyframes.clear();
+    // The name fields must show the scene now selected, or the next keystroke in one of them would
+    // give the new scene the old scene's name.
+    fillSelectedNameBuffers();
+}
+
 void EditorApp::Runtime::fillSelectedNameBuffers()
 {
     if (!hasValidSceneSelection()) {

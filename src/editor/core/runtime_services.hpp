@@ -22,6 +22,9 @@ struct RuntimeServices {
     std::function<std::optional<EditorWindowGeometry>()> windowGeometry; // maximised state and size
     // Opens one folder in the file manager; false when the launch failed. Empty: the platform's.
     std::function<bool(const std::filesystem::path&)> openFolder;
+    // Shows one file selected in its folder in the file manager; false when that failed. Empty: the
+    // platform's.
+    std::function<bool(const std::filesystem::path&)> showFile;
     // The files chosen for import; empty: the platform's dialog.
     std::function<std::vector<std::filesystem::path>()> importAssetsDialog;
     AudioBackend audioBackend = AudioBackend::SystemDefault;

@@ -18,12 +18,8 @@ void EditorApp::Runtime::evaluateAtGlobalTick()
     evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)),
                            playback.evaluationCache, playback.evaluation);
     if (!playback.evaluation.sceneEnabled) return;
-    const int previousScene = selection.selectedScene;
-    selection.selectedScene = playback.evaluation.sceneIndex;
+    moveSelectionToScene(playback.evaluation.sceneIndex);
     timeline.sceneTime = playback.evaluation.localSeconds;
-    // The name fields must show the scene now selected, or the next keystroke in one of them would
-    // give the new scene the old scene's name.
-    if (selection.selectedScene != previousScene) fillSelectedNameBuffers();
     applyEvaluatedTransforms();
 }
 
@@ -112,7 +108,12 @@ void EditorApp::Runtime::startPlaybackSequence()
     playback.orderIndex = 0;
     playback.playbackTime = 0.0;
     timeline.playing = !playback.sceneOrder.empty();
-    if (timeline.playing) selectScene(playback.sceneOrder.front());
+    if (timeline.playing) {
+        selectScene(playback.sceneOrder.front());
+        return;
+    }
+    // Nothing to show: playback ends at once, as a sequence that has played to its end does.
+    if (!isEditorMode()) finishPlayback();
 }
 
 void EditorApp::Runtime::seekToProjectStart()

@@ -56,11 +56,15 @@ void EditorApp::Runtime::followPlayhead()
                                            visibleSpanTicks(timeline.viewWidth, timeline.pixelsPerSecond));
 }
 
-void EditorApp::Runtime::frameSelectedKeyframes(float areaWidth, int64_t clipStartTick, float speed)
+void EditorApp::Runtime::frameSelectedKeyframes(float areaWidth, int64_t clipStartTick, int64_t clipInTick, float speed)
 {
     if (!hasValidSceneSelection() || selection.selectedKeyframes.empty()) return;
     const Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
-    const double clipSpeed = std::max(static_cast<double>(speed), kMinimumSequenceSpeed);
+    // Keys sit where the clip shows them: from its in point, at its speed, after its start.
+    SceneClip clip;
+    clip.startTick = clipStartTick;
+    clip.inTick = clipInTick;
+    clip.speed = static_cast<float>(std::max(static_cast<double>(speed), kMinimumSequenceSpeed));
 
     bool found = false;
     int64_t lowest = std::numeric_limits<int64_t>::max();
@@ -72,8 +76,7 @@ void EditorApp::Runtime::frameSelectedKeyframes(float areaWidth, int64_t clipSta
         const bool hasKey = std::any_of(track->keyframes.begin(), track->keyframes.end(),
                                         [&](const Keyframe& key) { return key.timeTick == entry.tick; });
         if (!hasKey) continue;
-        const int64_t g =
-            clipStartTick + static_cast<int64_t>(std::trunc(static_cast<double>(entry.tick) / clipSpeed + 0.5));
+        const int64_t g = clipTickForLocalTick(clip, entry.tick);
         lowest = std::min(lowest, g);
         highest = std::max(highest, g);
         found = true;

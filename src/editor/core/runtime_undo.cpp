@@ -3,7 +3,6 @@
 
 #include "editor/core/runtime.hpp"
 
-#include "document/project_normalization.hpp"
 #include "editor/core/editor_constants.hpp"
 
 #include <imgui.h>
@@ -34,11 +33,13 @@ void EditorApp::Runtime::pushUndoSnapshot()
 {
     undoHistory.push([this](EditorSnapshot& entry) { captureEditorSnapshotInto(entry); });
     // Inside an Inspector gesture that has changed nothing yet, the state just pushed is where the
-    // gesture starts: the pending snapshot, kept over frames that reported no change, takes it too.
+    // gesture starts: the pending snapshot takes it, and counts as pushed, so that the change that
+    // follows (markProjectChanged) does not push the same state a second time.
     InspectorUndoGesture& gesture = inspectorUndo;
     if (gesture.inspectorEditTracking && !gesture.pendingSnapshotPushed && gesture.pendingInspectorSnapshot) {
         *gesture.pendingInspectorSnapshot = undoHistory.undoStack.back();
         gesture.pendingRevision = documentRevision;
+        gesture.pendingSnapshotPushed = true;
     }
     noteDocumentChanged(); // a push comes right before a change
 }
@@ -72,7 +73,8 @@ void EditorApp::Runtime::applyEditorSnapshot(EditorSnapshot snapshot, const char
     for (const std::string& presetKey : touched.presetKeys)
         refreshRestoredPresetPreview(presetKey);
 
-    normalizeProject(document.project);
+    // The snapshot is restored as it was taken: normalising it here would, for one, turn an object's
+    // legacy transform keys into tracks, a change the user never made.
     restoreSelectionAfterSnapshot(message);
 }
 

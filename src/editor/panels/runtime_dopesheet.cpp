@@ -165,7 +165,8 @@ void drawToolbar(Runtime& rt, const DopesheetFrame& f)
     ImGui::SameLine();
     ImGui::BeginDisabled(rt.selection.selectedKeyframes.empty());
     if (ImGui::SmallButton("Frame Selected")) {
-        rt.frameSelectedKeyframes(std::max(areaWidth, kFitAllMinimumWidth), f.clip.startTick, f.clip.speed);
+        rt.frameSelectedKeyframes(std::max(areaWidth, kFitAllMinimumWidth), f.clip.startTick, f.clip.inTick,
+                                  f.clip.speed);
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -467,13 +468,25 @@ void seekTo(Runtime& rt, int64_t tick)
     rt.evaluateAtGlobalTick();
 }
 
+// The playhead goes to the key, and the key's scene (the one the dopesheet shows) stays selected: a
+// key on its scene's last tick lies where the next clip begins, which the project timeline shows.
+void seekToKey(Runtime& rt, const DopesheetHover& hover)
+{
+    const int keyScene = rt.selection.selectedScene;
+    seekTo(rt, hover.keyProjectTick);
+    if (rt.selection.selectedScene == keyScene) return;
+    rt.moveSelectionToScene(keyScene);
+    rt.timeline.sceneTime = static_cast<float>(ticksToSeconds(hover.keyTick));
+    rt.refreshEvaluation();
+}
+
 void clickContentKey(Runtime& rt, const DopesheetHover& hover)
 {
     rt.timeline.scrubbing = false;
+    seekToKey(rt, hover);
     rt.selection.selectedContentTrackId = hover.keyContentTrack->id;
     rt.selection.selectedTrackId.clear();
     rt.selection.selectedKeyframes.clear();
-    seekTo(rt, hover.keyProjectTick);
 }
 
 void armKeyDrag(Runtime& rt, const DopesheetFrame& f)
@@ -501,12 +514,12 @@ void clickKey(Runtime& rt, const DopesheetFrame& f)
     const ImGuiIO& io = ImGui::GetIO();
     const std::string trackId = hover.keyTrack->id;
     rt.timeline.scrubbing = false;
+    seekToKey(rt, hover);
     rt.selection.selectedContentTrackId.clear();
     rt.selectKeyframe(trackId, hover.keyTick, io.KeyShift, io.KeyCtrl);
     if (hover.keyObject >= 0) rt.selectObject(hover.keyObject);
     else rt.selectVisualLayer(hover.keyLayer);
     rt.selection.selectedTrackId = trackId;
-    seekTo(rt, hover.keyProjectTick);
     if (io.KeyCtrl && !rt.isKeyframeSelected(trackId, hover.keyTick)) return;
     armKeyDrag(rt, f);
 }

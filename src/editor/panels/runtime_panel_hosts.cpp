@@ -201,6 +201,8 @@ EditorPanelContext sceneBrowserPanelContext(EditorApp::Runtime& runtime)
     bindSharedSlots(ctx, rt);
     bindViewSlots(ctx, rt);
     ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
     ctx.captureObjectRotationOffset = [rt](int objectIndex) { rt->captureObjectRotationOffset(objectIndex); };
     ctx.syncObjectRotationFromPreview = [rt](int objectIndex) { rt->syncObjectRotationFromPreview(objectIndex); };
     ctx.isObjectRotationLinked = [rt](int objectIndex) { return rt->isObjectRotationLinked(objectIndex); };

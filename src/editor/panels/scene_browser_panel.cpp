@@ -4,6 +4,7 @@
 #include "editor/panels/scene_browser_panel.hpp"
 
 #include "document/sequence_timing.hpp"
+#include "editor/authoring/asset_preview_blocks.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/panels/panel_context.hpp"
@@ -235,6 +236,19 @@ void drawRotationLockButton(EditorPanelContext& context, int objectIndex, ImVec2
     ImGui::SetCursorScreenPos(cursor);
 }
 
+// The hovered object's asset: its preview, facts and placements, as the Asset Library shows them.
+void drawObjectTooltip(EditorPanelContext& context, const AssetRecord* asset)
+{
+    if (!asset || !asset->enabled || !context.assetPreviewInfo) return;
+    const Project& project = context.runtime->document.project;
+    EditorUiState& ui = *context.ui;
+    const AssetPreviewInfo info = context.assetPreviewInfo(*asset);
+    const uint64_t texture = (info.raster || info.mesh) && context.assetThumbnail ? context.assetThumbnail(*asset) : 0;
+    drawAssetTooltip(*asset, info, texture, AssetUsageInfo{countAssetUsages(project, *asset), true},
+                     &ui.previewPose(asset->id), context.requestVulkanAssetPreview, ui.useRightMouseButtonForRotations,
+                     ui.previewBackground, project.settings.previewEdges);
+}
+
 // The object's context menu; true when "Delete" was chosen.
 bool drawObjectContextMenu(EditorPanelContext& context, const SceneObject& object, const std::string& caption,
                            int objectIndex)
@@ -287,11 +301,14 @@ void drawObjects(EditorPanelContext& context, Scene& scene)
         {
             const float alpha = selected ? 0.68f : (highlighted ? 0.52f : 0.2f);
             ScopedHeaderColors header = pushHeaderColors(withAlpha(colour, alpha));
-            ImGui::SetNextItemAllowOverlap();
+            // The row ends before the lock square, so it needs no overlap mode: an overlapping item
+            // answers only when it was hovered in the previous frame, which loses a click made as
+            // the pointer arrives.
             clicked = ImGui::Selectable(label.text.c_str(), selected, 0, ImVec2(rowWidth, 0.0f));
         }
         const ImVec2 rowMin = ImGui::GetItemRectMin();
         const ImVec2 rowMax = ImGui::GetItemRectMax();
+        if (ImGui::IsItemHovered()) drawObjectTooltip(context, asset);
         if (highlighted) {
             const ImVec4 green = withAlpha(kHighlightGreen, selected ? 1.0f : 0.88f);
             drawStripe(green, kHighlightStripeWidth);

@@ -5,6 +5,7 @@
 
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
+#include "editor/core/timeline_math.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/scope_guards.hpp"
 #include "editor/panels/timeline_mapping.hpp"
@@ -58,7 +59,11 @@ void drawScrubber(TimelinePanelContext& ctx, const Project& project)
     float value = static_cast<float>(ticksToSeconds(timeline.globalTick));
     if (ImGui::SliderFloat("##project_timeline", &value, 0.0f, endSeconds, "")) {
         timeline.playing = false;
-        timeline.globalTick = secondsToTicks(static_cast<double>(value));
+        // Snapped as the dopesheet's scrubbing is, so that a key set here lands on a frame.
+        const bool snap = timeline.snap && !ImGui::GetIO().KeyShift;
+        timeline.globalTick = std::max<int64_t>(
+            snapTickToFrame(secondsToTicks(static_cast<double>(value)), projectFrameTicks(project.settings.fps), snap),
+            0);
         ctx.evaluateAtGlobalTick();
     }
     ImGui::PopStyleColor(2);

@@ -179,3 +179,68 @@ TEST(MeshPreviewWidget, ResetWithoutTrianglesLeavesThePngForLater)
 
 } // namespace
 } // namespace kavro_engine
+
+namespace kavro_engine {
+namespace {
+
+// While points are placed, a click on the model asks the renderer for a pick of the point being
+// placed, at the click's pixel inside the image; a drag rotates and asks nothing; a second click
+// waits for the answer to the first.
+TEST(MeshPreviewWidget, ACalibrationClickRequestsAPickOfThePointBeingPlaced)
+{
+    test::GuiHarness gui;
+    const PreviewMesh mesh = squareMesh();
+    MeshPreviewPose pose;
+    pose.key = "pencil";
+    pose.placingCalibration = true;
+    pose.calibrationPoint = 1; // Back
+    PencilCalibration calibration;
+    std::vector<AssetPreviewVulkanRequest> picks;
+    ImVec2 areaMin;
+    const auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("Preview");
+        MeshPreviewArguments args;
+        args.key = "pencil";
+        args.pose = &pose;
+        args.width = 320.0f;
+        args.height = 240.0f;
+        args.requestVulkanPreview = [&](const AssetPreviewVulkanRequest& request) {
+            areaMin = ImVec2(request.rectX, request.rectY);
+            if (request.pickRequested) picks.push_back(request);
+        };
+        drawMeshPreview(mesh, args, PencilCalibrationHooks{&calibration, {}, {}});
+        ImGui::End();
+    };
+    gui.frames(2, draw);
+    const ImVec2 at(areaMin.x + 100.0f, areaMin.y + 70.0f);
+    gui.mouseMove(at);
+    gui.frames(2, draw);
+    gui.click(at);
+    gui.frames(3, draw);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].pickMode, 1);
+    EXPECT_FLOAT_EQ(picks[0].pickX, 100.0f);
+    EXPECT_FLOAT_EQ(picks[0].pickY, 70.0f);
+    EXPECT_TRUE(pose.pickPending);
+
+    // Unanswered: a second click asks nothing.
+    gui.click(at);
+    gui.frames(3, draw);
+    EXPECT_EQ(picks.size(), 1u);
+
+    // A drag rotates and picks nothing.
+    pose.pickPending = false;
+    gui.mouseDown();
+    gui.frames(2, draw);
+    gui.mouseMove(ImVec2(at.x + 40.0f, at.y + 10.0f));
+    gui.frames(2, draw);
+    gui.mouseUp();
+    gui.frames(3, draw);
+    EXPECT_EQ(picks.size(), 1u);
+    EXPECT_NE(pose.rotationY, 0.0f);
+}
+
+} // namespace
+} // namespace kavro_engine

@@ -68,7 +68,9 @@ TEST(ScanProceduralPresets, WithoutAUserFolderThereIsNoFourthFolder)
     EXPECT_TRUE(fixture->scanProceduralPresets("tree").empty());
 
     fixture->saveProceduralPresetToAppData(fixture.addAsset("oak", "succeed").id);
-    EXPECT_EQ(fixture->document.logLines.back(), "[error] Cannot save procedural preset: APPDATA is not set");
+    EXPECT_EQ(fixture->document.logLines.back(),
+              "[error] Cannot save procedural preset: the user configuration folder is not set "
+              "(XDG_CONFIG_HOME or HOME/.config)");
 }
 
 TEST(IsProjectLocalPreset, OnlyInTheEditorWithAProjectFile)

@@ -2,7 +2,10 @@
 // passes with screenshots, saving from the keyboard and a multisampling switch.
 
 #include "editor/core/runtime.hpp"
+
+#include "editor/authoring/mesh_preview_widget.hpp"
 #include "runtime_fixture.hpp"
+#include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <regex>
 
 namespace kavro_engine {
@@ -209,6 +214,101 @@ TEST_F(RuntimeFrameGpuTest, CloseFlagEndsPlaybackAndAsksTheEditorFirst)
     editor->document.hasUnsavedChanges = false;
     glfwSetWindowShouldClose(editor->vulkanWindow.window, GLFW_TRUE);
     EXPECT_FALSE(editor->runLoopPass());
+}
+
+// A click on the calibration preview goes from the widget's request through the renderer's pick
+// to the pencil model's calibration: the clicked surface point becomes the point being placed.
+// The model is a square fan in the plane z = 0, symmetric about its centre line, and the click lies
+// on that line, so the expected point does not depend on which way the preview shows y.
+TEST_F(RuntimeFrameGpuTest, ACalibrationClickOnThePreviewPlacesThePointOnTheSurface)
+{
+    test::writeFileText(folder / "assets" / "square.obj",
+                        "v 0 0 0\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 2\n");
+    Project project = makeProject();
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    AssetRecord pencil;
+    pencil.id = "asset-pencil";
+    pencil.name = "Pencil";
+    pencil.type = AssetKind::Obj;
+    pencil.source = "assets/square.obj";
+    project.assets.push_back(pencil);
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    runtime->initialize();
+    ASSERT_TRUE(runtime->runLoopPass());
+    ImGuiContext* editorGui = ImGui::GetCurrentContext();
+
+    AssetRecord& asset = runtime->document.project.assets.back();
+    const PreviewMesh* mesh = runtime->previewMeshCache.getOrLoad(asset, folder.path());
+    ASSERT_NE(mesh, nullptr);
+    MeshPreviewPose& pose = runtime->ui.previewPose(asset.id);
+    pose.key = asset.id;
+    pose.placingCalibration = true;
+    pose.calibrationPoint = 1; // Back
+    const Vec3 target{0.5f, 0.0f, 0.0f};
+
+    // The Inspector's widget, in a GUI of its own: the request it sends for the click.
+    AssetPreviewVulkanRequest shown;
+    std::optional<AssetPreviewVulkanRequest> pick;
+    float pixelsPerUnit = 0.0f;
+    {
+        test::GuiHarness gui;
+        const auto draw = [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 320));
+            ImGui::Begin("Inspector");
+            MeshPreviewArguments args;
+            args.key = asset.id;
+            args.pose = &pose;
+            args.width = 320.0f;
+            args.height = 240.0f;
+            args.requestVulkanPreview = [&](const AssetPreviewVulkanRequest& request) {
+                shown = request;
+                if (request.pickRequested) pick = request;
+            };
+            drawMeshPreview(*mesh, args, PencilCalibrationHooks{&asset.pencilCalibration, {}, {}});
+            ImGui::End();
+        };
+        gui.frames(2, draw);
+        const PreviewRect area{shown.rectX, shown.rectY, shown.rectWidth, shown.rectHeight};
+        const Vec2 at = projectCalibrationPoint(*mesh, target, area, pose, false);
+        const Vec2 right = projectCalibrationPoint(*mesh, Vec3{1.5f, 0.0f, 0.0f}, area, pose, false);
+        pixelsPerUnit = std::fabs(right.x - at.x);
+        gui.mouseMove(ImVec2(at.x, at.y));
+        gui.frames(2, draw);
+        gui.click(ImVec2(at.x, at.y));
+        gui.frames(3, draw);
+    }
+    ImGui::SetCurrentContext(editorGui);
+    ASSERT_TRUE(pick.has_value());
+    ASSERT_GT(pixelsPerUnit, 10.0f);
+
+    runtime->assetPreviewRequest = *pick;
+    ASSERT_TRUE(runtime->runLoopPass());
+
+    const PencilCalibrationPoint& back = runtime->document.project.assets.back().pencilCalibration.back;
+    ASSERT_TRUE(back.positionValid);
+    const float texel = 1.0f / pixelsPerUnit;
+    EXPECT_NEAR(back.position.x, target.x, 1.5f * texel);
+    EXPECT_NEAR(back.position.y, target.y, 1.5f * texel);
+    EXPECT_NEAR(back.position.z, target.z, 1e-4f);
+    EXPECT_FALSE(pose.pickPending);
+    EXPECT_FALSE(pose.pickFailed);
+    EXPECT_EQ(pose.lastPickedPoint, 1);
+    EXPECT_EQ(pose.calibrationPoint, 2); // Up is placed next
+    EXPECT_TRUE(runtime->document.hasUnsavedChanges);
+
+    // A click beside the model answers with a failed pick and changes nothing.
+    AssetPreviewVulkanRequest miss = *pick;
+    miss.pickX = 2.0f;
+    miss.pickY = 2.0f;
+    miss.pickMode = 0;
+    pose.pickPending = true;
+    runtime->assetPreviewRequest = miss;
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_TRUE(pose.pickFailed);
+    EXPECT_EQ(pose.lastPickedPoint, -1);
+    EXPECT_FALSE(runtime->document.project.assets.back().pencilCalibration.tip.positionValid);
 }
 
 } // namespace

@@ -71,6 +71,32 @@ TEST(RuntimeUndo, SixtyFiveEditsUndoBackToTheFirstAndNoFurther)
     EXPECT_EQ(keys(f).size(), 3u);
 }
 
+TEST(RuntimeUndo, RestoresTheSnapshotAsItWasWithLegacyTransformKeys)
+{
+    Project project;
+    Scene scene = makeScene("a", 10.0f);
+    scene.objects = {makeObject("object-1", "One")};
+    TransformKeyframe legacy;
+    legacy.time = 1.5f;
+    legacy.value.position = Vec3{2.0f, 3.0f, 0.0f};
+    scene.objects[0].transformKeyframes = {legacy};
+    project.scenes = {scene};
+    project.sequence = {makeEntry("a", 0)};
+    RuntimeFixture f(std::move(project));
+    f->selectScene(0);
+    const Scene before = f.project().scenes[0];
+
+    f->pushUndoSnapshot();
+    f.project().scenes[0].name = "Renamed";
+    f->markProjectChanged("Scene renamed", false);
+    f->undo();
+
+    const Scene& after = f.project().scenes[0];
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.objects[0].transformKeyframes, before.objects[0].transformKeyframes);
+    EXPECT_TRUE(after.tracks.empty());
+}
+
 TEST(RuntimeUndo, RestoredSceneWithoutTheSelectedObjectClampsIt)
 {
     RuntimeFixture f(keyedProject());

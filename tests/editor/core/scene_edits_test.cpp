@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -113,19 +115,52 @@ TEST(SceneEdits, ImportFromTheDialogSelectsTheLastNewAsset)
     f->selectScene(0);
     f->selectObject(0);
 
+    const auto answered = [&] {
+        f->importDialog.wait();
+        f->pollImportAssetsDialog();
+    };
     const size_t logged = f->document.logLines.size();
     f->importAssetsFromDialog(); // cancelled
+    answered();
     EXPECT_TRUE(f.project().assets.empty());
     EXPECT_EQ(f->document.logLines.size(), logged);
 
     chosen = {elsewhere / "square.obj", elsewhere / "missing.obj"};
     f->importAssetsFromDialog();
+    answered();
     ASSERT_EQ(f.project().assets.size(), 1u);
     EXPECT_EQ(f.project().assets[0].type, AssetKind::Obj);
     EXPECT_EQ(f->selection.selectedAsset, 0);
     EXPECT_TRUE(f->selection.assetInspector);
     EXPECT_EQ(f->selection.selectedObject, -1);
     EXPECT_EQ(f->document.logLines.back(), "[info] Asset library changed");
+}
+
+TEST(SceneEdits, TheImportDialogLeavesTheFramesRunningAndItsAnswerIsTakenLater)
+{
+    RuntimeFixture f(Project{});
+    test::TempDir elsewhere;
+    writeSquareObj(elsewhere / "square.obj");
+    std::promise<void> closed;
+    std::shared_future<void> closing = closed.get_future().share();
+    int opened = 0;
+    f->services.importAssetsDialog = [&, closing] {
+        ++opened;
+        closing.wait(); // the user is still choosing
+        return std::vector<std::filesystem::path>{elsewhere / "square.obj"};
+    };
+
+    f->importAssetsFromDialog(); // returns while the dialog is open
+    f->importAssetsFromDialog(); // a second press opens no second dialog
+    f->pollImportAssetsDialog(); // a frame: nothing chosen yet
+    EXPECT_TRUE(f.project().assets.empty());
+
+    closed.set_value();
+    f->importDialog.wait();
+    f->pollImportAssetsDialog();
+    ASSERT_EQ(f.project().assets.size(), 1u);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(f->importDialog.valid());
 }
 
 TEST(SceneEdits, CommandsSelectAndLogAndKeepTheSequenceInStep)
@@ -385,30 +420,38 @@ TEST(DefaultTransform, ResetReturnsToThePlacementScaleAndKeysThePlayhead)
     EXPECT_EQ(positionTrack->keyframes[0].value, (KeyframeValue{}));
 }
 
-TEST(Deleting, RevealOpensTheContainingFolderOrLogs)
+TEST(Deleting, RevealShowsTheFileInItsFolderOrOpensTheFolderOrLogs)
 {
     Project project;
-    project.assets = {{.id = "missing", .source = "assets/gone.png"}, {.id = "file", .source = "assets/here.png"}};
+    project.assets = {{.id = "missing", .source = "assets/gone.png"},
+                      {.id = "file", .source = "assets/here.png"},
+                      {.id = "folder", .source = "assets"}};
     RuntimeFixture f(std::move(project));
     std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> shown;
     bool launchWorks = true;
     f->services.openFolder = [&](const std::filesystem::path& folder) {
         opened.push_back(folder);
+        return launchWorks;
+    };
+    f->services.showFile = [&](const std::filesystem::path& file) {
+        shown.push_back(file);
         return launchWorks;
     };
     const std::filesystem::path root = f->projectDirectory();
     touch(root / "assets/here.png");
     f->revealAssetInExplorer("missing");
     f->revealAssetInExplorer("file");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], (root / "assets").lexically_normal());
-    EXPECT_EQ(opened[1], (root / "assets").lexically_normal());
+    f->revealAssetInExplorer("folder");
+    const std::filesystem::path folder = (root / "assets").lexically_normal();
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{folder, folder}));
+    EXPECT_EQ(shown, std::vector<std::filesystem::path>{(root / "assets/here.png").lexically_normal()});
     launchWorks = false;
     f->revealAssetInExplorer("file");
     EXPECT_EQ(f->document.logLines.back(),
-              "[warning] Explorer could not open asset path: " + (root / "assets").string());
+              "[warning] Explorer could not open asset path: " + (root / "assets/here.png").string());
     f->revealAssetInExplorer("unknown");
-    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened.size() + shown.size(), 4u);
 }
 
 } // namespace

@@ -102,13 +102,15 @@ TEST(Timeline, EvaluationMovingTheSceneRefillsTheNameBuffers)
 {
     Project project;
     project.scenes = {makeScene("a", 1.0f), makeScene("b", 1.0f)};
-    project.scenes[1].objects = {makeObject("o1", "Kettle")};
+    project.scenes[0].objects = {makeObject("o1", "Kettle")};
+    project.scenes[1].objects = {makeObject("o2", "Cup"), makeObject("o1", "Kettle")};
     RuntimeFixture fixture(project);
     fixture->selectScene(0);
     fixture->selection.selectedObject = 0;
     fixture->timeline.globalTick = 9000;
     fixture->evaluateAtGlobalTick();
     EXPECT_EQ(fixture->selection.selectedScene, 1);
+    EXPECT_EQ(fixture->selection.selectedObject, 1); // the same object, by its id
     EXPECT_STREQ(fixture->document.sceneNameBuffer, "Scene b");
     EXPECT_STREQ(fixture->document.objectNameBuffer, "Kettle");
 }
@@ -195,6 +197,45 @@ TEST(Timeline, PlaybackModeEndsOnceAtTheLastTick)
     EXPECT_DOUBLE_EQ(fixture->playback.playbackTime, 3.0);
     fixture.now += 0.1;
     fixture->advancePlayback();
+    EXPECT_EQ(fixture.closeFlags, std::vector<bool>{true});
+}
+
+// Playing from "Drawing" into "Model" changes the selected scene: the selected object is followed by
+// its id, or let go, and never becomes whichever object has the old index in the new scene.
+TEST(Timeline, PlayingIntoTheNextSceneFollowsTheSelectedObjectsId)
+{
+    struct Case {
+        const char* selectedId;
+        int selectedIndex;
+        int expected;
+    };
+    const Case cases[] = {{"sun", 0, -1}, {"house", 1, 0}};
+    for (const Case& c : cases) {
+        Project project;
+        project.scenes = {makeScene("drawing", 2.0f), makeScene("model", 2.0f)};
+        project.scenes[0].objects = {makeObject("sun", "Sun"), makeObject("house", "House drawing")};
+        project.scenes[1].objects = {makeObject("house", "House drawing"), makeObject("tree", "Tree")};
+        project.sequence = {makeEntry("drawing", 0, 12000), makeEntry("model", 12000, 12000)};
+        RuntimeFixture fixture(project);
+        fixture->selectScene(0);
+        fixture->selectObject(c.selectedIndex);
+        fixture->selectKeyframe("some-track", 600, false, false);
+        fixture->timeline.globalTick = 13000;
+        fixture->evaluateAtGlobalTick();
+        EXPECT_EQ(fixture->selection.selectedScene, 1) << c.selectedId;
+        EXPECT_EQ(fixture->selection.selectedObject, c.expected) << c.selectedId;
+        EXPECT_TRUE(fixture->selection.selectedKeyframes.empty()) << c.selectedId;
+    }
+}
+
+TEST(Timeline, PlaybackOfAnEmptySequenceEndsAtOnce)
+{
+    Project project;
+    project.scenes = {makeScene("a", 1.0f)};
+    project.scenes[0].enabled = false;
+    RuntimeFixture fixture(project, 1);
+    fixture->startPlaybackSequence();
+    EXPECT_FALSE(fixture->timeline.playing);
     EXPECT_EQ(fixture.closeFlags, std::vector<bool>{true});
 }
 
@@ -352,14 +393,17 @@ TEST(TimelineView, FrameSelectedKeyframesFitsZoomAndScroll)
     fixture->selectKeyframe("t", 6000, false, false);
     fixture->selectKeyframe("t", 12000, true, false);
     fixture->selectKeyframe("gone", 1, true, false);
-    fixture->frameSelectedKeyframes(800.0f, 0, 1.0f);
+    fixture->frameSelectedKeyframes(800.0f, 0, 0, 1.0f);
     EXPECT_EQ(fixture->timeline.scrollTick, 3000);
     EXPECT_FLOAT_EQ(fixture->timeline.pixelsPerSecond, 360.0f);
 
     fixture->selectKeyframe("t", 12000, false, false);
-    fixture->frameSelectedKeyframes(100.0f, 60000, 2.0f);
+    fixture->frameSelectedKeyframes(100.0f, 60000, 0, 2.0f);
     EXPECT_EQ(fixture->timeline.scrollTick, 63000);
     EXPECT_FLOAT_EQ(fixture->timeline.pixelsPerSecond, 100.0f);
+    // A clip that starts 1 s into the scene shows the key at 60000 + (12000 - 6000) / 2.
+    fixture->frameSelectedKeyframes(100.0f, 60000, 6000, 2.0f);
+    EXPECT_EQ(fixture->timeline.scrollTick, 60000);
 }
 
 TEST(TimelineView, SelectingRevealsSceneAndObjectOnlyWhenTheyChange)

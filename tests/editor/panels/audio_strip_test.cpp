@@ -4,13 +4,23 @@
 
 #include "editor/panels/timeline_panel.hpp"
 
+#include "assets/audio_analysis.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "editor/panels/curve_math.hpp"
 #include "panel_test_helpers.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -141,6 +151,54 @@ TEST(AudioStrip, ScrubStopsAtTheSequenceEnd)
     s.gui.mouseUp();
     s.gui.frames(2, s.draw);
     EXPECT_FALSE(s.f->timeline.audioScrubbing);
+}
+
+// A real WAV of 440 Hz and 2 kHz at 44.1 kHz: the strip lights the rows of the two bands a plain DFT
+// of the same samples finds, and nothing far from them. Row k of the strip stands for k * rate / 256.
+TEST(AudioStrip, SpectrogramRowsOfTwoTonesLieWhereAPlainDftPutsThem)
+{
+    constexpr uint32_t rate = 44100;
+    std::vector<float> samples = test::sineSamples(440.0, rate, rate, 0.25f);
+    const std::vector<float> high = test::sineSamples(2000.0, rate, rate, 0.25f);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] += high[i];
+    test::TempDir dir;
+    test::writeWavFile(dir / "tones.wav", samples, 1, rate);
+    AudioVisualization audio;
+    ASSERT_TRUE(audio.analyse(dir / "tones.wav"));
+
+    // The plain DFT of the 256 samples around the middle, Hann-windowed.
+    const std::size_t centre = samples.size() / 2;
+    std::vector<double> dft(64);
+    for (std::size_t k = 0; k < dft.size(); ++k) {
+        std::complex<double> sum;
+        for (std::size_t j = 0; j < 256; ++j) {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(j) / 255.0);
+            const double angle = -2.0 * std::numbers::pi * static_cast<double>(k * j) / 256.0;
+            sum += audio.samples[centre - 128 + j] * window * std::polar(1.0, angle);
+        }
+        dft[k] = std::abs(sum);
+    }
+    const auto peaks = [](const auto& value, double floor) {
+        std::set<std::size_t> found;
+        for (std::size_t k = 1; k + 1 < value.size(); ++k)
+            if (value[k] >= floor && value[k] > value[k - 1] && value[k] >= value[k + 1]) found.insert(k);
+        return found;
+    };
+    const double largest = *std::max_element(dft.begin(), dft.end());
+    const std::set<std::size_t> expected = peaks(dft, 0.3 * largest);
+    EXPECT_EQ(expected, (std::set<std::size_t>{3, 12}));
+
+    // What the strip shows at that time: the rows it lights, and their levels.
+    const double seconds = static_cast<double>(centre) / rate;
+    std::vector<float> shown(64, 0.0f);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const std::optional<float> level = spectrogramLevel(audio.spectrumValueAt(seconds, k));
+        shown[k] = level.value_or(0.0f);
+    }
+    EXPECT_EQ(peaks(shown, 0.5), expected);
+    for (std::size_t k = 24; k < shown.size(); ++k)
+        EXPECT_LT(shown[k], 0.5f) << "row " << k;
 }
 
 } // namespace

@@ -155,6 +155,27 @@ TEST(Dopesheet, KeysSitWhereTheClipShowsThem)
     EXPECT_FLOAT_EQ(d.f->timeline.sceneTime, 2.0f);
 }
 
+// The key on scene a's last tick lies where scene b's clip begins: a click selects the key and
+// keeps scene a, rather than moving to scene b where the key cannot be edited.
+TEST(Dopesheet, AKeyOnTheScenesLastTickIsSelectedInItsScene)
+{
+    Dopesheet d(makeEntry("a", 0, 60000));
+    d.key().timeTick = 60000;
+    Scene second = makeScene("b", 5.0f);
+    second.objects.push_back(makeObject("lamp", "Lamp"));
+    d.f.project().scenes.push_back(second);
+    d.f.project().sequence.push_back(makeEntry("b", 60000, 30000));
+    d.gui.frames(2, d.draw);
+
+    d.gui.click(d.at(60000, kObjectPositionRow));
+    d.gui.frames(3, d.draw);
+    EXPECT_EQ(d.f->selection.selectedScene, 0);
+    EXPECT_EQ(d.f->selection.selectedObject, 0);
+    EXPECT_EQ(d.f->selection.selectedKeyframes, (std::vector<SelectedKeyframe>{{"pot-position", 60000}}));
+    EXPECT_EQ(d.f->timeline.globalTick, 60000);
+    EXPECT_FLOAT_EQ(d.f->timeline.sceneTime, 10.0f);
+}
+
 TEST(Dopesheet, SpeedTwoKeysMoveTwiceAsFarAndStopAtZero)
 {
     Dopesheet d(makeEntry("a", 0, 60000, 2.0f));

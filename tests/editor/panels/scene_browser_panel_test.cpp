@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,18 @@ struct SceneBrowser : ::testing::Test {
         gui.frames(2, draw);
     }
     std::size_t logSize() const { return f.runtime->document.logLines.size(); }
+    // A point on the row `label` of object `index`, found by moving down the window until the row
+    // is the hovered item; the mouse is left there.
+    std::optional<ImVec2> hoverRow(int index, const char* label)
+    {
+        const ImGuiID row = widgetId({index}, label);
+        for (float y = 4.0f; y < 700.0f; y += 6.0f) {
+            gui.mouseMove(ImVec2(60.0f, y));
+            gui.frames(2, draw);
+            if (GImGui->HoveredId == row) return ImVec2(60.0f, y);
+        }
+        return std::nullopt;
+    }
 };
 
 TEST_F(SceneBrowser, WithoutScenesOnlyAddSceneWorks)
@@ -222,6 +235,50 @@ TEST_F(SceneBrowser, TheObjectMenuDeletesTheObject)
     activate(GImGui->OpenPopupStack.back().Window->GetID("Delete"));
     ASSERT_EQ(f.project().scenes[0].objects.size(), 3u);
     EXPECT_EQ(f.project().scenes[0].objects[1].name, "Oak");
+}
+
+TEST_F(SceneBrowser, AClickLandsOnARowThePointerReachesInTheSameFrame)
+{
+    f->selectScene(0);
+    f->selectObject(0); // the lock square's row
+    gui.frames(2, draw);
+    const std::optional<ImVec2> sketch = hoverRow(1, "Sketch");
+    const std::optional<ImVec2> pot = hoverRow(0, "Pot"); // the pointer rests on another row
+    ASSERT_TRUE(sketch && pot);
+    gui.click(*sketch); // move, press and release in one go
+    gui.frames(3, draw);
+    EXPECT_EQ(f->selection.selectedObject, 1);
+}
+
+TEST_F(SceneBrowser, HoveringAnObjectShowsItsAssetTooltip)
+{
+    std::vector<std::string> asked;
+    draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f));
+        EditorPanelContext ctx = sceneBrowserPanelContext(*f);
+        ASSERT_TRUE(ctx.assetPreviewInfo);
+        const auto info = ctx.assetPreviewInfo;
+        ctx.assetPreviewInfo = [&asked, info](const AssetRecord& asset) {
+            asked.push_back(asset.id);
+            return info(asset);
+        };
+        drawSceneBrowserPanel(ctx);
+    };
+    f->selectScene(0);
+    gui.frames(2, draw);
+    ASSERT_TRUE(hoverRow(0, "Pot").has_value());
+    asked.clear();
+    gui.frame(draw);
+    EXPECT_EQ(asked, std::vector<std::string>{"mesh"});
+    EXPECT_TRUE(test::windowIsOpen("##Tooltip_00"));
+
+    // A disabled asset shows no tooltip.
+    f.project().assets[0].enabled = false;
+    asked.clear();
+    gui.frames(2, draw);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(test::windowIsOpen("##Tooltip_00"));
 }
 
 } // namespace

@@ -132,8 +132,10 @@ TEST(SceneContentInspector, PasteWaitsForItsBlocksInTheClipboard)
     s.activateTop(kCopyAllContentButton);
     EXPECT_TRUE(s.logged("[info] All scene content copied"));
     s.scene().content.camera.zoom = 3.0f;
+    const std::size_t undoSteps = s.f->undoHistory.undoStack.size();
     s.activateTop(kPasteAllContentButton);
     EXPECT_FLOAT_EQ(s.scene().content.camera.zoom, 1.25f);
+    EXPECT_EQ(s.f->undoHistory.undoStack.size(), undoSteps + 1); // one step per paste
     s.f->undo();
     EXPECT_FLOAT_EQ(s.scene().content.camera.zoom, 3.0f);
 }

@@ -110,6 +110,32 @@ TEST(TimelineTransport, ScrubberShowsOnlyWithASequenceAndStopsPlayback)
     EXPECT_EQ(f->selection.selectedScene, 2);
 }
 
+TEST(TimelineTransport, ScrubberSnapsToFramesWhileSnapIsOn)
+{
+    RuntimeFixture f(threeScenes());
+    GuiHarness gui;
+    TransportProbe probe;
+    auto draw = [&] { probe.draw(*f); };
+    gui.frames(2, draw);
+    ASSERT_TRUE(probe.scrubberShown);
+    const int64_t frameTicks = 200; // 30 fps
+    int offFrame = 0;
+    for (const bool snap : {true, false}) {
+        f->timeline.snap = snap;
+        for (const float along : {0.1137f, 0.3391f, 0.5213f, 0.6789f}) {
+            gui.click(ImVec2(probe.scrubberMin.x + (probe.scrubberMax.x - probe.scrubberMin.x) * along,
+                             (probe.scrubberMin.y + probe.scrubberMax.y) * 0.5f));
+            gui.frames(3, draw);
+            const int64_t tick = f->timeline.globalTick;
+            if (snap)
+                EXPECT_EQ(tick % frameTicks, 0) << along << " " << tick;
+            else if (tick % frameTicks != 0)
+                ++offFrame;
+        }
+    }
+    EXPECT_GT(offFrame, 0); // without snap the slider's own seconds stand
+}
+
 TEST(TimelineTransport, PlayTogglesAndTheWindowSetsItsHint)
 {
     RuntimeFixture f(threeScenes());
