@@ -79,7 +79,8 @@ TEST_F(PresetBrowserGpuTest, CardsShowTheGeneratedTreePictures)
     ASSERT_TRUE(runtime->runLoopPass());
     ASSERT_TRUE(runtime->runLoopPass());
 
-    // The browser is not placed by the default layout: bring it forward over the work area.
+    // The browser starts as a tab behind the Asset Library: float it, larger, over the work area.
+    floatWindow(runtime->dockLayout, "Preset Browser");
     const auto place = [] {
         ImGuiWindow* browser = ImGui::FindWindowByName("Preset Browser");
         if (!browser) return;

@@ -84,20 +84,26 @@ TEST_F(EditorFrameGpuTest, EditorShowsMenuPanelsAndTheSceneInTheViewport)
     for (int pass = 0; pass < 8; ++pass)
         ASSERT_TRUE(runtime->runLoopPass()) << pass;
 
-    // Every docked window sits in its region of the work area below the menu bar.
+    // Every docked window in front sits inside the work area below the menu bar, none over another.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ASSERT_GT(viewport->WorkPos.y, 0.0f);
-    const DockRegions layout = computeDockRegions(
-        {viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y}, kDefaultDockRatios);
+    const ImRect work(viewport->WorkPos,
+                      ImVec2(viewport->WorkPos.x + viewport->WorkSize.x, viewport->WorkPos.y + viewport->WorkSize.y));
+    std::vector<const ImGuiWindow*> shown;
     for (const DockedWindow& docked : kDockedWindows) {
         const ImGuiWindow* window = ImGui::FindWindowByName(docked.name);
         ASSERT_NE(window, nullptr) << docked.name;
-        const DockRect region = dockWindowRect(layout.regions[static_cast<std::size_t>(docked.region)]);
-        EXPECT_GE(window->Pos.x, region.x) << docked.name;
-        EXPECT_GE(window->Pos.y, region.y) << docked.name;
-        EXPECT_LE(window->Pos.x + window->Size.x, region.x + region.width) << docked.name;
-        EXPECT_LE(window->Pos.y + window->Size.y, region.y + region.height) << docked.name;
+        if (window->Hidden) continue;
+        EXPECT_TRUE(work.Contains(window->Rect())) << docked.name;
+        for (const ImGuiWindow* other : shown) {
+            ImRect overlap = window->Rect();
+            overlap.ClipWithFull(other->Rect());
+            EXPECT_FALSE(overlap.GetWidth() > 0.0f && overlap.GetHeight() > 0.0f)
+                << docked.name << " / " << other->Name;
+        }
+        shown.push_back(window);
     }
+    EXPECT_GE(shown.size(), std::size(kDockedWindows) - 2); // the tabs behind are hidden
     ASSERT_TRUE(runtime->viewportRect.valid);
 
     // The display shows a presented frame a little later when the machine is busy: read again after
