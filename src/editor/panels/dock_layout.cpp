@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "window/gui_theme.hpp"
+#include "window/layout_ini_filter.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -671,8 +672,9 @@ std::string readLayoutFileText(const std::filesystem::path& path)
 void loadLayoutSettings(DockLayoutState& state, std::string_view iniText)
 {
     registerDockLayoutSettings(state);
-    // An empty text still marks the settings loaded, so the GUI never reads the file itself.
-    const std::string text(iniText);
+    // The file may come from someone else's project folder: only values Dear ImGui takes safely reach
+    // it. An empty text still marks the settings loaded, so the GUI never reads the file itself.
+    const std::string text = filterLayoutIni(iniText);
     ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
 }
 

@@ -361,6 +361,18 @@ TEST(DockLayout, AWindowDroppedOnADropTargetDocksThereAsATabAndARestartKeepsIt)
     EXPECT_TRUE(ImGui::FindWindowByName("Timeline")->Hidden);
 }
 
+TEST(DockLayout, HostileTableEntriesOfALayoutFileNeverReachDearImGui)
+{
+    // A layout file from someone else's project: table entries Dear ImGui would index out of range with
+    // are dropped on the way in, the dock lines beside them still read.
+    LayoutFixture layout;
+    loadLayoutSettings(layout.state, "[Table][0x1,-2]\n[Table][0x2,-1]\nColumn 0 Width=5\n"
+                                     "[KavroDock][Layout]\nDock=Bottom,Inspector\nFront=Bottom,Inspector\n");
+    EXPECT_EQ(GImGui->SettingsTables.begin(), nullptr);
+    layout.frames(2);
+    EXPECT_EQ(dockRegionOf(layout.state, "Inspector"), DockRegion::Bottom);
+}
+
 TEST(DockLayout, ATabDraggedOutFloatsAndStaysAboveTheDockedWindows)
 {
     LayoutFixture layout;
