@@ -9,6 +9,9 @@
 #                     the tree lock and the audio loader thread
 #   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
 #   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
+#   KAVRO_VALIDATION=0  run the tests without Khronos' validation layer (it is on by default: every
+#                     Vulkan call of every test is validated, synchronisation included, and the
+#                     first error or warning message is printed and fails the test)
 # Arguments are passed to ctest.
 set -euo pipefail
 
@@ -26,6 +29,12 @@ icd=$(find /usr/share/vulkan/icd.d -name 'lvp_icd*.json' -print -quit 2>/dev/nul
 if [ -n "$icd" ]; then
     export VK_ICD_FILENAMES="$icd"
     export VK_DRIVER_FILES="$icd"
+fi
+if [ "${KAVRO_VALIDATION:-1}" = "1" ]; then
+    export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation
+    export VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT
+    export VK_LAYER_SETTINGS_PATH="$root/tests/validation/vk_layer_settings.txt"
+    export LSAN_OPTIONS="suppressions=$root/tests/validation/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -7,8 +7,9 @@ layout(set = 0, binding = 0) uniform sampler2D depthField;
 layout(set = 1, binding = 0) uniform sampler2D colorImage;
 layout(set = 2, binding = 0) uniform sampler2D previousImage;
 
-// 160 bytes; offsets in the comments.
-layout(push_constant) uniform DepthContourParams {
+// 160 bytes, a uniform block (set 3) since they exceed the push-constant bytes every device
+// offers; offsets in the comments, which std140 keeps as they are.
+layout(set = 3, binding = 0) uniform DepthContourParams {
     float time;                // 0
     float projectAspect;       // 4
     float hasColor;            // 8

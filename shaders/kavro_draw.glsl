@@ -1,7 +1,9 @@
 // The 160-byte draw block of the fill, model-fill, edge and pick pipelines, and the mapping of a
-// mesh-space point to target pixels and depth that all of them share.
+// mesh-space point to target pixels and depth that all of them share. The block arrives in two
+// parts: the view part as a uniform block (set 0), the same for every draw of one view, and the
+// per-draw part as push constants (112 bytes, within every device's 128).
 
-layout(push_constant) uniform DrawPushConstants {
+layout(set = 0, binding = 0) uniform DrawView {
     float viewportWidth;
     float viewportHeight;
     float pixelsPerUnit;
@@ -14,6 +16,9 @@ layout(push_constant) uniform DrawPushConstants {
     float halfHeight;
     float panX;
     float panY;
+} view;
+
+layout(push_constant) uniform DrawItem {
     float positionX;
     float positionY;
     float scaleX;
@@ -62,18 +67,18 @@ vec3 meshToObject(vec3 p)
 // World point to target pixels, y down: the camera turns and zooms, then the viewport pans and zooms.
 vec2 worldToPixels(vec2 world)
 {
-    vec2 d = world - vec2(pc.cameraX, pc.cameraY);
-    float c = cos(-pc.cameraAngle);
-    float s = sin(-pc.cameraAngle);
+    vec2 d = world - vec2(view.cameraX, view.cameraY);
+    float c = cos(-view.cameraAngle);
+    float s = sin(-view.cameraAngle);
     vec2 r = vec2(d.x * c - d.y * s, d.y * c + d.x * s);
-    float scale = pc.pixelsPerUnit * pc.cameraZoom;
-    return vec2((r.x * scale - pc.panX) * pc.viewZoom + pc.halfWidth,
-                (-r.y * scale - pc.panY) * pc.viewZoom + pc.halfHeight);
+    float scale = view.pixelsPerUnit * view.cameraZoom;
+    return vec2((r.x * scale - view.panX) * view.viewZoom + view.halfWidth,
+                (-r.y * scale - view.panY) * view.viewZoom + view.halfHeight);
 }
 
 vec2 pixelsToClip(vec2 pixels)
 {
-    return pixels / max(vec2(pc.viewportWidth, pc.viewportHeight), vec2(1.0)) * 2.0 - 1.0;
+    return pixels / max(vec2(view.viewportWidth, view.viewportHeight), vec2(1.0)) * 2.0 - 1.0;
 }
 
 // Depth in [0, 1]: the turned depth scaled by depthScale (values above 1.5 carry a preview

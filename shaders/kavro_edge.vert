@@ -49,7 +49,7 @@ void main()
     vec2 q1 = mix(p0 + drift0, p1 + drift1 + dir * overshoot, grown);
     vec2 point = mix(q0, q1, along);
 
-    float zoom = pc.pixelsPerUnit * pc.cameraZoom * pc.viewZoom;
+    float zoom = view.pixelsPerUnit * view.cameraZoom * view.viewZoom;
     float width = max(pc.strokeWidth * zoom, 1.1);
     point += normal * side * width * 0.5;
 

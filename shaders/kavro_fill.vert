@@ -25,9 +25,10 @@ void main()
     vec2 pixels = worldToPixels(world);
     gl_Position = vec4(pixelsToClip(pixels), objectDepth(turned.z), 1.0);
 
-    // A triangle fills in once the last of its edges is drawn; without edges, in triangle order.
+    // A triangle fills in once the last of its edges is drawn; a triangle none of whose sides is an
+    // edge (the inside of a glyph) waits until the whole drawing is done.
     float lastEdge = max(inEdges.x, max(inEdges.y, inEdges.z));
-    outOrder = lastEdge >= 0.0 ? (lastEdge + 1.0) / max(pc.edgeCount, 1.0) : 0.0;
+    outOrder = lastEdge >= 0.0 ? min((lastEdge + 1.0) / max(pc.edgeCount, 1.0), 1.0) : 1.0;
     outColor = inColor;
     outUv = inUv;
     outMeshPosition = inPosition;

@@ -5,7 +5,8 @@
 #include "kavro_draw.glsl"
 #include "fill_shading.glsl"
 
-layout(set = 0, binding = 0) uniform sampler2D materialTexture;
+// Set 0 is the draw view (kavro_draw.glsl).
+layout(set = 1, binding = 0) uniform sampler2D materialTexture;
 
 layout(location = 0) in vec4 inColor;
 layout(location = 1) in vec2 inUv;

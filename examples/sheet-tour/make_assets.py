@@ -52,16 +52,19 @@ def sun_picture(x, y):
 
 
 def hand_picture(x, y):
-    """A cartoon hand holding a pencil whose tip is the picture's top-left corner."""
-    # Pencil: a thick line from the tip (4, 4) towards the lower right.
-    t = ((x - 4) + (y - 4)) / 2.0
-    d = abs((x - 4) - (y - 4)) / math.sqrt(2.0)
-    if 0 <= t <= 70 and d <= 4.0:
+    """A cartoon hand holding a pencil. The pencil's tip is where the program expects it in a hand
+    picture: 41 % of the width right of the centre and 24 % of the height above it, the pixel (102, 29)."""
+    # Pencil: from the tip down and to the left into the palm, sharpened to a point at the tip.
+    tx, ty = 102.0, 29.0
+    ux, uy = -0.8, 0.6
+    t = (x + 0.5 - tx) * ux + (y + 0.5 - ty) * uy
+    d = abs((x + 0.5 - tx) * -uy + (y + 0.5 - ty) * ux)
+    if 0 <= t <= 72 and d <= min(4.0, 0.4 * t + 0.5):
         if t < 10:
             return (60, 50, 40, 255)  # graphite and wood
         return (214, 170, 60, 255)
-    # Palm and fingers: soft blobs around the pencil's middle.
-    blobs = [(62, 70, 26), (42, 58, 11), (52, 48, 10), (74, 92, 14), (86, 76, 12)]
+    # Palm and fingers: soft blobs around the pencil's far half.
+    blobs = [(46, 76, 26), (70, 64, 11), (62, 52, 10), (30, 56, 12), (72, 90, 13)]
     for bx, by, br in blobs:
         if math.hypot(x - bx, y - by) <= br:
             edge = math.hypot(x - bx, y - by) > br - 2.0
@@ -201,7 +204,7 @@ def project():
             placed("object-sun", "Sun", "asset-sun", (0.8, 0.45, 0), 0.7, 0.6, 1.6, "stroke"),
         ], [spin], camera_move("content_track-model", (0, 0, 0), (0.25, 0.1, 0), 1.0, 1.15)),
         scene("scene-tree", "Tree", [
-            placed("object-tree", "Tree", "asset-tree", (0, -0.1, 0), 2.0, 0.0, 1.8),
+            placed("object-tree", "Tree", "asset-tree", (0, -1.0, 0), 2.0, 0.0, 1.8),
             placed("object-ending", "Ending", "asset-ending", (0, 0.8, 0), 0.25, 1.4, 1.0),
         ], [], camera_move("content_track-tree", (0, 0.2, 0), (0, -0.1, 0), 1.1, 0.9)),
     ]

@@ -40,7 +40,7 @@ struct PreviewTexture {
 };
 
 struct PreviewMesh {
-    std::vector<Vec3> vertices;
+    std::vector<Vec3> vertices; // x right, y up, z to the viewer; y-down kinds: meshIsYDown (assets)
     std::vector<MeshEdge> edges;
     std::vector<MeshTriangle> triangles;
     std::vector<PreviewMaterial> materials;

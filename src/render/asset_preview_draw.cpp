@@ -108,7 +108,7 @@ DrawPushConstants previewPushConstants(const PreviewMesh& mesh, const PreviewVie
     block.halfWidth = view.width * 0.5f;
     block.halfHeight = view.height * 0.5f;
     block.panX = -panX / view.zoom;
-    block.panY = panY / view.zoom;
+    block.panY = -panY / view.zoom; // the pan is a screen offset, y down like the mouse
     block.scaleX = view.fitX;
     block.scaleY = view.fitY;
     block.rotationQz = q.z;
@@ -168,7 +168,7 @@ Vec2 previewScreenPoint(const PreviewView& view, const Vec3& point, float panX, 
     const float sy = view.height / kPreviewReferenceHeight * view.fit * view.zoom;
     const Vec3 local{point.x - view.center.x, (point.y - view.center.y) * view.ySign, point.z - view.center.z};
     const Vec3 p = rotateByEuler(view.rotation, local);
-    return {p.x * sx + view.width * 0.5f + panX, view.height * 0.5f - p.y * sy - panY};
+    return {p.x * sx + view.width * 0.5f + panX, view.height * 0.5f - p.y * sy + panY};
 }
 
 void appendCalibrationMarkers(std::vector<GizmoVertex>& lines, const PreviewView& view,

@@ -14,8 +14,9 @@
 
 namespace kavro_engine {
 
-// Push constants of the feedback fragment shader, copied to the GPU byte for byte (little-endian
-// f32 unless noted). The line geometry reads its contour values from the same block.
+// The parameter block of the feedback fragment shader, copied to the GPU byte for byte
+// (little-endian f32 unless noted) as a uniform block: 160 bytes exceed the push-constant bytes
+// every device offers. The line geometry reads its contour values from the same block.
 struct DepthContourParams {
     float mediaSeconds = 0.0f;
     float projectAspect = 1.0f; // project width / height

@@ -93,6 +93,7 @@ void DepthContourPostProcess::initialize(VkDevice device, VmaAllocator allocator
     shaderFolder_ = shaderFolder;
     createRenderPass();
     addDescriptorPool(descriptorPools_, device_, kPostPoolLabel);
+    paramsUniforms_.initialize(device_, allocator_, slots, kDepthContourParamsBytes);
     createPipelines();
 }
 
@@ -123,6 +124,7 @@ void DepthContourPostProcess::destroy()
     destroyLayout(linesLayout_);
     destroyLayout(feedbackLayout_);
     destroyDescriptorPools(descriptorPools_, device_);
+    paramsUniforms_.destroy();
     if (renderPass_ != VK_NULL_HANDLE) vkDestroyRenderPass(device_, renderPass_, nullptr);
     renderPass_ = VK_NULL_HANDLE;
     vertices_.clear();
@@ -238,8 +240,10 @@ void DepthContourPostProcess::createPipelines()
         for (const std::vector<uint32_t>& words : code)
             modules.push_back(createShaderModule(words));
         const VkDescriptorSetLayout set = textureSetLayout_;
+        // The 160-byte parameters are a uniform block (set 3), beyond the push-constant bytes every
+        // device offers.
         feedbackLayout_ =
-            createPipelineLayout(device_, {set, set, set}, VK_SHADER_STAGE_FRAGMENT_BIT, kDepthContourParamsBytes,
+            createPipelineLayout(device_, {set, set, set, paramsUniforms_.setLayout()}, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                  "vkCreatePipelineLayout depth contour feedback");
         blurLayout_ = createPipelineLayout(device_, {set}, VK_SHADER_STAGE_FRAGMENT_BIT, kDepthContourBlurPushBytes,
                                            "vkCreatePipelineLayout depth contour blur");
@@ -372,6 +376,7 @@ void DepthContourPostProcess::record(VkCommandBuffer cmd, uint32_t width, uint32
     const int32_t targetWidth = static_cast<int32_t>(size.width);
     const int32_t targetHeight = static_cast<int32_t>(size.height);
     retired_.releaseSlot(frameSlot);
+    paramsUniforms_.beginFrameSlot(frameSlot);
 
     vertices_.clear();
     std::unordered_set<std::string> seen;
@@ -484,9 +489,9 @@ void DepthContourPostProcess::recordFeedbackPass(VkCommandBuffer cmd, const Work
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, feedbackPipeline_);
     DepthContourParams params = input.params;
     if (!item.continuous) params.feedback = 0.0f;
-    vkCmdPushConstants(cmd, feedbackLayout_, VK_SHADER_STAGE_FRAGMENT_BIT, 0, kDepthContourParamsBytes, &params);
-    const VkDescriptorSet sets[3] = {input.fieldSet, input.colorSet, item.previousSet};
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, feedbackLayout_, 0, 3, sets, 0, nullptr);
+    const UniformSlice uniforms = paramsUniforms_.write(&params, kDepthContourParamsBytes);
+    const VkDescriptorSet sets[4] = {input.fieldSet, input.colorSet, item.previousSet, uniforms.set};
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, feedbackLayout_, 0, 4, sets, 1, &uniforms.offset);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 
     if (item.vertexCount != 0 && lineBuffer.buffer != VK_NULL_HANDLE) {

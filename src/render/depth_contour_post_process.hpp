@@ -10,6 +10,7 @@
 #include "render/descriptor_pools.hpp"
 #include "render/frame_retirement.hpp"
 #include "render/render_constants.hpp"
+#include "render/uniform_ring.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
@@ -154,6 +155,7 @@ private:
     // One retirement list and one line buffer per frame slot of the window.
     FrameRetirement retired_;
     std::vector<DepthContourLineBuffer> lineBuffers_;
+    UniformRing paramsUniforms_; // the feedback passes' parameter blocks, per frame slot
     bool retainUnusedTargets_ = false;
     std::vector<ContourLineVertex> vertices_; // reused across frames
 };

@@ -384,16 +384,18 @@ PencilModelPlacement placeHandAndPencil(SceneEvaluation& evaluation, const HandP
     if (modelUsable) {
         measurePencilModel(model, hand);
         aiming = aimPencilModel(model, hand, evaluation, inputs, states.aim, k);
-        const float f = std::max(std::abs(hand.transform.scale.y), 0.001f) * kPencilModelLengthShare *
-                        std::max(hand.pencilModelScale, 0.01f) * k / model.length;
+        // Each axis follows its own hand scale once.
+        const float f = kPencilModelLengthShare * std::max(hand.pencilModelScale, 0.01f) * k / model.length;
         model.scaleX = std::max(std::abs(hand.transform.scale.x), 0.001f) * f;
-        model.scaleY = f;
+        model.scaleY = std::max(std::abs(hand.transform.scale.y), 0.001f) * f;
     }
     const PencilModel* modelPointer = modelUsable ? &model : nullptr;
 
+    // Width and height each follow their own scale once: at scale (1, 1) the hand is kHandHeightShare
+    // high and as wide as its picture's aspect says.
     const float handHeight = kHandHeightShare * std::abs(hand.transform.scale.y);
     const float handAspect = inputs.handTexture.present ? textureAspect(inputs.handTexture) : 1.0f;
-    const float handWidth = std::max(std::abs(hand.transform.scale.x), 0.001f) * handHeight * handAspect;
+    const float handWidth = kHandHeightShare * std::max(std::abs(hand.transform.scale.x), 0.001f) * handAspect;
     const Vec2 tipLocal{kHandTipShareX * handWidth + hand.tipOffset.x, kHandTipShareY * handHeight + hand.tipOffset.y};
 
     const bool following = hand.motionMode == HandMotionMode::FollowDrawing;
@@ -446,8 +448,10 @@ PencilModelPlacement placeHandAndPencil(SceneEvaluation& evaluation, const HandP
     if (inputs.handTexture.present) emitHandQuad(handList, inputs.view, pose, {}, handWidth, handHeight, color);
     if (inputs.pencilTexture.present) {
         const float pencilHeight = kPencilSpriteHeightShare * handHeight;
+        const float pencilWidth =
+            kPencilSpriteHeightShare * kHandHeightShare * std::max(std::abs(hand.transform.scale.x), 0.001f);
         emitHandQuad(pencilList, inputs.view, pose, {kPencilSpriteCenterShare * handWidth, 0.0f},
-                     textureAspect(inputs.pencilTexture) * pencilHeight, pencilHeight, color);
+                     textureAspect(inputs.pencilTexture) * pencilWidth, pencilHeight, color);
     }
     return placement;
 }

@@ -34,6 +34,7 @@ void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physi
     allocatorInfo.vulkanApiVersion = kRendererVulkanApiVersion;
     allocatorInfo.pVulkanFunctions = &functions;
     checkRendererResult(vmaCreateAllocator(&allocatorInfo, &allocator), "vmaCreateAllocator");
+    drawUniforms.initialize(device, allocator, frameSlotCount, kUniformBlockBytes);
 
     frameVertexBuffers.clear();
     frameVertexBuffers.resize(frameSlotCount);
@@ -118,6 +119,7 @@ void KavroRenderer::shutdown() noexcept
         destroyBuffer(buffer);
 
     destroyPipelines();
+    drawUniforms.destroy();
     depthLayerFrames.clear();
     preloaded = false;
     depthSequences.clear();
@@ -143,6 +145,7 @@ void KavroRenderer::beginFrameSlot(uint32_t frameSlot)
     currentFrameSlot = frameSlot;
     retiredBuffers.releaseSlot(frameSlot);
     textureCache.beginFrame(frameSlot);
+    drawUniforms.beginFrameSlot(frameSlot);
 }
 
 VkShaderModule KavroRenderer::createShaderModule(const std::vector<uint32_t>& code)

@@ -17,6 +17,7 @@
 #include "render/scene_layer.hpp"
 #include "render/texture_cache.hpp"
 #include "render/thumbnail_request.hpp"
+#include "render/uniform_ring.hpp"
 #include "render/viewport_rect.hpp"
 
 #include <volk.h>
@@ -72,6 +73,16 @@ public:
     void beginFrameSlot(uint32_t frameSlot);
 
     VkShaderModule createShaderModule(const std::vector<uint32_t>& code);
+
+    // --- Mesh blocks (kavro_renderer_scene_draw.cpp) ---
+    // The view part of a mesh block written to this frame slot's uniforms, and bound as set 0 of
+    // the mesh layouts (any of them: they agree on set 0). Binding descriptor sets of another layout
+    // (textures, the GUI) unbinds it, so each run of mesh draws binds it first.
+    UniformSlice writeDrawView(const DrawPushConstants& block);
+    void bindDrawView(VkCommandBuffer commandBuffer, const UniformSlice& view);
+    // The per-draw part of a mesh block (112 bytes) to the vertex and fragment stages of a mesh
+    // pipeline's layout.
+    void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
 
     // --- Buffers (kavro_renderer_buffers.cpp) ---
     // Grows only: a buffer of at least this many bytes is kept with its mapping and contents.
@@ -135,6 +146,9 @@ public:
     std::vector<GpuBuffer> previewVertexBuffers;
     TextureCache textureCache;
     DepthContourPostProcess depthContour;
+    // Per frame slot: the view part of the mesh blocks (set 0 of the mesh layouts) and the
+    // depth-contour pass blocks (set 2 of its layout), which do not fit the push-constant budget.
+    UniformRing drawUniforms;
 
     // ===== The scene layer (kavro_renderer_scene_layer.cpp) =====
     // Follows the window's main render pass, which a swapchain rebuild replaces by a compatible one;
@@ -303,8 +317,6 @@ private:
                          const std::vector<CachedTexture*>& textures, const DrawPushConstants& block,
                          bool outlineMaterials);
     void drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges, const DrawPushConstants& block);
-    // The 160-byte block to the vertex and fragment stages of a mesh pipeline's layout.
-    void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
     std::vector<CachedTexture*> fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
                                                   const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                   uint32_t frameSlot);

@@ -34,6 +34,7 @@ void KavroRenderer::drawAssetPreview(VkCommandBuffer commandBuffer, const AssetP
         {static_cast<uint32_t>(std::max(width, 1.0f)), static_cast<uint32_t>(std::max(height, 1.0f))}};
     vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
     const DrawPushConstants block = previewPushConstants(mesh, view, request.panX, request.panY, previewSeed(key));
+    bindDrawView(commandBuffer, writeDrawView(block));
 
     if ((fillPipeline != VK_NULL_HANDLE || modelFillPipeline != VK_NULL_HANDLE) && !mesh.triangles.empty()) {
         const FillMeshBuffers& fill = uploadFillMesh(key, mesh);

@@ -104,6 +104,10 @@ template <typename Handle, typename Destroy> void destroyHandle(VkDevice device,
 
 constexpr VkShaderStageFlags kVertexAndFragment = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
 
+// The mesh layouts (fill, model fill, edge, pick) share set 0 (the draw view) and their push range,
+// so the view bound once stays valid across their pipelines; model fill adds its texture as set 1.
+static_assert(kDrawPushSize == kDrawItemBytes);
+
 // Loads both files first, so a missing or malformed file fails before any module exists.
 ShaderPair loadShaderPair(KavroRenderer& renderer, std::string_view vertexFile, std::string_view fragmentFile)
 {
@@ -134,7 +138,8 @@ void KavroRenderer::createFillPipeline(bool depthTest, bool doubleSided, VkPipel
 {
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kFillFragmentShader);
     if (fillLayout == VK_NULL_HANDLE)
-        fillLayout = createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout fill");
+        fillLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,
+                                          "vkCreatePipelineLayout fill");
     PipelineDescription d;
     d.input = &fillInput();
     d.cullMode = doubleSided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
@@ -150,8 +155,8 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
 {
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kModelFillFragmentShader);
     if (modelFillLayout == VK_NULL_HANDLE)
-        modelFillLayout = createPipelineLayout(device, {textureCache.descriptorSetLayout}, kVertexAndFragment,
-                                               kDrawPushSize, "vkCreatePipelineLayout model fill");
+        modelFillLayout = createPipelineLayout(device, {drawUniforms.setLayout(), textureCache.descriptorSetLayout},
+                                               kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout model fill");
     PipelineDescription d;
     d.input = &fillInput();
     d.cullMode = doubleSided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
@@ -167,7 +172,8 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
 void KavroRenderer::createEdgePipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kEdgeVertexShader, kEdgeFragmentShader);
-    edgeLayout = createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout edge");
+    edgeLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,
+                                      "vkCreatePipelineLayout edge");
     PipelineDescription d;
     d.input = &edgeInput();
     d.renderPass = renderPass;
@@ -209,9 +215,10 @@ void KavroRenderer::createTexturePipeline()
 void KavroRenderer::createDepthContourPipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kDepthContourVertexShader, kDepthContourFragmentShader);
-    depthContourLayout =
-        createPipelineLayout(device, {textureCache.descriptorSetLayout, textureCache.descriptorSetLayout},
-                             VK_SHADER_STAGE_FRAGMENT_BIT, kDrawPushSize, "vkCreatePipelineLayout depth contour");
+    // The 160-byte block is a uniform block (set 2), not push constants.
+    depthContourLayout = createPipelineLayout(
+        device, {textureCache.descriptorSetLayout, textureCache.descriptorSetLayout, drawUniforms.setLayout()},
+        VK_SHADER_STAGE_FRAGMENT_BIT, 0, "vkCreatePipelineLayout depth contour");
     PipelineDescription d;
     d.renderPass = renderPass;
     d.samples = sampleBits(sampleCount);
@@ -273,8 +280,8 @@ void KavroRenderer::createPreviewPickPipeline()
                         "vkCreateRenderPass preview pick");
 
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kPickFragmentShader);
-    pickLayout =
-        createPipelineLayout(device, {}, kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout preview pick");
+    pickLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,
+                                      "vkCreatePipelineLayout preview pick");
     PipelineDescription d;
     d.input = &fillInput();
     d.frontFace = VK_FRONT_FACE_CLOCKWISE;

@@ -103,6 +103,7 @@ bool KavroRenderer::recordPreviewPick(VkCommandBuffer commandBuffer, const Asset
         const PreviewView view = previewView(mesh, request.rectWidth, request.rectHeight, request.zoom,
                                              {request.rotationX, request.rotationY, request.rotationZ}, request.flipY);
         const DrawPushConstants block = previewPushConstants(mesh, view, request.panX, request.panY, 0.0f);
+        const UniformSlice drawView = writeDrawView(block);
 
         VkClearValue clears[2]{};
         clears[0].color.uint32[0] = 0;
@@ -126,6 +127,7 @@ bool KavroRenderer::recordPreviewPick(VkCommandBuffer commandBuffer, const Asset
         const VkRect2D scissor{{static_cast<int32_t>(window.x), static_cast<int32_t>(window.y)},
                                {window.width, window.height}};
         vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
+        bindDrawView(commandBuffer, drawView);
 
         const VkDeviceSize offset = 0;
         if (fill.buffer.buffer != VK_NULL_HANDLE)

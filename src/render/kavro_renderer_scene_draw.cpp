@@ -116,11 +116,17 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
     drawList(SceneList::Background, texturePipeline, textureLayout, backgroundTexture, true);
     drawDepthContourLayers(commandBuffer, geometry, evaluation);
 
+    // Every mesh draw of the view shares the view part of its block: written once, bound per pass.
+    UniformSlice view;
+    if (!geometry.items.empty() || geometry.pencilPlaced)
+        view = writeDrawView(meshPushConstants(geometry.view, MeshDrawItem{}));
+    bindDrawView(commandBuffer, view);
     for (const MeshDrawItem& item : geometry.items) {
         if (!item.fillEnabled || item.mesh->triangles.empty()) continue;
         drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials, frameIndex);
     }
     drawList(SceneList::Strokes, canvasPipeline, canvasLayout, nullptr, false);
+    bindDrawView(commandBuffer, view);
     for (const MeshDrawItem& item : geometry.items)
         drawItemEdges(commandBuffer, item, meshPushConstants(geometry.view, item));
 
@@ -132,6 +138,7 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
         const VkClearRect rect{scissor, 0, 1};
         vkCmdClearAttachments(commandBuffer, 1, &clear, 1, &rect);
         const MeshDrawItem& pencil = geometry.pencilItem;
+        bindDrawView(commandBuffer, view);
         if (!pencil.mesh->triangles.empty())
             drawItemFills(commandBuffer, pencil, meshPushConstants(geometry.view, pencil), false, frameIndex);
     }
@@ -151,11 +158,11 @@ void KavroRenderer::drawDepthContourLayers(VkCommandBuffer commandBuffer, const 
         if (prepared == nullptr || prepared->feedbackSet == VK_NULL_HANDLE || prepared->blurredSet == VK_NULL_HANDLE)
             continue;
         const DepthContourParams block = depthContourDrawBlock(layer, *prepared, geometry.view);
-        const VkDescriptorSet sets[2] = {prepared->feedbackSet, prepared->blurredSet};
+        const UniformSlice uniforms = drawUniforms.write(&block, sizeof(block));
+        const VkDescriptorSet sets[3] = {prepared->feedbackSet, prepared->blurredSet, uniforms.set};
         vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, depthContourPipeline);
-        vkCmdPushConstants(commandBuffer, depthContourLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(block), &block);
-        vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, depthContourLayout, 0, 2, sets, 0,
-                                nullptr);
+        vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, depthContourLayout, 0, 3, sets, 1,
+                                &uniforms.offset);
         vkCmdDraw(commandBuffer, 3, 1, 0, 0);
     }
 }
@@ -210,7 +217,7 @@ void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMes
         if (pipeline == VK_NULL_HANDLE || layout == VK_NULL_HANDLE) continue;
         vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
         if (draw.textured)
-            vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1,
+            vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1,
                                     &textures[draw.batch]->descriptorSet, 0, nullptr);
         pushDrawBlock(commandBuffer, layout, block);
         const VkDeviceSize offset = 0;
@@ -241,7 +248,22 @@ void KavroRenderer::drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMesh
 void KavroRenderer::pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout,
                                   const DrawPushConstants& block)
 {
-    vkCmdPushConstants(commandBuffer, layout, kVertexAndFragment, 0, sizeof(block), &block);
+    vkCmdPushConstants(commandBuffer, layout, kVertexAndFragment, 0, kDrawItemBytes, drawItemBytes(block));
+}
+
+UniformSlice KavroRenderer::writeDrawView(const DrawPushConstants& block)
+{
+    return drawUniforms.write(drawViewBytes(block), kDrawViewBytes);
+}
+
+void KavroRenderer::bindDrawView(VkCommandBuffer commandBuffer, const UniformSlice& view)
+{
+    VkPipelineLayout layout = fillLayout;
+    if (layout == VK_NULL_HANDLE) layout = modelFillLayout;
+    if (layout == VK_NULL_HANDLE) layout = edgeLayout;
+    if (layout == VK_NULL_HANDLE) layout = pickLayout;
+    if (layout == VK_NULL_HANDLE || view.set == VK_NULL_HANDLE) return;
+    vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &view.set, 1, &view.offset);
 }
 
 } // namespace kavro_engine

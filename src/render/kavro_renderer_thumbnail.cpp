@@ -80,8 +80,10 @@ bool KavroRenderer::recordThumbnail(VkCommandBuffer commandBuffer, uint32_t fram
                                              {request.poseX, request.poseY, request.poseZ}, request.flipY);
         const DrawPushConstants block = previewPushConstants(request.mesh, view, 0.0f, 0.0f, previewSeed(request.key));
 
+        const UniformSlice drawView = writeDrawView(block);
         beginOffscreenPass(commandBuffer, renderPass, thumbnailTarget);
         passOpen = true;
+        bindDrawView(commandBuffer, drawView);
         drawFillBatches(commandBuffer, fill, request.mesh, textures, block, false);
         if (request.edges) drawEdgeStream(commandBuffer, edges, block);
         vkCmdEndRenderPass(commandBuffer);

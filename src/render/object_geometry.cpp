@@ -2,15 +2,14 @@
 
 #include "render/object_geometry.hpp"
 
+#include "assets/mesh_orientation.hpp"
 #include "document/project_records.hpp"
-#include "procedural/procedural_constants.hpp"
 
 namespace kavro_engine {
 
 bool usesFlippedY(const AssetRecord& asset)
 {
-    if (asset.type == AssetKind::Gltf) return true;
-    return asset.type == AssetKind::Procedural && asset.generatorId == kTextGeneratorId;
+    return meshIsYDown(asset);
 }
 
 bool isRasterTrace(const PreviewMesh& mesh)

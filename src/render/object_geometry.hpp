@@ -22,10 +22,10 @@ using MeshLookup = std::function<const PreviewMesh*(const AssetRecord&)>;
 struct ObjectGeometry {
     const AssetRecord* asset = nullptr; // null: no enabled asset, the object is skipped
     const PreviewMesh* mesh = nullptr;  // null: no usable mesh, the object is skipped
-    float ySign = 1.0f;                 // -1 for assets whose y axis is flipped
+    float ySign = 1.0f;                 // -1 for assets whose mesh is y-down
 };
 
-// True for glTF assets and for procedural text, whose y axis points the other way.
+// The draw's name for `meshIsYDown`: true when the asset's mesh y axis points down the picture.
 bool usesFlippedY(const AssetRecord& asset);
 // A traced raster picture: raster pixels and at least one polyline. Its segments are stroked on
 // the CPU instead of being drawn as a mesh.

@@ -61,10 +61,23 @@ inline constexpr std::string_view kDepthContourVertexShader = "depth_contour.ver
 inline constexpr std::string_view kDepthContourFragmentShader = "depth_contour.frag.spv";
 inline constexpr std::string_view kPickFragmentShader = "kavro_pick.frag.spv";
 
-// Push-constant block sizes in bytes.
+// Push-constant block sizes in bytes. Every push stays within the 128 bytes that Vulkan guarantees
+// on any device; the mesh pipelines push only the per-draw part of their block (the view part goes
+// to a uniform block, see vertex_formats.hpp).
+inline constexpr uint32_t kVulkanMinPushConstantBytes = 128;
 inline constexpr uint32_t kCanvasPushSize = 8;
 inline constexpr uint32_t kSmallPushSize = 16;
-inline constexpr uint32_t kDrawPushSize = 160;
+inline constexpr uint32_t kDrawPushSize = 112; // kDrawItemBytes of vertex_formats.hpp
+static_assert(kDrawPushSize <= kVulkanMinPushConstantBytes && kSmallPushSize <= kVulkanMinPushConstantBytes);
+
+// Uniform blocks of the frame slots (the draw view and the 160-byte depth-contour blocks): the
+// largest block, each slot buffer's first size, and descriptor sets per slot (one live, the rest
+// for buffers a slot outgrew until the slot comes round again).
+inline constexpr uint32_t kUniformBlockBytes = 160;
+inline constexpr uint64_t kUniformRingInitialBytes = 16384;
+inline constexpr uint32_t kUniformRingSetsPerSlot = 32;
+inline constexpr std::string_view kUniformRingNotInitializedMessage = "Uniform ring is not initialized";
+inline constexpr std::string_view kUniformRingBlockTooLargeMessage = "Uniform block exceeds the ring's block size";
 
 // --- Scene geometry: view, camera, background, strokes, hand and pencil, overlays ---
 
@@ -108,7 +121,7 @@ inline constexpr float kHandTipShareY = 0.24f;
 inline constexpr float kPencilSpriteCenterShare = 0.1f;
 inline constexpr float kPencilSpriteHeightShare = 0.2f;
 inline constexpr float kPencilModelLengthShare = 0.28f;
-inline constexpr float kHandLeanRate = 2.6f;        // radians per second without a model
+inline constexpr float kHandLeanRate = 2.6f; // radians per second without a model
 inline constexpr float kHandInstantFollowRate = 100.0f;
 inline constexpr float kPencilModelStrokeWidth = 0.0018f;
 inline constexpr float kPencilModelShading = 0.35f;
@@ -216,8 +229,10 @@ inline constexpr std::string_view kPreloadMeshNull = "mesh cache returned null";
 inline constexpr std::string_view kPreloadDepthInvalidPrefix = "Depth sequence preload dependency is invalid: ";
 
 // Screenshots.
-inline constexpr std::string_view kScreenshotNoRenderPassMessage = "Vulkan screenshot target has no compatible render pass";
-inline constexpr std::string_view kScreenshotNoDepthFormatMessage = "No supported Vulkan depth format for screenshot target";
+inline constexpr std::string_view kScreenshotNoRenderPassMessage =
+    "Vulkan screenshot target has no compatible render pass";
+inline constexpr std::string_view kScreenshotNoDepthFormatMessage =
+    "No supported Vulkan depth format for screenshot target";
 
 // Thumbnails: the fixed picture size, how close two poses must be to count as one request, and
 // the stroke width and error texts of the thumbnail pass.

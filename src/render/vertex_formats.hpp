@@ -54,8 +54,11 @@ struct GizmoVertex {
     float a = 0.0f;
 };
 
-// The 160-byte block pushed to the vertex and fragment stages of the fill, model-fill, edge and
-// pick pipelines: how one mesh is placed, revealed and stroked.
+// The 160-byte block of the fill, model-fill, edge and pick pipelines: how one mesh is placed,
+// revealed and stroked. It reaches the GPU in two parts, since a device need offer no more than
+// 128 push-constant bytes: the view part (viewportWidth to panY, 48 bytes, the same for every draw
+// of one view) as a uniform block bound once per view as set 0, and the draw part (positionX to
+// depthScale, 112 bytes) pushed at offset 0 to the vertex and fragment stages with every draw.
 struct DrawPushConstants {
     float viewportWidth = 0.0f;
     float viewportHeight = 0.0f;
@@ -111,6 +114,24 @@ static_assert(sizeof(GizmoVertex) == 24 && offsetof(GizmoVertex, r) == 8);
 static_assert(sizeof(DrawPushConstants) == 160);
 static_assert(offsetof(DrawPushConstants, rotationQz) == 64 && offsetof(DrawPushConstants, seed) == 120);
 static_assert(offsetof(DrawPushConstants, scaleZ) == 128 && offsetof(DrawPushConstants, depthScale) == 156);
+
+// The two parts of a DrawPushConstants as the GPU receives them.
+inline constexpr uint32_t kDrawViewBytes = 48;
+inline constexpr uint32_t kDrawItemOffset = 48;
+inline constexpr uint32_t kDrawItemBytes = 112;
+static_assert(offsetof(DrawPushConstants, panY) + sizeof(float) == kDrawViewBytes);
+static_assert(offsetof(DrawPushConstants, positionX) == kDrawItemOffset);
+static_assert(kDrawItemOffset + kDrawItemBytes == sizeof(DrawPushConstants));
+
+// The bytes of the view part and of the draw part of a block.
+inline const std::byte* drawViewBytes(const DrawPushConstants& block)
+{
+    return reinterpret_cast<const std::byte*>(&block);
+}
+inline const std::byte* drawItemBytes(const DrawPushConstants& block)
+{
+    return reinterpret_cast<const std::byte*>(&block) + kDrawItemOffset;
+}
 
 // B + A x 2^11 + (tag & 0xFF) x 2^22 as a float value (not a bit pattern), where A and B are the
 // two fractions clamped to [0, 1] and scaled to 0..2047, rounded half away from zero.

@@ -42,11 +42,11 @@ std::optional<uint32_t> chooseMemoryType(const VkPhysicalDeviceMemoryProperties&
     return std::nullopt;
 }
 
-std::string pushConstantLimitWarning(uint32_t maxPushConstantsSize)
+std::string pushConstantLimitRefusal(uint32_t maxPushConstantsSize)
 {
-    if (maxPushConstantsSize >= kRendererPushConstantBytes) return {};
-    return std::string(kPushConstantLimitWarning) + std::to_string(maxPushConstantsSize) +
-           std::string(kPushConstantLimitWarningTail) + std::to_string(kRendererPushConstantBytes) +
+    if (maxPushConstantsSize >= kRequiredPushConstantBytes) return {};
+    return std::string(kPushConstantLimitRefusal) + std::to_string(maxPushConstantsSize) +
+           std::string(kPushConstantLimitRefusalTail) + std::to_string(kRequiredPushConstantBytes) +
            std::string(kBytesSuffix);
 }
 

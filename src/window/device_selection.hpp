@@ -28,8 +28,8 @@ uint32_t chooseGraphicsQueueFamily(const std::vector<VkQueueFamilyProperties>& f
 std::optional<uint32_t> chooseMemoryType(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
                                          VkMemoryPropertyFlags flags);
 
-// The warning line for a device whose push-constant limit is below the renderer's blocks; empty
-// when the limit suffices.
-std::string pushConstantLimitWarning(uint32_t maxPushConstantsSize);
+// The refusal of a device whose push-constant limit is below the 128 bytes the program's pipelines
+// use (and every conformant device offers); empty when the limit suffices.
+std::string pushConstantLimitRefusal(uint32_t maxPushConstantsSize);
 
 } // namespace kavro_engine

@@ -85,9 +85,8 @@ public:
     std::vector<RenderTargetImage> depthTargets;     // one per swapchain image
 
     // Instance, physical device, queue family, device, queue and descriptor pool. A device whose
-    // push-constant limit is below the renderer's 160-byte blocks is used with one warning to log
-    // (standard error when log is empty).
-    void createDevice(const WindowLog& log = {});
+    // push-constant limit is below Vulkan's minimum of 128 bytes is refused.
+    void createDevice();
     void selectMsaaSamples(MsaaMode requested, const WindowLog& log);
     // Surface, surface format, present mode, swapchain and render targets.
     void createSurface();

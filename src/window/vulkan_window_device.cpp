@@ -9,7 +9,6 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,15 +79,6 @@ uint32_t pickGraphicsQueueFamily(VkPhysicalDevice physicalDevice)
     return chooseGraphicsQueueFamily(families);
 }
 
-void logLine(const WindowLog& log, const std::string& line)
-{
-    if (log) {
-        log(line);
-        return;
-    }
-    std::cerr << line << '\n';
-}
-
 } // namespace
 
 void checkVkResult(VkResult result, std::string_view label)
@@ -114,7 +104,7 @@ VulkanWindow::~VulkanWindow()
     destroy();
 }
 
-void VulkanWindow::createDevice(const WindowLog& log)
+void VulkanWindow::createDevice()
 {
     checkVkResult(volkInitialize(), kLabelVolkInitialize);
 
@@ -155,8 +145,8 @@ void VulkanWindow::createDevice(const WindowLog& log)
 
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(physicalDevice, &properties);
-    const std::string pushWarning = pushConstantLimitWarning(properties.limits.maxPushConstantsSize);
-    if (!pushWarning.empty()) logLine(log, pushWarning);
+    const std::string pushRefusal = pushConstantLimitRefusal(properties.limits.maxPushConstantsSize);
+    if (!pushRefusal.empty()) throw windowError(pushRefusal);
 
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};

@@ -36,11 +36,11 @@ inline constexpr uint32_t kNoQueueFamily = 0xFFFFFFFFu;
 // The GUI backend's font texture is the pool's one set.
 inline constexpr uint32_t kGuiDescriptorPoolSets = 1;
 
-// The renderer's push-constant blocks; Vulkan only guarantees 128 bytes. A device reporting less
-// is still used (Mesa's software driver reports 128 and carries 160 intact), with one warning.
-inline constexpr uint32_t kRendererPushConstantBytes = 160;
-inline constexpr std::string_view kPushConstantLimitWarning = "[warning] Vulkan device reports maxPushConstantsSize ";
-inline constexpr std::string_view kPushConstantLimitWarningTail = " bytes; the renderer's push-constant blocks are ";
+// The most push-constant bytes any pipeline of the program uses: the minimum every Vulkan device
+// guarantees. A device reporting less is not conformant and is refused with this message.
+inline constexpr uint32_t kRequiredPushConstantBytes = 128;
+inline constexpr std::string_view kPushConstantLimitRefusal = "Vulkan device reports maxPushConstantsSize ";
+inline constexpr std::string_view kPushConstantLimitRefusalTail = " bytes; KavroEngine needs at least ";
 inline constexpr std::string_view kBytesSuffix = " bytes";
 
 // --- Swapchain, targets and frames ---

@@ -2,6 +2,7 @@
 // project from its file and from a pack, start-up failures, and the runtime's one shutdown.
 
 #include "document/project_file.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "document/project_normalization.hpp"
 #include "document/sequence_timing.hpp"
 #include "editor/core/runtime.hpp"
@@ -11,8 +12,6 @@
 #include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <stdexcept>
 
@@ -46,7 +45,7 @@ protected:
     {
         // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
         // that state reachable after the instance is gone, so it is not reported as leaked.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
     }
 
     // "short": one empty scene of one second on the sequence, 320 x 180.
@@ -106,10 +105,10 @@ TEST_F(EditorAppGpuTest, PlaybackRunsToItsLastTickAndShutsDown)
     EXPECT_FALSE(fs::exists(folder / "short" / "editor.config.json")); // playback writes no configuration
 }
 
-// The player process cannot pin Mesa's software driver the way the in-process tests do: the loader
-// unloads it at exit and the few blocks its shader compiler keeps in statics are reported from an
-// unknown module. Leak checking of our own shutdown is covered in process (above); the player runs
-// here for its exit code, its summary and its clean-up.
+// The player process cannot pin Mesa's software driver (nor the validation layer of the test runs)
+// the way the in-process tests do: the loader unloads them at exit and the few blocks they keep in
+// statics are reported from an unknown module. Leak checking of our own shutdown is covered in process (above); the
+// player runs here for its exit code, its summary and its clean-up.
 const std::pair<std::string, std::string> kNoDriverLeakReport{"ASAN_OPTIONS", "detect_leaks=0"};
 
 TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
@@ -203,6 +202,37 @@ TEST_F(EditorAppGpuTest, SoundtrackProbesTheSoundSystemQuietly)
     EXPECT_TRUE(err.empty() || err == "[warning] No sound device found; the soundtrack plays silently\n") << err;
 }
 
+// The example's playback as a user runs it, with and without the preload, under Khronos' validation
+// layer with synchronisation validation: the layer's settings print any error or warning message and
+// stop the player, so a clean run is an exit code of 0 and an output of the summary alone.
+TEST_F(EditorAppGpuTest, ExamplePlaysBackUnderValidationWithoutAMessage)
+{
+    const fs::path example = folder / "sheet-tour";
+    fs::copy(fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour", example, fs::copy_options::recursive);
+    const fs::path file = example / "project.kavro.json";
+    const std::vector<std::pair<std::string, std::string>> validation = {
+        {"VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation"},
+        {"VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT"},
+        {"VK_LAYER_SETTINGS_PATH",
+         (fs::path(KAVRO_SOURCE_DIR) / "tests" / "validation" / "vk_layer_settings.txt").string()},
+        kNoDriverLeakReport};
+    const ProcessResult baked = run("KavroEngine", {"--bake", "--project", file.string()});
+    ASSERT_EQ(baked.exitCode, 0) << baked.standardOutput << baked.standardError;
+
+    const std::string summary = "Loaded project: Sheet tour\nScenes: 3\n";
+    for (const bool preload : {false, true}) {
+        std::vector<std::string> arguments = {"--playback", "--project", file.string()};
+        if (preload) arguments.push_back("--preload");
+        const ProcessResult played = run("KavroEnginePlayer", arguments, validation);
+        EXPECT_EQ(played.signal, 0) << "preload " << preload << "\n" << played.standardOutput;
+        EXPECT_EQ(played.exitCode, 0) << "preload " << preload << "\n" << played.standardOutput;
+        EXPECT_EQ(played.standardOutput.rfind(summary, 0), 0u) << played.standardOutput;
+        // Standard error may carry the sound library's complaints about a machine without a sound card.
+        EXPECT_EQ(played.standardOutput.find("Validation"), std::string::npos) << played.standardOutput;
+        EXPECT_EQ(played.standardError.find("Validation"), std::string::npos) << played.standardError;
+    }
+}
+
 TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
 {
     // A project file cannot name an asset it lacks (loading validates it), but its file can be gone.
@@ -219,7 +249,8 @@ TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
     placed.assetId = picture.id;
     project.scenes[0].objects = {placed};
     const fs::path file = saveFixture(project);
-    const ProcessResult result = run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()});
+    const ProcessResult result =
+        run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, "KavroEngine error: Preload source is missing: " +
                                         (file.parent_path() / "assets" / "gone.png").string() + "\n");

@@ -72,6 +72,34 @@ TEST(RasterTrace, SquareTracesToOctagonWithStraightSidesSimplified)
     expectPoints(paths[0], {{-a, b}, {-b, a}, {-b, -a}, {-a, -b}, {a, -b}, {b, -a}, {b, a}, {a, b}, {-a, b}});
 }
 
+// A logo that runs into the picture's edges (a filled diamond touching all four sides, a disc cut
+// by the right side, transparent corners): its outlines stop at the edges; no stroke runs along one.
+TEST(RasterTrace, OutlinesTouchingThePictureBorderStayOpenWithoutABorderStroke)
+{
+    const int size = 64;
+    RgbaPicture picture(size, size, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = std::abs(x - 31.5f), dy = std::abs(y - 31.5f);
+            if (dx + dy <= 32.0f) picture.set(x, y, Rgba{240, 80, 50, 255});
+            if (std::hypot(x - 60.0f, y - 12.0f) < 9.0f) picture.set(x, y, Rgba{30, 30, 30, 255});
+            if (std::abs(x - 26) < 2 && y > 16 && y < 48) picture.set(x, y, kWhite);
+        }
+    }
+    const std::vector<Polyline> paths = traceFixture(picture);
+    ASSERT_FALSE(paths.empty());
+    const float edge = 1.0f - 0.5f / static_cast<float>(size - 1); // nearer the border than any inner point
+    const auto onBorder = [&](float v) { return std::abs(v) >= edge; };
+    for (const Polyline& path : paths) {
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const Vec2 a = path[i - 1], b = path[i];
+            const bool alongX = onBorder(a.x) && onBorder(b.x) && a.x * b.x > 0.0f;
+            const bool alongY = onBorder(a.y) && onBorder(b.y) && a.y * b.y > 0.0f;
+            EXPECT_FALSE(alongX || alongY) << "segment (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
+        }
+    }
+}
+
 TEST(RasterTrace, InkThresholdSitsBetweenNeighbouringGreysAndAlphas)
 {
     struct Case {

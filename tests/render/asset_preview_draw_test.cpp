@@ -45,7 +45,7 @@ TEST(PreviewView, FitsTheBoundsAndClampsTheZoom)
 
     const DrawPushConstants block = previewPushConstants(mesh, view, 30.0f, 20.0f, 0.25f);
     EXPECT_FLOAT_EQ(block.panX, -30.0f);
-    EXPECT_FLOAT_EQ(block.panY, 20.0f);
+    EXPECT_FLOAT_EQ(block.panY, -20.0f); // a screen pan down moves the view's centre up
     EXPECT_FLOAT_EQ(block.offsetX, 1.0f);
     EXPECT_EQ(block.edgeCount, std::numeric_limits<float>::max());
     EXPECT_FLOAT_EQ(block.scaleZ, view.fitX);
@@ -59,7 +59,7 @@ TEST(PreviewView, TheMeshCentreLandsAtTheRectangleCentrePlusPan)
     const PreviewView view = previewView(mesh, 300, 200, 2.0f, {0, 0, 0.7f}, false);
     const Vec2 centre = previewScreenPoint(view, view.center, 10.0f, 5.0f);
     EXPECT_FLOAT_EQ(centre.x, 160.0f);
-    EXPECT_FLOAT_EQ(centre.y, 95.0f);
+    EXPECT_FLOAT_EQ(centre.y, 105.0f); // the pan is a screen offset, y down
     // One mesh unit along +x without rotation: 300 / 256 x fit x zoom pixels to the right.
     const PreviewView flat = previewView(mesh, 300, 200, 2.0f, {}, false);
     const Vec2 right = previewScreenPoint(flat, {2, 0, 0}, 0, 0);

@@ -130,7 +130,7 @@ TEST(DrawingTip, SecondSearchMovesTheTipToTheCurrentEdgeStartWithTheEffectOffset
 TEST(DrawingTip, FlippedAssetsAndObjectTransformPlaceTheTip)
 {
     TipScene scene;
-    scene.project.assets[0].type = AssetKind::Gltf;
+    scene.project.assets[0].type = AssetKind::Svg; // SVG meshes are y-down
     scene.mesh.vertices = {{0.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}};
     scene.mesh.edges = {{0u, 1u}};
     RenderObjectSnapshot snapshot = objectAt("o", 1.0f, 0.0f, 0.0f);

@@ -2,6 +2,7 @@
 
 #include "render/hand_and_pencil.hpp"
 
+#include "assets/image_decode.hpp"
 #include "document/project_records.hpp"
 #include "document/rotation_math.hpp"
 #include "document/scene_records.hpp"
@@ -60,6 +61,8 @@ struct HandScene {
     // A model takes its settings from the scene itself.
     void syncSceneHand() { project.scenes[0].content.hand = evaluation.content.hand; }
 
+    SpriteTextureSize handTexture{true, 200, 100};
+
     PencilModelPlacement draw(Vec2 tip, double seconds, Vec2 direction = {1.0f, 0.0f}, bool withHandTexture = true)
     {
         HandPencilInputs inputs;
@@ -74,7 +77,8 @@ struct HandScene {
         inputs.tip.activeDirection = direction;
         inputs.tip.drawingActive = true;
         inputs.dt = kDt;
-        inputs.handTexture = {withHandTexture, 200, 100};
+        inputs.handTexture = handTexture;
+        inputs.handTexture.present = withHandTexture;
         inputs.pencilTexture = {withHandTexture, 50, 10};
         evaluation.globalSeconds = seconds;
         handList.clear();
@@ -158,6 +162,83 @@ TEST(HandAndPencil, SpritesSitOnTheTipAndLeanAtMostTheirRate)
     EXPECT_NEAR(std::hypot(pencilUpperRight.x - pencilUpperLeft.x, pencilUpperRight.y - pencilUpperLeft.y),
                 5.0f * 0.2f * 0.68f * ppu, 1e-2f);
     EXPECT_FALSE(scene.evaluation.pencilModelTransformValid);
+}
+
+float screenLength(const CanvasVertex& a, const CanvasVertex& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+TEST(HandAndPencil, SpritesKeepTheirPicturesAspectAtAnyScale)
+{
+    struct Case {
+        Vec3 scale;
+    };
+    for (const Case c : {Case{{0.5f, 0.5f, 1.0f}}, Case{{1.0f, 1.0f, 1.0f}}, Case{{0.5f, 1.0f, 1.0f}}}) {
+        HandScene scene;
+        scene.evaluation.content.hand.transform.scale = c.scale;
+        scene.draw({0.0f, 0.0f}, 1.0);
+        ASSERT_EQ(scene.handList.size(), 6u);
+        ASSERT_EQ(scene.pencilList.size(), 6u);
+        const float ppu = 0.36f * 400.0f;
+        // Upper-left, upper-right and lower-left corners: width along x, height along y.
+        const float handWidth = screenLength(scene.handList[0], scene.handList[1]);
+        const float handHeight = screenLength(scene.handList[0], scene.handList[5]);
+        EXPECT_NEAR(handHeight, 0.68f * c.scale.y * ppu, 1e-2f) << c.scale.x;
+        EXPECT_NEAR(handWidth, 2.0f * 0.68f * c.scale.x * ppu, 1e-2f) << c.scale.x; // the 200 x 100 picture
+        const float pencilWidth = screenLength(scene.pencilList[0], scene.pencilList[1]);
+        const float pencilHeight = screenLength(scene.pencilList[0], scene.pencilList[5]);
+        EXPECT_NEAR(pencilWidth / pencilHeight, 5.0f * c.scale.x / c.scale.y, 1e-3f) << c.scale.x; // 50 x 10
+    }
+}
+
+// The example's hand picture at the example's hand scale: the graphite tip drawn in the hand quad
+// lands on the drawing tip, however the stroke turns.
+TEST(HandAndPencil, TheExampleHandsPencilTipTouchesTheStroke)
+{
+    const DecodedImage picture = decodeImageFile(KAVRO_SOURCE_DIR "/examples/sheet-tour/assets/hand.png");
+    ASSERT_FALSE(picture.empty()) << picture.failure;
+    // The tip: the opaque pixel farthest up and to the right along the pencil.
+    float best = -1e9f;
+    Vec2 tipUv;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t alpha = picture.pixels.get()[(static_cast<size_t>(y) * picture.width + x) * 4 + 3];
+            if (alpha < 128) continue;
+            const float along = 0.8f * static_cast<float>(x) - 0.6f * static_cast<float>(y);
+            if (along <= best) continue;
+            best = along;
+            tipUv = {(static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
+                     (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height)};
+        }
+    }
+    struct Case {
+        Vec2 tip;
+        Vec2 direction;
+    };
+    const Case cases[] = {{{0.0f, 0.0f}, {1.0f, 0.0f}}, {{0.3f, -0.2f}, {0.0f, 1.0f}}, {{-0.5f, 0.4f}, {-0.6f, -0.8f}}};
+    for (const Case& c : cases) {
+        HandScene scene;
+        scene.evaluation.content.hand = SceneHand{};
+        scene.evaluation.content.hand.handAssetId = "asset-hand";
+        scene.evaluation.content.hand.transform.scale = {0.5f, 0.5f, 1.0f};
+        scene.handTexture = {true, picture.width, picture.height};
+        // Long enough at one tip for the smoothing and the lean to settle.
+        for (int frame = 0; frame < 600; ++frame)
+            scene.draw(c.tip, 1.0 + frame * kDt, c.direction, true);
+        ASSERT_EQ(scene.handList.size(), 6u);
+        const CanvasVertex& o = scene.handList[0]; // uv (0, 0)
+        const CanvasVertex& u = scene.handList[1]; // uv (1, 0)
+        const CanvasVertex& v = scene.handList[5]; // uv (0, 1)
+        const Vec2 drawnTip{o.x + tipUv.x * (u.x - o.x) + tipUv.y * (v.x - o.x),
+                            o.y + tipUv.x * (u.y - o.y) + tipUv.y * (v.y - o.y)};
+        ViewportRect rect;
+        rect.width = 600.0f;
+        rect.height = 400.0f;
+        rect.valid = true;
+        const Vec2 stroke = worldToScreen({makeViewConstants(rect), {}}, c.tip);
+        EXPECT_LE(std::hypot(drawnTip.x - stroke.x, drawnTip.y - stroke.y), 2.0f) << c.tip.x << "," << c.tip.y;
+    }
 }
 
 TEST(HandAndPencil, ResumedFollowContinuesFromTheGivenPose)

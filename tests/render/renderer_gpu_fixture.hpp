@@ -5,10 +5,9 @@
 // the compiled shaders the build puts beside the test programs.
 
 #include "render/kavro_renderer.hpp"
+#include "support/vulkan_library_pins.hpp"
 
 #include "support/gui/gpu_window_fixture.hpp"
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <functional>
@@ -27,7 +26,7 @@ protected:
         // Mesa's software driver keeps compiled-shader state in its own statics; once the loader
         // unloads it with the test's instance that state would be reported as leaked. Pinning the
         // driver keeps it reachable (a no-op on other drivers).
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
         GpuWindowFixture::SetUp();
     }
 

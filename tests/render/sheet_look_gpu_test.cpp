@@ -1,6 +1,7 @@
 // Draws a small scene through the renderer's own pipelines into an offscreen image and reads it
 // back: the warm sheet, a red fill in a square and pencil edges around it. Checks that the whole
-// 160-byte draw block reaches the shaders (fill progress sits past byte 128).
+// 160-byte draw block reaches the shaders: its view part through the view's uniform block, the rest
+// pushed with the draw (fill progress sits past byte 128).
 
 #include "render/kavro_renderer.hpp"
 #include "render/vertex_formats.hpp"
@@ -86,6 +87,7 @@ TEST_F(RendererGpuTest, SheetFillAndEdgesReachTheImage)
     FillMeshBuffers& fills = renderer.uploadFillMesh("square", mesh);
     EdgeMeshBuffers& edges = renderer.uploadEdgeMesh("square", mesh);
     const DrawPushConstants block = previewBlock(w, h);
+    const UniformSlice view = renderer.writeDrawView(block);
 
     const FrameReadback frame = gpu->readBackFrame([&](VkCommandBuffer cb) {
         const VkViewport viewport{0, 0, w, h, 0, 1};
@@ -100,15 +102,15 @@ TEST_F(RendererGpuTest, SheetFillAndEdgesReachTheImage)
         vkCmdBindVertexBuffers(cb, 0, 1, &canvas.buffer, &offset);
         vkCmdDraw(cb, 6, 1, 0, 0);
 
-        const VkShaderStageFlags stages = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+        renderer.bindDrawView(cb, view);
         vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, renderer.fillPipeline);
-        vkCmdPushConstants(cb, renderer.fillLayout, stages, 0, sizeof(block), &block);
+        renderer.pushDrawBlock(cb, renderer.fillLayout, block);
         vkCmdBindVertexBuffers(cb, 0, 1, &fills.buffer.buffer, &offset);
         for (const FillBatch& batch : fills.batches)
             vkCmdDraw(cb, static_cast<uint32_t>(batch.vertexCount), 1, static_cast<uint32_t>(batch.firstVertex), 0);
 
         vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, renderer.edgePipeline);
-        vkCmdPushConstants(cb, renderer.edgeLayout, stages, 0, sizeof(block), &block);
+        renderer.pushDrawBlock(cb, renderer.edgeLayout, block);
         vkCmdBindVertexBuffers(cb, 0, 1, &edges.buffer.buffer, &offset);
         vkCmdDraw(cb, static_cast<uint32_t>(edges.vertexCount), 1, 0, 0);
     });

@@ -63,13 +63,14 @@ TEST(DeviceSelection, MemoryTypeNeedsItsBitAndEveryFlag)
     EXPECT_EQ(chooseMemoryType(memory, 0b1000, 0), std::nullopt);
 }
 
-TEST(DeviceSelection, WarnsOnlyBelowTheRendererPushConstantBlock)
+TEST(DeviceSelection, RefusesOnlyADeviceBelowVulkansPushConstantMinimum)
 {
-    EXPECT_EQ(pushConstantLimitWarning(128),
-              "[warning] Vulkan device reports maxPushConstantsSize 128 bytes; the renderer's push-constant blocks "
-              "are 160 bytes");
-    EXPECT_EQ(pushConstantLimitWarning(160), "");
-    EXPECT_EQ(pushConstantLimitWarning(256), "");
+    EXPECT_EQ(pushConstantLimitRefusal(127),
+              "Vulkan device reports maxPushConstantsSize 127 bytes; KavroEngine needs at least 128 bytes");
+    EXPECT_EQ(pushConstantLimitRefusal(0),
+              "Vulkan device reports maxPushConstantsSize 0 bytes; KavroEngine needs at least 128 bytes");
+    EXPECT_EQ(pushConstantLimitRefusal(128), "");
+    EXPECT_EQ(pushConstantLimitRefusal(256), "");
 }
 
 } // namespace

@@ -20,11 +20,9 @@ TEST_F(VulkanSmoke, SoftwareDeviceAndAllocatorOnTheWindowsInstance)
     vkGetPhysicalDeviceProperties(window.physicalDevice, &properties);
     EXPECT_EQ(properties.deviceType, VK_PHYSICAL_DEVICE_TYPE_CPU) << properties.deviceName;
     EXPECT_GE(properties.apiVersion, kVulkanInstanceApiVersion);
-    // A limit below the renderer's 160-byte blocks is one warning, not a refusal.
-    if (properties.limits.maxPushConstantsSize < kRendererPushConstantBytes) {
-        ASSERT_EQ(gpu->logLines.size(), 1u);
-        EXPECT_EQ(gpu->logLines[0].rfind("[warning] Vulkan device reports maxPushConstantsSize ", 0), 0u);
-    }
+    // Every push of the program fits the minimum limit, so a conformant device starts without a word.
+    EXPECT_GE(properties.limits.maxPushConstantsSize, kRequiredPushConstantBytes);
+    EXPECT_TRUE(gpu->logLines.empty());
 
     VmaVulkanFunctions functions{};
     functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;

@@ -3,6 +3,7 @@
 #include "editor/authoring/asset_preview_service.hpp"
 
 #include "assets/file_stamp.hpp"
+#include "assets/mesh_orientation.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/fnv1a.hpp"
 #include "document/json_document.hpp"
@@ -28,6 +29,10 @@ namespace kavro_engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Tags glTF and procedural signatures, so thumbnails saved while those kinds were drawn mirrored
+// are redrawn.
+constexpr uint64_t kUprightSignatureTag = 0x5bd1e9955bd1e995ULL;
 
 std::string jobKey(const std::string& assetId, uint64_t signature, bool edges)
 {
@@ -149,7 +154,8 @@ void fillMaterials(AssetPreviewInfo& info, const PreviewMesh& mesh)
 {
     std::vector<uint64_t> faces(mesh.materials.size(), 0);
     for (const int32_t material : mesh.triangleMaterials)
-        if (material >= 0 && static_cast<std::size_t>(material) < faces.size()) ++faces[static_cast<std::size_t>(material)];
+        if (material >= 0 && static_cast<std::size_t>(material) < faces.size())
+            ++faces[static_cast<std::size_t>(material)];
     for (std::size_t m = 0; m < mesh.materials.size(); ++m) {
         const PreviewMaterial& material = mesh.materials[m];
         info.materials.push_back({material.id, material.name, material.baseColor, faces[m]});
@@ -177,6 +183,8 @@ uint64_t previewSourceSignature(const AssetRecord& asset, const fs::path& projec
     if (asset.type == AssetKind::Obj || asset.type == AssetKind::Gltf || asset.type == AssetKind::Svg)
         signature ^= kMeshSignatureTag;
     if (asset.type == AssetKind::Procedural && isTextGeneratorId(asset.generatorId)) signature ^= kTextSignatureTag;
+    // glTF, text and tree thumbnails saved while those kinds were drawn mirrored must be redrawn.
+    if (asset.type == AssetKind::Gltf || asset.type == AssetKind::Procedural) signature ^= kUprightSignatureTag;
     return signature;
 }
 
@@ -200,8 +208,7 @@ bool isTextGeneratorId(std::string_view id)
 
 bool previewNeedsFlipY(const AssetRecord& asset)
 {
-    if (asset.type == AssetKind::Gltf || asset.type == AssetKind::Svg) return true;
-    return asset.type == AssetKind::Procedural && isTextGeneratorId(asset.generatorId);
+    return meshIsYDown(asset);
 }
 
 std::string previewMetadataJson(const PreviewMetadata& entry)
@@ -348,8 +355,7 @@ void AssetPreviewService::pollThumbnailJobs()
 {
     for (auto it = jobs.begin(); it != jobs.end();) {
         ThumbnailJob& job = it->second;
-        if (!job.result.valid() ||
-            job.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!job.result.valid() || job.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
             continue;
         }
@@ -452,8 +458,8 @@ void AssetPreviewService::queueThumbnail(const AssetRecord& asset, const Preview
     if (signature == 0) return;
     const fs::path finalPath = thumbnailPath(asset.id, projectRoot, edges);
     if (finalPath.empty()) return;
-    const fs::path jobPath = finalPath.parent_path() / ("thumbnail-" + std::to_string(signature) +
-                                                        (edges ? "-edges" : "-fill") + ".png");
+    const fs::path jobPath =
+        finalPath.parent_path() / ("thumbnail-" + std::to_string(signature) + (edges ? "-edges" : "-fill") + ".png");
     const std::string key = jobKey(asset.id, signature, edges);
     if (jobs.contains(key) || gpuRequests.contains(key)) return;
     const auto queued = queuedSignatures.find(asset.id);

@@ -84,7 +84,7 @@ uint64_t previewSourceSignature(const AssetRecord& asset, const std::filesystem:
 std::filesystem::path previewMetadataPath(const std::string& assetId, const std::filesystem::path& projectRoot);
 std::filesystem::path thumbnailPath(const std::string& assetId, const std::filesystem::path& projectRoot, bool edges);
 
-// Kinds whose meshes are stored with y pointing down: glTF, SVG and generated text.
+// The previews' name for `meshIsYDown`: previews flip the y of y-down meshes like the scene draw does.
 bool previewNeedsFlipY(const AssetRecord& asset);
 bool isTextGeneratorId(std::string_view id);
 

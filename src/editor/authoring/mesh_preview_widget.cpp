@@ -80,8 +80,10 @@ float ringDragAngle(float centreX, float centreY, float mouseX, float mouseY, fl
 {
     constexpr float pi = std::numbers::pi_v<float>;
     float angle = std::atan2(mouseY - centreY, mouseX - centreX) - std::atan2(lastY - centreY, lastX - centreX);
-    if (angle > pi) angle -= 2.0f * pi;
-    else if (angle < -pi) angle += 2.0f * pi;
+    if (angle > pi)
+        angle -= 2.0f * pi;
+    else if (angle < -pi)
+        angle += 2.0f * pi;
     return angle;
 }
 
@@ -122,15 +124,17 @@ Vec3 viewPoint(const Vec3& p, const Vec3& centre, const Vec3& rotation, float yS
 
 } // namespace
 
-Vec2 projectCalibrationPoint(const PreviewMesh& mesh, const Vec3& p, const PreviewRect& area, const MeshPreviewPose& pose,
-                             bool flipY)
+Vec2 projectCalibrationPoint(const PreviewMesh& mesh, const Vec3& p, const PreviewRect& area,
+                             const MeshPreviewPose& pose, bool flipY)
 {
     const float z = clampZoom(pose.zoom);
     const float f = std::min(168.0f / std::max(mesh.boundsHeight, 1e-4f), 232.0f / std::max(mesh.boundsWidth, 1e-4f));
     const float scaleX = area.width / 256.0f * f * z;
     const float scaleY = area.height / 192.0f * f * z;
     const Vec3 q = viewPoint(p, vertexCentre(mesh), viewRotation(mesh, pose), flipY ? -1.0f : 1.0f);
-    return {q.x * scaleX + area.x + area.width * 0.5f + pose.panX, q.y * scaleY + area.y + area.height * 0.5f + pose.panY};
+    // View y points up the picture, screen y down; the pan is a screen offset.
+    return {q.x * scaleX + area.x + area.width * 0.5f + pose.panX,
+            area.y + area.height * 0.5f - q.y * scaleY + pose.panY};
 }
 
 // ----- Dear ImGui layer -----
@@ -290,8 +294,7 @@ void handleToolbar(PreviewFrame& f)
             pose.rotating = false;
         }
     }
-    if (overGizmo)
-        ImGui::SetTooltip("%s", pose.placingCalibration ? kGizmoToggleDisabledTooltip : kGizmoToggleTooltip);
+    if (overGizmo) ImGui::SetTooltip("%s", pose.placingCalibration ? kGizmoToggleDisabledTooltip : kGizmoToggleTooltip);
     if (overReset) ImGui::SetTooltip("%s", differs ? kResetPoseTooltip : kResetPoseIdleTooltip);
     if (overReset && clicked) {
         f.toolbarClicked = true;
@@ -304,8 +307,10 @@ void handleToolbar(PreviewFrame& f)
             pose.poseChanged = true;
             pose.live = true;
             ++pose.revision;
-            if (f.args.submitPreviewPng && f.hasTriangles()) sendPng(f, 0.0f, 0.0f, 0.0f);
-            else pose.rotationDirty = true;
+            if (f.args.submitPreviewPng && f.hasTriangles())
+                sendPng(f, 0.0f, 0.0f, 0.0f);
+            else
+                pose.rotationDirty = true;
         }
     }
     if (pose.placingCalibration) pose.gizmoEnabled = false;
@@ -324,7 +329,7 @@ void computeGizmo(PreviewFrame& f)
     const Vec3 units[3] = {{1, 0, 0}, {0, f.ySign, 0}, {0, 0, 1}};
     for (int k = 0; k < 3; ++k) {
         const Vec3 d = rotateByEuler(rotation, units[k]);
-        g.directions[k] = normalisedOr(d.x, d.y, kFallbackDirections[k]);
+        g.directions[k] = normalisedOr(d.x, -d.y, kFallbackDirections[k]); // view y up, screen y down
     }
     if (!pose.gizmoEnabled || !f.hovered) return;
     const float mouseDistance = std::hypot(f.mouse.x - g.centre.x, f.mouse.y - g.centre.y);
@@ -337,7 +342,8 @@ void computeGizmo(PreviewFrame& f)
             bestRing = ring;
             g.ringHit = k;
         }
-        const float handle = segmentDistanceSquared(f.mouse, g.centre, add(g.centre, scaled(g.directions[k], g.radius)));
+        const float handle =
+            segmentDistanceSquared(f.mouse, g.centre, add(g.centre, scaled(g.directions[k], g.radius)));
         if (handle < bestHandle) {
             bestHandle = handle;
             handleHit = k;
@@ -592,15 +598,16 @@ void drawCpuLiveView(const PreviewFrame& f)
 {
     const PreviewMesh& mesh = f.mesh;
     const MeshPreviewPose& pose = *f.pose;
-    const float fit = std::min(f.area.height / std::max(mesh.boundsHeight, 1e-4f),
-                               f.area.width / std::max(mesh.boundsWidth, 1e-4f)) * 0.86f;
+    const float fit =
+        std::min(f.area.height / std::max(mesh.boundsHeight, 1e-4f), f.area.width / std::max(mesh.boundsWidth, 1e-4f)) *
+        0.86f;
     const float scale = fit * clampZoom(pose.zoom);
     const ImVec2 origin = add(f.centre(), ImVec2(pose.panX, pose.panY));
     const Vec3 centre = vertexCentre(mesh);
     const Vec3 rotation = viewRotation(mesh, pose);
     auto screen = [&](uint32_t index) {
         const Vec3 q = viewPoint(mesh.vertices[index], centre, rotation, f.ySign);
-        return ImVec2(origin.x + scale * q.x, origin.y + scale * q.y);
+        return ImVec2(origin.x + scale * q.x, origin.y - scale * q.y);
     };
     const std::size_t vertexCount = mesh.vertices.size();
     f.draw->PushClipRect(f.areaMin, f.areaMax, true);
@@ -629,14 +636,17 @@ void drawResetButton(const PreviewFrame& f)
     resetRect(f, min, max);
     const bool differs = previewPoseDiffers(*f.pose);
     const bool hovered = toolbarHovered(f, min, max);
-    const ImU32 fill = !differs ? IM_COL32(29, 31, 36, 180) : hovered ? IM_COL32(70, 74, 84, 235) : IM_COL32(35, 38, 45, 220);
+    const ImU32 fill = !differs  ? IM_COL32(29, 31, 36, 180)
+                       : hovered ? IM_COL32(70, 74, 84, 235)
+                                 : IM_COL32(35, 38, 45, 220);
     f.draw->AddRectFilled(min, max, fill, 4.0f);
     f.draw->AddRect(min, max, differs ? IM_COL32(145, 150, 165, 255) : IM_COL32(75, 78, 86, 210), 4.0f, 0, 1.0f);
     const ImU32 ink = differs ? IM_COL32(224, 228, 237, 255) : IM_COL32(104, 108, 118, 210);
     const ImVec2 c{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
     f.draw->PathArcTo(c, 7.0f, -0.15f * std::numbers::pi_v<float>, 4.6496f, 18);
     f.draw->PathStroke(ink, 0, 2.0f);
-    f.draw->AddTriangleFilled(add(c, ImVec2(7.4f, -3.5f)), add(c, ImVec2(10.0f, 2.0f)), add(c, ImVec2(4.0f, 1.0f)), ink);
+    f.draw->AddTriangleFilled(add(c, ImVec2(7.4f, -3.5f)), add(c, ImVec2(10.0f, 2.0f)), add(c, ImVec2(4.0f, 1.0f)),
+                              ink);
     f.draw->AddCircleFilled(c, 1.8f, ink);
 }
 
@@ -756,7 +766,8 @@ void drawPreviewBackground(float x, float y, float w, float h, int32_t style)
     draw->AddRectFilled(min, max, solid, 4.0f);
 }
 
-void drawMeshPreview(const PreviewMesh& mesh, const MeshPreviewArguments& args, const PencilCalibrationHooks& calibration)
+void drawMeshPreview(const PreviewMesh& mesh, const MeshPreviewArguments& args,
+                     const PencilCalibrationHooks& calibration)
 {
     PreviewFrame f{mesh, args, calibration};
     f.pose = args.pose;
@@ -793,8 +804,10 @@ void drawMeshPreview(const PreviewMesh& mesh, const MeshPreviewArguments& args, 
     f.calibrating = pose.placingCalibration && calibration.calibration;
     computePointGizmo(f);
     const bool dragging = pose.rotating || pose.panning || pose.gizmoDragging || pose.pointDragging;
-    if (f.hovered || dragging) handleInteraction(f);
-    else handleIdle(f);
+    if (f.hovered || dragging)
+        handleInteraction(f);
+    else
+        handleIdle(f);
     sendLiveRequest(f);
     const bool live = pose.live && f.hasVertices();
     if (live) drawPreviewBackground(f.areaMin.x, f.areaMin.y, f.area.width, f.area.height, args.background);

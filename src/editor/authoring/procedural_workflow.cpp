@@ -15,6 +15,12 @@
 #include <utility>
 
 namespace kavro_engine {
+namespace {
+
+// In every preset thumbnail identity, so pictures drawn while trees and text were mirrored are not reused.
+constexpr std::string_view kUprightThumbnailMarker = ":upright";
+
+} // namespace
 
 void markGenerationQueued(ProceduralGenerationState& state, const std::string& jobId)
 {
@@ -93,6 +99,7 @@ std::string presetThumbnailIdentity(const std::string& presetKey, bool textPrese
 
     std::string identity = presetKey;
     identity += kPresetThumbnailVersion;
+    identity += kUprightThumbnailMarker;
     if (textPreset) identity += kTextPresetThumbnailMarker;
     // Appended piece by piece: GCC 12 misreads ":" + a temporary at -O3 as an overlapping memcpy.
     for (const std::string& part : {std::to_string(size), std::to_string(writeTime), std::to_string(revision)}) {

@@ -42,7 +42,7 @@ struct PresetBrowserPreview {
     std::string error; // empty when none
     std::string displayName;
     std::string generatorId;
-    bool flipY = false;    // text previews are shown with the vertical axis flipped
+    bool flipY = false;    // y-down meshes (generatorMeshIsYDown) are shown flipped
     bool outdated = false; // the draft's preview no longer matches the draft; never set for a preset
 };
 

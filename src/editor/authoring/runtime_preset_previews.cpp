@@ -2,6 +2,7 @@
 // show, its texture, and forgetting a preview when the preset is edited, renamed or removed.
 // Previews are generated lazily, for the presets a panel actually shows.
 
+#include "assets/mesh_orientation.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/authoring/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -38,7 +39,7 @@ PresetBrowserPreview EditorApp::Runtime::presetPreview(const std::filesystem::pa
         }
         preview.displayName = stored->second.displayName;
         preview.generatorId = stored->second.generatorId;
-        preview.flipY = preview.generatorId == kTextGeneratorId;
+        preview.flipY = generatorMeshIsYDown(preview.generatorId);
         if (!preview.mesh && !preview.running && preview.error.empty()) queuePresetPreview(presetPath);
     } catch (const std::exception& error) {
         preview.error = error.what();

@@ -1,6 +1,7 @@
 // EditorApp::Runtime's procedural draft: an unsaved definition opened from a preset, previewed in the
 // background while the author adjusts it, then saved as an asset or discarded. At most one is open.
 
+#include "assets/mesh_orientation.hpp"
 #include "editor/authoring/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
@@ -127,7 +128,7 @@ PresetBrowserPreview EditorApp::Runtime::draftPreview()
     }
     preview.displayName = draftDefinition->displayName;
     preview.generatorId = draftDefinition->generatorId;
-    preview.flipY = preview.generatorId == kTextGeneratorId;
+    preview.flipY = generatorMeshIsYDown(preview.generatorId);
     {
         std::lock_guard lock(generationMutex);
         const bool draftActive =

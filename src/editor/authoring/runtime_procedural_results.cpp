@@ -2,6 +2,7 @@
 // the draft's preview, a preset's preview, then an asset generation; a result that none of them
 // expects any more (replaced, invalidated, closed) is dropped without trace.
 
+#include "assets/mesh_orientation.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/authoring/authoring_constants.hpp"
 #include "editor/authoring/mesh_thumbnail.hpp"
@@ -51,7 +52,7 @@ bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed
     // A failed preview keeps the last good one on screen, outdated as it was.
     if (!result.succeeded()) return true;
 
-    const bool flipY = draftDefinition && draftDefinition->generatorId == kTextGeneratorId;
+    const bool flipY = draftDefinition && generatorMeshIsYDown(draftDefinition->generatorId);
     const std::filesystem::path picture = draftPreviewPicturePath(projectDirectory(), completed.generationKey);
     if (makePreviewPicture(std::string(kDraftPreviewKeyPrefix) + completed.generationKey, result.mesh, picture,
                            flipY) == PreviewPicture::Failed) {
@@ -99,8 +100,8 @@ bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& complete
     const std::filesystem::path presetPath = pathFromUtf8(key);
     const std::filesystem::path picture = presetPreviewThumbnailPath(presetPath);
     const auto presetDefinition = presetPreviewDefinitions.find(key);
-    const bool flipY =
-        presetDefinition != presetPreviewDefinitions.end() && presetDefinition->second.generatorId == kTextGeneratorId;
+    const bool flipY = presetDefinition != presetPreviewDefinitions.end() &&
+                       generatorMeshIsYDown(presetDefinition->second.generatorId);
     if (makePreviewPicture(std::string(kPresetPreviewKeyPrefix) + key, result.mesh, picture, flipY) ==
         PreviewPicture::Failed) {
         appendLog(std::string(kPresetThumbnailFailedLog) + picture.string());

@@ -3,6 +3,7 @@
 
 #include "editor/core/rotation_links.hpp"
 
+#include "assets/mesh_orientation.hpp"
 #include "document/rotation_math.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "mesh/preview_mesh.hpp"
@@ -47,7 +48,7 @@ Quat inverseQuat(const Quat& q)
 Vec3 pencilModelBaseRotation(const SceneHand& hand, const AssetRecord* modelAsset, const PreviewMesh* modelMesh)
 {
     if (modelAsset == nullptr || modelMesh == nullptr || modelMesh->vertices.empty()) return {};
-    const float ySign = modelAsset->type == AssetKind::Gltf ? -1.0f : 1.0f;
+    const float ySign = meshIsYDown(*modelAsset) ? -1.0f : 1.0f;
     const PencilFrame frame = computePencilFrame(*modelMesh, modelAsset->pencilCalibration, ySign);
     if (modelAsset->pencilCalibration.enabled && frame.valid) return frame.rotation;
     if (pencilLongAxis(hand, *modelMesh) == PencilModelAxis::Z) return {kPencilZAxisBaseTurn, 0.0f, 0.0f};

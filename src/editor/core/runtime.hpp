@@ -249,6 +249,9 @@ public:
     // --- Start-up and close (runtime_startup.cpp) ---
     void initialize();
     bool layoutIniHasCurrentPanels() const;
+    // Reads "editor.layout.ini" and hands it to the GUI before its first frame (editor mode only):
+    // the one place the layout file is loaded.
+    void loadLayoutFile();
     void requestClose();
 
     // --- Playback preload (runtime_preload.cpp) ---

@@ -8,8 +8,6 @@
 
 #include <imgui.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -83,6 +81,7 @@ void EditorApp::Runtime::initialize()
     selectMsaaSamples();
     createSurface();
     initializeImGui();
+    loadLayoutFile();
     if (launchFlags.hideCursor)
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse | ImGuiConfigFlags_NoMouseCursorChange;
     initializeRenderer();
@@ -106,11 +105,15 @@ void EditorApp::Runtime::initialize()
 
 bool EditorApp::Runtime::layoutIniHasCurrentPanels() const
 {
-    std::ifstream file(pathFromUtf8(ui.gui.layoutIniPath), std::ios::binary);
-    if (!file) return false;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath));
     return text.find(kLayoutProjectSettingsSection) != std::string::npos &&
            text.find(kLayoutHintsSection) != std::string::npos;
+}
+
+void EditorApp::Runtime::loadLayoutFile()
+{
+    if (!isEditorMode() || ui.gui.layoutIniPath.empty()) return;
+    loadLayoutSettings(dockLayout, readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath)));
 }
 
 void EditorApp::Runtime::requestClose()

@@ -18,7 +18,7 @@ WindowLog EditorApp::Runtime::logSink()
 
 void EditorApp::Runtime::initializeVulkan()
 {
-    vulkanWindow.createDevice(logSink());
+    vulkanWindow.createDevice();
 }
 
 void EditorApp::Runtime::selectMsaaSamples()

@@ -1,16 +1,21 @@
 #pragma once
 
 // The editor's dock layout, built on Dear ImGui without its docking branch: the main viewport's
-// work area is split into regions by a tree of six ratios, each named window is placed into its
-// region every frame (until the user moves it away), windows sharing a region become tabs, and the
-// gaps between regions are splitters that change the ratios. The ratios, the chosen tab and the
-// moved windows are kept in the GUI's layout file under "[KavroDock][Layout]".
+// work area is split into regions by a tree of six ratios, each docked window is placed into its
+// region every frame, windows sharing a region become tabs, and the gaps between regions are
+// splitters that change the ratios. Dragging a window by its title bar shows a drop target in every
+// region; dropped on one, the window docks there as a tab. Dragging a tab out of its strip floats
+// the window. Floating windows stay above the docked ones. The ratios, the windows of each region,
+// the tabs in front and the floating windows are kept in the GUI's layout file under
+// "[KavroDock][Layout]".
 
 #include "editor/panels/panels_constants.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,13 +47,28 @@ inline constexpr DockRatios kDefaultDockRatios = {kDockLeftColumnRatio,  kDockRi
 enum class DockRegion : int32_t { LeftTop, LeftBottom, RightTop, RightLowerMiddle, RightBottomMost, Bottom, Centre };
 inline constexpr std::size_t kDockRegionCount = 7;
 
+// The names of the regions in the layout file, indexed by DockRegion.
+inline constexpr const char* kDockRegionNames[kDockRegionCount] = {
+    "LeftTop", "LeftBottom", "RightTop", "RightLowerMiddle", "RightBottomMost", "Bottom", "Centre"};
+
+// Heights in pixels the split tree keeps where the ratios would give less: the bottom strip's
+// minimum holds as long as the centre keeps its own, the right column's bottom-most region's as
+// long as the region above it keeps its own.
+struct DockMinimums {
+    float bottomHeight = 0.0f;
+    float centreHeight = 0.0f;
+    float rightBottomMostHeight = 0.0f;
+    float rightLowerMiddleHeight = 0.0f;
+};
+
 struct DockRegions {
     std::array<DockRect, kDockRegionCount> regions; // indexed by DockRegion
     std::array<DockRect, kDockSplitCount> parents;  // the rectangle each split divides
 };
 
-// The regions of a work area. A split's part is floor(parent size x ratio) pixels on its side.
-DockRegions computeDockRegions(DockRect workArea, const DockRatios& ratios);
+// The regions of a work area. A split's part is floor(parent size x ratio) pixels on its side; a
+// lower part with a minimum is raised to it while the part above keeps its own.
+DockRegions computeDockRegions(DockRect workArea, const DockRatios& ratios, DockMinimums minimums = {});
 
 // Where a window of a region is placed: the region less half the gap on every side.
 DockRect dockWindowRect(DockRect region);
@@ -61,34 +81,54 @@ struct DockedWindow {
     DockRegion region;
 };
 
-// The default layout. "Project Settings" and "Timeline" share the bottom strip as tabs; the
-// Preset Browser is not placed.
+// The windows that dock, with their region in the default layout. "Project Settings" and
+// "Timeline" share the bottom strip as tabs (the Timeline in front); the Preset Browser is a tab
+// behind the Asset Library, so it covers no panel.
 inline constexpr DockedWindow kDockedWindows[] = {
-    {kSceneBrowserWindow, DockRegion::LeftTop},  {kAssetLibraryWindow, DockRegion::LeftBottom},
-    {kInspectorWindow, DockRegion::RightTop},    {kLogWindow, DockRegion::RightLowerMiddle},
-    {kHintsWindow, DockRegion::RightBottomMost}, {kProjectSettingsWindow, DockRegion::Bottom},
-    {kTimelineWindow, DockRegion::Bottom},       {kViewportWindow, DockRegion::Centre},
+    {kSceneBrowserWindow, DockRegion::LeftTop},     {kAssetLibraryWindow, DockRegion::LeftBottom},
+    {kPresetBrowserWindow, DockRegion::LeftBottom}, {kInspectorWindow, DockRegion::RightTop},
+    {kLogWindow, DockRegion::RightLowerMiddle},     {kHintsWindow, DockRegion::RightBottomMost},
+    {kProjectSettingsWindow, DockRegion::Bottom},   {kTimelineWindow, DockRegion::Bottom},
+    {kViewportWindow, DockRegion::Centre},
 };
 
 // The layout of one editor. While its layout-file handler is registered on the current context it
 // must stay in place; destruction unregisters the handler, so it is neither copied nor moved.
+// Every window of kDockedWindows is either in one region's tab list or floating, never both.
 struct DockLayoutState {
-    DockLayoutState() = default;
+    DockLayoutState();
     ~DockLayoutState();
     DockLayoutState(const DockLayoutState&) = delete;
     DockLayoutState& operator=(const DockLayoutState&) = delete;
 
     DockRatios ratios = kDefaultDockRatios;
-    std::string bottomTab = kTimelineWindow;                    // the tab in front in the shared bottom strip
-    std::vector<std::string> detached;                          // windows the user moved out of their region
-    std::array<DockRect, std::size(kDockedWindows)> assigned{}; // last rectangle set per window
-    std::array<bool, std::size(kDockedWindows)> placed{};
-    bool tabApplied = false;                 // the tab strip was told which tab is in front
-    ImGuiContext* settingsContext = nullptr; // the context the layout-file handler is registered on
+    std::array<std::vector<std::string>, kDockRegionCount> tabs; // windows docked in each region, in tab order
+    std::array<std::string, kDockRegionCount> front;             // the tab in front of each region
+    std::vector<std::string> detached;                           // floating windows
+    std::string dragged;                                         // the floating window being dragged by its title bar
+    std::array<bool, kDockRegionCount> tabApplied{}; // the region's tab strip was told which tab is in front
+    ImGuiContext* settingsContext = nullptr;         // the context the layout-file handler is registered on
 };
 
 void resetDockLayout(DockLayoutState& state);
 bool isDockWindowDetached(const DockLayoutState& state, std::string_view name);
+// The region a window is docked in; none for a floating window or a name that does not dock.
+std::optional<DockRegion> dockRegionOf(const DockLayoutState& state, std::string_view name);
+// Docks a window as the last tab of a region and brings it to front there.
+void dockWindow(DockLayoutState& state, std::string_view name, DockRegion region);
+// Brings a docked window's tab to front in its region.
+void dockWindowToFront(DockLayoutState& state, std::string_view name);
+// Takes a window out of its region; it floats where it is.
+void floatWindow(DockLayoutState& state, std::string_view name);
+// The tab in front of a region among the windows drawn this frame: the remembered one, else the
+// first; empty when none of the region's windows is drawn.
+std::string_view frontDockTab(const DockLayoutState& state, DockRegion region,
+                              const std::vector<std::string_view>& submitted);
+
+// The drop target of a region: a square of `size` pixels at its centre (smaller in a small region).
+DockRect dockDropTargetRect(DockRect region, float size);
+// The region whose drop target holds the point.
+std::optional<DockRegion> dockDropTargetAt(const DockRegions& layout, float x, float y, float size);
 
 // The layout file's section: the lines after "[KavroDock][Layout]", and the reader of one line
 // (unknown or malformed lines are ignored, ratios are clamped).
@@ -99,12 +139,22 @@ void readDockLayoutLine(DockLayoutState& state, std::string_view line);
 void readDockLayoutSettings(DockLayoutState& state, std::string_view iniText);
 
 // Registers the layout-file handler on the current context (once per context) so that the GUI
-// writes the section with its own settings, and reads the section of the file the context uses.
+// reads the section with the layout file and writes it with its own settings.
 void registerDockLayoutSettings(DockLayoutState& state);
 
-// Inside the host window of the whole work area, before the docked windows are submitted: drags
-// the splitters, draws the tab strip of a shared region, marks windows the user moved as detached
-// and places the others (hiding the tabs behind). `submitted` names the windows drawn this frame.
-void drawDockLayout(DockLayoutState& state, DockRect workArea, const std::vector<std::string_view>& submitted);
+// The layout file's whole text; empty when it cannot be read.
+std::string readLayoutFileText(const std::filesystem::path& path);
+// Hands a layout file's text to the GUI of the current context, before its first frame: the dock
+// section to `state` (whose handler is registered first), the windows' sections to Dear ImGui.
+// Dear ImGui then never reads the file itself; it still writes it.
+void loadLayoutSettings(DockLayoutState& state, std::string_view iniText);
+
+// Inside the host window of the whole work area, before the docked windows are submitted: docks a
+// window dropped on a drop target and floats one dragged away by its title bar, drags the
+// splitters, draws the tab strips of shared regions (a tab dragged out floats its window), places
+// the docked windows (hiding the tabs behind) and keeps the floating windows above the docked ones.
+// `submitted` names the windows drawn this frame.
+void drawDockLayout(DockLayoutState& state, DockRect workArea, const std::vector<std::string_view>& submitted,
+                    DockMinimums minimums = {});
 
 } // namespace kavro_engine

@@ -38,11 +38,14 @@ inline constexpr float kDockRightBottomMostRatio = 0.16f;
 inline constexpr float kDockMinimumRatio = 0.05f;
 inline constexpr float kDockMaximumRatio = 0.95f;
 inline constexpr float kDockGap = 4.0f;            // pixels between regions, where the splitters are
-inline constexpr float kDockMovedTolerance = 1.0f; // pixels a placed window may drift before it counts as moved
+inline constexpr float kDockDropTargetFrames = 2.5f;     // a drop target's side, in frame heights
+inline constexpr float kDockCentreMinimumHeight = 160.0f; // the Viewport's region keeps this much, at UI scale 1
 inline constexpr const char* kDockSettingsType = "KavroDock"; // "[KavroDock][Layout]" in the layout file
 inline constexpr const char* kDockSettingsName = "Layout";
 inline constexpr std::string_view kDockRatiosKey = "Ratios=";
-inline constexpr std::string_view kDockBottomTabKey = "BottomTab=";
+inline constexpr std::string_view kDockBottomTabKey = "BottomTab="; // read only: the bottom strip's front tab
+inline constexpr std::string_view kDockWindowKey = "Dock=";         // "Dock=<region>,<window>", in tab order
+inline constexpr std::string_view kDockFrontKey = "Front=";         // "Front=<region>,<window>"
 inline constexpr std::string_view kDockDetachedKey = "Detached=";
 
 // --- Main menu and status ---
@@ -59,6 +62,7 @@ inline constexpr std::string_view kLogUpdatedPrefix = "[updated]";
 inline constexpr float kHintsDefaultWidth = 420.0f;
 inline constexpr float kHintsMinimumWrapWidth = 160.0f;
 inline constexpr float kHintsMinimumWidth = 160.0f;
+inline constexpr float kHintsMinimumLines = 5.0f; // wrapped lines the docked Hints window (and the Log above) show
 inline constexpr float kHintsMaximumWidth = 100000.0f;
 
 // --- Numeric fields ---
@@ -290,9 +294,8 @@ inline constexpr double kMinimumTimelineSceneSeconds = 0.1;
 inline constexpr const char* kRulerLabelSample = "0000s";
 inline constexpr float kRulerLabelPadding = 12.0f;
 inline constexpr float kFitAllMinimumWidth = 160.0f;
-inline constexpr float kCurveEditorReserve = 290.0f;
 inline constexpr float kAudioStripReserve = 160.0f;
-inline constexpr float kDopesheetMinimumHeight = 150.0f;
+inline constexpr int kDopesheetMinimumRows = 4; // property rows the dopesheet always shows
 inline constexpr float kClipSpeedSliderWidth = 100.0f;
 inline constexpr float kClipSpeedMinimum = 0.1f;
 inline constexpr float kClipSpeedMaximum = 4.0f;

@@ -11,6 +11,7 @@
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/property_labels.hpp"
 #include "editor/panels/scope_guards.hpp"
+#include "editor/panels/timeline_panel.hpp"
 
 #include <imgui.h>
 
@@ -657,7 +658,8 @@ SceneContentTrack* selectedContentCurveTrack(Runtime& rt, Scene& scene)
 
 void drawPlot(Runtime& rt, TimelineTrack& track)
 {
-    ScopedChild child(ImGui::BeginChild(kCurveEditorChild, ImVec2(0.0f, kCurvePlotHeight), ImGuiChildFlags_Border,
+    const float height = curvePlotHeight(ImGui::GetContentRegionAvail().y);
+    ScopedChild child(ImGui::BeginChild(kCurveEditorChild, ImVec2(0.0f, height), ImGuiChildFlags_Border,
                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar));
     if (!child.visible) return;
     const ImVec2 available = ImGui::GetContentRegionAvail();

@@ -10,10 +10,12 @@
 #include "document/ticks.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/keyframe_edits.hpp"
+#include "editor/panels/line_flow.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/property_labels.hpp"
 #include "editor/panels/scope_guards.hpp"
 #include "editor/panels/timeline_mapping.hpp"
+#include "editor/panels/timeline_panel.hpp"
 
 #include <imgui.h>
 
@@ -135,8 +137,11 @@ void drawClipSpeedControl(Runtime& rt, const Scene& scene)
 void drawInterpolationCombo(Runtime& rt)
 {
     if (rt.selection.selectedKeyframes.empty()) return;
-    ImGui::SameLine();
+    // Wide enough for every choice and "mixed", and on a line of its own when the toolbar is full.
+    const float box = comboWidthFor({"linear", "constant", "smooth", "cubic", "mixed"});
+    sameLineIfFits(labelledItemWidth(box, "Interpolation"));
     const std::string current = rt.selectedKeyframesInterpolation();
+    ImGui::SetNextItemWidth(box);
     if (!ImGui::BeginCombo("Interpolation", current.c_str())) return;
     for (const char* name : {"linear", "constant", "smooth", "cubic"}) {
         const bool isCurrent = current == name;
@@ -716,11 +721,10 @@ DopesheetFrame beginFrame(Runtime& rt, Scene& scene)
     return f;
 }
 
-float dopesheetReserve(Runtime& rt)
+bool showsSoundtrackStrip(Runtime& rt)
 {
-    if (rt.hasCurveSelection()) return kCurveEditorReserve;
     const AudioVisualization& audio = rt.soundtrackVisualization;
-    return !audio.samples.empty() && audio.sampleRate > 0 ? kAudioStripReserve : 0.0f;
+    return !audio.samples.empty() && audio.sampleRate > 0;
 }
 
 void layOutSurface(Runtime& rt, DopesheetFrame& f)
@@ -752,7 +756,8 @@ void EditorApp::Runtime::drawDopesheet()
     }
     DopesheetFrame f = beginFrame(*this, *scene);
     drawToolbar(*this, f);
-    const float height = std::max(ImGui::GetContentRegionAvail().y - dopesheetReserve(*this), kDopesheetMinimumHeight);
+    const float height =
+        dopesheetHeight(ImGui::GetContentRegionAvail().y, hasCurveSelection(), showsSoundtrackStrip(*this));
     ScopedChild child(
         ImGui::BeginChild("timeline_dopesheet", ImVec2(0.0f, height), ImGuiChildFlags_Border, ImGuiWindowFlags_NoScrollWithMouse));
     if (!child.visible) return;

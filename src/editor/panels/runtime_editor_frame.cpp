@@ -5,6 +5,7 @@
 #include "editor/panels/editor_frame.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/scope_guards.hpp"
+#include "editor/panels/timeline_panel.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -25,6 +26,7 @@ std::vector<std::string_view> submittedWindows(const EditorUiState& ui)
 {
     std::vector<std::string_view> names{kSceneBrowserWindow};
     if (!ui.focusMode) names.emplace_back(kAssetLibraryWindow);
+    names.emplace_back(kPresetBrowserWindow);
     if (!editorSettingsBlocking(ui)) names.emplace_back(kViewportWindow);
     names.emplace_back(kTimelineWindow);
     if (!ui.focusMode) names.emplace_back(kProjectSettingsWindow);
@@ -36,16 +38,56 @@ std::vector<std::string_view> submittedWindows(const EditorUiState& ui)
     return names;
 }
 
+// Windows of a region drawn this frame.
+std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region, const std::vector<std::string_view>& submitted)
+{
+    const std::vector<std::string>& tabs = layout.tabs[static_cast<std::size_t>(region)];
+    return static_cast<std::size_t>(std::count_if(tabs.begin(), tabs.end(), [&](const std::string& name) {
+        return std::find(submitted.begin(), submitted.end(), name) != submitted.end();
+    }));
+}
+
+// The heights the layout keeps for windows in their default regions: the strip with the Timeline
+// fits its rows and curve plot while the Viewport above keeps some room, and the Hints fit a few
+// lines of wrapped text above a Log of a few lines.
+DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::string_view>& submitted, float uiScale)
+{
+    DockMinimums minimums;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float tabStrip = ImGui::GetFrameHeight() + kDockGap;
+    if (dockRegionOf(layout, kTimelineWindow) == DockRegion::Bottom) {
+        const bool tabbed = drawnInRegion(layout, DockRegion::Bottom, submitted) > 1;
+        minimums.bottomHeight = timelineMinimumHeight() + (tabbed ? tabStrip : 0.0f) + kDockGap;
+        minimums.centreHeight = kDockCentreMinimumHeight * uiScale;
+    }
+    if (dockRegionOf(layout, kHintsWindow) == DockRegion::RightBottomMost) {
+        const bool tabbed = drawnInRegion(layout, DockRegion::RightBottomMost, submitted) > 1;
+        const float window = ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y +
+                             ImGui::GetTextLineHeightWithSpacing() * kHintsMinimumLines + kDockGap;
+        minimums.rightBottomMostHeight = window + (tabbed ? tabStrip : 0.0f);
+        minimums.rightLowerMiddleHeight = window;
+    }
+    return minimums;
+}
+
 // Brings Hints to front when a hint shows and Log when it is gone, once per change, never while a
 // popup is open. Only the display order changes: keyboard focus and an edit in progress stay.
-void followHintWithFocus(EditorUiState& ui)
+void followHintWithFocus(EditorUiState& ui, DockLayoutState& layout)
 {
     if (ui.focusMode) return;
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
     const bool hasHint = !ui.hintText.empty();
     if (ui.hintsLogFocusValid && ui.hintsLogFocusOnHints == hasHint) return;
-    if (ImGuiWindow* window = ImGui::FindWindowByName(hasHint ? kHintsWindow : kLogWindow))
-        ImGui::BringWindowToDisplayFront(window);
+    const char* frontName = hasHint ? kHintsWindow : kLogWindow;
+    ImGuiWindow* front = ImGui::FindWindowByName(frontName);
+    ImGuiWindow* back = ImGui::FindWindowByName(hasHint ? kLogWindow : kHintsWindow);
+    // Above the other of the two only, so neither comes over a floating window or a popup.
+    if (front && back && ImGui::FindWindowDisplayIndex(front) < ImGui::FindWindowDisplayIndex(back))
+        ImGui::BringWindowToDisplayBehind(back, front);
+    // Docked as tabs of one region, the one shown comes to front there.
+    const std::optional<DockRegion> region = dockRegionOf(layout, frontName);
+    if (region && region == dockRegionOf(layout, hasHint ? kLogWindow : kHintsWindow))
+        dockWindowToFront(layout, frontName);
     ui.hintsLogFocusValid = true;
     ui.hintsLogFocusOnHints = hasHint;
 }
@@ -67,7 +109,7 @@ void drawEditorWindows(EditorApp::Runtime& runtime, bool settingsBlocking)
         runtime.drawLogWindow();
         runtime.drawHintsWindow();
     }
-    followHintWithFocus(ui);
+    followHintWithFocus(ui, runtime.dockLayout);
 }
 
 } // namespace
@@ -103,6 +145,14 @@ bool EditorApp::Runtime::isModalDialogOpen() const
 
 void EditorApp::Runtime::drawDockSpace()
 {
+    registerDockLayoutSettings(dockLayout);
+    if (!ui.useSavedLayout) {
+        resetDockLayout(dockLayout);
+        ui.useSavedLayout = true;
+    }
+    // Measured with the panels' own style, before the host's zero padding is pushed.
+    const std::vector<std::string_view> submitted = submittedWindows(ui);
+    const DockMinimums minimums = dockMinimums(dockLayout, submitted, ui.gui.uiScale);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -117,14 +167,9 @@ void EditorApp::Runtime::drawDockSpace()
                                    ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     ScopedWindow host(ImGui::Begin(kDockSpaceWindow, nullptr, flags));
-    registerDockLayoutSettings(dockLayout);
-    if (!ui.useSavedLayout) {
-        resetDockLayout(dockLayout);
-        ui.useSavedLayout = true;
-    }
     if (!host.visible) return;
     const DockRect workArea{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
-    drawDockLayout(dockLayout, workArea, submittedWindows(ui));
+    drawDockLayout(dockLayout, workArea, submitted, minimums);
 }
 
 void EditorApp::Runtime::drawMainMenu()

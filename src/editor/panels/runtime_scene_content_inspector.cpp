@@ -8,6 +8,7 @@
 #include "editor/panels/icon_button.hpp"
 #include "editor/panels/inspector_scene_content_rows.hpp"
 #include "editor/panels/inspector_widgets.hpp"
+#include "editor/panels/line_flow.hpp"
 #include "editor/panels/panels_constants.hpp"
 #include "editor/panels/scope_guards.hpp"
 #include "editor/panels/smart_numeric.hpp"
@@ -293,7 +294,7 @@ void drawPencilModelSettings(Runtime& rt, Scene& scene)
 {
     SceneHand& hand = scene.content.hand;
     drawPencilLock(rt, scene);
-    ImGui::TextDisabled("%s", kPencilModelNote);
+    textDisabledWrapped(kPencilModelNote);
     const bool calibrated = pencilModelCalibrated(rt, hand);
     ImGui::BeginDisabled(calibrated);
     if (drawEnumCombo("Model axis", hand.pencilModelAxis, kPencilModelAxisKeys))
@@ -301,13 +302,17 @@ void drawPencilModelSettings(Runtime& rt, Scene& scene)
     if (drawEnumCombo("Tip side", hand.pencilModelTip, kPencilModelTipKeys))
         rt.markProjectChanged("Pencil model tip side changed", false);
     ImGui::EndDisabled();
-    if (calibrated) ImGui::TextColored(kCalibratedText, "%s", kCalibrationSuppliesAxis);
+    if (calibrated) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kCalibratedText);
+        ScopedStyleColor colour;
+        ImGui::TextWrapped("%s", kCalibrationSuppliesAxis);
+    }
     drawContentRows(rt, scene, SceneContentRowGroup::PencilModel);
     drawAutoAimMode(rt, hand, calibrated);
     drawContentRows(rt, scene, SceneContentRowGroup::PencilMotion);
     if (ImGui::Button(kPlaceTipButton, ImVec2(-FLT_MIN, 0.0f))) placeTipOnCurrentStroke(rt, hand, calibrated);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kPlaceTipTooltip);
-    ImGui::TextDisabled("%s", kPlaceTipNote);
+    textDisabledWrapped(kPlaceTipNote);
 }
 
 // ----- Hand: stroke marker and interaction mode -----
@@ -449,9 +454,9 @@ void EditorApp::Runtime::drawSceneContentInspector(Scene& scene)
         open = ImGui::CollapsingHeader(kSceneContentHeader,
                                        ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowOverlap);
     }
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth(kCopyAllContentButton));
     if (ImGui::SmallButton(kCopyAllContentButton)) copyAllSceneContent(scene);
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth(kPasteAllContentButton));
     const SceneContentClipboard& clip = sceneContentClipboard;
     ImGui::BeginDisabled(!clip.background || !clip.hand || !clip.camera);
     if (ImGui::SmallButton(kPasteAllContentButton)) pasteAllSceneContent(scene);

@@ -47,6 +47,12 @@ bool typedField(const char* id, float& value, const SmartNumericOptions& options
     return changed;
 }
 
+// The narrowest a numeric field may get beside its label: room for a number such as "-000.000".
+float fieldMinimumWidth()
+{
+    return ImGui::CalcTextSize("-000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
 } // namespace
 
 void clampValue(float& value, const SmartNumericOptions& options)
@@ -97,11 +103,17 @@ bool floatRow(const char* label, float& value, const SmartNumericOptions& option
     const float startX = ImGui::GetCursorPosX();
     const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
     const ImGuiStyle& style = ImGui::GetStyle();
+    const float reserve = options.randomise ? ImGui::GetFrameHeight() + style.ItemSpacing.x : 0.0f;
+    // Where the field beside the label would be too narrow for its number, it goes below the label.
+    const bool stacked = ImGui::GetContentRegionAvail().x - lw - style.ItemSpacing.x - reserve < fieldMinimumWidth();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
-    ImGui::SameLine();
-    ImGui::SetCursorPosX(startX + lw + style.ItemSpacing.x);
-    const float reserve = options.randomise ? ImGui::GetFrameHeight() + style.ItemSpacing.x : 0.0f;
+    if (stacked) {
+        ImGui::SetCursorPosX(startX);
+    } else {
+        ImGui::SameLine();
+        ImGui::SetCursorPosX(startX + lw + style.ItemSpacing.x);
+    }
     SmartNumericOptions rowOptions = options;
     if (defaultValue) rowOptions.defaultValue = *defaultValue;
     const std::string id = std::string("##") + label;
@@ -116,11 +128,18 @@ bool vec3Row(const char* label, float values[3], const SmartNumericOptions& opti
              const float defaults[3])
 {
     const float x0 = ImGui::GetCursorPosX();
-    const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
     const float xw = ImGui::CalcTextSize("X").x;
     const float sp = ImGui::GetStyle().ItemSpacing.x;
-    const float available = std::max(ImGui::GetContentRegionAvail().x - lw - sp, 1.0f);
-    const float fieldWidth = std::max((available - 3.0f * xw - 5.0f * sp) / 3.0f, 1.0f);
+    auto fieldWidthBeside = [&](float labelColumn) {
+        const float available = std::max(ImGui::GetContentRegionAvail().x - labelColumn, 1.0f);
+        return std::max((available - 3.0f * xw - 5.0f * sp) / 3.0f, 1.0f);
+    };
+    const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
+    // Where the three fields beside the label would be too narrow for their numbers, they go on the
+    // line below it, from the label's left edge.
+    const bool stacked = fieldWidthBeside(lw + sp) < fieldMinimumWidth();
+    const float fieldsX = stacked ? x0 : x0 + lw + sp;
+    const float fieldWidth = fieldWidthBeside(stacked ? 0.0f : lw + sp);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
 
@@ -128,8 +147,8 @@ bool vec3Row(const char* label, float values[3], const SmartNumericOptions& opti
     bool anyHovered = false;
     const char* axes[3] = {"X", "Y", "Z"};
     for (int axis = 0; axis < 3; ++axis) {
-        ImGui::SameLine();
-        ImGui::SetCursorPosX(x0 + lw + sp + static_cast<float>(axis) * (xw + sp + fieldWidth + sp));
+        if (axis > 0 || !stacked) ImGui::SameLine();
+        ImGui::SetCursorPosX(fieldsX + static_cast<float>(axis) * (xw + sp + fieldWidth + sp));
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(axes[axis]);
         ImGui::SameLine();

@@ -71,6 +71,54 @@ void drawScrubber(TimelinePanelContext& ctx, const Project& project)
 
 } // namespace
 
+float dopesheetMinimumHeight()
+{
+    const float line = ImGui::GetTextLineHeight();
+    const float header = std::max(line + kDopesheetHeaderPadding, kDopesheetMinimumHeaderHeight);
+    const float row = std::max(line + kDopesheetRowPadding, kDopesheetMinimumRowHeight);
+    // The child's padding above and below, the ruler, the clip row and the property rows.
+    return 2.0f * ImGui::GetStyle().WindowPadding.y + header + row * static_cast<float>(1 + kDopesheetMinimumRows);
+}
+
+float curveEditorHeaderHeight()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float title =
+        std::max(ImGui::GetFontSize() + 2.0f * style.SeparatorTextPadding.y, style.SeparatorTextBorderSize);
+    // The title, then one line of small buttons and texts.
+    return title + style.ItemSpacing.y + ImGui::GetFontSize() + style.ItemSpacing.y;
+}
+
+float curvePlotMinimumHeight()
+{
+    return kCurveSurfaceMinimumHeight + 2.0f * ImGui::GetStyle().WindowPadding.y;
+}
+
+float timelineMinimumHeight()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float frameLine = ImGui::GetFrameHeight() + style.ItemSpacing.y;
+    const float separator = 1.0f + style.ItemSpacing.y;
+    const float chrome = ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y + 2.0f * style.WindowBorderSize;
+    // Title bar and paddings; transport line, separator, scrubber; dopesheet toolbar and separator;
+    // the dopesheet, and the curve editor below it.
+    return chrome + 3.0f * frameLine + 2.0f * separator + dopesheetMinimumHeight() + style.ItemSpacing.y +
+           curveEditorHeaderHeight() + curvePlotMinimumHeight();
+}
+
+float dopesheetHeight(float available, bool curveSelected, bool soundtrackStrip)
+{
+    float reserve = 0.0f;
+    if (curveSelected) reserve = ImGui::GetStyle().ItemSpacing.y + curveEditorHeaderHeight() + kCurvePlotHeight;
+    else if (soundtrackStrip) reserve = kAudioStripReserve;
+    return std::max(available - reserve, dopesheetMinimumHeight());
+}
+
+float curvePlotHeight(float available)
+{
+    return std::max(std::min(available, kCurvePlotHeight), curvePlotMinimumHeight());
+}
+
 IconKind timelineToolbarIcon(TimelineToolbarAction action, bool playing)
 {
     switch (action) {

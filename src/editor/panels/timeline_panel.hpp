@@ -43,6 +43,21 @@ struct TimelinePanelContext {
     std::function<void()> drawCurveEditor;
 };
 
+// The Timeline's heights, from the GUI's metrics (so they follow the UI scale). The dopesheet keeps
+// its ruler, clip row and four rows; a selected curve's plot is 250 pixels high where there is room
+// and no lower than its minimum where not.
+float dopesheetMinimumHeight();
+float curveEditorHeaderHeight();
+float curvePlotMinimumHeight();
+// The Timeline window with a curve selected, each part at its smallest: title bar, transport bar,
+// dopesheet toolbar, dopesheet, curve editor header and plot.
+float timelineMinimumHeight();
+// The dopesheet's height out of the height left below its toolbar: what the curve editor (with its
+// plot at full height) or the soundtrack strip leaves, never below the dopesheet's minimum.
+float dopesheetHeight(float available, bool curveSelected, bool soundtrackStrip);
+// The curve plot's height out of the height left below its header.
+float curvePlotHeight(float available);
+
 // The "Timeline" window with its four parts stacked.
 void drawTimelinePanel(TimelinePanelContext& ctx);
 // Play, frame and scene steps, the status line and the project scrubber, in the current window.

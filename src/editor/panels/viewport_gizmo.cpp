@@ -98,7 +98,7 @@ ImVec2 worldAtImageCentre(const ViewportProjection& view)
 {
     const float c = std::max(view.cameraZoom * view.fit, 0.001f);
     const float qx = view.panX / c;
-    const float qy = view.panY / c;
+    const float qy = -view.panY / c; // a positive pan shows what lies below the centre
     const float cosA = std::cos(view.angle);
     const float sinA = std::sin(view.angle);
     return ImVec2(view.centreX + qx * cosA - qy * sinA, view.centreY + qx * sinA + qy * cosA);
@@ -142,7 +142,7 @@ int pickRotateRing(ImVec2 mouse, ImVec2 origin)
     return nearestBelow(distances, kGizmoRingTolerance);
 }
 
-GizmoFrame makeGizmoFrame(const ViewportProjection& view, const ViewportImage& image, float x, float y, int32_t tool)
+GizmoFrame makeGizmoFrame(const ViewportProjection& view, const ViewportImage& image, float x, float y)
 {
     GizmoFrame frame;
     const ImVec2 p = projectToViewport(view, x, y);
@@ -151,11 +151,10 @@ GizmoFrame makeGizmoFrame(const ViewportProjection& view, const ViewportImage& i
     frame.origin = frame.offScreen ? image.centre : p;
     const ImVec2 a1 = normalize2(sub(projectToViewport(view, x + 1.0f, y), p), ImVec2(1.0f, 0.0f));
     const ImVec2 a2 = normalize2(sub(projectToViewport(view, x, y + 1.0f), p), ImVec2(0.0f, -1.0f));
-    const ImVec2 a3(0.7071068f, -0.7071068f);
-    frame.hitOrigin = ImVec2(frame.origin.x, 2.0f * image.centre.y - frame.origin.y);
-    frame.hitAxes = {ImVec2(a1.x, -a1.y), ImVec2(a2.x, -a2.y), ImVec2(a3.x, -a3.y)};
-    if (tool == kGizmoToolMove || tool == kGizmoToolScale)
-        frame.hitAxes[1] = ImVec2(-frame.hitAxes[1].x, -frame.hitAxes[1].y);
+    // The handles answer where the overlay draws them: x and y along the projected world axes, the
+    // free handle up and to the right of the origin.
+    frame.hitOrigin = frame.origin;
+    frame.hitAxes = {a1, a2, ImVec2(0.7071068f, -0.7071068f)};
     return frame;
 }
 
@@ -175,12 +174,12 @@ void applyGizmoDrag(Transform& transform, int32_t tool, int32_t axis, ImVec2 mou
         if (axis == 0) {
             transform.position.x += rx;
         } else if (axis == 1) {
-            transform.position.y -= ry;
+            transform.position.y += ry;
         } else if (axis == 2) {
             transform.position.z += wy;
         } else {
             transform.position.x += rx;
-            transform.position.y -= ry;
+            transform.position.y += ry;
         }
         return;
     }
@@ -200,8 +199,9 @@ void applyGizmoDrag(Transform& transform, int32_t tool, int32_t axis, ImVec2 mou
         return;
     }
     if (tool == kGizmoToolRotate) {
-        const float angle = wrapAngle(std::atan2(mouse.y - hitOrigin.y, mouse.x - hitOrigin.x) -
-                                      std::atan2(previous.y - hitOrigin.y, previous.x - hitOrigin.x));
+        // Counter-clockwise on the picture is a positive turn (screen y grows downwards, world y up).
+        const float angle = wrapAngle(std::atan2(previous.y - hitOrigin.y, previous.x - hitOrigin.x) -
+                                      std::atan2(mouse.y - hitOrigin.y, mouse.x - hitOrigin.x));
         if (axis == 0)
             transform.rotation.x += angle;
         else if (axis == 1)

@@ -57,7 +57,8 @@ int pickMoveAxis(ImVec2 mouse, ImVec2 origin, const std::array<ImVec2, 3>& axes,
 int pickRotateRing(ImVec2 mouse, ImVec2 origin);
 
 // The gizmo of a target at world (x, y): its screen origin (the image centre when the target
-// projects outside the image), and the origin and axes the hit test uses.
+// projects outside the image), and the origin and axes the hit test uses, which are those the
+// overlay draws.
 struct GizmoFrame {
     ImVec2 origin;
     bool offScreen = false;
@@ -65,7 +66,7 @@ struct GizmoFrame {
     std::array<ImVec2, 3> hitAxes{};
 };
 
-GizmoFrame makeGizmoFrame(const ViewportProjection& view, const ViewportImage& image, float x, float y, int32_t tool);
+GizmoFrame makeGizmoFrame(const ViewportProjection& view, const ViewportImage& image, float x, float y);
 
 // One frame of a drag: the mouse moved from `previous` to `mouse`; `hitOrigin` is the frame's hit
 // origin (the rotate tool turns about it).

@@ -270,7 +270,7 @@ void updateGizmo(EditorPanelContext& ctx, const ViewportImage& image, const View
     std::optional<GizmoFrame> frame;
     if (target.kind != TargetKind::None) {
         const Transform shown = shownTransform(target, evaluation);
-        frame = makeGizmoFrame(view, image, shown.position.x, shown.position.y, ui.gizmoTool);
+        frame = makeGizmoFrame(view, image, shown.position.x, shown.position.y);
     }
     if (frame && hasTool && imageHovered) {
         ui.gizmoHoveredAxis = ui.gizmoTool == kGizmoToolRotate
@@ -301,7 +301,7 @@ void updateGizmo(EditorPanelContext& ctx, const ViewportImage& image, const View
 
     if (target.kind == TargetKind::None || !hasTool) return;
     const Transform shown = shownTransform(target, evaluation);
-    const bool offScreen = makeGizmoFrame(view, image, shown.position.x, shown.position.y, ui.gizmoTool).offScreen;
+    const bool offScreen = makeGizmoFrame(view, image, shown.position.x, shown.position.y).offScreen;
     evaluation.gizmoVisible = true;
     evaluation.gizmoMode = ui.gizmoTool;
     evaluation.gizmoActiveAxis = ui.gizmoDragAxis;
@@ -333,7 +333,7 @@ void updateZoomAndPan(EditorUiState& ui, const ViewportImage& image, bool imageH
     }
     const float zp = std::max(ui.viewportZoom, 1.0f);
     ui.viewportPanX -= (mouse.x - ui.viewportPanLastMouse[0]) / zp;
-    ui.viewportPanY += (mouse.y - ui.viewportPanLastMouse[1]) / zp;
+    ui.viewportPanY -= (mouse.y - ui.viewportPanLastMouse[1]) / zp;
     ui.viewportPanLastMouse[0] = mouse.x;
     ui.viewportPanLastMouse[1] = mouse.y;
 }

@@ -58,8 +58,8 @@ TEST(AssetPreviewService, WritesExactMetadataAndRewritesAForeignFormat)
     const uint64_t signature = previewSourceSignature(asset, project.path());
     ASSERT_NE(signature, 0u);
     const fs::path metadataFile = previewMetadataPath(asset.id, project.path());
-    test::writeFileText(metadataFile, "{\"format\": 7, \"sourceSignature\": " + std::to_string(signature) +
-                                          ", \"vertexCount\": 99}");
+    test::writeFileText(metadataFile,
+                        "{\"format\": 7, \"sourceSignature\": " + std::to_string(signature) + ", \"vertexCount\": 99}");
 
     Fixture f;
     f.installHook(true);
@@ -68,13 +68,21 @@ TEST(AssetPreviewService, WritesExactMetadataAndRewritesAForeignFormat)
     ASSERT_NE(info.mesh, nullptr);
     EXPECT_EQ(info.vertexCount, info.mesh->vertices.size());
     const std::string expected = "{\n"
-                                 "  \"edgeCount\": " + std::to_string(info.mesh->edges.size()) + ",\n"
+                                 "  \"edgeCount\": " +
+                                 std::to_string(info.mesh->edges.size()) +
+                                 ",\n"
                                  "  \"format\": 8,\n"
                                  "  \"height\": 0,\n"
                                  "  \"raster\": false,\n"
-                                 "  \"sourceSignature\": " + std::to_string(signature) + ",\n"
-                                 "  \"triangleCount\": " + std::to_string(info.mesh->triangles.size()) + ",\n"
-                                 "  \"vertexCount\": " + std::to_string(info.mesh->vertices.size()) + ",\n"
+                                 "  \"sourceSignature\": " +
+                                 std::to_string(signature) +
+                                 ",\n"
+                                 "  \"triangleCount\": " +
+                                 std::to_string(info.mesh->triangles.size()) +
+                                 ",\n"
+                                 "  \"vertexCount\": " +
+                                 std::to_string(info.mesh->vertices.size()) +
+                                 ",\n"
                                  "  \"width\": 0\n"
                                  "}\n";
     EXPECT_EQ(test::readFileText(metadataFile), expected);
@@ -118,11 +126,15 @@ TEST(AssetPreviewService, SourceSignatures)
     const FileStamp stamp = *readFileStamp(project / "mesh.obj");
     const uint64_t plain = stamp.size ^ static_cast<uint64_t>(stamp.writeTicks);
     EXPECT_EQ(previewSourceSignature(asset, project.path()), plain ^ 0xf1bbcdcbfa53e0a8ULL);
+    // Kinds drawn mirrored by older versions carry one more tag, so their saved thumbnails are redrawn.
+    const uint64_t upright = 0x5bd1e9955bd1e995ULL;
+    asset.type = AssetKind::Gltf;
+    EXPECT_EQ(previewSourceSignature(asset, project.path()), plain ^ 0xf1bbcdcbfa53e0a8ULL ^ upright);
     asset.type = AssetKind::Procedural;
     asset.generatorId = "text";
-    EXPECT_EQ(previewSourceSignature(asset, project.path()), plain ^ 0xd6e8feb86659fd93ULL);
+    EXPECT_EQ(previewSourceSignature(asset, project.path()), plain ^ 0xd6e8feb86659fd93ULL ^ upright);
     asset.generatorId = "tree";
-    EXPECT_EQ(previewSourceSignature(asset, project.path()), plain);
+    EXPECT_EQ(previewSourceSignature(asset, project.path()), plain ^ upright);
 
     // Rasters hash their bytes from the raster basis.
     test::writeFileText(project / "picture.png", "not really a png");

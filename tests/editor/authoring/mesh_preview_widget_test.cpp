@@ -3,6 +3,7 @@
 #include "editor/authoring/mesh_preview_widget.hpp"
 
 #include "mesh/preview_mesh.hpp"
+#include "render/asset_preview_draw.hpp"
 #include "support/gui/gui_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,34 @@ PreviewMesh squareMesh()
     mesh.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
     mesh.triangles = {{0, 1, 2}, {0, 2, 3}};
     return mesh;
+}
+
+// The widget's markers, arrows and picks sit where the renderer draws the mesh: mesh +y up the
+// picture (y-down meshes flipped), the pan a screen offset.
+TEST(MeshPreviewWidget, CalibrationPointsProjectWhereThePreviewDrawsThem)
+{
+    PreviewMesh mesh = squareMesh();
+    mesh.boundsWidth = mesh.boundsHeight = 1.0f;
+    const PreviewRect area{40.0f, 30.0f, 320.0f, 240.0f};
+    MeshPreviewPose pose;
+    pose.zoom = 1.5f;
+    pose.panX = 12.0f;
+    pose.panY = -9.0f;
+    pose.rotationZ = 0.3f;
+    for (const bool flipY : {false, true}) {
+        const PreviewView view = previewView(mesh, area.width, area.height, pose.zoom,
+                                             {pose.rotationX, pose.rotationY, pose.rotationZ}, flipY);
+        for (const Vec3& p : {Vec3{0.5f, 0.5f, 0}, Vec3{-0.5f, 0.2f, 0}, Vec3{0.1f, -0.4f, 0}}) {
+            const Vec2 widget = projectCalibrationPoint(mesh, p, area, pose, flipY);
+            const Vec2 drawn = previewScreenPoint(view, p, pose.panX, pose.panY);
+            EXPECT_NEAR(widget.x, area.x + drawn.x, 1e-3f) << flipY;
+            EXPECT_NEAR(widget.y, area.y + drawn.y, 1e-3f) << flipY;
+        }
+    }
+    // Without rotation or flip the upper corner of the square is above its centre on screen.
+    pose = MeshPreviewPose{};
+    EXPECT_LT(projectCalibrationPoint(mesh, {0.5f, 0.5f, 0}, area, pose, false).y, area.y + area.height / 2);
+    EXPECT_GT(projectCalibrationPoint(mesh, {0.5f, 0.5f, 0}, area, pose, true).y, area.y + area.height / 2);
 }
 
 TEST(MeshPreviewWidget, DefaultSizeFillsTheColumnAndCentresTheImage)

@@ -2,6 +2,7 @@
 // tree presets are generated in the background and their pictures show on the cards.
 
 #include "editor/core/runtime.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "render/png_writer.hpp"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -48,7 +47,7 @@ class PresetBrowserGpuTest : public ::testing::Test {
 protected:
     // Mesa's software driver keeps compiled-shader state in its statics; pinning it keeps that state
     // reachable after the instance is gone.
-    void SetUp() override { dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE); }
+    void SetUp() override { test::pinVulkanLibraries(); }
 
     void writeTreePreset(const std::string& name, uint64_t seed)
     {
@@ -80,7 +79,8 @@ TEST_F(PresetBrowserGpuTest, CardsShowTheGeneratedTreePictures)
     ASSERT_TRUE(runtime->runLoopPass());
     ASSERT_TRUE(runtime->runLoopPass());
 
-    // The browser is not placed by the default layout: bring it forward over the work area.
+    // The browser starts as a tab behind the Asset Library: float it, larger, over the work area.
+    floatWindow(runtime->dockLayout, "Preset Browser");
     const auto place = [] {
         ImGuiWindow* browser = ImGui::FindWindowByName("Preset Browser");
         if (!browser) return;

@@ -31,17 +31,18 @@ TEST(PresetPreview, OnePresetHasOneKeyWhateverTheForm)
 TEST(PresetPreview, TheIdentityFollowsFileRevisionAndTextMarker)
 {
     const std::filesystem::path missing = "/nowhere/missing.kavro-preset.json";
-    EXPECT_EQ(presetThumbnailIdentity("k", false, missing, 0), "k:thumbnail-v11:18446744073709551615:0:0");
-    EXPECT_EQ(presetThumbnailIdentity("k", true, missing, 1), "k:thumbnail-v11:screen-y-v1:18446744073709551615:0:1");
+    EXPECT_EQ(presetThumbnailIdentity("k", false, missing, 0), "k:thumbnail-v11:upright:18446744073709551615:0:0");
+    EXPECT_EQ(presetThumbnailIdentity("k", true, missing, 1),
+              "k:thumbnail-v11:upright:screen-y-v1:18446744073709551615:0:1");
 
     ProceduralFixture fixture;
     const std::filesystem::path gone = fixture.folder.path() / "presets" / "gone.kavro-preset.json";
     const std::string key = fixture->presetKey(gone);
     EXPECT_EQ(fixture->presetPreviewThumbnailPath(gone),
-              presetPreviewPicturePath(fixture.folder.path(), key + ":thumbnail-v11:18446744073709551615:0:0"));
+              presetPreviewPicturePath(fixture.folder.path(), key + ":thumbnail-v11:upright:18446744073709551615:0:0"));
     fixture->invalidatePresetPreview(gone);
     EXPECT_EQ(fixture->presetPreviewThumbnailPath(gone),
-              presetPreviewPicturePath(fixture.folder.path(), key + ":thumbnail-v11:18446744073709551615:0:1"));
+              presetPreviewPicturePath(fixture.folder.path(), key + ":thumbnail-v11:upright:18446744073709551615:0:1"));
 
     // A text preset carries the marker only once its copy is known, which asking for the preview does.
     const std::filesystem::path text = fixture.writePreset("hello", "succeed", "text");
@@ -50,7 +51,7 @@ TEST(PresetPreview, TheIdentityFollowsFileRevisionAndTextMarker)
     const std::filesystem::path after = fixture->presetPreviewThumbnailPath(text);
     EXPECT_NE(before, after);
     const std::string identity = presetThumbnailIdentity(fixture->presetKey(text), true, text, 0);
-    EXPECT_NE(identity.find(":thumbnail-v11:screen-y-v1:"), std::string::npos);
+    EXPECT_NE(identity.find(":thumbnail-v11:upright:screen-y-v1:"), std::string::npos);
     EXPECT_EQ(after, presetPreviewPicturePath(fixture.folder.path(), identity));
 }
 

@@ -86,20 +86,22 @@ TEST(PencilModelBaseRotation, EnabledValidCalibrationGivesItsFrameWhateverTheAxi
     expectNear(pencilModelBaseRotation(hand, &asset, &mesh), {});
 
     asset.pencilCalibration.enabled = true;
-    for (AssetKind kind : {AssetKind::Obj, AssetKind::Gltf}) {
+    for (AssetKind kind : {AssetKind::Obj, AssetKind::Gltf, AssetKind::Svg}) {
         asset.type = kind;
         const PencilFrame frame =
-            computePencilFrame(mesh, asset.pencilCalibration, kind == AssetKind::Gltf ? -1.0f : 1.0f);
+            computePencilFrame(mesh, asset.pencilCalibration, kind == AssetKind::Svg ? -1.0f : 1.0f);
         ASSERT_TRUE(frame.valid);
         expectNear(pencilModelBaseRotation(hand, &asset, &mesh), frame.rotation);
     }
-    // glTF flips y, so its frame is not the OBJ one.
+    // A y-down mesh (SVG) flips y, so its frame is not the OBJ one; glTF is y-up like OBJ.
     asset.type = AssetKind::Obj;
     const Vec3 objRotation = pencilModelBaseRotation(hand, &asset, &mesh);
     asset.type = AssetKind::Gltf;
-    const Vec3 gltfRotation = pencilModelBaseRotation(hand, &asset, &mesh);
-    EXPECT_GT(std::abs(objRotation.x - gltfRotation.x) + std::abs(objRotation.y - gltfRotation.y) +
-                  std::abs(objRotation.z - gltfRotation.z),
+    expectNear(pencilModelBaseRotation(hand, &asset, &mesh), objRotation);
+    asset.type = AssetKind::Svg;
+    const Vec3 svgRotation = pencilModelBaseRotation(hand, &asset, &mesh);
+    EXPECT_GT(std::abs(objRotation.x - svgRotation.x) + std::abs(objRotation.y - svgRotation.y) +
+                  std::abs(objRotation.z - svgRotation.z),
               0.1f);
 
     // An invalid frame (tip on the back) falls back to the axis.

@@ -1,7 +1,11 @@
 // The runtime's frames on a real window under the test display: the playback preload frame, frame
-// passes with screenshots, saving from the keyboard and a multisampling switch.
+// passes with screenshots, saving from the keyboard, a multisampling switch and a tour of the
+// editor on the example.
 
+#include "document/project_file.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime.hpp"
+#include "procedural/project_bake.hpp"
 
 #include "editor/authoring/mesh_preview_widget.hpp"
 #include "runtime_fixture.hpp"
@@ -11,12 +15,11 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 namespace kavro_engine {
 namespace {
@@ -37,7 +40,7 @@ protected:
     {
         // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
         // that state reachable after the instance is gone, so it is not reported as leaked.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
     }
 
     // One scene "Opening Titles" of two seconds on the sequence, and a triangle OBJ placed in it.
@@ -101,7 +104,8 @@ TEST_F(RuntimeFrameGpuTest, PreloadStopsOnAMeshThatDoesNotDecode)
         runtime->initialize();
         FAIL() << "initialize did not throw";
     } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("Preload mesh decode failed for 'Triangle': ")) << error.what();
+        EXPECT_TRUE(std::string(error.what()).starts_with("Preload mesh decode failed for 'Triangle': "))
+            << error.what();
     }
     EXPECT_FALSE(runtime->renderer.preloaded);
 }
@@ -123,7 +127,8 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
     const fs::path folderOfShots = folder / "screenshots";
     ASSERT_TRUE(fs::is_directory(folderOfShots));
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folderOfShots)) files.push_back(entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folderOfShots))
+        files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     const std::string name = files.front().filename().string();
     EXPECT_TRUE(std::regex_match(name, std::regex("Opening_Titles_[0-9]{8}_[0-9]{6}\\.png"))) << name;
@@ -191,6 +196,71 @@ TEST_F(RuntimeFrameGpuTest, MsaaChangeRebuildsWindowInterfaceAndRenderer)
     EXPECT_FALSE(runtime->document.hasUnsavedChanges);
     // Frames keep coming with the rebuilt pass.
     EXPECT_TRUE(runtime->runLoopPass());
+}
+
+// The editor on the example the way a user goes through it: the Viewport playing, multisampling
+// 1 -> 4 -> 1, the docked Project Settings drawn every frame, a GPU thumbnail, the Vulkan asset
+// preview with a pick, a resize and fullscreen there and back. The test run's validation layer
+// stops the test at the first message any of it causes.
+TEST_F(RuntimeFrameGpuTest, EditorTourOfTheExampleRunsEveryFrame)
+{
+    fs::copy(fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour", folder.path(), fs::copy_options::recursive);
+    const fs::path file = folder / "project.kavro.json";
+    Project project = loadProject(file);
+    std::ostringstream bakeLog;
+    bakeProceduralProject(project, file, bakeLog);
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    runtime->initialize();
+    const auto passes = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(runtime->runLoopPass()) << i;
+    };
+    runtime->timeline.playing = true;
+    passes(20);
+    for (const MsaaMode mode : {MsaaMode::X4, MsaaMode::None}) {
+        runtime->document.project.settings.msaa = mode;
+        runtime->pendingMsaaMode = mode;
+        passes(4);
+    }
+    EXPECT_EQ(runtime->renderer.sampleCount, 1u);
+
+    const std::vector<AssetRecord>& assets = runtime->document.project.assets;
+    const auto house = std::find_if(assets.begin(), assets.end(),
+                                    [](const AssetRecord& asset) { return asset.type == AssetKind::Obj; });
+    ASSERT_NE(house, assets.end());
+    const PreviewMesh* mesh = runtime->previewMeshCache.getOrLoad(*house, folder.path());
+    ASSERT_NE(mesh, nullptr);
+    const fs::path thumbnail = folder / "house-thumbnail.png";
+    ASSERT_TRUE(runtime->renderer.requestThumbnail("tour", *mesh, thumbnail, false, true, 0.0f, 0.0f, 0.0f, nullptr));
+    passes(2);
+    EXPECT_TRUE(fs::exists(thumbnail));
+
+    AssetPreviewVulkanRequest preview;
+    preview.mesh = mesh;
+    preview.key = house->id;
+    preview.rectX = 40.0f;
+    preview.rectY = 60.0f;
+    preview.rectWidth = 320.0f;
+    preview.rectHeight = 240.0f;
+    preview.edges = true;
+    preview.gizmoVisible = true;
+    preview.pickRequested = true;
+    preview.pickMode = 0;
+    preview.pickX = 160.0f;
+    preview.pickY = 120.0f;
+    runtime->assetPreviewRequest = preview;
+    passes(1);
+    preview.pickRequested = false;
+    runtime->assetPreviewRequest = preview;
+    passes(1);
+
+    glfwSetWindowSize(runtime->vulkanWindow.window, 900, 640);
+    passes(4);
+    runtime->toggleFullscreen();
+    passes(3);
+    runtime->toggleFullscreen();
+    passes(3);
+    runtime->shutdown();
 }
 
 TEST_F(RuntimeFrameGpuTest, CloseFlagEndsPlaybackAndAsksTheEditorFirst)

@@ -2,11 +2,10 @@
 // renderer, then the first frame of the editor or the start of playback.
 
 #include "editor/core/runtime.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <stdexcept>
 
@@ -19,7 +18,7 @@ protected:
     {
         // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
         // that state reachable after the instance is gone, so it is not reported as leaked.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
     }
 
     std::unique_ptr<EditorApp::Runtime> makeRuntime(int mode, LaunchFlags flags)

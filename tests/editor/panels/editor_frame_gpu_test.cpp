@@ -2,6 +2,7 @@
 // in their regions and the scene drawn into the Viewport, as the window shows it.
 
 #include "editor/core/runtime.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/panels/dock_layout.hpp"
 #include "render/png_writer.hpp"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -45,7 +44,7 @@ double varied(const WindowPixels& pixels, int x0, int y0, int x1, int y1)
 
 class EditorFrameGpuTest : public ::testing::Test {
 protected:
-    void SetUp() override { dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE); }
+    void SetUp() override { test::pinVulkanLibraries(); }
 
     Project makeProject()
     {
@@ -85,20 +84,26 @@ TEST_F(EditorFrameGpuTest, EditorShowsMenuPanelsAndTheSceneInTheViewport)
     for (int pass = 0; pass < 8; ++pass)
         ASSERT_TRUE(runtime->runLoopPass()) << pass;
 
-    // Every docked window sits in its region of the work area below the menu bar.
+    // Every docked window in front sits inside the work area below the menu bar, none over another.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ASSERT_GT(viewport->WorkPos.y, 0.0f);
-    const DockRegions layout = computeDockRegions(
-        {viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y}, kDefaultDockRatios);
+    const ImRect work(viewport->WorkPos,
+                      ImVec2(viewport->WorkPos.x + viewport->WorkSize.x, viewport->WorkPos.y + viewport->WorkSize.y));
+    std::vector<const ImGuiWindow*> shown;
     for (const DockedWindow& docked : kDockedWindows) {
         const ImGuiWindow* window = ImGui::FindWindowByName(docked.name);
         ASSERT_NE(window, nullptr) << docked.name;
-        const DockRect region = dockWindowRect(layout.regions[static_cast<std::size_t>(docked.region)]);
-        EXPECT_GE(window->Pos.x, region.x) << docked.name;
-        EXPECT_GE(window->Pos.y, region.y) << docked.name;
-        EXPECT_LE(window->Pos.x + window->Size.x, region.x + region.width) << docked.name;
-        EXPECT_LE(window->Pos.y + window->Size.y, region.y + region.height) << docked.name;
+        if (window->Hidden) continue;
+        EXPECT_TRUE(work.Contains(window->Rect())) << docked.name;
+        for (const ImGuiWindow* other : shown) {
+            ImRect overlap = window->Rect();
+            overlap.ClipWithFull(other->Rect());
+            EXPECT_FALSE(overlap.GetWidth() > 0.0f && overlap.GetHeight() > 0.0f)
+                << docked.name << " / " << other->Name;
+        }
+        shown.push_back(window);
     }
+    EXPECT_GE(shown.size(), std::size(kDockedWindows) - 2); // the tabs behind are hidden
     ASSERT_TRUE(runtime->viewportRect.valid);
 
     // The display shows a presented frame a little later when the machine is busy: read again after

@@ -3,14 +3,17 @@
 
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/panels/editor_frame.hpp"
+#include "editor/panels/timeline_panel.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace kavro_engine {
 namespace {
@@ -66,41 +69,102 @@ DockRect windowRect(const char* name)
 
 struct FrameFixture {
     RuntimeFixture runtime;
-    GuiHarness gui{GuiHarnessOptions{ImVec2(1920, 1080)}};
+    GuiHarness gui;
 
-    explicit FrameFixture(Project project = {}, int mode = kEditorMode) : runtime(std::move(project), mode) {}
+    explicit FrameFixture(Project project = {}, int mode = kEditorMode, ImVec2 display = ImVec2(1920, 1080))
+        : runtime(std::move(project), mode), gui(GuiHarnessOptions{display})
+    {
+    }
     void frames(int count)
     {
         gui.frames(count, [&] { runtime->drawUi(); });
     }
 };
 
-TEST(EditorFrame, DefaultLayoutOfAFullHdWindow)
+// An active child window of `parent` whose name holds `name`.
+const ImGuiWindow* childWindow(const char* parent, std::string_view name)
 {
-    FrameFixture frame;
-    frame.frames(4);
-    const float menu = ImGui::GetFrameHeight();
-    const DockRegions layout = computeDockRegions({0, menu, 1920, 1080 - menu}, kDefaultDockRatios);
-    const auto placed = [&](DockRegion which) {
-        return dockWindowRect(layout.regions[static_cast<std::size_t>(which)]);
-    };
-    EXPECT_EQ(windowRect("Scene Browser"), placed(DockRegion::LeftTop));
-    EXPECT_EQ(windowRect("Asset Library"), placed(DockRegion::LeftBottom));
-    EXPECT_EQ(windowRect("Inspector"), placed(DockRegion::RightTop));
-    EXPECT_EQ(windowRect("Log"), placed(DockRegion::RightLowerMiddle));
-    EXPECT_EQ(windowRect("Hints"), placed(DockRegion::RightBottomMost));
-    EXPECT_EQ(windowRect("Viewport"), placed(DockRegion::Centre));
-    const DockRect bottom = placed(DockRegion::Bottom);
-    const DockRect timeline = windowRect("Timeline");
-    EXPECT_EQ(timeline.x, bottom.x);
-    EXPECT_EQ(timeline.y + timeline.height, bottom.y + bottom.height);
-    EXPECT_TRUE(ImGui::FindWindowByName("Project Settings")->Hidden);
-    EXPECT_TRUE(frame.runtime->ui.useSavedLayout);
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if (!window->Active || !window->ParentWindow) continue;
+        if (std::string_view(window->RootWindow->Name) != parent) continue;
+        if (std::string_view(window->Name).find(name) != std::string_view::npos) return window;
+    }
+    return nullptr;
+}
 
-    // The Viewport hands its fitted image to the renderer: a 1920 x 1080 project in the centre.
-    const ViewportRect& image = frame.runtime->viewportRect;
-    EXPECT_TRUE(image.valid);
-    EXPECT_NEAR(image.width / image.height, 1920.0f / 1080.0f, 1e-3f);
+// A scene with one object whose opacity track has two keys: the curve editor's track.
+Project curveProject()
+{
+    Project project;
+    project.settings.fps = 30;
+    Scene scene = test::makeScene("a", 10.0f);
+    scene.objects.push_back(test::makeObject("pot", "Pot"));
+    TimelineTrack track;
+    track.id = "pot-opacity";
+    track.objectId = "pot";
+    track.property = AnimatedProperty::Opacity;
+    track.keyframes.resize(2);
+    track.keyframes[1].timeTick = 6000;
+    track.keyframes[1].value[0] = 1.0f;
+    scene.tracks.push_back(track);
+    project.scenes.push_back(scene);
+    project.sequence.push_back(test::makeEntry("a", 0));
+    return project;
+}
+
+TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
+{
+    for (const ImVec2 display : {ImVec2(1280, 720), ImVec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << display.x << " x " << display.y);
+        FrameFixture frame(curveProject(), kEditorMode, display);
+        frame.runtime->selectScene(0);
+        frame.runtime->selection.selectedTrackId = "pot-opacity";
+        frame.runtime->selectKeyframe("pot-opacity", 6000, false, false);
+        frame.frames(4);
+        ASSERT_TRUE(frame.runtime->hasCurveSelection());
+
+        // The columns keep their ratios; the strip under the Viewport is raised above its ratio's part.
+        const float menu = ImGui::GetFrameHeight();
+        const DockRect work{0, menu, display.x, display.y - menu};
+        const DockRegions ratiosOnly = computeDockRegions(work, kDefaultDockRatios);
+        const auto placed = [&](DockRegion which) {
+            return dockWindowRect(ratiosOnly.regions[static_cast<std::size_t>(which)]);
+        };
+        EXPECT_EQ(windowRect("Scene Browser"), placed(DockRegion::LeftTop));
+        EXPECT_EQ(windowRect("Inspector"), placed(DockRegion::RightTop));
+        const DockRect assets = windowRect("Asset Library"); // in front of the Preset Browser's tab
+        const DockRect leftBottom = placed(DockRegion::LeftBottom);
+        EXPECT_EQ(assets.y + assets.height, leftBottom.y + leftBottom.height);
+        EXPECT_TRUE(ImGui::FindWindowByName("Preset Browser")->Hidden);
+        const ImGuiWindow* timeline = ImGui::FindWindowByName("Timeline");
+        const DockRect strip = placed(DockRegion::Bottom);
+        EXPECT_LT(timeline->Pos.y, strip.y);
+        EXPECT_EQ(timeline->Pos.y + timeline->Size.y, strip.y + strip.height);
+        const DockRect viewport = windowRect("Viewport");
+        EXPECT_EQ(viewport.y, placed(DockRegion::Centre).y);
+        EXPECT_GE(viewport.height, kDockCentreMinimumHeight - kDockGap);
+        // The Viewport hands its fitted image to the renderer: the 1920 x 1080 project in the centre.
+        const ViewportRect& image = frame.runtime->viewportRect;
+        EXPECT_TRUE(image.valid);
+        EXPECT_NEAR(image.width / image.height, 1920.0f / 1080.0f, 1e-3f);
+
+        // The ruler, the clip row and four property rows lie inside the dopesheet; the whole curve
+        // plot lies below it inside the Timeline.
+        const ImGuiWindow* dopesheet = childWindow("Timeline", "timeline_dopesheet");
+        const ImGuiWindow* plot = childWindow("Timeline", "timeline_curve_editor");
+        ASSERT_NE(dopesheet, nullptr);
+        ASSERT_NE(plot, nullptr);
+        const float line = ImGui::GetTextLineHeight();
+        const float header = std::max(line + 10.0f, 30.0f);
+        const float row = std::max(line + 8.0f, 28.0f);
+        const float fourthRowBottom = dopesheet->DC.CursorStartPos.y + header + 5.0f * row;
+        EXPECT_LE(fourthRowBottom, dopesheet->InnerClipRect.Max.y);
+        EXPECT_GE(plot->Pos.y, dopesheet->Pos.y + dopesheet->Size.y);
+        EXPECT_LE(plot->Pos.y + plot->Size.y, timeline->InnerClipRect.Max.y);
+        EXPECT_GE(plot->Size.y, curvePlotMinimumHeight());
+        // The transport bar, scrubber and toolbar sit between the title bar and the dopesheet.
+        EXPECT_GE(dopesheet->Pos.y, timeline->Pos.y + timeline->TitleBarHeight() + 3.0f * ImGui::GetFrameHeight());
+    }
 }
 
 TEST(EditorFrame, FocusModeAndEditorSettingsLeaveWindowsOut)
@@ -195,7 +259,8 @@ TEST(EditorFrame, LayoutFileKeepsTheLayoutAndALayoutWithoutThePanelsIsRebuilt)
     }
     for (const bool savedLayout : {true, false}) {
         FrameFixture frame;
-        frame.gui.io().IniFilename = iniPath.c_str();
+        frame.runtime->ui.gui.layoutIniPath = iniPath;
+        frame.runtime->loadLayoutFile();
         frame.runtime->ui.useSavedLayout = savedLayout;
         frame.frames(3);
         const DockLayoutState& state = frame.runtime->dockLayout;
@@ -207,7 +272,6 @@ TEST(EditorFrame, LayoutFileKeepsTheLayoutAndALayoutWithoutThePanelsIsRebuilt)
         EXPECT_NE(saved.find("[Window][Project Settings]"), std::string::npos);
         EXPECT_NE(saved.find("[Window][Hints]"), std::string::npos);
         EXPECT_NE(saved.find("[KavroDock][Layout]\nRatios="), std::string::npos);
-        frame.gui.io().IniFilename = nullptr;
     }
 }
 

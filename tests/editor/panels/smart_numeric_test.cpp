@@ -241,5 +241,49 @@ TEST(SmartNumeric, UniformRandomiserStaysInTheHalfOpenRange)
     }
 }
 
+TEST(SmartNumeric, RowsKeepTheirLabelsAndNumbersWholeInTheInspectorsColumn)
+{
+    // The Inspector's content column at 1280 x 720 is about 200 pixels wide; at 500 the rows fit beside.
+    const float minimumField = [] {
+        GuiHarness measure;
+        float width = 0.0f;
+        measure.frame([&] { width = ImGui::CalcTextSize("-000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x; });
+        return width;
+    }();
+    for (const float column : {200.0f, 500.0f}) {
+        GuiHarness gui;
+        float labelRight = 0.0f, labelTop = 0.0f;
+        ImRect vectorField, scalarField;
+        float workRight = 0.0f;
+        gui.frames(2, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(column, 300));
+            ImGui::Begin("Column");
+            labelTop = ImGui::GetCursorScreenPos().y;
+            labelRight = ImGui::GetCursorScreenPos().x + ImGui::CalcTextSize("Background Position").x;
+            float values[3] = {1.5f, -20.25f, 300.0f};
+            SmartNumeric::vec3Row("Background Position", values, SmartNumericOptions{}, nullptr, 60.0f, nullptr);
+            vectorField = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); // the Z field
+            float value = 12.0f;
+            SmartNumeric::floatRow("Follow strength with delay", value, SmartNumericOptions{}, nullptr, 60.0f, nullptr);
+            scalarField = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            workRight = ImGui::GetCurrentWindow()->WorkRect.Max.x;
+            ImGui::End();
+        });
+        SCOPED_TRACE(column);
+        // Each field ends inside the column; the single field always has room for a whole number.
+        EXPECT_GE(scalarField.GetWidth(), minimumField - 0.5f);
+        EXPECT_LE(vectorField.Max.x, workRight + 0.5f);
+        EXPECT_LE(scalarField.Max.x, workRight + 0.5f);
+        // Narrow, the fields go below their labels; wide, beside them, right of the label's text.
+        const bool stacked = column < 300.0f;
+        EXPECT_EQ(vectorField.Min.y > labelTop + 1.0f, stacked);
+        if (!stacked) {
+            EXPECT_GT(vectorField.Min.x, labelRight);
+            EXPECT_GE(vectorField.GetWidth(), minimumField - 0.5f);
+        }
+    }
+}
+
 } // namespace
 } // namespace kavro_engine

@@ -57,11 +57,11 @@ TEST(ViewportGizmo, ProjectsWorldPointsThroughCameraZoomAndPan)
     EXPECT_NEAR(p.y, 250 + 2 * (0 + 5), 1e-3f);
     EXPECT_FLOAT_EQ(makeViewportProjection(image, 0, 0, 0, 1, 20, 0, 0).zoom, 8.0f);
 
-    // The world point of the image centre: x maps back onto the centre line.
+    // The world point of the image centre maps back onto the centre.
     const ImVec2 centre = worldAtImageCentre(turned);
     const ImVec2 back = projectToViewport(turned, centre.x, centre.y);
     EXPECT_NEAR(back.x, 250.0f, 1e-3f);
-    EXPECT_NEAR(back.y, 270.0f, 1e-3f); // the y pan enters the centre point with the opposite sign
+    EXPECT_NEAR(back.y, 250.0f, 1e-3f);
 }
 
 TEST(ViewportGizmo, PicksHandlesWithinTwentyTwoPixelsNearestFirst)
@@ -105,22 +105,21 @@ TEST(ViewportGizmo, SegmentDistanceAndNormalisationFallBackOnDegenerateInput)
     EXPECT_FLOAT_EQ(normalize2(ImVec2(3, 4), ImVec2(0, -1)).x, 0.6f);
 }
 
-TEST(ViewportGizmo, FrameMirrorsTheHitOriginAndFlipsTheYHandleOfMoveAndScale)
+TEST(ViewportGizmo, FrameHitsAtTheDrawnOriginAlongTheDrawnAxes)
 {
     const ViewportImage image = squareImage();
     const ViewportProjection view = makeViewportProjection(image, 0, 0, 0, 1, 1, 0, 0);
-    const GizmoFrame move = makeGizmoFrame(view, image, 0.5f, 0.5f, 1);
+    const GizmoFrame move = makeGizmoFrame(view, image, 0.5f, 0.5f);
     EXPECT_FALSE(move.offScreen);
     EXPECT_FLOAT_EQ(move.origin.x, 340.0f);
     EXPECT_FLOAT_EQ(move.origin.y, 160.0f);
-    EXPECT_FLOAT_EQ(move.hitOrigin.y, 340.0f);
+    EXPECT_FLOAT_EQ(move.hitOrigin.x, 340.0f);
+    EXPECT_FLOAT_EQ(move.hitOrigin.y, 160.0f);
     EXPECT_FLOAT_EQ(move.hitAxes[0].x, 1.0f);
-    EXPECT_FLOAT_EQ(move.hitAxes[1].y, -1.0f);
-    EXPECT_FLOAT_EQ(move.hitAxes[2].y, 0.7071068f);
-    const GizmoFrame rotate = makeGizmoFrame(view, image, 0.5f, 0.5f, 2);
-    EXPECT_FLOAT_EQ(rotate.hitAxes[1].y, 1.0f);
+    EXPECT_FLOAT_EQ(move.hitAxes[1].y, -1.0f); // world +y points up the screen
+    EXPECT_FLOAT_EQ(move.hitAxes[2].y, -0.7071068f);
 
-    const GizmoFrame away = makeGizmoFrame(view, image, 5, 0, 1);
+    const GizmoFrame away = makeGizmoFrame(view, image, 5, 0);
     EXPECT_TRUE(away.offScreen);
     EXPECT_FLOAT_EQ(away.origin.x, 250.0f);
     EXPECT_FLOAT_EQ(away.origin.y, 250.0f);
@@ -141,11 +140,11 @@ TEST(ViewportGizmo, DragsMoveScaleAndRotate)
     };
     const Case cases[] = {
         {"move x", 1, 0, {18, 5}, &view, {0.1f, 0, 0}, {1, 1, 1}},
-        {"move y", 1, 1, {5, -18}, &view, {0, -0.1f, 0}, {1, 1, 1}},
+        {"move y", 1, 1, {5, -18}, &view, {0, 0.1f, 0}, {1, 1, 1}},
         {"move z", 1, 2, {0, -36}, &view, {0, 0, 0.2f}, {1, 1, 1}},
-        {"move free", 1, -1, {18, -18}, &view, {0.1f, -0.1f, 0}, {1, 1, 1}},
+        {"move free", 1, -1, {18, -18}, &view, {0.1f, 0.1f, 0}, {1, 1, 1}},
         {"move turned", 1, 0, {18, 0}, &turned, {0, 0, 0}, {1, 1, 1}},
-        {"move turned y", 1, 1, {18, 0}, &turned, {0, -0.1f, 0}, {1, 1, 1}},
+        {"move turned y", 1, 1, {18, 0}, &turned, {0, 0.1f, 0}, {1, 1, 1}},
         {"scale x", 3, 0, {10, 40}, &view, {0, 0, 0}, {1.05f, 1, 1}},
         {"scale y", 3, 1, {40, 10}, &view, {0, 0, 0}, {1, 0.95f, 1}},
         {"scale all", 3, 2, {10, -10}, &view, {0, 0, 0}, {1.1f, 1.1f, 1.1f}},
@@ -175,10 +174,11 @@ TEST(ViewportGizmo, RotateDragAcrossPiAddsTheShortWayRound)
         Vec3 expected;
     };
     const float step = 2.0f * std::atan2(0.1f, 10.0f);
-    const Case cases[] = {{0, {step, 0, 0}}, {1, {0, step, 0}}, {2, {0, 0, step}}, {-1, {0, 0, step}}};
+    // Upwards on the left of the centre is clockwise on the picture: a negative turn.
+    const Case cases[] = {{0, {-step, 0, 0}}, {1, {0, -step, 0}}, {2, {0, 0, -step}}, {-1, {0, 0, -step}}};
     for (const Case& c : cases) {
         Transform transform;
-        // From just above the negative x axis to just below it, about the hit origin (5, 5).
+        // From just below the negative x axis on screen to just above it, about the hit origin (5, 5).
         applyGizmoDrag(transform, 2, c.axis, ImVec2(-5, 4.9f), ImVec2(-5, 5.1f), ImVec2(5, 5), view);
         EXPECT_NEAR(transform.rotation.x, c.expected.x, 1e-4f) << c.axis;
         EXPECT_NEAR(transform.rotation.y, c.expected.y, 1e-4f) << c.axis;

@@ -1,8 +1,7 @@
 // The window fixture: opening, presenting and reading back frames.
 
 #include "support/gui/gpu_window_fixture.hpp"
-
-#include <dlfcn.h>
+#include "support/vulkan_library_pins.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -196,11 +195,8 @@ std::array<uint8_t, 4> FrameReadback::pixel(int x, int y) const
 
 GpuWindow::GpuWindow(GpuWindowOptions options)
 {
-    // Mesa's software driver keeps a few allocations reachable from its globals; once the Vulkan
-    // loader unloads it at vkDestroyInstance, LeakSanitizer would report them as leaks of an unknown
-    // module. Keeping the driver loaded for the whole test program leaves them reachable.
-    static void* const softwareDriver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
-    static_cast<void>(softwareDriver);
+    // The software driver and the validation layer stay loaded, so their globals are not leaks.
+    pinVulkanLibraries();
     // A display server busy with other test programs may refuse a connection for a moment.
     bool initialized = glfwInit() == GLFW_TRUE;
     for (int attempt = 0; !initialized && attempt < 5; ++attempt) {
@@ -213,7 +209,7 @@ GpuWindow::GpuWindow(GpuWindowOptions options)
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     window.window = glfwCreateWindow(options.width, options.height, options.title, nullptr, nullptr);
     if (window.window == nullptr) throw std::runtime_error("GLFW window creation failed");
-    window.createDevice(logger());
+    window.createDevice();
     window.selectMsaaSamples(options.msaa, logger());
     window.createSurface();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+// Keeping items whole on narrow windows: the next item goes on the current line only when it fits
+// there, else on a new line; widths of small buttons and combos come from their texts; notes wrap.
+
+#include <imgui.h>
+
+#include <initializer_list>
+
+namespace kavro_engine {
+
+// Like ImGui::SameLine, but starts a new line when an item `width` wide would pass the right edge
+// of the content region.
+void sameLineIfFits(float width);
+// The width of ImGui::SmallButton with this label (text after "##" hidden).
+float smallButtonWidth(const char* label);
+// The width a combo's box needs to show the longest of the texts whole, without its label.
+float comboWidthFor(std::initializer_list<const char*> texts);
+// A note in the disabled text colour, wrapped at the window's edge.
+void textDisabledWrapped(const char* text);
+// The width of a labelled item: its box, the inner spacing and the label (text after "##" hidden).
+float labelledItemWidth(float boxWidth, const char* label);
+
+} // namespace kavro_engine

@@ -1,0 +1,20 @@
+#pragma once
+
+// Mesa's software driver and Khronos' validation layer (on in the test runs) keep allocations
+// reachable from their globals; once the Vulkan loader unloads them at vkDestroyInstance,
+// LeakSanitizer would report those as leaks of an unknown module. Keeping both loaded for the whole
+// test program leaves them reachable. A library that is not installed is simply not pinned.
+
+#include <dlfcn.h>
+
+namespace kavro_engine::test {
+
+inline void pinVulkanLibraries()
+{
+    static void* const driver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+    static void* const layer = dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+    static_cast<void>(driver);
+    static_cast<void>(layer);
+}
+
+} // namespace kavro_engine::test
