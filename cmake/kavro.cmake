@@ -59,13 +59,21 @@ function(kavro_add_test_suite name folder)
     endif()
 endfunction()
 
+# gtest filter of the gpu tests that need the test display to themselves.
+set(KAVRO_DISPLAY_ALONE_TESTS "ViewportLayeringGpuTest.*")
+
 function(kavro_add_test_program target label sources links)
     add_executable(${target} ${sources})
     target_compile_options(${target} PRIVATE ${KAVRO_TEST_WARNINGS})
     target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)
     if(label)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+        # Tests that read back pixels of a full-size window run alone: every gpu test shares the one
+        # test display, so another test's window (or its pointer) could lie over the picture read.
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${KAVRO_DISPLAY_ALONE_TESTS}"
+                             PROPERTIES LABELS ${label})
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KAVRO_DISPLAY_ALONE_TESTS}"
+                             PROPERTIES LABELS ${label} RUN_SERIAL TRUE)
     else()
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endif()

@@ -7,14 +7,13 @@
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vulkan_library_pins.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_vulkan.h>
 #include <imgui_internal.h>
-
-#include <dlfcn.h>
 
 #include <array>
 #include <cfloat>
@@ -81,7 +80,7 @@ class ViewportLayeringGpuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        test::pinVulkanLibraries();
         test::writeFileText(folder / "assets" / "house.obj",
                             "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.3 0\nv 0 0.7 0\nv -0.5 0.3 0\nf 1 2 3 4 5\n");
         Project project;
