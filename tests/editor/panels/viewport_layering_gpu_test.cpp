@@ -169,9 +169,10 @@ TEST_F(ViewportLayeringGpuTest, ComboListAndTooltipLieAboveTheScene)
     ASSERT_TRUE(runtime->viewportRect.valid);
     const ViewportRect image = runtime->viewportRect;
 
-    // A combo with its list open drops over the upper part of the image; a tooltip stands lower down.
+    // A combo with its list open drops over the right of the image; a short tooltip stands at its left
+    // (the Viewport may be small beside a Timeline with room for its rows).
     const auto probe = [&] {
-        ImGui::SetNextWindowPos(ImVec2(image.x + image.width * 0.2f, image.y + image.height * 0.15f));
+        ImGui::SetNextWindowPos(ImVec2(image.x + image.width * 0.45f, image.y + image.height * 0.15f));
         ImGui::Begin("Layering probe", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                          ImGuiWindowFlags_NoSavedSettings);
@@ -179,14 +180,14 @@ TEST_F(ViewportLayeringGpuTest, ComboListAndTooltipLieAboveTheScene)
         const ImGuiID popup = ImHashStr("##ComboPopup", 0, ImGui::GetID("##probe_combo"));
         if (!ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None)) ImGui::OpenPopupEx(popup);
         if (ImGui::BeginCombo("##probe_combo", "Paper")) {
-            for (const char* item : {"Paper", "Card", "Board", "Slate", "Canvas", "Vellum"})
+            for (const char* item : {"Paper", "Card", "Board"})
                 ImGui::Selectable(item);
             ImGui::EndCombo();
         }
         ImGui::End();
-        ImGui::SetNextWindowPos(ImVec2(image.x + image.width * 0.55f, image.y + image.height * 0.7f));
+        ImGui::SetNextWindowPos(ImVec2(image.x + image.width * 0.02f, image.y + image.height * 0.6f));
         ImGui::BeginTooltip();
-        ImGui::TextUnformatted("A tooltip above the scene");
+        ImGui::TextUnformatted("Tip above");
         ImGui::EndTooltip();
     };
     for (int settle = 0; settle < 3; ++settle)
