@@ -60,7 +60,7 @@ function(kavro_add_test_suite name folder)
 endfunction()
 
 # gtest filter of the gpu tests that need the test display to themselves.
-set(KAVRO_DISPLAY_ALONE_TESTS "ViewportLayeringGpuTest.*")
+set(KAVRO_DISPLAY_ALONE_TESTS "ViewportLayeringGpuTest.*:StartupSplashGpu.*")
 
 function(kavro_add_test_program target label sources links)
     add_executable(${target} ${sources})

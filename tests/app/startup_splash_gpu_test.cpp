@@ -94,20 +94,8 @@ TEST(StartupSplashGpu, MapsAWindowWhileStartingAndUnmapsAtReady)
     EXPECT_EQ(attributes.x, (screenWidth - 560) / 2);
     EXPECT_EQ(attributes.y, (screenHeight - 300) / 2);
 
-    // Other tests' windows share the display and may lie over the splash: raise it and let its own
-    // pump repaint what the raise exposed, until its background shows.
-    const Pixel background{22, 24, 29};
-    XImage* image = nullptr;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (image) XDestroyImage(image);
-        XRaiseWindow(display, window);
-        XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        splash.setProgress(0.5f);
-        image = XGetImage(display, window, 0, 0, 560, 300, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        if (pixelAt(image, 5, 5) == background) break;
-    }
+    XImage* image = XGetImage(display, window, 0, 0, 560, 300, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
     test::RgbaPicture picture(560, 300, test::kBlack);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 560; ++x) {
@@ -118,6 +106,7 @@ TEST(StartupSplashGpu, MapsAWindowWhileStartingAndUnmapsAtReady)
         }
     test::writePngFixture(::testing::TempDir() + "startup_splash.png", picture);
 
+    const Pixel background{22, 24, 29};
     const Pixel accent{212, 157, 76};
     const Pixel track{45, 48, 56};
     EXPECT_EQ(pixelAt(image, 5, 5), background);
