@@ -3,8 +3,8 @@
 // frame within 12x of the 100-asset frame (no per-row walk over the scenes).
 
 #include "editor/core/runtime.hpp"
-#include "editor/panels/asset_library_panel.hpp"
-#include "editor/panels/panel_context.hpp"
+#include "editor/asset_library/asset_library_panel.hpp"
+#include "editor/core/panel_context.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
 #include "bench_folder.hpp"

@@ -5,7 +5,7 @@
 #include "bench_folder.hpp"
 
 #include "assets/preview_mesh_cache.hpp"
-#include "editor/authoring/asset_preview_service.hpp"
+#include "editor/previews/asset_preview_service.hpp"
 
 #include <benchmark/benchmark.h>
 #include <stb_image_write.h>

@@ -2,8 +2,8 @@
 // the same nine in view. Each preset's preview carries a small drawable mesh. Target: the 500-preset
 // frame at most 2x the 50-preset frame (a card out of view costs a placeholder of its size).
 
-#include "editor/authoring/preset_browser_panel.hpp"
-#include "editor/panels/panel_context.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
+#include "editor/core/panel_context.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/test_generators.hpp"
 

@@ -2,7 +2,7 @@
 // plain std::filesystem walk of the same folders in the same run. Target in a Release build: each at
 // most 1.5 times its plain walk (500 presets in the search folders; 5,000 cache files).
 
-#include "editor/authoring/procedural_files.hpp"
+#include "editor/procedural/procedural_files.hpp"
 #include "editor/core/runtime.hpp"
 
 #include "bench_folder.hpp"

@@ -33,12 +33,13 @@ function(kavro_add_subsystem name folder)
     endforeach()
 endfunction()
 
-# kavro_add_test_suite(name folder deps...): one GoogleTest program from folder/*_test.cpp.
+# kavro_add_test_suite(name folder deps...): one GoogleTest program from the *_test.cpp files of
+# folder and its subfolders (the editor's tests lie in one folder per feature).
 # Files named *_gpu_test.cpp go into a second program labelled "gpu" (window and GPU tests), which a
 # headless build leaves out.
 function(kavro_add_test_suite name folder)
-    file(GLOB cpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
-    file(GLOB gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_gpu_test.cpp")
+    file(GLOB_RECURSE cpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
+    file(GLOB_RECURSE gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_gpu_test.cpp")
     if(gpu_sources)
         list(REMOVE_ITEM cpu_sources ${gpu_sources})
     endif()

@@ -16,7 +16,7 @@
 #include "procedural/procedural_generator.hpp"
 
 #ifdef KAVRO_FUZZ_GUI_READERS
-#include "editor/authoring/asset_preview_service.hpp"
+#include "editor/previews/asset_preview_service.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "window/gui_theme.hpp"
 #include "window/layout_ini_filter.hpp"

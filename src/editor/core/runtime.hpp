@@ -12,26 +12,26 @@
 #include "document/draw_setting_fields.hpp"
 #include "document/project_records.hpp"
 #include "assets/raster_trace_cache.hpp"
-#include "editor/authoring/asset_preview_service.hpp"
-#include "editor/authoring/preset_browser_panel.hpp"
+#include "editor/previews/asset_preview_service.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_document_state.hpp"
-#include "editor/core/editor_shortcuts.hpp"
+#include "editor/frame/editor_shortcuts.hpp"
 #include "editor/core/editor_selection.hpp"
 #include "editor/core/editor_ui_state.hpp"
 #include "editor/core/fps_counter.hpp"
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
-#include "editor/authoring/procedural_workflow.hpp"
+#include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/target_track_index.hpp"
 #include "editor/core/undo_history.hpp"
-#include "editor/panels/dock_layout.hpp"
-#include "editor/panels/inspector_panel.hpp"
-#include "editor/panels/scene_browser_labels.hpp"
-#include "editor/panels/smart_numeric.hpp"
+#include "editor/frame/dock_layout.hpp"
+#include "editor/inspector/inspector_panel.hpp"
+#include "editor/scene_browser/scene_browser_labels.hpp"
+#include "editor/widgets/smart_numeric.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
 #include "render/asset_preview_request.hpp"
@@ -580,7 +580,7 @@ public:
     void updateAssetFromPreset(const std::string& assetId);
     // Derived caches: counted every frame, cleared by kind (0 PNG previews, else mesh caches), and the
     // cached mesh exported as OBJ. writePendingProceduralMeshCaches is declared with the save above.
-    // The statistics name their type with `struct`: editor/authoring/procedural_files.hpp defines it.
+    // The statistics name their type with `struct`: editor/procedural/procedural_files.hpp defines it.
     struct CacheStatistics collectCacheStatistics() const;
     void clearDerivedCaches(int kind);
     void exportProceduralObj(const std::string& assetId);

@@ -1,6 +1,6 @@
 // The log and the change notification every edit ends in.
 
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 
 #include <gtest/gtest.h>
 

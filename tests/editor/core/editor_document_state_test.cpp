@@ -1,6 +1,6 @@
 // The document state: display names of text assets, the write-back caches and saving them.
 
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 
 #include "document/project_file.hpp"
 #include "procedural/procedural_asset_serializer.hpp"

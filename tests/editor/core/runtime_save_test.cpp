@@ -3,7 +3,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "document/project_normalization.hpp"
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 #include "support/png_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "editor/core/editor_constants.hpp"
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 
 #include <gtest/gtest.h>
 

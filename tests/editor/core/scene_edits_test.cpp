@@ -3,7 +3,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "procedural/test_generators.hpp"
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 #include "support/depth_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Selection: what each select operation sets and what it clears.
 
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 
 #include "procedural/procedural_asset_serializer.hpp"
 

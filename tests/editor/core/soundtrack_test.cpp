@@ -1,6 +1,6 @@
 // The soundtrack's reload messages and the hover preview of audio assets.
 
-#include "runtime_fixture.hpp"
+#include "editor/core/runtime_fixture.hpp"
 
 #include "support/png_fixture.hpp"
 #include "support/wav_fixture.hpp"

@@ -1,0 +1,27 @@
+// The status text and the log colours.
+
+#include "editor/frame/editor_frame.hpp"
+
+#include "editor/core/panels_constants.hpp"
+
+#include <cstdio>
+
+namespace kavro_engine {
+
+std::string editorStatusText(bool unsaved, float uiScale)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof(buffer), kStatusFormat, unsaved ? kStatusUnsaved : kStatusSaved,
+                  static_cast<double>(uiScale * 100.0f));
+    return buffer;
+}
+
+std::optional<ImVec4> logLineColor(std::string_view line)
+{
+    if (line.starts_with(kLogErrorPrefix)) return ImVec4(1.0f, 0.35f, 0.35f, 1.0f);
+    if (line.starts_with(kLogWarningPrefix)) return ImVec4(1.0f, 0.8f, 0.25f, 1.0f);
+    if (line.starts_with(kLogUpdatedPrefix)) return ImVec4(0.35f, 1.0f, 0.45f, 1.0f);
+    return std::nullopt;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,246 @@
+// EditorApp::Runtime's editor frame: drawUi with the dock space, the main menu, the Hints and Log
+// windows, the modal overlay, and the modal check the frame renderer also reads.
+
+#include "editor/core/runtime.hpp"
+#include "editor/frame/editor_frame.hpp"
+#include "editor/core/panels_constants.hpp"
+#include "editor/widgets/scope_guards.hpp"
+#include "editor/timeline/timeline_panel.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace kavro_engine {
+
+namespace {
+
+bool editorSettingsBlocking(const EditorUiState& ui)
+{
+    return ui.editorSettingsRequested || ui.editorSettingsOpenPending || ui.editorSettingsShown;
+}
+
+// The docked windows drawUi submits this frame, in its order.
+std::vector<std::string_view> submittedWindows(const EditorUiState& ui)
+{
+    std::vector<std::string_view> names{kSceneBrowserWindow};
+    if (!ui.focusMode) names.emplace_back(kAssetLibraryWindow);
+    names.emplace_back(kPresetBrowserWindow);
+    if (!editorSettingsBlocking(ui)) names.emplace_back(kViewportWindow);
+    names.emplace_back(kTimelineWindow);
+    if (!ui.focusMode) names.emplace_back(kProjectSettingsWindow);
+    names.emplace_back(kInspectorWindow);
+    if (!ui.focusMode) {
+        names.emplace_back(kLogWindow);
+        names.emplace_back(kHintsWindow);
+    }
+    return names;
+}
+
+// Windows of a region drawn this frame.
+std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region, const std::vector<std::string_view>& submitted)
+{
+    const std::vector<std::string>& tabs = layout.tabs[static_cast<std::size_t>(region)];
+    return static_cast<std::size_t>(std::count_if(tabs.begin(), tabs.end(), [&](const std::string& name) {
+        return std::find(submitted.begin(), submitted.end(), name) != submitted.end();
+    }));
+}
+
+// The heights the layout keeps for windows in their default regions: the strip with the Timeline
+// fits its rows and curve plot while the Viewport above keeps some room, and the Hints fit a few
+// lines of wrapped text above a Log of a few lines.
+DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::string_view>& submitted, float uiScale)
+{
+    DockMinimums minimums;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float tabStrip = ImGui::GetFrameHeight() + kDockGap;
+    if (dockRegionOf(layout, kTimelineWindow) == DockRegion::Bottom) {
+        const bool tabbed = drawnInRegion(layout, DockRegion::Bottom, submitted) > 1;
+        minimums.bottomHeight = timelineMinimumHeight() + (tabbed ? tabStrip : 0.0f) + kDockGap;
+        minimums.centreHeight = kDockCentreMinimumHeight * uiScale;
+    }
+    if (dockRegionOf(layout, kHintsWindow) == DockRegion::RightBottomMost) {
+        const bool tabbed = drawnInRegion(layout, DockRegion::RightBottomMost, submitted) > 1;
+        const float window = ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y +
+                             ImGui::GetTextLineHeightWithSpacing() * kHintsMinimumLines + kDockGap;
+        minimums.rightBottomMostHeight = window + (tabbed ? tabStrip : 0.0f);
+        minimums.rightLowerMiddleHeight = window;
+    }
+    return minimums;
+}
+
+// Brings Hints to front when a hint shows and Log when it is gone, once per change, never while a
+// popup is open. Only the display order changes: keyboard focus and an edit in progress stay.
+void followHintWithFocus(EditorUiState& ui, DockLayoutState& layout)
+{
+    if (ui.focusMode) return;
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    const bool hasHint = !ui.hintText.empty();
+    if (ui.hintsLogFocusValid && ui.hintsLogFocusOnHints == hasHint) return;
+    const char* frontName = hasHint ? kHintsWindow : kLogWindow;
+    ImGuiWindow* front = ImGui::FindWindowByName(frontName);
+    ImGuiWindow* back = ImGui::FindWindowByName(hasHint ? kLogWindow : kHintsWindow);
+    // Above the other of the two only, so neither comes over a floating window or a popup.
+    if (front && back && ImGui::FindWindowDisplayIndex(front) < ImGui::FindWindowDisplayIndex(back))
+        ImGui::BringWindowToDisplayBehind(back, front);
+    // Docked as tabs of one region, the one shown comes to front there.
+    const std::optional<DockRegion> region = dockRegionOf(layout, frontName);
+    if (region && region == dockRegionOf(layout, hasHint ? kLogWindow : kHintsWindow))
+        dockWindowToFront(layout, frontName);
+    ui.hintsLogFocusValid = true;
+    ui.hintsLogFocusOnHints = hasHint;
+}
+
+void drawEditorWindows(EditorApp::Runtime& runtime, bool settingsBlocking)
+{
+    EditorUiState& ui = runtime.ui;
+    ui.hintText.clear();
+    runtime.drawMainMenu();
+    runtime.drawDockSpace();
+    runtime.drawSceneBrowser();
+    if (!ui.focusMode) runtime.drawAssetLibrary();
+    runtime.drawPresetBrowser();
+    if (!settingsBlocking) runtime.drawViewport();
+    runtime.drawTimeline();
+    if (!ui.focusMode) runtime.drawProjectSettings();
+    runtime.drawInspector();
+    if (!ui.focusMode) {
+        runtime.drawLogWindow();
+        runtime.drawHintsWindow();
+    }
+    followHintWithFocus(ui, runtime.dockLayout);
+}
+
+} // namespace
+
+void EditorApp::Runtime::drawUi()
+{
+    // The Inspector's live asset preview of the last frame has been drawn; a new one may follow.
+    dropPendingVulkanAssetPreview();
+    if (!isEditorMode()) {
+        drawViewport();
+        return;
+    }
+    const bool settingsBlocking = editorSettingsBlocking(ui);
+    if (ui.viewportOnly) {
+        if (!settingsBlocking) drawViewport();
+    } else {
+        drawEditorWindows(*this, settingsBlocking);
+    }
+    drawModalOverlay();
+    drawEditorSettingsDialog();
+    drawDeleteProceduralAssetDialog();
+    drawDeleteKeyframesDialog();
+    drawCloseProjectDialog();
+    drawDeleteSceneDialog();
+}
+
+bool EditorApp::Runtime::isModalDialogOpen() const
+{
+    return static_cast<bool>(pendingDeleteKeyframes) || !pendingProceduralDeleteId.empty() ||
+           editorSettingsBlocking(ui) || ui.closeRequested || ui.closeDialogOpenPending || ui.closeDialogShown ||
+           deleteSceneRequested || deleteSceneOpenPending || deleteSceneShown;
+}
+
+void EditorApp::Runtime::drawDockSpace()
+{
+    registerDockLayoutSettings(dockLayout);
+    if (!ui.useSavedLayout) {
+        resetDockLayout(dockLayout);
+        ui.useSavedLayout = true;
+    }
+    // Measured with the panels' own style, before the host's zero padding is pushed.
+    const std::vector<std::string_view> submitted = submittedWindows(ui);
+    const DockMinimums minimums = dockMinimums(dockLayout, submitted, ui.gui.uiScale);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(viewport->WorkSize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ScopedStyleVar rounding;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ScopedStyleVar border;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ScopedStyleVar padding;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse;
+    ScopedWindow host(ImGui::Begin(kDockSpaceWindow, nullptr, flags));
+    if (!host.visible) return;
+    const DockRect workArea{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
+    drawDockLayout(dockLayout, workArea, submitted, minimums);
+}
+
+void EditorApp::Runtime::drawMainMenu()
+{
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu("File")) {
+        if (ImGui::MenuItem("Save", "Ctrl+S")) saveProject();
+        if (ImGui::MenuItem("Focus Mode", nullptr, &ui.focusMode)) {
+            ui.hintsLogFocusValid = false;
+            saveEditorConfig();
+        }
+        if (ImGui::MenuItem("Settings...")) {
+            ui.editorSettingsRequested = true;
+            ui.editorSettingsOpenPending = true;
+        }
+        if (ImGui::MenuItem("Exit")) requestClose();
+        ImGui::EndMenu();
+    }
+    ImGui::Separator();
+    const std::string status = editorStatusText(document.hasUnsavedChanges, ui.gui.uiScale);
+    ImGui::TextUnformatted(status.c_str());
+    ImGui::EndMainMenuBar();
+}
+
+void EditorApp::Runtime::drawHintsWindow()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImGuiWindow* existing = ImGui::FindWindowByName(kHintsWindow);
+    const float width = (existing && existing->Size.x > 0.0f) ? existing->Size.x : kHintsDefaultWidth;
+    const float wrapWidth = std::max(width - 2.0f * style.WindowPadding.x, kHintsMinimumWrapWidth);
+    const float textHeight = ImGui::CalcTextSize(ui.hintText.c_str(), nullptr, false, wrapWidth).y;
+    const float height = std::max(textHeight, ImGui::GetTextLineHeightWithSpacing()) + 2.0f * style.WindowPadding.y;
+    // Docked, the region sizes the window; floating, it fits its text.
+    if (isDockWindowDetached(dockLayout, kHintsWindow))
+        ImGui::SetNextWindowSizeConstraints(ImVec2(kHintsMinimumWidth, height), ImVec2(kHintsMaximumWidth, height));
+    ScopedWindow window(
+        ImGui::Begin(kHintsWindow, nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+    if (window.visible) ImGui::TextWrapped("%s", ui.hintText.c_str());
+}
+
+void EditorApp::Runtime::drawLogWindow()
+{
+    ScopedWindow window(ImGui::Begin(kLogWindow));
+    if (!window.visible) return;
+    for (const std::string& line : document.logLines) {
+        const std::optional<ImVec4> colour = logLineColor(line);
+        if (!colour) {
+            ImGui::TextWrapped("%s", line.c_str());
+            continue;
+        }
+        ImGui::PushStyleColor(ImGuiCol_Text, *colour);
+        ScopedStyleColor textColour;
+        ImGui::TextWrapped("%s", line.c_str());
+    }
+}
+
+void EditorApp::Runtime::drawModalOverlay()
+{
+    if (!isModalDialogOpen()) return;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNavFocus;
+    ScopedWindow window(ImGui::Begin(kModalOverlayWindow, nullptr, flags));
+    if (!window.visible) return;
+    const ImVec2 max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
+    ImGui::GetWindowDrawList()->AddRectFilled(viewport->Pos, max,
+                                              ImGui::ColorConvertFloat4ToU32(ImVec4(0.02f, 0.025f, 0.035f, 0.64f)));
+}
+
+} // namespace kavro_engine

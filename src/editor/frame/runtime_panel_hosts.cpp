@@ -1,0 +1,303 @@
+// EditorApp::Runtime's panel hosts: each builds the context of its panel on the stack, binds the
+// callbacks of its column and draws the panel. A slot whose runtime operation or panel body is not
+// built yet stays empty; the panels whose bodies are not built yet have their window here, empty,
+// so that the dock layout holds all its windows.
+
+#include "editor/core/runtime.hpp"
+#include "editor/core/panel_context.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
+#include "editor/asset_library/asset_library_panel.hpp"
+#include "editor/widgets/icon_button.hpp"
+#include "editor/widgets/inspector_widgets.hpp"
+#include "editor/core/panels_constants.hpp"
+#include "editor/scene_browser/scene_browser_panel.hpp"
+#include "editor/widgets/scope_guards.hpp"
+#include "editor/viewport/viewport_panel.hpp"
+
+#include <imgui.h>
+
+#include <utility>
+
+namespace kavro_engine {
+
+namespace {
+
+// The toggle buttons' colours: active, its hover; inactive, its hover.
+constexpr ImVec4 kToggleActive(0.72f, 0.40f, 0.12f, 0.80f);
+constexpr ImVec4 kToggleActiveHovered(0.88f, 0.52f, 0.16f, 0.95f);
+constexpr ImVec4 kToggleInactive(0.18f, 0.20f, 0.24f, 1.0f);
+constexpr ImVec4 kToggleInactiveHovered(0.28f, 0.31f, 0.36f, 1.0f);
+
+bool drawToggleIconButton(const char* id, bool active)
+{
+    ImGui::PushStyleColor(ImGuiCol_Button, active ? kToggleActive : kToggleInactive);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, active ? kToggleActiveHovered : kToggleInactiveHovered);
+    const bool pressed = drawIconButton(id, IconKind::Lock);
+    ImGui::PopStyleColor(2);
+    return pressed;
+}
+
+// The pointers every panel context carries.
+EditorPanelContext panelContext(EditorApp::Runtime& runtime)
+{
+    EditorPanelContext ctx;
+    ctx.runtime = &runtime;
+    ctx.selection = &runtime.selection;
+    ctx.timeline = &runtime.timeline;
+    ctx.ui = &runtime.ui;
+    ctx.playback = &runtime.playback;
+    return ctx;
+}
+
+// The slots every host binds (column AISV).
+void bindSharedSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    ctx.selectScene = [rt](int sceneIndex) { rt->selectScene(sceneIndex); };
+    ctx.selectObject = [rt](int objectIndex) { rt->selectObject(objectIndex); };
+    ctx.createScene = [rt] { rt->createScene(); };
+    ctx.duplicateScene = [rt] { rt->duplicateSelectedScene(); };
+    ctx.moveScene = [rt](int delta) { rt->moveSelectedScene(delta); };
+    ctx.requestDeleteScene = [rt] { rt->requestDeleteSelectedScene(); };
+    ctx.deleteObject = [rt](int objectIndex) { rt->deleteObject(objectIndex); };
+    ctx.scenesChanged = [rt] { rt->syncSequenceWithScenes(); };
+    ctx.importAssets = [rt] { rt->importAssetsFromDialog(); };
+    ctx.rescanAssets = [rt] { rt->rescanAssets(); };
+    ctx.addAssetToScene = [rt](int assetIndex) { rt->addAssetToSelectedScene(assetIndex); };
+    ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
+    ctx.sceneColor = [](int index, const std::string& color) { return sceneColor(index, color); };
+    ctx.accentColor = [](int index) { return accentColor(index); };
+}
+
+// The generation slots of procedural assets (column AI).
+void bindGenerationSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    ctx.generationState = [rt](const std::string& assetId) { return rt->proceduralGenerationState(assetId); };
+    ctx.regenerateProceduralAsset = [rt](const std::string& assetId) { rt->regenerateProceduralAsset(assetId); };
+    ctx.cancelProceduralGeneration = [rt](const std::string& assetId) { rt->cancelProceduralGeneration(assetId); };
+    ctx.hasPendingGeneration = [rt](const std::string& assetId) { return rt->isProceduralGenerationPending(assetId); };
+}
+
+// The Inspector's definition, preset and draft slots (column I).
+void bindProceduralAuthoringSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    using Path = std::filesystem::path;
+    ctx.applyProceduralDefinition = [rt](const std::string& assetId, ProceduralAssetDefinition definition) {
+        rt->applyProceduralDefinition(assetId, std::move(definition));
+    };
+    ctx.applyPreset = [rt](const Path& preset, ProceduralPresetDefinition definition) {
+        rt->applyPreset(preset, std::move(definition));
+    };
+    ctx.presetPreview = [rt](const Path& preset) { return rt->presetPreview(preset); };
+    ctx.proceduralDraft = [rt] { return rt->proceduralDraft(); };
+    ctx.updateProceduralDraft = [rt](ProceduralAssetDefinition definition) {
+        rt->updateProceduralDraft(std::move(definition));
+    };
+    ctx.closeProceduralDraft = [rt] { rt->closeProceduralDraft(); };
+    ctx.draftPreview = [rt] { return rt->draftPreview(); };
+    ctx.draftPreviewTexture = [rt] { return rt->draftPreviewTexture(); };
+    ctx.regenerateDraftPreview = [rt] { rt->regenerateDraftPreview(); };
+    ctx.presetPreviewTexture = [rt](const Path& preset) { return rt->presetPreviewTexture(preset); };
+    ctx.presetPreviewKey = [rt](const Path& preset) { return rt->presetKey(preset); };
+}
+
+// The slots of procedural files and presets: creating and forking assets, presets, exports.
+void bindProceduralFileSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    ctx.createProceduralAsset = [rt](const char* generatorId) { rt->createProceduralAsset(generatorId); };
+    ctx.forkProceduralAsset = [rt](const std::string& assetId) { rt->forkProceduralAsset(assetId); };
+    ctx.createAssetFromDraft = [rt] { rt->createAssetFromDraft(); };
+    ctx.savePresetToUserLibrary = [rt](const std::string& assetId) { rt->saveProceduralPresetToAppData(assetId); };
+    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.importPreset = [rt](const std::filesystem::path& file) { rt->importProceduralPreset(file); };
+    ctx.exportProceduralObj = [rt](const std::string& assetId) { rt->exportProceduralObj(assetId); };
+    ctx.updateAssetFromPreset = [rt](const std::string& assetId) { rt->updateAssetFromPreset(assetId); };
+}
+
+// The slots of the windows that draw the scene (column ASV).
+void bindViewSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+{
+    ctx.iconButton = [](const char* id) { return drawIconButton(id, IconKind::Expand); };
+    ctx.setViewportRect = [rt](float x, float y, float w, float h) { rt->setViewportRect(x, y, w, h); };
+    ctx.requestScreenshot = [rt] { rt->requestScreenshot(); };
+    ctx.sceneTexture = rt->renderer.sceneLayerTexture();
+    ctx.sceneTextureSize =
+        ImVec2(static_cast<float>(rt->renderer.sceneLayer.width), static_cast<float>(rt->renderer.sceneLayer.height));
+}
+
+} // namespace
+
+EditorPanelContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
+{
+    EditorApp::Runtime* rt = &runtime;
+    EditorPanelContext ctx = panelContext(runtime);
+    bindSharedSlots(ctx, rt);
+    bindViewSlots(ctx, rt);
+    ctx.saveEditorConfig = [rt] { rt->saveEditorConfig(); };
+    ctx.generators = &runtime.generatorRegistry;
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
+    ctx.hoverAudioPreview = [rt](const AssetRecord& asset) { rt->updateAudioPreviewHover(asset); };
+    ctx.stopAudioPreview = [rt] { rt->stopAudioPreview(); };
+    ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
+    ctx.requestAssetRemoval = [rt](const std::string& assetId) { rt->requestAssetRemoval(assetId); };
+    ctx.revealAssetInExplorer = [rt](const std::string& assetId) { rt->revealAssetInExplorer(assetId); };
+    bindGenerationSlots(ctx, rt);
+    bindProceduralFileSlots(ctx, rt);
+    ctx.beginDraftFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
+    return ctx;
+}
+
+EditorPanelContext inspectorPanelContext(EditorApp::Runtime& runtime)
+{
+    EditorApp::Runtime* rt = &runtime;
+    EditorPanelContext ctx = panelContext(runtime);
+    bindSharedSlots(ctx, rt);
+    ctx.drawSceneContentInspector = [rt](Scene& scene) { rt->drawSceneContentInspector(scene); };
+    ctx.drawScaleControl = [rt](SceneObject& object, bool* hovered) { return rt->drawScaleControl(object, hovered); };
+    ctx.resetToDefaultMenu = [](const char* popupId, const ImVec2& rowMin) {
+        return drawResetToDefaultMenu(popupId, rowMin);
+    };
+    ctx.showNumericFieldHint = [rt](bool hovered, const char* label, bool withIndicator) {
+        rt->showNumericFieldHint(hovered, label, withIndicator);
+    };
+    ctx.keyframeTransform = [rt] { rt->keyframeTransformAndRefresh(); };
+    ctx.resetTransformProperty = [rt](SceneObject& object, AnimatedProperty property) {
+        rt->resetObjectTransformProperty(object, property);
+    };
+    ctx.inspectorLabelWidth = [] { return inspectorLabelWidth(); };
+    ctx.inspectorFieldOffset = [] { return inspectorFieldOffset(); };
+    ctx.generators = &runtime.generatorRegistry;
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
+    ctx.removePreset = [rt](const std::filesystem::path& preset) { rt->removePreset(preset); };
+    ctx.selectPreset = [rt](const std::filesystem::path& preset) { rt->selectPreset(preset); };
+    ctx.saveProject = [rt] { return rt->saveProject(); };
+    ctx.commitPendingUndo = [rt] { rt->commitPendingUndoSnapshot(); };
+    if (runtime.ui.useVulkanAssetPreview) {
+        ctx.requestVulkanAssetPreview = [rt](const AssetPreviewVulkanRequest& request) {
+            rt->requestVulkanAssetPreview(request);
+        };
+    }
+    ctx.submitPreviewPng = [rt](const AssetPreviewPngRequest& request) { rt->submitPreviewPng(request); };
+    ctx.updateObjectKeyframe = [rt](AnimatedProperty property) { rt->updateObjectKeyframeAtCurrentTime(property); };
+    ctx.updateVisualLayerKeyframe = [rt](AnimatedProperty property) {
+        rt->updateVisualLayerKeyframeAtCurrentTime(property);
+    };
+    ctx.drawTransformKeyframeIndicator = [rt](const char* id, const SceneObject& object, AnimatedProperty property) {
+        return rt->drawTransformKeyframeIndicator(id, object, property);
+    };
+    ctx.drawVisualLayerKeyframeIndicator = [rt](const char* id, const SceneVisualLayer& layer,
+                                                AnimatedProperty property) {
+        return rt->drawVisualLayerKeyframeIndicator(id, layer, property);
+    };
+    ctx.resetSelectedObjectDrawOverride = [rt](DrawSettingField field) { rt->resetSelectedObjectDrawOverride(field); };
+    bindGenerationSlots(ctx, rt);
+    bindProceduralAuthoringSlots(ctx, rt);
+    bindProceduralFileSlots(ctx, rt);
+    return ctx;
+}
+
+EditorPanelContext sceneBrowserPanelContext(EditorApp::Runtime& runtime)
+{
+    EditorApp::Runtime* rt = &runtime;
+    EditorPanelContext ctx = panelContext(runtime);
+    bindSharedSlots(ctx, rt);
+    bindViewSlots(ctx, rt);
+    ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
+    ctx.captureObjectRotationOffset = [rt](int objectIndex) { rt->captureObjectRotationOffset(objectIndex); };
+    ctx.syncObjectRotationFromPreview = [rt](int objectIndex) { rt->syncObjectRotationFromPreview(objectIndex); };
+    ctx.isObjectRotationLinked = [rt](int objectIndex) { return rt->isObjectRotationLinked(objectIndex); };
+    ctx.toggleObjectRotationLink = [rt](int objectIndex) { rt->toggleObjectRotationLink(objectIndex); };
+    ctx.toggleIconButton = [](const char* id, bool active) { return drawToggleIconButton(id, active); };
+    ctx.assetSupportsRotationPreview = [rt](const std::string& assetId) {
+        return rt->assetSupportsRotationPreview(assetId);
+    };
+    ctx.selectSceneContent = [rt] { rt->selectSceneContent(); };
+    ctx.selectVisualLayer = [rt](int layerIndex) { rt->selectVisualLayer(layerIndex); };
+    ctx.deleteVisualLayer = [rt](int layerIndex) { rt->deleteVisualLayer(layerIndex); };
+    return ctx;
+}
+
+EditorPanelContext viewportPanelContext(EditorApp::Runtime& runtime)
+{
+    EditorApp::Runtime* rt = &runtime;
+    EditorPanelContext ctx = panelContext(runtime);
+    bindSharedSlots(ctx, rt);
+    bindViewSlots(ctx, rt);
+    // A drag on an animated object keys the dragged transform, or the next evaluation undoes it.
+    ctx.keyframeTransform = [rt] { rt->keyframeTransformAndRefresh(); };
+    ctx.pushUndoSnapshot = [rt] { rt->pushUndoSnapshot(); };
+    ctx.drawTimelineTransport = [rt] { rt->drawTimelineTransport(); };
+    ctx.keyframeSceneContentTransform = [rt](SceneContentTarget target) { rt->keyframeSceneContentTransform(target); };
+    ctx.pencilTransformChanged = [rt] {
+        rt->refreshEvaluation();
+        rt->markProjectChanged(kPencilTransformChanged, false);
+    };
+    return ctx;
+}
+
+PresetBrowserContext presetBrowserContext(EditorApp::Runtime& runtime)
+{
+    EditorApp::Runtime* rt = &runtime;
+    PresetBrowserContext ctx;
+    ctx.generators = &runtime.generatorRegistry;
+    ctx.presetDisplayName = [rt](const std::filesystem::path& preset) { return rt->presetDisplayName(preset); };
+    ctx.openPresetEditor = [rt](const std::filesystem::path& preset) { rt->selectPreset(preset); };
+    ctx.iconSize = runtime.ui.presetBrowserIconSize;
+    ctx.hoverPreviewWidth = runtime.ui.presetHoverPreviewWidth;
+    ctx.previewBackground = runtime.ui.previewBackground;
+    ctx.previewEdges = runtime.document.project.settings.previewEdges;
+    ctx.viewportLeft = runtime.presetBrowserViewportLeft();
+    ctx.presetPreview = [rt](const std::filesystem::path& preset) { return rt->presetPreview(preset); };
+    ctx.createAssetFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
+    ctx.presetActivated = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
+    ctx.presetPreviewTexture = [rt](const std::filesystem::path& preset) { return rt->presetPreviewTexture(preset); };
+    ctx.listPresets = [rt](const std::string& generatorId) -> const std::vector<std::filesystem::path>& {
+        rt->presetBrowserListing = rt->scanProceduralPresets(generatorId);
+        return rt->presetBrowserListing;
+    };
+    ctx.copyPresetToProject = [rt](const std::filesystem::path& preset) { rt->copyPresetToProject(preset); };
+    ctx.isProjectLocalPreset = [rt](const std::filesystem::path& preset) { return rt->isProjectLocalPreset(preset); };
+    ctx.renamePreset = [rt](const std::filesystem::path& preset, const std::string& newDisplayName) {
+        return rt->renameProceduralPreset(preset, newDisplayName);
+    };
+    return ctx;
+}
+
+void EditorApp::Runtime::drawViewport()
+{
+    EditorPanelContext ctx = viewportPanelContext(*this);
+    drawViewportPanel(ctx);
+}
+
+void EditorApp::Runtime::drawSceneBrowser()
+{
+    EditorPanelContext ctx = sceneBrowserPanelContext(*this);
+    drawSceneBrowserPanel(ctx);
+}
+
+void EditorApp::Runtime::drawAssetLibrary()
+{
+    EditorPanelContext ctx = assetLibraryPanelContext(*this);
+    drawAssetLibraryPanel(ctx);
+}
+
+void EditorApp::Runtime::drawPresetBrowser()
+{
+    PresetBrowserContext ctx = presetBrowserContext(*this);
+    presetBrowserPanel.draw(ctx);
+}
+
+// The Inspector panel draws its window inside the Inspector's undo scope, so that one gesture is one undo step.
+void EditorApp::Runtime::drawInspector()
+{
+    beginInspectorUndoScope();
+    EditorPanelContext ctx = inspectorPanelContext(*this);
+    inspectorPanel.draw(ctx);
+    applyRotationLinks();
+    endInspectorUndoScope();
+}
+
+} // namespace kavro_engine

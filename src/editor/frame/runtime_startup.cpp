@@ -1,0 +1,152 @@
+// Start-up of the runtime (layout, configuration, scan, window, Vulkan, interface, renderer,
+// soundtrack, first frame), the close request and shutdown.
+
+#include "editor/core/runtime.hpp"
+
+#include "document/utf8_path.hpp"
+#include "editor/frame/startup_geometry.hpp"
+
+#include <imgui.h>
+
+#include <stdexcept>
+
+namespace kavro_engine {
+
+namespace {
+
+void ignoreGlfwError(int, const char*) {}
+
+// Shutdown goes on past a failing step: every later release still has to happen.
+template <typename Step>
+void runShutdownStep(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void EditorApp::Runtime::initialize()
+{
+    ui.gui.layoutIniPath = pathToUtf8(projectDirectory() / kLayoutIniName);
+    ui.useSavedLayout = isEditorMode() && layoutIniHasCurrentPanels();
+    ui.windowWidth = document.project.settings.width;
+    ui.windowHeight = document.project.settings.height;
+    if (isEditorMode()) loadEditorConfig();
+    rescanAssets();
+
+    glfwSetErrorCallback(ignoreGlfwError);
+    if (glfwInit() != GLFW_TRUE) throw std::runtime_error(std::string(kGlfwInitFailed));
+    vulkanWindow.glfwInitialized = true;
+
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_MAXIMIZED, !launchFlags.fullscreen && ui.placement.maximized ? GLFW_TRUE : GLFW_FALSE);
+
+    int width = ui.windowWidth;
+    int height = ui.windowHeight;
+    GLFWmonitor* monitor = nullptr;
+    const GLFWvidmode* videoMode = nullptr;
+    if (launchFlags.fullscreen) {
+        monitor = glfwGetPrimaryMonitor();
+        videoMode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (videoMode) {
+            width = videoMode->width;
+            height = videoMode->height;
+        } else {
+            monitor = nullptr;
+            appendLog(std::string(kFullscreenStartFailed));
+        }
+    }
+    const std::string title(isEditorMode() ? kEditorWindowTitle : kPlaybackWindowTitle);
+    vulkanWindow.window = glfwCreateWindow(width, height, title.c_str(), monitor, nullptr);
+    if (!vulkanWindow.window) throw std::runtime_error(std::string(kGlfwWindowFailed));
+
+    WindowPlacement& placement = ui.placement;
+    placement.fullscreen = monitor != nullptr;
+    placement.windowedWidth = ui.windowWidth;
+    placement.windowedHeight = ui.windowHeight;
+    if (placement.fullscreen) {
+        placement.windowX = fullscreenRestorePosition(videoMode->width, ui.windowWidth);
+        placement.windowY = fullscreenRestorePosition(videoMode->height, ui.windowHeight);
+    } else {
+        glfwGetWindowPos(vulkanWindow.window, &placement.windowX, &placement.windowY);
+    }
+    if (glfwVulkanSupported() != GLFW_TRUE) throw std::runtime_error(std::string(kVulkanUnavailable));
+
+    initializeVulkan();
+    selectMsaaSamples();
+    createSurface();
+    initializeImGui();
+    loadLayoutFile();
+    if (launchFlags.hideCursor)
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse | ImGuiConfigFlags_NoMouseCursorChange;
+    initializeRenderer();
+    installAssetPreviewHook();
+    reloadSoundtrack();
+
+    if (isEditorMode()) {
+        evaluateAtGlobalTick();
+    } else {
+        if (launchFlags.preload) preloadSequenceResources();
+        playback.lastFrameTime = clockSeconds();
+        startPlaybackSequence();
+    }
+
+    glfwShowWindow(vulkanWindow.window);
+    if (launchFlags.hideCursor) {
+        glfwFocusWindow(vulkanWindow.window);
+        glfwSetInputMode(vulkanWindow.window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+    }
+}
+
+bool EditorApp::Runtime::layoutIniHasCurrentPanels() const
+{
+    const std::string text = readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath));
+    return text.find(kLayoutProjectSettingsSection) != std::string::npos &&
+           text.find(kLayoutHintsSection) != std::string::npos;
+}
+
+void EditorApp::Runtime::loadLayoutFile()
+{
+    if (!isEditorMode() || ui.gui.layoutIniPath.empty()) return;
+    loadLayoutSettings(dockLayout, readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath)));
+}
+
+void EditorApp::Runtime::requestClose()
+{
+    if (isEditorMode() && document.hasUnsavedChanges) {
+        ui.closeRequested = true;
+        ui.closeDialogOpenPending = true;
+        ui.closeDialogShown = false;
+        setWindowShouldClose(false);
+        return;
+    }
+    setWindowShouldClose(true);
+}
+
+void EditorApp::Runtime::shutdown() noexcept
+{
+    if (shutDown) return;
+    shutDown = true;
+    if (isEditorMode()) runShutdownStep([this] { saveEditorConfig(); });
+    releaseRuntimeResources();
+}
+
+void EditorApp::Runtime::releaseRuntimeResources() noexcept
+{
+    // The worker stops first, so no generation runs while audio, renderer and window go away.
+    runShutdownStep([this] { jobQueue.shutdown(); });
+    runShutdownStep([this] { stopAudioPreview(); });
+    runShutdownStep([this] { soundtrackPlayer.shutdown(); });
+    runShutdownStep([this] {
+        if (vulkanWindow.device) vulkanWindow.waitIdle();
+    });
+    renderer.shutdown();
+    runShutdownStep([this] { vulkanWindow.destroy(); });
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,84 @@
+// EditorApp::Runtime's Inspector widgets that need the runtime: the object's "Scale" row with its
+// uniform-scale lock, and numeric field options that carry the user's mouse-wheel settings.
+
+#include "editor/core/editor_constants.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/widgets/icon_button.hpp"
+#include "editor/widgets/inspector_widgets.hpp"
+#include "editor/widgets/smart_numeric.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace kavro_engine {
+
+SmartNumericOptions EditorApp::Runtime::makeSmartNumericOptions(float step, const char* format, bool clampMin,
+                                                                float min, bool clampMax, float max,
+                                                                std::function<void(float&)> randomise,
+                                                                float defaultValue)
+{
+    SmartNumericOptions options;
+    options.step = step;
+    options.min = min;
+    options.max = max;
+    options.clampMin = clampMin;
+    options.clampMax = clampMax;
+    options.wheelRequiresCtrl = ui.smartWheelRequiresCtrl;
+    options.wheelInverted = ui.smartWheelInverted;
+    options.format = format;
+    options.randomise = std::move(randomise);
+    options.defaultValue = defaultValue;
+    return options;
+}
+
+bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
+{
+    const float x0 = ImGui::GetCursorPosX();
+    const float labelWidth = inspectorLabelWidth();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float axisWidth = ImGui::CalcTextSize("X").x;
+
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(kScaleLabel);
+    ImGui::SameLine(x0 + labelWidth - ImGui::GetFrameHeight());
+    if (drawIconButton(kScaleLockId, object.uniformScale ? IconKind::ScaleLocked : IconKind::ScaleUnlocked)) {
+        object.uniformScale = !object.uniformScale;
+        markProjectChanged(kScaleUniformityChanged, false);
+    }
+
+    const float fieldsX = x0 + labelWidth + spacing;
+    ImGui::SameLine(fieldsX);
+    const float available = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const float fieldWidth = std::max(1.0f, (available - 3.0f * axisWidth - 5.0f * spacing) / 3.0f);
+    const float step = axisWidth + spacing + fieldWidth + spacing;
+    const SmartNumericOptions options = makeSmartNumericOptions(kScaleFieldStep, "%.3f", true, kMinimumObjectScale,
+                                                                false, 0.0f, {}, defaultObjectTransform(object).scale.x);
+
+    float* scale[3] = {&object.transform.scale.x, &object.transform.scale.y, &object.transform.scale.z};
+    const char* letters[3] = {"X", "Y", "Z"};
+    const char* ids[3] = {"##Scale_X", "##Scale_Y", "##Scale_Z"};
+    bool anyHovered = false;
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) ImGui::SameLine(fieldsX + static_cast<float>(i) * step);
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(letters[i]);
+        ImGui::SameLine(0.0f, spacing);
+        ImGui::SetNextItemWidth(fieldWidth);
+        const bool fieldChanged = SmartNumeric::floatField(ids[i], *scale[i], options);
+        anyHovered |= ImGui::IsItemHovered();
+        if (!fieldChanged) continue;
+        changed = true;
+        for (float* component : scale) *component = std::max(*component, kMinimumObjectScale);
+        if (object.uniformScale) {
+            const float uniform = *scale[i];
+            for (float* component : scale) *component = uniform;
+        }
+    }
+    if (hovered) *hovered = anyHovered;
+    return changed;
+}
+
+} // namespace kavro_engine

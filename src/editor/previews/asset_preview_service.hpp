@@ -1,0 +1,97 @@
+#pragma once
+
+// The editor's source of asset previews and the keeper of the asset thumbnails on disk: counts,
+// decimated geometry and colour grids for the panels, metadata.json per asset, and thumbnail PNGs
+// made by the renderer (through a hook) or by CPU jobs on asynchronous tasks. Main thread only.
+
+#include "document/asset_records.hpp"
+#include "editor/previews/asset_preview_requests.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kavro_engine {
+
+class PreviewMeshCache;
+struct PreviewMesh;
+
+class AssetPreviewService {
+public:
+    // (assetId, mesh, output, flipY, edges): true when the renderer has the thumbnail queued.
+    using GpuThumbnailHook = std::function<bool(const std::string&, const PreviewMesh&, const std::filesystem::path&,
+                                                const bool&, const bool&)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // An empty clock means the steady clock.
+    explicit AssetPreviewService(Clock clock = {});
+    ~AssetPreviewService();
+    AssetPreviewService(const AssetPreviewService&) = delete;
+    AssetPreviewService& operator=(const AssetPreviewService&) = delete;
+
+    // edges is the project's previewEdges setting: the thumbnail kind kept up to date.
+    AssetPreviewInfo buildPreviewInfo(const AssetRecord& asset, const std::filesystem::path& projectRoot,
+                                      PreviewMeshCache& meshes, bool edges);
+    // Forgets the cached metadata, the queued signature and the asset's GPU requests; running CPU
+    // jobs finish and their files are then discarded.
+    void invalidateAsset(std::string_view assetId);
+    // invalidateAsset, then deletes metadata.json and thumbnail.png (the fill thumbnail stays).
+    void forgetAsset(std::string_view assetId, const std::filesystem::path& projectRoot);
+    // Waits for every CPU job, deletes their files and empties every map; the hook stays.
+    void clear();
+
+    std::unordered_map<std::string, PreviewMetadata> metadata;
+    std::unordered_map<std::string, ThumbnailJob> jobs; // by job key
+    std::unordered_map<std::string, uint64_t> queuedSignatures;
+    std::unordered_map<std::string, GpuThumbnailRequest> gpuRequests; // by job key
+    GpuThumbnailHook gpuThumbnailHook;
+
+private:
+    void pollThumbnailJobs();
+    void expireGpuThumbnailRequests();
+    void readPreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot,
+                             uint64_t signature);
+    void writePreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot,
+                              const PreviewMetadata& entry);
+    void queueThumbnail(const AssetRecord& asset, const PreviewMesh& mesh, const std::filesystem::path& projectRoot,
+                        uint64_t signature, bool flipY, bool edges);
+    void discardJobFiles();
+    // previewSourceSignature, with a raster's hash kept while its size and write time stay the same.
+    uint64_t sourceSignature(const AssetRecord& asset, const std::filesystem::path& projectRoot);
+
+    // A raster's byte hash by asset id, with the file it was taken from.
+    struct RasterHash {
+        std::filesystem::path source;
+        uint64_t size = 0;
+        int64_t writeTicks = 0;
+        uint64_t signature = 0;
+    };
+    std::unordered_map<std::string, RasterHash> rasterHashes_;
+    Clock clock_;
+};
+
+// 0 when there is no usable source: the raster's bytes hashed, else size XOR write time with a
+// kind tag.
+uint64_t previewSourceSignature(const AssetRecord& asset, const std::filesystem::path& projectRoot);
+
+// Both paths are empty for an asset id that is not one plain file name: such an id must not name a
+// folder of the cache.
+std::filesystem::path previewMetadataPath(const std::string& assetId, const std::filesystem::path& projectRoot);
+std::filesystem::path thumbnailPath(const std::string& assetId, const std::filesystem::path& projectRoot, bool edges);
+
+// The previews' name for `meshIsYDown`: previews flip the y of y-down meshes like the scene draw does.
+bool previewNeedsFlipY(const AssetRecord& asset);
+bool isTextGeneratorId(std::string_view id);
+
+// "metadata.json" of an entry: sorted keys, two-space indent, one trailing newline.
+std::string previewMetadataJson(const PreviewMetadata& entry);
+// The entry a metadata.json file holds, when it is of this format and for the given source signature;
+// none for a foreign, broken or outdated file. Never throws.
+std::optional<PreviewMetadata> readPreviewMetadataFile(const std::filesystem::path& file, uint64_t signature);
+
+} // namespace kavro_engine

@@ -1,0 +1,417 @@
+// drawProceduralAssetSection, drawNewProceduralAssetDialog and drawPresetEditor with the rows and
+// the preview block they share.
+
+#include "editor/procedural/inspector_procedural_sections.hpp"
+
+#include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
+#include "editor/previews/mesh_preview_widget.hpp"
+#include "editor/procedural/generator_parameter_editor.hpp"
+#include "editor/inspector/inspector_panel.hpp"
+#include "editor/core/panel_context.hpp"
+#include "editor/core/panels_constants.hpp"
+#include "editor/widgets/progress_bar.hpp"
+#include "editor/widgets/scope_guards.hpp"
+#include "mesh/preview_mesh.hpp"
+#include "procedural/procedural_constants.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace kavro_engine {
+
+namespace {
+
+using Path = std::filesystem::path;
+
+// ----- Shared rows -----
+
+float procedureLabelColumn()
+{
+    return ImGui::GetCursorPosX() + ImGui::CalcTextSize(kParameterLabelColumnText).x + kParameterLabelColumnGap;
+}
+
+void rowLabel(const char* text, float column)
+{
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text);
+    ImGui::SameLine(column);
+}
+
+// A display-name field on a 256-byte buffer cut at a whole UTF-8 sequence; true with the new text.
+bool nameRow(const char* id, std::string& name, float column)
+{
+    rowLabel("Name", column);
+    std::array<char, kProceduralNameBufferSize> buffer{};
+    fillNameBuffer(buffer, name);
+    ImGui::SetNextItemWidth(-1.0f);
+    if (!ImGui::InputText(id, buffer.data(), buffer.size())) return false;
+    name = buffer.data();
+    return true;
+}
+
+bool seedRow(const char* id, uint64_t& seed, float column, const std::function<void()>& beforeChange)
+{
+    rowLabel("Seed", column);
+    return drawSeedField(id, &seed, beforeChange);
+}
+
+bool qualityRow(const char* id, std::string& quality, float column)
+{
+    rowLabel("Quality", column);
+    const bool isFinal = quality == kProceduralQualityFinal;
+    ImGui::SetNextItemWidth(-1.0f);
+    if (!ImGui::BeginCombo(id, isFinal ? "Final" : "Preview")) return false;
+    bool changed = false;
+    if (ImGui::Selectable("Preview", !isFinal)) {
+        quality = kProceduralQualityPreview;
+        changed = true;
+    }
+    if (ImGui::Selectable("Final", isFinal)) {
+        quality = kProceduralQualityFinal;
+        changed = true;
+    }
+    ImGui::EndCombo();
+    return changed;
+}
+
+void errorText(const char* format, const std::string& text)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, kProceduralErrorColor);
+    ScopedStyleColor colour;
+    ImGui::TextWrapped(format, text.c_str());
+}
+
+// ----- Preview block of the draft and of the preset editor -----
+
+std::string previewKey(const EditorPanelContext& ctx, const Path& preset)
+{
+    return ctx.presetPreviewKey ? ctx.presetPreviewKey(preset) : fallbackPresetPreviewKey(preset);
+}
+
+struct PreviewArea {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+PreviewArea previewArea(const EditorPanelContext& ctx)
+{
+    PreviewArea area;
+    area.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    area.height = inspectorPreviewHeight(area.width, ctx.ui->inspectorPreviewAspect);
+    return area;
+}
+
+// The mesh preview of a preview record, or a placeholder of its size; true when a mesh was drawn.
+bool drawPreviewMesh(EditorPanelContext& ctx, const PresetBrowserPreview& preview, uint64_t texture,
+                     const std::string& key, const PreviewArea& area)
+{
+    if (!preview.mesh || !preview.mesh->isDrawable()) {
+        ImGui::Dummy(ImVec2(area.width, area.height));
+        return false;
+    }
+    MeshPreviewArguments args;
+    args.width = area.width;
+    args.height = area.height;
+    args.flipY = preview.flipY;
+    args.texture = texture;
+    args.key = key;
+    args.pose = &ctx.ui->previewPose(key);
+    args.requestVulkanPreview = ctx.requestVulkanAssetPreview;
+    args.rotateWithRightButton = ctx.ui->useRightMouseButtonForRotations;
+    args.aspect = inspectorPreviewAspectRatio(ctx.ui->inspectorPreviewAspect);
+    args.background = ctx.ui->previewBackground;
+    args.edges = ctx.runtime->document.project.settings.previewEdges;
+    args.submitPreviewPng = ctx.submitPreviewPng;
+    drawMeshPreviewNoCallbacks(*preview.mesh, args);
+    return true;
+}
+
+void drawPreviewProgress(const PresetBrowserPreview& preview)
+{
+    if (!preview.running) return;
+    drawProgressBar(preview.indeterminate, preview.fraction, kGeneratingPreviewOverlay);
+    if (!preview.stage.empty()) ImGui::TextDisabled("%s", preview.stage.c_str());
+}
+
+// ----- Procedural Asset -----
+
+void drawGenerationState(EditorPanelContext& ctx, const AssetRecord& asset,
+                         const std::optional<ProceduralGenerationState>& state)
+{
+    if (!state) return;
+    if (state->running) {
+        ImGui::Text("%s", state->stage.empty() ? "Generating" : state->stage.c_str());
+        drawProgressBar(state->indeterminate, state->fraction, kWorkingOverlay);
+        if (!state->detail.empty()) ImGui::TextDisabled("%s", state->detail.c_str());
+        if (ctx.cancelProceduralGeneration && ImGui::Button("Cancel generation"))
+            ctx.cancelProceduralGeneration(asset.id);
+        return;
+    }
+    if (!state->error.empty()) errorText("%s", state->error);
+}
+
+// The source preset block; false when it could not be drawn (no reference or an unreadable preset),
+// so that the caller draws the plain parameters heading.
+bool drawSourcePreset(EditorPanelContext& ctx, const AssetRecord& asset, const ProceduralAssetDefinition& definition)
+{
+    if (definition.preset.id.empty() || definition.preset.path.empty()) return false;
+    const Path presetPath = (ctx.runtime->projectDirectory() / asset.source).parent_path() / definition.preset.path;
+    ProceduralPresetDefinition preset;
+    try {
+        preset = ctx.runtime->preset(presetPath);
+    } catch (const std::exception& error) {
+        errorText("Preset cannot be loaded: %s", error.what());
+        return false;
+    }
+    ScopedHeaderColors colours = pushHeaderColors(kSourcePresetHeaderColor);
+    ImGui::SeparatorText("Source Preset");
+    ImGui::Text("%s", preset.displayName.empty() ? preset.id.c_str() : preset.displayName.c_str());
+    ImGui::SameLine();
+    ImGui::TextDisabled("(revision %d)", preset.revision);
+    if (ctx.selectPreset && ImGui::Button("Go to source preset")) ctx.selectPreset(presetPath);
+    if (definition.presetChanged) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kProceduralWarningColor);
+        ScopedStyleColor warning;
+        ImGui::TextWrapped("This asset uses an older preset revision.");
+        if (ctx.updateAssetFromPreset && ImGui::Button("Update from preset")) ctx.updateAssetFromPreset(asset.id);
+    }
+    ImGui::SeparatorText("Asset Parameters / Overrides");
+    return true;
+}
+
+void drawDefinitionEditor(EditorPanelContext& ctx, AssetRecord& asset)
+{
+    ProceduralAssetDefinition definition = ctx.runtime->proceduralDefinition(asset);
+    if (asset.generatorId != definition.generatorId) asset.generatorId = definition.generatorId;
+    ImGui::SeparatorText("Parameters");
+    const float column = procedureLabelColumn();
+    bool changed = seedRow("##seed", definition.seed, column, ctx.commitPendingUndo);
+    changed |= qualityRow("##quality", definition.quality, column);
+    if (!drawSourcePreset(ctx, asset, definition)) ImGui::SeparatorText("Asset Parameters / Overrides");
+    {
+        ImGui::PushID("asset_parameters");
+        ScopedId id;
+        changed |= drawGeneratorParameters(definition.generatorId, definition.parameters, "values", true,
+                                           ctx.commitPendingUndo);
+    }
+    if (!changed) return;
+    // A generation key of the old inputs would make the next result look current.
+    definition.cache.generationKey.clear();
+    if (ctx.applyProceduralDefinition)
+        ctx.applyProceduralDefinition(asset.id, definition);
+    else
+        ctx.runtime->setProceduralDefinition(asset.id, definition);
+    asset.generatorId = definition.generatorId;
+    if (ctx.markChanged) ctx.markChanged(kProceduralParametersChanged, false);
+}
+
+void drawProceduralCommands(EditorPanelContext& ctx, const AssetRecord& asset,
+                            const std::optional<ProceduralGenerationState>& state)
+{
+    if ((!state || !state->running) && ctx.regenerateProceduralAsset) {
+        const bool pending = ctx.hasPendingGeneration && ctx.hasPendingGeneration(asset.id);
+        ImGui::PushStyleColor(ImGuiCol_Button, pending ? kRegeneratePendingColor : kRegenerateIdleColor);
+        ScopedStyleColor colour;
+        if (ImGui::Button("Regenerate")) ctx.regenerateProceduralAsset(asset.id);
+        ImGui::SameLine();
+    }
+    if (ctx.forkProceduralAsset) {
+        if (ImGui::Button("Fork")) ctx.forkProceduralAsset(asset.id);
+        ImGui::SameLine();
+    }
+    if (ctx.exportProceduralObj) {
+        if (ImGui::Button("Export OBJ")) ctx.exportProceduralObj(asset.id);
+        ImGui::SameLine();
+    }
+    if (ctx.savePresetToUserLibrary) {
+        if (ImGui::Button("Save as preset")) ctx.savePresetToUserLibrary(asset.id);
+        ImGui::SameLine();
+    }
+    ImGui::TextDisabled("Asset ID: %s", asset.id.c_str());
+}
+
+// ----- New Procedural Asset -----
+
+PresetBrowserPreview draftPreviewRecord(EditorPanelContext& ctx, const ProceduralAssetDefinition& draft)
+{
+    if (ctx.draftPreview) return ctx.draftPreview();
+    if (ctx.presetPreview && !draft.preset.path.empty()) return ctx.presetPreview(draft.preset.path);
+    return {};
+}
+
+uint64_t draftTexture(EditorPanelContext& ctx, const ProceduralAssetDefinition& draft)
+{
+    const uint64_t texture = ctx.draftPreviewTexture ? ctx.draftPreviewTexture() : 0;
+    if (texture != 0) return texture;
+    if (ctx.presetPreviewTexture && !draft.preset.path.empty()) return ctx.presetPreviewTexture(draft.preset.path);
+    return 0;
+}
+
+void drawOutdatedCross(ImVec2 topLeft, const PreviewArea& area)
+{
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImU32 colour = ImGui::GetColorU32(kOutdatedCrossColor);
+    const ImVec2 bottomRight(topLeft.x + area.width, topLeft.y + area.height);
+    drawList->AddLine(topLeft, bottomRight, colour, kOutdatedCrossThickness);
+    drawList->AddLine(ImVec2(topLeft.x, bottomRight.y), ImVec2(bottomRight.x, topLeft.y), colour,
+                      kOutdatedCrossThickness);
+}
+
+void drawResetPreviewButton(EditorPanelContext& ctx, const PresetBrowserPreview& preview)
+{
+    ImGui::PushStyleColor(ImGuiCol_Button, preview.outdated ? kResetPreviewOutdatedColor : kResetPreviewColor);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered,
+                          preview.outdated ? kResetPreviewOutdatedHoveredColor : kResetPreviewHoveredColor);
+    ImGui::BeginDisabled(preview.running);
+    if (ctx.regenerateDraftPreview && ImGui::Button("Reset preview")) ctx.regenerateDraftPreview();
+    ImGui::EndDisabled();
+    ImGui::PopStyleColor(2);
+}
+
+// Draws the draft's rows into the working copy; true when any of them changed.
+bool drawDraftRows(EditorPanelContext& ctx, ProceduralAssetDefinition& draft)
+{
+    const float column = procedureLabelColumn();
+    bool changed = nameRow("##new_procedural_name", draft.displayName, column);
+    changed |= seedRow("##new_procedural_seed", draft.seed, column, ctx.commitPendingUndo);
+    changed |= qualityRow("##new_procedural_quality", draft.quality, column);
+    ImGui::SeparatorText("Asset Parameters / Overrides");
+    changed |= drawGeneratorParameters(draft.generatorId, draft.parameters, "new_procedural_parameters", true,
+                                       ctx.commitPendingUndo);
+    return changed;
+}
+
+// ----- Preset Editor -----
+
+void drawPresetEditorBody(EditorPanelContext& ctx, const Path& path)
+{
+    ProceduralPresetDefinition preset = ctx.runtime->preset(path);
+    ImGui::TextDisabled("ID: %s", preset.id.c_str());
+    ImGui::TextDisabled("Generator: %s", preset.generatorId.c_str());
+    ImGui::TextDisabled("Revision: %d", preset.revision);
+
+    const PresetBrowserPreview preview = ctx.presetPreview ? ctx.presetPreview(path) : PresetBrowserPreview{};
+    drawPreviewProgress(preview);
+    const PreviewArea area = previewArea(ctx);
+    const std::string key = previewKey(ctx, path);
+    const uint64_t texture = ctx.presetPreviewTexture ? ctx.presetPreviewTexture(path) : 0;
+    if (drawPreviewMesh(ctx, preview, texture, key, area)) {
+        ImGui::TextDisabled("Preview: %zu vertices | %zu triangles", preview.mesh->vertices.size(),
+                            preview.mesh->triangles.size());
+    }
+    if (!preview.error.empty()) errorText("%s", preview.error);
+
+    const float column = procedureLabelColumn();
+    bool changed = nameRow("##preset_display_name", preset.displayName, column);
+    changed |= seedRow("##preset_seed", preset.seed, column, ctx.commitPendingUndo);
+    ImGui::SeparatorText("Parameters");
+    changed |= drawGeneratorParameters(preset.generatorId, preset.parameters, "preset_editor_parameters", true,
+                                       ctx.commitPendingUndo);
+    if (changed) {
+        // The preview and the preset's mesh may be dropped by applyPreset: nothing below reads them.
+        preset.revision = std::max(preset.revision + 1, 1);
+        if (ctx.applyPreset) ctx.applyPreset(path, preset);
+        if (ctx.markChanged) ctx.markChanged(kProceduralPresetChanged, false);
+    }
+
+    ImGui::Separator();
+    ImGui::TextDisabled("Changes are staged and written with Ctrl+S.");
+    if (ctx.saveProject) {
+        if (ImGui::Button("Save now")) ctx.saveProject();
+        ImGui::SameLine();
+    }
+    if (ImGui::Button("Revert changes")) {
+        if (ctx.removePreset)
+            ctx.removePreset(path);
+        else
+            ctx.runtime->removePresetFromCache(path);
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Close preset editor")) ctx.selection->selectedPreset.clear();
+}
+
+} // namespace
+
+std::string fallbackPresetPreviewKey(const std::filesystem::path& preset)
+{
+    return pathToUtf8(preset.lexically_normal());
+}
+
+void drawProceduralAssetSection(EditorPanelContext& ctx, AssetRecord& asset)
+{
+    ScopedHeaderColors colours = pushHeaderColors(kProceduralAssetHeaderColor);
+    ImGui::SeparatorText("Procedural Asset");
+    ImGui::Text("%s", asset.name.c_str());
+    ImGui::TextDisabled("Generator: %s", asset.generatorId.empty() ? "unknown" : asset.generatorId.c_str());
+    std::string source = pathToUtf8(asset.source);
+    std::replace(source.begin(), source.end(), '\\', '/');
+    ImGui::TextDisabled("Source: %s", source.c_str());
+
+    const std::optional<ProceduralGenerationState> state =
+        ctx.generationState ? ctx.generationState(asset.id) : std::nullopt;
+    drawGenerationState(ctx, asset, state);
+    try {
+        drawDefinitionEditor(ctx, asset);
+    } catch (const std::exception& error) {
+        errorText("Cannot read procedural definition: %s", error.what());
+    }
+    drawProceduralCommands(ctx, asset, state);
+}
+
+bool drawNewProceduralAssetDialog(EditorPanelContext& ctx)
+{
+    if (!ctx.proceduralDraft) return false;
+    const EditorSelection& selection = *ctx.selection;
+    if (selection.selectedScene >= 0 || selection.selectedObject >= 0 || selection.selectedAsset >= 0) return false;
+    std::optional<ProceduralAssetDefinition> open = ctx.proceduralDraft();
+    if (!open) return false;
+    ProceduralAssetDefinition draft = std::move(*open);
+
+    ScopedHeaderColors colours = pushHeaderColors(kNewProceduralHeaderColor);
+    ImGui::SeparatorText("New Procedural Asset");
+    ImGui::TextDisabled("Source preset: %s", draft.preset.id.c_str());
+
+    const PresetBrowserPreview preview = draftPreviewRecord(ctx, draft);
+    const PreviewArea area = previewArea(ctx);
+    const std::string key = previewKey(ctx, draft.preset.path);
+    const ImVec2 topLeft = ImGui::GetCursorScreenPos();
+    const bool drawable = preview.mesh && preview.mesh->isDrawable();
+    drawPreviewMesh(ctx, preview, drawable ? draftTexture(ctx, draft) : 0, key, area);
+    if (preview.outdated) drawOutdatedCross(topLeft, area);
+    drawResetPreviewButton(ctx, preview);
+    drawPreviewProgress(preview);
+    if (!preview.error.empty()) errorText("%s", preview.error);
+
+    // The preview's mesh may be replaced by the callbacks below; nothing after this line reads it.
+    if (drawDraftRows(ctx, draft) && ctx.updateProceduralDraft) ctx.updateProceduralDraft(draft);
+
+    ImGui::Separator();
+    ImGui::TextDisabled("The source preset is not modified.");
+    if (ctx.createAssetFromDraft && ImGui::Button("Save as procedural asset")) ctx.createAssetFromDraft();
+    ImGui::SameLine();
+    if (ctx.closeProceduralDraft && ImGui::Button("Cancel")) ctx.closeProceduralDraft();
+    return true;
+}
+
+bool drawPresetEditor(EditorPanelContext& ctx)
+{
+    const EditorSelection& selection = *ctx.selection;
+    if (selection.selectedPreset.empty()) return false;
+    if (selection.selectedAsset >= 0 || selection.selectedObject >= 0 || selection.selectedScene >= 0) return false;
+    const Path path = selection.selectedPreset;
+    ScopedHeaderColors colours = pushHeaderColors(kPresetEditorHeaderColor);
+    ImGui::SeparatorText("Preset Editor");
+    try {
+        drawPresetEditorBody(ctx, path);
+    } catch (const std::exception& error) {
+        errorText("Cannot read procedural preset: %s", error.what());
+    }
+    return true;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,177 @@
+// EditorApp::Runtime's new procedural assets: a generator's defaults, the open draft saved as an asset,
+// and a fork of an existing asset. Each writes its definition file first and appends the record after,
+// so a failure never leaves a record without its file.
+
+#include "document/ids.hpp"
+#include "document/path_inside_folder.hpp"
+#include "document/project_layout.hpp"
+#include "document/utf8_path.hpp"
+#include "editor/core/authoring_constants.hpp"
+#include "editor/procedural/procedural_files.hpp"
+#include "editor/core/runtime.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace kavro_engine {
+
+namespace {
+
+// The folder of definition files, relative to the project folder.
+std::filesystem::path relativeDefinitionFolder()
+{
+    return std::filesystem::path(kProjectAssetsFolder) / kProceduralAssetFolder;
+}
+
+// The project's folder of definition files, where new definitions are written; throws when it leads
+// out of the project through a link.
+std::filesystem::path definitionSaveFolder(const std::filesystem::path& projectFolder)
+{
+    const std::filesystem::path folder = projectFolder / relativeDefinitionFolder();
+    requireRealPathInsideFolder(folder, projectFolder);
+    return folder;
+}
+
+AssetRecord newProceduralRecord(std::string name, std::string generatorId)
+{
+    AssetRecord record;
+    record.id = makeId(kProceduralAssetIdPrefix);
+    record.name = std::move(name);
+    record.type = AssetKind::Procedural;
+    record.generatorId = std::move(generatorId);
+    return record;
+}
+
+// The new asset is the Inspector's: no object, layer or scene content is selected with it.
+void selectNewAsset(EditorSelection& selection, std::size_t assetIndex)
+{
+    selection.selectedAsset = static_cast<int>(assetIndex);
+    selection.selectedObject = -1;
+    selection.selectedVisualLayer = -1;
+    selection.sceneContentSelected = false;
+    selection.assetInspector = true;
+}
+
+} // namespace
+
+void EditorApp::Runtime::createProceduralAsset(const char* generatorId)
+{
+    if (!isEditorMode() || generatorId == nullptr || *generatorId == '\0') return;
+    try {
+        const std::filesystem::path folder = definitionSaveFolder(projectDirectory());
+        std::filesystem::create_directories(folder);
+        AssetRecord record = newProceduralRecord(defaultProceduralAssetName(generatorId), generatorId);
+        const std::filesystem::path file =
+            freeFileName(folder, record.name, kProceduralDefinitionSuffix, kNewAssetCounterStart);
+        record.source = relativeDefinitionFolder() / file.filename();
+
+        ProceduralAssetDefinition definition;
+        definition.generatorId = generatorId;
+        definition.displayName = record.name;
+        definition.seed = kNewAssetSeed;
+        definition.quality = kProceduralQualityPreview;
+        definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
+        definition.parameters = defaultProceduralParameters(generatorId);
+
+        ProceduralAssetSerializer::save(definition, projectDirectory() / record.source);
+        document.project.assets.push_back(std::move(record));
+        selectNewAsset(selection, document.project.assets.size() - 1);
+        selection.selectedPreset.clear();
+        markProjectChanged(kProceduralAssetCreated, true);
+        rescanAssets();
+    } catch (const std::exception& error) {
+        // Also the folder and the name probes: a panel must never see an exception.
+        appendLog(std::string(kCreateFailedPrefix) + error.what());
+    }
+}
+
+void EditorApp::Runtime::createAssetFromDraft()
+{
+    if (!draftDefinition || draftPresetPath.empty()) return;
+    try {
+        const ProceduralAssetDefinition& draft = *draftDefinition;
+        const std::filesystem::path presetFolder = projectPresetSaveFolder(projectDirectory(), draft.generatorId);
+        std::filesystem::create_directories(presetFolder);
+
+        const bool local = isPresetBelowProject(draftPresetPath, projectDirectory(), std::filesystem::current_path());
+        const std::string base =
+            sanitizeFileBase(draft.displayName.empty() ? draft.generatorId + kDraftAssetBaseSuffix : draft.displayName);
+        std::filesystem::path presetTarget = draftPresetPath;
+        if (!local) {
+            presetTarget = freeFileName(presetFolder, base, kProceduralPresetSuffix, kDraftCounterStart);
+            ProceduralAssetSerializer::savePreset(preset(draftPresetPath), presetTarget);
+        }
+
+        AssetRecord record =
+            newProceduralRecord(draft.displayName.empty() ? draft.generatorId : draft.displayName, draft.generatorId);
+        const std::filesystem::path folder = definitionSaveFolder(projectDirectory());
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = freeFileName(folder, base, kProceduralDefinitionSuffix, kDraftCounterStart);
+        record.source = relativeDefinitionFolder() / file.filename();
+
+        ProceduralAssetDefinition definition = draft;
+        definition.displayName = record.name;
+        definition.preset.path = relativeCanonicalPath(presetTarget, file.parent_path());
+        definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
+        definition.cache.generationKey.clear();
+        ProceduralAssetSerializer::save(definition, file);
+
+        document.project.assets.push_back(std::move(record));
+        const std::size_t index = document.project.assets.size() - 1;
+        selectNewAsset(selection, index);
+        selection.selectedScene = -1;
+        // Closing also empties the Vulkan preview slot, which may point at the draft's mesh.
+        closeProceduralDraft();
+        markProjectChanged(kProceduralAssetCreatedFromPreset, true);
+        AssetRecord& asset = document.project.assets[index];
+        queueProceduralAsset(asset, false);
+        appendLog(std::string(kCreatedFromPresetPrefix) + asset.name);
+    } catch (const std::exception& error) {
+        appendLog(std::string(kDraftCreateFailedPrefix) + error.what());
+    }
+}
+
+void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
+{
+    const AssetRecord* source = findProceduralAsset(document.project, assetId);
+    if (!source) return;
+    const AssetRecord original = *source;
+    try {
+        const std::filesystem::path root = projectDirectory();
+        ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(root / original.source);
+        AssetRecord record = newProceduralRecord(original.name + kForkNameSuffix, original.generatorId);
+        record.enabled = original.enabled;
+        record.source =
+            relativeDefinitionFolder() / (kForkedFilePrefix + record.id + std::string(kProceduralDefinitionSuffix));
+
+        const std::filesystem::path sourceMeshPath = definition.cache.meshPath;
+        definition.displayName = record.name;
+        definition.cache.generationKey.clear();
+        definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
+        definitionSaveFolder(root);
+        ProceduralAssetSerializer::save(definition, root / record.source);
+
+        // Only a cache inside the project is copied: a definition must not make the editor read elsewhere.
+        const std::filesystem::path cachedMesh = (root / sourceMeshPath).lexically_normal();
+        if (!sourceMeshPath.empty() && isPathInsideFolder(cachedMesh, root) && std::filesystem::exists(cachedMesh)) {
+            const std::filesystem::path target = root / definition.cache.meshPath;
+            std::filesystem::create_directories(target.parent_path());
+            std::filesystem::copy_file(cachedMesh, target, std::filesystem::copy_options::overwrite_existing);
+        }
+
+        document.project.assets.push_back(std::move(record));
+        const std::size_t index = document.project.assets.size() - 1;
+        selectNewAsset(selection, index);
+        selection.selectedPreset.clear();
+        markProjectChanged(kProceduralAssetForked, true);
+        AssetRecord& asset = document.project.assets[index];
+        if (!loadCachedProceduralMesh(asset)) queueProceduralAsset(asset, false);
+        appendLog(std::string(kForkedPrefix) + asset.name);
+    } catch (const std::exception& error) {
+        appendLog(std::string(kForkFailedPrefix) + error.what());
+    }
+}
+
+} // namespace kavro_engine

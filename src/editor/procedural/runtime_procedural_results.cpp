@@ -1,0 +1,189 @@
+// EditorApp::Runtime's collection of finished procedural jobs, once per frame: each result is tried as
+// the draft's preview, a preset's preview, then an asset generation; a result that none of them
+// expects any more (replaced, invalidated, closed) is dropped without trace.
+
+#include "assets/mesh_orientation.hpp"
+#include "document/utf8_path.hpp"
+#include "editor/core/authoring_constants.hpp"
+#include "editor/previews/mesh_thumbnail.hpp"
+#include "editor/procedural/procedural_workflow.hpp"
+#include "editor/core/editor_constants.hpp"
+#include "editor/core/runtime.hpp"
+#include "procedural/procedural_constants.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace kavro_engine {
+
+void EditorApp::Runtime::pollProceduralResults()
+{
+    for (const ProceduralJobResult& completed : jobQueue.takeCompleted()) {
+        if (collectDraftResult(completed)) continue;
+        if (collectPresetResult(completed)) continue;
+        collectAssetResult(completed);
+    }
+}
+
+EditorApp::Runtime::PreviewPicture EditorApp::Runtime::makePreviewPicture(const std::string& requestKey,
+                                                                          const PreviewMesh& mesh,
+                                                                          const std::filesystem::path& output,
+                                                                          bool flipY)
+{
+    const bool edges = document.project.settings.previewEdges;
+    if (requestGpuThumbnail(requestKey, mesh, output, flipY, edges)) return PreviewPicture::Rendering;
+    if (renderMeshThumbnail(mesh, output, flipY, kCpuPreviewPictureWidth, kCpuPreviewPictureHeight, edges)) {
+        return PreviewPicture::Written;
+    }
+    return PreviewPicture::Failed;
+}
+
+bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed)
+{
+    if (draftJobId.empty() || draftJobId != completed.jobId) return false;
+    draftJobId.clear();
+    const ProceduralGenerationResult& result = completed.result;
+    {
+        std::lock_guard lock(generationMutex);
+        finishGeneration(draftState, result);
+    }
+    // A failed preview keeps the last good one on screen, outdated as it was.
+    if (!result.succeeded()) return true;
+
+    const bool flipY = draftDefinition && generatorMeshIsYDown(draftDefinition->generatorId);
+    const std::filesystem::path picture = draftPreviewPicturePath(projectDirectory(), completed.generationKey);
+    if (makePreviewPicture(std::string(kDraftPreviewKeyPrefix) + completed.generationKey, result.mesh, picture,
+                           flipY) == PreviewPicture::Failed) {
+        appendLog(std::string(kDraftThumbnailFailedLog) + picture.string());
+    } else {
+        draftPreviewPath = picture;
+        draftTexture = 0;
+        draftTextureRequested = true;
+    }
+
+    if (!draftPresetPath.empty()) {
+        // The source preset is shown with the draft's mesh from now on.
+        const std::string key = presetKey(draftPresetPath);
+        const std::filesystem::path target = presetPreviewThumbnailPath(draftPresetPath);
+        const PreviewPicture written =
+            makePreviewPicture(std::string(kPresetPreviewKeyPrefix) + key, result.mesh, target, flipY);
+        if (written == PreviewPicture::Written) {
+            presetPreviewTextures.erase(key);
+            requestedPresetPreviewTextures.insert(key);
+        } else if (written == PreviewPicture::Failed) {
+            appendLog(std::string(kPresetThumbnailSyncFailedLog) + target.string());
+        }
+    }
+    // The Vulkan preview slot may point at the mesh of the result being replaced.
+    dropPendingVulkanAssetPreview();
+    draftResult = result;
+    draftPreviewOutdated = false;
+    return true;
+}
+
+bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& completed)
+{
+    std::string key;
+    {
+        std::lock_guard lock(generationMutex);
+        const auto job = presetPreviewJobs.find(completed.jobId);
+        if (job == presetPreviewJobs.end()) return false;
+        key = job->second;
+        presetPreviewJobs.erase(job);
+        finishGeneration(presetPreviewStates[key], completed.result);
+    }
+    const ProceduralGenerationResult& result = completed.result;
+    if (!result.succeeded()) return true;
+
+    const std::filesystem::path presetPath = pathFromUtf8(key);
+    const std::filesystem::path picture = presetPreviewThumbnailPath(presetPath);
+    const auto presetDefinition = presetPreviewDefinitions.find(key);
+    const bool flipY = presetDefinition != presetPreviewDefinitions.end() &&
+                       generatorMeshIsYDown(presetDefinition->second.generatorId);
+    if (makePreviewPicture(std::string(kPresetPreviewKeyPrefix) + key, result.mesh, picture, flipY) ==
+        PreviewPicture::Failed) {
+        appendLog(std::string(kPresetThumbnailFailedLog) + picture.string());
+    } else {
+        presetPreviewTextures.erase(key);
+        requestedPresetPreviewTextures.insert(key);
+    }
+    std::lock_guard lock(generationMutex);
+    presetPreviewResults[key] = result;
+    return true;
+}
+
+void EditorApp::Runtime::collectAssetResult(const ProceduralJobResult& completed)
+{
+    std::string assetId;
+    {
+        std::lock_guard lock(generationMutex);
+        const auto job = proceduralJobs.find(completed.jobId);
+        if (job == proceduralJobs.end()) return;
+        assetId = job->second;
+        proceduralJobs.erase(job);
+        finishGeneration(generationStates[assetId], completed.result);
+    }
+    const ProceduralGenerationResult& result = completed.result;
+    if (result.cancelled) {
+        appendLog(std::string(kGenerationCancelledLog) + assetId);
+        return;
+    }
+    if (!result.succeeded()) {
+        appendLog(std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) + result.error);
+        return;
+    }
+    pendingProceduralAssets.erase(assetId);
+    storeGeneratedMesh(assetId, result);
+    // The previous mesh of the asset is about to be freed.
+    dropPendingVulkanAssetPreview();
+    previewMeshCache.store(assetId, result.mesh);
+    forgetRegeneratedAssetPreview(assetId);
+    appendLog(std::string(kPreviewGeneratedLog) + assetId);
+}
+
+// The mesh cache file of a saved definition now, of an unsaved one at the next project save. Only a
+// file inside the project is written.
+void EditorApp::Runtime::storeGeneratedMesh(const std::string& assetId, const ProceduralGenerationResult& result)
+{
+    if (hasProceduralDefinition(assetId)) {
+        pendingMeshCaches[assetId] = result;
+        return;
+    }
+    try {
+        const auto& assets = document.project.assets;
+        const auto asset =
+            std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& record) { return record.id == assetId; });
+        if (asset == assets.end()) return;
+        const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
+        ProceduralAssetSerializer::saveMeshCache(result, projectMeshCacheFile(definition, projectDirectory(), assetId));
+    } catch (const std::exception& error) {
+        appendLog(std::string(kPreviewCacheNotSavedLog) + error.what());
+    }
+}
+
+bool EditorApp::Runtime::loadCachedProceduralMesh(AssetRecord& asset)
+{
+    if (pendingProceduralAssets.contains(asset.id)) return false;
+    try {
+        const ProceduralAssetDefinition definition = proceduralDefinition(asset);
+        if (asset.generatorId.empty()) asset.generatorId = definition.generatorId;
+        const std::shared_ptr<ProceduralGenerator> generator = generatorRegistry.find(definition.generatorId);
+        if (!generator) return false;
+        // A cache made by another generator version is stale.
+        if (generator->descriptor().version != definition.generatorVersion) return false;
+        const ProceduralGenerationResult result =
+            ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, projectDirectory(), asset.id));
+        if (!result.succeeded()) return false;
+        dropPendingVulkanAssetPreview();
+        previewMeshCache.store(asset.id, result.mesh);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::lock_guard lock(generationMutex);
+    generationStates[asset.id] = cachedGenerationState();
+    return true;
+}
+
+} // namespace kavro_engine

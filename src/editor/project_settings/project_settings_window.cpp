@@ -1,0 +1,241 @@
+// The Project Settings window: multisampling, the global draw profiles, the derived caches with their
+// statistics, preview edges, the global soundtrack and the two mouse-wheel settings of the editor.
+// It keeps no state of its own; every change goes through the runtime.
+
+#include "editor/core/authoring_constants.hpp"
+#include "editor/procedural/procedural_files.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/project_settings/draw_profile_settings.hpp"
+#include "editor/core/panels_constants.hpp"
+#include "editor/widgets/scope_guards.hpp"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <string>
+
+namespace kavro_engine {
+
+namespace {
+
+using Runtime = EditorApp::Runtime;
+
+// A two-column table without header or saved settings; false when it is not drawn.
+bool beginSettingsTable(const char* id, const char* firstColumn, const char* secondColumn)
+{
+    if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_NoSavedSettings)) return false;
+    ImGui::TableSetupColumn(firstColumn, ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(secondColumn, ImGuiTableColumnFlags_WidthStretch);
+    return true;
+}
+
+// A row's label in the first column; the next control fills the second.
+void settingsRow(const char* label)
+{
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::TableNextColumn();
+    ImGui::SetNextItemWidth(-FLT_MIN);
+}
+
+const char* msaaComboCaption(MsaaMode mode)
+{
+    const auto index = static_cast<int32_t>(mode);
+    return index >= 0 && index < 4 ? kMsaaModeNames[index] : kMsaaModeNames[0];
+}
+
+void drawRenderingSettings(Runtime& rt)
+{
+    ImGui::SeparatorText(kRenderingSeparator);
+    if (beginSettingsTable(kRenderingTable, kParameterColumn, kValueColumn)) {
+        settingsRow(kMsaaRowLabel);
+        MsaaMode& msaa = rt.document.project.settings.msaa;
+        if (ImGui::BeginCombo(kMsaaCombo, msaaComboCaption(msaa))) {
+            for (int32_t index = 0; index < 4; ++index) {
+                const auto mode = static_cast<MsaaMode>(index);
+                const bool current = mode == msaa;
+                // The current item chosen again still asks for the switch.
+                if (ImGui::Selectable(kMsaaModeNames[index], current)) {
+                    msaa = mode;
+                    rt.pendingMsaaMode = mode;
+                    rt.markProjectChanged(kMsaaSettingChanged, true);
+                    rt.appendLog(kMsaaAfterFrameLog);
+                }
+                if (current) ImGui::SetItemDefaultFocus();
+            }
+            ImGui::EndCombo();
+        }
+        ImGui::EndTable();
+    }
+    ImGui::TextDisabled("%s", kMsaaHint);
+    if (drawDrawProfileSettings(rt.document.project)) {
+        rt.markProjectChanged(kGlobalDrawSettingsChanged, false);
+        rt.refreshEvaluation();
+    }
+}
+
+void drawCacheSettings(Runtime& rt)
+{
+    ImGui::SeparatorText(kDerivedCachesSeparator);
+    const CacheStatistics statistics = rt.collectCacheStatistics();
+    if (beginSettingsTable(kCacheOptionsTable, kActionColumn, kStatisticsColumn)) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        if (ImGui::Button(kClearPngButton)) rt.clearDerivedCaches(kClearPngCaches);
+        ImGui::TableNextColumn();
+        ImGui::Text(kPngFilesFormat, static_cast<std::size_t>(statistics.pngFiles));
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        if (ImGui::Button(kClearMeshButton)) rt.clearDerivedCaches(kClearMeshCaches);
+        ImGui::TableNextColumn();
+        ImGui::Text(kMeshFilesFormat, static_cast<std::size_t>(statistics.meshFiles));
+        ImGui::EndTable();
+    }
+    if (beginSettingsTable(kPreviewOptionsTable, kParameterColumn, kValueColumn)) {
+        settingsRow(kPreviewEdgesRowLabel);
+        bool& edges = rt.document.project.settings.previewEdges;
+        if (ImGui::Checkbox(kPreviewEdgesCheckbox, &edges)) {
+            rt.clearDerivedCaches(kClearPngCaches);
+            rt.markProjectChanged(kPreviewEdgeSettingChanged, true);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::TextDisabled("%s", kCachesHint);
+}
+
+// The soundtrack's asset when the project has a soundtrack and an asset of that id.
+const AssetRecord* currentSoundtrackAsset(const Project& project)
+{
+    if (!project.audio) return nullptr;
+    for (const AssetRecord& asset : project.assets) {
+        if (asset.id == project.audio->assetId) return &asset;
+    }
+    return nullptr;
+}
+
+std::string soundtrackCaption(const AssetRecord* asset)
+{
+    if (!asset) return kNoSoundtrackSelected;
+    return asset->name + " [" + std::string(assetKindName(asset->type)) + "]";
+}
+
+void clearSoundtrack(Runtime& rt)
+{
+    rt.document.project.audio.reset();
+    rt.reloadSoundtrack();
+    rt.markProjectChanged(kGlobalSoundtrackCleared, true);
+}
+
+void chooseSoundtrack(Runtime& rt, const std::string& assetId)
+{
+    std::optional<ProjectAudio>& audio = rt.document.project.audio;
+    ProjectAudio chosen;
+    chosen.assetId = assetId;
+    chosen.enabled = true;
+    chosen.volume = audio ? audio->volume : 1.0f;
+    audio = chosen;
+    rt.reloadSoundtrack();
+    rt.markProjectChanged(kGlobalSoundtrackSelected, true);
+}
+
+// Returns after a choice changed the soundtrack: the current asset may then be gone.
+bool drawSoundtrackCombo(Runtime& rt, const AssetRecord* current)
+{
+    if (!ImGui::BeginCombo(kSoundtrackCombo, soundtrackCaption(current).c_str())) return false;
+    std::optional<std::string> chosen;
+    bool cleared = false;
+    if (ImGui::Selectable(kNoSoundtrackItem, current == nullptr)) cleared = true;
+    const std::vector<AssetRecord>& assets = rt.document.project.assets;
+    for (std::size_t index = 0; index < assets.size(); ++index) {
+        const AssetRecord& asset = assets[index];
+        if (asset.type != AssetKind::Wav && asset.type != AssetKind::Mp3) continue;
+        ImGui::PushID(static_cast<int>(index));
+        ScopedId id;
+        const bool selected = &asset == current;
+        if (ImGui::Selectable(soundtrackCaption(&asset).c_str(), selected)) chosen = asset.id;
+        if (selected) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+    if (cleared) clearSoundtrack(rt);
+    if (chosen) chooseSoundtrack(rt, *chosen);
+    return cleared || chosen;
+}
+
+void drawSoundtrackOptions(Runtime& rt, const AssetRecord& asset)
+{
+    ImGui::TextDisabled(kSoundtrackSourceFormat, asset.source.string().c_str());
+    ProjectAudio& audio = *rt.document.project.audio;
+    if (beginSettingsTable(kAudioOptionsTable, kParameterColumn, kValueColumn)) {
+        settingsRow(kSoundtrackEnabledRowLabel);
+        if (ImGui::Checkbox(kSoundtrackEnabledCheckbox, &audio.enabled)) {
+            if (audio.enabled)
+                rt.reloadSoundtrack();
+            else if (rt.soundtrackPlayer.isPlaying())
+                rt.soundtrackPlayer.stop();
+            rt.markProjectChanged(kSoundtrackVisibilityChanged, true);
+        }
+        settingsRow(kSoundtrackVolumeRowLabel);
+        if (ImGui::SliderFloat(kSoundtrackVolumeSlider, &audio.volume, 0.0f, 1.0f, kSoundtrackVolumeFormat)) {
+            rt.soundtrackPlayer.setVolume(audio.volume);
+            rt.markProjectChanged(kSoundtrackVolumeChanged, false);
+        }
+        ImGui::EndTable();
+    }
+    if (ImGui::Button(kClearSoundtrackButton)) clearSoundtrack(rt);
+}
+
+void drawSoundtrackSettings(Runtime& rt)
+{
+    ImGui::SeparatorText(kSoundtrackSeparator);
+    const AssetRecord* current = currentSoundtrackAsset(rt.document.project);
+    bool changed = false;
+    if (beginSettingsTable(kAudioTable, kParameterColumn, kValueColumn)) {
+        settingsRow(kSoundtrackRowLabel);
+        changed = drawSoundtrackCombo(rt, current);
+        ImGui::EndTable();
+    }
+    if (changed) current = currentSoundtrackAsset(rt.document.project);
+    if (current)
+        drawSoundtrackOptions(rt, *current);
+    else
+        ImGui::TextDisabled("%s", kImportSoundtrackHint);
+}
+
+// The two wheel settings belong to the editor configuration, not to the project.
+void drawNumericFieldSettings(Runtime& rt)
+{
+    ImGui::SeparatorText(kNumericFieldsSeparator);
+    if (beginSettingsTable(kNumericOptionsTable, kParameterColumn, kValueColumn)) {
+        settingsRow(kWheelCtrlRowLabel);
+        if (ImGui::Checkbox(kWheelCtrlCheckbox, &rt.ui.smartWheelRequiresCtrl)) {
+            rt.saveEditorConfig();
+            rt.appendLog(std::string(kWheelSafetyPrefix) +
+                         (rt.ui.smartWheelRequiresCtrl ? kWheelCtrlRequired : kWheelAlwaysActive));
+        }
+        settingsRow(kWheelInvertRowLabel);
+        if (ImGui::Checkbox(kWheelInvertCheckbox, &rt.ui.smartWheelInverted)) {
+            rt.saveEditorConfig();
+            rt.appendLog(std::string(kWheelDirectionPrefix) +
+                         (rt.ui.smartWheelInverted ? kWheelInverted : kWheelNormal));
+        }
+        ImGui::EndTable();
+    }
+    ImGui::TextDisabled("%s", kNumericFieldsHint);
+}
+
+} // namespace
+
+void EditorApp::Runtime::drawProjectSettings()
+{
+    ScopedWindow window(ImGui::Begin(kProjectSettingsWindow));
+    if (!window.visible) return;
+    ImGui::Text(kProjectNameFormat, document.project.name.c_str());
+    drawRenderingSettings(*this);
+    drawCacheSettings(*this);
+    drawSoundtrackSettings(*this);
+    drawNumericFieldSettings(*this);
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,140 @@
+// EditorApp::Runtime's derived data below the project's "cache" folder: counting and clearing the
+// preview pictures and mesh caches, writing the meshes held back until their definitions are saved,
+// and exporting a cached mesh as OBJ. Every mesh-cache file read or written lies inside the project.
+
+#include "document/document_constants.hpp"
+#include "document/path_inside_folder.hpp"
+#include "document/project_layout.hpp"
+#include "document/utf8_path.hpp"
+#include "editor/core/authoring_constants.hpp"
+#include "editor/procedural/procedural_files.hpp"
+#include "editor/core/runtime.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
+
+#include <exception>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace kavro_engine {
+
+CacheStatistics EditorApp::Runtime::collectCacheStatistics() const
+{
+    return cacheStatistics(projectDirectory());
+}
+
+void EditorApp::Runtime::clearDerivedCaches(int kind)
+{
+    const std::filesystem::path cache = projectCacheFolder(projectDirectory());
+    if (kind != kClearPngCaches) {
+        // A "cache" folder that links elsewhere is not emptied: the files there are someone else's.
+        if (!isRealPathInsideFolder(cache / kProceduralCacheSubfolder, projectDirectory())) {
+            appendLog(std::string(kMeshCachesClearFailedPrefix) + std::string(kPathLeavesFolderPrefix) +
+                      pathToUtf8(cache / kProceduralCacheSubfolder));
+            return;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(cache / kProceduralCacheSubfolder, error);
+        if (error) {
+            appendLog(std::string(kMeshCachesClearFailedPrefix) + error.message());
+            return;
+        }
+        pendingMeshCaches.clear();
+        for (AssetRecord& asset : document.project.assets) {
+            if (asset.type != AssetKind::Procedural || document.missingAssetIds.contains(asset.id)) continue;
+            previewMeshCache.invalidateAsset(asset.id);
+            queueProceduralAsset(asset, true);
+        }
+        appendLog(kMeshCachesCleared);
+        return;
+    }
+
+    assetPreviews.clear();
+    if (!draftJobId.empty()) {
+        jobQueue.cancel(draftJobId);
+        draftJobId.clear();
+    }
+    // The queue takes its own lock: the jobs are cancelled after the runtime's mutex is released.
+    std::vector<std::string> presetJobs;
+    {
+        std::lock_guard lock(generationMutex);
+        for (const auto& [jobId, presetKeyText] : presetPreviewJobs)
+            presetJobs.push_back(jobId);
+        presetPreviewJobs.clear();
+        presetPreviewStates.clear();
+        presetPreviewResults.clear();
+        presetPreviewDefinitions.clear();
+    }
+    for (const std::string& jobId : presetJobs)
+        jobQueue.cancel(jobId);
+    for (const char* folder : kPreviewCacheFolders) {
+        if (!isRealPathInsideFolder(cache / folder, projectDirectory())) {
+            appendLog(std::string(kPathLeavesFolderPrefix) + pathToUtf8(cache / folder));
+            continue;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(cache / folder, ignored);
+    }
+    assetThumbnailTextures.clear();
+    requestedAssetThumbnails.clear();
+    presetPreviewTextures.clear();
+    requestedPresetPreviewTextures.clear();
+    draftTexture = 0;
+    draftTextureRequested = false;
+    draftPreviewPath.clear();
+    // The Vulkan preview slot may point at a preset's or the draft's mesh dropped here.
+    dropPendingVulkanAssetPreview();
+    draftResult.reset();
+    draftPreviewOutdated = true;
+    appendLog(kPngCachesCleared);
+}
+
+void EditorApp::Runtime::writePendingProceduralMeshCaches()
+{
+    const std::filesystem::path root = projectDirectory();
+    for (const auto& [assetId, result] : pendingMeshCaches) {
+        const AssetRecord* asset = findProceduralAsset(document.project, assetId);
+        if (!asset) continue;
+        const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
+        std::filesystem::path target;
+        try {
+            target = projectMeshCacheFile(definition, root, assetId);
+        } catch (const std::exception& error) {
+            // A definition must not make a save write outside the project: the mesh is dropped.
+            appendLog(std::string(kPendingMeshOutsidePrefix) + error.what());
+            continue;
+        }
+        ProceduralAssetSerializer::saveMeshCache(result, target);
+    }
+    pendingMeshCaches.clear();
+}
+
+void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)
+{
+    const AssetRecord* asset = findProceduralAsset(document.project, assetId);
+    if (!asset) return;
+    try {
+        const std::filesystem::path root = projectDirectory();
+        const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
+        ProceduralGenerationResult result;
+        try {
+            result = ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, root, assetId));
+        } catch (const std::exception&) {
+            // A cache path outside the project is never read: nothing usable is cached.
+            result.cancelled = true;
+        }
+        if (!result.succeeded()) {
+            appendLog(std::string(kObjNotReadyPrefix) + asset->name);
+            return;
+        }
+        const std::filesystem::path target =
+            projectAssetsFolder(root) / kGeneratedExportFolder / proceduralObjFileName(asset->name, asset->id);
+        requireRealPathInsideFolder(target, root);
+        ProceduralAssetSerializer::exportObj(result, target);
+        appendLog(std::string(kObjExportedPrefix) + pathToUtf8(target));
+    } catch (const std::exception& error) {
+        appendLog(std::string(kObjExportFailedPrefix) + error.what());
+    }
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,209 @@
+// The smart numeric fields.
+
+#include "editor/widgets/smart_numeric.hpp"
+
+#include "editor/core/panels_constants.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace kavro_engine::SmartNumeric {
+
+namespace {
+
+bool ctrlHeld()
+{
+    return ImGui::GetIO().KeyCtrl || ImGui::IsKeyDown(ImGuiKey_LeftCtrl) || ImGui::IsKeyDown(ImGuiKey_RightCtrl);
+}
+
+std::mt19937& threadGenerator()
+{
+    thread_local std::mt19937 generator(std::random_device{}());
+    return generator;
+}
+
+// The field with its text input, Ctrl+click reset and wheel; the die is drawn by the caller.
+bool typedField(const char* id, float& value, const SmartNumericOptions& options)
+{
+    bool changed = false;
+    if (ImGui::InputFloat(id, &value, 0.0f, 0.0f, options.format)) {
+        clampValue(value, options);
+        changed = true;
+    }
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && ctrlHeld() &&
+        ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        if (options.beforeChange) options.beforeChange();
+        value = options.defaultValue;
+        clampValue(value, options);
+        ImGui::ClearActiveID();
+        changed = true;
+    }
+    if (applyMouseWheel(value, options)) changed = true;
+    return changed;
+}
+
+// The narrowest a numeric field may get beside its label: room for a number such as "-000.000".
+float fieldMinimumWidth()
+{
+    return ImGui::CalcTextSize("-000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+} // namespace
+
+void clampValue(float& value, const SmartNumericOptions& options)
+{
+    if (options.clampMin) value = std::max(value, options.min);
+    if (options.clampMax) value = std::min(value, options.max);
+}
+
+float wheelDelta(float wheel, const SmartNumericOptions& options, bool shift, bool alt)
+{
+    const float factor = shift ? kWheelShiftFactor : (alt ? kWheelAltFactor : 1.0f);
+    const float direction = options.wheelInverted ? -1.0f : 1.0f;
+    return wheel * options.step * factor * direction;
+}
+
+bool applyMouseWheel(float& value, const SmartNumericOptions& options)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return false;
+    if (io.MouseWheel == 0.0f) return false;
+    if (options.wheelRequiresCtrl && !ctrlHeld()) return false;
+    value += wheelDelta(io.MouseWheel, options, io.KeyShift, io.KeyAlt);
+    clampValue(value, options);
+    ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    ImGui::GetForegroundDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                            ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, ImDrawFlags_None, 1.0f);
+    return true;
+}
+
+bool floatField(const char* id, float& value, const SmartNumericOptions& options)
+{
+    bool changed = typedField(id, value, options);
+    if (!options.randomise) return changed;
+    ImGui::SameLine();
+    const std::string dieId = std::string(id) + kRandomiseSuffix;
+    if (randomiseButton(dieId.c_str())) {
+        if (options.beforeChange) options.beforeChange();
+        options.randomise(value);
+        clampValue(value, options);
+        changed = true;
+    }
+    return changed;
+}
+
+bool floatRow(const char* label, float& value, const SmartNumericOptions& options, bool* hovered, float labelWidth,
+              const float* defaultValue)
+{
+    const float startX = ImGui::GetCursorPosX();
+    const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float reserve = options.randomise ? ImGui::GetFrameHeight() + style.ItemSpacing.x : 0.0f;
+    // Where the field beside the label would be too narrow for its number, it goes below the label.
+    const bool stacked = ImGui::GetContentRegionAvail().x - lw - style.ItemSpacing.x - reserve < fieldMinimumWidth();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
+    if (stacked) {
+        ImGui::SetCursorPosX(startX);
+    } else {
+        ImGui::SameLine();
+        ImGui::SetCursorPosX(startX + lw + style.ItemSpacing.x);
+    }
+    SmartNumericOptions rowOptions = options;
+    if (defaultValue) rowOptions.defaultValue = *defaultValue;
+    const std::string id = std::string("##") + label;
+    ImGui::PushItemWidth(std::max(ImGui::GetContentRegionAvail().x - reserve, 1.0f));
+    const bool changed = floatField(id.c_str(), value, rowOptions);
+    ImGui::PopItemWidth();
+    if (hovered) *hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    return changed;
+}
+
+bool vec3Row(const char* label, float values[3], const SmartNumericOptions& options, bool* hovered, float labelWidth,
+             const float defaults[3])
+{
+    const float x0 = ImGui::GetCursorPosX();
+    const float xw = ImGui::CalcTextSize("X").x;
+    const float sp = ImGui::GetStyle().ItemSpacing.x;
+    auto fieldWidthBeside = [&](float labelColumn) {
+        const float available = std::max(ImGui::GetContentRegionAvail().x - labelColumn, 1.0f);
+        return std::max((available - 3.0f * xw - 5.0f * sp) / 3.0f, 1.0f);
+    };
+    const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
+    // Where the three fields beside the label would be too narrow for their numbers, they go on the
+    // line below it, from the label's left edge.
+    const bool stacked = fieldWidthBeside(lw + sp) < fieldMinimumWidth();
+    const float fieldsX = stacked ? x0 : x0 + lw + sp;
+    const float fieldWidth = fieldWidthBeside(stacked ? 0.0f : lw + sp);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
+
+    bool changed = false;
+    bool anyHovered = false;
+    const char* axes[3] = {"X", "Y", "Z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis > 0 || !stacked) ImGui::SameLine();
+        ImGui::SetCursorPosX(fieldsX + static_cast<float>(axis) * (xw + sp + fieldWidth + sp));
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(axes[axis]);
+        ImGui::SameLine();
+        SmartNumericOptions axisOptions = options;
+        if (defaults) axisOptions.defaultValue = defaults[axis];
+        const std::string id = std::string("##") + label + "_" + axes[axis];
+        ImGui::PushItemWidth(fieldWidth);
+        if (floatField(id.c_str(), values[axis], axisOptions)) changed = true;
+        ImGui::PopItemWidth();
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) anyHovered = true;
+    }
+    if (hovered) *hovered = anyHovered;
+    return changed;
+}
+
+bool randomiseButton(const char* id)
+{
+    const float h = ImGui::GetFrameHeight();
+    const bool pressed = ImGui::InvisibleButton(id, ImVec2(h, h));
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const float cx = (min.x + max.x) * 0.5f;
+    const float cy = (min.y + max.y) * 0.5f;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    drawList->AddRect(ImVec2(cx - 0.22f * h, cy - 0.22f * h), ImVec2(cx + 0.22f * h, cy + 0.22f * h), colour, 0.05f * h,
+                      ImDrawFlags_None, 1.4f);
+    const float dot = std::max(0.045f * h, 1.2f);
+    const float offset = 0.1144f * h;
+    drawList->AddCircleFilled(ImVec2(cx - offset, cy - offset), dot, colour);
+    drawList->AddCircleFilled(ImVec2(cx + offset, cy + offset), dot, colour);
+    drawList->AddCircleFilled(ImVec2(cx, cy), dot, colour);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kRandomiseTooltip);
+    return pressed;
+}
+
+bool diceButton(const char* id)
+{
+    return randomiseButton(id);
+}
+
+float uniformFromWord(float a, float b, unsigned int word)
+{
+    const float lo = std::min(a, b);
+    const float hi = std::max(a, b);
+    const float u = static_cast<float>(static_cast<uint32_t>(word) >> 8) * (1.0f / 16777216.0f);
+    const float value = lo + (hi - lo) * u;
+    // The top fractions round onto hi in float arithmetic; the range stays half-open.
+    if (value >= hi && hi > lo) return std::nextafter(hi, lo);
+    return value;
+}
+
+std::function<void(float&)> makeUniformRandomiser(float a, float b)
+{
+    return [a, b](float& value) { value = uniformFromWord(a, b, static_cast<unsigned int>(threadGenerator()())); };
+}
+
+} // namespace kavro_engine::SmartNumeric

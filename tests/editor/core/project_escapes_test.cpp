@@ -1,0 +1,93 @@
+// A project folder from someone else cannot make the editor write, rename or delete outside it: not
+// through a generator id, and not through a symbolic link inside the project. Each case leaves a file
+// outside and checks that it is untouched.
+
+#include "editor/procedural/procedural_files_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kavro_engine {
+namespace {
+
+using test::ProceduralFilesFixture;
+using test::TempDir;
+
+const std::string kRefused = "Refused: the path leads outside its folder";
+
+bool loggedPart(ProceduralFilesFixture& fixture, const std::string& part)
+{
+    for (const std::string& line : fixture->document.logLines)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(ProjectEscapes, SaveAsPresetTakesOnlyAPlainGeneratorId)
+{
+    ProceduralFilesFixture fixture;
+    for (const std::string id : {"../../../../outside/x", "..", "a/b"}) {
+        ProceduralAssetDefinition hostile = fixture.definition("succeed");
+        hostile.generatorId = id;
+        fixture.addAsset("oak", hostile).name = "Oak";
+        fixture->saveProceduralPresetToAppData("oak");
+        EXPECT_EQ(fixture->document.logLines.back(),
+                  "[error] Procedural preset save failed: generator id is not a plain name: " + id);
+        fixture.project().assets.clear();
+        EXPECT_FALSE(std::filesystem::exists((fixture.userPresets("") / id).lexically_normal())) << id;
+    }
+}
+
+TEST(ProjectEscapes, LinkedCacheFoldersAreNotClearedOrWritten)
+{
+    ProceduralFilesFixture fixture;
+    TempDir outside;
+    test::writeFileText(outside / "procedural" / "oak" / "latest.kavro-mesh", "mine");
+    test::writeFileText(outside / "previews" / "oak" / "metadata.json", "mine");
+    std::filesystem::create_directory_symlink(outside.path(), fixture.folder / "cache");
+    fixture.addAsset("oak", "succeed");
+
+    fixture->clearDerivedCaches(1);
+    EXPECT_TRUE(loggedPart(fixture, kRefused));
+    fixture->clearDerivedCaches(0);
+    EXPECT_EQ(test::readFileText(outside / "procedural" / "oak" / "latest.kavro-mesh"), "mine");
+    EXPECT_EQ(test::readFileText(outside / "previews" / "oak" / "metadata.json"), "mine");
+
+    // A finished mesh is not written through the link either, and deleting the asset keeps the files.
+    fixture->pendingMeshCaches["oak"] = test::oneTriangleResult();
+    fixture->writePendingProceduralMeshCaches();
+    fixture->deleteAsset("oak");
+    EXPECT_EQ(test::readFileText(outside / "procedural" / "oak" / "latest.kavro-mesh"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(outside / "procedural" / "oak"));
+}
+
+TEST(ProjectEscapes, LinkedAssetAndPresetFoldersGetNoNewFiles)
+{
+    ProceduralFilesFixture fixture;
+    TempDir outside;
+    test::writeFileText(outside / "keep.txt", "mine");
+    fixture.addAsset("oak", "succeed");
+    const std::size_t assetCount = fixture.project().assets.size();
+
+    // "presets" links out: copying a preset into the project is refused.
+    std::filesystem::create_directory_symlink(outside.path(), fixture.folder / "presets");
+    const std::filesystem::path preset =
+        fixture.writePresetFile(fixture.appData / "elsewhere" / "big.kavro-preset.json", "Big");
+    fixture->copyPresetToProject(preset);
+    EXPECT_TRUE(loggedPart(fixture, kRefused));
+
+    // "assets/procedural" links out: new definitions and exports are refused.
+    std::filesystem::remove_all(fixture.folder / "assets" / "procedural");
+    std::filesystem::create_directory_symlink(outside.path(), fixture.folder / "assets" / "procedural");
+    fixture->document.logLines.clear();
+    fixture->createProceduralAsset(test::kScriptedGenerator);
+    EXPECT_TRUE(loggedPart(fixture, kRefused));
+    EXPECT_EQ(fixture.project().assets.size(), assetCount);
+
+    std::vector<std::filesystem::path> outsideFiles;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside.path()))
+        outsideFiles.push_back(entry.path());
+    EXPECT_EQ(outsideFiles, std::vector<std::filesystem::path>{outside / "keep.txt"});
+    EXPECT_EQ(test::readFileText(outside / "keep.txt"), "mine");
+}
+
+} // namespace
+} // namespace kavro_engine

@@ -1,0 +1,385 @@
+// The runtime's frames on a real window under the test display: the playback preload frame, frame
+// passes with screenshots, saving from the keyboard, a multisampling switch and a tour of the
+// editor on the example.
+
+#include "document/project_file.hpp"
+#include "support/vulkan_library_pins.hpp"
+#include "editor/core/runtime.hpp"
+#include "procedural/project_bake.hpp"
+
+#include "editor/previews/mesh_preview_widget.hpp"
+#include "editor/core/runtime_fixture.hpp"
+#include "support/gui/gui_harness.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlayback = 1; // the runtime's mode of playback
+
+bool logHas(const EditorApp::Runtime& runtime, const std::string& line)
+{
+    const std::vector<std::string>& lines = runtime.document.logLines;
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class RuntimeFrameGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Mesa's software driver keeps compiled-shader state in its own statics; pinning it keeps
+        // that state reachable after the instance is gone, so it is not reported as leaked.
+        test::pinVulkanLibraries();
+    }
+
+    // One scene "Opening Titles" of two seconds on the sequence, and a triangle OBJ placed in it.
+    Project makeProject()
+    {
+        test::writeFileText(folder / "assets" / "triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        Project project;
+        project.projectId = "project-00000000000000000000000000000024";
+        project.settings.width = 320;
+        project.settings.height = 180;
+        AssetRecord triangle;
+        triangle.id = "asset-triangle";
+        triangle.name = "Triangle";
+        triangle.type = AssetKind::Obj;
+        triangle.source = "assets/triangle.obj";
+        project.assets = {triangle};
+        Scene scene = test::makeScene("scene-1", 2.0f);
+        scene.name = "Opening Titles";
+        scene.objects = {test::makeObject("object-1", "Triangle", "asset-triangle")};
+        project.scenes = {scene};
+        project.sequence = {test::makeEntry("scene-1", 0, 12000)};
+        return project;
+    }
+
+    std::unique_ptr<EditorApp::Runtime> makeRuntime(Project project, int mode, LaunchFlags flags = {})
+    {
+        RuntimeServices services;
+        services.audioBackend = AudioBackend::Null;
+        // The test program's folder holds the compiled shaders, as the program's folder does.
+        const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+        return std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", mode, base,
+                                                    flags, std::move(services));
+    }
+
+    test::TempDir folder;
+};
+
+TEST_F(RuntimeFrameGpuTest, PreloadMakesTheSequenceResidentInOneFrame)
+{
+    Project project = makeProject();
+    project.scenes.push_back(project.scenes.front());
+    project.scenes[1].id = "scene-2";
+    project.sequence.push_back(test::makeEntry("scene-2", 12000, 6000));
+    auto runtime = makeRuntime(std::move(project), kPlayback, LaunchFlags{false, false, true});
+    runtime->initialize();
+
+    EXPECT_TRUE(logHas(*runtime, "[preload] Resident resources prepared for 2 sequence scenes"));
+    EXPECT_TRUE(runtime->renderer.preloaded);
+    EXPECT_EQ(runtime->renderer.edgeMeshes.count("asset-triangle"), 1u);
+    EXPECT_EQ(runtime->renderer.fillMeshes.count("asset-triangle"), 1u);
+    EXPECT_TRUE(runtime->timeline.playing);
+    // The preload frame was presented: the next frame finds the swapchain ready.
+    EXPECT_TRUE(runtime->runLoopPass());
+}
+
+TEST_F(RuntimeFrameGpuTest, PreloadStopsOnAMeshThatDoesNotDecode)
+{
+    auto runtime = makeRuntime(makeProject(), kPlayback, LaunchFlags{false, false, true});
+    test::writeFileText(folder / "assets" / "triangle.obj", "v 0 0 0\n"); // points only: no edges
+    try {
+        runtime->initialize();
+        FAIL() << "initialize did not throw";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Preload mesh decode failed for 'Triangle': "))
+            << error.what();
+    }
+    EXPECT_FALSE(runtime->renderer.preloaded);
+}
+
+TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
+{
+    // The window takes the project's size; the docked Viewport needs room for its image.
+    Project project = makeProject();
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    runtime->initialize();
+    ASSERT_TRUE(runtime->runLoopPass()); // the Viewport lays out its image rectangle
+    runtime->requestScreenshot();
+    ASSERT_TRUE(runtime->runLoopPass());
+
+    EXPECT_FALSE(runtime->screenshotRequested);
+    EXPECT_TRUE(runtime->screenshotInFlightPath.empty());
+    const fs::path folderOfShots = folder / "screenshots";
+    ASSERT_TRUE(fs::is_directory(folderOfShots));
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folderOfShots))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files.front().filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("Opening_Titles_[0-9]{8}_[0-9]{6}\\.png"))) << name;
+    EXPECT_GT(fs::file_size(files.front()), 1000u);
+    EXPECT_TRUE(logHas(*runtime, "[info] Screenshot saved: " + files.front().string()));
+}
+
+TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)
+{
+    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    runtime->initialize();
+    runtime->requestScreenshot();
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_TRUE(runtime->screenshotRequested);
+    EXPECT_FALSE(fs::exists(folder / "screenshots"));
+}
+
+TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)
+{
+    test::writeFileText(folder / "screenshots", "a file where the folder should be");
+    Project project = makeProject();
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    runtime->initialize();
+    ASSERT_TRUE(runtime->runLoopPass()); // the Viewport lays out its image rectangle
+    runtime->requestScreenshot();
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_FALSE(runtime->screenshotRequested);
+    EXPECT_TRUE(runtime->screenshotInFlightPath.empty());
+    const std::vector<std::string>& lines = runtime->document.logLines;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("[error] Screenshot could not be saved: ");
+    }));
+}
+
+TEST_F(RuntimeFrameGpuTest, CtrlSSavesTheProjectInTheEditorOnly)
+{
+    for (const int mode : {kEditorMode, kPlayback}) {
+        fs::remove(folder / "project.kavro.json");
+        auto runtime = makeRuntime(makeProject(), mode);
+        runtime->initialize();
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(ImGuiKey_LeftCtrl, true);
+        io.AddKeyEvent(ImGuiKey_S, true);
+        ASSERT_TRUE(runtime->runLoopPass());
+        EXPECT_EQ(fs::exists(folder / "project.kavro.json"), mode == kEditorMode) << mode;
+        runtime->shutdown();
+    }
+}
+
+TEST_F(RuntimeFrameGpuTest, MsaaChangeRebuildsWindowInterfaceAndRenderer)
+{
+    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    runtime->initialize();
+    ASSERT_TRUE(runtime->runLoopPass());
+    runtime->document.project.settings.msaa = MsaaMode::X4;
+    runtime->pendingMsaaMode = MsaaMode::X4;
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_FALSE(runtime->pendingMsaaMode.has_value());
+    EXPECT_EQ(runtime->vulkanWindow.msaaSamples, 4);
+    EXPECT_EQ(runtime->renderer.sampleCount, 4u);
+    EXPECT_EQ(runtime->document.project.settings.msaa, MsaaMode::X4);
+    EXPECT_FALSE(runtime->document.hasUnsavedChanges);
+    // Frames keep coming with the rebuilt pass.
+    EXPECT_TRUE(runtime->runLoopPass());
+}
+
+// The editor on the example the way a user goes through it: the Viewport playing, multisampling
+// 1 -> 4 -> 1, the docked Project Settings drawn every frame, a GPU thumbnail, the Vulkan asset
+// preview with a pick, a resize and fullscreen there and back. The test run's validation layer
+// stops the test at the first message any of it causes.
+TEST_F(RuntimeFrameGpuTest, EditorTourOfTheExampleRunsEveryFrame)
+{
+    fs::copy(fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour", folder.path(), fs::copy_options::recursive);
+    const fs::path file = folder / "project.kavro.json";
+    Project project = loadProject(file);
+    std::ostringstream bakeLog;
+    bakeProceduralProject(project, file, bakeLog);
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    runtime->initialize();
+    const auto passes = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(runtime->runLoopPass()) << i;
+    };
+    runtime->timeline.playing = true;
+    passes(20);
+    for (const MsaaMode mode : {MsaaMode::X4, MsaaMode::None}) {
+        runtime->document.project.settings.msaa = mode;
+        runtime->pendingMsaaMode = mode;
+        passes(4);
+    }
+    EXPECT_EQ(runtime->renderer.sampleCount, 1u);
+
+    const std::vector<AssetRecord>& assets = runtime->document.project.assets;
+    const auto house = std::find_if(assets.begin(), assets.end(),
+                                    [](const AssetRecord& asset) { return asset.type == AssetKind::Obj; });
+    ASSERT_NE(house, assets.end());
+    const PreviewMesh* mesh = runtime->previewMeshCache.getOrLoad(*house, folder.path());
+    ASSERT_NE(mesh, nullptr);
+    const fs::path thumbnail = folder / "house-thumbnail.png";
+    ASSERT_TRUE(runtime->renderer.requestThumbnail("tour", *mesh, thumbnail, false, true, 0.0f, 0.0f, 0.0f, nullptr));
+    passes(2);
+    EXPECT_TRUE(fs::exists(thumbnail));
+
+    AssetPreviewVulkanRequest preview;
+    preview.mesh = mesh;
+    preview.key = house->id;
+    preview.rectX = 40.0f;
+    preview.rectY = 60.0f;
+    preview.rectWidth = 320.0f;
+    preview.rectHeight = 240.0f;
+    preview.edges = true;
+    preview.gizmoVisible = true;
+    preview.pickRequested = true;
+    preview.pickMode = 0;
+    preview.pickX = 160.0f;
+    preview.pickY = 120.0f;
+    runtime->assetPreviewRequest = preview;
+    passes(1);
+    preview.pickRequested = false;
+    runtime->assetPreviewRequest = preview;
+    passes(1);
+
+    glfwSetWindowSize(runtime->vulkanWindow.window, 900, 640);
+    passes(4);
+    runtime->toggleFullscreen();
+    passes(3);
+    runtime->toggleFullscreen();
+    passes(3);
+    runtime->shutdown();
+}
+
+TEST_F(RuntimeFrameGpuTest, CloseFlagEndsPlaybackAndAsksTheEditorFirst)
+{
+    auto playback = makeRuntime(makeProject(), kPlayback);
+    playback->initialize();
+    playback->document.hasUnsavedChanges = true;
+    glfwSetWindowShouldClose(playback->vulkanWindow.window, GLFW_TRUE);
+    EXPECT_FALSE(playback->runLoopPass());
+    playback->shutdown();
+
+    auto editor = makeRuntime(makeProject(), kEditorMode);
+    editor->initialize();
+    editor->document.hasUnsavedChanges = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        glfwSetWindowShouldClose(editor->vulkanWindow.window, GLFW_TRUE);
+        EXPECT_TRUE(editor->runLoopPass()) << pass;
+        EXPECT_TRUE(editor->ui.closeRequested);
+        EXPECT_EQ(glfwWindowShouldClose(editor->vulkanWindow.window), GLFW_FALSE);
+    }
+    editor->document.hasUnsavedChanges = false;
+    glfwSetWindowShouldClose(editor->vulkanWindow.window, GLFW_TRUE);
+    EXPECT_FALSE(editor->runLoopPass());
+}
+
+// A click on the calibration preview goes from the widget's request through the renderer's pick
+// to the pencil model's calibration: the clicked surface point becomes the point being placed.
+// The model is a square fan in the plane z = 0, symmetric about its centre line, and the click lies
+// on that line, so the expected point does not depend on which way the preview shows y.
+TEST_F(RuntimeFrameGpuTest, ACalibrationClickOnThePreviewPlacesThePointOnTheSurface)
+{
+    test::writeFileText(folder / "assets" / "square.obj",
+                        "v 0 0 0\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 2\n");
+    Project project = makeProject();
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    AssetRecord pencil;
+    pencil.id = "asset-pencil";
+    pencil.name = "Pencil";
+    pencil.type = AssetKind::Obj;
+    pencil.source = "assets/square.obj";
+    project.assets.push_back(pencil);
+    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    runtime->initialize();
+    ASSERT_TRUE(runtime->runLoopPass());
+    ImGuiContext* editorGui = ImGui::GetCurrentContext();
+
+    AssetRecord& asset = runtime->document.project.assets.back();
+    const PreviewMesh* mesh = runtime->previewMeshCache.getOrLoad(asset, folder.path());
+    ASSERT_NE(mesh, nullptr);
+    MeshPreviewPose& pose = runtime->ui.previewPose(asset.id);
+    pose.key = asset.id;
+    pose.placingCalibration = true;
+    pose.calibrationPoint = 1; // Back
+    const Vec3 target{0.5f, 0.0f, 0.0f};
+
+    // The Inspector's widget, in a GUI of its own: the request it sends for the click.
+    AssetPreviewVulkanRequest shown;
+    std::optional<AssetPreviewVulkanRequest> pick;
+    float pixelsPerUnit = 0.0f;
+    {
+        test::GuiHarness gui;
+        const auto draw = [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 320));
+            ImGui::Begin("Inspector");
+            MeshPreviewArguments args;
+            args.key = asset.id;
+            args.pose = &pose;
+            args.width = 320.0f;
+            args.height = 240.0f;
+            args.requestVulkanPreview = [&](const AssetPreviewVulkanRequest& request) {
+                shown = request;
+                if (request.pickRequested) pick = request;
+            };
+            drawMeshPreview(*mesh, args, PencilCalibrationHooks{&asset.pencilCalibration, {}, {}});
+            ImGui::End();
+        };
+        gui.frames(2, draw);
+        const PreviewRect area{shown.rectX, shown.rectY, shown.rectWidth, shown.rectHeight};
+        const Vec2 at = projectCalibrationPoint(*mesh, target, area, pose, false);
+        const Vec2 right = projectCalibrationPoint(*mesh, Vec3{1.5f, 0.0f, 0.0f}, area, pose, false);
+        pixelsPerUnit = std::fabs(right.x - at.x);
+        gui.mouseMove(ImVec2(at.x, at.y));
+        gui.frames(2, draw);
+        gui.click(ImVec2(at.x, at.y));
+        gui.frames(3, draw);
+    }
+    ImGui::SetCurrentContext(editorGui);
+    ASSERT_TRUE(pick.has_value());
+    ASSERT_GT(pixelsPerUnit, 10.0f);
+
+    runtime->assetPreviewRequest = *pick;
+    ASSERT_TRUE(runtime->runLoopPass());
+
+    const PencilCalibrationPoint& back = runtime->document.project.assets.back().pencilCalibration.back;
+    ASSERT_TRUE(back.positionValid);
+    const float texel = 1.0f / pixelsPerUnit;
+    EXPECT_NEAR(back.position.x, target.x, 1.5f * texel);
+    EXPECT_NEAR(back.position.y, target.y, 1.5f * texel);
+    EXPECT_NEAR(back.position.z, target.z, 1e-4f);
+    EXPECT_FALSE(pose.pickPending);
+    EXPECT_FALSE(pose.pickFailed);
+    EXPECT_EQ(pose.lastPickedPoint, 1);
+    EXPECT_EQ(pose.calibrationPoint, 2); // Up is placed next
+    EXPECT_TRUE(runtime->document.hasUnsavedChanges);
+
+    // A click beside the model answers with a failed pick and changes nothing.
+    AssetPreviewVulkanRequest miss = *pick;
+    miss.pickX = 2.0f;
+    miss.pickY = 2.0f;
+    miss.pickMode = 0;
+    pose.pickPending = true;
+    runtime->assetPreviewRequest = miss;
+    ASSERT_TRUE(runtime->runLoopPass());
+    EXPECT_TRUE(pose.pickFailed);
+    EXPECT_EQ(pose.lastPickedPoint, -1);
+    EXPECT_FALSE(runtime->document.project.assets.back().pencilCalibration.tip.positionValid);
+}
+
+} // namespace
+} // namespace kavro_engine

@@ -1,0 +1,418 @@
+// The Inspector's procedural sections (Procedural Asset, New Procedural Asset, Preset Editor) on a
+// runtime without a window, with the scripted test generator on the real job queue, driven with
+// synthetic input.
+
+#include "editor/procedural/inspector_procedural_sections.hpp"
+
+#include "editor/procedural/procedural_fixture.hpp"
+#include "editor/inspector/inspector_panel.hpp"
+#include "editor/core/panel_context.hpp"
+#include "editor/core/panel_test_helpers.hpp"
+#include "editor/core/panels_constants.hpp"
+#include "support/gui/gui_harness.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <fstream>
+#include <cfloat>
+#include <optional>
+#include <string_view>
+
+namespace kavro_engine {
+namespace {
+
+using test::GuiHarness;
+using test::ProceduralFixture;
+
+// The Inspector drawn inside its undo scope every frame; `adjust` rebinds slots of the context.
+struct SectionFixture {
+    ProceduralFixture f;
+    GuiHarness gui{test::GuiHarnessOptions{ImVec2(1280.0f, 2000.0f), 1.0f / 60.0f}};
+    std::function<void(EditorPanelContext&)> adjust;
+    std::function<void()> draw;
+
+    SectionFixture()
+    {
+        draw = [this] {
+            ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(560.0f, 1990.0f));
+            f->beginInspectorUndoScope();
+            EditorPanelContext ctx = inspectorPanelContext(*f);
+            if (adjust) adjust(ctx);
+            f->inspectorPanel.draw(ctx);
+            f->endInspectorUndoScope();
+        };
+    }
+
+    static ImGuiWindow* contentWindow()
+    {
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).starts_with("Inspector/inspector_content")) return window;
+        }
+        return nullptr;
+    }
+
+    void activate(const char* label, const char* scope = nullptr)
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* window = contentWindow()) {
+                const ImGuiID seed = scope ? window->GetID(scope) : window->IDStack.back();
+                ImGui::ActivateItemByID(ImHashStr(label, 0, seed));
+            }
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
+    std::string text() { return test::capturedText(gui, draw); }
+
+    // Whether the content child drew a vertex of exactly this colour in the last frame.
+    static bool drewColour(ImVec4 colour)
+    {
+        const ImGuiWindow* window = contentWindow();
+        if (!window) return false;
+        const ImU32 wanted = ImGui::ColorConvertFloat4ToU32(colour);
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+            if (vertex.col == wanted) return true;
+        }
+        return false;
+    }
+
+    // The centre of what the content child drew in exactly this colour (a button's frame).
+    static std::optional<ImVec2> colourCentre(ImVec4 colour)
+    {
+        const ImGuiWindow* window = contentWindow();
+        if (!window) return std::nullopt;
+        const ImU32 wanted = ImGui::ColorConvertFloat4ToU32(colour);
+        ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+            if (vertex.col == wanted) box.Add(vertex.pos);
+        }
+        if (box.Min.x > box.Max.x) return std::nullopt;
+        return box.GetCenter();
+    }
+
+    bool logged(std::string_view text)
+    {
+        for (const std::string& line : f->document.logLines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+bool contains(const std::string& text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// ----- Procedural Asset -----
+
+TEST(InspectorProceduralAsset, ShowingCorrectsTheGeneratorAndASeedChangeEmptiesTheKeyUnlogged)
+{
+    SectionFixture t;
+    t.f.addAsset("tree1", "succeed").generatorId = "";
+    t.f->selection.selectedAsset = 0;
+    t.gui.frames(2, t.draw);
+    EXPECT_EQ(t.f.project().assets[0].generatorId, test::kScriptedGenerator);
+    EXPECT_FALSE(t.f->document.hasUnsavedChanges);
+
+    t.activate("##seed_randomise");
+    const ProceduralAssetDefinition definition = t.f->proceduralDefinition(t.f.project().assets[0]);
+    EXPECT_TRUE(definition.cache.generationKey.empty());
+    EXPECT_TRUE(t.f->document.hasUnsavedChanges);
+    EXPECT_TRUE(t.f->isProceduralGenerationPending("tree1"));
+    EXPECT_FALSE(t.logged(kProceduralParametersChanged));
+}
+
+TEST(InspectorProceduralAsset, RunningHidesOnlyRegenerateAndPendingTurnsItOrange)
+{
+    SectionFixture t;
+    t.f.addAsset("tree1", "succeed");
+    t.f->selection.selectedAsset = 0;
+    ProceduralGenerationState state;
+    bool pending = false;
+    t.adjust = [&](EditorPanelContext& ctx) {
+        ctx.generationState = [&](const std::string&) { return std::optional(state); };
+        ctx.hasPendingGeneration = [&](const std::string&) { return pending; };
+        ctx.forkProceduralAsset = [](const std::string&) {};
+        ctx.exportProceduralObj = [](const std::string&) {};
+        ctx.savePresetToUserLibrary = [](const std::string&) {};
+    };
+    t.gui.frames(2, t.draw);
+
+    state.running = true;
+    state.stage = "Growing";
+    std::string text = t.text();
+    EXPECT_FALSE(contains(text, "Regenerate"));
+    for (const char* shown : {"Growing", "Cancel generation", "Fork", "Export OBJ", "Save as preset"})
+        EXPECT_TRUE(contains(text, shown)) << shown;
+
+    state = ProceduralGenerationState{};
+    t.gui.frames(1, t.draw);
+    EXPECT_TRUE(contains(t.text(), "Regenerate"));
+    EXPECT_FALSE(t.drewColour(kRegeneratePendingColor));
+    pending = true;
+    t.gui.frames(1, t.draw);
+    EXPECT_TRUE(t.drewColour(kRegeneratePendingColor));
+}
+
+TEST(InspectorProceduralAsset, OlderPresetRevisionOffersUpdateAndABrokenPresetShowsItsError)
+{
+    SectionFixture t;
+    t.f.writePreset("oak", "succeed"); // revision 3
+    ProceduralAssetDefinition definition = t.f.definition("succeed");
+    definition.preset.id = "scripted:oak";
+    definition.preset.path = "../../presets/scripted/oak.kavro-preset.json";
+    definition.preset.revision = 1;
+    definition.presetSnapshot.revision = 1; // made from revision 1, the file is at 3 now
+    definition.presetSnapshot.parameters = {{"mode", "succeed"}};
+    t.f.addAsset("tree1", definition);
+    t.f->selection.selectedAsset = 0;
+    std::string updated;
+    t.adjust = [&](EditorPanelContext& ctx) {
+        ctx.updateAssetFromPreset = [&](const std::string& assetId) { updated = assetId; };
+    };
+    t.gui.frames(2, t.draw);
+    const std::string text = t.text();
+    EXPECT_TRUE(contains(text, "(revision 3)"));
+    EXPECT_TRUE(contains(text, "This asset uses an older preset revision."));
+    t.activate("Update from preset");
+    EXPECT_EQ(updated, "tree1");
+
+    // Staged in the document cache, the definition stays readable when its preset file breaks.
+    t.f->setProceduralDefinition("tree1", t.f->proceduralDefinition(t.f.project().assets[0]));
+    std::ofstream(t.f.folder.path() / "presets" / "scripted" / "oak.kavro-preset.json") << "{ broken";
+    t.f->removePresetFromCache(t.f.folder.path() / "presets" / "scripted" / "oak.kavro-preset.json");
+    const std::string broken = t.text();
+    EXPECT_TRUE(contains(broken, "Preset cannot be loaded: "));
+    EXPECT_TRUE(contains(broken, "Asset Parameters / Overrides"));
+}
+
+TEST(InspectorProceduralAsset, UnreadableDefinitionKeepsTheCommandRow)
+{
+    SectionFixture t;
+    AssetRecord& asset = t.f.addAsset("tree1", "succeed");
+    std::ofstream(t.f.folder.path() / asset.source) << "not json";
+    t.f->selection.selectedAsset = 0;
+    t.gui.frames(2, t.draw);
+    const std::string text = t.text();
+    EXPECT_TRUE(contains(text, "Cannot read procedural definition: "));
+    EXPECT_TRUE(contains(text, "Regenerate"));
+    EXPECT_FALSE(contains(text, "Quality"));
+}
+
+// ----- New Procedural Asset -----
+
+struct DraftFixture : SectionFixture {
+    std::filesystem::path preset;
+
+    DraftFixture()
+    {
+        preset = f.writePreset("oak", "succeed");
+        f->beginDraftFromPreset(preset);
+        gui.frames(2, draw);
+    }
+};
+
+TEST(InspectorNewProceduralAsset, HiddenWhileSomethingIsSelected)
+{
+    DraftFixture t;
+    t.f.addAsset("a", "succeed");
+    t.f.project().scenes = {test::makeScene("s", 2.0f)};
+    t.f.project().scenes[0].objects = {test::makeObject("o", "O", "a")};
+    struct Case {
+        int scene;
+        int object;
+        int asset;
+        bool shown;
+    };
+    const Case cases[] = {{-1, -1, -1, true}, {0, -1, -1, false}, {0, 0, -1, false}, {-1, -1, 0, false}};
+    for (const Case& c : cases) {
+        t.f->selection.selectedScene = c.scene;
+        t.f->selection.selectedObject = c.object;
+        t.f->selection.selectedAsset = c.asset;
+        EXPECT_EQ(contains(t.text(), "New Procedural Asset"), c.shown) << c.scene << c.object << c.asset;
+    }
+    EXPECT_TRUE(t.f->proceduralDraft().has_value());
+}
+
+TEST(InspectorNewProceduralAsset, NameEditNeitherOutdatesNorRegenerates)
+{
+    DraftFixture t;
+    t.f->ui.autoRegenerateProceduralPreview = true;
+    t.f.pollUntilIdle();
+    const std::string jobBefore = t.f->draftJobId;
+    t.activate("##new_procedural_name");
+    t.gui.typeText("Birch");
+    t.gui.frames(3, t.draw);
+    ASSERT_TRUE(t.f->proceduralDraft());
+    EXPECT_NE(t.f->proceduralDraft()->displayName.find("Birch"), std::string::npos);
+    EXPECT_FALSE(t.f->draftPreviewOutdated);
+    EXPECT_EQ(t.f->draftJobId, jobBefore);
+}
+
+TEST(InspectorNewProceduralAsset, ParameterChangeWithoutAutoRegenerateCrossesThePreviewOut)
+{
+    DraftFixture t;
+    t.f->ui.autoRegenerateProceduralPreview = false;
+    t.f.pollUntilIdle(); // the source preset's preview, shown until the draft has its own
+    t.gui.frames(1, t.draw);
+    EXPECT_FALSE(t.drewColour(kOutdatedCrossColor));
+    EXPECT_FALSE(t.drewColour(kResetPreviewOutdatedColor));
+
+    const uint64_t seed = t.f->proceduralDraft()->seed;
+    t.activate("##new_procedural_seed_randomise");
+    EXPECT_NE(t.f->proceduralDraft()->seed, seed);
+    EXPECT_TRUE(t.f->draftPreviewOutdated);
+    EXPECT_TRUE(t.f->draftJobId.empty());
+    EXPECT_TRUE(t.drewColour(kOutdatedCrossColor));
+    EXPECT_TRUE(t.drewColour(kResetPreviewOutdatedColor));
+}
+
+TEST(InspectorNewProceduralAsset, ResetPreviewIsDisabledWhileRunning)
+{
+    DraftFixture t;
+    bool running = false;
+    int regenerations = 0;
+    t.adjust = [&](EditorPanelContext& ctx) {
+        ctx.draftPreview = [&running] {
+            PresetBrowserPreview preview;
+            preview.running = running;
+            preview.indeterminate = true;
+            return preview;
+        };
+        ctx.regenerateDraftPreview = [&] { ++regenerations; };
+    };
+    t.gui.frames(1, t.draw);
+    const std::optional<ImVec2> button = t.colourCentre(kResetPreviewColor);
+    ASSERT_TRUE(button);
+    t.gui.click(*button);
+    t.gui.frames(3, t.draw);
+    EXPECT_EQ(regenerations, 1);
+
+    running = true;
+    t.gui.frames(1, t.draw);
+    EXPECT_TRUE(contains(t.text(), kGeneratingPreviewOverlay));
+    t.gui.click(*button);
+    t.gui.frames(3, t.draw);
+    EXPECT_EQ(regenerations, 1);
+}
+
+// ----- Preset Editor -----
+
+struct PresetEditorFixture : SectionFixture {
+    std::filesystem::path preset;
+
+    PresetEditorFixture()
+    {
+        preset = f.writePreset("oak", "succeed");
+        ProceduralPresetDefinition written = ProceduralAssetSerializer::loadPreset(preset);
+        written.revision = 0;
+        ProceduralAssetSerializer::savePreset(written, preset);
+        f->selectPreset(preset);
+        gui.frames(2, draw);
+    }
+
+    ProceduralPresetDefinition staged() { return f->preset(f->selection.selectedPreset); }
+};
+
+TEST(InspectorPresetEditor, EditsRaiseTheRevisionUnloggedAndRevertShowsTheFile)
+{
+    PresetEditorFixture t;
+    t.activate("##preset_seed_randomise");
+    EXPECT_EQ(t.staged().revision, 1);
+    EXPECT_NE(t.staged().seed, 7u);
+    t.activate("##preset_display_name");
+    t.gui.typeText("Tall");
+    t.gui.frames(3, t.draw);
+    EXPECT_NE(t.staged().displayName.find("Tall"), std::string::npos);
+    EXPECT_TRUE(t.f->document.hasUnsavedChanges);
+    EXPECT_FALSE(t.logged(kProceduralPresetChanged));
+
+    t.activate("Revert changes");
+    EXPECT_EQ(t.staged().seed, 7u);
+    EXPECT_EQ(t.staged().displayName, "Preset");
+    EXPECT_TRUE(contains(t.text(), "Revision: 0"));
+
+    t.activate("Close preset editor");
+    EXPECT_TRUE(t.f->selection.selectedPreset.empty());
+}
+
+TEST(InspectorPresetEditor, MissingFileShowsTheReadersMessage)
+{
+    PresetEditorFixture t;
+    t.f->selection.selectedPreset = t.f.folder.path() / "presets" / "scripted" / "gone.kavro-preset.json";
+    const std::string text = t.text();
+    EXPECT_TRUE(contains(text, "Preset Editor"));
+    EXPECT_TRUE(contains(text, "Cannot read procedural preset: "));
+}
+
+TEST(InspectorPresetEditor, HiddenWhileAnythingElseIsSelected)
+{
+    PresetEditorFixture t;
+    t.f.addAsset("a", "succeed");
+    t.f->selection.selectedAsset = 0;
+    EXPECT_FALSE(contains(t.text(), "Preset Editor"));
+}
+
+// ----- Previews that sent a live request -----
+
+// A preview whose pose is live sends a Vulkan request holding its mesh; an edit or command that
+// drops that mesh in the same frame must drop the request too, or the render reads freed memory.
+void expectPendingPreviewReadable(EditorApp::Runtime& runtime)
+{
+    if (!runtime.pendingVulkanAssetPreview) return;
+    ASSERT_NE(runtime.pendingVulkanAssetPreview->mesh, nullptr);
+    volatile std::size_t vertices = runtime.pendingVulkanAssetPreview->mesh->vertices.size();
+    (void)vertices;
+}
+
+void makePoseLive(EditorApp::Runtime& runtime, const std::string& key)
+{
+    MeshPreviewPose& pose = runtime.ui.previewPose(key);
+    pose.live = true;
+    pose.pngRequested = true;
+}
+
+TEST(InspectorProceduralPreviews, EditsAndCommandsDropTheLiveRequestWithTheMesh)
+{
+    struct Case {
+        const char* name;
+        bool draft;
+        const char* control;
+    };
+    const Case cases[] = {{"preset edit", false, "##preset_seed_randomise"},
+                          {"cancel", true, "Cancel"},
+                          {"save", true, "Save as procedural asset"}};
+    for (const Case& c : cases) {
+        SectionFixture t;
+        t.f->ui.useVulkanAssetPreview = true;
+        t.f->ui.autoRegenerateProceduralPreview = true;
+        const std::filesystem::path preset = t.f.writePreset("oak", "succeed");
+        if (c.draft) {
+            t.f->beginDraftFromPreset(preset);
+            t.f->regenerateDraftPreview();
+            t.adjust = [&](EditorPanelContext& ctx) {
+                if (!ctx.createAssetFromDraft) ctx.createAssetFromDraft = [&] { t.f->closeProceduralDraft(); };
+            };
+        } else {
+            t.f->selectPreset(preset);
+        }
+        t.gui.frames(2, t.draw);
+        t.f.pollUntil([&] {
+            t.gui.frames(1, t.draw);
+            return c.draft ? t.f->draftPreview().mesh != nullptr : t.f->presetPreview(preset).mesh != nullptr;
+        });
+        makePoseLive(*t.f, t.f->presetKey(preset));
+        t.gui.frames(1, t.draw);
+        ASSERT_TRUE(t.f->pendingVulkanAssetPreview) << c.name;
+
+        t.activate(c.control);
+        expectPendingPreviewReadable(*t.f);
+    }
+}
+
+} // namespace
+} // namespace kavro_engine

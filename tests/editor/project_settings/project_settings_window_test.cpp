@@ -1,0 +1,174 @@
+// The Project Settings window, drawn by the runtime in the headless GUI harness.
+
+#include "editor/core/runtime.hpp"
+#include "editor/core/runtime_fixture.hpp"
+#include "editor/core/panel_test_helpers.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kavro_engine {
+namespace {
+
+using test::GuiHarness;
+using test::RuntimeFixture;
+
+constexpr const char* kWindow = "Project Settings";
+constexpr const char* kComboPopup = "##Combo_00"; // the popup of a combo in a window that is no popup
+
+AssetRecord audioAsset(std::string id, std::string name, AssetKind kind)
+{
+    AssetRecord asset;
+    asset.id = std::move(id);
+    asset.name = std::move(name);
+    asset.type = kind;
+    asset.source = "assets/" + asset.id;
+    return asset;
+}
+
+struct SettingsCase : RuntimeFixture {
+    // Tall enough that no row is clipped: clipped items take no activation.
+    GuiHarness gui{test::GuiHarnessOptions{ImVec2(1280.0f, 4000.0f)}};
+    std::function<void()> draw = [this] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(1200.0f, 3900.0f));
+        runtime->drawProjectSettings();
+    };
+
+    SettingsCase() { gui.frames(2, draw); }
+
+    // Items of the window's tables are identified below the table's id.
+    void activateInTable(const char* table, const char* label)
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* window = ImGui::FindWindowByName(kWindow))
+                ImGui::ActivateItemByID(ImHashStr(label, 0, window->GetID(table)));
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
+    // An item of the open combo; pushedIndex is the id an item pushed before its label, if any.
+    void chooseInCombo(const char* label, std::optional<int> pushedIndex = std::nullopt)
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* popup = ImGui::FindWindowByName(kComboPopup)) {
+                ImGuiID seed = popup->ID;
+                if (pushedIndex) seed = ImHashData(&*pushedIndex, sizeof(int), seed);
+                ImGui::ActivateItemByID(ImHashStr(label, 0, seed));
+            }
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
+    bool logged(const std::string& line) const
+    {
+        const std::vector<std::string>& lines = runtime->document.logLines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::vector<std::string> lastLogLines(std::size_t count) const
+    {
+        const std::vector<std::string>& lines = runtime->document.logLines;
+        return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
+    }
+};
+
+TEST(ProjectSettingsWindow, ChoosingTheCurrentMsaaItemStillSwitches)
+{
+    SettingsCase f;
+    f.project().settings.msaa = MsaaMode::X4;
+    f.activateInTable("project_settings_rendering", "##ProjectSettingsMSAA");
+    ASSERT_TRUE(test::windowIsOpen(kComboPopup));
+    f.chooseInCombo("4x");
+    EXPECT_EQ(f->pendingMsaaMode, MsaaMode::X4);
+    EXPECT_EQ(f.project().settings.msaa, MsaaMode::X4);
+    EXPECT_EQ(f.lastLogLines(2),
+              (std::vector<std::string>{"[info] MSAA setting changed",
+                                        "[info] MSAA mode will be changed after the current frame"}));
+    EXPECT_TRUE(f->document.hasUnsavedChanges);
+}
+
+TEST(ProjectSettingsWindow, ASoundtrackSwitchKeepsItsVolume)
+{
+    SettingsCase f;
+    f.project().assets = {audioAsset("a", "Rain", AssetKind::Wav), audioAsset("pic", "Picture", AssetKind::Raster),
+                          audioAsset("b", "Song", AssetKind::Mp3)};
+    // The first choice, with no soundtrack before, plays at full volume.
+    f.activateInTable("project_settings_audio", "##ProjectSettingsSoundtrack");
+    f.chooseInCombo("Rain [wav]", 0);
+    ASSERT_TRUE(f.project().audio.has_value());
+    EXPECT_EQ(f.project().audio->assetId, "a");
+    EXPECT_EQ(f.project().audio->volume, 1.0f);
+    EXPECT_TRUE(f.logged("[info] Global soundtrack selected"));
+
+    f.project().audio->volume = 0.25f;
+    f.project().audio->enabled = false;
+    f.activateInTable("project_settings_audio", "##ProjectSettingsSoundtrack");
+    f.chooseInCombo("Song [mp3]", 2);
+    EXPECT_EQ(f.project().audio->assetId, "b");
+    EXPECT_EQ(f.project().audio->volume, 0.25f);
+    EXPECT_TRUE(f.project().audio->enabled);
+
+    f.activateInTable("project_settings_audio", "##ProjectSettingsSoundtrack");
+    f.chooseInCombo("No soundtrack");
+    EXPECT_FALSE(f.project().audio.has_value());
+    EXPECT_EQ(f->document.logLines.back(), "[info] Global soundtrack cleared");
+}
+
+TEST(ProjectSettingsWindow, TheEdgesBoxClearsThePngPreviews)
+{
+    SettingsCase f;
+    test::writeFileText(f.folder / "cache" / "previews" / "pot" / "thumbnail.png", "");
+    test::writeFileText(f.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh", "");
+    const bool before = f.project().settings.previewEdges;
+    EXPECT_NE(test::capturedText(f.gui, f.draw).find("PNG preview files: 1"), std::string::npos);
+
+    f.activateInTable("project_settings_preview_options", "##ProjectSettingsPreviewEdges");
+    EXPECT_EQ(f.project().settings.previewEdges, !before);
+    EXPECT_FALSE(std::filesystem::exists(f.folder / "cache" / "previews"));
+    EXPECT_TRUE(std::filesystem::exists(f.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh"));
+    EXPECT_EQ(f.lastLogLines(2),
+              (std::vector<std::string>{"[info] PNG preview caches cleared", "[info] Preview edge setting changed"}));
+    const std::string shown = test::capturedText(f.gui, f.draw);
+    EXPECT_NE(shown.find("PNG preview files: 0"), std::string::npos);
+    EXPECT_NE(shown.find("Procedural mesh files: 1"), std::string::npos);
+}
+
+TEST(ProjectSettingsWindow, AMissingSoundtrackAssetShowsNoSoundtrack)
+{
+    SettingsCase f;
+    f.project().assets = {audioAsset("a", "Rain", AssetKind::Wav)};
+    f.project().audio = ProjectAudio{"removed", true, 0.5f};
+    const std::string shown = test::capturedText(f.gui, f.draw);
+    EXPECT_NE(shown.find("No soundtrack selected"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Import a WAV or MP3 in Asset Library, then select it here."), std::string::npos);
+    EXPECT_EQ(shown.find("Volume"), std::string::npos);
+    EXPECT_EQ(shown.find("Enabled"), std::string::npos);
+    EXPECT_TRUE(f.project().audio.has_value()); // kept until another choice is made
+
+    f.project().audio->assetId = "a";
+    const std::string current = test::capturedText(f.gui, f.draw);
+    EXPECT_NE(current.find("Rain [wav]"), std::string::npos) << current;
+    EXPECT_NE(current.find("Source: assets/a"), std::string::npos);
+    EXPECT_NE(current.find("Volume"), std::string::npos);
+}
+
+TEST(ProjectSettingsWindow, WheelSettingsAreTheEditorsNotTheProjects)
+{
+    SettingsCase f;
+    f->ui.smartWheelRequiresCtrl = true;
+    f.activateInTable("project_settings_numeric_options", "##ProjectSettingsWheelCtrl");
+    EXPECT_FALSE(f->ui.smartWheelRequiresCtrl);
+    EXPECT_EQ(f->document.logLines.back(), "[info] Smart wheel safety: always active on hover");
+    f.activateInTable("project_settings_numeric_options", "##ProjectSettingsWheelInvert");
+    EXPECT_EQ(f->document.logLines.back(), "[info] Smart wheel direction: inverted");
+    EXPECT_FALSE(f->document.hasUnsavedChanges);
+    EXPECT_TRUE(std::filesystem::exists(f->editorConfigPath()));
+}
+
+} // namespace
+} // namespace kavro_engine
