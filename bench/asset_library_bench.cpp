@@ -4,7 +4,7 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/asset_library/asset_library_panel.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
 #include "bench_folder.hpp"

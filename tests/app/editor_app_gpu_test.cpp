@@ -2,14 +2,16 @@
 // project from its file and from a pack, start-up failures, and the runtime's one shutdown.
 
 #include "document/project_file.hpp"
-#include "support/vulkan_library_pins.hpp"
 #include "document/project_normalization.hpp"
 #include "document/sequence_timing.hpp"
 #include "editor/core/runtime.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
+#include "render/kavro_renderer.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vulkan_library_pins.hpp"
 #include "support/wav_fixture.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 

@@ -3,7 +3,7 @@
 // The editor's view settings kept in "editor.config.json" and the transient interface state of the
 // runtime: window geometry, scale and theme, viewport view, preview options, close-dialog flags.
 
-#include "editor/previews/mesh_preview_widget.hpp"
+#include "editor/core/mesh_preview_pose.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "window/gui_settings.hpp"
 #include "window/window_placement.hpp"

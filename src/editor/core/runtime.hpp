@@ -12,11 +12,8 @@
 #include "document/draw_setting_fields.hpp"
 #include "document/project_records.hpp"
 #include "assets/raster_trace_cache.hpp"
-#include "editor/previews/asset_preview_service.hpp"
-#include "editor/presets/preset_browser_panel.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_document_state.hpp"
-#include "editor/frame/editor_shortcuts.hpp"
 #include "editor/core/editor_selection.hpp"
 #include "editor/core/editor_ui_state.hpp"
 #include "editor/core/fps_counter.hpp"
@@ -28,17 +25,10 @@
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/target_track_index.hpp"
 #include "editor/core/undo_history.hpp"
-#include "editor/frame/dock_layout.hpp"
-#include "editor/inspector/inspector_panel.hpp"
-#include "editor/scene_browser/scene_browser_labels.hpp"
-#include "editor/widgets/smart_numeric.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "procedural/procedural_job_queue.hpp"
 #include "render/asset_preview_request.hpp"
-#include "render/kavro_renderer.hpp"
-#include "render/preview_pick.hpp"
 #include "render/viewport_rect.hpp"
-#include "window/vulkan_window.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,8 +43,26 @@
 #include <vector>
 
 struct ImDrawData;
+// Declared as Vulkan's own header declares it, so that the runtime's header need not include Vulkan.
+typedef struct VkCommandBuffer_T* VkCommandBuffer;
 
 namespace kavro_engine {
+
+// Held through pointers, so that the files that include the runtime do not compile the renderer, the
+// window and every panel; the files that use one include its header.
+class AssetPreviewService;
+class InspectorPanel;
+class KavroRenderer;
+class PresetBrowserPanel;
+class VulkanWindow;
+enum class EditorShortcut;
+struct AssetLabelCache;
+struct AssetPreviewInfo;
+struct SceneObjectLabel;
+struct VulkanFrame;
+struct DockLayoutState;
+struct PendingPreviewPick;
+struct SmartNumericOptions;
 
 // The application of editor and playback: it owns the runtime from construction to destruction and
 // runs it (initialise, announce readiness, frame loop, shutdown). The app library defines it.
@@ -91,7 +99,7 @@ public:
     bool isEditorMode() const { return document.mode == kEditorMode; }
     std::filesystem::path projectDirectory() const;
 
-    // --- Document state (runtime_document.cpp) ---
+    // --- Document state (core/runtime_document.cpp) ---
     std::string assetDisplayName(const AssetRecord& asset);
     ProceduralAssetDefinition proceduralDefinition(const AssetRecord& asset);
     bool hasPresetUpdate(const AssetRecord& asset);
@@ -106,13 +114,13 @@ public:
     void restoreDocument(EditorDocumentSnapshot snapshot);
     void saveDocumentFiles();
 
-    // --- Change notification and log (runtime_changes.cpp) ---
+    // --- Change notification and log (core/runtime_changes.cpp) ---
     void appendLog(std::string line);
     void markProjectChanged(const char* message, bool log);
     bool hasValidSceneSelection() const;
 
     // --- Undo and redo, editor configuration, saving and rescans, shortcuts
-    //     (runtime_undo.cpp, runtime_config.cpp, runtime_save.cpp, runtime_shortcuts.cpp) ---
+    //     (core/runtime_undo.cpp, core/runtime_config.cpp, core/runtime_save.cpp, frame/runtime_shortcuts.cpp) ---
     EditorSnapshot captureEditorSnapshot() const;
     void captureEditorSnapshotInto(EditorSnapshot& out) const;
     void pushUndoSnapshot();
@@ -141,8 +149,8 @@ public:
     void invalidateAssetPreview(const std::string& assetId);
     void ensureProceduralMesh(AssetRecord& asset);
 
-    // --- Scene edits, keyframes, clipboards and deletion (runtime_scene_edits.cpp, runtime_keyframes.cpp,
-    //     runtime_clipboard.cpp, runtime_delete.cpp) ---
+    // --- Scene edits, keyframes, clipboards and deletion (core/runtime_scene_edits.cpp,
+    //     keyframes/runtime_keyframes.cpp, core/runtime_clipboard.cpp, core/runtime_delete.cpp) ---
     void createScene();
     void duplicateSelectedScene();
     void moveSelectedScene(int delta);
@@ -210,7 +218,7 @@ public:
     bool proceduralDeleteShown = false;
     // --- end of scene edits, keyframes, clipboards and deletion ---
 
-    // --- Selection (runtime_selection.cpp) ---
+    // --- Selection (core/runtime_selection.cpp) ---
     // The selected scene becomes sceneIndex without a fresh start: object and layer stay selected when
     // the new scene holds the same id, keys and tracks are let go.
     void moveSelectionToScene(int sceneIndex);
@@ -224,7 +232,7 @@ public:
     bool isKeyframeSelected(const std::string& trackId, int64_t tick) const;
     std::string selectedKeyframesInterpolation() const;
 
-    // --- Timeline time, evaluation and playback (runtime_timeline.cpp) ---
+    // --- Timeline time, evaluation and playback (timeline/runtime_timeline.cpp) ---
     void evaluateAtGlobalTick();
     void refreshEvaluation();
     void applyEvaluatedTransforms();
@@ -237,7 +245,7 @@ public:
     bool sceneClipRange(int sceneIndex, int64_t& startTick, int64_t& durationTicks, float& speed) const;
     int64_t selectedSceneStartTick() const;
 
-    // --- Timeline view (runtime_timeline_view.cpp) ---
+    // --- Timeline view (timeline/runtime_timeline_view.cpp) ---
     void revealTickRange(int64_t startTick, int64_t endTick);
     void revealSceneInTimeline(int sceneIndex);
     void revealObjectInTimeline(int objectIndex);
@@ -246,7 +254,7 @@ public:
     void scrollTimeline(float wheel);
     void autoScrollTimeline(float mouseX, float left, float right);
 
-    // --- Start-up and close (runtime_startup.cpp) ---
+    // --- Start-up and close (frame/runtime_startup.cpp) ---
     void initialize();
     bool layoutIniHasCurrentPanels() const;
     // Reads "editor.layout.ini" and hands it to the GUI before its first frame (editor mode only):
@@ -254,15 +262,15 @@ public:
     void loadLayoutFile();
     void requestClose();
 
-    // --- Playback preload (runtime_preload.cpp) ---
+    // --- Playback preload (frame/runtime_preload.cpp) ---
     void preloadSequenceResources();
 
-    // --- Soundtrack and audio preview (runtime_audio.cpp) ---
+    // --- Soundtrack and audio preview (core/runtime_audio.cpp) ---
     void reloadSoundtrack();
     void updateAudioPreviewHover(const AssetRecord& asset);
     void stopAudioPreview();
 
-    // --- Window (runtime_window.cpp) ---
+    // --- Window (frame/runtime_window.cpp) ---
     void initializeVulkan();
     void selectMsaaSamples();
     void createSurface();
@@ -277,7 +285,7 @@ public:
     double clockSeconds() const;
     float frameDeltaSeconds() const;
 
-    // --- Editor frame (the panels library defines these: runtime_editor_frame.cpp, runtime_panel_hosts.cpp) ---
+    // --- Editor frame (frame/runtime_editor_frame.cpp, frame/runtime_panel_hosts.cpp) ---
     void drawUi();
     bool isModalDialogOpen() const;
     void drawDockSpace();
@@ -294,7 +302,8 @@ public:
     void drawProjectSettings();
     void drawInspector();
     // The modal dialogs are declared with their state under "Modal dialogs" below.
-    DockLayoutState dockLayout;
+    std::unique_ptr<DockLayoutState> ownedDockLayout; // made by the constructor
+    DockLayoutState& dockLayout = *ownedDockLayout;
     // The Viewport publishes the rectangle of its image (GUI coordinates) and asks for screenshots;
     // the frame renderer reads both.
     void setViewportRect(float x, float y, float width, float height);
@@ -303,8 +312,8 @@ public:
     bool screenshotRequested = false;
     std::string screenshotInFlightPath;
 
-    // ===== Lifetime, frame loop and frame rendering (runtime_startup.cpp: shutdown;
-    //       runtime_frame_loop.cpp, runtime_frame_render.cpp, runtime_frame_requests.cpp) =====
+    // ===== Lifetime, frame loop and frame rendering (frame/runtime_startup.cpp: shutdown;
+    //       frame/runtime_frame_loop.cpp, frame/runtime_frame_render.cpp, previews/runtime_frame_requests.cpp) =====
     // Saves the editor configuration (editor mode), stops the worker and audio, waits for the device
     // and releases renderer, GUI and window. Runs its body once; nothing escapes it.
     void shutdown() noexcept;
@@ -337,21 +346,21 @@ public:
     ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;
     void finishScreenshotReadback();
     // Offscreen thumbnails and the inspector's asset preview with its calibration pick
-    // (runtime_frame_requests.cpp); the texture and preview-pose steps do nothing until the
+    // (previews/runtime_frame_requests.cpp); the texture and preview-pose steps do nothing until the
     // thumbnail textures and preview poses exist.
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     // The request in framebuffer pixels: rectangle, pan and pick pixel scaled, origin moved.
     AssetPreviewVulkanRequest framebufferAssetPreviewRequest(const ImDrawData& drawData) const;
-    void applyPreviewPick(const PreviewPick& pick);
+    void applyPreviewPick(const PendingPreviewPick& pick);
     void refreshFinishedThumbnail(const std::string& key, void* requestContext);
     // The Inspector's live preview of this frame; the frame renderer draws it and then drops it.
     std::optional<AssetPreviewVulkanRequest> assetPreviewRequest;
     FpsCounter fpsCounter; // the value itself is ui.viewportFps
     bool shutDown = false;
     // ===== end of lifetime, frame loop and frame rendering =====
-    // --- Modal dialogs (runtime_dialogs.cpp; drawUi draws them after the windows in this order) ---
+    // --- Modal dialogs (frame/runtime_dialogs.cpp; drawUi draws them after the windows in this order) ---
     void drawEditorSettingsDialog();
     void drawDeleteProceduralAssetDialog();
     void drawDeleteKeyframesDialog();
@@ -366,14 +375,15 @@ public:
     bool deleteKeyframesShown = false;
     // --- end of modal dialogs ---
 
-    // --- Scene Browser (runtime_scene_browser_labels.cpp) ---
+    // --- Scene Browser (scene_browser/runtime_scene_browser_labels.cpp) ---
     // An object row's label; reads the text and preset files only when they changed.
     SceneObjectLabel sceneObjectLabel(const SceneObject& object, const AssetRecord* asset);
-    AssetLabelCache assetLabelCache;
+    std::unique_ptr<AssetLabelCache> ownedAssetLabelCache; // made by the constructor
+    AssetLabelCache& assetLabelCache = *ownedAssetLabelCache;
     // --- end of Scene Browser ---
 
-    // --- Panel callbacks with rules of their own, Inspector support (runtime_panel_callbacks.cpp,
-    //     runtime_inspector_widgets.cpp) ---
+    // --- Panel callbacks with rules of their own, Inspector support (frame/runtime_panel_callbacks.cpp,
+    //     inspector/runtime_inspector_widgets.cpp) ---
     // Keeps the Inspector's live preview for this frame's render pass, replacing an earlier one.
     void requestVulkanAssetPreview(const AssetPreviewVulkanRequest& request);
     // Empties the pending live preview. Every erasure or replacement of a preview mesh calls this,
@@ -396,7 +406,8 @@ public:
     std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
     // --- end of panel callbacks ---
 
-    // --- Inspector: panel, sections, keyframe indicators (inspector_*.cpp, runtime_keyframe_indicators.cpp) ---
+    // --- Inspector: panel, sections, keyframe indicators (inspector/inspector_*.cpp,
+    //     keyframes/runtime_keyframe_indicators.cpp) ---
     // Keys at the playhead and key counts of one property, as the keyframe indicators show them. An
     // object's legacy transform keys count for position, rotation and scale while it has no track
     // of that property; a legacy key lies at the playhead within kLegacyKeyTolerance seconds.
@@ -423,15 +434,18 @@ public:
     // An undo step for an edit that pushes its own snapshot: inside the Inspector's gesture the gesture
     // then pushes no second one.
     void pushOwnUndoSnapshot();
-    // The indicator buttons in front of animatable rows (keyframe_indicators.cpp); true when pressed.
+    // The indicator buttons in front of animatable rows (keyframes/keyframe_indicators.cpp); true when
+    // pressed.
     bool drawTransformKeyframeIndicator(const char* id, const SceneObject& object, AnimatedProperty property);
     bool drawVisualLayerKeyframeIndicator(const char* id, const SceneVisualLayer& layer, AnimatedProperty property);
     bool drawSceneContentKeyframeIndicator(Scene& scene, SceneContentTarget target, SceneContentProperty property,
                                            const char* id);
-    InspectorPanel inspectorPanel;
+    std::unique_ptr<InspectorPanel> ownedInspectorPanel; // made by the constructor
+    InspectorPanel& inspectorPanel = *ownedInspectorPanel;
     // --- end of Inspector ---
 
-    // --- Rotation links and Scene Content (runtime_rotation_links.cpp, runtime_scene_content_inspector.cpp) ---
+    // --- Rotation links and Scene Content (inspector/runtime_rotation_links.cpp,
+    //     inspector/runtime_scene_content_inspector.cpp) ---
     // Only OBJ, glTF and procedural assets turn in the preview.
     bool assetSupportsRotationPreview(const std::string& assetId) const;
     // The preview mesh's own preview-plane rotation; zero without asset, project file or mesh.
@@ -465,7 +479,7 @@ public:
     Vec3 handPencilLinkBaseScale{1.0f, 1.0f, 1.0f};
     // --- end of rotation links and Scene Content ---
 
-    // --- Timeline window, transport and dopesheet (timeline_panel.cpp, runtime_dopesheet.cpp) ---
+    // --- Timeline window, transport and dopesheet (timeline/timeline_panel.cpp, timeline/runtime_dopesheet.cpp) ---
     // The context names its type with `struct` here: the panel's header includes this one.
     void withTimelinePanelContext(const std::function<void(struct TimelinePanelContext&)>& body);
     void drawTimelineTransport(); // the Viewport's transport slot
@@ -477,19 +491,21 @@ public:
     void drawCurveEditor();
     // --- end of Timeline window ---
 
-    // --- Asset Library and draw-profile settings (asset_library_panel.cpp, draw_profile_settings.cpp) ---
+    // --- Asset Library and draw-profile settings (asset_library/asset_library_panel.cpp,
+    //     project_settings/draw_profile_settings.cpp) ---
     // --- end of Asset Library ---
 
-    // --- Asset previews: preview service, thumbnails, preview widget, calibration (editor/authoring) ---
-    // assetPreviewInfo and assetThumbnailTexture are defined in runtime_asset_previews.cpp.
-    AssetPreviewService assetPreviews;
+    // --- Asset previews: preview service, thumbnails, preview widget, calibration (previews/) ---
+    // assetPreviewInfo and assetThumbnailTexture are defined in previews/runtime_asset_previews.cpp.
+    std::unique_ptr<AssetPreviewService> ownedAssetPreviews; // made by the constructor
+    AssetPreviewService& assetPreviews = *ownedAssetPreviews;
     std::unordered_map<std::string, uint64_t> assetThumbnailTextures; // asset id -> ImGui texture
     std::unordered_set<std::string> requestedAssetThumbnails;         // asset ids whose texture must (re)load
     // --- end of asset previews ---
 
     // --- Procedural workflow: generation requests, result collection, drafts and preset previews
-    //     (editor/authoring: runtime_procedural_requests.cpp, runtime_procedural_results.cpp,
-    //     runtime_procedural_drafts.cpp, runtime_preset_previews.cpp) ---
+    //     (procedural/runtime_procedural_requests.cpp, procedural/runtime_procedural_results.cpp,
+    //     procedural/runtime_procedural_drafts.cpp, presets/runtime_preset_previews.cpp) ---
     // Requests. The worker's progress reports write the states under generationMutex; everything
     // else runs on the main thread, and the mutex is never held while the queue is called.
     void queueProceduralAsset(AssetRecord& asset, bool restart);
@@ -554,15 +570,15 @@ private:
 public:
     // --- end of procedural workflow ---
 
-    // --- Curve editors and soundtrack strip (runtime_curve_editor.cpp, runtime_content_curve_editor.cpp,
-    //     runtime_audio_strip.cpp) ---
+    // --- Curve editors and soundtrack strip (timeline/runtime_curve_editor.cpp,
+    //     timeline/runtime_content_curve_editor.cpp, timeline/runtime_audio_strip.cpp) ---
     // The content track's keys (at least one) against the whole scene; drawn by drawCurveEditor.
     void drawSceneContentCurveEditor(Scene& scene, SceneContentTrack& track);
     // --- end of curve editors and soundtrack strip ---
 
     // --- Procedural files and presets: creating and forking assets, preset folders, derived caches
-    //     and exports (editor/authoring: runtime_procedural_assets.cpp, runtime_presets.cpp,
-    //     runtime_derived_caches.cpp; Project Settings: project_settings_window.cpp) ---
+    //     and exports (procedural/runtime_procedural_assets.cpp, presets/runtime_presets.cpp,
+    //     project_settings/runtime_derived_caches.cpp, project_settings/project_settings_window.cpp) ---
     // New assets: a generator's defaults, the open draft, a copy of an asset under a new id. Each
     // writes its definition file, appends and selects the record and marks the project changed.
     void createProceduralAsset(const char* generatorId);
@@ -587,14 +603,15 @@ public:
     // --- end of procedural files and presets ---
 
     // --- Procedural authoring panels: generator parameters, the Inspector's procedural sections,
-    //     the Preset Browser (generator_parameter_editor.cpp, inspector_procedural_sections.cpp,
-    //     preset_browser_panel.cpp) ---
-    PresetBrowserPanel presetBrowserPanel;
+    //     the Preset Browser (procedural/generator_parameter_editor.cpp, procedural/inspector_procedural_sections.cpp,
+    //     presets/preset_browser_panel.cpp) ---
+    std::unique_ptr<PresetBrowserPanel> ownedPresetBrowserPanel; // made by the constructor
+    PresetBrowserPanel& presetBrowserPanel = *ownedPresetBrowserPanel;
     // The Preset Browser's listing of this frame: the panel reads it in place, copying nothing.
     std::vector<std::filesystem::path> presetBrowserListing;
     // --- end of procedural authoring panels ---
 
-    // --- Filled by the editor configuration, saving, previews and procedural workflow ---
+    // --- Editor configuration, asset rescans, the preview hook and preset-preview invalidation ---
     void loadEditorConfig();
     void rescanAssets();
     void installAssetPreviewHook();
@@ -603,7 +620,8 @@ public:
     // Members in construction order; the document is the first part of the runtime, and the
     // renderer is destroyed before the window whose device it uses.
     EditorDocumentState document;
-    VulkanWindow vulkanWindow;
+    std::unique_ptr<VulkanWindow> ownedVulkanWindow; // made by the constructor
+    VulkanWindow& vulkanWindow = *ownedVulkanWindow;
     EditorUiState ui;
     LaunchFlags launchFlags;
     std::optional<MsaaMode> pendingMsaaMode;
@@ -620,7 +638,8 @@ public:
     AssetScanState assetScanState;
     PreviewMeshCache previewMeshCache;
     RasterTraceCache rasterTraceCache;
-    KavroRenderer renderer;
+    std::unique_ptr<KavroRenderer> ownedRenderer; // made by the constructor
+    KavroRenderer& renderer = *ownedRenderer;
     RuntimeServices services;
     AudioPlayer soundtrackPlayer;
     AudioPlayer audioPreviewPlayer;
@@ -643,7 +662,7 @@ public:
     ProceduralJobQueue jobQueue;
 
 private:
-    WindowLog logSink();
+    std::function<void(const std::string&)> logSink();
     void restoreSelectionAfterSnapshot(const char* message);
     void refreshRestoredPresetPreview(const std::string& presetKey);
     void refreshRasterTrace(const AssetRecord& asset);

@@ -5,6 +5,7 @@
 
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_constants.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>

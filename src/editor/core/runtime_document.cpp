@@ -15,6 +15,11 @@
 
 namespace kavro_engine {
 
+std::filesystem::path EditorApp::Runtime::projectDirectory() const
+{
+    return document.projectPath.parent_path();
+}
+
 EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode)
     : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
       boundProjectFile(&projectPath), mode(static_cast<uint8_t>(runMode)), logLines{std::string(kLogStartLine)}

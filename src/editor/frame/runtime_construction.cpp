@@ -1,6 +1,15 @@
-// Construction and teardown of the runtime's members.
+// Construction and teardown of the runtime: the one place that makes every feature's objects the
+// runtime holds through pointers.
 
 #include "editor/core/runtime.hpp"
+
+#include "editor/frame/dock_layout.hpp"
+#include "editor/inspector/inspector_panel.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
+#include "editor/previews/asset_preview_service.hpp"
+#include "editor/scene_browser/scene_browser_labels.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/text_generator.hpp"
@@ -22,8 +31,15 @@ std::filesystem::path baseFolderOrWorkingFolder(std::filesystem::path folder)
 EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, int mode,
                             std::filesystem::path resourcesBaseFolder, LaunchFlags flags,
                             RuntimeServices runtimeServices)
-    : document(std::move(project), std::move(projectFile), mode), launchFlags(flags),
-      resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))), services(std::move(runtimeServices)),
+    : ownedDockLayout(std::make_unique<DockLayoutState>()),
+      ownedAssetLabelCache(std::make_unique<AssetLabelCache>()),
+      ownedInspectorPanel(std::make_unique<InspectorPanel>()),
+      ownedAssetPreviews(std::make_unique<AssetPreviewService>()),
+      ownedPresetBrowserPanel(std::make_unique<PresetBrowserPanel>()),
+      document(std::move(project), std::move(projectFile), mode),
+      ownedVulkanWindow(std::make_unique<VulkanWindow>()), launchFlags(flags),
+      resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))),
+      ownedRenderer(std::make_unique<KavroRenderer>()), services(std::move(runtimeServices)),
       soundtrackPlayer(services.audioBackend), audioPreviewPlayer(services.audioBackend)
 {
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());
@@ -35,11 +51,6 @@ EditorApp::Runtime::~Runtime()
 {
     // The shell's shutdown normally ran already; every release is safe to repeat.
     releaseRuntimeResources();
-}
-
-std::filesystem::path EditorApp::Runtime::projectDirectory() const
-{
-    return document.projectPath.parent_path();
 }
 
 } // namespace kavro_engine

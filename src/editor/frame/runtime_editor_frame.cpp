@@ -1,11 +1,12 @@
 // EditorApp::Runtime's editor frame: drawUi with the dock space, the main menu, the Hints and Log
 // windows, the modal overlay, and the modal check the frame renderer also reads.
 
-#include "editor/core/runtime.hpp"
-#include "editor/frame/editor_frame.hpp"
 #include "editor/core/panels_constants.hpp"
-#include "editor/widgets/scope_guards.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/frame/dock_layout.hpp"
+#include "editor/frame/editor_frame.hpp"
 #include "editor/timeline/timeline_panel.hpp"
+#include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>

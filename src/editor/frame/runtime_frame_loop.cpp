@@ -7,6 +7,8 @@
 #include "editor/core/editor_constants.hpp"
 #include "editor/frame/msaa_switch.hpp"
 #include "platform/stop_signals.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>

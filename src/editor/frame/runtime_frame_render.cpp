@@ -7,6 +7,8 @@
 #include "document/utf8_path.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/viewport/screenshot_naming.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <imgui.h>
 #include <imgui_impl_vulkan.h>

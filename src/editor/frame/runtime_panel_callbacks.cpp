@@ -5,9 +5,10 @@
 #include "document/utf8_path.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/core/editor_constants.hpp"
-#include "editor/core/runtime.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/core/runtime.hpp"
 #include "editor/previews/thumbnail_path.hpp"
+#include "render/kavro_renderer.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>

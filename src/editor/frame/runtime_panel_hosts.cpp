@@ -1,18 +1,18 @@
 // EditorApp::Runtime's panel hosts: each builds the context of its panel on the stack, binds the
-// callbacks of its column and draws the panel. A slot whose runtime operation or panel body is not
-// built yet stays empty; the panels whose bodies are not built yet have their window here, empty,
-// so that the dock layout holds all its windows.
+// callbacks of its column and draws the panel.
 
-#include "editor/core/runtime.hpp"
-#include "editor/core/panel_context.hpp"
-#include "editor/presets/preset_browser_panel.hpp"
 #include "editor/asset_library/asset_library_panel.hpp"
+#include "editor/core/panels_constants.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/frame/panel_context.hpp"
+#include "editor/inspector/inspector_panel.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
+#include "editor/scene_browser/scene_browser_panel.hpp"
+#include "editor/viewport/viewport_panel.hpp"
 #include "editor/widgets/icon_button.hpp"
 #include "editor/widgets/inspector_widgets.hpp"
-#include "editor/core/panels_constants.hpp"
-#include "editor/scene_browser/scene_browser_panel.hpp"
 #include "editor/widgets/scope_guards.hpp"
-#include "editor/viewport/viewport_panel.hpp"
+#include "render/kavro_renderer.hpp"
 
 #include <imgui.h>
 

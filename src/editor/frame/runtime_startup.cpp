@@ -4,7 +4,10 @@
 #include "editor/core/runtime.hpp"
 
 #include "document/utf8_path.hpp"
+#include "editor/frame/dock_layout.hpp"
 #include "editor/frame/startup_geometry.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <imgui.h>
 

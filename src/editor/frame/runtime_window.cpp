@@ -4,6 +4,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "window/gui_context.hpp"
+#include "render/kavro_renderer.hpp"
 
 #include <imgui.h>
 

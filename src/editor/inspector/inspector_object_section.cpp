@@ -7,7 +7,7 @@
 #include "animation/effects.hpp"
 #include "document/draw_setting_fields.hpp"
 #include "editor/core/editor_constants.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "procedural/procedural_constants.hpp"

@@ -9,7 +9,7 @@
 #include "editor/inspector/inspector_object_section.hpp"
 #include "editor/procedural/inspector_procedural_sections.hpp"
 #include "editor/inspector/inspector_visual_layer_section.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 

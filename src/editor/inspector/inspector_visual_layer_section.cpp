@@ -6,7 +6,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/inspector/inspector_object_section.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 

@@ -4,14 +4,15 @@
 // one row table.
 
 #include "document/document_constants.hpp"
+#include "editor/core/panels_constants.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/widgets/icon_button.hpp"
 #include "editor/inspector/inspector_scene_content_rows.hpp"
+#include "editor/widgets/icon_button.hpp"
 #include "editor/widgets/inspector_widgets.hpp"
 #include "editor/widgets/line_flow.hpp"
-#include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/widgets/smart_numeric.hpp"
+#include "render/kavro_renderer.hpp"
 
 #include <imgui.h>
 

@@ -3,6 +3,8 @@
 
 #include "assets/audio_player.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/previews/asset_preview_requests.hpp"
+#include "editor/previews/asset_preview_service.hpp"
 
 namespace kavro_engine {
 

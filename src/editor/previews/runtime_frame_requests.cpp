@@ -3,9 +3,11 @@
 
 #include "document/utf8_path.hpp"
 #include "editor/core/authoring_constants.hpp"
-#include "editor/inspector/pencil_calibration_editor.hpp"
-#include "editor/core/runtime.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/inspector/pencil_calibration_editor.hpp"
+#include "editor/previews/asset_preview_service.hpp"
+#include "render/kavro_renderer.hpp"
 #include "render/pencil_frame.hpp"
 
 #include <imgui.h>

@@ -2,6 +2,8 @@
 // made again after a new mesh, and preview poses that start over.
 
 #include "editor/core/runtime.hpp"
+#include "editor/previews/asset_preview_service.hpp"
+#include "render/kavro_renderer.hpp"
 
 namespace kavro_engine {
 

@@ -8,7 +8,7 @@
 #include "editor/previews/mesh_preview_widget.hpp"
 #include "editor/procedural/generator_parameter_editor.hpp"
 #include "editor/inspector/inspector_panel.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"

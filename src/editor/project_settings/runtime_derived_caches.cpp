@@ -7,8 +7,9 @@
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/core/authoring_constants.hpp"
-#include "editor/procedural/procedural_files.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/previews/asset_preview_service.hpp"
+#include "editor/procedural/procedural_files.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include <exception>

@@ -6,6 +6,7 @@
 
 #include "document/utf8_path.hpp"
 #include "procedural/procedural_constants.hpp"
+#include "editor/scene_browser/scene_browser_labels.hpp"
 
 #include <exception>
 #include <system_error>

@@ -7,7 +7,7 @@
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
 

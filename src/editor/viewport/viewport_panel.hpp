@@ -6,7 +6,7 @@
 // setViewportRect, writes the gizmo overlay into the current evaluation and shows the picture the
 // renderer draws the scene into as an image, so everything the GUI draws later lies above it.
 
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 
 #include <imgui.h>
 

@@ -7,7 +7,7 @@
 #include "document/text_utils.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 
 #include <gtest/gtest.h>

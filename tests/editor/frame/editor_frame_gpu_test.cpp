@@ -2,12 +2,13 @@
 // in their regions and the scene drawn into the Viewport, as the window shows it.
 
 #include "editor/core/runtime.hpp"
-#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/frame/dock_layout.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vulkan_library_pins.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -2,6 +2,7 @@
 // the Hints/Log front window and the layout file.
 
 #include "editor/core/runtime_fixture.hpp"
+#include "editor/frame/dock_layout.hpp"
 #include "editor/frame/editor_frame.hpp"
 #include "editor/timeline/timeline_panel.hpp"
 #include "support/gui/gui_harness.hpp"

@@ -2,12 +2,13 @@
 // generator registry, the live preview slot and its switch, thumbnail requests, preset names, the
 // viewport rectangle with its pan in framebuffer pixels.
 
-#include "editor/core/runtime.hpp"
 #include "document/project_normalization.hpp"
+#include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
+#include "render/kavro_renderer.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
 

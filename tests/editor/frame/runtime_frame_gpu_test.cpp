@@ -11,6 +11,8 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -2,8 +2,10 @@
 // renderer, then the first frame of the editor or the start of playback.
 
 #include "editor/core/runtime.hpp"
-#include "support/vulkan_library_pins.hpp"
+#include "render/kavro_renderer.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vulkan_library_pins.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
 

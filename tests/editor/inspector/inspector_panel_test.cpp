@@ -10,7 +10,7 @@
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "support/gui/gui_harness.hpp"
 

@@ -2,10 +2,11 @@
 // clamps and keys, the camera bounds, the 3-D pencil's calibration rules and interaction modes.
 
 #include "document/project_normalization.hpp"
-#include "editor/core/runtime_fixture.hpp"
-#include "editor/inspector/inspector_scene_content_rows.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/core/runtime_fixture.hpp"
+#include "editor/inspector/inspector_scene_content_rows.hpp"
+#include "render/kavro_renderer.hpp"
 #include "support/gui/gui_harness.hpp"
 
 #include <gtest/gtest.h>

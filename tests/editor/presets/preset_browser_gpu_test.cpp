@@ -2,12 +2,15 @@
 // tree presets are generated in the background and their pictures show on the cards.
 
 #include "editor/core/runtime.hpp"
-#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "editor/frame/dock_layout.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vulkan_library_pins.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

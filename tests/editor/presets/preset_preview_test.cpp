@@ -4,6 +4,7 @@
 #include "editor/procedural/procedural_fixture.hpp"
 
 #include "editor/procedural/procedural_workflow.hpp"
+#include "render/kavro_renderer.hpp"
 
 #include <gtest/gtest.h>
 

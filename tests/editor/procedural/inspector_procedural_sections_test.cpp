@@ -6,7 +6,7 @@
 
 #include "editor/procedural/procedural_fixture.hpp"
 #include "editor/inspector/inspector_panel.hpp"
-#include "editor/core/panel_context.hpp"
+#include "editor/frame/panel_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "support/gui/gui_harness.hpp"

@@ -3,6 +3,7 @@
 #include "editor/procedural/procedural_fixture.hpp"
 
 #include "procedural/procedural_mesh_cache.hpp"
+#include "render/kavro_renderer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,12 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "render/kavro_renderer.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vulkan_library_pins.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

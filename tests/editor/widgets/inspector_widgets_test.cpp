@@ -6,6 +6,7 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "support/gui/gui_harness.hpp"
+#include "editor/widgets/smart_numeric.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
