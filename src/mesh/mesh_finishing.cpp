@@ -2,6 +2,7 @@
 
 #include "mesh/preview_mesh.hpp"
 
+#include "mesh/mesh_bounds.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
 
@@ -13,25 +14,6 @@
 
 namespace kavro_engine {
 namespace {
-
-struct Box3 {
-    Vec3 min;
-    Vec3 max;
-};
-
-Box3 vertexBounds(const std::vector<Vec3>& vertices)
-{
-    Box3 box{vertices.front(), vertices.front()};
-    for (const Vec3& v : vertices) {
-        box.min.x = std::min(box.min.x, v.x);
-        box.min.y = std::min(box.min.y, v.y);
-        box.min.z = std::min(box.min.z, v.z);
-        box.max.x = std::max(box.max.x, v.x);
-        box.max.y = std::max(box.max.y, v.y);
-        box.max.z = std::max(box.max.z, v.z);
-    }
-    return box;
-}
 
 float flooredExtent(float low, float high)
 {
@@ -228,10 +210,10 @@ std::vector<uint32_t> growClusters(const TriangleNeighbours& neighbours, std::si
 void PreviewMesh::normalizeToUnitBox()
 {
     if (vertices.empty()) return;
-    const Box3 box = vertexBounds(vertices);
-    const float extent =
-        std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z, kMeshExtentFloor});
-    const Vec3 centre{(box.max.x + box.min.x) / 2.0f, (box.max.y + box.min.y) / 2.0f, (box.max.z + box.min.z) / 2.0f};
+    const MeshBounds box = vertexBounds(vertices);
+    const Vec3 sides = boundsExtent(box);
+    const float extent = std::max({sides.x, sides.y, sides.z, kMeshExtentFloor});
+    const Vec3 centre = boundsCentre(box);
     // Bounds that are not finite (or whose extent overflows) would turn every vertex into NaN or zero.
     if (!std::isfinite(extent) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
         return;
@@ -345,10 +327,10 @@ void PreviewMesh::updatePreviewPlane()
         previewPlaneRotation = Vec3{};
         return;
     }
-    const Box3 box = vertexBounds(vertices);
-    const float ex = flooredExtent(box.min.x, box.max.x);
-    const float ey = flooredExtent(box.min.y, box.max.y);
-    const float ez = flooredExtent(box.min.z, box.max.z);
+    const MeshBounds box = vertexBounds(vertices);
+    const float ex = flooredExtent(box.low.x, box.high.x);
+    const float ey = flooredExtent(box.low.y, box.high.y);
+    const float ez = flooredExtent(box.low.z, box.high.z);
     const float areaXy = ex * ey;
     const float areaXz = ex * ez;
     const float areaYz = ey * ez;

@@ -5,6 +5,7 @@
 
 #include "document/fnv1a.hpp"
 #include "document/rotation_math.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "render/draw_helpers.hpp"
 #include "render/render_constants.hpp"
 
@@ -73,15 +74,7 @@ PreviewView previewView(const PreviewMesh& mesh, float width, float height, floa
     PreviewView view;
     view.width = width;
     view.height = height;
-    if (!mesh.vertices.empty()) {
-        Vec3 low = mesh.vertices.front();
-        Vec3 high = low;
-        for (const Vec3& v : mesh.vertices) {
-            low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
-            high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
-        }
-        view.center = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
-    }
+    view.center = boundsCentre(vertexBounds(mesh.vertices));
     view.fit = std::min(kPreviewFitHeight / std::max(mesh.boundsHeight, kPreviewMinBounds),
                         kPreviewFitWidth / std::max(mesh.boundsWidth, kPreviewMinBounds));
     view.unit = kPixelsPerUnitShare * std::min(width, height);

@@ -5,6 +5,7 @@
 #include "document/fnv1a.hpp"
 #include "document/project_records.hpp"
 #include "document/rotation_math.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "render/hand_drawn_strokes.hpp"
 #include "render/pencil_frame.hpp"
 #include "render/plane_vector.hpp"
@@ -33,11 +34,6 @@ struct PencilModel {
     float scaleY = 1.0f;
 };
 
-struct Bounds3 {
-    Vec3 min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-    Vec3 max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-};
-
 // The drawn pose of the hand: plane position, the turn about z and the tilts about x and y.
 struct HandPose {
     Vec2 position;
@@ -45,16 +41,6 @@ struct HandPose {
     float rotationX = 0.0f;
     float rotationY = 0.0f;
 };
-
-Bounds3 vertexBounds(const PreviewMesh& mesh)
-{
-    Bounds3 bounds;
-    for (const Vec3& v : mesh.vertices) {
-        bounds.min = {std::min(bounds.min.x, v.x), std::min(bounds.min.y, v.y), std::min(bounds.min.z, v.z)};
-        bounds.max = {std::max(bounds.max.x, v.x), std::max(bounds.max.y, v.y), std::max(bounds.max.z, v.z)};
-    }
-    return bounds;
-}
 
 Vec3 normalized(const Vec3& v)
 {
@@ -115,14 +101,15 @@ SceneHand handSettings(const SceneEvaluation& evaluation, const Project* project
 void measurePencilModel(PencilModel& model, const SceneHand& hand)
 {
     const PreviewMesh& mesh = *model.mesh;
-    const Bounds3 bounds = vertexBounds(mesh);
-    model.centerZ = (bounds.min.z + bounds.max.z) * 0.5f;
+    const MeshBounds bounds = vertexBounds(mesh.vertices);
+    const Vec3 centre = boundsCentre(bounds);
+    model.centerZ = centre.z;
     model.ySign = usesFlippedY(*model.asset) ? -1.0f : 1.0f;
     const PencilFrame frame = computePencilFrame(mesh, model.asset->pencilCalibration, model.ySign);
     model.calibrated = model.asset->pencilCalibration.enabled && frame.valid;
 
-    const Vec3 extent{std::max(bounds.max.x - bounds.min.x, 0.001f), std::max(bounds.max.y - bounds.min.y, 0.001f),
-                      std::max(bounds.max.z - bounds.min.z, 0.001f)};
+    const Vec3 sides = boundsExtent(bounds);
+    const Vec3 extent{std::max(sides.x, 0.001f), std::max(sides.y, 0.001f), std::max(sides.z, 0.001f)};
     model.axis = hand.pencilModelAxis;
     if (model.axis == PencilModelAxis::Auto) {
         if (extent.x >= extent.y && extent.x >= extent.z)
@@ -140,17 +127,17 @@ void measurePencilModel(PencilModel& model, const SceneHand& hand)
         return;
     }
     const bool atMax = hand.pencilModelTip == PencilModelTip::Max;
-    const Vec3 mid{(bounds.min.x + bounds.max.x) * 0.5f, (bounds.min.y + bounds.max.y) * 0.5f, model.centerZ};
+    const Vec3 mid{centre.x, centre.y, model.centerZ};
     if (model.axis == PencilModelAxis::X) {
         model.length = extent.x;
-        model.tip = {atMax ? bounds.max.x : bounds.min.x, mid.y, 0.0f};
+        model.tip = {atMax ? bounds.high.x : bounds.low.x, mid.y, 0.0f};
     } else if (model.axis == PencilModelAxis::Y) {
         model.length = extent.y;
-        model.tip = {mid.x, atMax ? bounds.max.y : bounds.min.y, 0.0f};
+        model.tip = {mid.x, atMax ? bounds.high.y : bounds.low.y, 0.0f};
         model.zOffset = kQuarterTurn;
     } else {
         model.length = extent.z;
-        model.tip = {mid.x, mid.y, atMax ? bounds.max.z : bounds.min.z};
+        model.tip = {mid.x, mid.y, atMax ? bounds.high.z : bounds.low.z};
         model.extraTilt = kQuarterTurn;
     }
 }

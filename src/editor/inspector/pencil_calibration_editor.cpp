@@ -4,6 +4,7 @@
 #include "editor/inspector/pencil_calibration_editor.hpp"
 
 #include "editor/core/authoring_constants.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/pencil_frame.hpp"
 
@@ -46,16 +47,11 @@ bool allPointsSet(const PencilCalibration& calibration)
 Vec3 boxDefault(const PreviewMesh& mesh, int index)
 {
     if (mesh.vertices.empty()) return {};
-    Vec3 low = mesh.vertices.front();
-    Vec3 high = low;
-    for (const Vec3& v : mesh.vertices) {
-        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
-        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
-    }
-    const Vec3 middle{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
-    if (index == 0) return {high.x, middle.y, middle.z};
-    if (index == 1) return {low.x, middle.y, middle.z};
-    return {middle.x, high.y, middle.z};
+    const MeshBounds box = vertexBounds(mesh.vertices);
+    const Vec3 middle = boundsCentre(box);
+    if (index == 0) return {box.high.x, middle.y, middle.z};
+    if (index == 1) return {box.low.x, middle.y, middle.z};
+    return {middle.x, box.high.y, middle.z};
 }
 
 // The first unset point searching from `from` on, modulo 3; -1 when all are set.

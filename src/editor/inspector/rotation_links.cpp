@@ -6,6 +6,7 @@
 #include "assets/mesh_orientation.hpp"
 #include "document/rotation_math.hpp"
 #include "editor/core/editor_constants.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/pencil_frame.hpp"
 
@@ -21,17 +22,9 @@ namespace {
 PencilModelAxis pencilLongAxis(const SceneHand& hand, const PreviewMesh& mesh)
 {
     if (hand.pencilModelAxis != PencilModelAxis::Auto) return hand.pencilModelAxis;
-    Vec3 low = mesh.vertices.front();
-    Vec3 high = low;
-    for (const Vec3& v : mesh.vertices) {
-        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
-        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
-    }
-    const float ex = high.x - low.x;
-    const float ey = high.y - low.y;
-    const float ez = high.z - low.z;
-    if (ex >= ey && ex >= ez) return PencilModelAxis::X;
-    if (ey >= ez) return PencilModelAxis::Y;
+    const Vec3 extent = boundsExtent(vertexBounds(mesh.vertices));
+    if (extent.x >= extent.y && extent.x >= extent.z) return PencilModelAxis::X;
+    if (extent.y >= extent.z) return PencilModelAxis::Y;
     return PencilModelAxis::Z;
 }
 

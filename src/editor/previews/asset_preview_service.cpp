@@ -10,6 +10,7 @@
 #include "document/path_inside_folder.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/previews/mesh_thumbnail.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -105,17 +106,13 @@ struct PreviewSpace {
 
 PreviewSpace makePreviewSpace(const std::vector<Vec3>& vertices)
 {
-    float minX = vertices.front().x, maxX = minX, minY = vertices.front().y, maxY = minY;
-    for (const Vec3& v : vertices) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
+    const MeshBounds box = vertexBounds(vertices);
+    const Vec3 centre = boundsCentre(box);
+    const Vec3 extent = boundsExtent(box);
     PreviewSpace space;
-    space.centreX = (minX + maxX) * 0.5f;
-    space.centreY = (minY + maxY) * 0.5f;
-    space.scale = kPreviewSpan / std::max(std::max(maxX - minX, 1e-4f), std::max(maxY - minY, 1e-4f));
+    space.centreX = centre.x;
+    space.centreY = centre.y;
+    space.scale = kPreviewSpan / std::max(std::max(extent.x, 1e-4f), std::max(extent.y, 1e-4f));
     return space;
 }
 

@@ -6,6 +6,7 @@
 #include "document/rotation_math.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/inspector/pencil_calibration_editor.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/pencil_frame.hpp"
 
@@ -106,14 +107,7 @@ Vec3 viewRotation(const PreviewMesh& mesh, const MeshPreviewPose& pose)
 
 Vec3 vertexCentre(const PreviewMesh& mesh)
 {
-    if (mesh.vertices.empty()) return {};
-    Vec3 low = mesh.vertices.front();
-    Vec3 high = low;
-    for (const Vec3& v : mesh.vertices) {
-        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
-        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
-    }
-    return {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+    return boundsCentre(vertexBounds(mesh.vertices));
 }
 
 // q = p - centre, y times the flip sign, turned by the view rotation.

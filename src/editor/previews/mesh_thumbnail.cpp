@@ -5,6 +5,7 @@
 
 #include "document/rotation_math.hpp"
 #include "editor/core/authoring_constants.hpp"
+#include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/png_writer.hpp"
 
@@ -142,14 +143,8 @@ struct ThumbnailProjection {
 
 ThumbnailProjection makeProjection(const PreviewMesh& mesh, bool flipY, int width, int height)
 {
-    Vec3 low = mesh.vertices.front();
-    Vec3 high = low;
-    for (const Vec3& v : mesh.vertices) {
-        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
-        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
-    }
     ThumbnailProjection projection;
-    projection.centre = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+    projection.centre = boundsCentre(vertexBounds(mesh.vertices));
     projection.rotation = mesh.previewPlaneRotation;
     const float margin = 2.0f * kThumbnailMarginPixels;
     projection.scale = std::min((static_cast<float>(height) - margin) / std::max(mesh.boundsHeight, 0.001f),
