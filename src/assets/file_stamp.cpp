@@ -18,7 +18,11 @@ std::optional<FileStamp> readFileStamp(const std::filesystem::path& path)
 
 std::string fileStampText(const std::filesystem::path& path, char separator, std::string_view whenUnreadable)
 {
-    const std::optional<FileStamp> stamp = readFileStamp(path);
+    return fileStampText(readFileStamp(path), separator, whenUnreadable);
+}
+
+std::string fileStampText(const std::optional<FileStamp>& stamp, char separator, std::string_view whenUnreadable)
+{
     if (!stamp) return std::string(whenUnreadable);
     std::string text = std::to_string(stamp->size);
     text.push_back(separator);

@@ -25,6 +25,8 @@ std::optional<FileStamp> readFileStamp(const std::filesystem::path& path);
 
 // Size in decimal, the separator, the tick count in decimal; whenUnreadable when the stamp cannot be read.
 std::string fileStampText(const std::filesystem::path& path, char separator, std::string_view whenUnreadable);
+// The same text of a stamp already read; whenUnreadable when it is empty.
+std::string fileStampText(const std::optional<FileStamp>& stamp, char separator, std::string_view whenUnreadable);
 
 // "size:ticks", or "missing": the preview cache's source stamp.
 std::string previewFileStamp(const std::filesystem::path& path);

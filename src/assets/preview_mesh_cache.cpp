@@ -3,11 +3,9 @@
 #include "assets/preview_mesh_cache.hpp"
 
 #include "assets/assets_constants.hpp"
-#include "assets/file_stamp.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 
 #include <exception>
-#include <optional>
 
 namespace kavro_engine {
 namespace {
@@ -50,7 +48,7 @@ PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& 
 
 std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
 {
-    return previewFileStamp(previewSourcePath(asset, projectDirectory));
+    return sourceStampText(readAssetSourceIdentity(previewSourcePath(asset, projectDirectory)));
 }
 
 const PreviewMesh* PreviewMeshCache::getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
@@ -76,15 +74,12 @@ const PreviewMesh* PreviewMeshCache::getOrLoadProcedural(const AssetRecord& asse
 }
 
 const PreviewMesh* PreviewMeshCache::findKnownRaster(const std::string& assetId,
-                                                     const std::filesystem::path& picture,
-                                                     uint64_t size, int64_t writeTicks) const
+                                                     const AssetSourceIdentity& picture) const
 {
-    const auto known = rasterHashes_.find(assetId);
-    if (known == rasterHashes_.end() || known->second.picture != picture || known->second.size != size ||
-        known->second.writeTicks != writeTicks)
-        return nullptr;
+    const auto known = rasterSources_.find(assetId);
+    if (known == rasterSources_.end() || !sameSourceStamp(known->second, picture)) return nullptr;
     // The key is formed again so that it always holds the current tracer identity and settings.
-    const auto cached = meshes_.find(previewKey(assetId, rasterTraceCacheKey(known->second.sourceHash)));
+    const auto cached = meshes_.find(previewKey(assetId, rasterTraceCacheKey(sourceHashText(known->second))));
     return cached == meshes_.end() ? nullptr : &cached->second;
 }
 
@@ -93,32 +88,27 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
 {
     // A raster key holds the trace's key. The trace cache, which hashes the whole picture, is asked
     // only when the picture's stamp differs from the one its kept hash was taken at.
+    // Read before hashing: a picture rewritten meanwhile gets a new stamp and is hashed again.
+    const AssetSourceIdentity source = readAssetSourceIdentity(previewSourcePath(asset, projectDirectory));
     RasterTraceResult trace;
     std::string key;
     if (asset.type == AssetKind::Raster) {
-        const std::filesystem::path picture = previewSourcePath(asset, projectDirectory);
-        // Taken before hashing: a picture rewritten meanwhile gets a new stamp and is hashed again.
-        const std::optional<FileStamp> stamp = readFileStamp(picture);
-        if (stamp) {
-            if (const PreviewMesh* known = findKnownRaster(asset.id, picture, stamp->size, stamp->writeTicks))
-                return known;
-        }
+        if (const PreviewMesh* known = findKnownRaster(asset.id, source)) return known;
         trace = rasterTraceCache_.getOrTrace(asset, projectDirectory);
-        if (stamp && !trace.sourceHash.empty())
-            rasterHashes_[asset.id] = {picture, stamp->size, stamp->writeTicks, trace.sourceHash};
+        if (source.stamp && trace.source.contentHash)
+            rasterSources_[asset.id] = {source.file, source.stamp, trace.source.contentHash};
         else
-            rasterHashes_.erase(asset.id);
+            rasterSources_.erase(asset.id);
         key = previewKey(asset.id, trace.cacheKey.empty() ? kRasterKeyUnavailable : std::string_view(trace.cacheKey));
     } else {
-        key = previewKey(asset.id, previewSourceStamp(asset, projectDirectory));
+        key = previewKey(asset.id, sourceStampText(source));
     }
     const auto cached = meshes_.find(key);
     if (cached != meshes_.end()) return &cached->second;
 
-    const std::filesystem::path source = previewSourcePath(asset, projectDirectory);
     PreviewMesh mesh;
     try {
-        mesh = loadFileMesh(asset, source, trace);
+        mesh = loadFileMesh(asset, source.file, trace);
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();
@@ -136,7 +126,7 @@ const PreviewMesh* PreviewMeshCache::insertStamped(std::string key, PreviewMesh 
 
 void PreviewMeshCache::invalidateAsset(std::string_view assetId)
 {
-    rasterHashes_.erase(std::string(assetId));
+    rasterSources_.erase(std::string(assetId));
     std::erase_if(meshes_, [assetId](const MeshMap::value_type& entry) {
         const std::string_view key = entry.first;
         if (key == assetId) return true;
@@ -156,7 +146,7 @@ void PreviewMeshCache::syncGeneratorVersions(const ProceduralGeneratorRegistry& 
     for (const ProceduralGeneratorDescriptor& descriptor : registry.list())
         generatorVersions_.emplace(descriptor.id, descriptor.version);
     meshes_.clear();
-    rasterHashes_.clear();
+    rasterSources_.clear();
 }
 
 } // namespace kavro_engine

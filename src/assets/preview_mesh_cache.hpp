@@ -7,6 +7,7 @@
 // thread only.
 
 #include "mesh/preview_mesh.hpp"
+#include "assets/asset_source_identity.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "document/asset_records.hpp"
@@ -49,19 +50,11 @@ private:
     const PreviewMesh* getOrLoadProcedural(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
     const PreviewMesh* getOrLoadFile(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
     // The cached mesh of a raster whose picture has the stamp it had when it was hashed; null otherwise.
-    const PreviewMesh* findKnownRaster(const std::string& assetId, const std::filesystem::path& picture,
-                                       uint64_t size, int64_t writeTicks) const;
-
-    // A raster's source hash, with the picture and its size and write time when it was hashed.
-    struct RasterHash {
-        std::filesystem::path picture;
-        uint64_t size = 0;
-        int64_t writeTicks = 0;
-        std::string sourceHash;
-    };
+    const PreviewMesh* findKnownRaster(const std::string& assetId, const AssetSourceIdentity& picture) const;
 
     MeshMap meshes_;
-    std::unordered_map<std::string, RasterHash> rasterHashes_; // by asset id
+    // By asset id: a raster's picture, its stamp read before the trace cache hashed it, and that hash.
+    std::unordered_map<std::string, AssetSourceIdentity> rasterSources_;
     GeneratorVersions generatorVersions_;
     RasterTraceCache rasterTraceCache_;
     uint64_t nextGeneration_ = 1; // 0 means "never entered the cache"

@@ -2,8 +2,8 @@
 
 #include "assets/raster_trace_cache.hpp"
 
+#include "assets/asset_source_identity.hpp"
 #include "assets/assets_constants.hpp"
-#include "document/fnv1a.hpp"
 #include "assets/raster_trace.hpp"
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
@@ -15,8 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -85,18 +83,7 @@ void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFo
 
 std::string rasterSourceHash(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    uint64_t hash = kFnv1aOffsetBasis;
-    std::vector<char> chunk(kRasterSourceHashChunkBytes);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        hash = fnv1a64(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())), hash);
-    }
-    if (in.bad()) return {};
-    std::array<char, 17> digits{};
-    std::snprintf(digits.data(), digits.size(), "%016llx", static_cast<unsigned long long>(hash));
-    return std::string(kRasterSourceHashPrefix) + digits.data();
+    return sourceHashText(readAssetSourceIdentity(file, kFnv1aOffsetBasis));
 }
 
 std::string rasterTraceCacheName(const AssetRecord& asset)
@@ -192,7 +179,8 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
         result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
         return result;
     }
-    result.sourceHash = rasterSourceHash(picture);
+    result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);
+    result.sourceHash = sourceHashText(result.source);
     if (result.sourceHash.empty()) {
         result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
         return result;

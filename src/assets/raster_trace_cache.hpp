@@ -3,6 +3,7 @@
 // Traced outlines of raster assets, kept in one JSON file per asset under the project's "cache"
 // folder and reused while the picture's bytes, the tracer and its settings stay the same.
 
+#include "assets/asset_source_identity.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "document/asset_records.hpp"
 
@@ -15,10 +16,11 @@
 namespace kavro_engine {
 
 struct RasterTraceResult {
-    bool traced = false;    // paths are valid and stored on disk (a cache hit, or a fresh trace written)
-    bool fromCache = false; // paths were read from the cache file
-    std::string sourceHash; // "fnv1a64:" + 16 hex digits; empty when the picture was not hashed
-    std::string cacheKey;   // sourceHash + tracer identity and settings; empty until the hash is known
+    bool traced = false;        // paths are valid and stored on disk (a cache hit, or a fresh trace written)
+    bool fromCache = false;     // paths were read from the cache file
+    AssetSourceIdentity source; // the picture's stamp and byte hash; empty until the picture is hashed
+    std::string sourceHash;     // "fnv1a64:" + 16 hex digits; empty when the picture was not hashed
+    std::string cacheKey;       // sourceHash + tracer identity and settings; empty until the hash is known
     std::filesystem::path cacheFile;
     std::vector<Polyline> paths; // longest first
     std::string error;           // empty, or why the paths are not usable

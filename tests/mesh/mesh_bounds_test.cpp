@@ -34,7 +34,8 @@ TEST(MeshBounds, SingleVertexIsAPointBox)
 TEST(MeshBounds, EachAxisTakesItsOwnLowestAndHighestVertex)
 {
     // No single vertex holds the box's corners: every axis is reduced on its own.
-    const std::vector<Vec3> vertices{{1.0f, -4.0f, 0.5f}, {-3.0f, 2.0f, 0.25f}, {0.0f, 0.0f, -1.5f}, {2.0f, 1.0f, 6.0f}};
+    const std::vector<Vec3> vertices{
+        {1.0f, -4.0f, 0.5f}, {-3.0f, 2.0f, 0.25f}, {0.0f, 0.0f, -1.5f}, {2.0f, 1.0f, 6.0f}};
     const MeshBounds box = vertexBounds(vertices);
     EXPECT_EQ(box.low, (Vec3{-3.0f, -4.0f, -1.5f}));
     EXPECT_EQ(box.high, (Vec3{2.0f, 2.0f, 6.0f}));

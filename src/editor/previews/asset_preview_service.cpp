@@ -2,10 +2,10 @@
 
 #include "editor/previews/asset_preview_service.hpp"
 
-#include "assets/file_stamp.hpp"
+#include "assets/asset_source_identity.hpp"
 #include "assets/mesh_orientation.hpp"
 #include "assets/preview_mesh_cache.hpp"
-#include "document/fnv1a.hpp"
+#include "assets/preview_mesh_loaders.hpp"
 #include "document/json_document.hpp"
 #include "document/path_inside_folder.hpp"
 #include "editor/core/authoring_constants.hpp"
@@ -17,7 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <fstream>
 #include <limits>
@@ -60,24 +59,18 @@ bool previewPathWritable(const fs::path& path, const fs::path& projectRoot)
     return !path.empty() && isRealPathInsideFolder(path, projectRoot);
 }
 
-fs::path sourcePath(const AssetRecord& asset, const fs::path& projectRoot)
+// The signature of a source whose identity was read with the raster basis for rasters.
+uint64_t signatureOf(const AssetRecord& asset, const AssetSourceIdentity& source)
 {
-    return asset.source.is_absolute() ? asset.source : projectRoot / asset.source;
-}
-
-uint64_t hashFileBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return 0;
-    uint64_t hash = kRasterSignatureBasis;
-    std::array<char, kSignatureChunkBytes> chunk{};
-    while (file) {
-        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const std::streamsize got = file.gcount();
-        if (got <= 0) break;
-        hash = fnv1a64(std::string_view(chunk.data(), static_cast<std::size_t>(got)), hash);
-    }
-    return hash;
+    if (asset.type == AssetKind::Raster) return source.contentHash.value_or(0);
+    if (!source.stamp) return 0;
+    uint64_t signature = source.stamp->size ^ static_cast<uint64_t>(source.stamp->writeTicks);
+    if (asset.type == AssetKind::Obj || asset.type == AssetKind::Gltf || asset.type == AssetKind::Svg)
+        signature ^= kMeshSignatureTag;
+    if (asset.type == AssetKind::Procedural && isTextGeneratorId(asset.generatorId)) signature ^= kTextSignatureTag;
+    // glTF, text and tree thumbnails saved while those kinds were drawn mirrored must be redrawn.
+    if (asset.type == AssetKind::Gltf || asset.type == AssetKind::Procedural) signature ^= kUprightSignatureTag;
+    return signature;
 }
 
 // The job's own mesh: geometry, materials and textures only, so the thumbnail shows the mesh in its
@@ -172,17 +165,9 @@ const PreviewMesh* loadMesh(PreviewMeshCache& meshes, const AssetRecord& asset, 
 
 uint64_t previewSourceSignature(const AssetRecord& asset, const fs::path& projectRoot)
 {
-    const fs::path source = sourcePath(asset, projectRoot);
-    if (asset.type == AssetKind::Raster) return hashFileBytes(source);
-    const std::optional<FileStamp> stamp = readFileStamp(source);
-    if (!stamp) return 0;
-    uint64_t signature = stamp->size ^ static_cast<uint64_t>(stamp->writeTicks);
-    if (asset.type == AssetKind::Obj || asset.type == AssetKind::Gltf || asset.type == AssetKind::Svg)
-        signature ^= kMeshSignatureTag;
-    if (asset.type == AssetKind::Procedural && isTextGeneratorId(asset.generatorId)) signature ^= kTextSignatureTag;
-    // glTF, text and tree thumbnails saved while those kinds were drawn mirrored must be redrawn.
-    if (asset.type == AssetKind::Gltf || asset.type == AssetKind::Procedural) signature ^= kUprightSignatureTag;
-    return signature;
+    const std::optional<uint64_t> basis =
+        asset.type == AssetKind::Raster ? std::optional<uint64_t>(kRasterSignatureBasis) : std::nullopt;
+    return signatureOf(asset, readAssetSourceIdentity(previewSourcePath(asset, projectRoot), basis));
 }
 
 fs::path previewMetadataPath(const std::string& assetId, const fs::path& projectRoot)
@@ -243,25 +228,25 @@ void AssetPreviewService::discardJobFiles()
 uint64_t AssetPreviewService::sourceSignature(const AssetRecord& asset, const fs::path& projectRoot)
 {
     if (asset.type != AssetKind::Raster) return previewSourceSignature(asset, projectRoot);
-    const fs::path source = sourcePath(asset, projectRoot);
-    const std::optional<FileStamp> stamp = readFileStamp(source);
-    if (!stamp) {
-        rasterHashes_.erase(asset.id);
+    // The stamp is read before the bytes are hashed: a picture rewritten meanwhile is hashed again.
+    const AssetSourceIdentity current = readAssetSourceIdentity(previewSourcePath(asset, projectRoot));
+    if (!current.stamp) {
+        rasterSources_.erase(asset.id);
         return previewSourceSignature(asset, projectRoot);
     }
-    const auto known = rasterHashes_.find(asset.id);
-    if (known != rasterHashes_.end() && known->second.source == source && known->second.size == stamp->size &&
-        known->second.writeTicks == stamp->writeTicks)
-        return known->second.signature;
-    const uint64_t signature = previewSourceSignature(asset, projectRoot);
-    rasterHashes_[asset.id] = {source, stamp->size, stamp->writeTicks, signature};
-    return signature;
+    const auto known = rasterSources_.find(asset.id);
+    if (known != rasterSources_.end() && sameSourceStamp(known->second, current))
+        return signatureOf(asset, known->second);
+    const AssetSourceIdentity hashed = readAssetSourceIdentity(current.file, kRasterSignatureBasis);
+    AssetSourceIdentity& kept = rasterSources_[asset.id];
+    kept = {current.file, current.stamp, hashed.contentHash};
+    return signatureOf(asset, kept);
 }
 
 void AssetPreviewService::clear()
 {
     discardJobFiles();
-    rasterHashes_.clear();
+    rasterSources_.clear();
     jobs.clear();
     metadata.clear();
     queuedSignatures.clear();
@@ -273,7 +258,7 @@ void AssetPreviewService::invalidateAsset(std::string_view assetId)
     const std::string id(assetId);
     metadata.erase(id);
     queuedSignatures.erase(id);
-    rasterHashes_.erase(id);
+    rasterSources_.erase(id);
     const std::string prefix = id + ":";
     std::erase_if(gpuRequests, [&](const auto& request) { return request.first.starts_with(prefix); });
 }

@@ -4,6 +4,7 @@
 // decimated geometry and colour grids for the panels, metadata.json per asset, and thumbnail PNGs
 // made by the renderer (through a hook) or by CPU jobs on asynchronous tasks. Main thread only.
 
+#include "assets/asset_source_identity.hpp"
 #include "document/asset_records.hpp"
 #include "editor/previews/asset_preview_requests.hpp"
 
@@ -64,14 +65,8 @@ private:
     // previewSourceSignature, with a raster's hash kept while its size and write time stay the same.
     uint64_t sourceSignature(const AssetRecord& asset, const std::filesystem::path& projectRoot);
 
-    // A raster's byte hash by asset id, with the file it was taken from.
-    struct RasterHash {
-        std::filesystem::path source;
-        uint64_t size = 0;
-        int64_t writeTicks = 0;
-        uint64_t signature = 0;
-    };
-    std::unordered_map<std::string, RasterHash> rasterHashes_;
+    // By asset id: a raster's file, its stamp read before hashing and its hash from the raster basis.
+    std::unordered_map<std::string, AssetSourceIdentity> rasterSources_;
     Clock clock_;
 };
 

@@ -1,0 +1,60 @@
+// Asset source identity: the stamp and the byte hash read once, and their key texts.
+
+#include "assets/asset_source_identity.hpp"
+
+#include "assets/assets_constants.hpp"
+#include "document/fnv1a.hpp"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace kavro_engine {
+namespace {
+
+std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, uint64_t basis)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    uint64_t hash = basis;
+    std::vector<char> chunk(kRasterSourceHashChunkBytes);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        hash = fnv1a64(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())), hash);
+    }
+    // A read error (a folder, an I/O failure) would leave the hash of a prefix.
+    if (in.bad()) return std::nullopt;
+    return hash;
+}
+
+} // namespace
+
+AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file, std::optional<uint64_t> hashBasis)
+{
+    AssetSourceIdentity identity;
+    identity.file = file;
+    identity.stamp = readFileStamp(file);
+    if (hashBasis) identity.contentHash = hashFileBytes(file, *hashBasis);
+    return identity;
+}
+
+bool sameSourceStamp(const AssetSourceIdentity& kept, const AssetSourceIdentity& current)
+{
+    return kept.stamp && current.stamp && *kept.stamp == *current.stamp && kept.file == current.file;
+}
+
+std::string sourceStampText(const AssetSourceIdentity& identity)
+{
+    return fileStampText(identity.stamp, kPreviewStampSeparator, kMissingFileStamp);
+}
+
+std::string sourceHashText(const AssetSourceIdentity& identity)
+{
+    if (!identity.contentHash) return {};
+    std::array<char, 17> digits{};
+    std::snprintf(digits.data(), digits.size(), "%016llx", static_cast<unsigned long long>(*identity.contentHash));
+    return std::string(kRasterSourceHashPrefix) + digits.data();
+}
+
+} // namespace kavro_engine
