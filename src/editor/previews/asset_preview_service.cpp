@@ -59,7 +59,8 @@ bool previewPathWritable(const fs::path& path, const fs::path& projectRoot)
     return !path.empty() && isRealPathInsideFolder(path, projectRoot);
 }
 
-// The signature of a source whose identity was read with the raster basis for rasters.
+// A raster's byte hash from the raster basis, any other kind's size and write time with its kind's
+// tags; 0 when the one it needs could not be read.
 uint64_t signatureOf(const AssetRecord& asset, const AssetSourceIdentity& source)
 {
     if (asset.type == AssetKind::Raster) return source.contentHash.value_or(0);
