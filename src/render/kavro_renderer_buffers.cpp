@@ -2,6 +2,7 @@
 
 #include "render/kavro_renderer.hpp"
 
+#include "render/mapped_buffer.hpp"
 #include "render/renderer_result.hpp"
 
 #include <span>
@@ -13,18 +14,8 @@ void KavroRenderer::createBuffer(GpuBuffer& buffer, uint64_t size)
     if (buffer.capacity >= size) return;
     // A frame in flight may still read the smaller buffer.
     retireBuffer(buffer);
-    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    bufferInfo.size = size;
-    bufferInfo.usage = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
-    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
-    allocationInfo.usage = VMA_MEMORY_USAGE_CPU_TO_GPU;
-    VmaAllocationInfo mappedInfo{};
-    checkRendererResult(
-        vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer.buffer, &buffer.allocation, &mappedInfo),
-        "vmaCreateBuffer");
-    buffer.mapped = mappedInfo.pMappedData;
+    createMappedBuffer(allocator, size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, "vmaCreateBuffer", buffer.buffer,
+                       buffer.allocation, buffer.mapped);
     buffer.capacity = size;
 }
 

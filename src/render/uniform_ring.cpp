@@ -2,6 +2,7 @@
 
 #include "render/uniform_ring.hpp"
 
+#include "render/mapped_buffer.hpp"
 #include "render/render_constants.hpp"
 #include "render/renderer_result.hpp"
 
@@ -96,18 +97,8 @@ void UniformRing::grow(SlotBuffer& slot, uint64_t capacity)
     }
     slot = SlotBuffer{};
 
-    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    bufferInfo.size = capacity;
-    bufferInfo.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
-    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
-    allocationInfo.usage = VMA_MEMORY_USAGE_CPU_TO_GPU;
-    VmaAllocationInfo mappedInfo{};
-    checkRendererResult(
-        vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &slot.buffer, &slot.allocation, &mappedInfo),
-        "vmaCreateBuffer uniform ring");
-    slot.mapped = mappedInfo.pMappedData;
+    createMappedBuffer(allocator_, capacity, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, "vmaCreateBuffer uniform ring",
+                       slot.buffer, slot.allocation, slot.mapped);
     slot.capacity = capacity;
 
     VkDescriptorSetAllocateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};

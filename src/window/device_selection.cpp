@@ -1,4 +1,4 @@
-// Device, queue family and memory-type choices over the driver's lists.
+// Device and queue family choices over the driver's lists.
 
 #include "window/device_selection.hpp"
 
@@ -29,17 +29,6 @@ uint32_t chooseGraphicsQueueFamily(const std::vector<VkQueueFamilyProperties>& f
         if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0) return static_cast<uint32_t>(i);
     }
     return kNoQueueFamily;
-}
-
-std::optional<uint32_t> chooseMemoryType(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
-                                         VkMemoryPropertyFlags flags)
-{
-    for (uint32_t i = 0; i < memory.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; ++i) {
-        if ((typeBits & (1u << i)) == 0) continue;
-        if ((memory.memoryTypes[i].propertyFlags & flags) != flags) continue;
-        return i;
-    }
-    return std::nullopt;
 }
 
 std::string pushConstantLimitRefusal(uint32_t maxPushConstantsSize)

@@ -1,8 +1,7 @@
 #pragma once
 
 // The choices made while the Vulkan device is created, over the lists the driver reports: the
-// physical device, the graphics queue family, the depth format and the memory type, and the
-// push-constant limit check. Pure.
+// physical device and the graphics queue family, and the push-constant limit check. Pure.
 
 #include <volk.h>
 
@@ -22,11 +21,6 @@ std::optional<uint32_t> choosePhysicalDevice(const std::vector<VkPhysicalDeviceT
 
 // The first family with the graphics bit; 0xFFFFFFFF when none has it.
 uint32_t chooseGraphicsQueueFamily(const std::vector<VkQueueFamilyProperties>& families);
-
-// The lowest index below memory.memoryTypeCount whose bit is set in typeBits and whose flags hold
-// all of flags; nothing when none qualifies.
-std::optional<uint32_t> chooseMemoryType(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
-                                         VkMemoryPropertyFlags flags);
 
 // The refusal of a device whose push-constant limit is below the 128 bytes the program's pipelines
 // use (and every conformant device offers); empty when the limit suffices.

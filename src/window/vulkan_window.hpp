@@ -1,7 +1,8 @@
 #pragma once
 
 // The one GLFW window of the program with every Vulkan object of its presentation: instance,
-// devices, graphics queue, the GUI backend's descriptor pool, the surface, the FIFO swapchain (made
+// devices, graphics queue, the GUI backend's descriptor pool, the memory allocator of its render
+// targets, the surface, the FIFO swapchain (made
 // by Dear ImGui's swapchain helpers) and the program's own render pass with depth targets and, when
 // multisampling, multisampled colour targets resolved into the swapchain image. Main thread only.
 //
@@ -17,6 +18,7 @@
 #include "window/window_placement.hpp"
 
 #include <volk.h>
+#include <vk_mem_alloc.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui_impl_vulkan.h>
@@ -32,11 +34,11 @@ namespace kavro_engine {
 // One log line; the runtime connects it to its log.
 using WindowLog = std::function<void(const std::string&)>;
 
-// An image with its view and its dedicated memory.
+// An image with its view and its dedicated allocation.
 struct RenderTargetImage {
     VkImage image = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VmaAllocation allocation = nullptr;
 };
 
 // The acquired swapchain frame; ok is false (and the pointers null) when no image was acquired.
@@ -67,6 +69,7 @@ public:
     uint32_t queueFamily = kNoQueueFamily;
     VkQueue queue = VK_NULL_HANDLE;
     VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+    VmaAllocator allocator = nullptr; // the depth and multisampled colour targets' memory
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     // Width, height, swapchain, surface format, present mode, render pass, clear value, current
     // image index (FrameIndex), image count (also the semaphore count), current semaphore index and
@@ -84,8 +87,8 @@ public:
     std::vector<RenderTargetImage> msaaColorTargets; // one per swapchain image when msaaSamples > 1
     std::vector<RenderTargetImage> depthTargets;     // one per swapchain image
 
-    // Instance, physical device, queue family, device, queue and descriptor pool. A device whose
-    // push-constant limit is below Vulkan's minimum of 128 bytes is refused.
+    // Instance, physical device, queue family, device, queue, descriptor pool and allocator. A device
+    // whose push-constant limit is below Vulkan's minimum of 128 bytes is refused.
     void createDevice();
     void selectMsaaSamples(MsaaMode requested, const WindowLog& log);
     // Surface, surface format, present mode, swapchain and render targets.
@@ -110,7 +113,6 @@ public:
     void destroy();
 
     VkFormat findDepthFormat();
-    uint32_t findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags flags);
 
 private:
     void createTargetImage(RenderTargetImage& target, VkFormat format, VkImageUsageFlags usage,

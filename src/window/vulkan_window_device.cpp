@@ -170,6 +170,17 @@ void VulkanWindow::createDevice()
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &poolSize;
     checkVkResult(vkCreateDescriptorPool(device, &poolInfo, nullptr, &descriptorPool), kLabelCreateDescriptorPool);
+
+    VmaVulkanFunctions functions{};
+    functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
+    functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
+    VmaAllocatorCreateInfo allocatorInfo{};
+    allocatorInfo.physicalDevice = physicalDevice;
+    allocatorInfo.device = device;
+    allocatorInfo.instance = instance;
+    allocatorInfo.vulkanApiVersion = kVulkanInstanceApiVersion;
+    allocatorInfo.pVulkanFunctions = &functions;
+    checkVkResult(vmaCreateAllocator(&allocatorInfo, &allocator), kLabelCreateAllocator);
 }
 
 void VulkanWindow::selectMsaaSamples(MsaaMode requested, const WindowLog& log)
@@ -192,15 +203,6 @@ VkFormat VulkanWindow::findDepthFormat()
         if ((properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0) return format;
     }
     throw windowError(kNoDepthFormat);
-}
-
-uint32_t VulkanWindow::findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags flags)
-{
-    VkPhysicalDeviceMemoryProperties memory{};
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memory);
-    const std::optional<uint32_t> index = chooseMemoryType(memory, typeBits, flags);
-    if (!index) throw windowError(kNoMemoryType);
-    return *index;
 }
 
 void VulkanWindow::waitIdle()
@@ -233,6 +235,10 @@ void VulkanWindow::destroy()
     if (device != VK_NULL_HANDLE && descriptorPool != VK_NULL_HANDLE) {
         vkDestroyDescriptorPool(device, descriptorPool, nullptr);
         descriptorPool = VK_NULL_HANDLE;
+    }
+    if (allocator != nullptr) {
+        vmaDestroyAllocator(allocator);
+        allocator = nullptr;
     }
     if (device != VK_NULL_HANDLE) {
         vkDestroyDevice(device, nullptr);

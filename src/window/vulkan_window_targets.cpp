@@ -65,17 +65,12 @@ void VulkanWindow::createTargetImage(RenderTargetImage& target, VkFormat format,
     imageInfo.usage = usage;
     imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    checkVkResult(vkCreateImage(device, &imageInfo, nullptr, &target.image), std::string(kLabelCreateImage) + suffix);
-
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(device, target.image, &requirements);
-    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocateInfo.allocationSize = requirements.size;
-    allocateInfo.memoryTypeIndex = findMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    checkVkResult(vkAllocateMemory(device, &allocateInfo, nullptr, &target.memory),
-                  std::string(kLabelAllocateMemory) + suffix);
-    checkVkResult(vkBindImageMemory(device, target.image, target.memory, 0),
-                  std::string(kLabelBindImageMemory) + suffix);
+    // Each target gets its own block, as a swapchain-sized attachment should.
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.flags = VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT;
+    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
+    checkVkResult(vmaCreateImage(allocator, &imageInfo, &allocationInfo, &target.image, &target.allocation, nullptr),
+                  std::string(kLabelCreateImage) + suffix);
 
     VkImageViewCreateInfo viewInfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     viewInfo.image = target.image;
@@ -91,8 +86,7 @@ void VulkanWindow::createTargetImage(RenderTargetImage& target, VkFormat format,
 void VulkanWindow::destroyTargetImage(RenderTargetImage& target)
 {
     if (target.view != VK_NULL_HANDLE) vkDestroyImageView(device, target.view, nullptr);
-    if (target.image != VK_NULL_HANDLE) vkDestroyImage(device, target.image, nullptr);
-    if (target.memory != VK_NULL_HANDLE) vkFreeMemory(device, target.memory, nullptr);
+    if (target.image != VK_NULL_HANDLE) vmaDestroyImage(allocator, target.image, target.allocation);
     target = RenderTargetImage{};
 }
 

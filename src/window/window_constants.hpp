@@ -14,7 +14,8 @@ inline constexpr std::string_view kVulkanApplicationName = "KavroEngine Editor";
 inline constexpr std::string_view kVulkanEngineName = "KavroEngine";
 inline constexpr uint32_t kVulkanApplicationVersion = 4096; // 0.1.0
 inline constexpr uint32_t kVulkanEngineVersion = 4096;      // 0.1.0
-// 1.1: the version the renderer's memory allocator is told; instance and allocator must agree.
+// 1.1: the version the window's and the renderer's memory allocators are told; instance and
+// allocators must agree.
 inline constexpr uint32_t kVulkanInstanceApiVersion = (1u << 22) | (1u << 12);
 
 inline constexpr std::string_view kExtensionPhysicalDeviceProperties2 = "VK_KHR_get_physical_device_properties2";
@@ -29,8 +30,6 @@ inline constexpr std::string_view kNoSwapchainExtension = "Selected Vulkan devic
 inline constexpr std::string_view kQueueCannotPresent =
     "Selected Vulkan queue family cannot present to the editor window";
 inline constexpr std::string_view kNoDepthFormat = "No supported Vulkan depth format was found";
-// The same text serves depth images: the message names the first user of the lookup.
-inline constexpr std::string_view kNoMemoryType = "No suitable Vulkan memory type was found for MSAA image";
 
 inline constexpr uint32_t kNoQueueFamily = 0xFFFFFFFFu;
 // The GUI backend's font texture is the pool's one set.
@@ -54,6 +53,7 @@ inline constexpr std::string_view kLabelCreateInstance = "vkCreateInstance";
 inline constexpr std::string_view kLabelEnumerateDeviceExtensions = "vkEnumerateDeviceExtensionProperties";
 inline constexpr std::string_view kLabelCreateDevice = "vkCreateDevice";
 inline constexpr std::string_view kLabelCreateDescriptorPool = "vkCreateDescriptorPool";
+inline constexpr std::string_view kLabelCreateAllocator = "vmaCreateAllocator";
 inline constexpr std::string_view kLabelCreateWindowSurface = "glfwCreateWindowSurface";
 inline constexpr std::string_view kLabelSurfaceSupport = "vkGetPhysicalDeviceSurfaceSupportKHR";
 inline constexpr std::string_view kLabelCreateRenderPass = "vkCreateRenderPass MSAA";
@@ -66,11 +66,8 @@ inline constexpr std::string_view kLabelBeginCommandBuffer = "vkBeginCommandBuff
 inline constexpr std::string_view kLabelEndCommandBuffer = "vkEndCommandBuffer";
 inline constexpr std::string_view kLabelQueueSubmit = "vkQueueSubmit";
 inline constexpr std::string_view kLabelQueuePresent = "vkQueuePresentKHR";
-// Render-target labels are "vkCreateImage", "vkAllocateMemory", "vkBindImageMemory" and
-// "vkCreateImageView" followed by the target's kind.
-inline constexpr std::string_view kLabelCreateImage = "vkCreateImage ";
-inline constexpr std::string_view kLabelAllocateMemory = "vkAllocateMemory ";
-inline constexpr std::string_view kLabelBindImageMemory = "vkBindImageMemory ";
+// Render-target labels are "vmaCreateImage" and "vkCreateImageView" followed by the target's kind.
+inline constexpr std::string_view kLabelCreateImage = "vmaCreateImage ";
 inline constexpr std::string_view kLabelCreateImageView = "vkCreateImageView ";
 inline constexpr std::string_view kTargetKindMsaa = "MSAA";
 inline constexpr std::string_view kTargetKindDepth = "depth";

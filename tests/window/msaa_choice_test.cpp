@@ -50,19 +50,6 @@ TEST(DeviceSelection, PrefersTheFirstDiscreteGpuAndTheFirstGraphicsFamily)
     EXPECT_EQ(chooseGraphicsQueueFamily({compute}), 0xFFFFFFFFu);
 }
 
-TEST(DeviceSelection, MemoryTypeNeedsItsBitAndEveryFlag)
-{
-    VkPhysicalDeviceMemoryProperties memory{};
-    memory.memoryTypeCount = 3;
-    memory.memoryTypes[0].propertyFlags = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
-    memory.memoryTypes[1].propertyFlags = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
-    memory.memoryTypes[2].propertyFlags = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
-    EXPECT_EQ(chooseMemoryType(memory, 0b111, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT), 1u);
-    EXPECT_EQ(chooseMemoryType(memory, 0b101, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT), 2u);
-    // A bit beyond the type count is never taken.
-    EXPECT_EQ(chooseMemoryType(memory, 0b1000, 0), std::nullopt);
-}
-
 TEST(DeviceSelection, RefusesOnlyADeviceBelowVulkansPushConstantMinimum)
 {
     EXPECT_EQ(pushConstantLimitRefusal(127),

@@ -140,12 +140,30 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)
 {
+    // The project's 320 x 180 window leaves the docked Viewport no room for its image.
     auto runtime = makeRuntime(makeProject(), kEditorMode);
     runtime->initialize();
     runtime->requestScreenshot();
-    ASSERT_TRUE(runtime->runLoopPass());
-    EXPECT_TRUE(runtime->screenshotRequested);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(runtime->runLoopPass());
+        ASSERT_FALSE(runtime->viewportRect.valid) << "frame " << frame;
+        EXPECT_TRUE(runtime->screenshotRequested) << "frame " << frame;
+    }
     EXPECT_FALSE(fs::exists(folder / "screenshots"));
+
+    // Given room, the Viewport lays out its image and the waiting request is taken. The display
+    // resizes the window in its own time: frames are counted, never seconds.
+    glfwSetWindowSize(runtime->vulkanWindow.window, 1280, 720);
+    constexpr int kFrameBound = 600;
+    int frames = 0;
+    while (runtime->screenshotRequested && frames < kFrameBound) {
+        ASSERT_TRUE(runtime->runLoopPass());
+        ++frames;
+    }
+    ASSERT_FALSE(runtime->screenshotRequested) << "still waiting after " << frames << " frames";
+    EXPECT_TRUE(runtime->viewportRect.valid);
+    EXPECT_TRUE(runtime->screenshotInFlightPath.empty());
+    EXPECT_TRUE(fs::is_directory(folder / "screenshots"));
 }
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)

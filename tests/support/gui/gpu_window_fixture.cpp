@@ -12,15 +12,17 @@ namespace kavro_engine::test {
 
 namespace {
 
-// A buffer or image with its own memory, released in reverse order of creation.
+// A buffer and an image from the window's allocator, released in reverse order of creation.
 struct CaptureResources {
     VkDevice device = VK_NULL_HANDLE;
+    VmaAllocator allocator = nullptr;
     VkImage image = VK_NULL_HANDLE;
-    VkDeviceMemory imageMemory = VK_NULL_HANDLE;
+    VmaAllocation imageAllocation = nullptr;
     VkImageView view = VK_NULL_HANDLE;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
     VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory bufferMemory = VK_NULL_HANDLE;
+    VmaAllocation bufferAllocation = nullptr;
+    void* mapped = nullptr;
     VkCommandPool pool = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
 
@@ -29,24 +31,12 @@ struct CaptureResources {
         if (device == VK_NULL_HANDLE) return;
         vkDestroyFence(device, fence, nullptr);
         vkDestroyCommandPool(device, pool, nullptr);
-        vkDestroyBuffer(device, buffer, nullptr);
-        vkFreeMemory(device, bufferMemory, nullptr);
+        if (buffer != VK_NULL_HANDLE) vmaDestroyBuffer(allocator, buffer, bufferAllocation);
         vkDestroyFramebuffer(device, framebuffer, nullptr);
         vkDestroyImageView(device, view, nullptr);
-        vkDestroyImage(device, image, nullptr);
-        vkFreeMemory(device, imageMemory, nullptr);
+        if (image != VK_NULL_HANDLE) vmaDestroyImage(allocator, image, imageAllocation);
     }
 };
-
-VkDeviceMemory allocateFor(VulkanWindow& window, const VkMemoryRequirements& requirements, VkMemoryPropertyFlags flags)
-{
-    VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    info.allocationSize = requirements.size;
-    info.memoryTypeIndex = window.findMemoryType(requirements.memoryTypeBits, flags);
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    checkVkResult(vkAllocateMemory(window.device, &info, nullptr, &memory), "capture vkAllocateMemory");
-    return memory;
-}
 
 void createCaptureImage(VulkanWindow& window, CaptureResources& capture)
 {
@@ -62,11 +52,11 @@ void createCaptureImage(VulkanWindow& window, CaptureResources& capture)
     imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
     imageInfo.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    checkVkResult(vkCreateImage(window.device, &imageInfo, nullptr, &capture.image), "capture vkCreateImage");
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(window.device, capture.image, &requirements);
-    capture.imageMemory = allocateFor(window, requirements, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    checkVkResult(vkBindImageMemory(window.device, capture.image, capture.imageMemory, 0), "capture vkBindImageMemory");
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
+    checkVkResult(vmaCreateImage(capture.allocator, &imageInfo, &allocationInfo, &capture.image,
+                                 &capture.imageAllocation, nullptr),
+                  "capture vmaCreateImage");
 
     VkImageViewCreateInfo viewInfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     viewInfo.image = capture.image;
@@ -91,18 +81,20 @@ void createCaptureImage(VulkanWindow& window, CaptureResources& capture)
                   "capture vkCreateFramebuffer");
 }
 
-void createCaptureBuffer(VulkanWindow& window, CaptureResources& capture, VkDeviceSize size)
+// Persistently mapped host memory the copied frame is read from.
+void createCaptureBuffer(CaptureResources& capture, VkDeviceSize size)
 {
     VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
     bufferInfo.size = size;
     bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    checkVkResult(vkCreateBuffer(window.device, &bufferInfo, nullptr, &capture.buffer), "capture vkCreateBuffer");
-    VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(window.device, capture.buffer, &requirements);
-    capture.bufferMemory =
-        allocateFor(window, requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    checkVkResult(vkBindBufferMemory(window.device, capture.buffer, capture.bufferMemory, 0),
-                  "capture vkBindBufferMemory");
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
+    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_TO_CPU;
+    VmaAllocationInfo mappedInfo{};
+    checkVkResult(vmaCreateBuffer(capture.allocator, &bufferInfo, &allocationInfo, &capture.buffer,
+                                  &capture.bufferAllocation, &mappedInfo),
+                  "capture vmaCreateBuffer");
+    capture.mapped = mappedInfo.pMappedData;
 }
 
 // The window's main pass over framebuffer, cleared with the window's clear colour and depth 1.
@@ -251,16 +243,16 @@ FrameReadback GpuWindow::readBackFrame(const PassRecorder& inside, const PassRec
 
     CaptureResources capture;
     capture.device = window.device;
+    capture.allocator = window.allocator;
     createCaptureImage(window, capture);
-    createCaptureBuffer(window, capture, size);
+    createCaptureBuffer(capture, size);
     submitAndWait(window, capture, inside, before);
 
-    void* mapped = nullptr;
-    checkVkResult(vkMapMemory(window.device, capture.bufferMemory, 0, VK_WHOLE_SIZE, 0, &mapped),
-                  "capture vkMapMemory");
-    const auto* bytes = static_cast<const uint8_t*>(mapped);
+    // The memory need not be host-coherent: the copy is made visible to this read first.
+    checkVkResult(vmaInvalidateAllocation(capture.allocator, capture.bufferAllocation, 0, VK_WHOLE_SIZE),
+                  "capture vmaInvalidateAllocation");
+    const auto* bytes = static_cast<const uint8_t*>(capture.mapped);
     result.rgba.assign(bytes, bytes + size);
-    vkUnmapMemory(window.device, capture.bufferMemory);
     if (bgra) {
         for (size_t i = 0; i < size; i += 4)
             std::swap(result.rgba[i], result.rgba[i + 2]);
