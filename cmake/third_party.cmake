@@ -12,9 +12,9 @@ if(NOT TARGET Snappy::snappy)
     set_target_properties(Snappy::snappy PROPERTIES IMPORTED_LOCATION "${SNAPPY_LIBRARY}")
 endif()
 
-# The start-up splash window: Xlib, Xft (anti-aliased text through fontconfig) and the shape
-# extension (a window that lets the pointer through).
-pkg_check_modules(KAVRO_X11 REQUIRED IMPORTED_TARGET x11 xft xext fontconfig)
+# The start-up splash window: Xlib, Xft (anti-aliased text through fontconfig, drawn with Xrender)
+# and the shape extension (a window that lets the pointer through).
+pkg_check_modules(KAVRO_X11 REQUIRED IMPORTED_TARGET x11 xft xrender xext fontconfig)
 
 set(KAVRO_TRIXIE_INCLUDE "${KAVRO_DEPS_ROOT}/root/usr/include")
 set(KAVRO_IMGUI_DIR "${KAVRO_DEPS_ROOT}/imgui")

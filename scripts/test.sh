@@ -8,6 +8,8 @@
 #                     "<build>-tsan") and run the procedural and audio tests there: the job queue,
 #                     the tree lock and the audio loader thread
 #   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
+#   KAVRO_HEADLESS_BUILD=1  also build without the window, renderer and editor (Debug, no
+#                     sanitizers, warnings as errors, in "<build>-headless") and run its tests
 #   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
 #   KAVRO_VALIDATION=0  run the tests without Khronos' validation layer (it is on by default: every
 #                     Vulkan call of every test is validated, synchronisation included, and the
@@ -39,14 +41,27 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# run_ctest <build folder> [ctest arguments]
 run_ctest() {
+    local folder="$1"
+    shift
     if [ -n "${DISPLAY:-}" ]; then
-        (cd "$build" && ctest --output-on-failure -j "$jobs" "$@")
+        (cd "$folder" && ctest --output-on-failure -j "$jobs" "$@")
     else
-        (cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --output-on-failure -j "$jobs" "$@")
+        (cd "$folder" && xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --output-on-failure -j "$jobs" "$@")
     fi
 }
-run_ctest "$@"
+run_ctest "$build" "$@"
+
+# The headless build has no window, but the programs' tests still start the splash and check the
+# display like the full build does, so it runs under the test display too.
+if [ "${KAVRO_HEADLESS_BUILD:-0}" = "1" ]; then
+    headless_build="$build-headless"
+    cmake -S "$root" -B "$headless_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRO_HEADLESS=ON \
+        -DKAVRO_WERROR=ON >/dev/null
+    cmake --build "$headless_build" -j "$jobs"
+    run_ctest "$headless_build"
+fi
 
 if [ "${KAVRO_TSAN:-0}" = "1" ]; then
     tsan_build="$build-tsan"

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xft/Xft.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 #include <fontconfig/fontconfig.h>
 
@@ -149,6 +150,13 @@ bool SplashWindow::open(const std::string& title, const std::string& className, 
     if (native_) return true;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
+    // XCloseDisplay runs the extensions' close hooks newest first. Xft's hook frees its cached fonts
+    // and colour pictures through Xrender, so Xrender's hook has to run after it: initialising Xrender
+    // before Xft makes it the older of the two. Otherwise Xrender records the closing display again,
+    // and a splash opened later on a display at the same address sends requests with stale opcodes.
+    int renderEvent = 0;
+    int renderError = 0;
+    XRenderQueryExtension(display, &renderEvent, &renderError);
     const int screen = DefaultScreen(display);
     const SplashRect area = workArea(display, screen);
     const int x = area.left + (area.right - area.left - width) / 2;
