@@ -1,6 +1,7 @@
 # What the programs load at run time besides their shaders, copied at build time beside them so
 # that a program finds it wherever it is started from and wherever the build folder lies:
-#   resources/fonts, resources/themes  ->  <build>/programs/resources and <build>/tests/resources
+#   resources/fonts (with the fonts' licences), resources/themes
+#                                      ->  <build>/programs/resources and <build>/tests/resources
 #   resources/presets/<generator>      ->  <build>/programs/presets/<generator> (the shipped presets)
 # The presets leave the resources folder so that a build inside the source tree lists each preset
 # once (the preset search walks up from the program's folder and would also meet a presets/ folder
@@ -9,6 +10,7 @@
 file(GLOB_RECURSE KAVRO_RESOURCE_FILES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/resources/fonts/*.ttf"
     "${CMAKE_SOURCE_DIR}/resources/fonts/*.otf"
+    "${CMAKE_SOURCE_DIR}/resources/fonts/*.txt"
     "${CMAKE_SOURCE_DIR}/resources/themes/*.json"
     "${CMAKE_SOURCE_DIR}/resources/presets/*.json")
 
@@ -45,9 +47,12 @@ endforeach()
 add_custom_target(kavro_resources ALL DEPENDS ${kavro_resource_outputs})
 
 # "cmake --install <build> --prefix <folder>" puts the programs into <folder>/bin with the same
-# neighbours as in the build: shaders/, resources/ and presets/.
+# neighbours as in the build: shaders/, resources/ and presets/; the licence and the third-party
+# notices go beside them.
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/fonts" "${CMAKE_SOURCE_DIR}/resources/themes"
         DESTINATION "${CMAKE_INSTALL_BINDIR}/resources"
-        FILES_MATCHING PATTERN "*.ttf" PATTERN "*.otf" PATTERN "*.json")
+        FILES_MATCHING PATTERN "*.ttf" PATTERN "*.otf" PATTERN "*.txt" PATTERN "*.json")
+install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" "${CMAKE_SOURCE_DIR}/THIRD_PARTY_NOTICES"
+        DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/presets/" DESTINATION "${CMAKE_INSTALL_BINDIR}/presets"
         FILES_MATCHING PATTERN "*.json")
