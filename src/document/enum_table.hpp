@@ -3,11 +3,9 @@
 // Enumerations travel as lower-case snake_case keys. Matching is exact; a key missing from the
 // table gives the enumeration's fallback value. Each enumeration keeps one table of its keys.
 // Tables may be plain arrays or spans: the enumeration type is taken from the value or fallback.
-
-#include <nlohmann/json.hpp>
+// Reading a key from JSON is in json_rules.hpp, so that the record headers need no JSON library.
 
 #include <span>
-#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -42,15 +40,6 @@ std::string_view enumKey(E value, EnumTable<E> table, E fallback)
         if (entry.value == fallback) return entry.key;
     }
     return {};
-}
-
-// Reads an enumeration key: a non-string fails with the library's type error.
-template <class E>
-E readEnumKey(const nlohmann::json& json, EnumTable<E> table, E fallback)
-{
-    if (!json.is_string()) (void)json.get<std::string>(); // throws "type must be string, but is <type>"
-    const std::string& key = json.get_ref<const std::string&>();
-    return enumFromKey(key, table, fallback);
 }
 
 } // namespace kavro_engine

@@ -8,6 +8,8 @@
 // - numbers accept any JSON number and true/false; fractions truncate toward zero in integer fields.
 // Writers build plain nlohmann::json values; writeJsonDocument (json_document.hpp) formats them.
 
+#include "document/enum_table.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -128,6 +130,15 @@ void readIfPresent(const nlohmann::json& json, std::string_view key, T& out)
     const auto it = json.find(key);
     if (it == json.end()) return;
     readValue(*it, out);
+}
+
+// Reads an enumeration key: a non-string fails with the library's type error.
+template <class E>
+E readEnumKey(const nlohmann::json& json, EnumTable<E> table, E fallback)
+{
+    if (!json.is_string()) (void)json.get<std::string>(); // throws "type must be string, but is <type>"
+    const std::string& key = json.get_ref<const std::string&>();
+    return enumFromKey(key, table, fallback);
 }
 
 } // namespace kavro_engine
