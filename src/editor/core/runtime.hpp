@@ -26,7 +26,6 @@
 #include "editor/core/target_track_index.hpp"
 #include "editor/core/undo_history.hpp"
 #include "procedural/procedural_generator_registry.hpp"
-#include "procedural/procedural_job_queue.hpp"
 #include "render/asset_preview_request.hpp"
 #include "render/viewport_rect.hpp"
 
@@ -54,6 +53,7 @@ class AssetPreviewService;
 class InspectorPanel;
 class KavroRenderer;
 class PresetBrowserPanel;
+class ProceduralGenerationTracker;
 class VulkanWindow;
 enum class EditorShortcut;
 struct AssetLabelCache;
@@ -62,6 +62,7 @@ struct SceneObjectLabel;
 struct VulkanFrame;
 struct DockLayoutState;
 struct PendingPreviewPick;
+struct ProceduralJobResult;
 struct SmartNumericOptions;
 
 // The application of editor and playback: it owns the runtime from construction to destruction and
@@ -506,8 +507,8 @@ public:
     // --- Procedural workflow: generation requests, result collection, drafts and preset previews
     //     (procedural/runtime_procedural_requests.cpp, procedural/runtime_procedural_results.cpp,
     //     procedural/runtime_procedural_drafts.cpp, presets/runtime_preset_previews.cpp) ---
-    // Requests. The worker's progress reports write the states under generationMutex; everything
-    // else runs on the main thread, and the mutex is never held while the queue is called.
+    // Requests. The jobs, their states and the preset previews' results live in generationTracker,
+    // the one place the worker's progress reports write; everything else runs on the main thread.
     void queueProceduralAsset(AssetRecord& asset, bool restart);
     void queueProceduralAssetDraftPreview(const std::string& key, ProceduralAssetDefinition definition);
     void cancelProceduralGeneration(const std::string& assetId);
@@ -536,15 +537,10 @@ public:
     std::filesystem::path presetPreviewThumbnailPath(const std::filesystem::path& presetPath);
     void applyPreset(const std::filesystem::path& presetPath, ProceduralPresetDefinition definition);
 
-    std::unordered_map<std::string, std::string> presetPreviewJobs;                 // job id -> preset key
-    std::unordered_map<std::string, ProceduralGenerationState> presetPreviewStates; // by preset key
-    std::unordered_map<std::string, ProceduralGenerationResult> presetPreviewResults;
     std::unordered_map<std::string, ProceduralPresetDefinition> presetPreviewDefinitions;
     std::unordered_map<std::string, uint64_t> presetPreviewTextures;
     std::unordered_set<std::string> requestedPresetPreviewTextures;
     std::unordered_map<std::string, uint64_t> presetPreviewRevisions; // raised by each invalidation
-    std::string draftJobId;
-    ProceduralGenerationState draftState;
     std::optional<ProceduralGenerationResult> draftResult;
     bool draftPreviewOutdated = false;
     std::filesystem::path draftPreviewPath;
@@ -562,7 +558,6 @@ private:
     void collectAssetResult(const ProceduralJobResult& completed);
     void storeGeneratedMesh(const std::string& assetId, const ProceduralGenerationResult& result);
     void forgetRegeneratedAssetPreview(const std::string& assetId);
-    std::optional<std::string> takeAssetJob(const std::string& assetId);
     void dropDraftPreviewResult();
     void resetDraftPreviewState();
     void resetPreviewPose(const std::string& key);
@@ -648,18 +643,12 @@ public:
     std::string audioHoverAssetId;   // audio asset the pointer rests on
     double audioHoverStartTime = 0.0;
     ProceduralGeneratorRegistry generatorRegistry;
-    // Procedural generation bookkeeping. Declared before the queue so that it outlives the worker
-    // whose progress reports write it; generationMutex guards the three kinds of state
-    // (generationStates, presetPreviewStates, draftState), proceduralJobs, presetPreviewJobs and
-    // presetPreviewResults.
     // pendingMeshCaches holds the generated meshes of assets whose definition is not saved yet;
     // pendingProceduralAssets the assets whose mesh is out of date.
-    std::mutex generationMutex;
-    std::unordered_map<std::string, std::string> proceduralJobs;                 // job id -> asset id
-    std::unordered_map<std::string, ProceduralGenerationState> generationStates; // by asset id
     std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches;
     std::unordered_set<std::string> pendingProceduralAssets;
-    ProceduralJobQueue jobQueue;
+    // The generation jobs with the worker that runs them; never null.
+    std::unique_ptr<ProceduralGenerationTracker> generationTracker;
 
 private:
     std::function<void(const std::string&)> logSink();

@@ -6,6 +6,7 @@
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "platform/file_manager.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -182,20 +183,8 @@ void EditorApp::Runtime::forgetAssetRuntimeState(const std::string& assetId)
     pendingProceduralAssets.erase(assetId);
     pendingMeshCaches.erase(assetId);
     // A cancelled job still completes; once it is no longer mapped to the asset, result polling drops
-    // its result, so a late generation cannot bring the deleted asset's mesh back. The queue is called
-    // after the lock is released: the generation mutex never nests with the queue's own.
-    std::vector<std::string> cancelled;
-    {
-        std::lock_guard lock(generationMutex);
-        std::erase_if(proceduralJobs, [&](const auto& job) {
-            if (job.second != assetId) return false;
-            cancelled.push_back(job.first);
-            return true;
-        });
-        generationStates.erase(assetId);
-    }
-    for (const std::string& jobId : cancelled)
-        jobQueue.cancel(jobId);
+    // its result, so a late generation cannot bring the deleted asset's mesh back.
+    generationTracker->forgetAsset(assetId);
 }
 
 Transform EditorApp::Runtime::defaultObjectTransform(const SceneObject& object)

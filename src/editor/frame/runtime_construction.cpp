@@ -7,6 +7,7 @@
 #include "editor/inspector/inspector_panel.hpp"
 #include "editor/presets/preset_browser_panel.hpp"
 #include "editor/previews/asset_preview_service.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "render/kavro_renderer.hpp"
 #include "window/vulkan_window.hpp"
@@ -40,7 +41,8 @@ EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, 
       ownedVulkanWindow(std::make_unique<VulkanWindow>()), launchFlags(flags),
       resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))),
       ownedRenderer(std::make_unique<KavroRenderer>()), services(std::move(runtimeServices)),
-      soundtrackPlayer(services.audioBackend), audioPreviewPlayer(services.audioBackend)
+      soundtrackPlayer(services.audioBackend), audioPreviewPlayer(services.audioBackend),
+      generationTracker(std::make_unique<ProceduralGenerationTracker>())
 {
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());
     generatorRegistry.registerGenerator(std::make_shared<TextGenerator>());

@@ -6,6 +6,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/frame/dock_layout.hpp"
 #include "editor/frame/startup_geometry.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "render/kavro_renderer.hpp"
 #include "window/vulkan_window.hpp"
 
@@ -142,7 +143,7 @@ void EditorApp::Runtime::shutdown() noexcept
 void EditorApp::Runtime::releaseRuntimeResources() noexcept
 {
     // The worker stops first, so no generation runs while audio, renderer and window go away.
-    runShutdownStep([this] { jobQueue.shutdown(); });
+    runShutdownStep([this] { generationTracker->shutdown(); });
     runShutdownStep([this] { stopAudioPreview(); });
     runShutdownStep([this] { soundtrackPlayer.shutdown(); });
     runShutdownStep([this] {

@@ -4,6 +4,7 @@
 
 #include "assets/mesh_orientation.hpp"
 #include "document/utf8_path.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
@@ -25,13 +26,11 @@ PresetBrowserPreview EditorApp::Runtime::presetPreview(const std::filesystem::pa
 {
     PresetBrowserPreview preview;
     const std::string key = presetKey(presetPath);
-    {
-        std::lock_guard lock(generationMutex);
-        const auto state = presetPreviewStates.find(key);
-        if (state != presetPreviewStates.end()) copyGenerationProgress(preview, state->second, true);
-        const auto result = presetPreviewResults.find(key);
-        if (result != presetPreviewResults.end() && result->second.succeeded()) preview.mesh = &result->second.mesh;
+    if (const std::optional<ProceduralGenerationState> state = generationTracker->presetPreviewState(key)) {
+        copyGenerationProgress(preview, *state, true);
     }
+    const ProceduralGenerationResult* result = generationTracker->presetPreviewResult(key);
+    if (result && result->succeeded()) preview.mesh = &result->mesh;
     try {
         auto stored = presetPreviewDefinitions.find(key);
         if (stored == presetPreviewDefinitions.end()) {
@@ -75,24 +74,12 @@ void EditorApp::Runtime::invalidatePresetPreview(const std::filesystem::path& pr
     const std::string key = presetKey(presetPath);
     resetPreviewPose(key);
     ++presetPreviewRevisions[key];
-    std::optional<std::string> jobId;
-    {
-        std::lock_guard lock(generationMutex);
-        for (auto job = presetPreviewJobs.begin(); job != presetPreviewJobs.end(); ++job) {
-            if (job->second != key) continue;
-            jobId = job->first;
-            presetPreviewJobs.erase(job);
-            break;
-        }
-        presetPreviewStates.erase(key);
-        // The Vulkan preview slot may point at the mesh being erased.
-        dropPendingVulkanAssetPreview();
-        presetPreviewResults.erase(key);
-    }
+    // The Vulkan preview slot may point at the mesh being forgotten.
+    dropPendingVulkanAssetPreview();
+    generationTracker->forgetPresetPreview(key);
     presetPreviewDefinitions.erase(key);
     presetPreviewTextures.erase(key);
     requestedPresetPreviewTextures.erase(key);
-    if (jobId) jobQueue.cancel(*jobId);
 }
 
 void EditorApp::Runtime::applyPreset(const std::filesystem::path& presetPath, ProceduralPresetDefinition definition)

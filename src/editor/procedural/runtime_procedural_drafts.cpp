@@ -2,6 +2,7 @@
 // background while the author adjusts it, then saved as an asset or discarded. At most one is open.
 
 #include "assets/mesh_orientation.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
@@ -19,12 +20,8 @@ namespace kavro_engine {
 // last result dropped.
 void EditorApp::Runtime::dropDraftPreviewResult()
 {
-    if (!draftJobId.empty()) jobQueue.cancel(draftJobId);
-    draftJobId.clear();
-    {
-        std::lock_guard lock(generationMutex);
-        draftState = ProceduralGenerationState{};
-    }
+    generationTracker->dropDraftJob();
+    generationTracker->resetDraftState();
     // The Vulkan preview slot may point at the mesh of the result being dropped.
     dropPendingVulkanAssetPreview();
     draftResult.reset();
@@ -44,7 +41,7 @@ void EditorApp::Runtime::beginDraftFromPreset(const std::filesystem::path& prese
 {
     if (!isEditorMode()) return;
     try {
-        if (!draftJobId.empty()) jobQueue.cancel(draftJobId);
+        generationTracker->cancelDraftJob();
         const std::filesystem::path normalPath = std::filesystem::absolute(presetPath).lexically_normal();
         const ProceduralPresetDefinition source = preset(normalPath);
         if (source.generatorId.empty()) throw std::runtime_error(std::string(kPresetGeneratorIdEmptyError));
@@ -70,12 +67,8 @@ void EditorApp::Runtime::updateProceduralDraft(ProceduralAssetDefinition definit
     if (!draftDefinition) return;
     const bool changed = draftPreviewInputsDiffer(*draftDefinition, definition);
     if (changed) {
-        if (!draftJobId.empty()) jobQueue.cancel(draftJobId);
-        draftJobId.clear();
-        {
-            std::lock_guard lock(generationMutex);
-            draftState = ProceduralGenerationState{};
-        }
+        generationTracker->dropDraftJob();
+        generationTracker->resetDraftState();
         draftPreviewOutdated = true;
     }
     draftDefinition = std::move(definition);
@@ -86,10 +79,7 @@ void EditorApp::Runtime::updateProceduralDraft(ProceduralAssetDefinition definit
 void EditorApp::Runtime::regenerateDraftPreview()
 {
     if (!draftDefinition) return;
-    if (!draftJobId.empty()) {
-        jobQueue.cancel(draftJobId);
-        draftJobId.clear();
-    }
+    generationTracker->dropDraftJob();
     if (!draftPresetPath.empty()) resetPreviewPose(presetKey(draftPresetPath));
     const std::string key = draftPreviewKey(*draftDefinition);
     draftPreviewOutdated = true;
@@ -129,12 +119,9 @@ PresetBrowserPreview EditorApp::Runtime::draftPreview()
     preview.displayName = draftDefinition->displayName;
     preview.generatorId = draftDefinition->generatorId;
     preview.flipY = generatorMeshIsYDown(preview.generatorId);
-    {
-        std::lock_guard lock(generationMutex);
-        const bool draftActive =
-            draftState.running || !draftState.stage.empty() || !draftState.error.empty() || !draftJobId.empty();
-        // An empty draft error lets the preset's error show through.
-        if (draftActive) copyGenerationProgress(preview, draftState, false);
+    // An empty draft error lets the preset's error show through.
+    if (const std::optional<ProceduralGenerationState> state = generationTracker->activeDraftState()) {
+        copyGenerationProgress(preview, *state, false);
     }
     preview.outdated = draftPreviewOutdated;
     return preview;

@@ -1,7 +1,8 @@
 // EditorApp::Runtime's procedural generation requests: asset generations, preset previews and draft
-// previews become jobs of the queue, with progress callbacks that write their state under
-// generationMutex from the worker thread.
+// previews become jobs of the generation tracker, whose progress reports write their state from the
+// worker thread.
 
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
@@ -18,27 +19,16 @@ namespace kavro_engine {
 void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
 {
     pendingProceduralAssets.insert(asset.id);
-    std::optional<std::string> replacedJob;
-    {
-        std::lock_guard lock(generationMutex);
-        const auto job = std::find_if(proceduralJobs.begin(), proceduralJobs.end(),
-                                      [&](const auto& entry) { return entry.second == asset.id; });
-        if (job != proceduralJobs.end()) {
-            if (!restart) return;
-            replacedJob = job->first;
-            proceduralJobs.erase(job);
-        }
-    }
-    if (replacedJob) jobQueue.cancel(*replacedJob);
+    if (!restart && generationTracker->hasAssetJob(asset.id)) return;
+    generationTracker->takeAssetJob(asset.id);
 
     try {
         ProceduralAssetDefinition definition = proceduralDefinition(asset);
         if (asset.generatorId.empty()) asset.generatorId = definition.generatorId;
         const std::shared_ptr<ProceduralGenerator> generator = generatorRegistry.find(definition.generatorId);
         if (!generator) {
-            std::lock_guard lock(generationMutex);
-            generationStates[asset.id] =
-                generationErrorState(std::string(kNoRegisteredGeneratorError) + definition.generatorId);
+            generationTracker->setAssetState(
+                asset.id, generationErrorState(std::string(kNoRegisteredGeneratorError) + definition.generatorId));
             appendLog(std::string(kNoGeneratorRegisteredLog) + definition.generatorId);
             return;
         }
@@ -50,18 +40,9 @@ void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
         }
         ProceduralGenerationContext context = makeProceduralGenerationContext(definition, projectDirectory(), asset.id);
         context.generationKey = definition.cache.generationKey;
-        context.progress = [this, assetId = asset.id](const GenerationProgress& progress) {
-            std::lock_guard lock(generationMutex);
-            applyGenerationProgress(generationStates[assetId], progress, false);
-            return true;
-        };
-        const std::string jobId = jobQueue.submit(generator, std::move(definition), std::move(context));
-        std::lock_guard lock(generationMutex);
-        proceduralJobs[jobId] = asset.id;
-        markGenerationQueued(generationStates[asset.id], jobId);
+        generationTracker->submitAssetJob(asset.id, generator, std::move(definition), std::move(context));
     } catch (const std::exception& error) {
-        std::lock_guard lock(generationMutex);
-        generationStates[asset.id] = generationErrorState(error.what());
+        generationTracker->setAssetState(asset.id, generationErrorState(error.what()));
         appendLog(std::string(kGenerationCouldNotStartLog) + error.what());
     }
 }
@@ -69,12 +50,7 @@ void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
 void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetPath)
 {
     const std::string key = presetKey(presetPath);
-    {
-        std::lock_guard lock(generationMutex);
-        if (presetPreviewResults.contains(key)) return;
-        for (const auto& job : presetPreviewJobs)
-            if (job.second == key) return;
-    }
+    if (generationTracker->hasPresetPreview(key)) return;
     try {
         const ProceduralPresetDefinition presetDefinition = preset(presetPath);
         const std::shared_ptr<ProceduralGenerator> generator = generatorRegistry.find(presetDefinition.generatorId);
@@ -87,27 +63,9 @@ void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetP
         ProceduralGenerationContext context = previewGenerationContext(
             definition, projectDirectory(), kPresetPreviewCacheFolder, key,
             presetPreviewGenerationKey(key, revision == presetPreviewRevisions.end() ? 0 : revision->second));
-        // Reports reach the preview only while this job is the preset's current one: a job cancelled
-        // by an edit can still report once it starts, and would mark the forgotten preview running,
-        // so that asking for it again would never queue a new job.
-        auto submitted = std::make_shared<std::string>();
-        context.progress = [this, key, submitted](const GenerationProgress& progress) {
-            std::lock_guard lock(generationMutex);
-            if (!submitted->empty() && !presetPreviewJobs.contains(*submitted)) return true;
-            applyGenerationProgress(presetPreviewStates[key], progress, true);
-            return true;
-        };
-        const std::string jobId = jobQueue.submit(generator, std::move(definition), std::move(context));
-        std::lock_guard lock(generationMutex);
-        *submitted = jobId;
-        markGenerationQueued(presetPreviewStates[key], jobId);
-        presetPreviewJobs[jobId] = key;
+        generationTracker->submitPresetPreviewJob(key, generator, std::move(definition), std::move(context));
     } catch (const std::exception& error) {
-        std::lock_guard lock(generationMutex);
-        ProceduralGenerationState& state = presetPreviewStates[key];
-        state.running = false;
-        state.stage = std::string(kStageFailed);
-        state.error = error.what();
+        generationTracker->failPresetPreview(key, error.what());
     }
 }
 
@@ -120,57 +78,16 @@ void EditorApp::Runtime::queueProceduralAssetDraftPreview(const std::string& key
         }
         ProceduralGenerationContext context =
             previewGenerationContext(definition, projectDirectory(), kDraftPreviewCacheFolder, key, key);
-        context.progress = [this](const GenerationProgress& progress) {
-            std::lock_guard lock(generationMutex);
-            applyGenerationProgress(draftState, progress, true);
-            return true;
-        };
-        {
-            // The draft's "Queued" goes first: a report of the new job must not be overwritten by it.
-            std::lock_guard lock(generationMutex);
-            draftState = ProceduralGenerationState{};
-            draftState.running = true;
-            draftState.stage = std::string(kStageQueued);
-        }
-        draftJobId = jobQueue.submit(generator, std::move(definition), std::move(context));
+        generationTracker->submitDraftPreviewJob(generator, std::move(definition), std::move(context));
     } catch (const std::exception& error) {
-        std::lock_guard lock(generationMutex);
-        draftState = ProceduralGenerationState{};
-        draftState.stage = std::string(kStageFailed);
-        draftState.error = error.what();
+        generationTracker->failDraftPreview(error.what());
     }
 }
 
 void EditorApp::Runtime::cancelProceduralGeneration(const std::string& assetId)
 {
-    std::optional<std::string> jobId;
-    {
-        std::lock_guard lock(generationMutex);
-        for (const auto& job : proceduralJobs) {
-            if (job.second != assetId) continue;
-            jobId = job.first;
-            break;
-        }
-    }
-    if (!jobId) return;
-    jobQueue.cancel(*jobId);
+    if (!generationTracker->cancelAssetJob(assetId)) return;
     appendLog(std::string(kCancellationRequestedLog) + assetId);
-}
-
-// Erases the asset's job entry (so that its late result is dropped) and cancels the job.
-std::optional<std::string> EditorApp::Runtime::takeAssetJob(const std::string& assetId)
-{
-    std::optional<std::string> jobId;
-    {
-        std::lock_guard lock(generationMutex);
-        const auto job = std::find_if(proceduralJobs.begin(), proceduralJobs.end(),
-                                      [&](const auto& entry) { return entry.second == assetId; });
-        if (job == proceduralJobs.end()) return std::nullopt;
-        jobId = job->first;
-        proceduralJobs.erase(job);
-    }
-    jobQueue.cancel(*jobId);
-    return jobId;
 }
 
 void EditorApp::Runtime::regenerateProceduralAsset(const std::string& assetId)
@@ -181,7 +98,8 @@ void EditorApp::Runtime::regenerateProceduralAsset(const std::string& assetId)
     });
     if (found == assets.end()) return;
     AssetRecord& asset = *found;
-    takeAssetJob(assetId);
+    // Forgetting the job drops its late result.
+    generationTracker->takeAssetJob(assetId);
     try {
         ProceduralAssetDefinition definition = proceduralDefinition(asset);
         definition.cache.generationKey.clear();
@@ -208,10 +126,7 @@ void EditorApp::Runtime::applyProceduralDefinition(const std::string& assetId, P
 
 std::optional<ProceduralGenerationState> EditorApp::Runtime::proceduralGenerationState(const std::string& assetId)
 {
-    std::lock_guard lock(generationMutex);
-    const auto state = generationStates.find(assetId);
-    if (state == generationStates.end()) return std::nullopt;
-    return state->second;
+    return generationTracker->assetState(assetId);
 }
 
 bool EditorApp::Runtime::isProceduralGenerationPending(const std::string& assetId) const

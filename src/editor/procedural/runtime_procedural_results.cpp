@@ -6,6 +6,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/previews/mesh_thumbnail.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
@@ -20,7 +21,7 @@ namespace kavro_engine {
 
 void EditorApp::Runtime::pollProceduralResults()
 {
-    for (const ProceduralJobResult& completed : jobQueue.takeCompleted()) {
+    for (const ProceduralJobResult& completed : generationTracker->takeCompleted()) {
         if (collectDraftResult(completed)) continue;
         if (collectPresetResult(completed)) continue;
         collectAssetResult(completed);
@@ -42,13 +43,8 @@ EditorApp::Runtime::PreviewPicture EditorApp::Runtime::makePreviewPicture(const 
 
 bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed)
 {
-    if (draftJobId.empty() || draftJobId != completed.jobId) return false;
-    draftJobId.clear();
+    if (!generationTracker->finishDraftJob(completed)) return false;
     const ProceduralGenerationResult& result = completed.result;
-    {
-        std::lock_guard lock(generationMutex);
-        finishGeneration(draftState, result);
-    }
     // A failed preview keeps the last good one on screen, outdated as it was.
     if (!result.succeeded()) return true;
 
@@ -85,15 +81,9 @@ bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed
 
 bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& completed)
 {
-    std::string key;
-    {
-        std::lock_guard lock(generationMutex);
-        const auto job = presetPreviewJobs.find(completed.jobId);
-        if (job == presetPreviewJobs.end()) return false;
-        key = job->second;
-        presetPreviewJobs.erase(job);
-        finishGeneration(presetPreviewStates[key], completed.result);
-    }
+    const std::optional<std::string> presetKeyText = generationTracker->finishPresetPreviewJob(completed);
+    if (!presetKeyText) return false;
+    const std::string& key = *presetKeyText;
     const ProceduralGenerationResult& result = completed.result;
     if (!result.succeeded()) return true;
 
@@ -109,22 +99,15 @@ bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& complete
         presetPreviewTextures.erase(key);
         requestedPresetPreviewTextures.insert(key);
     }
-    std::lock_guard lock(generationMutex);
-    presetPreviewResults[key] = result;
+    generationTracker->storePresetPreviewResult(key, result);
     return true;
 }
 
 void EditorApp::Runtime::collectAssetResult(const ProceduralJobResult& completed)
 {
-    std::string assetId;
-    {
-        std::lock_guard lock(generationMutex);
-        const auto job = proceduralJobs.find(completed.jobId);
-        if (job == proceduralJobs.end()) return;
-        assetId = job->second;
-        proceduralJobs.erase(job);
-        finishGeneration(generationStates[assetId], completed.result);
-    }
+    const std::optional<std::string> finishedAsset = generationTracker->finishAssetJob(completed);
+    if (!finishedAsset) return;
+    const std::string& assetId = *finishedAsset;
     const ProceduralGenerationResult& result = completed.result;
     if (result.cancelled) {
         appendLog(std::string(kGenerationCancelledLog) + assetId);
@@ -181,8 +164,7 @@ bool EditorApp::Runtime::loadCachedProceduralMesh(AssetRecord& asset)
     } catch (const std::exception&) {
         return false;
     }
-    std::lock_guard lock(generationMutex);
-    generationStates[asset.id] = cachedGenerationState();
+    generationTracker->setAssetState(asset.id, cachedGenerationState());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/previews/asset_preview_service.hpp"
 #include "editor/procedural/procedural_files.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include <exception>
@@ -51,23 +52,9 @@ void EditorApp::Runtime::clearDerivedCaches(int kind)
     }
 
     assetPreviews.clear();
-    if (!draftJobId.empty()) {
-        jobQueue.cancel(draftJobId);
-        draftJobId.clear();
-    }
-    // The queue takes its own lock: the jobs are cancelled after the runtime's mutex is released.
-    std::vector<std::string> presetJobs;
-    {
-        std::lock_guard lock(generationMutex);
-        for (const auto& [jobId, presetKeyText] : presetPreviewJobs)
-            presetJobs.push_back(jobId);
-        presetPreviewJobs.clear();
-        presetPreviewStates.clear();
-        presetPreviewResults.clear();
-        presetPreviewDefinitions.clear();
-    }
-    for (const std::string& jobId : presetJobs)
-        jobQueue.cancel(jobId);
+    generationTracker->dropDraftJob();
+    generationTracker->clearPresetPreviews();
+    presetPreviewDefinitions.clear();
     for (const char* folder : kPreviewCacheFolders) {
         if (!isRealPathInsideFolder(cache / folder, projectDirectory())) {
             appendLog(std::string(kPathLeavesFolderPrefix) + pathToUtf8(cache / folder));

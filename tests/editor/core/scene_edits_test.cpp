@@ -1,6 +1,7 @@
 // Scene list commands, placement sizes, and deleting objects, layers and assets with their files.
 
 #include "editor/core/runtime.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 
 #include "procedural/test_generators.hpp"
 #include "editor/core/runtime_fixture.hpp"
@@ -319,12 +320,12 @@ ProceduralGenerationResult runUntilCancelled(const ProceduralAssetDefinition&, P
     return test::oneTriangleResult();
 }
 
-std::vector<ProceduralJobResult> takeResults(ProceduralJobQueue& queue, size_t count)
+std::vector<ProceduralJobResult> takeResults(ProceduralGenerationTracker& generations, size_t count)
 {
     std::vector<ProceduralJobResult> results;
     // Bounded so that a job that never finishes fails the test instead of hanging it.
     for (int attempt = 0; attempt < 30000 && results.size() < count; ++attempt) {
-        for (ProceduralJobResult& result : queue.takeCompleted())
+        for (ProceduralJobResult& result : generations.takeCompleted())
             results.push_back(std::move(result));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -340,23 +341,21 @@ TEST(Deleting, ProceduralAssetCancelsAndForgetsItsGeneration)
     const auto blocking = std::make_shared<test::TestGenerator>("tree", runUntilCancelled);
     const auto quick = std::make_shared<test::TestGenerator>("text");
     // Running, queued behind it for the same asset, and another asset's job after both.
-    const std::string running = f->jobQueue.submit(blocking, {}, {});
-    const std::string queued = f->jobQueue.submit(blocking, {}, {});
-    const std::string other = f->jobQueue.submit(quick, {}, {});
-    f->proceduralJobs = {{running, "tree"}, {queued, "tree"}, {other, "text"}};
-    f->generationStates["tree"] = {.jobId = queued, .running = true, .stage = "Queued"};
-    f->generationStates["text"] = {.jobId = other, .running = true, .stage = "Queued"};
+    ProceduralGenerationTracker& generations = *f->generationTracker;
+    const std::string running = generations.submitAssetJob("tree", blocking, {}, {});
+    const std::string queued = generations.submitAssetJob("tree", blocking, {}, {});
+    const std::string other = generations.submitAssetJob("text", quick, {}, {});
     f->pendingProceduralAssets = {"tree", "text"};
     f->pendingMeshCaches["tree"] = test::oneTriangleResult();
 
     f->deleteAsset("tree");
-    EXPECT_EQ(f->proceduralJobs, (std::unordered_map<std::string, std::string>{{other, "text"}}));
-    EXPECT_FALSE(f->generationStates.contains("tree"));
-    EXPECT_TRUE(f->generationStates.contains("text"));
+    EXPECT_EQ(generations.assetJobs(), (std::unordered_map<std::string, std::string>{{other, "text"}}));
+    EXPECT_FALSE(generations.assetState("tree"));
+    EXPECT_TRUE(generations.assetState("text"));
     EXPECT_EQ(f->pendingProceduralAssets, (std::unordered_set<std::string>{"text"}));
     EXPECT_TRUE(f->pendingMeshCaches.empty());
 
-    const std::vector<ProceduralJobResult> results = takeResults(f->jobQueue, 3);
+    const std::vector<ProceduralJobResult> results = takeResults(generations, 3);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].jobId, running);
     EXPECT_TRUE(results[0].result.cancelled);

@@ -66,7 +66,7 @@ TEST(PresetPreview, AskingQueuesOneJobAndTheResultGivesMeshAndPicture)
     EXPECT_EQ(first.generatorId, "scripted");
     EXPECT_FALSE(first.running);
     EXPECT_TRUE(fixture->presetPreview(preset).running);
-    EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
 
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u);
     EXPECT_TRUE(fixture->requestedPresetPreviewTextures.empty()); // no picture yet
@@ -94,19 +94,19 @@ TEST(PresetPreview, AFailureWithAnErrorWaitsForAnInvalidationOneWithoutIsRetried
     const PresetBrowserPreview failed = fixture->presetPreview(failing);
     EXPECT_EQ(failed.error, "bad parameters");
     EXPECT_EQ(failed.stage, "Failed");
-    EXPECT_TRUE(fixture->presetPreviewJobs.empty());
+    EXPECT_TRUE(fixture->generationTracker->presetPreviewJobs().empty());
     fixture->invalidatePresetPreview(failing);
     fixture->presetPreview(failing);
-    EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
     fixture.pollUntilIdle();
 
     const std::filesystem::path held = fixture.writePreset("held", "hold");
     fixture->presetPreview(held);
-    ASSERT_EQ(fixture->presetPreviewJobs.size(), 1u);
-    fixture->jobQueue.cancel(fixture->presetPreviewJobs.begin()->first);
+    ASSERT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
+    fixture->generationTracker->cancelJob(fixture->generationTracker->presetPreviewJobs().begin()->first);
     fixture.pollUntilIdle();
     EXPECT_EQ(fixture->presetPreview(held).error, ""); // asking again queues it anew
-    EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
 }
 
 TEST(PresetPreview, RequestsThatCannotStartFailInTheState)
@@ -120,7 +120,7 @@ TEST(PresetPreview, RequestsThatCannotStartFailInTheState)
 
     const PresetBrowserPreview missing = fixture->presetPreview(fixture.folder.path() / "none.kavro-preset.json");
     EXPECT_EQ(missing.error.rfind("Procedural preset cannot be opened: ", 0), 0u) << missing.error;
-    EXPECT_TRUE(fixture->presetPreviewJobs.empty());
+    EXPECT_TRUE(fixture->generationTracker->presetPreviewJobs().empty());
 }
 
 TEST(PresetPreview, InvalidatingForgetsThePreviewAndDropsItsJob)
@@ -133,7 +133,7 @@ TEST(PresetPreview, InvalidatingForgetsThePreviewAndDropsItsJob)
     fixture->pendingVulkanAssetPreview = AssetPreviewVulkanRequest{};
     fixture->invalidatePresetPreview(preset);
 
-    EXPECT_TRUE(fixture->presetPreviewJobs.empty());
+    EXPECT_TRUE(fixture->generationTracker->presetPreviewJobs().empty());
     EXPECT_FALSE(fixture->presetPreviewDefinitions.contains(key));
     EXPECT_FALSE(fixture->pendingVulkanAssetPreview.has_value());
     EXPECT_EQ(fixture->presetPreviewRevisions.at(key), 1u);
@@ -142,7 +142,7 @@ TEST(PresetPreview, InvalidatingForgetsThePreviewAndDropsItsJob)
     // Asking again queues a new job; the cancelled one's result is dropped when it arrives.
     fixture->presetPreview(preset);
     EXPECT_TRUE(fixture->presetPreview(preset).running);
-    EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
     fixture.gate->release();
     fixture.pollUntilIdle();
     EXPECT_EQ(fixture->presetPreview(preset).stage, "Ready");
@@ -162,11 +162,11 @@ TEST(PresetPreview, ApplyingStoresThePresetAndRestartsOnlyWhenAutomatic)
         fixture->applyPreset(preset, edited);
 
         EXPECT_EQ(fixture->preset(preset).displayName, "Edited");
-        EXPECT_EQ(fixture->presetPreviewJobs.size(), automatic ? 1u : 0u);
+        EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), automatic ? 1u : 0u);
         const PresetBrowserPreview shown = fixture->presetPreview(preset);
         EXPECT_EQ(shown.mesh, nullptr);
         EXPECT_EQ(shown.displayName, "Edited");
-        EXPECT_EQ(fixture->presetPreviewJobs.size(), 1u);
+        EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
     }
 }
 

@@ -243,14 +243,14 @@ TEST(InspectorNewProceduralAsset, NameEditNeitherOutdatesNorRegenerates)
     DraftFixture t;
     t.f->ui.autoRegenerateProceduralPreview = true;
     t.f.pollUntilIdle();
-    const std::string jobBefore = t.f->draftJobId;
+    const std::string jobBefore = t.f->generationTracker->draftJobId();
     t.activate("##new_procedural_name");
     t.gui.typeText("Birch");
     t.gui.frames(3, t.draw);
     ASSERT_TRUE(t.f->proceduralDraft());
     EXPECT_NE(t.f->proceduralDraft()->displayName.find("Birch"), std::string::npos);
     EXPECT_FALSE(t.f->draftPreviewOutdated);
-    EXPECT_EQ(t.f->draftJobId, jobBefore);
+    EXPECT_EQ(t.f->generationTracker->draftJobId(), jobBefore);
 }
 
 TEST(InspectorNewProceduralAsset, ParameterChangeWithoutAutoRegenerateCrossesThePreviewOut)
@@ -266,7 +266,7 @@ TEST(InspectorNewProceduralAsset, ParameterChangeWithoutAutoRegenerateCrossesThe
     t.activate("##new_procedural_seed_randomise");
     EXPECT_NE(t.f->proceduralDraft()->seed, seed);
     EXPECT_TRUE(t.f->draftPreviewOutdated);
-    EXPECT_TRUE(t.f->draftJobId.empty());
+    EXPECT_TRUE(t.f->generationTracker->draftJobId().empty());
     EXPECT_TRUE(t.drewColour(kOutdatedCrossColor));
     EXPECT_TRUE(t.drewColour(kResetPreviewOutdatedColor));
 }

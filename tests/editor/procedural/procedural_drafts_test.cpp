@@ -46,7 +46,7 @@ TEST(ProceduralDrafts, OpeningBuildsThePreviewDraftAndClearsTheSelection)
     EXPECT_EQ(fixture->draftPresetPath, normal);
     EXPECT_EQ(fixture->selection.selectedAsset, -1);
     EXPECT_FALSE(fixture->selection.assetInspector);
-    EXPECT_TRUE(fixture->jobQueue.takeCompleted().empty()); // no preview is queued on opening
+    EXPECT_TRUE(fixture->generationTracker->takeCompleted().empty()); // no preview is queued on opening
 }
 
 TEST(ProceduralDrafts, AnUnreadablePresetKeepsTheOpenDraft)
@@ -77,13 +77,13 @@ TEST(ProceduralDrafts, OnlyPreviewInputsMakeTheDraftOutdated)
     fixture->updateProceduralDraft(renamed);
     EXPECT_EQ(fixture->draftDefinition->displayName, "Renamed");
     EXPECT_FALSE(fixture->draftPreviewOutdated);
-    EXPECT_TRUE(fixture->draftJobId.empty());
+    EXPECT_TRUE(fixture->generationTracker->draftJobId().empty());
 
     ProceduralAssetDefinition reseeded = renamed;
     reseeded.seed = 8;
     fixture->updateProceduralDraft(reseeded);
     EXPECT_TRUE(fixture->draftPreviewOutdated);
-    EXPECT_FALSE(fixture->draftJobId.empty());
+    EXPECT_FALSE(fixture->generationTracker->draftJobId().empty());
 
     // The draft's stage lands before its submit, so the worker's report is never overwritten.
     fixture.gate->waitUntilHolding(1);
@@ -149,7 +149,7 @@ TEST(ProceduralDrafts, ClosingCancelsTheJobAndClearsEveryMember)
 
     EXPECT_FALSE(fixture->draftDefinition.has_value());
     EXPECT_TRUE(fixture->draftPresetPath.empty());
-    EXPECT_TRUE(fixture->draftJobId.empty());
+    EXPECT_TRUE(fixture->generationTracker->draftJobId().empty());
     EXPECT_FALSE(fixture->draftResult.has_value());
     EXPECT_FALSE(fixture->draftPreviewOutdated);
     EXPECT_FALSE(fixture->pendingVulkanAssetPreview.has_value());
@@ -158,7 +158,7 @@ TEST(ProceduralDrafts, ClosingCancelsTheJobAndClearsEveryMember)
     // The cancelled job still completes; its result changes nothing.
     std::vector<ProceduralJobResult> late;
     while (late.empty())
-        late = fixture->jobQueue.takeCompleted();
+        late = fixture->generationTracker->takeCompleted();
     EXPECT_TRUE(late.front().result.cancelled);
     EXPECT_FALSE(fixture->draftResult.has_value());
     EXPECT_TRUE(fixture->draftPreviewPath.empty());
@@ -173,18 +173,18 @@ TEST(ProceduralDrafts, UndoingADraftChangeStartsItsPreviewOver)
     reseeded.seed = 99;
     fixture->updateProceduralDraft(reseeded);
     fixture->regenerateDraftPreview();
-    ASSERT_FALSE(fixture->draftJobId.empty());
+    ASSERT_FALSE(fixture->generationTracker->draftJobId().empty());
 
     fixture->undo();
     EXPECT_EQ(fixture->draftDefinition->seed, 7u);
-    EXPECT_TRUE(fixture->draftJobId.empty());
+    EXPECT_TRUE(fixture->generationTracker->draftJobId().empty());
     EXPECT_TRUE(fixture->draftPreviewOutdated);
     EXPECT_EQ(fixture->draftPreview().stage, "");
 
     fixture->ui.autoRegenerateProceduralPreview = true;
     fixture->redo();
     EXPECT_EQ(fixture->draftDefinition->seed, 99u);
-    EXPECT_FALSE(fixture->draftJobId.empty());
+    EXPECT_FALSE(fixture->generationTracker->draftJobId().empty());
 }
 
 TEST(ProceduralDrafts, ADraftErrorHidesThePresetsError)

@@ -6,6 +6,7 @@
 // Every mode first reports one progress step.
 
 #include "editor/core/runtime_fixture.hpp"
+#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "procedural/test_generators.hpp"
 
 #include "procedural/procedural_asset_serializer.hpp"
@@ -97,7 +98,7 @@ struct ProceduralFixture : RuntimeFixture {
     ~ProceduralFixture()
     {
         gate->release();
-        runtime->jobQueue.shutdown();
+        runtime->generationTracker->shutdown();
     }
 
     ProceduralAssetDefinition definition(const std::string& mode, uint32_t version = kScriptedVersion) const
@@ -156,8 +157,7 @@ struct ProceduralFixture : RuntimeFixture {
 
     bool idle()
     {
-        std::lock_guard lock(runtime->generationMutex);
-        return runtime->proceduralJobs.empty() && runtime->presetPreviewJobs.empty() && runtime->draftJobId.empty();
+        return runtime->generationTracker->idle();
     }
 
     void pollUntilIdle()

@@ -15,14 +15,14 @@ TEST(ProceduralRequests, QueueingTwiceKeepsOneJobAndARestartDropsTheOldResult)
     AssetRecord& asset = fixture.addAsset("a", "hold");
     fixture->queueProceduralAsset(asset, false);
     fixture->queueProceduralAsset(asset, false);
-    ASSERT_EQ(fixture->proceduralJobs.size(), 1u);
-    const std::string firstJob = fixture->proceduralJobs.begin()->first;
+    ASSERT_EQ(fixture->generationTracker->assetJobs().size(), 1u);
+    const std::string firstJob = fixture->generationTracker->assetJobs().begin()->first;
     EXPECT_TRUE(fixture->isProceduralGenerationPending("a"));
 
     fixture.gate->waitUntilHolding(1);
     fixture->queueProceduralAsset(asset, true);
-    ASSERT_EQ(fixture->proceduralJobs.size(), 1u);
-    const std::string secondJob = fixture->proceduralJobs.begin()->first;
+    ASSERT_EQ(fixture->generationTracker->assetJobs().size(), 1u);
+    const std::string secondJob = fixture->generationTracker->assetJobs().begin()->first;
     EXPECT_NE(secondJob, firstJob);
 
     fixture.gate->release();
@@ -45,7 +45,7 @@ TEST(ProceduralRequests, UnregisteredGeneratorLeavesAnErrorStateAndThePendingMar
     AssetRecord& asset = fixture.addAsset("a", definition);
     fixture->queueProceduralAsset(asset, false);
 
-    EXPECT_TRUE(fixture->proceduralJobs.empty());
+    EXPECT_TRUE(fixture->generationTracker->assetJobs().empty());
     const auto state = fixture->proceduralGenerationState("a");
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->error, "No registered generator: foo");
@@ -66,7 +66,7 @@ TEST(ProceduralRequests, AnUnreadableDefinitionCannotStart)
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->error.rfind("Procedural asset file cannot be opened: ", 0), 0u) << state->error;
     EXPECT_TRUE(fixture.logged("[error] Procedural generation could not start: " + state->error));
-    EXPECT_TRUE(fixture->proceduralJobs.empty());
+    EXPECT_TRUE(fixture->generationTracker->assetJobs().empty());
 }
 
 TEST(ProceduralRequests, OlderGeneratorVersionIsStoredBackWithAnEmptyKey)
@@ -81,7 +81,7 @@ TEST(ProceduralRequests, OlderGeneratorVersionIsStoredBackWithAnEmptyKey)
     const ProceduralAssetDefinition& stored = fixture->document.proceduralDefinitions.at("a");
     EXPECT_EQ(stored.generatorVersion, test::kScriptedVersion);
     EXPECT_EQ(stored.cache.generationKey, "");
-    EXPECT_EQ(fixture->proceduralJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->assetJobs().size(), 1u);
 }
 
 TEST(ProceduralRequests, RegeneratingQueuesOneJobWhateverTheSetting)
@@ -91,11 +91,11 @@ TEST(ProceduralRequests, RegeneratingQueuesOneJobWhateverTheSetting)
         fixture->ui.autoRegenerateProceduralPreview = automatic;
         AssetRecord& asset = fixture.addAsset("a", "hold");
         fixture->queueProceduralAsset(asset, false);
-        const std::string earlierJob = fixture->proceduralJobs.begin()->first;
+        const std::string earlierJob = fixture->generationTracker->assetJobs().begin()->first;
 
         fixture->regenerateProceduralAsset("a");
-        ASSERT_EQ(fixture->proceduralJobs.size(), 1u) << automatic;
-        EXPECT_NE(fixture->proceduralJobs.begin()->first, earlierJob);
+        ASSERT_EQ(fixture->generationTracker->assetJobs().size(), 1u) << automatic;
+        EXPECT_NE(fixture->generationTracker->assetJobs().begin()->first, earlierJob);
         EXPECT_EQ(fixture->document.proceduralDefinitions.at("a").cache.generationKey, "");
         EXPECT_TRUE(fixture.logged("[info] Procedural regeneration queued: Asset a"));
         fixture.gate->release();
@@ -115,7 +115,7 @@ TEST(ProceduralRequests, CancellingAsksTheJobToStopAndKeepsItsEntry)
     fixture->queueProceduralAsset(asset, false);
     fixture->cancelProceduralGeneration("a");
     EXPECT_TRUE(fixture.logged("[info] Procedural generation cancellation requested: a"));
-    EXPECT_EQ(fixture->proceduralJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->assetJobs().size(), 1u);
     fixture.pollUntilIdle();
 
     const auto state = fixture->proceduralGenerationState("a");
@@ -143,11 +143,11 @@ TEST(ProceduralRequests, ApplyingADefinitionStoresItOnlyForProceduralAssets)
     fixture->applyProceduralDefinition("a", fixture.definition("hold"));
     EXPECT_TRUE(fixture->document.proceduralDefinitions.contains("a"));
     EXPECT_TRUE(fixture->isProceduralGenerationPending("a"));
-    EXPECT_TRUE(fixture->proceduralJobs.empty()); // automatic regeneration is off
+    EXPECT_TRUE(fixture->generationTracker->assetJobs().empty()); // automatic regeneration is off
 
     fixture->ui.autoRegenerateProceduralPreview = true;
     fixture->applyProceduralDefinition("a", fixture.definition("hold"));
-    EXPECT_EQ(fixture->proceduralJobs.size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->assetJobs().size(), 1u);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(DerivedCaches, ClearingPngPreviewsResetsThePreviewState)
     test::writeFileText(fixture.folder / "cache" / "draft-previews" / "2" / "thumbnail.png", "");
     test::writeFileText(fixture.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh", "");
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 3u);
-    fixture->presetPreviewStates["preset"] = ProceduralGenerationState{};
+    fixture->generationTracker->failPresetPreview("preset", "unreadable");
     fixture->presetPreviewTextures["preset"] = 7;
     fixture->assetThumbnailTextures["oak"] = 8;
     fixture->draftTexture = 9;
@@ -63,7 +63,7 @@ TEST(DerivedCaches, ClearingPngPreviewsResetsThePreviewState)
     fixture->clearDerivedCaches(0);
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 0u);
     EXPECT_EQ(fixture->collectCacheStatistics().meshFiles, 1u);
-    EXPECT_TRUE(fixture->presetPreviewStates.empty());
+    EXPECT_FALSE(fixture->generationTracker->presetPreviewState("preset"));
     EXPECT_TRUE(fixture->presetPreviewTextures.empty());
     EXPECT_TRUE(fixture->assetThumbnailTextures.empty());
     EXPECT_EQ(fixture->draftTexture, 0u);
