@@ -18,8 +18,8 @@ namespace kavro_engine {
 struct PreviewMesh;
 
 // How far one procedural generation has come, as the interface shows it: one per asset, one per
-// preset preview and one for the draft. The worker's progress reports write it under the runtime's
-// generation mutex; the main thread reads copies.
+// preset preview and one for the draft. ProceduralGenerationTracker keeps them: the worker's progress
+// reports write them there, and the main thread reads copies.
 struct ProceduralGenerationState {
     std::string jobId; // the job that last changed the state; empty when none
     bool running = false;
