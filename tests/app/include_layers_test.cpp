@@ -108,5 +108,37 @@ TEST(IncludeLayers, NoIncludeOfSrcPointsUpOrSideways)
     EXPECT_GT(filesRead, 100);
 }
 
+// Inside the editor, a feature folder may include the shared widgets, the core and other features;
+// the widgets include only the core; the core includes no other folder of the editor.
+TEST(IncludeLayers, EditorFeaturesIncludeTheCoreAndNeverTheOtherWay)
+{
+    const std::regex include(R"(^\s*#\s*include\s*"editor/(\w+)/)");
+    const std::map<std::string, std::set<std::string>> allowedBelow = {
+        {"core", {"core"}},
+        {"widgets", {"core", "widgets"}},
+    };
+    int coreFiles = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRoot / "src" / "editor")) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), kRoot / "src" / "editor");
+        const std::string folder = relative.begin()->string();
+        const auto rule = allowedBelow.find(folder);
+        if (rule == allowedBelow.end()) continue;
+        if (folder == "core") ++coreFiles;
+        std::ifstream in(entry.path());
+        std::string line;
+        int lineNumber = 0;
+        while (std::getline(in, line)) {
+            ++lineNumber;
+            std::smatch match;
+            if (!std::regex_search(line, match, include)) continue;
+            EXPECT_TRUE(rule->second.count(match[1]))
+                << "src/editor/" << relative.generic_string() << ":" << lineNumber << " includes editor/" << match[1]
+                << "/ from " << folder << "/";
+        }
+    }
+    EXPECT_GT(coreFiles, 10);
+}
+
 } // namespace
 } // namespace kavro_engine

@@ -20,7 +20,6 @@
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/scene_placement.hpp"
 #include "editor/core/launch_flags.hpp"
-#include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/runtime_services.hpp"
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/target_track_index.hpp"
@@ -34,7 +33,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -58,12 +56,14 @@ class VulkanWindow;
 enum class EditorShortcut;
 struct AssetLabelCache;
 struct AssetPreviewInfo;
-struct SceneObjectLabel;
-struct VulkanFrame;
 struct DockLayoutState;
 struct PendingPreviewPick;
+struct PresetBrowserPreview;
+struct ProceduralGenerationState;
 struct ProceduralJobResult;
+struct SceneObjectLabel;
 struct SmartNumericOptions;
+struct VulkanFrame;
 
 // The application of editor and playback: it owns the runtime from construction to destruction and
 // runs it (initialise, announce readiness, frame loop, shutdown). The app library defines it.
@@ -512,6 +512,8 @@ public:
     void queueProceduralAsset(AssetRecord& asset, bool restart);
     void queueProceduralAssetDraftPreview(const std::string& key, ProceduralAssetDefinition definition);
     void cancelProceduralGeneration(const std::string& assetId);
+    // Forgets a removed asset's jobs, states and unsaved mesh: nothing generated for it comes back.
+    void forgetProceduralAssetState(const std::string& assetId);
     void regenerateProceduralAsset(const std::string& assetId);
     void applyProceduralDefinition(const std::string& assetId, ProceduralAssetDefinition definition);
     std::optional<ProceduralGenerationState> proceduralGenerationState(const std::string& assetId);

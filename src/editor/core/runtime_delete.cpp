@@ -6,7 +6,6 @@
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/procedural/procedural_generation_tracker.hpp"
 #include "platform/file_manager.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -180,11 +179,7 @@ void EditorApp::Runtime::forgetAssetRuntimeState(const std::string& assetId)
     previewMeshCache.invalidateAsset(assetId);
     dropPendingVulkanAssetPreview();
     invalidateAssetPreview(assetId);
-    pendingProceduralAssets.erase(assetId);
-    pendingMeshCaches.erase(assetId);
-    // A cancelled job still completes; once it is no longer mapped to the asset, result polling drops
-    // its result, so a late generation cannot bring the deleted asset's mesh back.
-    generationTracker->forgetAsset(assetId);
+    forgetProceduralAssetState(assetId);
 }
 
 Transform EditorApp::Runtime::defaultObjectTransform(const SceneObject& object)

@@ -90,6 +90,15 @@ void EditorApp::Runtime::cancelProceduralGeneration(const std::string& assetId)
     appendLog(std::string(kCancellationRequestedLog) + assetId);
 }
 
+void EditorApp::Runtime::forgetProceduralAssetState(const std::string& assetId)
+{
+    pendingProceduralAssets.erase(assetId);
+    pendingMeshCaches.erase(assetId);
+    // A cancelled job still completes; once it is no longer mapped to the asset, result polling drops
+    // its result, so a late generation cannot bring the deleted asset's mesh back.
+    generationTracker->forgetAsset(assetId);
+}
+
 void EditorApp::Runtime::regenerateProceduralAsset(const std::string& assetId)
 {
     auto& assets = document.project.assets;

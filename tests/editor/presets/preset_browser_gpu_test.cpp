@@ -5,6 +5,7 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/frame/dock_layout.hpp"
 #include "editor/presets/preset_browser_panel.hpp"
+#include "editor/procedural/procedural_workflow.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
