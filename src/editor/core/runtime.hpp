@@ -142,7 +142,8 @@ public:
     bool saveProject();
     void handleEditorShortcuts();
     void runEditorShortcut(EditorShortcut shortcut);
-    // Steps that later parts fill; each does nothing until then.
+    // What undo, saving and loading ask of the procedural feature and the previews (procedural/,
+    // project_settings/runtime_derived_caches.cpp, previews/runtime_asset_previews.cpp).
     void resetDraftAfterRestore();
     void requeueRestoredProceduralAsset(const std::string& assetId);
     void queuePresetPreview(const std::filesystem::path& presetPath);
@@ -347,8 +348,8 @@ public:
     ViewportRect framebufferViewportRect(const ImDrawData& drawData) const;
     void finishScreenshotReadback();
     // Offscreen thumbnails and the inspector's asset preview with its calibration pick
-    // (previews/runtime_frame_requests.cpp); the texture and preview-pose steps do nothing until the
-    // thumbnail textures and preview poses exist.
+    // (previews/runtime_frame_requests.cpp); the texture steps load the requested thumbnails whose
+    // pictures exist by now and keep the others requested.
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
