@@ -55,6 +55,8 @@ inline constexpr float kGltfBlackBaseColorLimit = 0.0001f;
 inline constexpr char kPreviewStampSeparator = ':';
 inline constexpr char kFingerprintStampSeparator = '@';
 inline constexpr std::string_view kMissingFileStamp = "missing";
+// The size a file identity records when the file's size cannot be read.
+inline constexpr uint64_t kUnreadableFileSize = UINT64_MAX;
 
 // Stream files: little-endian, a four-byte magic, a fixed header, frames back to back.
 inline constexpr std::string_view kDepthFieldMagic = "DPT1";

@@ -5,7 +5,14 @@
 
 #include "document/value_types.hpp"
 
+#include <numbers>
+
 namespace kavro_engine {
+
+// Factors between degrees and radians, divided in 32-bit floats: kRadiansToDegrees lies one float step
+// below the float nearest to 180/π, and generated tree geometry depends on these exact bits.
+inline constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
+inline constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 
 struct Quat {
     float x = 0.0f;

@@ -3,6 +3,7 @@
 
 #include "procedural/arbaro_growth.hpp"
 
+#include "document/rotation_math.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 namespace kavro_engine {
 namespace {
 
-constexpr float kDegreesToRadians = kArbaroDegreesToRadians;
-constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr float kMinimumStemLength = 0.00001f;
 constexpr float kMinimumStemRadius = 0.000001f;
 constexpr float kMinimumAxisLength = 0.000001f;

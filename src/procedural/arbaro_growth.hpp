@@ -14,13 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace kavro_engine {
-
-inline constexpr float kArbaroDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 // Orientation and position of a stem, segment or leaf. Column 2 of m is the local Z axis (the growth
 // direction), column 1 the local Y axis (a leaf's normal). A local point p maps to m p + t. Only the

@@ -2,6 +2,7 @@
 
 #include "procedural/arbaro_mesh.hpp"
 
+#include "document/rotation_math.hpp"
 #include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -17,7 +18,6 @@
 namespace kavro_engine {
 namespace {
 
-constexpr float kDegreesToRadians = kArbaroDegreesToRadians;
 constexpr float kTipRadius = 0.000001f;
 constexpr float kMinimumBounds = 0.001f;
 constexpr std::size_t kFaceCancelCheckInterval = 65536;

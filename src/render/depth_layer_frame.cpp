@@ -3,6 +3,7 @@
 #include "render/depth_layer_frame.hpp"
 
 #include "document/project_records.hpp"
+#include "document/rotation_math.hpp"
 #include "render/render_constants.hpp"
 
 #include <algorithm>

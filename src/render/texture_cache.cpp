@@ -2,6 +2,7 @@
 
 #include "render/texture_cache.hpp"
 
+#include "assets/assets_constants.hpp"
 #include "assets/file_stamp.hpp"
 #include "assets/image_decode.hpp"
 #include "render/alpha_mask.hpp"
@@ -14,7 +15,6 @@
 namespace kavro_engine {
 namespace {
 
-constexpr uint64_t kUnreadableFileSize = std::numeric_limits<uint64_t>::max();
 constexpr int64_t kUnreadableWriteTime = std::numeric_limits<int64_t>::min();
 
 // Stamp of a file, or the error values when its size or time cannot be read.

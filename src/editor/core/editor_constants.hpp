@@ -229,6 +229,11 @@ inline constexpr const char* kLockRotationTooltip = "Lock scene rotation to Insp
 inline constexpr std::size_t kRenameAssetBufferBytes = 256; // the rename field's buffer, NUL included
 // --- Rotation links and Scene Content ---
 
+// The pencil's interaction modes (EditorUiState::pencilInteractionMode): in Calibrate the pencil
+// stays where it is put instead of following the drawing.
+inline constexpr int32_t kPencilModeFollow = 0;
+inline constexpr int32_t kPencilModeCalibrate = 1;
+
 // A pencil whose length runs along z is turned upright by a quarter turn about x.
 inline constexpr float kPencilZAxisBaseTurn = 1.5707964f;
 // The hand-pencil link: viewport pixels per scene unit are this share of the viewport's short side
@@ -268,7 +273,6 @@ inline constexpr std::string_view kPreviewPictureFileName = "thumbnail.png";
 inline constexpr std::string_view kPresetThumbnailVersion = ":thumbnail-v11";
 inline constexpr std::string_view kTextPresetThumbnailMarker = ":screen-y-v1";
 inline constexpr std::string_view kDraftPreviewKeyPrefix = "draft-preview:";
-inline constexpr uint64_t kUnreadableFileSize = 18446744073709551615ull;
 inline constexpr int kCpuPreviewPictureWidth = 1024;
 inline constexpr int kCpuPreviewPictureHeight = 768;
 

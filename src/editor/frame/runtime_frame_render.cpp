@@ -22,7 +22,6 @@ namespace {
 
 // The hand the viewport gizmo drags when its target is the pencil.
 constexpr int32_t kGizmoTargetHand = -2;
-constexpr int32_t kPencilModeCalibrate = 1;
 
 bool validSceneIndex(const Project& project, int32_t index)
 {

@@ -49,8 +49,6 @@ constexpr ImVec4 kLinkedLockHovered(0.88f, 0.52f, 0.16f, 0.95f);
 constexpr ImVec4 kUnlinkedLock(0.18f, 0.20f, 0.24f, 1.0f);
 constexpr ImVec4 kUnlinkedLockHovered(0.28f, 0.31f, 0.36f, 1.0f);
 constexpr ImVec4 kCalibratedText(0.38f, 0.88f, 0.52f, 1.0f);
-constexpr int kPencilModeFollow = 0;
-constexpr int kPencilModeCalibrate = 1;
 
 const SceneContentProperty kTransformProperties[] = {SceneContentProperty::Position, SceneContentProperty::Rotation,
                                                      SceneContentProperty::Scale};

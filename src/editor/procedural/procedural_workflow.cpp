@@ -2,6 +2,7 @@
 
 #include "editor/procedural/procedural_workflow.hpp"
 
+#include "assets/assets_constants.hpp"
 #include "document/fnv1a.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"

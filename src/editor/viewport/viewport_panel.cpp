@@ -2,6 +2,7 @@
 
 #include "editor/viewport/viewport_panel.hpp"
 
+#include "editor/core/editor_constants.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/viewport/viewport_gizmo.hpp"
@@ -243,7 +244,7 @@ void finishDrag(EditorPanelContext& ctx, const GizmoTarget& target)
 {
     EditorUiState& ui = *ctx.ui;
     if (ui.gizmoDragTarget == kGizmoTargetPencil) {
-        if (ui.pencilInteractionMode == 0 && target.kind == TargetKind::Pencil)
+        if (ui.pencilInteractionMode == kPencilModeFollow && target.kind == TargetKind::Pencil)
             target.scene->content.hand.pencilFrozen = false;
         if (ctx.pencilTransformChanged) ctx.pencilTransformChanged();
     } else if (target.kind == TargetKind::Object) {
