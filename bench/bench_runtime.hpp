@@ -18,7 +18,7 @@ inline std::unique_ptr<kavro_engine::EditorApp::Runtime> makeBenchRuntime(kavro_
     services.frameDelta = [] { return 1.0f / 60.0f; };
     services.setWindowShouldClose = [](bool) {};
     services.audioBackend = AudioBackend::Null;
-    return std::make_unique<EditorApp::Runtime>(std::move(project), projectFile, kEditorMode,
+    return std::make_unique<EditorApp::Runtime>(std::move(project), projectFile, ApplicationMode::Editor,
                                                 projectFile.parent_path(), LaunchFlags{}, std::move(services));
 }
 

@@ -25,7 +25,6 @@ namespace {
 using namespace kavro_engine;
 namespace fs = std::filesystem;
 
-constexpr int kPlayback = 1; // the runtime's mode of playback
 
 fs::path sourceRoot()
 {
@@ -52,7 +51,7 @@ struct BenchRuntime {
     double now = 1.0;
     std::unique_ptr<EditorApp::Runtime> runtime;
 
-    BenchRuntime(Project project, const fs::path& file, int mode)
+    BenchRuntime(Project project, const fs::path& file, ApplicationMode mode)
     {
         RuntimeServices services;
         services.clock = [this] { return now; };
@@ -84,7 +83,7 @@ void BM_ExampleFrame(benchmark::State& state)
     Project project = loadProject(file);
     std::ostringstream bakeLog;
     bakeProceduralProject(project, file, bakeLog);
-    BenchRuntime bench(std::move(project), file, kPlayback);
+    BenchRuntime bench(std::move(project), file, ApplicationMode::Playback);
     for (auto _ : state) bench.pass();
 }
 BENCHMARK(BM_ExampleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -95,7 +94,7 @@ void BM_GuiOnlyFrame(benchmark::State& state)
     Project project = createProject("GUI only");
     project.settings.width = 1280;
     project.settings.height = 720;
-    BenchRuntime bench(std::move(project), folder / "project.kavro.json", kEditorMode);
+    BenchRuntime bench(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor);
     for (auto _ : state) bench.pass();
 }
 BENCHMARK(BM_GuiOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -178,7 +177,7 @@ struct LargeScene {
 
     LargeScene()
     {
-        bench = std::make_unique<BenchRuntime>(largeScene(folder), folder / "project.kavro.json", kEditorMode);
+        bench = std::make_unique<BenchRuntime>(largeScene(folder), folder / "project.kavro.json", ApplicationMode::Editor);
         EditorApp::Runtime& runtime = *bench->runtime;
         runtime.timeline.globalTick = 30000; // halfway: most objects drawn, some still drawing
         runtime.evaluateAtGlobalTick();

@@ -64,7 +64,7 @@ struct PresetWorld {
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
         runtime =
-            std::make_unique<EditorApp::Runtime>(Project{}, project / "project.kavro.json", kEditorMode,
+            std::make_unique<EditorApp::Runtime>(Project{}, project / "project.kavro.json", ApplicationMode::Editor,
                                                  root.path() / "work" / "bin", LaunchFlags{}, std::move(services));
     }
 

@@ -11,9 +11,6 @@ namespace kavro_engine {
 
 // --- Command line ---
 
-inline constexpr std::int32_t kEditorMode = 0;
-inline constexpr std::int32_t kPlaybackMode = 1;
-
 inline constexpr std::string_view kOptionHelp = "--help";
 inline constexpr std::string_view kOptionHelpShort = "-h";
 inline constexpr std::string_view kOptionEditor = "--editor";

@@ -11,7 +11,7 @@ namespace kavro_engine {
 int runApplication(const Project& project, ProjectRun& run)
 {
     const CommandLineOptions& options = run.options;
-    const bool playback = options.mode != kEditorMode;
+    const bool playback = options.mode == ApplicationMode::Playback;
     const LaunchFlags flags{options.fullscreen, options.hideCursor, playback && options.preload};
     EditorApp app(project, run.projectFile, options.mode, run.resourcesBase, flags);
     // Declared after the application, so that it goes first.

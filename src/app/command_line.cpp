@@ -14,7 +14,7 @@ namespace {
 
 void checkCombinations(const CommandLineOptions& options)
 {
-    const bool playback = options.mode == kPlaybackMode;
+    const bool playback = options.mode == ApplicationMode::Playback;
     const auto fail = [](std::string_view message) { throw CommandLineError(std::string(message)); };
     if (options.create && playback) fail(kCreateWithPlaybackError);
     if (options.bake && playback) fail(kBakeWithPlaybackError);
@@ -51,9 +51,9 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
         if (argument == kOptionHelp || argument == kOptionHelpShort)
             options.help = true;
         else if (argument == kOptionEditor)
-            options.mode = kEditorMode;
+            options.mode = ApplicationMode::Editor;
         else if (argument == kOptionPlayback)
-            options.mode = kPlaybackMode;
+            options.mode = ApplicationMode::Playback;
         else if (argument == kOptionBake)
             options.bake = true;
         else if (argument == kOptionPack)

@@ -3,7 +3,8 @@
 // The command line of both programs: parsed into one record, checked for forbidden combinations,
 // and the usage text.
 
-#include <cstdint>
+#include "document/application_mode.hpp"
+
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -13,7 +14,7 @@
 namespace kavro_engine {
 
 struct CommandLineOptions {
-    std::int32_t mode = 0; // kEditorMode or kPlaybackMode
+    ApplicationMode mode = ApplicationMode::Editor;
     bool help = false;
     bool create = false;
     bool bake = false;

@@ -8,7 +8,7 @@
 
 namespace kavro_engine {
 
-EditorApp::EditorApp(Project project, std::filesystem::path projectFile, int appMode,
+EditorApp::EditorApp(Project project, std::filesystem::path projectFile, ApplicationMode appMode,
                      std::filesystem::path resourcesBaseFolder, LaunchFlags flags, RuntimeServices runtimeServices)
     : mode(appMode),
       runtime(std::make_unique<Runtime>(std::move(project), std::move(projectFile), appMode,

@@ -97,13 +97,13 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
         printUsage(out, programNameOf(argc, argv));
         return 0;
     }
-    if (kind == ProgramKind::KavroEnginePlayer && options.mode != kPlaybackMode) return 0;
+    if (kind == ProgramKind::KavroEnginePlayer && options.mode != ApplicationMode::Playback) return 0;
 
     StartupSplash splash;
     const bool showSplash = !options.create && !options.bake && !options.pack;
 
     // A bake without a project is an error below, not a new project.
-    if (options.mode == kEditorMode && options.projectPath.empty() && !options.bake) {
+    if (options.mode == ApplicationMode::Editor && options.projectPath.empty() && !options.bake) {
         requireDisplay(operations);
         const std::optional<std::filesystem::path> folder =
             operations.chooseProjectFolder ? operations.chooseProjectFolder() : std::nullopt;
@@ -146,7 +146,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
 
     TemporaryDirectory extraction;
     if (isPackPath(resolved)) {
-        if (options.mode != kPlaybackMode) fail(std::string(kPackOnlyInPlaybackError));
+        if (options.mode != ApplicationMode::Playback) fail(std::string(kPackOnlyInPlaybackError));
         // From here on Ctrl+C or SIGTERM ends the playback on its normal way out, which removes the
         // extraction folder.
         if (operations.installStopSignalHandlers) operations.installStopSignalHandlers();
@@ -186,10 +186,10 @@ std::filesystem::path createProjectInFolder(const std::filesystem::path& folder,
 }
 
 void printProjectSummary(std::ostream& out, const std::string& name, std::size_t sceneCount, std::size_t assetCount,
-                         std::int32_t mode, bool bake)
+                         ApplicationMode mode, bool bake)
 {
     const std::string_view modeName =
-        bake ? kSummaryModeBake : (mode == kPlaybackMode ? kSummaryModePlayback : kSummaryModeEditor);
+        bake ? kSummaryModeBake : (mode == ApplicationMode::Playback ? kSummaryModePlayback : kSummaryModeEditor);
     out << kSummaryLoadedProject << name << '\n'
         << kSummaryScenes << sceneCount << '\n'
         << kSummaryAssets << assetCount << '\n'

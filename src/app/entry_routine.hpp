@@ -67,7 +67,7 @@ std::filesystem::path createProjectInFolder(const std::filesystem::path& folder,
 
 // "Loaded project: ", "Scenes: ", "Assets: ", "Mode: " lines, then a flush.
 void printProjectSummary(std::ostream& out, const std::string& name, std::size_t sceneCount, std::size_t assetCount,
-                         std::int32_t mode, bool bake);
+                         ApplicationMode mode, bool bake);
 
 // The splash point before the application is built ("Initializing Vulkan and editor...", 0.78).
 void announceApplicationStart(ProjectRun& run);

@@ -32,7 +32,7 @@ std::string parseError(std::vector<const char*> arguments)
 TEST(CommandLine, NoArgumentsGiveEditorDefaults)
 {
     const CommandLineOptions options = parse({});
-    EXPECT_EQ(options.mode, kEditorMode);
+    EXPECT_EQ(options.mode, ApplicationMode::Editor);
     EXPECT_FALSE(options.help || options.create || options.bake || options.pack || options.fullscreen ||
                  options.hideCursor || options.preload);
     EXPECT_TRUE(options.projectPath.empty());
@@ -43,13 +43,13 @@ TEST(CommandLine, LaterOptionsOverrideEarlierOnes)
 {
     const CommandLineOptions options =
         parse({"--playback", "--editor", "--project", "a.json", "--create", "b.kavro.json"});
-    EXPECT_EQ(options.mode, kEditorMode);
+    EXPECT_EQ(options.mode, ApplicationMode::Editor);
     EXPECT_TRUE(options.create);
     EXPECT_EQ(options.projectPath, "b.kavro.json");
 
     const CommandLineOptions playback =
         parse({"--playback", "--project", "p.json", "--preload", "--hide-cursor", "-h", "--help"});
-    EXPECT_EQ(playback.mode, kPlaybackMode);
+    EXPECT_EQ(playback.mode, ApplicationMode::Playback);
     EXPECT_TRUE(playback.preload && playback.hideCursor && playback.help);
 }
 

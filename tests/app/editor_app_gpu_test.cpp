@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPlayback = 1; // the runtime's mode of playback
 
 fs::path programPath(const char* name)
 {
@@ -76,7 +75,7 @@ protected:
         return file;
     }
 
-    EditorApp makeApp(Project project, int mode, LaunchFlags flags = {}, fs::path base = {})
+    EditorApp makeApp(Project project, ApplicationMode mode, LaunchFlags flags = {}, fs::path base = {})
     {
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
@@ -92,7 +91,7 @@ TEST_F(EditorAppGpuTest, PlaybackRunsToItsLastTickAndShutsDown)
 {
     const Project project = oneSecondProject();
     saveFixture(project);
-    EditorApp app(project, folder / "short" / "project.kavro.json", kPlayback, executableFolder(), {},
+    EditorApp app(project, folder / "short" / "project.kavro.json", ApplicationMode::Playback, executableFolder(), {},
                   RuntimeServices{.audioBackend = AudioBackend::Null});
     int readyCalls = 0;
     EXPECT_EQ(app.run([&] { ++readyCalls; }), 0);
@@ -259,7 +258,7 @@ TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
 
     // In the application: the error leaves run after the one shutdown, and the destructor's is a no-op.
     project.scenes[0].objects[0].assetId = "asset-ghost";
-    EditorApp app = makeApp(project, kPlayback, LaunchFlags{false, false, true});
+    EditorApp app = makeApp(project, ApplicationMode::Playback, LaunchFlags{false, false, true});
     int readyCalls = 0;
     try {
         app.run([&] { ++readyCalls; });
@@ -281,7 +280,7 @@ TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)
     const fs::path config = folder / "short" / "editor.config.json";
     saveFixture(oneSecondProject());
     {
-        EditorApp app = makeApp(oneSecondProject(), kEditorMode, {}, noShaders);
+        EditorApp app = makeApp(oneSecondProject(), ApplicationMode::Editor, {}, noShaders);
         EXPECT_THROW(app.run({}), std::runtime_error);
         EXPECT_TRUE(app.runtime->shutDown);
         EXPECT_TRUE(fs::exists(config));
@@ -314,7 +313,7 @@ TEST_F(EditorAppGpuTest, InstalledProgramsFindWhatTheyLoadFromAnyWorkingFolder)
     saveFixture(oneSecondProject());
     std::vector<std::string> log;
     {
-        EditorApp app = makeApp(oneSecondProject(), kPlayback, {}, bin);
+        EditorApp app = makeApp(oneSecondProject(), ApplicationMode::Playback, {}, bin);
         const int code = app.run({});
         log = app.runtime->document.logLines;
         EXPECT_EQ(code, 0);

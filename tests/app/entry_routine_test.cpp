@@ -302,8 +302,8 @@ TEST(ProjectPaths, ResolveSearchesTheWorkingFolderThenBesideTheExecutable)
 TEST(ProjectSummary, PrintsFourLines)
 {
     std::ostringstream out;
-    printProjectSummary(out, "Intro", 3, 7, 1, false);
-    printProjectSummary(out, "Intro", 0, 0, 1, true);
+    printProjectSummary(out, "Intro", 3, 7, ApplicationMode::Playback, false);
+    printProjectSummary(out, "Intro", 0, 0, ApplicationMode::Playback, true);
     EXPECT_EQ(out.str(), "Loaded project: Intro\nScenes: 3\nAssets: 7\nMode: playback\n"
                          "Loaded project: Intro\nScenes: 0\nAssets: 0\nMode: bake\n");
 }

@@ -105,8 +105,6 @@ inline constexpr int kNewAssetCounterStart = 1;
 inline constexpr const char* kPreviewCacheFolders[3] = {"previews", "preset-previews", "draft-previews"};
 inline constexpr const char* kPngExtension = ".png";
 inline constexpr const char* kMeshCacheExtension = ".kavro-mesh";
-inline constexpr int kClearPngCaches = 0;
-inline constexpr int kClearMeshCaches = 1;
 
 inline constexpr const char* kProceduralAssetCreated = "Procedural asset created";
 inline constexpr const char* kProceduralAssetCreatedFromPreset = "Procedural asset created from preset";

@@ -20,7 +20,6 @@ inline constexpr std::string_view kLogStartLine = "[info] Editor shell initializ
 
 // --- Document state ---
 
-inline constexpr int kEditorMode = 0; // any other mode is playback
 inline constexpr std::size_t kNameBufferSize = 128;
 inline constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
 inline constexpr std::string_view kDefinitionOutsideProject =

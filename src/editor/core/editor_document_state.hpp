@@ -3,6 +3,7 @@
 // The open document of the editor runtime: the project and its file, the run mode, the unsaved flag,
 // the last scan's results, the log and the write-back caches of procedural definitions and presets.
 
+#include "document/application_mode.hpp"
 #include "document/project_records.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -23,7 +24,7 @@ using ProceduralDefinitionCache = std::unordered_map<std::string, ProceduralAsse
 using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDefinition>;    // by resolved path
 
 struct EditorDocumentState {
-    EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode);
+    EditorDocumentState(Project openProject, std::filesystem::path projectFile, ApplicationMode runMode);
     // The bound pointers point into this object, so it is neither copied nor moved.
     EditorDocumentState(const EditorDocumentState&) = delete;
     EditorDocumentState& operator=(const EditorDocumentState&) = delete;
@@ -32,7 +33,7 @@ struct EditorDocumentState {
     std::filesystem::path projectPath;
     Project* boundProject = nullptr;
     std::filesystem::path* boundProjectFile = nullptr;
-    uint8_t mode = 0; // 0 editor, anything else playback
+    ApplicationMode mode = ApplicationMode::Editor;
     char sceneNameBuffer[kNameBufferSize] = {};
     char objectNameBuffer[kNameBufferSize] = {};
     bool hasUnsavedChanges = false;

@@ -12,6 +12,7 @@
 #include "document/draw_setting_fields.hpp"
 #include "document/project_records.hpp"
 #include "assets/raster_trace_cache.hpp"
+#include "editor/core/derived_cache_kind.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "editor/core/editor_document_state.hpp"
 #include "editor/core/editor_selection.hpp"
@@ -72,7 +73,7 @@ public:
     class Runtime;
 
     // Builds the runtime (its worker thread starts here); a throwing constructor leaves nothing.
-    EditorApp(Project project, std::filesystem::path projectFile, int mode, std::filesystem::path resourcesBaseFolder,
+    EditorApp(Project project, std::filesystem::path projectFile, ApplicationMode mode, std::filesystem::path resourcesBaseFolder,
               LaunchFlags flags, RuntimeServices runtimeServices = {});
     ~EditorApp();
     EditorApp(const EditorApp&) = delete;
@@ -82,7 +83,7 @@ public:
     // Any exception shuts the runtime down first and then leaves unchanged.
     int run(const std::function<void()>& onReady);
 
-    int mode = 0;
+    ApplicationMode mode = ApplicationMode::Editor;
     std::unique_ptr<Runtime> runtime;
 };
 
@@ -91,13 +92,13 @@ public:
     // The runtime is whole after construction and needs no window until initialize: the editor
     // state, caches, audio players and the generation worker all exist. An empty base folder means
     // the working folder.
-    Runtime(Project project, std::filesystem::path projectFile, int mode, std::filesystem::path resourcesBaseFolder,
+    Runtime(Project project, std::filesystem::path projectFile, ApplicationMode mode, std::filesystem::path resourcesBaseFolder,
             LaunchFlags flags, RuntimeServices runtimeServices = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    bool isEditorMode() const { return document.mode == kEditorMode; }
+    bool isEditorMode() const { return document.mode == ApplicationMode::Editor; }
     std::filesystem::path projectDirectory() const;
 
     // --- Document state (core/runtime_document.cpp) ---
@@ -592,11 +593,10 @@ public:
     std::filesystem::path renameProceduralPreset(const std::filesystem::path& presetPath, const std::string& newName);
     void saveProceduralPresetToAppData(const std::string& assetId);
     void updateAssetFromPreset(const std::string& assetId);
-    // Derived caches: counted every frame, cleared by kind (0 PNG previews, else mesh caches), and the
-    // cached mesh exported as OBJ. writePendingProceduralMeshCaches is declared with the save above.
+    // Derived caches: counted every frame, cleared by kind, and the cached mesh exported as OBJ. writePendingProceduralMeshCaches is declared with the save above.
     // The statistics name their type with `struct`: editor/procedural/procedural_files.hpp defines it.
     struct CacheStatistics collectCacheStatistics() const;
-    void clearDerivedCaches(int kind);
+    void clearDerivedCaches(DerivedCacheKind kind);
     void exportProceduralObj(const std::string& assetId);
     // --- end of procedural files and presets ---
 

@@ -20,9 +20,9 @@ std::filesystem::path EditorApp::Runtime::projectDirectory() const
     return document.projectPath.parent_path();
 }
 
-EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, int runMode)
+EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, ApplicationMode runMode)
     : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
-      boundProjectFile(&projectPath), mode(static_cast<uint8_t>(runMode)), logLines{std::string(kLogStartLine)}
+      boundProjectFile(&projectPath), mode(runMode), logLines{std::string(kLogStartLine)}
 {
 }
 

@@ -29,7 +29,7 @@ std::filesystem::path baseFolderOrWorkingFolder(std::filesystem::path folder)
 
 } // namespace
 
-EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, int mode,
+EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, ApplicationMode mode,
                             std::filesystem::path resourcesBaseFolder, LaunchFlags flags,
                             RuntimeServices runtimeServices)
     : ownedDockLayout(std::make_unique<DockLayoutState>()),

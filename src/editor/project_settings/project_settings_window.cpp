@@ -83,12 +83,12 @@ void drawCacheSettings(Runtime& rt)
     if (beginSettingsTable(kCacheOptionsTable, kActionColumn, kStatisticsColumn)) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        if (ImGui::Button(kClearPngButton)) rt.clearDerivedCaches(kClearPngCaches);
+        if (ImGui::Button(kClearPngButton)) rt.clearDerivedCaches(DerivedCacheKind::PngPreviews);
         ImGui::TableNextColumn();
         ImGui::Text(kPngFilesFormat, static_cast<std::size_t>(statistics.pngFiles));
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        if (ImGui::Button(kClearMeshButton)) rt.clearDerivedCaches(kClearMeshCaches);
+        if (ImGui::Button(kClearMeshButton)) rt.clearDerivedCaches(DerivedCacheKind::MeshCaches);
         ImGui::TableNextColumn();
         ImGui::Text(kMeshFilesFormat, static_cast<std::size_t>(statistics.meshFiles));
         ImGui::EndTable();
@@ -97,7 +97,7 @@ void drawCacheSettings(Runtime& rt)
         settingsRow(kPreviewEdgesRowLabel);
         bool& edges = rt.document.project.settings.previewEdges;
         if (ImGui::Checkbox(kPreviewEdgesCheckbox, &edges)) {
-            rt.clearDerivedCaches(kClearPngCaches);
+            rt.clearDerivedCaches(DerivedCacheKind::PngPreviews);
             rt.markProjectChanged(kPreviewEdgeSettingChanged, true);
         }
         ImGui::EndTable();

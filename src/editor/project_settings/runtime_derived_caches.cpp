@@ -25,10 +25,10 @@ CacheStatistics EditorApp::Runtime::collectCacheStatistics() const
     return cacheStatistics(projectDirectory());
 }
 
-void EditorApp::Runtime::clearDerivedCaches(int kind)
+void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
 {
     const std::filesystem::path cache = projectCacheFolder(projectDirectory());
-    if (kind != kClearPngCaches) {
+    if (kind == DerivedCacheKind::MeshCaches) {
         // A "cache" folder that links elsewhere is not emptied: the files there are someone else's.
         if (!isRealPathInsideFolder(cache / kProceduralCacheSubfolder, projectDirectory())) {
             appendLog(std::string(kMeshCachesClearFailedPrefix) + std::string(kPathLeavesFolderPrefix) +

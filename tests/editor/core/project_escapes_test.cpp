@@ -45,9 +45,9 @@ TEST(ProjectEscapes, LinkedCacheFoldersAreNotClearedOrWritten)
     std::filesystem::create_directory_symlink(outside.path(), fixture.folder / "cache");
     fixture.addAsset("oak", "succeed");
 
-    fixture->clearDerivedCaches(1);
+    fixture->clearDerivedCaches(DerivedCacheKind::MeshCaches);
     EXPECT_TRUE(loggedPart(fixture, kRefused));
-    fixture->clearDerivedCaches(0);
+    fixture->clearDerivedCaches(DerivedCacheKind::PngPreviews);
     EXPECT_EQ(test::readFileText(outside / "procedural" / "oak" / "latest.kavro-mesh"), "mine");
     EXPECT_EQ(test::readFileText(outside / "previews" / "oak" / "metadata.json"), "mine");
 

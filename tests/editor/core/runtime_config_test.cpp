@@ -65,7 +65,7 @@ TEST(RuntimeConfig, UiScaleStepsLogAndWriteOnlyInTheEditor)
     EXPECT_EQ(editor->document.logLines.size(), logSize);
     EXPECT_FALSE(std::filesystem::exists(editor->editorConfigPath()));
 
-    RuntimeFixture playback(Project{}, 1);
+    RuntimeFixture playback(Project{}, ApplicationMode::Playback);
     playback->adjustUiScale(-kUiScaleStep);
     EXPECT_EQ(playback->ui.gui.uiScale, 0.9f);
     EXPECT_EQ(playback->document.logLines.back(), "[info] UI font scale: 90%");

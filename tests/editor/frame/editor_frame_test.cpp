@@ -72,7 +72,7 @@ struct FrameFixture {
     RuntimeFixture runtime;
     GuiHarness gui;
 
-    explicit FrameFixture(Project project = {}, int mode = kEditorMode, ImVec2 display = ImVec2(1920, 1080))
+    explicit FrameFixture(Project project = {}, ApplicationMode mode = ApplicationMode::Editor, ImVec2 display = ImVec2(1920, 1080))
         : runtime(std::move(project), mode), gui(GuiHarnessOptions{display})
     {
     }
@@ -117,7 +117,7 @@ TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
 {
     for (const ImVec2 display : {ImVec2(1280, 720), ImVec2(1920, 1080)}) {
         SCOPED_TRACE(testing::Message() << display.x << " x " << display.y);
-        FrameFixture frame(curveProject(), kEditorMode, display);
+        FrameFixture frame(curveProject(), ApplicationMode::Editor, display);
         frame.runtime->selectScene(0);
         frame.runtime->selection.selectedTrackId = "pot-opacity";
         frame.runtime->selectKeyframe("pot-opacity", 6000, false, false);
@@ -278,7 +278,7 @@ TEST(EditorFrame, LayoutFileKeepsTheLayoutAndALayoutWithoutThePanelsIsRebuilt)
 
 TEST(EditorFrame, PlaybackDrawsOnlyTheViewportWithoutToolbar)
 {
-    FrameFixture frame({}, 1);
+    FrameFixture frame({}, ApplicationMode::Playback);
     frame.frames(3);
     EXPECT_TRUE(submittedLastFrame("##PlaybackViewport"));
     EXPECT_FALSE(submittedLastFrame("Viewport"));

@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPlayback = 1; // the runtime's mode of playback
 
 bool logHas(const EditorApp::Runtime& runtime, const std::string& line)
 {
@@ -67,7 +66,7 @@ protected:
         return project;
     }
 
-    std::unique_ptr<EditorApp::Runtime> makeRuntime(Project project, int mode, LaunchFlags flags = {})
+    std::unique_ptr<EditorApp::Runtime> makeRuntime(Project project, ApplicationMode mode, LaunchFlags flags = {})
     {
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
@@ -86,7 +85,7 @@ TEST_F(RuntimeFrameGpuTest, PreloadMakesTheSequenceResidentInOneFrame)
     project.scenes.push_back(project.scenes.front());
     project.scenes[1].id = "scene-2";
     project.sequence.push_back(test::makeEntry("scene-2", 12000, 6000));
-    auto runtime = makeRuntime(std::move(project), kPlayback, LaunchFlags{false, false, true});
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Playback, LaunchFlags{false, false, true});
     runtime->initialize();
 
     EXPECT_TRUE(logHas(*runtime, "[preload] Resident resources prepared for 2 sequence scenes"));
@@ -100,7 +99,7 @@ TEST_F(RuntimeFrameGpuTest, PreloadMakesTheSequenceResidentInOneFrame)
 
 TEST_F(RuntimeFrameGpuTest, PreloadStopsOnAMeshThatDoesNotDecode)
 {
-    auto runtime = makeRuntime(makeProject(), kPlayback, LaunchFlags{false, false, true});
+    auto runtime = makeRuntime(makeProject(), ApplicationMode::Playback, LaunchFlags{false, false, true});
     test::writeFileText(folder / "assets" / "triangle.obj", "v 0 0 0\n"); // points only: no edges
     try {
         runtime->initialize();
@@ -118,7 +117,7 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
     Project project = makeProject();
     project.settings.width = 1280;
     project.settings.height = 720;
-    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
     runtime->initialize();
     ASSERT_TRUE(runtime->runLoopPass()); // the Viewport lays out its image rectangle
     runtime->requestScreenshot();
@@ -141,7 +140,7 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
 TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)
 {
     // The project's 320 x 180 window leaves the docked Viewport no room for its image.
-    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    auto runtime = makeRuntime(makeProject(), ApplicationMode::Editor);
     runtime->initialize();
     runtime->requestScreenshot();
     for (int frame = 0; frame < 3; ++frame) {
@@ -172,7 +171,7 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)
     Project project = makeProject();
     project.settings.width = 1280;
     project.settings.height = 720;
-    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
     runtime->initialize();
     ASSERT_TRUE(runtime->runLoopPass()); // the Viewport lays out its image rectangle
     runtime->requestScreenshot();
@@ -187,7 +186,7 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)
 
 TEST_F(RuntimeFrameGpuTest, CtrlSSavesTheProjectInTheEditorOnly)
 {
-    for (const int mode : {kEditorMode, kPlayback}) {
+    for (const ApplicationMode mode : {ApplicationMode::Editor, ApplicationMode::Playback}) {
         fs::remove(folder / "project.kavro.json");
         auto runtime = makeRuntime(makeProject(), mode);
         runtime->initialize();
@@ -196,14 +195,14 @@ TEST_F(RuntimeFrameGpuTest, CtrlSSavesTheProjectInTheEditorOnly)
         io.AddKeyEvent(ImGuiKey_LeftCtrl, true);
         io.AddKeyEvent(ImGuiKey_S, true);
         ASSERT_TRUE(runtime->runLoopPass());
-        EXPECT_EQ(fs::exists(folder / "project.kavro.json"), mode == kEditorMode) << mode;
+        EXPECT_EQ(fs::exists(folder / "project.kavro.json"), mode == ApplicationMode::Editor) << static_cast<int>(mode);
         runtime->shutdown();
     }
 }
 
 TEST_F(RuntimeFrameGpuTest, MsaaChangeRebuildsWindowInterfaceAndRenderer)
 {
-    auto runtime = makeRuntime(makeProject(), kEditorMode);
+    auto runtime = makeRuntime(makeProject(), ApplicationMode::Editor);
     runtime->initialize();
     ASSERT_TRUE(runtime->runLoopPass());
     runtime->document.project.settings.msaa = MsaaMode::X4;
@@ -229,7 +228,7 @@ TEST_F(RuntimeFrameGpuTest, EditorTourOfTheExampleRunsEveryFrame)
     Project project = loadProject(file);
     std::ostringstream bakeLog;
     bakeProceduralProject(project, file, bakeLog);
-    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
     runtime->initialize();
     const auto passes = [&](int count) {
         for (int i = 0; i < count; ++i)
@@ -285,14 +284,14 @@ TEST_F(RuntimeFrameGpuTest, EditorTourOfTheExampleRunsEveryFrame)
 
 TEST_F(RuntimeFrameGpuTest, CloseFlagEndsPlaybackAndAsksTheEditorFirst)
 {
-    auto playback = makeRuntime(makeProject(), kPlayback);
+    auto playback = makeRuntime(makeProject(), ApplicationMode::Playback);
     playback->initialize();
     playback->document.hasUnsavedChanges = true;
     glfwSetWindowShouldClose(playback->vulkanWindow.window, GLFW_TRUE);
     EXPECT_FALSE(playback->runLoopPass());
     playback->shutdown();
 
-    auto editor = makeRuntime(makeProject(), kEditorMode);
+    auto editor = makeRuntime(makeProject(), ApplicationMode::Editor);
     editor->initialize();
     editor->document.hasUnsavedChanges = true;
     for (int pass = 0; pass < 2; ++pass) {
@@ -323,7 +322,7 @@ TEST_F(RuntimeFrameGpuTest, ACalibrationClickOnThePreviewPlacesThePointOnTheSurf
     pencil.type = AssetKind::Obj;
     pencil.source = "assets/square.obj";
     project.assets.push_back(pencil);
-    auto runtime = makeRuntime(std::move(project), kEditorMode);
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
     runtime->initialize();
     ASSERT_TRUE(runtime->runLoopPass());
     ImGuiContext* editorGui = ImGui::GetCurrentContext();

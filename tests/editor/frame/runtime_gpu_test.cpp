@@ -23,7 +23,7 @@ protected:
         test::pinVulkanLibraries();
     }
 
-    std::unique_ptr<EditorApp::Runtime> makeRuntime(int mode, LaunchFlags flags)
+    std::unique_ptr<EditorApp::Runtime> makeRuntime(ApplicationMode mode, LaunchFlags flags)
     {
         Project project;
         project.settings.width = 640;
@@ -47,7 +47,7 @@ protected:
 TEST_F(RuntimeStartGpuTest, EditorOpensAtTheProjectSizeAndEvaluatesTheFirstFrame)
 {
     test::writeFileText(folder / "editor.layout.ini", "[Window][Project Settings]\n[Window][Viewport]\n");
-    auto runtime = makeRuntime(kEditorMode, {});
+    auto runtime = makeRuntime(ApplicationMode::Editor, {});
     runtime->initialize();
 
     GLFWwindow* window = runtime->vulkanWindow.window;
@@ -69,7 +69,7 @@ TEST_F(RuntimeStartGpuTest, EditorOpensAtTheProjectSizeAndEvaluatesTheFirstFrame
 
 TEST_F(RuntimeStartGpuTest, FullscreenPlaybackStartsPlayingFromTheFirstScene)
 {
-    auto runtime = makeRuntime(1, LaunchFlags{true, true, false});
+    auto runtime = makeRuntime(ApplicationMode::Playback, LaunchFlags{true, true, false});
     runtime->initialize();
 
     const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
@@ -86,7 +86,7 @@ TEST_F(RuntimeStartGpuTest, FullscreenPlaybackStartsPlayingFromTheFirstScene)
 
 TEST_F(RuntimeStartGpuTest, PlaybackPreloadStopsOnAMissingDependency)
 {
-    auto runtime = makeRuntime(1, LaunchFlags{false, false, true});
+    auto runtime = makeRuntime(ApplicationMode::Playback, LaunchFlags{false, false, true});
     SceneObject ghost;
     ghost.id = "object-1";
     ghost.assetId = "asset-ghost";

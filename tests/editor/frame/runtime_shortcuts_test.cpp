@@ -19,7 +19,7 @@ struct ShortcutFixture {
     GuiHarness gui;
     RuntimeFixture f;
 
-    explicit ShortcutFixture(int mode = kEditorMode) : f(Project{}, mode) { step(1); }
+    explicit ShortcutFixture(ApplicationMode mode = ApplicationMode::Editor) : f(Project{}, mode) { step(1); }
 
     void step(int frames)
     {
@@ -67,7 +67,7 @@ TEST(RuntimeShortcuts, ViewportOnlyTogglesWithFAndLeavesWithEscape)
 
 TEST(RuntimeShortcuts, PlaybackClosesOnEscapeAndScalesWithoutWritingTheConfig)
 {
-    ShortcutFixture s(1);
+    ShortcutFixture s(ApplicationMode::Playback);
     s.press(ImGuiKey_Space);
     EXPECT_FALSE(s.f->timeline.playing);
     s.press(ImGuiKey_Equal, ImGuiMod_Ctrl);

@@ -60,7 +60,7 @@ TEST(Startup, CloseAsksFirstOnlyInAnEditorWithUnsavedChanges)
     EXPECT_TRUE(editor->ui.closeDialogOpenPending);
     EXPECT_FALSE(editor->ui.closeDialogShown);
 
-    RuntimeFixture playback({}, 1);
+    RuntimeFixture playback({}, ApplicationMode::Playback);
     playback->document.hasUnsavedChanges = true;
     playback->requestClose();
     EXPECT_EQ(playback.closeFlags, std::vector<bool>{true});
@@ -71,7 +71,7 @@ TEST(Startup, PreloadWithoutSequenceScenesOnlyLogs)
 {
     Project project;
     project.scenes = {test::makeScene("a", 1.0f, false)};
-    RuntimeFixture fixture(project, 1, LaunchFlags{false, false, true});
+    RuntimeFixture fixture(project, ApplicationMode::Playback, LaunchFlags{false, false, true});
     fixture->preloadSequenceResources();
     EXPECT_EQ(fixture->document.logLines.back(), "[preload] No enabled sequence scenes");
 }

@@ -79,9 +79,9 @@ TEST(IsProjectLocalPreset, OnlyInTheEditorWithAProjectFile)
     const std::filesystem::path local = fixture.projectPresets() / "oak.kavro-preset.json";
     EXPECT_TRUE(fixture->isProjectLocalPreset(local));
     EXPECT_FALSE(fixture->isProjectLocalPreset(fixture.outside / "presets" / "oak.kavro-preset.json"));
-    fixture->document.mode = 1;
+    fixture->document.mode = ApplicationMode::Playback;
     EXPECT_FALSE(fixture->isProjectLocalPreset(local));
-    fixture->document.mode = kEditorMode;
+    fixture->document.mode = ApplicationMode::Editor;
     fixture->document.projectPath.clear();
     EXPECT_FALSE(fixture->isProjectLocalPreset(local));
 }

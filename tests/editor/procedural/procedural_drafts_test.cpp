@@ -15,7 +15,7 @@ using test::ProceduralFixture;
 TEST(ProceduralDrafts, PlaybackOpensNoDraft)
 {
     ProceduralFixture fixture;
-    fixture->document.mode = 1;
+    fixture->document.mode = ApplicationMode::Playback;
     fixture->selection.selectedScene = 0;
     fixture->beginDraftFromPreset(fixture.writePreset("oak", "succeed"));
     EXPECT_FALSE(fixture->draftDefinition.has_value());

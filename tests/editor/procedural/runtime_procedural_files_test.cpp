@@ -63,13 +63,13 @@ TEST(CreateProceduralAsset, PlaybackEmptyIdsAndFolderErrorsChangeNothing)
     ProceduralFilesFixture fixture;
     fixture->createProceduralAsset("");
     fixture->createProceduralAsset(nullptr);
-    fixture->document.mode = 1;
+    fixture->document.mode = ApplicationMode::Playback;
     fixture->createProceduralAsset("tree");
     EXPECT_TRUE(fixture.project().assets.empty());
     EXPECT_FALSE(fixture->document.hasUnsavedChanges);
 
     // A file where the folder should be: the failure is a log line, not an exception.
-    fixture->document.mode = kEditorMode;
+    fixture->document.mode = ApplicationMode::Editor;
     test::writeFileText(fixture.folder / "assets", "not a folder");
     EXPECT_NO_THROW(fixture->createProceduralAsset("tree"));
     EXPECT_TRUE(fixture.project().assets.empty());

@@ -19,9 +19,9 @@ TEST(DerivedCaches, ClearingWithoutACacheFolderSucceeds)
     fixture.addAsset("oak", "succeed");
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 0u);
     EXPECT_EQ(fixture->collectCacheStatistics().meshFiles, 0u);
-    fixture->clearDerivedCaches(0);
+    fixture->clearDerivedCaches(DerivedCacheKind::PngPreviews);
     EXPECT_EQ(fixture->document.logLines.back(), "[info] PNG preview caches cleared");
-    fixture->clearDerivedCaches(1);
+    fixture->clearDerivedCaches(DerivedCacheKind::MeshCaches);
     EXPECT_EQ(fixture->document.logLines.back(), "[info] Procedural mesh caches cleared; regeneration started");
     EXPECT_TRUE(fixture->isProceduralGenerationPending("oak"));
 }
@@ -38,7 +38,7 @@ TEST(DerivedCaches, ClearingMeshesRequeuesAllButMissingAssets)
     test::writeFileText(fixture.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh", "{}");
     fixture->pendingMeshCaches["oak"] = test::oneTriangleResult();
 
-    fixture->clearDerivedCaches(1);
+    fixture->clearDerivedCaches(DerivedCacheKind::MeshCaches);
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "cache" / "procedural"));
     EXPECT_TRUE(fixture->pendingMeshCaches.empty());
     // The running generation is restarted; the missing asset is left alone.
@@ -60,7 +60,7 @@ TEST(DerivedCaches, ClearingPngPreviewsResetsThePreviewState)
     fixture->draftTexture = 9;
     fixture->draftPreviewPath = "somewhere.png";
 
-    fixture->clearDerivedCaches(0);
+    fixture->clearDerivedCaches(DerivedCacheKind::PngPreviews);
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 0u);
     EXPECT_EQ(fixture->collectCacheStatistics().meshFiles, 1u);
     EXPECT_FALSE(fixture->generationTracker->presetPreviewState("preset"));

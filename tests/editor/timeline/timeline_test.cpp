@@ -175,7 +175,7 @@ TEST(Timeline, PlaybackModeEndsOnceAtTheLastTick)
     Project project;
     project.scenes = {makeScene("a", 3.0f)};
     project.sequence = {makeEntry("a", 0, 18000)};
-    RuntimeFixture fixture(project, 1);
+    RuntimeFixture fixture(project, ApplicationMode::Playback);
     fixture->playback.lastFrameTime = fixture.now;
     fixture->startPlaybackSequence();
     ASSERT_TRUE(fixture->timeline.playing);
@@ -233,7 +233,7 @@ TEST(Timeline, PlaybackOfAnEmptySequenceEndsAtOnce)
     Project project;
     project.scenes = {makeScene("a", 1.0f)};
     project.scenes[0].enabled = false;
-    RuntimeFixture fixture(project, 1);
+    RuntimeFixture fixture(project, ApplicationMode::Playback);
     fixture->startPlaybackSequence();
     EXPECT_FALSE(fixture->timeline.playing);
     EXPECT_EQ(fixture.closeFlags, std::vector<bool>{true});
@@ -243,7 +243,7 @@ TEST(Timeline, PlaybackWithoutPlacedClipsEndsAfterTheLastScene)
 {
     Project project;
     project.scenes = {makeScene("a", 0.25f), makeScene("b", 0.25f)};
-    RuntimeFixture fixture(project, 1);
+    RuntimeFixture fixture(project, ApplicationMode::Playback);
     fixture->startPlaybackSequence();
     ASSERT_TRUE(fixture->timeline.playing);
     for (int frame = 0; frame < 20 && fixture->timeline.playing; ++frame) {
@@ -318,7 +318,7 @@ TEST(Timeline, PlaybackSceneJumpsFollowTheSceneOrder)
     Project project;
     project.scenes = {makeScene("a", 2.0f), makeScene("b", 2.0f), makeScene("c", 2.0f)};
     project.sequence = {makeEntry("a", 0, 12000), makeEntry("b", 12000, 12000), makeEntry("c", 24000, 12000)};
-    RuntimeFixture fixture(project, 1);
+    RuntimeFixture fixture(project, ApplicationMode::Playback);
     fixture->startPlaybackSequence();
     fixture.now = 7.0;
     fixture->jumpToAdjacentScene(1, false);

@@ -316,7 +316,7 @@ TEST(ViewportPanel, PencilDragUnfreezesOnlyInFollowDrawing)
 
 TEST(ViewportPanel, ANarrowWindowShowsNoImage)
 {
-    RuntimeFixture runtime(oneObjectProject(false), 1);
+    RuntimeFixture runtime(oneObjectProject(false), ApplicationMode::Playback);
     GuiHarness gui{GuiHarnessOptions{ImVec2(80, 200)}};
     gui.frames(3, [&] { runtime->drawUi(); });
     EXPECT_FALSE(runtime->viewportRect.valid);
