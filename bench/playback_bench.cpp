@@ -25,7 +25,6 @@ namespace {
 using namespace kavro_engine;
 namespace fs = std::filesystem;
 
-
 fs::path sourceRoot()
 {
     return fs::path(__FILE__).parent_path().parent_path();

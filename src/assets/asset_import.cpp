@@ -46,7 +46,7 @@ fs::path nextImportPath(const ImportTarget& target, const fs::path& stem, const 
 // `created` (the copied file or the new bundle folder) is removed, so no copy stays without a record.
 struct PathImport {
     std::optional<AssetRecord> record;
-    std::vector<std::string> messages;
+    std::vector<LogMessage> messages;
     fs::path created;
 };
 
@@ -109,8 +109,9 @@ void importDepthSequence(const fs::path& source, const ImportTarget& target, Pat
     } catch (const std::exception& error) {
         removeQuietly(bundle);
         out.record.reset();
-        out.messages = {std::string(kImportDepthFailedPrefix) + pathToUtf8(source.filename()) +
-                        std::string(kMessageDetailSeparator) + error.what()};
+        out.messages = {LogMessage{LogSeverity::Error, std::string(kImportDepthFailedPrefix) +
+                                                           pathToUtf8(source.filename()) +
+                                                           std::string(kMessageDetailSeparator) + error.what()}};
     }
 }
 
@@ -125,18 +126,18 @@ fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, 
     fs::copy_file(manifest, imported);
 
     const GltfDependencyScan scan = readGltfManifest(manifest);
-    if (!scan.error.empty()) out.messages.push_back(std::string(kImportGltfScanWarningPrefix) + scan.error);
+    if (!scan.error.empty()) out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportGltfScanWarningPrefix) + scan.error});
     const fs::path folder = manifest.parent_path();
     for (const fs::path& dependency : scan.dependencies) {
         if (!staysInsideFolder(dependency) || !isExistingRegularFile(folder / dependency)) {
-            out.messages.push_back(std::string(kImportMissingGltfDependencyPrefix) + assetSourceText(dependency));
+            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMissingGltfDependencyPrefix) + assetSourceText(dependency)});
             continue;
         }
         const fs::path copy = bundle / dependency;
         fs::create_directories(copy.parent_path());
         fs::copy_file(folder / dependency, copy);
     }
-    out.messages.push_back(std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename()));
+    out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename())});
     return imported;
 }
 
@@ -173,18 +174,18 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
     for (const std::string& name : readObjMaterialLibraryNames(model)) {
         const fs::path relative = fs::path(name);
         if (!staysInsideFolder(relative) || !isPathInsideFolder(folder / relative, folder)) {
-            out.messages.push_back(std::string(kImportMaterialOutsidePrefix) + name);
+            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMaterialOutsidePrefix) + name});
             continue;
         }
         const fs::path source = folder / relative;
         if (!isExistingRegularFile(source)) {
-            out.messages.push_back(std::string(kImportMissingMaterialPrefix) + name);
+            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMissingMaterialPrefix) + name});
             continue;
         }
         const fs::path copy = imported.parent_path() / relative;
         if (entryExists(copy)) {
             if (!sameFileContents(source, copy))
-                out.messages.push_back(std::string(kImportMaterialExistsPrefix) + name);
+                out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMaterialExistsPrefix) + name});
             continue;
         }
         fs::create_directories(copy.parent_path());
@@ -202,7 +203,7 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     }
     const AssetKind kind = assetKindFromExtension(path);
     if (kind == AssetKind::Unknown) {
-        out.messages.push_back(std::string(kImportUnsupportedPrefix) + pathToUtf8(path.filename()));
+        out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportUnsupportedPrefix) + pathToUtf8(path.filename())});
         return;
     }
     const bool gltfManifest =
@@ -210,7 +211,7 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     const fs::path imported = gltfManifest ? importGltfBundle(path, target, out) : importSingleFile(path, target, out);
     if (kind == AssetKind::Obj) importObjMaterialLibraries(path, imported, out);
     out.record = makeImportedRecord(imported, kind, pathToUtf8(imported.stem()), target.projectFolder);
-    out.messages.push_back(std::string(kImportedAssetInfo) + pathToUtf8(imported.filename()));
+    out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kImportedAssetInfo) + pathToUtf8(imported.filename())});
 }
 
 } // namespace
@@ -283,11 +284,11 @@ AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
         } catch (const std::exception& error) {
             removeQuietly(imported.created);
             result.error = error.what();
-            result.messages.push_back(std::string(kAssetImportFailedPrefix) + result.error);
+            result.messages.push_back(LogMessage{LogSeverity::Error, std::string(kAssetImportFailedPrefix) + result.error});
             break;
         }
         if (imported.record) result.importedAssets.push_back(std::move(*imported.record));
-        for (std::string& message : imported.messages)
+        for (LogMessage& message : imported.messages)
             result.messages.push_back(std::move(message));
     }
     return result;

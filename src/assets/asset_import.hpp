@@ -7,6 +7,7 @@
 // never touches the project itself: the caller appends the records and logs the messages.
 
 #include "document/asset_records.hpp"
+#include "document/log_message.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +18,10 @@ namespace kavro_engine {
 
 struct AssetImportResult {
     std::vector<AssetRecord> importedAssets; // one per imported file or bundle, in input order
-    std::vector<std::string> messages;       // log lines with their level prefix, in the order produced
+    std::vector<LogMessage> messages;        // log lines, in the order produced
     // Empty unless a file-system failure stopped the import part way. The records of the files
     // imported before it are kept (their copies stay in the project); the failing file leaves no
-    // copy behind, and the last message is "[error] Asset import failed: " + this text.
+    // copy behind, and the last message is the error "Asset import failed: " + this text.
     std::string error;
 };
 

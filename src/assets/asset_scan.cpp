@@ -47,12 +47,12 @@ void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& ma
         const DepthSequenceInfo info = openDepthSequence(manifest);
         fingerprint += depthSequenceMemberFingerprints(info, manifest.parent_path());
         for (const std::string& warning : info.warnings)
-            out.messages.push_back(std::string(kScanDepthWarningPrefix) + asset.name +
-                                   std::string(kMessageDetailSeparator) + warning);
+            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kScanDepthWarningPrefix) + asset.name +
+                                   std::string(kMessageDetailSeparator) + warning});
     } catch (const std::exception& error) {
         out.missingAssetIds.insert(asset.id);
-        out.messages.push_back(std::string(kScanInvalidDepthPrefix) + asset.name +
-                               std::string(kMessageDetailSeparator) + error.what());
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanInvalidDepthPrefix) + asset.name +
+                               std::string(kMessageDetailSeparator) + error.what()});
     }
 }
 
@@ -60,15 +60,15 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
 {
     const GltfDependencyScan scan = readGltfManifest(manifest);
     if (!scan.error.empty())
-        out.messages.push_back(std::string(kScanGltfFailedPrefix) + asset.name + std::string(kMessageDetailSeparator) +
-                               scan.error);
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name + std::string(kMessageDetailSeparator) +
+                               scan.error});
     const std::filesystem::path folder = manifest.parent_path();
     for (const std::filesystem::path& dependency : scan.dependencies) {
         if (isExistingRegularFile(folder / dependency)) continue;
         out.missingAssetIds.insert(asset.id);
-        out.messages.push_back(std::string(kScanMissingGltfDependencyPrefix) + asset.name +
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanMissingGltfDependencyPrefix) + asset.name +
                                std::string(kExpectedPathSeparator) +
-                               assetSourceText(asset.source.parent_path() / dependency));
+                               assetSourceText(asset.source.parent_path() / dependency)});
     }
 }
 
@@ -77,13 +77,13 @@ void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& 
     try {
         const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition);
         if (loaded.generatorId.empty()) {
-            out.messages.push_back(std::string(kScanNoGeneratorIdPrefix) + asset.name);
+            out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanNoGeneratorIdPrefix) + asset.name});
             return;
         }
         asset.generatorId = loaded.generatorId;
     } catch (const std::exception& error) {
-        out.messages.push_back(std::string(kScanProceduralInvalidPrefix) + asset.name +
-                               std::string(kMessageDetailSeparator) + error.what());
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanProceduralInvalidPrefix) + asset.name +
+                               std::string(kMessageDetailSeparator) + error.what()});
     }
 }
 
@@ -96,7 +96,7 @@ void detectChange(const AssetScanState& state, const AssetRecord& asset, const s
     out.changedAssetIds.insert(asset.id);
     // A changed raster is re-traced right after the scan, and the trace reports the rebuild itself.
     if (asset.type == AssetKind::Raster) return;
-    out.messages.push_back(std::string(kScanAssetChangedPrefix) + asset.name + std::string(kScanAssetChangedSuffix));
+    out.messages.push_back(LogMessage{LogSeverity::Updated, std::string(kScanAssetChangedPrefix) + asset.name + std::string(kScanAssetChangedSuffix)});
 }
 
 } // namespace
@@ -115,8 +115,8 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
         const std::filesystem::path file = projectFolder / asset.source;
         if (asset.source.empty() || !isExistingRegularFile(file)) {
             out.missingAssetIds.insert(asset.id);
-            out.messages.push_back(std::string(kScanMissingAssetPrefix) + asset.name +
-                                   std::string(kExpectedPathSeparator) + assetSourceText(asset.source));
+            out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanMissingAssetPrefix) + asset.name +
+                                   std::string(kExpectedPathSeparator) + assetSourceText(asset.source)});
             continue;
         }
 
@@ -130,7 +130,7 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
 
     state.fingerprints = std::move(fingerprints);
     state.hasBaseline = true;
-    if (out.missingAssetIds.empty()) out.messages.emplace_back(kScanCompleteLine);
+    if (out.missingAssetIds.empty()) out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kScanCompleteLine)});
     return out;
 }
 

@@ -5,6 +5,7 @@
 // the fingerprints are kept between scans, in memory.
 
 #include "document/asset_records.hpp"
+#include "document/log_message.hpp"
 
 #include <filesystem>
 #include <map>
@@ -23,7 +24,7 @@ struct AssetScanState {
 struct AssetScanReport {
     std::set<std::string> missingAssetIds; // file missing, depth sequence invalid or a glTF dependency missing
     std::set<std::string> changedAssetIds; // fingerprint differs from the previous scan's
-    std::vector<std::string> messages;     // log lines with their level prefix, in the order produced
+    std::vector<LogMessage> messages;      // log lines, in the order produced
 };
 
 // "size@ticks" of the file; empty when either cannot be read. Never throws.

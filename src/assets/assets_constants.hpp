@@ -171,8 +171,7 @@ inline constexpr std::string_view kDepthNameSuffix = ".kavrodepth";
 inline constexpr std::string_view kFallbackSequenceFolder = "depth_sequence";
 inline constexpr std::string_view kNotDepthSourcePrefix = "Not a supported depth sequence source: ";
 inline constexpr std::string_view kMissingMemberPrefix = "Missing depth sequence member: ";
-inline constexpr std::string_view kImportedBundleInfo = "[info] Imported depth sequence bundle: ";
-inline constexpr std::string_view kImportWarningPrefix = "[warning] ";
+inline constexpr std::string_view kImportedBundleInfo = "Imported depth sequence bundle: ";
 
 // Frame runtime.
 inline constexpr std::size_t kMinDepthFrameCacheCapacity = 2;
@@ -295,36 +294,36 @@ inline constexpr std::string_view kGltfManifestExtension = ".gltf";
 
 // Asset scan. Members of a depth sequence join its manifest's fingerprint after this separator.
 inline constexpr std::string_view kFingerprintMemberSeparator = "|";
-inline constexpr std::string_view kScanMissingAssetPrefix = "[error] Missing asset: ";
-inline constexpr std::string_view kScanDepthWarningPrefix = "[warning] Depth sequence ";
-inline constexpr std::string_view kScanInvalidDepthPrefix = "[error] Invalid depth sequence: ";
-inline constexpr std::string_view kScanGltfFailedPrefix = "[error] glTF dependency scan failed: ";
-inline constexpr std::string_view kScanMissingGltfDependencyPrefix = "[error] Missing glTF dependency: ";
-inline constexpr std::string_view kScanNoGeneratorIdPrefix = "[error] Procedural asset has no generatorId: ";
-inline constexpr std::string_view kScanProceduralInvalidPrefix = "[error] Procedural asset is invalid: ";
-inline constexpr std::string_view kScanAssetChangedPrefix = "[updated] Asset changed: ";
+inline constexpr std::string_view kScanMissingAssetPrefix = "Missing asset: ";
+inline constexpr std::string_view kScanDepthWarningPrefix = "Depth sequence ";
+inline constexpr std::string_view kScanInvalidDepthPrefix = "Invalid depth sequence: ";
+inline constexpr std::string_view kScanGltfFailedPrefix = "glTF dependency scan failed: ";
+inline constexpr std::string_view kScanMissingGltfDependencyPrefix = "Missing glTF dependency: ";
+inline constexpr std::string_view kScanNoGeneratorIdPrefix = "Procedural asset has no generatorId: ";
+inline constexpr std::string_view kScanProceduralInvalidPrefix = "Procedural asset is invalid: ";
+inline constexpr std::string_view kScanAssetChangedPrefix = "Asset changed: ";
 inline constexpr std::string_view kScanAssetChangedSuffix =
     " | Renderer cache was kept; use Reload/Reimport when available";
-inline constexpr std::string_view kScanCompleteLine = "[info] Asset scan complete: no missing files";
+inline constexpr std::string_view kScanCompleteLine = "Asset scan complete: no missing files";
 
 // Asset import into <project folder>/assets; a taken name gets "_1", "_2", ... before its extension.
 inline constexpr std::string_view kAssetIdPrefix = "asset";
 inline constexpr std::string_view kUniqueNameSuffixSeparator = "_";
 inline constexpr std::string_view kImportNotBoundError = "document is not bound to a project";
-inline constexpr std::string_view kImportDepthFailedPrefix = "[error] Depth sequence import failed: ";
-inline constexpr std::string_view kImportUnsupportedPrefix = "[warning] Unsupported asset skipped: ";
-inline constexpr std::string_view kImportGltfScanWarningPrefix = "[warning] glTF dependency scan: ";
-inline constexpr std::string_view kImportMissingGltfDependencyPrefix = "[warning] Missing glTF dependency: ";
-inline constexpr std::string_view kImportedGltfBundleInfo = "[info] Imported glTF bundle: ";
-inline constexpr std::string_view kImportedAssetInfo = "[info] Imported asset: ";
+inline constexpr std::string_view kImportDepthFailedPrefix = "Depth sequence import failed: ";
+inline constexpr std::string_view kImportUnsupportedPrefix = "Unsupported asset skipped: ";
+inline constexpr std::string_view kImportGltfScanWarningPrefix = "glTF dependency scan: ";
+inline constexpr std::string_view kImportMissingGltfDependencyPrefix = "Missing glTF dependency: ";
+inline constexpr std::string_view kImportedGltfBundleInfo = "Imported glTF bundle: ";
+inline constexpr std::string_view kImportedAssetInfo = "Imported asset: ";
 // Material libraries travel with an imported OBJ when its "mtllib" lines name them inside its folder.
 inline constexpr std::string_view kObjMaterialLibraryKeyword = "mtllib";
 inline constexpr std::string_view kImportMaterialOutsidePrefix =
-    "[warning] Material library outside the model folder skipped: ";
-inline constexpr std::string_view kImportMissingMaterialPrefix = "[warning] Missing material library: ";
+    "Material library outside the model folder skipped: ";
+inline constexpr std::string_view kImportMissingMaterialPrefix = "Missing material library: ";
 inline constexpr std::string_view kImportMaterialExistsPrefix =
-    "[warning] Material library already in the assets folder, kept as it is: ";
-inline constexpr std::string_view kAssetImportFailedPrefix = "[error] Asset import failed: ";
+    "Material library already in the assets folder, kept as it is: ";
+inline constexpr std::string_view kAssetImportFailedPrefix = "Asset import failed: ";
 
 // --- Audio ---
 

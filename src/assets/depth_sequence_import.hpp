@@ -5,6 +5,8 @@
 // (with "_1", "_2", ... keeping folder names unique), validated there, and reported. The import leaves
 // either a complete, validated bundle or no bundle folder at all.
 
+#include "document/log_message.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,7 +18,7 @@ namespace kavro_engine {
 struct DepthSequenceImportResult {
     std::filesystem::path manifestPath; // the new bundle's "sequence.kavrodepth.json"
     std::string name;                   // display name for the new asset
-    std::vector<std::string> messages;  // "[info] ..." then one "[warning] ..." per warning of the bundle
+    std::vector<LogMessage> messages;   // an info line, then one warning per warning of the bundle
 };
 
 DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path& source,

@@ -231,4 +231,11 @@ inline constexpr std::string_view kDuplicateSceneNameSuffix = " Copy";
 inline constexpr float kNewSceneDuration = 10.0f;       // seconds
 inline constexpr float kNewVisualLayerMinDuration = 0.1f; // seconds
 
+// Log lines: the prefix each severity shows before its text.
+inline constexpr std::string_view kLogInfoPrefix = "[info] ";
+inline constexpr std::string_view kLogUpdatedPrefix = "[updated] ";
+inline constexpr std::string_view kLogPreloadPrefix = "[preload] ";
+inline constexpr std::string_view kLogWarningPrefix = "[warning] ";
+inline constexpr std::string_view kLogErrorPrefix = "[error] ";
+
 } // namespace kavro_engine

@@ -74,7 +74,7 @@ std::vector<std::filesystem::path> showImportAssetsDialog(const DialogLog& log)
         if (log)
             log(line);
         else
-            std::cerr << line << '\n';
+            std::cerr << kDialogWarningPrefix << line << '\n';
     };
     if (!findProgramOnPath(std::string(kDialogProgram))) {
         report(std::string(kImportDialogUnavailable));

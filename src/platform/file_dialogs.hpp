@@ -21,8 +21,8 @@ using ImportAssetsDialogHook = std::function<std::vector<std::filesystem::path>(
 std::optional<std::filesystem::path> chooseProjectFolder();
 
 // The files chosen for import, in the dialog's order; empty when the user cancelled or no dialog
-// could be shown. Why no dialog could be shown goes to log as one line (standard error when log is
-// empty).
+// could be shown. Why no dialog could be shown goes to log as one warning (standard error, after
+// "[warning] ", when log is empty).
 std::vector<std::filesystem::path> showImportAssetsDialog(const DialogLog& log = {});
 
 // While a hook is set, its dialog shows nothing and returns what the hook gives (tests, scripted

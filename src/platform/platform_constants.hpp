@@ -20,8 +20,10 @@ inline constexpr std::string_view kImportAllFilesFilter = "All files | *";
 // Chosen files come back one per line (a path holding a line feed cannot be imported).
 inline constexpr std::string_view kImportDialogSeparator = "\n";
 inline constexpr std::string_view kImportDialogUnavailable =
-    "[warning] Import dialog unavailable: zenity was not found on PATH";
-inline constexpr std::string_view kImportDialogFailed = "[warning] Import dialog failed: ";
+    "Import dialog unavailable: zenity was not found on PATH";
+inline constexpr std::string_view kImportDialogFailed = "Import dialog failed: ";
+// Before a dialog warning written to standard error (no log was given).
+inline constexpr std::string_view kDialogWarningPrefix = "[warning] ";
 
 // --- Process launch and environment ---
 

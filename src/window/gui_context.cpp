@@ -23,7 +23,7 @@ bool holdsResources(const std::filesystem::path& folder)
 
 void logWarning(const WindowLog& log, const std::string& text)
 {
-    if (log) log(std::string(kWarningPrefix) + text);
+    if (log) log(LogMessage{LogSeverity::Warning, text});
 }
 
 std::filesystem::path themePath(const std::filesystem::path& resources, std::string_view name)

@@ -13,7 +13,7 @@ namespace kavro_engine {
 
 struct MsaaChoice {
     int samples = 1;
-    std::string warning; // one log line when the choice differs from the request, else empty
+    std::string warning; // a warning for the log when the choice differs from the request, else empty
 };
 
 // 4x gives 4, 8x gives 8, 16x gives 16, anything else 1.

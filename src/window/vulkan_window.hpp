@@ -13,6 +13,7 @@
 // Every handle is set to null when it is destroyed, so each destroy step, and destroy itself, can
 // run more than once.
 
+#include "document/log_message.hpp"
 #include "document/project_records.hpp"
 #include "window/window_constants.hpp"
 #include "window/window_placement.hpp"
@@ -32,7 +33,7 @@
 namespace kavro_engine {
 
 // One log line; the runtime connects it to its log.
-using WindowLog = std::function<void(const std::string&)>;
+using WindowLog = std::function<void(const LogMessage&)>;
 
 // An image with its view and its dedicated allocation.
 struct RenderTargetImage {

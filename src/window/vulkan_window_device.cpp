@@ -191,7 +191,7 @@ void VulkanWindow::selectMsaaSamples(MsaaMode requested, const WindowLog& log)
     vkGetPhysicalDeviceProperties(physicalDevice, &properties);
     const MsaaChoice choice = chooseMsaaSamples(requested, properties.limits.framebufferColorSampleCounts);
     msaaSamples = choice.samples;
-    if (!choice.warning.empty() && log) log(choice.warning);
+    if (!choice.warning.empty() && log) log(LogMessage{LogSeverity::Warning, choice.warning});
 }
 
 VkFormat VulkanWindow::findDepthFormat()

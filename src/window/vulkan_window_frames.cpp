@@ -16,9 +16,9 @@ namespace kavro_engine {
 
 namespace {
 
-void logLine(const WindowLog& log, std::string_view line)
+void logLine(const WindowLog& log, LogSeverity severity, std::string_view text)
 {
-    if (log) log(std::string(line));
+    if (log) log(LogMessage{severity, std::string(text)});
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void VulkanWindow::toggleFullscreen(WindowPlacement& placement, const WindowLog&
                              placement.windowedHeight, GLFW_DONT_CARE);
         if (placement.maximized) glfwMaximizeWindow(window);
         placement.fullscreen = false;
-        logLine(log, kWindowedRestored);
+        logLine(log, LogSeverity::Info, kWindowedRestored);
         swapchainRebuildNeeded = true;
         return;
     }
@@ -132,12 +132,12 @@ void VulkanWindow::toggleFullscreen(WindowPlacement& placement, const WindowLog&
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
     if (monitor == nullptr || mode == nullptr) {
-        logLine(log, kFullscreenNoMonitor);
+        logLine(log, LogSeverity::Warning, kFullscreenNoMonitor);
         return;
     }
     glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
     placement.fullscreen = true;
-    logLine(log, kFullscreenEnabled);
+    logLine(log, LogSeverity::Info, kFullscreenEnabled);
     swapchainRebuildNeeded = true;
 }
 

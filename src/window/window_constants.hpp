@@ -74,16 +74,16 @@ inline constexpr std::string_view kTargetKindDepth = "depth";
 
 // --- Multisampling ---
 
-inline constexpr std::string_view kMsaaUnavailableWarning = "[warning] Requested MSAA ";
+inline constexpr std::string_view kMsaaUnavailableWarning = "Requested MSAA ";
 inline constexpr std::string_view kMsaaUnavailableUsing = " is unavailable; using ";
 // Sample counts tried from the highest down; 2 samples are never chosen.
 inline constexpr int kMsaaCandidateSamples[] = {16, 8, 4, 1};
 
 // --- Fullscreen ---
 
-inline constexpr std::string_view kWindowedRestored = "[info] Windowed mode restored (Alt+Enter for fullscreen)";
-inline constexpr std::string_view kFullscreenEnabled = "[info] Fullscreen enabled (Alt+Enter to restore)";
-inline constexpr std::string_view kFullscreenNoMonitor = "[warning] Fullscreen toggle failed: no primary monitor";
+inline constexpr std::string_view kWindowedRestored = "Windowed mode restored (Alt+Enter for fullscreen)";
+inline constexpr std::string_view kFullscreenEnabled = "Fullscreen enabled (Alt+Enter to restore)";
+inline constexpr std::string_view kFullscreenNoMonitor = "Fullscreen toggle failed: no primary monitor";
 
 // --- GUI backends ---
 
@@ -105,7 +105,6 @@ inline constexpr std::string_view kThemeFileExtension = ".json";
 inline constexpr std::string_view kThemeColorsKey = "Colors";
 inline constexpr std::string_view kThemeNotFound = "theme file not found: ";
 inline constexpr std::string_view kThemeNotLoaded = "theme could not be loaded: ";
-inline constexpr std::string_view kWarningPrefix = "[warning] ";
 
 inline constexpr std::string_view kFontInterRegular = "Inter-Regular.ttf";
 inline constexpr std::string_view kFontInterSemiBold = "Inter-SemiBold.ttf";

@@ -8,6 +8,7 @@
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
 #include "render/kavro_renderer.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vulkan_library_pins.hpp"
 #include "support/wav_fixture.hpp"
@@ -21,7 +22,6 @@ namespace kavro_engine {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 fs::path programPath(const char* name)
 {
@@ -315,7 +315,7 @@ TEST_F(EditorAppGpuTest, InstalledProgramsFindWhatTheyLoadFromAnyWorkingFolder)
     {
         EditorApp app = makeApp(oneSecondProject(), ApplicationMode::Playback, {}, bin);
         const int code = app.run({});
-        log = app.runtime->document.logLines;
+        log = shownLines(app.runtime->document.logLines);
         EXPECT_EQ(code, 0);
     }
     fs::current_path(before);

@@ -6,6 +6,7 @@
 #include "assets/preview_mesh_loaders.hpp"
 
 #include "support/depth_fixture.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(ImportFixture, SamePictureTwiceGetsAUniqueSecondName)
     const fs::path tree = source("tree.png", "png bytes");
     const AssetImportResult result = import({tree, tree});
     ASSERT_EQ(result.importedAssets.size(), 2u);
-    EXPECT_EQ(result.messages, (Strings{"[info] Imported asset: tree.png", "[info] Imported asset: tree_1.png"}));
+    EXPECT_EQ(shownLines(result.messages), (Strings{"[info] Imported asset: tree.png", "[info] Imported asset: tree_1.png"}));
     EXPECT_TRUE(result.error.empty());
 
     const AssetRecord& first = result.importedAssets[0];
@@ -86,7 +87,7 @@ TEST_F(ImportFixture, UnsupportedAndAbsentFilesAreSkipped)
 {
     const AssetImportResult result = import({source("notes.txt", "text"), outside / "absent.png", outside.path(),
                                              source("tree.kavro-proc.json", "{}"), source("model.glb", "glb")});
-    EXPECT_EQ(result.messages, (Strings{"[warning] Unsupported asset skipped: notes.txt",
+    EXPECT_EQ(shownLines(result.messages), (Strings{"[warning] Unsupported asset skipped: notes.txt",
                                         "[warning] Unsupported asset skipped: tree.kavro-proc.json",
                                         "[info] Imported asset: model.glb"}));
     ASSERT_EQ(result.importedAssets.size(), 1u);
@@ -107,7 +108,7 @@ TEST_F(ImportFixture, GltfBundleTwiceCopiesItsDependenciesIntoTwoFolders)
 {
     const fs::path manifest = robotManifest();
     const AssetImportResult result = import({manifest, manifest});
-    EXPECT_EQ(result.messages, (Strings{"[info] Imported glTF bundle: robot", "[info] Imported asset: robot.gltf",
+    EXPECT_EQ(shownLines(result.messages), (Strings{"[info] Imported glTF bundle: robot", "[info] Imported asset: robot.gltf",
                                         "[info] Imported glTF bundle: robot_1", "[info] Imported asset: robot.gltf"}));
     ASSERT_EQ(result.importedAssets.size(), 2u);
     for (const AssetRecord& asset : result.importedAssets) {
@@ -133,7 +134,7 @@ TEST_F(ImportFixture, ObjBringsTheMaterialLibrariesOfItsFolder)
         source("chair.obj", "mtllib chair.mtl mats/wood.mtl\r\n  mtllib ../evil.mtl /etc/passwd missing.mtl\n"
                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n");
     const AssetImportResult result = import({chair, chair});
-    EXPECT_EQ(result.messages,
+    EXPECT_EQ(shownLines(result.messages),
               (Strings{"[warning] Material library outside the model folder skipped: ../evil.mtl",
                        "[warning] Material library outside the model folder skipped: /etc/passwd",
                        "[warning] Missing material library: missing.mtl", "[info] Imported asset: chair.obj",
@@ -152,7 +153,7 @@ TEST_F(ImportFixture, ObjBringsTheMaterialLibrariesOfItsFolder)
     test::writeFileText(other / "chair.mtl", "newmtl blue\nKd 0 0 1\n");
     test::writeFileText(other / "stool.obj", "mtllib chair.mtl\nv 0 0 0\n");
     const AssetImportResult stool = import({other / "stool.obj"});
-    EXPECT_EQ(stool.messages, (Strings{"[warning] Material library already in the assets folder, kept as it is: "
+    EXPECT_EQ(shownLines(stool.messages), (Strings{"[warning] Material library already in the assets folder, kept as it is: "
                                        "chair.mtl",
                                        "[info] Imported asset: stool.obj"}));
     EXPECT_EQ(test::readFileText(project / "assets/chair.mtl"), red);
@@ -162,7 +163,7 @@ TEST_F(ImportFixture, UpperCaseGltfIsABundleAndMissingDependenciesAreWarnings)
 {
     const fs::path manifest = source("Robot.GLTF", kRobotManifest); // neither scene.bin nor the texture exists
     const AssetImportResult result = import({manifest});
-    EXPECT_EQ(result.messages, (Strings{"[warning] Missing glTF dependency: scene.bin",
+    EXPECT_EQ(shownLines(result.messages), (Strings{"[warning] Missing glTF dependency: scene.bin",
                                         "[warning] Missing glTF dependency: textures/wood.png",
                                         "[info] Imported glTF bundle: Robot", "[info] Imported asset: Robot.GLTF"}));
     ASSERT_EQ(result.importedAssets.size(), 1u);
@@ -176,7 +177,7 @@ TEST_F(ImportFixture, GltfManifestScanErrorIsAWarning)
     source("mesh.bin", "mesh");
     const AssetImportResult result = import({manifest});
     EXPECT_EQ(
-        result.messages,
+        shownLines(result.messages),
         (Strings{"[warning] glTF dependency scan: glTF dependency path is outside the asset bundle: ../shared.bin",
                  "[info] Imported glTF bundle: scene", "[info] Imported asset: scene.gltf"}));
     EXPECT_EQ(test::readFileText(project / "assets/scene/mesh.bin"), "mesh");
@@ -209,12 +210,12 @@ TEST_F(ImportFixture, DepthSequencesGoThroughTheBundleImport)
     EXPECT_EQ(result.importedAssets[1].name, "tree");
 
     ASSERT_EQ(result.messages.size(), 5u);
-    EXPECT_EQ(result.messages[0].rfind("[error] Depth sequence import failed: broken.DPT | ", 0), 0u)
-        << result.messages[0];
-    EXPECT_EQ(result.messages[1], "[info] Imported depth sequence bundle: Walk_Cycle");
-    EXPECT_EQ(result.messages[2].rfind("[warning] Contour segment stream", 0), 0u);
-    EXPECT_EQ(result.messages[3].rfind("[warning] Color stream", 0), 0u);
-    EXPECT_EQ(result.messages[4], "[info] Imported asset: tree.png");
+    EXPECT_EQ(logLineText(result.messages[0]).rfind("[error] Depth sequence import failed: broken.DPT | ", 0), 0u)
+        << logLineText(result.messages[0]);
+    EXPECT_EQ(logLineText(result.messages[1]), "[info] Imported depth sequence bundle: Walk_Cycle");
+    EXPECT_EQ(logLineText(result.messages[2]).rfind("[warning] Contour segment stream", 0), 0u);
+    EXPECT_EQ(logLineText(result.messages[3]).rfind("[warning] Color stream", 0), 0u);
+    EXPECT_EQ(logLineText(result.messages[4]), "[info] Imported asset: tree.png");
     EXPECT_FALSE(fs::exists(project / "assets/depth_sequences/broken"));
 }
 
@@ -228,7 +229,7 @@ TEST_F(ImportFixture, FailurePartWayKeepsTheEarlierRecordsAndLeavesNoOrphanCopy)
     EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/tree.png"));
     EXPECT_FALSE(result.error.empty());
     EXPECT_NE(result.error.find("loop.gltf"), std::string::npos) << result.error;
-    EXPECT_EQ(result.messages,
+    EXPECT_EQ(shownLines(result.messages),
               (Strings{"[info] Imported asset: tree.png", "[error] Asset import failed: " + result.error}));
     EXPECT_TRUE(fs::exists(project / "assets/tree.png"));
     EXPECT_FALSE(fs::exists(project / "assets/loop"));      // the failed bundle is removed whole

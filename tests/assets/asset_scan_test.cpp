@@ -5,6 +5,7 @@
 
 #include "procedural/procedural_asset_serializer.hpp"
 #include "support/depth_fixture.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ const std::string kComplete = "[info] Asset scan complete: no missing files";
 TEST_F(ScanFixture, EmptyProjectGivesOnlyTheCompleteLineAndSetsTheBaseline)
 {
     EXPECT_EQ(&scan(), &report);
-    EXPECT_EQ(report.messages, Strings{kComplete});
+    EXPECT_EQ(shownLines(report.messages), Strings{kComplete});
     EXPECT_TRUE(report.missingAssetIds.empty());
     EXPECT_TRUE(report.changedAssetIds.empty());
     EXPECT_TRUE(state.hasBaseline);
@@ -62,7 +63,7 @@ TEST_F(ScanFixture, ReportsMissingFilesWithGenericExpectedPaths)
               makeAsset("a3", "folder", AssetKind::Raster, fs::path("assets/folder.png")),
               makeAsset("a4", "here", AssetKind::Raster, fs::path("assets/here.png"))};
     scan();
-    EXPECT_EQ(report.messages, (Strings{"[error] Missing asset: backslashed | Expected: assets/sub/a.png",
+    EXPECT_EQ(shownLines(report.messages), (Strings{"[error] Missing asset: backslashed | Expected: assets/sub/a.png",
                                         "[error] Missing asset: empty | Expected: ",
                                         "[error] Missing asset: folder | Expected: assets/folder.png"}));
     EXPECT_EQ(report.missingAssetIds, (std::set<std::string>{"a1", "a2", "a3"}));
@@ -76,7 +77,7 @@ TEST_F(ScanFixture, AbsoluteSourceStandsAlone)
     test::writeFileText(elsewhere / "a.wav", "wav");
     assets = {makeAsset("a1", "outside", AssetKind::Wav, elsewhere / "a.wav")};
     scan();
-    EXPECT_EQ(report.messages, Strings{kComplete});
+    EXPECT_EQ(shownLines(report.messages), Strings{kComplete});
 }
 
 TEST_F(ScanFixture, GltfManifestWithAMissingTextureIsMissingInAnyLetterCase)
@@ -91,7 +92,7 @@ TEST_F(ScanFixture, GltfManifestWithAMissingTextureIsMissingInAnyLetterCase)
               makeAsset("g2", "Big", AssetKind::Gltf, "assets/Big/Big.GLTF"),
               makeAsset("g3", "glb", AssetKind::Gltf, "assets/robot.glb")};
     scan();
-    EXPECT_EQ(report.messages,
+    EXPECT_EQ(shownLines(report.messages),
               (Strings{"[error] Missing glTF dependency: robot | Expected: assets/robot/textures/wood.png",
                        "[error] Missing glTF dependency: Big | Expected: assets/Big/textures/wood.png"}));
     EXPECT_EQ(report.missingAssetIds, (std::set<std::string>{"g1", "g2"}));
@@ -100,7 +101,7 @@ TEST_F(ScanFixture, GltfManifestWithAMissingTextureIsMissingInAnyLetterCase)
     test::writeFileText(project / "assets/robot/textures/wood.png", "png");
     test::writeFileText(project / "assets/Big/textures/wood.png", "png");
     scan();
-    EXPECT_EQ(report.messages, Strings{kComplete});
+    EXPECT_EQ(shownLines(report.messages), Strings{kComplete});
 }
 
 TEST_F(ScanFixture, GltfManifestScanErrorIsReportedWithoutMarkingMissing)
@@ -109,9 +110,9 @@ TEST_F(ScanFixture, GltfManifestScanErrorIsReportedWithoutMarkingMissing)
     assets = {makeAsset("g1", "bad", AssetKind::Gltf, "assets/bad/bad.gltf")};
     scan();
     ASSERT_EQ(report.messages.size(), 2u);
-    EXPECT_EQ(report.messages[0].rfind("[error] glTF dependency scan failed: bad | Invalid glTF manifest: ", 0), 0u)
-        << report.messages[0];
-    EXPECT_EQ(report.messages[1], kComplete);
+    EXPECT_EQ(logLineText(report.messages[0]).rfind("[error] glTF dependency scan failed: bad | Invalid glTF manifest: ", 0), 0u)
+        << logLineText(report.messages[0]);
+    EXPECT_EQ(logLineText(report.messages[1]), kComplete);
 }
 
 TEST_F(ScanFixture, TouchedFileIsReportedChangedOnTheNextScanOnly)
@@ -124,14 +125,14 @@ TEST_F(ScanFixture, TouchedFileIsReportedChangedOnTheNextScanOnly)
     EXPECT_TRUE(report.changedAssetIds.empty()); // the first scan has no baseline
     scan();
     EXPECT_TRUE(report.changedAssetIds.empty());
-    EXPECT_EQ(report.messages, Strings{kComplete});
+    EXPECT_EQ(shownLines(report.messages), Strings{kComplete});
 
     touch("assets/tree.obj");
     touch("assets/tree.png");
     scan();
     EXPECT_EQ(report.changedAssetIds, (std::set<std::string>{"o1", "r1"}));
     // A raster's change is left to the trace that follows the scan.
-    EXPECT_EQ(report.messages,
+    EXPECT_EQ(shownLines(report.messages),
               (Strings{"[updated] Asset changed: tree | Renderer cache was kept; use Reload/Reimport when available",
                        kComplete}));
     scan();
@@ -158,7 +159,7 @@ TEST_F(ScanFixture, DepthSequenceFingerprintsItsStreamsAndReportsWarnings)
     assets = {
         makeAsset("d1", "walk", AssetKind::DepthSequence, "assets/depth_sequences/walk/sequence.kavrodepth.json")};
     scan();
-    EXPECT_EQ(report.messages,
+    EXPECT_EQ(shownLines(report.messages),
               (Strings{"[warning] Depth sequence walk | Contour segment stream is not present; DCT echoes will be "
                        "unavailable",
                        "[warning] Depth sequence walk | Color stream is not present; RGB foreground contribution "
@@ -177,7 +178,7 @@ TEST_F(ScanFixture, InvalidDepthSequenceIsMissingButStillFingerprinted)
     test::writeFileText(project / "assets/seq/sequence.kavrodepth.json", R"({"format":"kavro-depth-sequence"})");
     assets = {makeAsset("d1", "broken", AssetKind::DepthSequence, "assets/seq/sequence.kavrodepth.json")};
     scan();
-    EXPECT_EQ(report.messages,
+    EXPECT_EQ(shownLines(report.messages),
               Strings{"[error] Invalid depth sequence: broken | Unsupported depth sequence version: 0"});
     EXPECT_EQ(report.missingAssetIds, std::set<std::string>{"d1"});
     EXPECT_EQ(state.fingerprints.at("d1"), assetFingerprint(project / "assets/seq/sequence.kavrodepth.json"));
@@ -206,12 +207,12 @@ TEST_F(ScanFixture, ProceduralAssetsTakeTheGeneratorIdOfTheirDefinition)
     EXPECT_EQ(assets[1].generatorId, "kept");
     EXPECT_EQ(assets[2].generatorId, "kept");
     ASSERT_EQ(report.messages.size(), 3u);
-    EXPECT_EQ(report.messages[0], "[error] Procedural asset has no generatorId: blank");
+    EXPECT_EQ(logLineText(report.messages[0]), "[error] Procedural asset has no generatorId: blank");
     EXPECT_EQ(
-        report.messages[1].rfind("[error] Procedural asset is invalid: bad | Procedural asset JSON is invalid: ", 0),
+        logLineText(report.messages[1]).rfind("[error] Procedural asset is invalid: bad | Procedural asset JSON is invalid: ", 0),
         0u)
-        << report.messages[1];
-    EXPECT_EQ(report.messages[2], kComplete); // an invalid definition is not a missing file
+        << logLineText(report.messages[1]);
+    EXPECT_EQ(logLineText(report.messages[2]), kComplete); // an invalid definition is not a missing file
 }
 
 } // namespace

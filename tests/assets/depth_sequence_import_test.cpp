@@ -4,6 +4,7 @@
 
 #include "assets/depth_sequence_manifest.hpp"
 #include "support/depth_fixture.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(DepthSequenceImport, CopiesADepthFieldWithItsSiblingsIntoUniqueFolders)
     const auto bundle = assets / "depth_sequences" / "Walk_Cycle";
     EXPECT_EQ(first.manifestPath, bundle / "sequence.kavrodepth.json");
     EXPECT_EQ(first.name, "Walk Cycle");
-    EXPECT_EQ(first.messages, std::vector<std::string>{"[info] Imported depth sequence bundle: Walk_Cycle"});
+    EXPECT_EQ(shownLines(first.messages), std::vector<std::string>{"[info] Imported depth sequence bundle: Walk_Cycle"});
     EXPECT_EQ(folderEntries(bundle),
               (std::vector<std::string>{"depth_color.rgb", "sequence.kavrodepth.json", "walk.dct", "walk.dpt"}));
     EXPECT_EQ(test::readFileText(bundle / "walk.dct"), test::readFileText(source.parent_path() / "walk.dct"));
@@ -59,7 +60,7 @@ TEST(DepthSequenceImport, CopiesADepthFieldWithItsSiblingsIntoUniqueFolders)
     const DepthSequenceImportResult second = importDepthSequenceBundle(source, assets);
     const DepthSequenceImportResult third = importDepthSequenceBundle(source, assets);
     EXPECT_EQ(second.manifestPath.parent_path().filename(), "Walk_Cycle_1");
-    EXPECT_EQ(second.messages[0], "[info] Imported depth sequence bundle: Walk_Cycle_1");
+    EXPECT_EQ(logLineText(second.messages[0]), "[info] Imported depth sequence bundle: Walk_Cycle_1");
     EXPECT_EQ(third.manifestPath.parent_path().filename(), "Walk_Cycle_2");
     EXPECT_EQ(folderEntries(assets / "depth_sequences"),
               (std::vector<std::string>{"Walk_Cycle", "Walk_Cycle_1", "Walk_Cycle_2"}));
@@ -79,7 +80,7 @@ TEST(DepthSequenceImport, ReportsTheWarningsOfADepthOnlySequence)
     test::TempDir dir;
     test::writeDptFile(dir / "take" / "TAKE.DPT", test::DptFixture{});
     const auto result = importDepthSequenceBundle(dir / "take" / "TAKE.DPT", dir / "assets");
-    EXPECT_EQ(result.messages,
+    EXPECT_EQ(shownLines(result.messages),
               (std::vector<std::string>{
                   "[info] Imported depth sequence bundle: take",
                   "[warning] Contour segment stream is not present; DCT echoes will be unavailable",

@@ -25,7 +25,7 @@ TEST(FileDialogs, WithoutZenityNothingIsChosenAndTheImportSaysWhy)
     if (findProgramOnPath(std::string(kDialogProgram))) GTEST_SKIP() << "zenity is installed here";
     std::vector<std::string> log;
     EXPECT_TRUE(showImportAssetsDialog([&log](const std::string& line) { log.push_back(line); }).empty());
-    EXPECT_EQ(log, std::vector<std::string>{"[warning] Import dialog unavailable: zenity was not found on PATH"});
+    EXPECT_EQ(log, std::vector<std::string>{"Import dialog unavailable: zenity was not found on PATH"});
     EXPECT_FALSE(chooseProjectFolder().has_value());
 }
 

@@ -147,7 +147,7 @@ TEST(GuiContext, ThemeThatCannotBeLoadedFallsBackToDefault)
         settings.theme = c.name;
         std::vector<std::string> log;
         configureGuiContext(settings, resources.dir.path(), true,
-                            [&](const std::string& line) { log.push_back(line); });
+                            [&](const LogMessage& line) { log.push_back(logLineText(line)); });
 
         EXPECT_EQ(settings.theme, "Default") << c.name;
         ASSERT_GE(log.size(), 1u) << c.name;
@@ -163,7 +163,8 @@ TEST(GuiContext, MissingDefaultThemeWarnsOnceAndKeepsTheDarkStyle)
     std::filesystem::remove(resources.dir / "themes/Default.json");
     GuiSettings settings;
     std::vector<std::string> log;
-    configureGuiContext(settings, resources.dir.path(), false, [&](const std::string& line) { log.push_back(line); });
+    configureGuiContext(settings, resources.dir.path(), false,
+                        [&](const LogMessage& line) { log.push_back(logLineText(line)); });
     ASSERT_GE(log.size(), 1u);
     EXPECT_EQ(log[0], "[warning] theme file not found: " + (resources.dir / "themes" / "Default.json").string());
     EXPECT_EQ(settings.theme, "Default");

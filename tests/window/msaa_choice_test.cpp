@@ -17,10 +17,10 @@ TEST(MsaaChoice, TakesTheHighestOfferedCountNotAboveTheRequest)
         const char* warning;
     };
     const Case cases[] = {
-        {MsaaMode::X16, 1 | 4, 4, "[warning] Requested MSAA 16x is unavailable; using 4x"},
-        {MsaaMode::X16, 1 | 2 | 4 | 8, 8, "[warning] Requested MSAA 16x is unavailable; using 8x"},
-        {MsaaMode::X4, 1, 1, "[warning] Requested MSAA 4x is unavailable; using None"},
-        {MsaaMode::X8, 1 | 2, 1, "[warning] Requested MSAA 8x is unavailable; using None"},
+        {MsaaMode::X16, 1 | 4, 4, "Requested MSAA 16x is unavailable; using 4x"},
+        {MsaaMode::X16, 1 | 2 | 4 | 8, 8, "Requested MSAA 16x is unavailable; using 8x"},
+        {MsaaMode::X4, 1, 1, "Requested MSAA 4x is unavailable; using None"},
+        {MsaaMode::X8, 1 | 2, 1, "Requested MSAA 8x is unavailable; using None"},
         {MsaaMode::X8, 1 | 4 | 8 | 16, 8, ""},
         {MsaaMode::X4, 1 | 4, 4, ""},
         // "none" asks nothing of the device: no counts offered still gives 1 without a warning.

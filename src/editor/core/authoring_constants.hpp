@@ -114,34 +114,34 @@ inline constexpr const char* kProceduralPresetImported = "Procedural preset impo
 inline constexpr const char* kProceduralPresetRenamed = "Procedural preset renamed";
 inline constexpr const char* kProceduralAssetUpdatedFromPreset = "Procedural asset updated from preset";
 
-inline constexpr const char* kCreateFailedPrefix = "[error] Procedural asset could not be created: ";
-inline constexpr const char* kDraftCreateFailedPrefix = "[error] Procedural asset creation failed: ";
-inline constexpr const char* kForkFailedPrefix = "[error] Procedural fork failed: ";
-inline constexpr const char* kCreatedFromPresetPrefix = "[info] Procedural asset created from preset: ";
-inline constexpr const char* kForkedPrefix = "[info] Procedural asset forked: ";
-inline constexpr const char* kPresetCopiedPrefix = "[info] Procedural preset copied to project: ";
-inline constexpr const char* kPresetImportedPrefix = "[info] Procedural preset imported: ";
-inline constexpr const char* kPresetRenamedPrefix = "[info] Procedural preset renamed: ";
-inline constexpr const char* kPresetSavedPrefix = "[info] Procedural preset saved: ";
-inline constexpr const char* kAssetUpdatedFromPresetPrefix = "[info] Procedural asset updated from preset: ";
-inline constexpr const char* kPresetCopyFailedPrefix = "[error] Procedural preset copy failed: ";
-inline constexpr const char* kPresetImportFailedPrefix = "[error] Procedural preset import failed: ";
-inline constexpr const char* kPresetRenameFailedPrefix = "[error] Procedural preset rename failed: ";
-inline constexpr const char* kPresetSaveFailedPrefix = "[error] Procedural preset save failed: ";
-inline constexpr const char* kPresetUpdateFailedPrefix = "[error] Procedural asset preset update failed: ";
+inline constexpr const char* kCreateFailedPrefix = "Procedural asset could not be created: ";
+inline constexpr const char* kDraftCreateFailedPrefix = "Procedural asset creation failed: ";
+inline constexpr const char* kForkFailedPrefix = "Procedural fork failed: ";
+inline constexpr const char* kCreatedFromPresetPrefix = "Procedural asset created from preset: ";
+inline constexpr const char* kForkedPrefix = "Procedural asset forked: ";
+inline constexpr const char* kPresetCopiedPrefix = "Procedural preset copied to project: ";
+inline constexpr const char* kPresetImportedPrefix = "Procedural preset imported: ";
+inline constexpr const char* kPresetRenamedPrefix = "Procedural preset renamed: ";
+inline constexpr const char* kPresetSavedPrefix = "Procedural preset saved: ";
+inline constexpr const char* kAssetUpdatedFromPresetPrefix = "Procedural asset updated from preset: ";
+inline constexpr const char* kPresetCopyFailedPrefix = "Procedural preset copy failed: ";
+inline constexpr const char* kPresetImportFailedPrefix = "Procedural preset import failed: ";
+inline constexpr const char* kPresetRenameFailedPrefix = "Procedural preset rename failed: ";
+inline constexpr const char* kPresetSaveFailedPrefix = "Procedural preset save failed: ";
+inline constexpr const char* kPresetUpdateFailedPrefix = "Procedural asset preset update failed: ";
 // The user preset folder lies under $XDG_CONFIG_HOME, else ~/.config; neither is known.
 inline constexpr const char* kUserConfigFolderNotSet =
-    "[error] Cannot save procedural preset: the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
-inline constexpr const char* kRenameNotLocalWarning = "[warning] Only project-local procedural presets can be renamed";
+    "Cannot save procedural preset: the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
+inline constexpr const char* kRenameNotLocalWarning = "Only project-local procedural presets can be renamed";
 inline constexpr const char* kPresetNameEmpty = "preset display name is empty";
 inline constexpr const char* kPresetNameTaken = "a preset with this name already exists";
-inline constexpr const char* kPngCachesCleared = "[info] PNG preview caches cleared";
-inline constexpr const char* kMeshCachesClearFailedPrefix = "[error] Cannot clear procedural mesh caches: ";
-inline constexpr const char* kMeshCachesCleared = "[info] Procedural mesh caches cleared; regeneration started";
-inline constexpr const char* kObjNotReadyPrefix = "[error] Cannot export procedural OBJ before generation is ready: ";
-inline constexpr const char* kObjExportFailedPrefix = "[error] Procedural OBJ export failed: ";
-inline constexpr const char* kObjExportedPrefix = "[info] Procedural OBJ exported: ";
-inline constexpr const char* kPendingMeshOutsidePrefix = "[error] Procedural mesh cache not written: ";
+inline constexpr const char* kPngCachesCleared = "PNG preview caches cleared";
+inline constexpr const char* kMeshCachesClearFailedPrefix = "Cannot clear procedural mesh caches: ";
+inline constexpr const char* kMeshCachesCleared = "Procedural mesh caches cleared; regeneration started";
+inline constexpr const char* kObjNotReadyPrefix = "Cannot export procedural OBJ before generation is ready: ";
+inline constexpr const char* kObjExportFailedPrefix = "Procedural OBJ export failed: ";
+inline constexpr const char* kObjExportedPrefix = "Procedural OBJ exported: ";
+inline constexpr const char* kPendingMeshOutsidePrefix = "Procedural mesh cache not written: ";
 
 // ----- Preset Browser -----
 inline constexpr const char* kPresetHoverWindow = "Preset Preview##preset_hover_preview";

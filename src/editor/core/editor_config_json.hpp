@@ -35,7 +35,7 @@ void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& 
 // All 25 keys; "assetFilters" sorted ascending.
 nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow);
 
-// Both return the warning line for the log, empty on success. A missing file is not a failure. A
+// Both return a warning for the log, empty on success. A missing file is not a failure. A
 // failed load leaves the values read so far and sets the interface scale back to 1.
 std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target);
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
@@ -51,7 +51,7 @@ void captureWindowState(EditorUiState& values, const std::optional<EditorWindowG
 
 // The scale after a step of the shortcuts, clamped to its limits.
 float steppedUiScale(float scale, float delta);
-// "[info] UI font scale: 110%" for 1.1.
+// "UI font scale: 110%" for 1.1 (an info line for the log).
 std::string uiScaleLogLine(float scale);
 
 } // namespace kavro_engine

@@ -1,6 +1,6 @@
 #pragma once
 
-// Fixed texts and numbers of the editor runtime: log levels and lines, start-up errors, timeline
+// Fixed texts and numbers of the editor runtime: log lines, start-up errors, timeline
 // arithmetic and the audio preview.
 
 #include <cstddef>
@@ -12,24 +12,20 @@ namespace kavro_engine {
 // --- Log ---
 
 inline constexpr std::size_t kLogLineLimit = 32; // the newest lines kept
-inline constexpr std::string_view kLogInfo = "[info] ";
-inline constexpr std::string_view kLogWarning = "[warning] ";
-inline constexpr std::string_view kLogError = "[error] ";
-inline constexpr std::string_view kLogPreload = "[preload] ";
-inline constexpr std::string_view kLogStartLine = "[info] Editor shell initialized";
+inline constexpr std::string_view kLogStartLine = "Editor shell initialized";
 
 // --- Document state ---
 
 inline constexpr std::size_t kNameBufferSize = 128;
 inline constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
 inline constexpr std::string_view kDefinitionOutsideProject =
-    "[error] Procedural definition outside the project folder not saved: ";
+    "Procedural definition outside the project folder not saved: ";
 inline constexpr std::string_view kTextParameterKey = "text";
 inline constexpr std::string_view kEmptyTextCaption = "(empty)";
 inline constexpr std::size_t kTextCaptionCharacters = 32; // UTF-8 sequences shown before "..."
 inline constexpr std::string_view kTextCaptionEllipsis = "...";
 inline constexpr std::string_view kInterpolationMixed = "mixed"; // selected keys disagree
-inline constexpr std::string_view kCannotOpenPreset = "[error] Cannot open procedural preset: ";
+inline constexpr std::string_view kCannotOpenPreset = "Cannot open procedural preset: ";
 
 // --- Undo ---
 
@@ -64,22 +60,22 @@ inline constexpr std::string_view kPlaybackWindowTitle = "KavroEngine // Playbac
 inline constexpr std::string_view kGlfwInitFailed = "GLFW initialization failed";
 inline constexpr std::string_view kGlfwWindowFailed = "GLFW window creation failed";
 inline constexpr std::string_view kVulkanUnavailable = "Vulkan is not available through GLFW";
-inline constexpr std::string_view kFullscreenStartFailed = "[warning] Fullscreen startup failed: no primary monitor";
+inline constexpr std::string_view kFullscreenStartFailed = "Fullscreen startup failed: no primary monitor";
 
 // --- Playback preload ---
 
-inline constexpr std::string_view kPreloadNoScenes = "[preload] No enabled sequence scenes";
+inline constexpr std::string_view kPreloadNoScenes = "No enabled sequence scenes";
 inline constexpr std::string_view kPreloadFrameFailed = "Cannot start Vulkan preload frame";
-inline constexpr std::string_view kPreloadDonePrefix = "[preload] Resident resources prepared for ";
+inline constexpr std::string_view kPreloadDonePrefix = "Resident resources prepared for ";
 inline constexpr std::string_view kPreloadDoneSuffix = " sequence scenes";
 
 // --- Soundtrack and audio preview ---
 
-inline constexpr std::string_view kSoundtrackNotAudio = "[error] Playback audio asset is missing or not WAV/MP3";
-inline constexpr std::string_view kSoundtrackLoadFailed = "[error] Audio playback could not load: ";
-inline constexpr std::string_view kSoundtrackNoVisualization = "[warning] Audio visualization could not decode: ";
-inline constexpr std::string_view kSoundtrackLoaded = "[info] Soundtrack loaded: ";
-inline constexpr std::string_view kAudioPreviewLoadFailed = "[warning] Audio preview could not load: ";
+inline constexpr std::string_view kSoundtrackNotAudio = "Playback audio asset is missing or not WAV/MP3";
+inline constexpr std::string_view kSoundtrackLoadFailed = "Audio playback could not load: ";
+inline constexpr std::string_view kSoundtrackNoVisualization = "Audio visualization could not decode: ";
+inline constexpr std::string_view kSoundtrackLoaded = "Soundtrack loaded: ";
+inline constexpr std::string_view kAudioPreviewLoadFailed = "Audio preview could not load: ";
 inline constexpr double kAudioPreviewRestSeconds = 0.2;
 inline constexpr float kAudioPreviewVolume = 0.25f;
 
@@ -92,9 +88,9 @@ inline constexpr const char* kRedoMessage = "Timeline redo";
 inline constexpr std::string_view kEditorConfigFileName = "editor.config.json";
 inline constexpr std::string_view kEditorConfigOpenError = "config file cannot be opened";
 inline constexpr std::string_view kEditorConfigWriteError = "config file cannot be written";
-inline constexpr std::string_view kEditorConfigLoadWarning = "[warning] Editor config could not be loaded: ";
-inline constexpr std::string_view kEditorConfigSaveWarning = "[warning] Editor config could not be saved: ";
-inline constexpr std::string_view kUiScaleLogFormat = "[info] UI font scale: %.0f%%";
+inline constexpr std::string_view kEditorConfigLoadWarning = "Editor config could not be loaded: ";
+inline constexpr std::string_view kEditorConfigSaveWarning = "Editor config could not be saved: ";
+inline constexpr std::string_view kUiScaleLogFormat = "UI font scale: %.0f%%";
 inline constexpr std::size_t kUiScaleLogMaxLength = 95;
 inline constexpr float kUiScaleStep = 0.1f;
 
@@ -121,12 +117,12 @@ inline constexpr bool kTimelineSyncDefault = true;
 inline constexpr bool kTimelineFollowDefault = false;
 
 // Saving and rescans.
-inline constexpr std::string_view kProjectSavedLog = "[info] Project saved with backup";
-inline constexpr std::string_view kAssetScanFailedPrefix = "[error] Asset scan failed: ";
-inline constexpr std::string_view kSaveFailedPrefix = "[error] Save failed: ";
-inline constexpr std::string_view kRasterCacheHitPrefix = "[info] Raster path cache hit: ";
-inline constexpr std::string_view kRasterCacheRebuiltPrefix = "[info] Raster path cache rebuilt: ";
-inline constexpr std::string_view kRasterCacheFailedPrefix = "[error] Raster cache unavailable: ";
+inline constexpr std::string_view kProjectSavedLog = "Project saved with backup";
+inline constexpr std::string_view kAssetScanFailedPrefix = "Asset scan failed: ";
+inline constexpr std::string_view kSaveFailedPrefix = "Save failed: ";
+inline constexpr std::string_view kRasterCacheHitPrefix = "Raster path cache hit: ";
+inline constexpr std::string_view kRasterCacheRebuiltPrefix = "Raster path cache rebuilt: ";
+inline constexpr std::string_view kRasterCacheFailedPrefix = "Raster cache unavailable: ";
 inline constexpr std::string_view kRasterCacheFailedSeparator = " | ";
 
 // --- Frame loop and frame rendering ---
@@ -134,11 +130,11 @@ inline constexpr std::string_view kRasterCacheFailedSeparator = " | ";
 inline constexpr double kFpsSampleSeconds = 1.0;      // the frame rate is recomputed about once a second
 inline constexpr double kFpsMaximumPassSeconds = 1.0; // a longer stall counts as one second
 inline constexpr int kMinimizedSleepMilliseconds = 10;
-inline constexpr std::string_view kMsaaSwitchFailed = "[warning] MSAA switch failed; reverting to None: ";
+inline constexpr std::string_view kMsaaSwitchFailed = "MSAA switch failed; reverting to None: ";
 inline constexpr std::string_view kScreenshotDefaultName = "Scene";
 inline constexpr std::string_view kScreenshotFolderName = "screenshots";
-inline constexpr std::string_view kScreenshotSaved = "[info] Screenshot saved: ";
-inline constexpr std::string_view kScreenshotNotSaved = "[error] Screenshot could not be saved: ";
+inline constexpr std::string_view kScreenshotSaved = "Screenshot saved: ";
+inline constexpr std::string_view kScreenshotNotSaved = "Screenshot could not be saved: ";
 inline constexpr float kMainPassClearDepth = 1.0f;
 
 // --- Modal dialogs ---
@@ -284,21 +280,21 @@ inline constexpr std::string_view kNoRegisteredGeneratorError = "No registered g
 inline constexpr std::string_view kNoGeneratorRegisteredForError = "No generator registered for ";
 inline constexpr std::string_view kPresetGeneratorIdEmptyError = "preset generatorId is empty";
 inline constexpr std::string_view kGeneratorIdNotPlainPrefix = "generator id is not a plain name: ";
-inline constexpr std::string_view kNoGeneratorRegisteredLog = "[error] No procedural generator registered: ";
-inline constexpr std::string_view kGenerationCouldNotStartLog = "[error] Procedural generation could not start: ";
-inline constexpr std::string_view kCancellationRequestedLog = "[info] Procedural generation cancellation requested: ";
-inline constexpr std::string_view kCannotPrepareRegenerationLog = "[error] Cannot prepare procedural regeneration: ";
-inline constexpr std::string_view kRegenerationQueuedLog = "[info] Procedural regeneration queued: ";
+inline constexpr std::string_view kNoGeneratorRegisteredLog = "No procedural generator registered: ";
+inline constexpr std::string_view kGenerationCouldNotStartLog = "Procedural generation could not start: ";
+inline constexpr std::string_view kCancellationRequestedLog = "Procedural generation cancellation requested: ";
+inline constexpr std::string_view kCannotPrepareRegenerationLog = "Cannot prepare procedural regeneration: ";
+inline constexpr std::string_view kRegenerationQueuedLog = "Procedural regeneration queued: ";
 inline constexpr std::string_view kDraftThumbnailFailedLog =
-    "[warning] Could not write procedural draft preview thumbnail: ";
+    "Could not write procedural draft preview thumbnail: ";
 inline constexpr std::string_view kPresetThumbnailSyncFailedLog =
-    "[warning] Could not synchronize preset preview thumbnail: ";
-inline constexpr std::string_view kPresetThumbnailFailedLog = "[warning] Could not write preset preview thumbnail: ";
-inline constexpr std::string_view kGenerationCancelledLog = "[warning] Procedural generation cancelled: ";
-inline constexpr std::string_view kGenerationFailedLog = "[error] Procedural generation failed: ";
+    "Could not synchronize preset preview thumbnail: ";
+inline constexpr std::string_view kPresetThumbnailFailedLog = "Could not write preset preview thumbnail: ";
+inline constexpr std::string_view kGenerationCancelledLog = "Procedural generation cancelled: ";
+inline constexpr std::string_view kGenerationFailedLog = "Procedural generation failed: ";
 inline constexpr std::string_view kGenerationFailedSeparator = " | ";
-inline constexpr std::string_view kPreviewCacheNotSavedLog = "[warning] Procedural preview cache was not saved: ";
-inline constexpr std::string_view kPreviewGeneratedLog = "[info] Procedural preview generated: ";
-inline constexpr std::string_view kCannotCreateDraftLog = "[error] Cannot create procedural asset draft: ";
+inline constexpr std::string_view kPreviewCacheNotSavedLog = "Procedural preview cache was not saved: ";
+inline constexpr std::string_view kPreviewGeneratedLog = "Procedural preview generated: ";
+inline constexpr std::string_view kCannotCreateDraftLog = "Cannot create procedural asset draft: ";
 
 } // namespace kavro_engine

@@ -4,6 +4,7 @@
 // the last scan's results, the log and the write-back caches of procedural definitions and presets.
 
 #include "document/application_mode.hpp"
+#include "document/log_message.hpp"
 #include "document/project_records.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -39,7 +40,7 @@ struct EditorDocumentState {
     bool hasUnsavedChanges = false;
     std::unordered_set<std::string> missingAssetIds;
     std::unordered_set<std::string> changedAssetIds;
-    std::vector<std::string> logLines; // oldest first
+    std::vector<LogMessage> logLines; // oldest first
     // Edits newer than their files; every reader sees these first, a successful save empties them.
     ProceduralDefinitionCache proceduralDefinitions;
     ProceduralPresetCache presets;

@@ -56,9 +56,6 @@ inline constexpr const char* kStatusSaved = "saved";
 
 // --- Log and Hints ---
 
-inline constexpr std::string_view kLogErrorPrefix = "[error]";
-inline constexpr std::string_view kLogWarningPrefix = "[warning]";
-inline constexpr std::string_view kLogUpdatedPrefix = "[updated]";
 inline constexpr float kHintsDefaultWidth = 420.0f;
 inline constexpr float kHintsMinimumWrapWidth = 160.0f;
 inline constexpr float kHintsMinimumWidth = 160.0f;
@@ -145,7 +142,7 @@ inline constexpr float kContentCopyPasteOffset = 125.0f; // from the content reg
 inline constexpr int kBackgroundBlockId = 1101;
 inline constexpr int kHandBlockId = 1102;
 inline constexpr int kCameraBlockId = 1103;
-inline constexpr const char* kBackgroundContentCopied = "[info] Background content copied";
+inline constexpr const char* kBackgroundContentCopied = "Background content copied";
 inline constexpr const char* kBackgroundContentPasted = "Background content pasted";
 inline constexpr const char* kHandAlphaMaskTooltip = "Optional grayscale mask: white is opaque, black is transparent.";
 inline constexpr const char* kPencilLockId = "##pencil_preview_lock";
@@ -163,9 +160,9 @@ inline constexpr const char* kPlaceTipTooltip =
 inline constexpr const char* kPlaceTipNote =
     "Tip placement: use this button to align the selected Tip side with the current stroke.";
 inline constexpr const char* kPlaceTipDone = "3D pencil auto-fit to current stroke";
-inline constexpr const char* kPlaceTipNoStroke = "[warning] Cannot auto-fit 3D pencil: no current unfinished stroke";
+inline constexpr const char* kPlaceTipNoStroke = "Cannot auto-fit 3D pencil: no current unfinished stroke";
 inline constexpr const char* kPlaceTipUncalibrated =
-    "[warning] Cannot auto-aim 3D pencil: calibrate Tip, Back and Up first";
+    "Cannot auto-aim 3D pencil: calibrate Tip, Back and Up first";
 inline constexpr float kUnfinishedStrokeProgress = 0.999f;
 inline constexpr const char* kPencilToolsTable = "pencil_runtime_tools";
 inline constexpr float kPencilToolsMarkerWeight = 0.62f;
@@ -331,7 +328,7 @@ inline constexpr const char* kMsaaRowLabel = "MSAA";
 inline constexpr const char* kMsaaCombo = "##ProjectSettingsMSAA";
 inline constexpr const char* kMsaaModeNames[4] = {"None", "4x", "8x", "16x"};
 inline constexpr const char* kMsaaSettingChanged = "MSAA setting changed";
-inline constexpr const char* kMsaaAfterFrameLog = "[info] MSAA mode will be changed after the current frame";
+inline constexpr const char* kMsaaAfterFrameLog = "MSAA mode will be changed after the current frame";
 inline constexpr const char* kMsaaHint = "Used by the Vulkan viewport and playback.";
 inline constexpr const char* kGlobalDrawSettingsChanged = "Global draw settings changed";
 inline constexpr const char* kDerivedCachesSeparator = "Derived caches";
@@ -372,10 +369,10 @@ inline constexpr const char* kWheelCtrlRowLabel = "Mouse wheel needs Ctrl";
 inline constexpr const char* kWheelCtrlCheckbox = "##ProjectSettingsWheelCtrl";
 inline constexpr const char* kWheelInvertRowLabel = "Invert mouse wheel";
 inline constexpr const char* kWheelInvertCheckbox = "##ProjectSettingsWheelInvert";
-inline constexpr const char* kWheelSafetyPrefix = "[info] Smart wheel safety: ";
+inline constexpr const char* kWheelSafetyPrefix = "Smart wheel safety: ";
 inline constexpr const char* kWheelCtrlRequired = "Ctrl required";
 inline constexpr const char* kWheelAlwaysActive = "always active on hover";
-inline constexpr const char* kWheelDirectionPrefix = "[info] Smart wheel direction: ";
+inline constexpr const char* kWheelDirectionPrefix = "Smart wheel direction: ";
 inline constexpr const char* kWheelInverted = "inverted";
 inline constexpr const char* kWheelNormal = "normal";
 inline constexpr const char* kNumericFieldsHint = "Shift: fine  |  Alt: coarse  |  Ctrl: activate";

@@ -117,7 +117,9 @@ public:
     void saveDocumentFiles();
 
     // --- Change notification and log (core/runtime_changes.cpp) ---
-    void appendLog(std::string line);
+    // Keeps the newest kLogLineLimit lines.
+    void appendLog(LogSeverity severity, std::string text);
+    void appendLog(LogMessage message);
     void markProjectChanged(const char* message, bool log);
     bool hasValidSceneSelection() const;
 
@@ -169,7 +171,7 @@ public:
     void importChosenAssets(const std::vector<std::filesystem::path>& paths);
     struct ImportDialogAnswer {
         std::vector<std::filesystem::path> paths;
-        std::vector<std::string> log; // lines the dialog had to say, appended on the main thread
+        std::vector<std::string> log; // warnings the dialog had to give, logged on the main thread
     };
     std::future<ImportDialogAnswer> importDialog;
     float defaultObjectScale(const AssetRecord& asset);

@@ -15,7 +15,7 @@ namespace kavro_engine {
 namespace {
 
 // Logged, and said on standard error, when the soundtrack has no device to play on.
-constexpr std::string_view kNoSoundDevice = "[warning] No sound device found; the soundtrack plays silently";
+constexpr std::string_view kNoSoundDevice = "No sound device found; the soundtrack plays silently";
 
 bool isAudioAsset(const AssetRecord& asset)
 {
@@ -33,23 +33,24 @@ void EditorApp::Runtime::reloadSoundtrack()
 
     const AssetRecord* asset = findAsset(document.project, audio->assetId);
     if (!asset || !isAudioAsset(*asset)) {
-        appendLog(std::string(kSoundtrackNotAudio));
+        appendLog(LogSeverity::Error, std::string(kSoundtrackNotAudio));
         return;
     }
     const std::filesystem::path path = projectDirectory() / asset->source;
     if (!soundtrackPlayer.load(path)) {
-        appendLog(std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
+        appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
         return;
     }
-    if (!soundtrackVisualization.analyse(path)) appendLog(std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
+    if (!soundtrackVisualization.analyse(path)) appendLog(LogSeverity::Warning, std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
     soundtrackPlayer.setVolume(std::clamp(audio->volume, 0.0f, 1.0f));
-    appendLog(std::string(kSoundtrackLoaded) + asset->name);
+    appendLog(LogSeverity::Info, std::string(kSoundtrackLoaded) + asset->name);
     // Said once per run: a reload of the soundtrack finds the same machine.
     static bool noDeviceReported = false;
     if (!noDeviceReported && services.audioBackend == AudioBackend::SystemDefault && !systemSoundDeviceAvailable()) {
         noDeviceReported = true;
-        appendLog(std::string(kNoSoundDevice));
-        std::cerr << kNoSoundDevice << '\n';
+        const LogMessage warning{LogSeverity::Warning, std::string(kNoSoundDevice)};
+        appendLog(warning);
+        std::cerr << logLineText(warning) << '\n';
     }
 }
 
@@ -72,7 +73,7 @@ void EditorApp::Runtime::updateAudioPreviewHover(const AssetRecord& asset)
     stopAudioPreview();
     const std::filesystem::path path = projectDirectory() / asset.source;
     if (!audioPreviewPlayer.load(path)) {
-        appendLog(std::string(kAudioPreviewLoadFailed) + pathToUtf8(path));
+        appendLog(LogSeverity::Warning, std::string(kAudioPreviewLoadFailed) + pathToUtf8(path));
         return;
     }
     audioPreviewPlayer.setVolume(kAudioPreviewVolume);

@@ -4,9 +4,14 @@
 
 namespace kavro_engine {
 
-void EditorApp::Runtime::appendLog(std::string line)
+void EditorApp::Runtime::appendLog(LogSeverity severity, std::string text)
 {
-    document.logLines.push_back(std::move(line));
+    appendLog(LogMessage{severity, std::move(text)});
+}
+
+void EditorApp::Runtime::appendLog(LogMessage message)
+{
+    document.logLines.push_back(std::move(message));
     if (document.logLines.size() > kLogLineLimit) document.logLines.erase(document.logLines.begin());
 }
 
@@ -17,7 +22,7 @@ void EditorApp::Runtime::markProjectChanged(const char* message, bool log)
     if (inspectorUndo.inspectorEditTracking) commitPendingUndoSnapshot();
     noteDocumentChanged();
     document.hasUnsavedChanges = true;
-    if (log) appendLog(std::string(kLogInfo) + (message ? message : ""));
+    if (log) appendLog(LogSeverity::Info, message ? message : "");
     if (document.boundProject && hasValidSceneSelection()) refreshEvaluation();
 }
 

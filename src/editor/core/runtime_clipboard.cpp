@@ -78,7 +78,7 @@ void EditorApp::Runtime::copyAllSceneContent(const Scene& scene)
     sceneContentClipboard.hand = scene.content.hand;
     sceneContentClipboard.camera = scene.content.camera;
     sceneContentClipboard.tracks = scene.content.tracks;
-    appendLog("[info] All scene content copied");
+    appendLog(LogSeverity::Info, "All scene content copied");
 }
 
 void EditorApp::Runtime::copySceneContent(const Scene& scene, SceneContentTarget target)
@@ -93,7 +93,7 @@ void EditorApp::Runtime::copySceneContent(const Scene& scene, SceneContentTarget
     for (const SceneContentTrack& track : scene.content.tracks) {
         if (track.target == target) sceneContentClipboard.tracks.push_back(track);
     }
-    appendLog(camera ? "[info] Camera content copied" : "[info] Hand content copied");
+    appendLog(LogSeverity::Info, camera ? "Camera content copied" : "Hand content copied");
 }
 
 void EditorApp::Runtime::pasteAllSceneContent(Scene& scene)

@@ -20,14 +20,14 @@ std::filesystem::path EditorApp::Runtime::editorConfigPath() const
 void EditorApp::Runtime::loadEditorConfig()
 {
     std::string warning = loadEditorConfigFile(editorConfigPath(), {ui, timeline.sync, timeline.follow});
-    if (!warning.empty()) appendLog(std::move(warning));
+    if (!warning.empty()) appendLog(LogSeverity::Warning, std::move(warning));
 }
 
 void EditorApp::Runtime::saveEditorConfig()
 {
     captureWindowState(ui, windowGeometry());
     std::string warning = saveEditorConfigFile(editorConfigPath(), ui, timeline.sync, timeline.follow);
-    if (!warning.empty()) appendLog(std::move(warning));
+    if (!warning.empty()) appendLog(LogSeverity::Warning, std::move(warning));
 }
 
 std::optional<EditorWindowGeometry> EditorApp::Runtime::windowGeometry() const
@@ -49,7 +49,7 @@ void EditorApp::Runtime::adjustUiScale(float delta)
     if (ImGui::GetCurrentContext()) ImGui::GetIO().FontGlobalScale = scale;
     // Playback changes the scale for this run only.
     if (isEditorMode()) saveEditorConfig();
-    appendLog(uiScaleLogLine(scale));
+    appendLog(LogSeverity::Info, uiScaleLogLine(scale));
 }
 
 } // namespace kavro_engine

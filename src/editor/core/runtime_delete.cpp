@@ -132,14 +132,14 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
             std::error_code missing;
             if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, missing))) return true;
             if (isRealPathInsideFolder(candidate, root)) return true;
-            appendLog("[error] " + std::string(kPathLeavesFolderPrefix) + candidate.string());
+            appendLog(LogSeverity::Error, std::string(kPathLeavesFolderPrefix) + candidate.string());
             return false;
         };
         std::error_code error;
         const std::filesystem::path source = (root / asset.source).lexically_normal();
         if (deletable(source) && std::filesystem::is_regular_file(source, error)) {
             if (!std::filesystem::remove(source, error) && error) {
-                appendLog("[error] Cannot delete procedural definition: " + source.string() + " (" + error.message() +
+                appendLog(LogSeverity::Error, "Cannot delete procedural definition: " + source.string() + " (" + error.message() +
                           ")");
             }
         }
@@ -149,7 +149,7 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
             if (deletable(cache)) {
                 std::filesystem::remove_all(cache, error);
                 if (error)
-                    appendLog("[error] Cannot delete procedural cache: " + cache.string() + " (" + error.message() +
+                    appendLog(LogSeverity::Error, "Cannot delete procedural cache: " + cache.string() + " (" + error.message() +
                               ")");
             }
         }
@@ -219,7 +219,7 @@ void EditorApp::Runtime::revealAssetInExplorer(const std::string& assetId)
     }
     error.clear();
     if (path.empty() || !std::filesystem::exists(path, error)) {
-        appendLog("[warning] Cannot locate asset path in Explorer: " + asset.source.string());
+        appendLog(LogSeverity::Warning, "Cannot locate asset path in Explorer: " + asset.source.string());
         return;
     }
     // Never open the file itself: a file is shown selected in its folder, anything else is opened.
@@ -230,7 +230,7 @@ void EditorApp::Runtime::revealAssetInExplorer(const std::string& assetId)
         opened = services.showFile ? services.showFile(path) : showFileInFileManager(path);
     else
         opened = services.openFolder ? services.openFolder(path) : openFolderInFileManager(path);
-    if (!opened) appendLog("[warning] Explorer could not open asset path: " + path.string());
+    if (!opened) appendLog(LogSeverity::Warning, "Explorer could not open asset path: " + path.string());
 }
 
 } // namespace kavro_engine

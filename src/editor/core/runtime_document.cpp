@@ -22,7 +22,7 @@ std::filesystem::path EditorApp::Runtime::projectDirectory() const
 
 EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, ApplicationMode runMode)
     : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
-      boundProjectFile(&projectPath), mode(runMode), logLines{std::string(kLogStartLine)}
+      boundProjectFile(&projectPath), mode(runMode), logLines{LogMessage{LogSeverity::Info, std::string(kLogStartLine)}}
 {
 }
 
@@ -182,8 +182,8 @@ void EditorApp::Runtime::saveDocumentFiles()
         ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key));
     saveProjectWithBackup(document.project, document.projectPath);
 
-    for (std::string& line : refusals)
-        appendLog(std::move(line));
+    for (std::string& refusal : refusals)
+        appendLog(LogSeverity::Error, std::move(refusal));
     document.proceduralDefinitions = std::move(refused);
     document.presets.clear();
     noteDocumentChanged();

@@ -15,11 +15,11 @@ bool EditorApp::Runtime::saveProject()
         writePendingProceduralMeshCaches();
     } catch (const std::exception& error) {
         // Whatever was written before the failure stays on disk; the project stays unsaved.
-        appendLog(std::string(kSaveFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kSaveFailedPrefix) + error.what());
         return false;
     }
     document.hasUnsavedChanges = false;
-    appendLog(std::string(kProjectSavedLog));
+    appendLog(LogSeverity::Info, std::string(kProjectSavedLog));
     return true;
 }
 
@@ -31,7 +31,7 @@ void EditorApp::Runtime::rescanAssets()
         scanAssets(assetScanState, report, document.project.assets, projectDirectory());
     } catch (const std::exception& error) {
         // Only an unreadable file status gets here; the previous scan's results stay.
-        appendLog(std::string(kAssetScanFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kAssetScanFailedPrefix) + error.what());
         return;
     }
     document.missingAssetIds = {report.missingAssetIds.begin(), report.missingAssetIds.end()};
@@ -41,8 +41,8 @@ void EditorApp::Runtime::rescanAssets()
         dropPendingVulkanAssetPreview();
         invalidateAssetPreview(assetId);
     }
-    for (std::string& line : report.messages)
-        appendLog(std::move(line));
+    for (LogMessage& message : report.messages)
+        appendLog(std::move(message));
 
     for (const AssetRecord& asset : document.project.assets) {
         if (asset.type != AssetKind::Raster || document.missingAssetIds.contains(asset.id)) continue;
@@ -58,11 +58,11 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 {
     const RasterTraceResult result = rasterTraceCache.getOrTrace(asset, projectDirectory());
     if (!result.traced) {
-        appendLog(std::string(kRasterCacheFailedPrefix) + asset.name + std::string(kRasterCacheFailedSeparator) +
+        appendLog(LogSeverity::Error, std::string(kRasterCacheFailedPrefix) + asset.name + std::string(kRasterCacheFailedSeparator) +
                   result.error);
         return;
     }
-    appendLog(std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
+    appendLog(LogSeverity::Info, std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
 }
 
 } // namespace kavro_engine

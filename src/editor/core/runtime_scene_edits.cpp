@@ -103,7 +103,7 @@ void EditorApp::Runtime::addAssetToSelectedScene(int assetIndex)
             const DepthSequenceInfo info = openDepthSequence(projectDirectory() / asset.source);
             layer.duration = depthLayerDurationSeconds(info.frameCount, info.fps);
         } catch (const std::exception& error) {
-            appendLog(std::string("[warning] Depth sequence duration was not detected: ") + error.what());
+            appendLog(LogSeverity::Warning, std::string("Depth sequence duration was not detected: ") + error.what());
         }
         selectVisualLayer(layerIndex);
         markProjectChanged("Visual layer added to scene", true);
@@ -145,11 +145,11 @@ void EditorApp::Runtime::pollImportAssetsDialog()
     try {
         answer = importDialog.get();
     } catch (const std::exception& error) {
-        appendLog(std::string("[error] Asset import failed: ") + error.what());
+        appendLog(LogSeverity::Error, std::string("Asset import failed: ") + error.what());
         return;
     }
-    for (std::string& line : answer.log)
-        appendLog(std::move(line));
+    for (std::string& warning : answer.log)
+        appendLog(LogSeverity::Warning, std::move(warning));
     importChosenAssets(answer.paths);
 }
 
@@ -167,10 +167,10 @@ void EditorApp::Runtime::importChosenAssets(const std::vector<std::filesystem::p
             selection.sceneContentSelected = false;
             selection.selectedPreset.clear();
         }
-        for (std::string& line : result.messages) appendLog(std::move(line));
+        for (LogMessage& message : result.messages) appendLog(std::move(message));
         markProjectChanged("Asset library changed", true);
     } catch (const std::exception& error) {
-        appendLog(std::string("[error] Asset import failed: ") + error.what());
+        appendLog(LogSeverity::Error, std::string("Asset import failed: ") + error.what());
     }
 }
 

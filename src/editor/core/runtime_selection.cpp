@@ -129,7 +129,7 @@ void EditorApp::Runtime::selectPreset(const std::filesystem::path& presetPath)
     try {
         (void)preset(full);
     } catch (const std::exception& error) {
-        appendLog(std::string(kCannotOpenPreset) + error.what());
+        appendLog(LogSeverity::Error, std::string(kCannotOpenPreset) + error.what());
         return;
     }
     selection.selectedPreset = full;

@@ -16,11 +16,15 @@ std::string editorStatusText(bool unsaved, float uiScale)
     return buffer;
 }
 
-std::optional<ImVec4> logLineColor(std::string_view line)
+std::optional<ImVec4> logLineColor(LogSeverity severity)
 {
-    if (line.starts_with(kLogErrorPrefix)) return ImVec4(1.0f, 0.35f, 0.35f, 1.0f);
-    if (line.starts_with(kLogWarningPrefix)) return ImVec4(1.0f, 0.8f, 0.25f, 1.0f);
-    if (line.starts_with(kLogUpdatedPrefix)) return ImVec4(0.35f, 1.0f, 0.45f, 1.0f);
+    switch (severity) {
+    case LogSeverity::Error: return ImVec4(1.0f, 0.35f, 0.35f, 1.0f);
+    case LogSeverity::Warning: return ImVec4(1.0f, 0.8f, 0.25f, 1.0f);
+    case LogSeverity::Updated: return ImVec4(0.35f, 1.0f, 0.45f, 1.0f);
+    case LogSeverity::Info:
+    case LogSeverity::Preload: break;
+    }
     return std::nullopt;
 }
 

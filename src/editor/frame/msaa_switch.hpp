@@ -10,7 +10,7 @@
 
 namespace kavro_engine {
 
-// switchTo(setting); when that throws a std::exception: log the warning with its message, set
+// switchTo(setting); when that throws a std::exception: log a warning with its message, set
 // `setting` to none (the caller does not mark the project changed) and switchTo(none), whose
 // exception leaves this function.
 void switchMsaaWithFallback(MsaaMode& setting, const std::function<void(MsaaMode)>& switchTo,

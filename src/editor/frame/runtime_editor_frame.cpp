@@ -215,15 +215,18 @@ void EditorApp::Runtime::drawLogWindow()
 {
     ScopedWindow window(ImGui::Begin(kLogWindow));
     if (!window.visible) return;
-    for (const std::string& line : document.logLines) {
-        const std::optional<ImVec4> colour = logLineColor(line);
+    for (const LogMessage& message : document.logLines) {
+        // The prefix is shown from the severity: the stored text has none.
+        const std::string_view prefix = logSeverityPrefix(message.severity);
+        const int prefixLength = static_cast<int>(prefix.size());
+        const std::optional<ImVec4> colour = logLineColor(message.severity);
         if (!colour) {
-            ImGui::TextWrapped("%s", line.c_str());
+            ImGui::TextWrapped("%.*s%s", prefixLength, prefix.data(), message.text.c_str());
             continue;
         }
         ImGui::PushStyleColor(ImGuiCol_Text, *colour);
         ScopedStyleColor textColour;
-        ImGui::TextWrapped("%s", line.c_str());
+        ImGui::TextWrapped("%.*s%s", prefixLength, prefix.data(), message.text.c_str());
     }
 }
 

@@ -113,7 +113,7 @@ void EditorApp::Runtime::applyMsaaMode()
                                   static_cast<uint32_t>(vulkanWindow.msaaSamples));
     };
     switchMsaaWithFallback(document.project.settings.msaa, switchTo,
-                           [this](std::string line) { appendLog(std::move(line)); });
+                           [this](std::string warning) { appendLog(LogSeverity::Warning, std::move(warning)); });
 }
 
 } // namespace kavro_engine

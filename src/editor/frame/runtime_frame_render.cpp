@@ -170,13 +170,13 @@ void EditorApp::Runtime::finishScreenshotReadback()
 {
     const bool recorded = renderer.screenshotRequest.has_value() && renderer.screenshotRecorded;
     if (renderer.finishScreenshot()) {
-        appendLog(std::string(kScreenshotSaved) + screenshotInFlightPath);
+        appendLog(LogSeverity::Info, std::string(kScreenshotSaved) + screenshotInFlightPath);
         screenshotInFlightPath.clear();
         return;
     }
     // A recorded screenshot whose PNG could not be written is over too; the user hears of it.
     if (!recorded) return;
-    appendLog(std::string(kScreenshotNotSaved) + screenshotInFlightPath);
+    appendLog(LogSeverity::Error, std::string(kScreenshotNotSaved) + screenshotInFlightPath);
     screenshotInFlightPath.clear();
 }
 

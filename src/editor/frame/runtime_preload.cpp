@@ -12,12 +12,12 @@ void EditorApp::Runtime::preloadSequenceResources()
 {
     const std::vector<int32_t> order = sequenceSceneOrder(document.project);
     if (order.empty()) {
-        appendLog(std::string(kPreloadNoScenes));
+        appendLog(LogSeverity::Preload, std::string(kPreloadNoScenes));
         return;
     }
     checkPreloadDependencies(document.project, projectDirectory(), order, previewMeshCache);
     uploadPreloadFrame(order);
-    appendLog(std::string(kPreloadDonePrefix) + std::to_string(order.size()) + std::string(kPreloadDoneSuffix));
+    appendLog(LogSeverity::Preload, std::string(kPreloadDonePrefix) + std::to_string(order.size()) + std::string(kPreloadDoneSuffix));
 }
 
 } // namespace kavro_engine

@@ -62,7 +62,7 @@ void EditorApp::Runtime::initialize()
             height = videoMode->height;
         } else {
             monitor = nullptr;
-            appendLog(std::string(kFullscreenStartFailed));
+            appendLog(LogSeverity::Warning, std::string(kFullscreenStartFailed));
         }
     }
     const std::string title(isEditorMode() ? kEditorWindowTitle : kPlaybackWindowTitle);

@@ -14,7 +14,7 @@ namespace kavro_engine {
 
 WindowLog EditorApp::Runtime::logSink()
 {
-    return [this](const std::string& line) { appendLog(line); };
+    return [this](const LogMessage& message) { appendLog(message); };
 }
 
 void EditorApp::Runtime::initializeVulkan()

@@ -208,7 +208,7 @@ void drawBackgroundBlock(Runtime& rt, Scene& scene)
         rt.sceneContentClipboard.background.has_value(),
         [&] {
             rt.sceneContentClipboard.background = scene.content.background;
-            rt.appendLog(kBackgroundContentCopied);
+            rt.appendLog(LogSeverity::Info, kBackgroundContentCopied);
         },
         [&] { pasteBackground(rt, scene); });
     if (!open) return;
@@ -276,11 +276,11 @@ void placeTipOnCurrentStroke(Runtime& rt, SceneHand& hand, bool calibrated)
 {
     rt.refreshEvaluation();
     if (!calibrated) {
-        rt.appendLog(kPlaceTipUncalibrated);
+        rt.appendLog(LogSeverity::Warning, kPlaceTipUncalibrated);
         return;
     }
     if (!hasUnfinishedStroke(rt.playback.evaluation)) {
-        rt.appendLog(kPlaceTipNoStroke);
+        rt.appendLog(LogSeverity::Warning, kPlaceTipNoStroke);
         return;
     }
     rt.pushUndoSnapshot();

@@ -82,9 +82,9 @@ void EditorApp::Runtime::copyPresetToProject(const std::filesystem::path& preset
         copy.id = copy.generatorId + ":" + base;
         ProceduralAssetSerializer::savePreset(copy, target);
         markProjectChanged(kProceduralPresetCopied, true);
-        appendLog(std::string(kPresetCopiedPrefix) + pathToUtf8(target));
+        appendLog(LogSeverity::Info, std::string(kPresetCopiedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
-        appendLog(std::string(kPresetCopyFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kPresetCopyFailedPrefix) + error.what());
     }
 }
 
@@ -137,9 +137,9 @@ void EditorApp::Runtime::importProceduralPreset(const std::filesystem::path& fil
         markProjectChanged(kProceduralPresetImported, true);
         AssetRecord& asset = document.project.assets[index];
         queueProceduralAsset(asset, false);
-        appendLog(std::string(kPresetImportedPrefix) + asset.name);
+        appendLog(LogSeverity::Info, std::string(kPresetImportedPrefix) + asset.name);
     } catch (const std::exception& error) {
-        appendLog(std::string(kPresetImportFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kPresetImportFailedPrefix) + error.what());
     }
 }
 
@@ -147,7 +147,7 @@ std::filesystem::path EditorApp::Runtime::renameProceduralPreset(const std::file
                                                                  const std::string& newName)
 {
     if (!isProjectLocalPreset(presetPath)) {
-        appendLog(kRenameNotLocalWarning);
+        appendLog(LogSeverity::Warning, kRenameNotLocalWarning);
         return {};
     }
     try {
@@ -194,10 +194,10 @@ std::filesystem::path EditorApp::Runtime::renameProceduralPreset(const std::file
         invalidatePresetPreview(original);
         invalidatePresetPreview(target);
         markProjectChanged(kProceduralPresetRenamed, true);
-        appendLog(std::string(kPresetRenamedPrefix) + pathToUtf8(target));
+        appendLog(LogSeverity::Info, std::string(kPresetRenamedPrefix) + pathToUtf8(target));
         return target;
     } catch (const std::exception& error) {
-        appendLog(std::string(kPresetRenameFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kPresetRenameFailedPrefix) + error.what());
         return {};
     }
 }
@@ -208,7 +208,7 @@ void EditorApp::Runtime::saveProceduralPresetToAppData(const std::string& assetI
     if (!asset) return;
     const std::optional<std::filesystem::path> appData = userApplicationDataFolder();
     if (!appData) {
-        appendLog(kUserConfigFolderNotSet);
+        appendLog(LogSeverity::Error, kUserConfigFolderNotSet);
         return;
     }
     try {
@@ -228,9 +228,9 @@ void EditorApp::Runtime::saveProceduralPresetToAppData(const std::string& assetI
         saved.displayName = asset->name;
         saved.parameters = definition.parameters;
         ProceduralAssetSerializer::savePreset(saved, target);
-        appendLog(std::string(kPresetSavedPrefix) + pathToUtf8(target));
+        appendLog(LogSeverity::Info, std::string(kPresetSavedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
-        appendLog(std::string(kPresetSaveFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kPresetSaveFailedPrefix) + error.what());
     }
 }
 
@@ -251,9 +251,9 @@ void EditorApp::Runtime::updateAssetFromPreset(const std::string& assetId)
         const std::string name = asset->name;
         applyProceduralDefinition(assetId, std::move(definition));
         markProjectChanged(kProceduralAssetUpdatedFromPreset, true);
-        appendLog(std::string(kAssetUpdatedFromPresetPrefix) + name);
+        appendLog(LogSeverity::Info, std::string(kAssetUpdatedFromPresetPrefix) + name);
     } catch (const std::exception& error) {
-        appendLog(std::string(kPresetUpdateFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kPresetUpdateFailedPrefix) + error.what());
     }
 }
 

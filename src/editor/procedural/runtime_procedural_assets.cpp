@@ -83,7 +83,7 @@ void EditorApp::Runtime::createProceduralAsset(const char* generatorId)
         rescanAssets();
     } catch (const std::exception& error) {
         // Also the folder and the name probes: a panel must never see an exception.
-        appendLog(std::string(kCreateFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kCreateFailedPrefix) + error.what());
     }
 }
 
@@ -127,9 +127,9 @@ void EditorApp::Runtime::createAssetFromDraft()
         markProjectChanged(kProceduralAssetCreatedFromPreset, true);
         AssetRecord& asset = document.project.assets[index];
         queueProceduralAsset(asset, false);
-        appendLog(std::string(kCreatedFromPresetPrefix) + asset.name);
+        appendLog(LogSeverity::Info, std::string(kCreatedFromPresetPrefix) + asset.name);
     } catch (const std::exception& error) {
-        appendLog(std::string(kDraftCreateFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kDraftCreateFailedPrefix) + error.what());
     }
 }
 
@@ -168,9 +168,9 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
         markProjectChanged(kProceduralAssetForked, true);
         AssetRecord& asset = document.project.assets[index];
         if (!loadCachedProceduralMesh(asset)) queueProceduralAsset(asset, false);
-        appendLog(std::string(kForkedPrefix) + asset.name);
+        appendLog(LogSeverity::Info, std::string(kForkedPrefix) + asset.name);
     } catch (const std::exception& error) {
-        appendLog(std::string(kForkFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kForkFailedPrefix) + error.what());
     }
 }
 

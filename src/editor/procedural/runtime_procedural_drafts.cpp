@@ -50,7 +50,7 @@ void EditorApp::Runtime::beginDraftFromPreset(const std::filesystem::path& prese
         noteDocumentChanged();
         resetDraftPreviewState();
     } catch (const std::exception& error) {
-        appendLog(std::string(kCannotCreateDraftLog) + error.what());
+        appendLog(LogSeverity::Error, std::string(kCannotCreateDraftLog) + error.what());
         return;
     }
     selection.selectedScene = -1;

@@ -29,7 +29,7 @@ void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
         if (!generator) {
             generationTracker->setAssetState(
                 asset.id, generationErrorState(std::string(kNoRegisteredGeneratorError) + definition.generatorId));
-            appendLog(std::string(kNoGeneratorRegisteredLog) + definition.generatorId);
+            appendLog(LogSeverity::Error, std::string(kNoGeneratorRegisteredLog) + definition.generatorId);
             return;
         }
         const uint32_t version = generator->descriptor().version;
@@ -43,7 +43,7 @@ void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
         generationTracker->submitAssetJob(asset.id, generator, std::move(definition), std::move(context));
     } catch (const std::exception& error) {
         generationTracker->setAssetState(asset.id, generationErrorState(error.what()));
-        appendLog(std::string(kGenerationCouldNotStartLog) + error.what());
+        appendLog(LogSeverity::Error, std::string(kGenerationCouldNotStartLog) + error.what());
     }
 }
 
@@ -87,7 +87,7 @@ void EditorApp::Runtime::queueProceduralAssetDraftPreview(const std::string& key
 void EditorApp::Runtime::cancelProceduralGeneration(const std::string& assetId)
 {
     if (!generationTracker->cancelAssetJob(assetId)) return;
-    appendLog(std::string(kCancellationRequestedLog) + assetId);
+    appendLog(LogSeverity::Info, std::string(kCancellationRequestedLog) + assetId);
 }
 
 void EditorApp::Runtime::forgetProceduralAssetState(const std::string& assetId)
@@ -114,12 +114,12 @@ void EditorApp::Runtime::regenerateProceduralAsset(const std::string& assetId)
         definition.cache.generationKey.clear();
         applyProceduralDefinition(assetId, std::move(definition));
     } catch (const std::exception& error) {
-        appendLog(std::string(kCannotPrepareRegenerationLog) + error.what());
+        appendLog(LogSeverity::Error, std::string(kCannotPrepareRegenerationLog) + error.what());
         return;
     }
     // With automatic regeneration on, applying queued the job already and this finds it.
     queueProceduralAsset(asset, false);
-    appendLog(std::string(kRegenerationQueuedLog) + asset.name);
+    appendLog(LogSeverity::Info, std::string(kRegenerationQueuedLog) + asset.name);
 }
 
 void EditorApp::Runtime::applyProceduralDefinition(const std::string& assetId, ProceduralAssetDefinition definition)

@@ -52,7 +52,7 @@ bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed
     const std::filesystem::path picture = draftPreviewPicturePath(projectDirectory(), completed.generationKey);
     if (makePreviewPicture(std::string(kDraftPreviewKeyPrefix) + completed.generationKey, result.mesh, picture,
                            flipY) == PreviewPicture::Failed) {
-        appendLog(std::string(kDraftThumbnailFailedLog) + picture.string());
+        appendLog(LogSeverity::Warning, std::string(kDraftThumbnailFailedLog) + picture.string());
     } else {
         draftPreviewPath = picture;
         draftTexture = 0;
@@ -69,7 +69,7 @@ bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed
             presetPreviewTextures.erase(key);
             requestedPresetPreviewTextures.insert(key);
         } else if (written == PreviewPicture::Failed) {
-            appendLog(std::string(kPresetThumbnailSyncFailedLog) + target.string());
+            appendLog(LogSeverity::Warning, std::string(kPresetThumbnailSyncFailedLog) + target.string());
         }
     }
     // The Vulkan preview slot may point at the mesh of the result being replaced.
@@ -94,7 +94,7 @@ bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& complete
                        generatorMeshIsYDown(presetDefinition->second.generatorId);
     if (makePreviewPicture(std::string(kPresetPreviewKeyPrefix) + key, result.mesh, picture, flipY) ==
         PreviewPicture::Failed) {
-        appendLog(std::string(kPresetThumbnailFailedLog) + picture.string());
+        appendLog(LogSeverity::Warning, std::string(kPresetThumbnailFailedLog) + picture.string());
     } else {
         presetPreviewTextures.erase(key);
         requestedPresetPreviewTextures.insert(key);
@@ -110,11 +110,11 @@ void EditorApp::Runtime::collectAssetResult(const ProceduralJobResult& completed
     const std::string& assetId = *finishedAsset;
     const ProceduralGenerationResult& result = completed.result;
     if (result.cancelled) {
-        appendLog(std::string(kGenerationCancelledLog) + assetId);
+        appendLog(LogSeverity::Warning, std::string(kGenerationCancelledLog) + assetId);
         return;
     }
     if (!result.succeeded()) {
-        appendLog(std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) + result.error);
+        appendLog(LogSeverity::Error, std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) + result.error);
         return;
     }
     pendingProceduralAssets.erase(assetId);
@@ -123,7 +123,7 @@ void EditorApp::Runtime::collectAssetResult(const ProceduralJobResult& completed
     dropPendingVulkanAssetPreview();
     previewMeshCache.store(assetId, result.mesh);
     forgetRegeneratedAssetPreview(assetId);
-    appendLog(std::string(kPreviewGeneratedLog) + assetId);
+    appendLog(LogSeverity::Info, std::string(kPreviewGeneratedLog) + assetId);
 }
 
 // The mesh cache file of a saved definition now, of an unsaved one at the next project save. Only a
@@ -142,7 +142,7 @@ void EditorApp::Runtime::storeGeneratedMesh(const std::string& assetId, const Pr
         const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
         ProceduralAssetSerializer::saveMeshCache(result, projectMeshCacheFile(definition, projectDirectory(), assetId));
     } catch (const std::exception& error) {
-        appendLog(std::string(kPreviewCacheNotSavedLog) + error.what());
+        appendLog(LogSeverity::Warning, std::string(kPreviewCacheNotSavedLog) + error.what());
     }
 }
 

@@ -61,7 +61,7 @@ void drawRenderingSettings(Runtime& rt)
                     msaa = mode;
                     rt.pendingMsaaMode = mode;
                     rt.markProjectChanged(kMsaaSettingChanged, true);
-                    rt.appendLog(kMsaaAfterFrameLog);
+                    rt.appendLog(LogSeverity::Info, kMsaaAfterFrameLog);
                 }
                 if (current) ImGui::SetItemDefaultFocus();
             }
@@ -211,13 +211,13 @@ void drawNumericFieldSettings(Runtime& rt)
         settingsRow(kWheelCtrlRowLabel);
         if (ImGui::Checkbox(kWheelCtrlCheckbox, &rt.ui.smartWheelRequiresCtrl)) {
             rt.saveEditorConfig();
-            rt.appendLog(std::string(kWheelSafetyPrefix) +
+            rt.appendLog(LogSeverity::Info, std::string(kWheelSafetyPrefix) +
                          (rt.ui.smartWheelRequiresCtrl ? kWheelCtrlRequired : kWheelAlwaysActive));
         }
         settingsRow(kWheelInvertRowLabel);
         if (ImGui::Checkbox(kWheelInvertCheckbox, &rt.ui.smartWheelInverted)) {
             rt.saveEditorConfig();
-            rt.appendLog(std::string(kWheelDirectionPrefix) +
+            rt.appendLog(LogSeverity::Info, std::string(kWheelDirectionPrefix) +
                          (rt.ui.smartWheelInverted ? kWheelInverted : kWheelNormal));
         }
         ImGui::EndTable();

@@ -31,14 +31,14 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     if (kind == DerivedCacheKind::MeshCaches) {
         // A "cache" folder that links elsewhere is not emptied: the files there are someone else's.
         if (!isRealPathInsideFolder(cache / kProceduralCacheSubfolder, projectDirectory())) {
-            appendLog(std::string(kMeshCachesClearFailedPrefix) + std::string(kPathLeavesFolderPrefix) +
+            appendLog(LogSeverity::Error, std::string(kMeshCachesClearFailedPrefix) + std::string(kPathLeavesFolderPrefix) +
                       pathToUtf8(cache / kProceduralCacheSubfolder));
             return;
         }
         std::error_code error;
         std::filesystem::remove_all(cache / kProceduralCacheSubfolder, error);
         if (error) {
-            appendLog(std::string(kMeshCachesClearFailedPrefix) + error.message());
+            appendLog(LogSeverity::Error, std::string(kMeshCachesClearFailedPrefix) + error.message());
             return;
         }
         pendingMeshCaches.clear();
@@ -47,7 +47,7 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
             previewMeshCache.invalidateAsset(asset.id);
             queueProceduralAsset(asset, true);
         }
-        appendLog(kMeshCachesCleared);
+        appendLog(LogSeverity::Info, kMeshCachesCleared);
         return;
     }
 
@@ -57,7 +57,7 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     presetPreviewDefinitions.clear();
     for (const char* folder : kPreviewCacheFolders) {
         if (!isRealPathInsideFolder(cache / folder, projectDirectory())) {
-            appendLog(std::string(kPathLeavesFolderPrefix) + pathToUtf8(cache / folder));
+            appendLog(LogSeverity::Error, std::string(kPathLeavesFolderPrefix) + pathToUtf8(cache / folder));
             continue;
         }
         std::error_code ignored;
@@ -74,7 +74,7 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     dropPendingVulkanAssetPreview();
     draftResult.reset();
     draftPreviewOutdated = true;
-    appendLog(kPngCachesCleared);
+    appendLog(LogSeverity::Info, kPngCachesCleared);
 }
 
 void EditorApp::Runtime::writePendingProceduralMeshCaches()
@@ -89,7 +89,7 @@ void EditorApp::Runtime::writePendingProceduralMeshCaches()
             target = projectMeshCacheFile(definition, root, assetId);
         } catch (const std::exception& error) {
             // A definition must not make a save write outside the project: the mesh is dropped.
-            appendLog(std::string(kPendingMeshOutsidePrefix) + error.what());
+            appendLog(LogSeverity::Error, std::string(kPendingMeshOutsidePrefix) + error.what());
             continue;
         }
         ProceduralAssetSerializer::saveMeshCache(result, target);
@@ -112,16 +112,16 @@ void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)
             result.cancelled = true;
         }
         if (!result.succeeded()) {
-            appendLog(std::string(kObjNotReadyPrefix) + asset->name);
+            appendLog(LogSeverity::Error, std::string(kObjNotReadyPrefix) + asset->name);
             return;
         }
         const std::filesystem::path target =
             projectAssetsFolder(root) / kGeneratedExportFolder / proceduralObjFileName(asset->name, asset->id);
         requireRealPathInsideFolder(target, root);
         ProceduralAssetSerializer::exportObj(result, target);
-        appendLog(std::string(kObjExportedPrefix) + pathToUtf8(target));
+        appendLog(LogSeverity::Info, std::string(kObjExportedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
-        appendLog(std::string(kObjExportFailedPrefix) + error.what());
+        appendLog(LogSeverity::Error, std::string(kObjExportFailedPrefix) + error.what());
     }
 }
 

@@ -2,6 +2,7 @@
 // filtering, the context menu's Delete rules, renaming, "Add to scene" and the hover preview.
 
 #include "editor/asset_library/asset_library_panel.hpp"
+#include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
 #include "document/text_utils.hpp"
@@ -294,7 +295,7 @@ TEST_F(AssetLibrary, RenameTrimsTheNameAndRefusesBlankOnes)
     EXPECT_EQ(project().assets[5].name, "Tree");
     EXPECT_TRUE(ui().renameAssetId.empty());
     ASSERT_EQ(f->document.logLines.size(), lines + 1);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Asset renamed");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Asset renamed");
 }
 
 TEST_F(AssetLibrary, RenameOfADeletedAssetChangesNothingAndCloses)

@@ -1,6 +1,7 @@
 // The log and the change notification every edit ends in.
 
 #include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ using test::RuntimeFixture;
 TEST(ChangeLog, KeepsTheNewest32LinesInOrder)
 {
     RuntimeFixture fixture;
-    EXPECT_EQ(fixture->document.logLines, std::vector<std::string>{"[info] Editor shell initialized"});
+    EXPECT_EQ(shownLines(fixture->document.logLines), std::vector<std::string>{"[info] Editor shell initialized"});
     for (int i = 0; i < 40; ++i)
-        fixture->appendLog("[info] line " + std::to_string(i));
-    const auto& lines = fixture->document.logLines;
+        fixture->appendLog(LogSeverity::Info, "line " + std::to_string(i));
+    const std::vector<std::string> lines = shownLines(fixture->document.logLines);
     ASSERT_EQ(lines.size(), 32u);
     EXPECT_EQ(lines.front(), "[info] line 8");
     EXPECT_EQ(lines.back(), "[info] line 39");
@@ -43,7 +44,7 @@ TEST(ChangeLog, MarkProjectChangedCommitsTheGestureFirstAndEvaluatesLast)
     EXPECT_FLOAT_EQ(fixture->undoHistory.undoStack[0].project.scenes[0].objects[0].transform.position.x, 0.0f);
     EXPECT_TRUE(fixture->document.hasUnsavedChanges);
     EXPECT_EQ(fixture->document.logLines.size(), 2u);
-    EXPECT_EQ(fixture->document.logLines.back(), "[info] Object position changed");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Object position changed");
     EXPECT_FLOAT_EQ(fixture->playback.evaluation.objects.at(0).position.y, 4.0f);
 }
 
@@ -58,7 +59,7 @@ TEST(ChangeLog, MarkProjectChangedWithoutASceneOnlyMarksAndLogs)
         fixture->timeline.globalTick = 77;
         fixture->markProjectChanged("Scene deleted", true);
         EXPECT_TRUE(fixture->document.hasUnsavedChanges);
-        EXPECT_EQ(fixture->document.logLines.back(), "[info] Scene deleted");
+        EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Scene deleted");
         EXPECT_FALSE(fixture->playback.evaluation.sceneEnabled) << scene;
         EXPECT_EQ(fixture->timeline.globalTick, 77) << scene;
     }

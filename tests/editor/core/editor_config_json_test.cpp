@@ -92,12 +92,12 @@ TEST(EditorConfigJson, BrokenFilesWarnKeepEarlierValuesAndResetTheScale)
         const char* warningStart;
     };
     const Case cases[] = {
-        {R"({"uiScale": "big"})", "[warning] Editor config could not be loaded: "},
-        {R"({"uiScale": 2, "viewportZoom": 3, "focusMode": 1})", "[warning] Editor config could not be loaded: "},
-        {R"([1, 2])", "[warning] Editor config could not be loaded: "},
+        {R"({"uiScale": "big"})", "Editor config could not be loaded: "},
+        {R"({"uiScale": 2, "viewportZoom": 3, "focusMode": 1})", "Editor config could not be loaded: "},
+        {R"([1, 2])", "Editor config could not be loaded: "},
         {R"({"uiScale": 2, // comment
            })",
-         "[warning] Editor config could not be loaded: "},
+         "Editor config could not be loaded: "},
     };
     for (const Case& c : cases) {
         const LoadedConfig loaded = loadText(c.text);
@@ -168,7 +168,7 @@ TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
     writeFileText(file, "old");
     std::filesystem::create_directory(dir / "editor.config.json.tmp"); // cannot be opened as a file
     EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
-              "[warning] Editor config could not be saved: config file cannot be opened");
+              "Editor config could not be saved: config file cannot be opened");
     EXPECT_EQ(readFileText(file), "old");
 }
 
@@ -207,7 +207,7 @@ TEST(EditorConfigJson, StepsTheInterfaceScaleWithinItsLimits)
     EXPECT_FLOAT_EQ(steppedUiScale(1.0f, kUiScaleStep), 1.1f);
     EXPECT_EQ(steppedUiScale(4.0f, kUiScaleStep), 4.0f);
     EXPECT_EQ(steppedUiScale(0.8f, -kUiScaleStep), 0.75f);
-    EXPECT_EQ(uiScaleLogLine(steppedUiScale(1.0f, kUiScaleStep)), "[info] UI font scale: 110%");
+    EXPECT_EQ(uiScaleLogLine(steppedUiScale(1.0f, kUiScaleStep)), "UI font scale: 110%");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The document state: display names of text assets, the write-back caches and saving them.
 
 #include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "document/project_file.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -199,7 +200,7 @@ TEST(DocumentState, DefinitionsAreNeverWrittenOutsideTheProjectFolder)
     EXPECT_TRUE(std::filesystem::exists(fixture.folder / "project.kavro.json"));
     // The refused edits stay in the session and each is named in the log.
     EXPECT_EQ(fixture->document.proceduralDefinitions.size(), 3u);
-    const auto& log = fixture->document.logLines;
+    const std::vector<std::string> log = shownLines(fixture->document.logLines);
     ASSERT_GE(log.size(), 3u);
     for (std::size_t i = log.size() - 3; i < log.size(); ++i)
         EXPECT_EQ(log[i].rfind("[error] Procedural definition outside the project folder not saved: ", 0), 0u)

@@ -2,6 +2,7 @@
 // transform key, tangent modes, deleting selected keys, and the keyframe clipboard.
 
 #include "editor/core/runtime.hpp"
+#include "support/log_lines.hpp"
 
 #include "editor/core/runtime_fixture.hpp"
 
@@ -165,7 +166,7 @@ TEST(KeyframeEdits, DeleteSelectedRemovesOnlyThoseInTheSelectedScene)
     EXPECT_TRUE(tracks[1].keyframes.empty());
     EXPECT_EQ(f.project().scenes[1].tracks[0].keyframes.size(), 1u);
     EXPECT_TRUE(f->selection.selectedKeyframes.empty());
-    EXPECT_EQ(f->document.logLines.back(), "[info] Timeline keyframes deleted");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Timeline keyframes deleted");
 }
 
 TEST(KeyframeClipboard, PastesRelativeToPlayheadAndReplacesWhole)
@@ -197,7 +198,7 @@ TEST(KeyframeClipboard, PastesRelativeToPlayheadAndReplacesWhole)
     EXPECT_FLOAT_EQ(tracks[1].keyframes[0].value[0], 7.0f);
     EXPECT_EQ(tracks[1].keyframes[0].outInterpolation, "step");
     EXPECT_EQ(tracks[1].keyframes[0].tangentMode, "broken");
-    EXPECT_EQ(f->document.logLines.back(), "[info] Timeline keyframes pasted");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Timeline keyframes pasted");
 }
 
 TEST(KeyframeClipboard, AllTargetsMissingRecordsUndoButMarksNothing)
@@ -235,7 +236,7 @@ TEST(SceneContentClipboard, HandPasteKeepsCameraTracksWithNewIds)
     EXPECT_EQ(content.tracks[0].id, "c2");
     EXPECT_EQ(content.tracks[1].target, SceneContentTarget::Hand);
     EXPECT_NE(content.tracks[1].id, "h1");
-    const auto& log = f->document.logLines;
+    const std::vector<std::string> log = shownLines(f->document.logLines);
     EXPECT_NE(std::find(log.begin(), log.end(), "[info] Hand content copied"), log.end());
 }
 

@@ -3,6 +3,7 @@
 // outside and checks that it is untouched.
 
 #include "editor/procedural/procedural_files_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const std::string kRefused = "Refused: the path leads outside its folder";
 
 bool loggedPart(ProceduralFilesFixture& fixture, const std::string& part)
 {
-    for (const std::string& line : fixture->document.logLines)
+    for (const std::string& line : shownLines(fixture->document.logLines))
         if (line.find(part) != std::string::npos) return true;
     return false;
 }
@@ -29,7 +30,7 @@ TEST(ProjectEscapes, SaveAsPresetTakesOnlyAPlainGeneratorId)
         hostile.generatorId = id;
         fixture.addAsset("oak", hostile).name = "Oak";
         fixture->saveProceduralPresetToAppData("oak");
-        EXPECT_EQ(fixture->document.logLines.back(),
+        EXPECT_EQ(logLineText(fixture->document.logLines.back()),
                   "[error] Procedural preset save failed: generator id is not a plain name: " + id);
         fixture.project().assets.clear();
         EXPECT_FALSE(std::filesystem::exists((fixture.userPresets("") / id).lexically_normal())) << id;

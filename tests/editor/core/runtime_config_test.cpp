@@ -2,6 +2,7 @@
 // interface scale steps.
 
 #include "editor/core/runtime.hpp"
+#include "support/log_lines.hpp"
 
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime_fixture.hpp"
@@ -34,7 +35,7 @@ TEST(RuntimeConfig, LoadsBesideTheProjectFileAndLogsABrokenFile)
     f->ui.gui.uiScale = 2.0f;
     f->loadEditorConfig();
     EXPECT_EQ(f->ui.gui.uiScale, 1.0f);
-    EXPECT_EQ(f->document.logLines.back().rfind("[warning] Editor config could not be loaded: ", 0), 0u);
+    EXPECT_EQ(logLineText(f->document.logLines.back()).rfind("[warning] Editor config could not be loaded: ", 0), 0u);
 }
 
 TEST(RuntimeConfig, SavesTheMaximisedWindowWithItsLastWindowedSize)
@@ -54,7 +55,7 @@ TEST(RuntimeConfig, UiScaleStepsLogAndWriteOnlyInTheEditor)
 {
     RuntimeFixture editor;
     editor->adjustUiScale(kUiScaleStep);
-    EXPECT_EQ(editor->document.logLines.back(), "[info] UI font scale: 110%");
+    EXPECT_EQ(logLineText(editor->document.logLines.back()), "[info] UI font scale: 110%");
     EXPECT_FLOAT_EQ(readConfig(editor).at("uiScale").get<float>(), 1.1f);
 
     // At the limit nothing changes, nothing is written and nothing logged.
@@ -68,7 +69,7 @@ TEST(RuntimeConfig, UiScaleStepsLogAndWriteOnlyInTheEditor)
     RuntimeFixture playback(Project{}, ApplicationMode::Playback);
     playback->adjustUiScale(-kUiScaleStep);
     EXPECT_EQ(playback->ui.gui.uiScale, 0.9f);
-    EXPECT_EQ(playback->document.logLines.back(), "[info] UI font scale: 90%");
+    EXPECT_EQ(logLineText(playback->document.logLines.back()), "[info] UI font scale: 90%");
     EXPECT_FALSE(std::filesystem::exists(playback->editorConfigPath()));
 }
 

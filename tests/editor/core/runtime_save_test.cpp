@@ -4,6 +4,7 @@
 
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(RuntimeSave, WritesCachedDefinitionsThenTheProjectWithABackup)
               "Edited tree");
     EXPECT_NE(test::readFileText(projectFile), "{}");
     EXPECT_FALSE(std::filesystem::is_empty(f.folder / "backups"));
-    EXPECT_EQ(f->document.logLines.back(), "[info] Project saved with backup");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Project saved with backup");
 }
 
 TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
@@ -73,7 +74,7 @@ TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
 
     EXPECT_FALSE(f->saveProject());
     EXPECT_TRUE(f->document.hasUnsavedChanges);
-    EXPECT_EQ(countLinesStartingWith(f->document.logLines, "[error] Save failed: "), 1u);
+    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[error] Save failed: "), 1u);
     // The definition went first and stays written; the cache keeps the edit for the next attempt.
     EXPECT_TRUE(std::filesystem::exists(f.folder / "assets/procedural/tree.kavro-proc.json"));
     EXPECT_EQ(f->document.proceduralDefinitions.size(), 1u);
@@ -99,17 +100,17 @@ TEST(RuntimeRescan, TracesPresentRastersAndReportsCacheHits)
     test::writePngFixture(f.folder / "assets/present.png", picture);
 
     f->rescanAssets();
-    EXPECT_EQ(f->document.logLines.back(), "[info] Raster path cache rebuilt: present");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Raster path cache rebuilt: present");
     EXPECT_TRUE(f->document.missingAssetIds.contains("asset-missing"));
     f->rescanAssets();
-    EXPECT_EQ(f->document.logLines.back(), "[info] Raster path cache hit: present");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Raster path cache hit: present");
 
     picture.set(0, 0, test::kBlack);
     test::writePngFixture(f.folder / "assets/present.png", picture);
     f->rescanAssets();
-    EXPECT_EQ(f->document.logLines.back(), "[info] Raster path cache rebuilt: present");
-    EXPECT_EQ(countLinesStartingWith(f->document.logLines, "[info] Raster path cache rebuilt: missing"), 0u);
-    EXPECT_EQ(countLinesStartingWith(f->document.logLines, "[error] Raster cache unavailable: missing"), 0u);
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Raster path cache rebuilt: present");
+    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[info] Raster path cache rebuilt: missing"), 0u);
+    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[error] Raster cache unavailable: missing"), 0u);
 }
 
 } // namespace

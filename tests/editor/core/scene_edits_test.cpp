@@ -3,9 +3,10 @@
 #include "editor/core/runtime.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 
-#include "procedural/test_generators.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "procedural/test_generators.hpp"
 #include "support/depth_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,18 +82,18 @@ TEST(SceneEdits, PlacingAssetsSizesSelectsAndLogs)
     EXPECT_EQ(scene.objects[0].assetId, "square");
     EXPECT_NEAR(scene.objects[0].transform.scale.y, 1.0f / 0.72f, 1e-4f);
     EXPECT_EQ(f->selection.selectedObject, 0);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Object added to scene");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Object added to scene");
 
     f->addAssetToSelectedScene(1);
     ASSERT_EQ(scene.visualLayers.size(), 1u);
     EXPECT_FLOAT_EQ(scene.visualLayers[0].duration, 5.0f);
     EXPECT_EQ(f->selection.selectedVisualLayer, 0);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Visual layer added to scene");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Visual layer added to scene");
 
     f->addAssetToSelectedScene(2); // unreadable: the layer keeps the scene's length, with a warning
     ASSERT_EQ(scene.visualLayers.size(), 2u);
     EXPECT_FLOAT_EQ(scene.visualLayers[1].duration, 8.0f);
-    const std::vector<std::string>& log = f->document.logLines;
+    const std::vector<std::string> log = shownLines(f->document.logLines);
     EXPECT_EQ(log[log.size() - 2].rfind("[warning] Depth sequence duration was not detected: ", 0), 0u);
 
     const size_t logged = log.size();
@@ -134,7 +135,7 @@ TEST(SceneEdits, ImportFromTheDialogSelectsTheLastNewAsset)
     EXPECT_EQ(f->selection.selectedAsset, 0);
     EXPECT_TRUE(f->selection.assetInspector);
     EXPECT_EQ(f->selection.selectedObject, -1);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Asset library changed");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Asset library changed");
 }
 
 TEST(SceneEdits, TheImportDialogLeavesTheFramesRunningAndItsAnswerIsTakenLater)
@@ -180,7 +181,7 @@ TEST(SceneEdits, CommandsSelectAndLogAndKeepTheSequenceInStep)
     EXPECT_EQ(f->document.logLines.size(), logged);
     f->moveSelectedScene(-1);
     EXPECT_EQ(f->selection.selectedScene, 0);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Scene order changed");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Scene order changed");
     f->deleteSelectedScene();
     EXPECT_EQ(f->selection.selectedScene, 0);
     EXPECT_EQ(f.project().sequence.size(), 1u);
@@ -218,7 +219,7 @@ TEST(Deleting, ObjectsTakeExactlyTheirTracksAndFixTheSelection)
     EXPECT_EQ(f->selection.selectedObject, 0);
     f->deleteObject(0);
     EXPECT_EQ(f->selection.selectedObject, -1);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Object deleted");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Object deleted");
 }
 
 TEST(Deleting, VisualLayersFixTheSelectionAndDropTheirTracks)
@@ -243,7 +244,7 @@ TEST(Deleting, VisualLayersFixTheSelectionAndDropTheirTracks)
     EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t2", "t4", "t5"}));
     f->deleteVisualLayer(0);
     EXPECT_EQ(f->selection.selectedVisualLayer, -1);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Visual layer deleted");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Visual layer deleted");
     f->deleteVisualLayer(0); // nothing left: nothing happens
     EXPECT_EQ(f.project().scenes[0].tracks.size(), 4u);
 }
@@ -308,7 +309,7 @@ TEST(Deleting, ProceduralAssetFilesNeverOutsideTheProject)
     EXPECT_TRUE(f.project().assets.empty());
     EXPECT_EQ(f->selection.selectedAsset, -1);
     EXPECT_TRUE(std::filesystem::exists(root / "assets/img.png")); // only the record goes
-    EXPECT_EQ(f->document.logLines.back(), "[info] Asset removed");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Asset removed");
     std::filesystem::remove(outside);
 }
 
@@ -447,7 +448,7 @@ TEST(Deleting, RevealShowsTheFileInItsFolderOrOpensTheFolderOrLogs)
     EXPECT_EQ(shown, std::vector<std::filesystem::path>{(root / "assets/here.png").lexically_normal()});
     launchWorks = false;
     f->revealAssetInExplorer("file");
-    EXPECT_EQ(f->document.logLines.back(),
+    EXPECT_EQ(logLineText(f->document.logLines.back()),
               "[warning] Explorer could not open asset path: " + (root / "assets/here.png").string());
     f->revealAssetInExplorer("unknown");
     EXPECT_EQ(opened.size() + shown.size(), 4u);

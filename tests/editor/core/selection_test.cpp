@@ -1,6 +1,7 @@
 // Selection: what each select operation sets and what it clears.
 
 #include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "procedural/procedural_asset_serializer.hpp"
 
@@ -210,7 +211,7 @@ TEST(Selection, PresetResolvesAgainstTheProjectFolderOrLogs)
     fixture->selectPreset("presets/none.kavro-preset.json");
     EXPECT_EQ(fixture->selection.selectedScene, 1);
     ASSERT_EQ(fixture->document.logLines.size(), lines + 1);
-    EXPECT_EQ(fixture->document.logLines.back().rfind(
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind(
                   "[error] Cannot open procedural preset: Procedural preset cannot be opened: ", 0),
               0u);
 

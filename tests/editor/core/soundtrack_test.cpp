@@ -2,6 +2,7 @@
 
 #include "editor/core/runtime_fixture.hpp"
 
+#include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
 #include "support/wav_fixture.hpp"
 
@@ -43,7 +44,7 @@ struct SoundtrackFixture : RuntimeFixture {
         project().audio = std::move(audio);
         const std::size_t before = runtime->document.logLines.size();
         runtime->reloadSoundtrack();
-        const auto& lines = runtime->document.logLines;
+        const std::vector<std::string> lines = shownLines(runtime->document.logLines);
         return {lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()};
     }
 };
@@ -146,7 +147,7 @@ TEST(AudioPreview, NothingWhilePlayingOrForOtherKindsAndFailuresAreLogged)
     fixture->updateAudioPreviewHover(gone);
     fixture.now = 1.0;
     fixture->updateAudioPreviewHover(gone);
-    EXPECT_EQ(fixture->document.logLines.back(),
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
               "[warning] Audio preview could not load: " + pathToUtf8(fixture.folder / "assets/gone.wav"));
     EXPECT_TRUE(fixture->audioPreviewAssetId.empty());
 }

@@ -29,29 +29,28 @@ TEST(EditorFrame, StatusTextSaysSavedOrUnsavedWithTheScale)
     EXPECT_EQ(editorStatusText(true, 1.0f), "* unsaved changes   UI 100%");
 }
 
-TEST(EditorFrame, LogLinesAreColouredByLevel)
+TEST(EditorFrame, LogLinesAreColouredAndPrefixedBySeverity)
 {
     struct Case {
-        const char* line;
+        LogSeverity severity;
+        const char* shown;
         bool coloured;
         float red, green;
     };
     const Case cases[] = {
-        {"[error]", true, 1.0f, 0.35f},
-        {"[error] Cannot open", true, 1.0f, 0.35f},
-        {"[warning] Missing", true, 1.0f, 0.8f},
-        {"[updated] Asset", true, 0.35f, 1.0f},
-        {"[info] Saved", false, 0, 0},
-        {"[preload] Done", false, 0, 0},
-        {"[err", false, 0, 0},
-        {"", false, 0, 0},
+        {LogSeverity::Error, "[error] Cannot open", true, 1.0f, 0.35f},
+        {LogSeverity::Warning, "[warning] Cannot open", true, 1.0f, 0.8f},
+        {LogSeverity::Updated, "[updated] Cannot open", true, 0.35f, 1.0f},
+        {LogSeverity::Info, "[info] Cannot open", false, 0, 0},
+        {LogSeverity::Preload, "[preload] Cannot open", false, 0, 0},
     };
     for (const Case& c : cases) {
-        const std::optional<ImVec4> colour = logLineColor(c.line);
-        ASSERT_EQ(colour.has_value(), c.coloured) << c.line;
+        EXPECT_EQ(logLineText(LogMessage{c.severity, "Cannot open"}), c.shown);
+        const std::optional<ImVec4> colour = logLineColor(c.severity);
+        ASSERT_EQ(colour.has_value(), c.coloured) << c.shown;
         if (!colour) continue;
-        EXPECT_FLOAT_EQ(colour->x, c.red) << c.line;
-        EXPECT_FLOAT_EQ(colour->y, c.green) << c.line;
+        EXPECT_FLOAT_EQ(colour->x, c.red) << c.shown;
+        EXPECT_FLOAT_EQ(colour->y, c.green) << c.shown;
     }
 }
 

@@ -126,7 +126,7 @@ TEST(MsaaSwitch, AFailedSwitchEndsAtNoneWithTheWarning)
     switchMsaaWithFallback(setting, switchTo, [&](std::string line) { log.push_back(line); });
     EXPECT_EQ(setting, MsaaMode::None);
     EXPECT_EQ(attempts, (std::vector<MsaaMode>{MsaaMode::X8, MsaaMode::None}));
-    EXPECT_EQ(log, std::vector<std::string>{"[warning] MSAA switch failed; reverting to None: vkCreateRenderPass failed"});
+    EXPECT_EQ(log, std::vector<std::string>{"MSAA switch failed; reverting to None: vkCreateRenderPass failed"});
 
     // A switch that works logs nothing; one whose fallback fails too lets that error out.
     log.clear();

@@ -4,8 +4,9 @@
 #include "editor/core/runtime.hpp"
 
 #include "document/project_normalization.hpp"
-#include "editor/core/runtime_fixture.hpp"
 #include "editor/core/panel_test_helpers.hpp"
+#include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(CloseDialog, SaveClosesOnlyWhenTheSaveSucceeds)
     EXPECT_TRUE(f->ui.closeDialogShown);
     EXPECT_EQ(f.closeFlags.size(), flagsBefore);
     EXPECT_TRUE(test::windowIsOpen(kClosePopup));
-    EXPECT_EQ(f->document.logLines.back().rfind("[error] Save failed: ", 0), 0u);
+    EXPECT_EQ(logLineText(f->document.logLines.back()).rfind("[error] Save failed: ", 0), 0u);
 
     std::filesystem::remove_all(blocker);
     test::activateItem(gui, kClosePopup, "Save", draw);

@@ -3,12 +3,13 @@
 // editor on the example.
 
 #include "document/project_file.hpp"
-#include "support/vulkan_library_pins.hpp"
 #include "editor/core/runtime.hpp"
 #include "procedural/project_bake.hpp"
+#include "support/log_lines.hpp"
+#include "support/vulkan_library_pins.hpp"
 
-#include "editor/previews/mesh_preview_widget.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "editor/previews/mesh_preview_widget.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
 #include "render/kavro_renderer.hpp"
@@ -28,10 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 bool logHas(const EditorApp::Runtime& runtime, const std::string& line)
 {
-    const std::vector<std::string>& lines = runtime.document.logLines;
+    const std::vector<std::string> lines = shownLines(runtime.document.logLines);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -178,7 +178,7 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotThatCannotBeWrittenIsReportedAndForgotten)
     ASSERT_TRUE(runtime->runLoopPass());
     EXPECT_FALSE(runtime->screenshotRequested);
     EXPECT_TRUE(runtime->screenshotInFlightPath.empty());
-    const std::vector<std::string>& lines = runtime->document.logLines;
+    const std::vector<std::string> lines = shownLines(runtime->document.logLines);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("[error] Screenshot could not be saved: ");
     }));

@@ -1,6 +1,7 @@
 // The saved layout check, the close request and the start-up work that needs no window.
 
 #include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "editor/frame/startup_geometry.hpp"
 
@@ -73,7 +74,7 @@ TEST(Startup, PreloadWithoutSequenceScenesOnlyLogs)
     project.scenes = {test::makeScene("a", 1.0f, false)};
     RuntimeFixture fixture(project, ApplicationMode::Playback, LaunchFlags{false, false, true});
     fixture->preloadSequenceResources();
-    EXPECT_EQ(fixture->document.logLines.back(), "[preload] No enabled sequence scenes");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[preload] No enabled sequence scenes");
 }
 
 TEST(Startup, RuntimeStartsWithTheDocumentAndTheBuiltInGenerators)

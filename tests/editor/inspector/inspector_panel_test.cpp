@@ -13,6 +13,7 @@
 #include "editor/frame/panel_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "support/gui/gui_harness.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -231,7 +232,7 @@ TEST(InspectorObjectSection, AddEffectAppendsAnEffectStartingAtTheSceneTime)
     expected.targetCluster = 0;
     expected.directionDegrees = 90.0f;
     EXPECT_EQ(t.object().effects[0], expected);
-    EXPECT_EQ(t.f->document.logLines.back(), "[info] Effect added");
+    EXPECT_EQ(logLineText(t.f->document.logLines.back()), "[info] Effect added");
 }
 
 TEST(InspectorObjectSection, ADragOverSeveralFramesIsOneUndoStep)
@@ -374,7 +375,7 @@ TEST(InspectorKeyframeIndicator, APressWithoutAKeyAddsOne)
     ASSERT_NE(track, nullptr);
     ASSERT_EQ(track->keyframes.size(), 1u);
     EXPECT_EQ(track->keyframes[0].timeTick, 12000);
-    EXPECT_EQ(t.f->document.logLines.back(), "[info] Object keyframe added");
+    EXPECT_EQ(logLineText(t.f->document.logLines.back()), "[info] Object keyframe added");
     EXPECT_EQ(t.f->undoHistory.undoStack.size(), 1u);
 }
 

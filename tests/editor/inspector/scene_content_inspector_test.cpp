@@ -8,6 +8,7 @@
 #include "editor/inspector/inspector_scene_content_rows.hpp"
 #include "render/kavro_renderer.hpp"
 #include "support/gui/gui_harness.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -109,7 +110,7 @@ struct SectionFixture {
 
     bool logged(const std::string& line) const
     {
-        const std::vector<std::string>& lines = f.runtime->document.logLines;
+        const std::vector<std::string> lines = shownLines(f.runtime->document.logLines);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 };
@@ -230,7 +231,7 @@ TEST(SceneContentInspector, AnUncalibratedPencilKeepsAxisAndTipButCannotAim)
 
     const bool unsaved = s.f->document.hasUnsavedChanges;
     s.activate(s.blockItem(kHandBlockId, "Hand", kPlaceTipButton));
-    EXPECT_TRUE(s.logged(kPlaceTipUncalibrated));
+    EXPECT_TRUE(s.logged(std::string("[warning] ") + kPlaceTipUncalibrated));
     EXPECT_EQ(hand.pencilAutoAimMode, PencilAutoAimMode::Off);
     EXPECT_EQ(s.f->document.hasUnsavedChanges, unsaved);
 

@@ -8,6 +8,7 @@
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(KeyframeIndicators, LegacyKeysCountAtThePlayheadWithinAMillisecondAndAreDel
     ASSERT_EQ(scene.tracks.size(), 1u);
     EXPECT_EQ(scene.tracks[0].id, "rot");
     EXPECT_TRUE(f->selection.selectedTrackId.empty());
-    EXPECT_EQ(f->document.logLines.back(), std::string(kLogInfo) + "Object keyframes deleted");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Object keyframes deleted");
 
     // Undo brings keys and track back (restoring also turns the legacy scale keys into a track).
     f->undo();
@@ -148,7 +149,7 @@ TEST(KeyframeIndicators, KeyingAHandPropertyWithoutTrackKeysTheEvaluatedValueAnd
     EXPECT_TRUE(f->selection.selectedTrackId.empty());
     EXPECT_TRUE(f->selection.selectedKeyframes.empty());
     EXPECT_TRUE(f->hasSceneContentKeyframeAtPlayhead(scene, SceneContentTarget::Hand, SceneContentProperty::Opacity));
-    EXPECT_EQ(f->document.logLines.back(), std::string(kLogInfo) + "Scene content keyframe added");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Scene content keyframe added");
 
     // An edit of the scene's own value rewrites the key at the playhead only.
     scene.content.hand.opacity = 0.75f;

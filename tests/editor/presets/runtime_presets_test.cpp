@@ -2,6 +2,7 @@
 // user preset and updating an asset from its preset.
 
 #include "editor/procedural/procedural_files_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
 
@@ -68,7 +69,7 @@ TEST(ScanProceduralPresets, WithoutAUserFolderThereIsNoFourthFolder)
     EXPECT_TRUE(fixture->scanProceduralPresets("tree").empty());
 
     fixture->saveProceduralPresetToAppData(fixture.addAsset("oak", "succeed").id);
-    EXPECT_EQ(fixture->document.logLines.back(),
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
               "[error] Cannot save procedural preset: the user configuration folder is not set "
               "(XDG_CONFIG_HOME or HOME/.config)");
 }
@@ -107,7 +108,7 @@ TEST(CopyPresetToProject, CountsFromTwoAndIdsTheSanitisedBase)
     EXPECT_TRUE(fixture.logged("[info] Procedural preset copied to project: " + target.string()));
 
     fixture->copyPresetToProject(fixture.outside / "missing.kavro-preset.json");
-    EXPECT_EQ(fixture->document.logLines.back().rfind("[error] Procedural preset copy failed: ", 0), 0u);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural preset copy failed: ", 0), 0u);
 }
 
 TEST(ImportProceduralPreset, ReusesAnExistingFileButTakesTheImportedValues)
@@ -152,7 +153,7 @@ TEST(RenameProceduralPreset, OutsideTheProjectOnlyWarns)
     PresetCase fixture;
     const std::filesystem::path outside = fixture.writePresetFile(fixture.outside / "oak.kavro-preset.json", "Oak");
     EXPECT_TRUE(fixture->renameProceduralPreset(outside, "Pine").empty());
-    EXPECT_EQ(fixture->document.logLines.back(), "[warning] Only project-local procedural presets can be renamed");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[warning] Only project-local procedural presets can be renamed");
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
@@ -179,7 +180,7 @@ TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
     EXPECT_TRUE(fixture->hasProceduralDefinition(user));
     EXPECT_TRUE(fixture.logged("[info] Procedural preset renamed: " + target.string()));
 
-    ASSERT_TRUE(fixture->saveProject()) << fixture->document.logLines.back();
+    ASSERT_TRUE(fixture->saveProject()) << logLineText(fixture->document.logLines.back());
     EXPECT_FALSE(std::filesystem::exists(original));
     const ProceduralPresetDefinition saved = ProceduralAssetSerializer::loadPreset(target);
     EXPECT_EQ(saved.displayName, "Big Pine");
@@ -205,7 +206,7 @@ TEST(RenameProceduralPreset, SameFileNamesRewriteAndClashesFail)
                           {"", "[error] Procedural preset rename failed: preset display name is empty"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(fixture->renameProceduralPreset(oak, c.name).empty()) << c.name;
-        EXPECT_EQ(fixture->document.logLines.back(), c.log);
+        EXPECT_EQ(logLineText(fixture->document.logLines.back()), c.log);
     }
     EXPECT_TRUE(std::filesystem::exists(oak));
 }

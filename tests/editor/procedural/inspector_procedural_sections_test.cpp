@@ -10,6 +10,7 @@
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "support/gui/gui_harness.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -95,7 +96,7 @@ struct SectionFixture {
 
     bool logged(std::string_view text)
     {
-        for (const std::string& line : f->document.logLines) {
+        for (const std::string& line : shownLines(f->document.logLines)) {
             if (line.find(text) != std::string::npos) return true;
         }
         return false;

@@ -1,6 +1,7 @@
 // The procedural draft: opened from a preset, previewed in the background, closed.
 
 #include "editor/procedural/procedural_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "document/fnv1a.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
@@ -55,12 +56,12 @@ TEST(ProceduralDrafts, AnUnreadablePresetKeepsTheOpenDraft)
     fixture->beginDraftFromPreset(fixture.writePreset("oak", "succeed"));
     fixture->beginDraftFromPreset(fixture.folder.path() / "presets" / "missing.kavro-preset.json");
     EXPECT_EQ(fixture->draftDefinition->preset.id, "scripted:oak");
-    EXPECT_EQ(fixture->document.logLines.back().rfind("[error] Cannot create procedural asset draft: ", 0), 0u);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Cannot create procedural asset draft: ", 0), 0u);
 
     const std::filesystem::path blank = fixture.folder.path() / "presets" / "blank.kavro-preset.json";
     test::writeFileText(blank, R"({"format": 1, "id": "blank", "generatorId": "", "parameters": {}})");
     fixture->beginDraftFromPreset(blank);
-    EXPECT_EQ(fixture->document.logLines.back(),
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
               "[error] Cannot create procedural asset draft: preset generatorId is empty");
     EXPECT_EQ(fixture->draftDefinition->preset.id, "scripted:oak");
 }

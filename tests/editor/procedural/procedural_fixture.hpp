@@ -8,6 +8,7 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "procedural/test_generators.hpp"
+#include "support/log_lines.hpp"
 
 #include "procedural/procedural_asset_serializer.hpp"
 
@@ -167,7 +168,7 @@ struct ProceduralFixture : RuntimeFixture {
 
     bool logged(const std::string& line) const
     {
-        const auto& lines = runtime->document.logLines;
+        const std::vector<std::string> lines = shownLines(runtime->document.logLines);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 

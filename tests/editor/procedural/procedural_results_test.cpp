@@ -1,6 +1,7 @@
 // Collecting finished procedural jobs into editor state, and installing meshes from their cache files.
 
 #include "editor/procedural/procedural_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "procedural/procedural_mesh_cache.hpp"
 #include "render/kavro_renderer.hpp"
@@ -77,7 +78,7 @@ TEST(ProceduralResults, UnsuccessfulResultsKeepThePreviousMeshAndThePendingMark)
 
         fixture->applyProceduralDefinition("a", fixture.definition(c.mode));
         generate(fixture, asset);
-        EXPECT_TRUE(fixture.logged(c.log)) << c.mode << ": " << fixture->document.logLines.back();
+        EXPECT_TRUE(fixture.logged(c.log)) << c.mode << ": " << logLineText(fixture->document.logLines.back());
         EXPECT_EQ(fixture.stage("a"), "Failed") << c.mode;
         EXPECT_TRUE(fixture->isProceduralGenerationPending("a")) << c.mode;
         EXPECT_TRUE(fixture->pendingMeshCaches.empty()) << c.mode;

@@ -1,6 +1,7 @@
 // New procedural assets: a generator's defaults, the draft saved as an asset, forks.
 
 #include "editor/procedural/procedural_files_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(CreateProceduralAsset, PlaybackEmptyIdsAndFolderErrorsChangeNothing)
     test::writeFileText(fixture.folder / "assets", "not a folder");
     EXPECT_NO_THROW(fixture->createProceduralAsset("tree"));
     EXPECT_TRUE(fixture.project().assets.empty());
-    EXPECT_EQ(fixture->document.logLines.back().rfind("[error] Procedural asset could not be created: ", 0), 0u);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural asset could not be created: ", 0), 0u);
 }
 
 struct DraftCase : ProceduralFilesFixture {
@@ -156,7 +157,7 @@ TEST(CreateAssetFromDraft, AFailureKeepsTheDraftOpen)
     fixture->createAssetFromDraft();
     EXPECT_TRUE(fixture->draftDefinition.has_value());
     EXPECT_TRUE(fixture.project().assets.empty());
-    EXPECT_EQ(fixture->document.logLines.back().rfind("[error] Procedural asset creation failed: ", 0), 0u);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural asset creation failed: ", 0), 0u);
 }
 
 TEST(ForkProceduralAsset, ForksAddFork)

@@ -1,6 +1,7 @@
 // The runtime's derived caches: counting, clearing, pending mesh caches at save, OBJ export.
 
 #include "editor/procedural/procedural_files_fixture.hpp"
+#include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
 #include "editor/procedural/procedural_files.hpp"
@@ -20,9 +21,9 @@ TEST(DerivedCaches, ClearingWithoutACacheFolderSucceeds)
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 0u);
     EXPECT_EQ(fixture->collectCacheStatistics().meshFiles, 0u);
     fixture->clearDerivedCaches(DerivedCacheKind::PngPreviews);
-    EXPECT_EQ(fixture->document.logLines.back(), "[info] PNG preview caches cleared");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] PNG preview caches cleared");
     fixture->clearDerivedCaches(DerivedCacheKind::MeshCaches);
-    EXPECT_EQ(fixture->document.logLines.back(), "[info] Procedural mesh caches cleared; regeneration started");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Procedural mesh caches cleared; regeneration started");
     EXPECT_TRUE(fixture->isProceduralGenerationPending("oak"));
 }
 
@@ -102,7 +103,7 @@ TEST(DerivedCaches, ObjExportNeedsAFinishedMesh)
     AssetRecord& asset = fixture.addAsset("asset-3fa2c9d0", "succeed");
     asset.name = "Oak tree";
     fixture->exportProceduralObj("asset-3fa2c9d0");
-    EXPECT_EQ(fixture->document.logLines.back(),
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
               "[error] Cannot export procedural OBJ before generation is ready: Oak tree");
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "assets" / "generated"));
 
@@ -111,7 +112,7 @@ TEST(DerivedCaches, ObjExportNeedsAFinishedMesh)
     const std::filesystem::path target = fixture.folder / "assets" / "generated" / "Oak_tree_asset-3f.obj";
     test::writeFileText(target, "old");
     fixture->exportProceduralObj("asset-3fa2c9d0");
-    EXPECT_EQ(fixture->document.logLines.back(), "[info] Procedural OBJ exported: " + target.string());
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Procedural OBJ exported: " + target.string());
     EXPECT_NE(test::readFileText(target).find("v "), std::string::npos);
 }
 
@@ -124,7 +125,7 @@ TEST(DerivedCaches, ObjExportNeverReadsAMeshOutsideTheProject)
     escaping.cache.meshPath = elsewhere / "latest.kavro-mesh";
     fixture.addAsset("pine", escaping).name = "Pine";
     fixture->exportProceduralObj("pine");
-    EXPECT_EQ(fixture->document.logLines.back(),
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
               "[error] Cannot export procedural OBJ before generation is ready: Pine");
 }
 

@@ -1,8 +1,9 @@
 // The Project Settings window, drawn by the runtime in the headless GUI harness.
 
+#include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/core/panel_test_helpers.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,13 @@ struct SettingsCase : RuntimeFixture {
 
     bool logged(const std::string& line) const
     {
-        const std::vector<std::string>& lines = runtime->document.logLines;
+        const std::vector<std::string> lines = shownLines(runtime->document.logLines);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     std::vector<std::string> lastLogLines(std::size_t count) const
     {
-        const std::vector<std::string>& lines = runtime->document.logLines;
+        const std::vector<std::string> lines = shownLines(runtime->document.logLines);
         return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
     }
 };
@@ -116,7 +117,7 @@ TEST(ProjectSettingsWindow, ASoundtrackSwitchKeepsItsVolume)
     f.activateInTable("project_settings_audio", "##ProjectSettingsSoundtrack");
     f.chooseInCombo("No soundtrack");
     EXPECT_FALSE(f.project().audio.has_value());
-    EXPECT_EQ(f->document.logLines.back(), "[info] Global soundtrack cleared");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Global soundtrack cleared");
 }
 
 TEST(ProjectSettingsWindow, TheEdgesBoxClearsThePngPreviews)
@@ -163,9 +164,9 @@ TEST(ProjectSettingsWindow, WheelSettingsAreTheEditorsNotTheProjects)
     f->ui.smartWheelRequiresCtrl = true;
     f.activateInTable("project_settings_numeric_options", "##ProjectSettingsWheelCtrl");
     EXPECT_FALSE(f->ui.smartWheelRequiresCtrl);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Smart wheel safety: always active on hover");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Smart wheel safety: always active on hover");
     f.activateInTable("project_settings_numeric_options", "##ProjectSettingsWheelInvert");
-    EXPECT_EQ(f->document.logLines.back(), "[info] Smart wheel direction: inverted");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Smart wheel direction: inverted");
     EXPECT_FALSE(f->document.hasUnsavedChanges);
     EXPECT_TRUE(std::filesystem::exists(f->editorConfigPath()));
 }

@@ -3,12 +3,13 @@
 // lock button and the object context menu.
 
 #include "editor/scene_browser/scene_browser_panel.hpp"
+#include "support/log_lines.hpp"
 
-#include "editor/core/runtime.hpp"
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/frame/panel_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
+#include "editor/core/runtime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST_F(SceneBrowser, HidingASceneDisablesItsClipsAndShowingItEnablesAll)
     EXPECT_FALSE(f.project().sequence[0].enabled);
     EXPECT_FALSE(f.project().sequence[1].enabled);
     EXPECT_TRUE(f.project().sequence[2].enabled);
-    EXPECT_EQ(f->document.logLines.back(), "[info] Scene visibility changed");
+    EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Scene visibility changed");
     activate(visible);
     EXPECT_TRUE(f.project().scenes[0].enabled);
     EXPECT_TRUE(f.project().sequence[0].enabled);

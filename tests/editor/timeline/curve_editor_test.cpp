@@ -3,10 +3,11 @@
 // box, and the scene-content editor's drag, end stop and value menu.
 
 #include "editor/timeline/timeline_panel.hpp"
+#include "support/log_lines.hpp"
 
+#include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/timeline/curve_math.hpp"
-#include "editor/core/panel_test_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(CurveEditor, KeyDragIsOneUndoStepOnlyPastTwoPixels)
     EXPECT_GT(c.keys()[1].value[0], 1.0f);
     ASSERT_EQ(c.f->selection.selectedKeyframes.size(), 1u);
     EXPECT_EQ(c.f->selection.selectedKeyframes[0].tick, c.keys()[1].timeTick);
-    EXPECT_EQ(c.f->document.logLines.back(), "[info] Curve keyframe selection moved");
+    EXPECT_EQ(logLineText(c.f->document.logLines.back()), "[info] Curve keyframe selection moved");
 }
 
 TEST(CurveEditor, PlotTakesNoInputWithoutASelectedKey)
@@ -213,7 +214,7 @@ TEST(CurveEditor, DuplicateAddsAKeyOneFrameLaterButNeverOntoAnOccupiedTick)
     EXPECT_EQ(c.keys()[2].value[0], 1.0f);
     ASSERT_EQ(c.f->selection.selectedKeyframes.size(), 1u);
     EXPECT_EQ(c.f->selection.selectedKeyframes[0].tick, 6200);
-    EXPECT_EQ(c.f->document.logLines.back(), "[info] Curve keyframe duplicated");
+    EXPECT_EQ(logLineText(c.f->document.logLines.back()), "[info] Curve keyframe duplicated");
 
     c.runMenu(c.keyAt(6000, 1.0f), "Duplicate +1 frame");
     EXPECT_EQ(c.keys().size(), 3u);
@@ -263,7 +264,7 @@ TEST(CurveEditor, ValueBoxDropsTextThatIsNoFiniteNumber)
     submit("2.5");
     EXPECT_EQ(c.keys()[1].value[0], 2.5f);
     EXPECT_EQ(c.undoSteps(), 1u);
-    EXPECT_EQ(c.f->document.logLines.back(), "[info] Curve keyframe value changed");
+    EXPECT_EQ(logLineText(c.f->document.logLines.back()), "[info] Curve keyframe value changed");
 }
 
 TEST(ContentCurveEditor, AClickChangesNothingAndADragStopsAtTheEndAndSorts)
@@ -283,7 +284,7 @@ TEST(ContentCurveEditor, AClickChangesNothingAndADragStopsAtTheEndAndSorts)
     ASSERT_EQ(c.contentKeys().size(), 2u);
     EXPECT_EQ(c.contentKeys()[0].timeTick, 6000);
     EXPECT_EQ(c.contentKeys()[1].timeTick, 60000);
-    EXPECT_EQ(c.f->document.logLines.back(), "[info] Scene content curve keyframe moved");
+    EXPECT_EQ(logLineText(c.f->document.logLines.back()), "[info] Scene content curve keyframe moved");
 }
 
 TEST(ContentCurveEditor, ValueMenuIsOneUndoStepPerOpening)

@@ -3,9 +3,10 @@
 // on content rows, the switches that write the editor configuration, and the clip speed control.
 
 #include "editor/timeline/timeline_panel.hpp"
+#include "support/log_lines.hpp"
 
-#include "editor/core/runtime_fixture.hpp"
 #include "editor/core/panel_test_helpers.hpp"
+#include "editor/core/runtime_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(Dopesheet, KeyDragIsOneUndoStepOnlyPastTwoPixels)
     ASSERT_EQ(d.f->selection.selectedKeyframes.size(), 1u);
     EXPECT_EQ(d.f->selection.selectedKeyframes[0].tick, 12000);
     EXPECT_TRUE(d.f->document.hasUnsavedChanges);
-    EXPECT_TRUE(d.f->document.logLines.back().ends_with("Timeline keyframes moved"));
+    EXPECT_TRUE(logLineText(d.f->document.logLines.back()).ends_with("Timeline keyframes moved"));
     EXPECT_FALSE(d.f->timeline.draggingKeys);
 }
 
@@ -206,7 +207,7 @@ TEST(Dopesheet, DoubleClickOnAHandRowCreatesTheTrackThenReplacesItsKey)
     ASSERT_EQ(tracks[0].keyframes.size(), 1u);
     EXPECT_EQ(tracks[0].keyframes[0].outInterpolation, "constant");
     EXPECT_EQ(d.undoSteps(), 2u);
-    EXPECT_TRUE(d.f->document.logLines.back().ends_with("Scene content keyframe added"));
+    EXPECT_TRUE(logLineText(d.f->document.logLines.back()).ends_with("Scene content keyframe added"));
 }
 
 TEST(Dopesheet, SyncAndFollowSaveTheConfigurationSnapDoesNot)

@@ -213,7 +213,7 @@ GpuWindow::~GpuWindow()
 
 WindowLog GpuWindow::logger()
 {
-    return [this](const std::string& line) { logLines.push_back(line); };
+    return [this](const LogMessage& message) { logLines.push_back(logLineText(message)); };
 }
 
 bool GpuWindow::presentFrame(const PassRecorder& inside, const PassRecorder& before)

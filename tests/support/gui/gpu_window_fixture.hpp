@@ -56,7 +56,7 @@ public:
     GpuWindow& operator=(const GpuWindow&) = delete;
 
     VulkanWindow window;
-    std::vector<std::string> logLines; // what the window logged through logger()
+    std::vector<std::string> logLines; // what the window logged through logger(), as the Log shows it
 
     // A log callback that appends to logLines.
     WindowLog logger();
