@@ -656,7 +656,7 @@ public:
     std::unique_ptr<ProceduralGenerationTracker> generationTracker;
 
 private:
-    std::function<void(const std::string&)> logSink();
+    std::function<void(const LogMessage&)> logSink();
     void restoreSelectionAfterSnapshot(const char* message);
     void refreshRestoredPresetPreview(const std::string& presetKey);
     void refreshRasterTrace(const AssetRecord& asset);
