@@ -48,7 +48,10 @@ TEST(ProjectEscapes, LinkedCacheFoldersAreNotClearedOrWritten)
 
     fixture->clearDerivedCaches(DerivedCacheKind::MeshCaches);
     EXPECT_TRUE(loggedPart(fixture, kRefused));
+    fixture->document.logLines.clear();
     fixture->clearDerivedCaches(DerivedCacheKind::PngPreviews);
+    // The preview folders' refusal is an error, as every other refusal of a path that leaves the project.
+    EXPECT_TRUE(loggedPart(fixture, "[error] " + kRefused));
     EXPECT_EQ(test::readFileText(outside / "procedural" / "oak" / "latest.kavro-mesh"), "mine");
     EXPECT_EQ(test::readFileText(outside / "previews" / "oak" / "metadata.json"), "mine");
 
