@@ -14,6 +14,11 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kAssetKindSummaryAll = "All";
+constexpr std::string_view kAssetKindSummaryNone = "None";
+constexpr std::string_view kAssetKindSummarySeparator = ", ";
+constexpr std::string_view kNewProfileAssetKind = "obj";
+
 struct FixedOption {
     std::string_view key;
     std::string_view label;

@@ -12,6 +12,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kMinimumEffectDuration = 0.01f;
+// Effects.
+constexpr std::string_view kLegacyClusterScatterEffect = "segment_scatter_up";
+constexpr std::string_view kScatterUpEffect = "scatter_up";
+constexpr std::string_view kFadeEffect = "fade";
+constexpr std::string_view kClusterScatterUpEffect = "cluster_scatter_up";
+constexpr std::string_view kFlyAwayEffect = "fly_away";
+constexpr std::string_view kWobbleEffect = "wobble";
+constexpr std::string_view kPulseEffect = "pulse";
+constexpr float kWobbleRotationScale = 0.18f;
+constexpr float kWobbleOffsetScale = 0.018f;
+constexpr float kPulseScaleAmount = 0.16f;
+constexpr float kPulseFadeAmount = 0.12f;
+
 std::vector<EffectDefinition>& registry()
 {
     static std::vector<EffectDefinition> definitions;

@@ -14,6 +14,10 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kInterpolationConstant = "constant";
+constexpr std::string_view kInterpolationStep = "step";
+constexpr std::string_view kInterpolationSmooth = "smooth";
+
 // The segment around a tick strictly inside the first and last keyframes.
 struct Segment {
     const Keyframe* prev = nullptr;

@@ -16,6 +16,13 @@ namespace kavro_engine {
 
 namespace {
 
+// Scene evaluation floors.
+constexpr float kMinimumDrawDuration = 0.01f;
+constexpr float kMinimumFillDuration = 0.01f;
+constexpr float kMinimumLayerDuration = 0.001f;
+constexpr float kMinimumLayerSpeed = 0.001f;
+constexpr float kMinimumTransformKeySpan = 0.0001f;
+
 // The first track of each property in [First, Last] among one target's tracks (enabled, with
 // keyframes, in scene list order), found in one pass: evaluation asks for most properties of every
 // target each frame. Properties outside the range have no track here.

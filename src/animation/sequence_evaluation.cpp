@@ -10,6 +10,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr double kMinimumClipSpeed = 0.001;
+
 // The first enabled scene with the id, or -1.
 int32_t findEnabledScene(const Project& project, const std::string& sceneId)
 {

@@ -12,6 +12,52 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kOptionEditor = "--editor";
+constexpr std::string_view kOptionBake = "--bake";
+constexpr std::string_view kOptionPack = "--pack";
+constexpr std::string_view kOptionFullscreen = "--fullscreen";
+constexpr std::string_view kOptionHideCursor = "--hide-cursor";
+constexpr std::string_view kOptionPreload = "--preload";
+constexpr std::string_view kOptionProject = "--project";
+constexpr std::string_view kOptionOutput = "--output";
+constexpr std::string_view kOptionCreate = "--create";
+constexpr std::string_view kUnknownOptionError = "Unknown command-line option: ";
+constexpr std::string_view kMissingPathError = "Missing path after ";
+constexpr std::string_view kCreateWithPlaybackError = "--create cannot be combined with --playback";
+constexpr std::string_view kBakeWithPlaybackError = "--bake cannot be combined with --playback";
+constexpr std::string_view kPackWithPlaybackError = "--pack cannot be combined with --playback";
+constexpr std::string_view kPackWithoutProjectError = "--pack requires --project <project.kavro.json>";
+constexpr std::string_view kPackWithoutOutputError = "--pack requires --output <output.kavropack>";
+constexpr std::string_view kPackWithBakeError = "--pack cannot be combined with --bake";
+constexpr std::string_view kPreloadWithoutPlaybackError = "--preload requires --playback";
+constexpr std::string_view kWindowOptionsInToolError =
+    "--fullscreen and --hide-cursor require editor or playback mode";
+// Usage text. The title line, then the program lines, each "  " + the program's name as it was
+// invoked (its file name) + the options, then the closing lines; the window options' descriptions
+// start at this column.
+constexpr std::size_t kUsageOptionColumn = 32;
+constexpr std::string_view kUsageTitle = "KavroEngine";
+// The name used when the program's own name is unknown (an empty argument 0).
+constexpr std::string_view kUsageDefaultProgramName = "KavroEngine";
+constexpr std::string_view kUsageProgramLines[] = {
+    "",
+    " --editor",
+    " --editor --project <project.kavro.json>",
+    " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
+    " --bake --project <project.kavro.json>",
+    " --pack --project <project.kavro.json> --output <output.kavropack>",
+    " --create <project.kavro.json>",
+    " --help",
+};
+constexpr std::string_view kUsageClosingLines[] = {
+    "",
+    "No-argument/editor startup opens a folder picker and creates a new project.",
+    "",
+    "Window options:",
+};
+constexpr std::string_view kUsageFullscreenDescription = "start on the primary monitor in fullscreen";
+constexpr std::string_view kUsageHideCursorDescription = "hide the OS cursor and disable mouse input";
+
 void checkCombinations(const CommandLineOptions& options)
 {
     const bool playback = options.mode == ApplicationMode::Playback;

@@ -20,6 +20,57 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kEntryErrorPrefix = "KavroEngine error: ";
+// After a command-line error: "Run \"" + program name + " --help\" for the usage."
+constexpr std::string_view kUsageHintPrefix = "Run \"";
+constexpr std::string_view kUsageHintSuffix = " --help\" for the usage.";
+constexpr std::string_view kProjectCreationCanceled = "Project creation canceled.";
+// The editor, the folder picker and playback need a window; without a display they stop here.
+constexpr std::string_view kNoDisplayError =
+    "No display found: DISPLAY is not set. Set it to a running X server (for example DISPLAY=:0), or run "
+    "under Xvfb (xvfb-run -a <command>; scripts/run.sh does this by itself)";
+constexpr std::string_view kCreatedEditorProject = "Created new editor project: ";
+constexpr std::string_view kCreatedProject = "Created project: ";
+constexpr std::string_view kProjectExistsInFolderError = "Project already exists in selected folder: ";
+constexpr std::string_view kProjectPathRequiredError = "A project path is required";
+constexpr std::string_view kRefusingOverwriteError = "Refusing to overwrite existing project: ";
+constexpr std::string_view kProjectNotFoundError = "Project file was not found. Checked:\n";
+// "Project path is a folder: <folder>; expected the project file <folder>/project.kavro.json".
+constexpr std::string_view kProjectPathIsFolderError = "Project path is a folder: ";
+constexpr std::string_view kProjectPathIsFolderHint = "; expected the project file ";
+constexpr std::string_view kPackingProject = "Packing project: ";
+constexpr std::string_view kCreatePackError = "Cannot create KavroPack: ";
+constexpr std::string_view kCreatedPack = "Created KavroPack: ";
+constexpr std::string_view kPackFilesLine = "Files: ";
+constexpr std::string_view kPackUncompressedLine = "Uncompressed: ";
+constexpr std::string_view kPackPackedLine = "Packed: ";
+constexpr std::string_view kPackBytesSuffix = " bytes";
+constexpr std::string_view kPackOnlyInPlaybackError = "KavroPack files can only be opened in --playback mode";
+constexpr std::string_view kOpenPackError = "Cannot open KavroPack: ";
+constexpr std::string_view kPackExtractionFolderPrefix = "KavroEngine-kavropack-";
+// A run stopped by a signal exits with this plus the signal's number, as a shell reports it.
+constexpr int kSignalExitBase = 128;
+// Fresh names tried when an extraction folder of the chosen name already exists.
+constexpr int kPackExtractionFolderAttempts = 16;
+constexpr std::string_view kSummaryLoadedProject = "Loaded project: ";
+constexpr std::string_view kSummaryScenes = "Scenes: ";
+constexpr std::string_view kSummaryAssets = "Assets: ";
+constexpr std::string_view kSummaryMode = "Mode: ";
+constexpr std::string_view kSummaryModeBake = "bake";
+constexpr std::string_view kSummaryModePlayback = "playback";
+constexpr std::string_view kSummaryModeEditor = "editor";
+// Operations of this build that are still to come.
+constexpr std::string_view kProjectCreationUnavailableError = "Project creation is not part of this build yet";
+constexpr std::string_view kBakeUnavailableError = "Baking procedural assets is not part of this build yet";
+constexpr std::string_view kSplashUnpacking = "Unpacking playback package...";
+constexpr std::string_view kSplashLoading = "Loading project...";
+constexpr std::string_view kSplashInitializing = "Initializing Vulkan and editor...";
+constexpr float kSplashProgressShown = 0.10f;
+constexpr float kSplashProgressUnpacked = 0.24f;
+constexpr float kSplashProgressLoading = 0.38f;
+constexpr float kSplashProgressInitializing = 0.78f;
+constexpr float kSplashProgressReady = 1.0f;
+
 [[noreturn]] void fail(std::string message)
 {
     throw std::runtime_error(message);

@@ -18,6 +18,25 @@ namespace kavro_engine {
 
 namespace {
 
+// Builder messages.
+constexpr std::string_view kPackProjectMissingError = "Project file does not exist: ";
+constexpr std::string_view kPackWrongInputNameError = "KavroPack input must be named project.kavro.json";
+constexpr std::string_view kPackUnsafeInputError = "Unsafe package input path: ";
+constexpr std::string_view kPackManifestOpenError = "Cannot open project manifest for KavroPack: ";
+constexpr std::string_view kPackManifestParseError = "Cannot parse project manifest for KavroPack: ";
+constexpr std::string_view kPackMissingMeshCacheError = "Referenced procedural asset has no baked mesh cache: ";
+constexpr std::string_view kPackMissingMeshCacheHint = ". Run --bake before --pack.";
+constexpr std::string_view kPackOutputFolderError = "Cannot create package output directory: ";
+constexpr std::string_view kPackCreateError = "Cannot create package: ";
+constexpr std::string_view kPackHeaderWriteError = "Cannot write package header";
+constexpr std::string_view kPackInputOpenError = "Cannot open package input: ";
+constexpr std::string_view kPackInputSizeError = "Cannot determine package input size: ";
+constexpr std::string_view kPackInputReadError = "Cannot read package input: ";
+constexpr std::string_view kPackPathTooLongError = "Package path is too long: ";
+constexpr std::string_view kPackEntryHeaderWriteError = "Cannot write package entry header: ";
+constexpr std::string_view kPackEntryWriteError = "Cannot write package entry: ";
+constexpr std::string_view kPackFinalizeError = "Cannot finalize package: ";
+
 // True when `path` (made canonical as far as it exists) lies inside the canonical folder: a
 // symbolic link anywhere on the way may not lead out of the project.
 bool staysInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path)

@@ -16,6 +16,23 @@ namespace kavro_engine {
 
 namespace {
 
+// A snappy block cannot expand further: its longest copy element makes 64 bytes from 3. A declared
+// size above this bound is refused before anything is allocated for it.
+constexpr std::uint64_t kSnappyMaxExpansion = 32;
+constexpr std::uint64_t kSnappyMaxExpansionSlack = 64;
+// Extractor messages.
+constexpr std::string_view kPackOpenError = "Cannot open package: ";
+constexpr std::string_view kPackInvalidHeaderError = "Invalid KavroPack header: ";
+constexpr std::string_view kPackUnsupportedVersionError = "Unsupported KavroPack version: ";
+constexpr std::string_view kPackExtractionCreateError = "Cannot create KavroPack extraction directory: ";
+constexpr std::string_view kPackInvalidEntryHeaderError = "Invalid KavroPack entry header";
+constexpr std::string_view kPackInvalidEntryPathError = "Invalid KavroPack entry path: ";
+constexpr std::string_view kPackDecompressError = "Cannot decompress KavroPack entry: ";
+constexpr std::string_view kPackExtractedFolderError = "Cannot create package extraction directory: ";
+constexpr std::string_view kPackExtractedCreateError = "Cannot create extracted file: ";
+constexpr std::string_view kPackExtractedWriteError = "Cannot write extracted file: ";
+constexpr std::string_view kPackLacksProjectFileError = "KavroPack does not contain project.kavro.json";
+
 // Bytes of the pack not yet read; 0 once the stream has failed.
 std::uint64_t bytesLeft(std::ifstream& in, std::uint64_t fileSize)
 {

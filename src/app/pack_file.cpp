@@ -8,6 +8,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kPackExtension = ".kavropack";
+
 template <typename Value>
 bool writeLittleEndian(std::ostream& out, Value value)
 {

@@ -8,6 +8,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kProjectStemSuffix = ".kavro";
+constexpr std::string_view kProjectSearchFallback = "\n  fallback: ";
+
+} // namespace
+
 std::filesystem::path projectRootOf(const std::filesystem::path& projectFile)
 {
     if (projectFile.has_parent_path()) return projectFile.parent_path();

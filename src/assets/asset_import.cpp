@@ -26,6 +26,25 @@
 namespace kavro_engine {
 namespace {
 
+// Asset import into <project folder>/assets; a taken name gets "_1", "_2", ... before its extension.
+constexpr std::string_view kAssetIdPrefix = "asset";
+constexpr std::string_view kUniqueNameSuffixSeparator = "_";
+constexpr std::string_view kImportNotBoundError = "document is not bound to a project";
+constexpr std::string_view kImportDepthFailedPrefix = "Depth sequence import failed: ";
+constexpr std::string_view kImportUnsupportedPrefix = "Unsupported asset skipped: ";
+constexpr std::string_view kImportGltfScanWarningPrefix = "glTF dependency scan: ";
+constexpr std::string_view kImportMissingGltfDependencyPrefix = "Missing glTF dependency: ";
+constexpr std::string_view kImportedGltfBundleInfo = "Imported glTF bundle: ";
+constexpr std::string_view kImportedAssetInfo = "Imported asset: ";
+// Material libraries travel with an imported OBJ when its "mtllib" lines name them inside its folder.
+constexpr std::string_view kObjMaterialLibraryKeyword = "mtllib";
+constexpr std::string_view kImportMaterialOutsidePrefix =
+    "Material library outside the model folder skipped: ";
+constexpr std::string_view kImportMissingMaterialPrefix = "Missing material library: ";
+constexpr std::string_view kImportMaterialExistsPrefix =
+    "Material library already in the assets folder, kept as it is: ";
+constexpr std::string_view kAssetImportFailedPrefix = "Asset import failed: ";
+
 namespace fs = std::filesystem;
 
 struct ImportTarget {

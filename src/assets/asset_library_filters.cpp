@@ -13,6 +13,9 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kAssetFilterGeneratorPrefix = "generator:";
+constexpr const char* kWhitespaceCharacters = " \t\n\v\f\r";
+
 struct KindChip {
     std::string_view key;
     std::string_view label;

@@ -15,6 +15,21 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kExpectedPathSeparator = " | Expected: ";
+// Asset scan. Members of a depth sequence join its manifest's fingerprint after this separator.
+constexpr std::string_view kFingerprintMemberSeparator = "|";
+constexpr std::string_view kScanMissingAssetPrefix = "Missing asset: ";
+constexpr std::string_view kScanDepthWarningPrefix = "Depth sequence ";
+constexpr std::string_view kScanInvalidDepthPrefix = "Invalid depth sequence: ";
+constexpr std::string_view kScanGltfFailedPrefix = "glTF dependency scan failed: ";
+constexpr std::string_view kScanMissingGltfDependencyPrefix = "Missing glTF dependency: ";
+constexpr std::string_view kScanNoGeneratorIdPrefix = "Procedural asset has no generatorId: ";
+constexpr std::string_view kScanProceduralInvalidPrefix = "Procedural asset is invalid: ";
+constexpr std::string_view kScanAssetChangedPrefix = "Asset changed: ";
+constexpr std::string_view kScanAssetChangedSuffix =
+    " | Renderer cache was kept; use Reload/Reimport when available";
+constexpr std::string_view kScanCompleteLine = "Asset scan complete: no missing files";
+
 // Raising form of the status query: absence is an answer, any other failure throws "status".
 bool isExistingRegularFile(const std::filesystem::path& path)
 {

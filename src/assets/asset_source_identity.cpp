@@ -13,6 +13,9 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kRasterSourceHashPrefix = "fnv1a64:";
+constexpr std::size_t kRasterSourceHashChunkBytes = 65536;
+
 std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, uint64_t basis)
 {
     std::ifstream in(file, std::ios::binary);

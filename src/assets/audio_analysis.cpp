@@ -20,6 +20,17 @@ namespace kavro_engine {
 
 namespace {
 
+// Frames read from the decoder per call while analysing a sound.
+constexpr uint64_t kAudioDecodeChunkFrames = 4096;
+// Spectrogram: one FFT frame per column, centred on the column's sample.
+constexpr size_t kAudioFftSize = 256;
+constexpr uint64_t kAudioSamplesPerSpectrogramColumn = 128;
+constexpr uint64_t kAudioSpectrogramMaxColumns = 4096;
+// Magnitudes are divided by the FFT size and scaled by 24 before log1p.
+constexpr float kAudioSpectrumLevelScale = 24.0f / 256.0f;
+// A spectrogram whose value range is at most this is flat and becomes all zeros.
+constexpr float kAudioSpectrumNormalisationFloor = 0.0001f;
+
 // Window, twiddle factors and bit-reversal order of the spectrogram FFT, built once.
 struct FftTables {
     std::array<float, kAudioFftSize> window{};

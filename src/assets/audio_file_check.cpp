@@ -13,6 +13,10 @@
 namespace kavro_engine {
 namespace {
 
+// Most channels a sound file may have; miniaudio supports no more (a WAV declaring more is refused
+// from its header before the decoder sees it).
+constexpr uint32_t kAudioMaxChannels = 254;
+
 static_assert(kAudioMaxChannels == MA_MAX_CHANNELS, "the channel limit is miniaudio's own");
 
 // Wave64 chunk identifiers are GUIDs whose first four bytes spell the RIFF name in lower case.

@@ -11,6 +11,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Drift between the sound's cursor and the caller's clock tolerated without a seek, in seconds.
+constexpr float kAudioSyncDriftToleranceSeconds = 0.12f;
+
+} // namespace
+
 AudioPlayer::AudioPlayer(AudioBackend output) : backend(output) {}
 
 AudioPlayer::~AudioPlayer()

@@ -13,6 +13,56 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr uint64_t kContourStreamHeaderBytes = 28;
+constexpr uint64_t kContourSegmentCountBytes = 4;
+constexpr uint32_t kDepthFieldMinFrames = 1;
+constexpr uint32_t kDepthFieldMaxFrames = 2000;
+constexpr uint32_t kDepthFieldMinSize = 8;
+constexpr uint32_t kDepthFieldMaxSize = 1024;
+constexpr uint32_t kColorStreamMinSize = 1;
+constexpr uint32_t kColorStreamMaxSize = 1024;
+constexpr uint32_t kContourMinBands = 2;
+constexpr uint32_t kContourMaxBands = 64;
+constexpr uint32_t kContourMaxSegmentsPerFrame = 200000;
+constexpr std::string_view kDptHeaderLabel = "DPT header";
+constexpr std::string_view kDptFrameCountLabel = "DPT frame count";
+constexpr std::string_view kDptWidthLabel = "DPT width";
+constexpr std::string_view kDptHeightLabel = "DPT height";
+constexpr std::string_view kDptSourceWidthLabel = "DPT source width";
+constexpr std::string_view kDptSourceHeightLabel = "DPT source height";
+constexpr std::string_view kDptReservedLabel = "DPT reserved field";
+constexpr std::string_view kDptMinDepthLabel = "DPT minimum depth";
+constexpr std::string_view kDptMaxDepthLabel = "DPT maximum depth";
+constexpr std::string_view kDctHeaderLabel = "DCT header";
+constexpr std::string_view kDctFrameCountLabel = "DCT frame count";
+constexpr std::string_view kDctSourceWidthLabel = "DCT source width";
+constexpr std::string_view kDctSourceHeightLabel = "DCT source height";
+constexpr std::string_view kDctBandCountLabel = "DCT band count";
+constexpr std::string_view kDctMinDepthLabel = "DCT minimum depth";
+constexpr std::string_view kDctMaxDepthLabel = "DCT maximum depth";
+constexpr std::string_view kDctSegmentCountLabel = "DCT segment count";
+constexpr std::string_view kDvcHeaderLabel = "DVC header";
+constexpr std::string_view kDvcFrameCountLabel = "DVC frame count";
+constexpr std::string_view kDvcWidthLabel = "DVC width";
+constexpr std::string_view kDvcHeightLabel = "DVC height";
+constexpr std::string_view kDvcSourceWidthLabel = "DVC source width";
+constexpr std::string_view kDvcSourceHeightLabel = "DVC source height";
+constexpr std::string_view kDvcFpsLabel = "DVC fps";
+// Stream validation failures.
+constexpr std::string_view kCannotReadFileSizePrefix = "Cannot read file size: ";
+constexpr std::string_view kInvalidMagicSuffix = " magic";
+constexpr std::string_view kCannotOpenDepthFieldPrefix = "Cannot open depth field: ";
+constexpr std::string_view kDepthFieldLimitsError = "DPT dimensions or frame count are outside supported limits";
+constexpr std::string_view kDepthFieldSizeError = "DPT file size does not match its header";
+constexpr std::string_view kCannotOpenContourStreamPrefix = "Cannot open contour sequence: ";
+constexpr std::string_view kContourHeaderError = "DCT header is incompatible with the DPT field";
+constexpr std::string_view kContourSegmentLimitError = "DCT frame exceeds the supported segment limit";
+constexpr std::string_view kContourDataTruncatedError = "DCT segment data is truncated";
+constexpr std::string_view kContourTrailingDataError = "DCT file contains trailing data";
+constexpr std::string_view kCannotOpenColorStreamPrefix = "Cannot open depth color sequence: ";
+constexpr std::string_view kColorHeaderError = "DVC header is incompatible with the DPT field";
+constexpr std::string_view kColorSizeError = "DVC file size does not match its header";
+
 [[noreturn]] void fail(std::string_view message)
 {
     throw std::runtime_error(std::string(message));

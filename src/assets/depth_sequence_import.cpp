@@ -12,6 +12,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kDepthManifestFileName = "sequence.kavrodepth.json";
+constexpr std::string_view kMemberPathLabel = "sequence member path";
+// Bundle import into <target>/depth_sequences/<name>[_N].
+constexpr std::string_view kDepthSequencesFolder = "depth_sequences";
+constexpr std::string_view kPreferredContoursFile = "depth_contours.dct";
+constexpr std::string_view kContourStreamExtension = ".dct";
+constexpr std::string_view kPreferredColorFile = "depth_color.rgb";
+constexpr std::string_view kColorStreamExtension = ".rgb";
+constexpr std::string_view kDepthNameSuffix = ".kavrodepth";
+constexpr std::string_view kFallbackSequenceFolder = "depth_sequence";
+constexpr std::string_view kNotDepthSourcePrefix = "Not a supported depth sequence source: ";
+constexpr std::string_view kMissingMemberPrefix = "Missing depth sequence member: ";
+constexpr std::string_view kImportedBundleInfo = "Imported depth sequence bundle: ";
+
 bool isFolderNameByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';

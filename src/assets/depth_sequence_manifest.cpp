@@ -15,6 +15,34 @@ namespace kavro_engine {
 
 namespace {
 
+// Manifest "sequence.kavrodepth.json".
+constexpr std::string_view kDepthSequenceFormat = "kavro-depth-sequence";
+constexpr int32_t kDepthSequenceVersion = 1;
+constexpr float kDepthSequenceDefaultFps = 24.0f;
+constexpr float kDepthSequenceMaxFps = 1000.0f;
+constexpr std::string_view kDepthManifestFormatKey = "format";
+constexpr std::string_view kDepthManifestVersionKey = "version";
+constexpr std::string_view kDepthManifestNameKey = "name";
+constexpr std::string_view kDepthManifestFpsKey = "fps";
+constexpr std::string_view kDepthManifestFieldKey = "field";
+constexpr std::string_view kDepthManifestContoursKey = "contours";
+constexpr std::string_view kDepthManifestColorKey = "color";
+constexpr std::string_view kDepthManifestNameSuffix = ".kavrodepth.json";
+constexpr std::string_view kDepthFieldExtension = ".dpt";
+constexpr std::string_view kMemberNotRelativeSuffix = " must be relative to the sequence bundle";
+constexpr std::string_view kMemberEscapesSuffix = " escapes the sequence bundle";
+constexpr std::string_view kCannotOpenManifestPrefix = "Cannot open depth sequence manifest: ";
+constexpr std::string_view kUnsupportedFormatPrefix = "Unsupported depth sequence format: ";
+constexpr std::string_view kUnsupportedVersionPrefix = "Unsupported depth sequence version: ";
+constexpr std::string_view kFpsRangeError = "Depth sequence fps must be in the range (0, 1000]";
+constexpr std::string_view kNoFieldFileError = "Depth sequence manifest has no field file";
+constexpr std::string_view kCannotWriteManifestPrefix = "Cannot write depth sequence manifest: ";
+constexpr std::string_view kCannotFinishManifestPrefix = "Cannot finish depth sequence manifest: ";
+constexpr std::string_view kMissingContoursWarning =
+    "Contour segment stream is not present; DCT echoes will be unavailable";
+constexpr std::string_view kMissingColorWarning =
+    "Color stream is not present; RGB foreground contribution will be unavailable";
+
 [[noreturn]] void fail(std::string message)
 {
     throw std::runtime_error(std::move(message));

@@ -14,6 +14,30 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kDctX0Label = "DCT x0";
+constexpr std::string_view kDctY0Label = "DCT y0";
+constexpr std::string_view kDctX1Label = "DCT x1";
+constexpr std::string_view kDctY1Label = "DCT y1";
+constexpr std::string_view kDctBandLabel = "DCT band";
+constexpr std::string_view kInvalidHeaderSuffix = " header";
+// Frame runtime.
+constexpr std::size_t kMinDepthFrameCacheCapacity = 2;
+constexpr double kFrameIndexEpsilon = 1e-7;
+constexpr uint64_t kFrameKeyGoldenRatio = 0x9E3779B97F4A7C15ull;
+constexpr std::string_view kFrameKeyIndexSeparator = "#";
+constexpr std::string_view kFrameKeySignatureSeparator = "@";
+constexpr std::string_view kStreamSignatureSeparator = "|";
+constexpr std::string_view kCannotOpenRuntimeFieldPrefix = "Cannot open DPT field: ";
+constexpr std::string_view kCannotOpenRuntimeContoursPrefix = "Cannot open DCT contours: ";
+constexpr std::string_view kCannotOpenRuntimeColorPrefix = "Cannot open DVC color stream: ";
+constexpr std::string_view kContourFrameCountMismatch = "DCT frame count differs from DPT";
+constexpr std::string_view kColorFrameCountMismatch = "DVC frame count differs from DPT";
+constexpr std::string_view kContourStreamTruncated = "Truncated DCT segment stream";
+constexpr std::string_view kContourSegmentTruncated = "Truncated DCT segment";
+constexpr std::string_view kInvalidContourSegment = "DCT segment contains invalid coordinates or band";
+constexpr std::string_view kCannotReadDepthFramePrefix = "Cannot read DPT frame ";
+constexpr std::string_view kCannotReadColorFramePrefix = "Cannot read DVC frame ";
+
 [[noreturn]] void fail(std::string message)
 {
     throw std::runtime_error(std::move(message));

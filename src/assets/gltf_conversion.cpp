@@ -18,6 +18,15 @@
 namespace kavro_engine {
 namespace {
 
+// glTF conversion.
+constexpr std::string_view kGltfImageNamePrefix = "gltf-image-";
+constexpr std::string_view kGltfMaterialIdPrefix = "gltf-material-";
+constexpr std::string_view kGltfImageDecodeFailed = "stb_image could not decode glTF texture";
+constexpr std::string_view kGltfFileOutsideFolderPrefix = "glTF file is outside the model folder: ";
+// A base colour whose red, green and blue are all at most this counts as black (emissive fallback).
+constexpr float kGltfBlackBaseColorLimit = 0.0001f;
+constexpr std::string_view kGltfVertexBudgetExceeded = "vertices exceed the budget of ";
+
 constexpr std::size_t kPositionBytes = 3 * sizeof(float);
 constexpr std::size_t kVec2Bytes = 2 * sizeof(float);
 

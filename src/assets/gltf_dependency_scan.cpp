@@ -13,6 +13,12 @@
 namespace kavro_engine {
 namespace {
 
+// glTF dependency scan.
+constexpr std::string_view kGltfBuffersKey = "buffers";
+constexpr std::string_view kGltfImagesKey = "images";
+constexpr std::string_view kGltfUriKey = "uri";
+constexpr std::string_view kGltfDataUriPrefix = "data:";
+
 // A reference that, once normal, is rooted, the folder itself or leads up out of it.
 bool leavesManifestFolder(const std::filesystem::path& normal)
 {

@@ -29,6 +29,14 @@
 namespace kavro_engine {
 namespace {
 
+// Picture decoding: only pictures whose header fits these limits are decoded.
+constexpr uint64_t kImageMaxPixels = uint64_t{16384} * 16384;
+// Most pixels one byte of file can describe: deflate expands at most about 1032 times and a row of
+// 1-bit pixels packs eight to a byte; a JPEG block of 64 pixels takes at least one bit per component.
+constexpr uint64_t kPngPixelsPerFileByteBound = 1032 * 8;
+constexpr uint64_t kJpegPixelsPerFileByteBound = 512;
+constexpr uint64_t kImageHeaderSlackBytes = 1024;
+
 constexpr int kRgbaChannels = 4;
 constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::array<uint8_t, 2> kJpegStart = {0xFF, 0xD8};

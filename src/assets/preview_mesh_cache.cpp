@@ -10,6 +10,10 @@
 namespace kavro_engine {
 namespace {
 
+// Preview-mesh cache: keys are the asset id, "|" and a stamp of the source.
+constexpr char kPreviewKeySeparator = '|';
+constexpr std::string_view kRasterKeyUnavailable = "unavailable";
+
 std::string previewKey(std::string_view assetId, std::string_view stamp)
 {
     std::string key(assetId);

@@ -27,6 +27,42 @@
 namespace kavro_engine {
 namespace {
 
+// Raster previews are sampled nearest-neighbour down to at most this many pixels per side.
+constexpr int32_t kRasterPreviewMaxSide = 96;
+constexpr std::string_view kGlbExtensionLower = ".glb";
+constexpr std::string_view kGlbExtensionUpper = ".GLB";
+// nanosvg reads SVG user units as pixels at this resolution.
+constexpr std::string_view kSvgUnits = "px";
+constexpr float kSvgDotsPerInch = 96.0f;
+// Curved SVG segments become line pieces no farther than this from the curve (SVG pixels), and
+// no more than this many pieces per segment.
+constexpr float kSvgFlatteningTolerance = 0.25f;
+constexpr int kSvgMaxPiecesPerSegment = 64;
+constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
+constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
+constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
+constexpr std::string_view kObjMaterialOutsidePrefix = "Material file is outside the model folder: ";
+constexpr std::string_view kObjMaterialMissingPrefix = "Material file cannot be opened: ";
+constexpr std::string_view kObjNotUtf8 = "OBJ is not UTF-8 text";
+constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
+constexpr std::string_view kGltfDracoUnsupported = "Draco-compressed glTF is not supported";
+constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
+// Bytes read from the start of an OBJ to tell wide text; the most JSON bytes read from a GLB to
+// tell its version and required extensions before loading it.
+constexpr std::size_t kObjTextProbeBytes = 4096;
+constexpr uint32_t kGltfJsonProbeLimit = 64u << 20;
+// A GLB holds at least its 12-byte header and one 8-byte chunk header, and starts with "glTF".
+constexpr std::size_t kGlbMinimumBytes = 20;
+constexpr std::string_view kGlbMagic = "glTF";
+constexpr std::string_view kGlbChunkPastEnd = "GLB chunk length runs past the end of the file";
+constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
+constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
+// Follows a loader's empty-mesh status when vertices were dropped: " (non-finite vertices dropped: 3)".
+constexpr std::string_view kNonFiniteVerticesPrefix = " (non-finite vertices dropped: ";
+constexpr std::string_view kNonFiniteVerticesSuffix = ")";
+constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
+constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
+
 // Reads "mtllib" files the way tinyobjloader's file reader does, but only from inside the OBJ's
 // folder: a library named "../x.mtl" or by an absolute path is skipped like a missing one.
 class FolderMaterialReader : public tinyobj::MaterialReader {

@@ -15,6 +15,15 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::size_t kRasterTraceSegmentCap = 12000;
+constexpr double kRasterTraceEndpointKeyScale = 100000.0;
+constexpr float kRasterTraceDegenerateSquaredLength = 1e-7f;
+constexpr float kLuminanceWeightRed = 0.2126f;
+constexpr float kLuminanceWeightGreen = 0.7152f;
+constexpr float kLuminanceWeightBlue = 0.0722f;
+constexpr std::string_view kRasterDecodeFailedPrefix = "Raster decode failed: ";
+constexpr std::string_view kRasterTooSmallPrefix = "Raster is too small: ";
+
 // Row-major index of (row, column) in a grid `width` cells wide.
 std::size_t cellIndex(int row, int column, int width)
 {

@@ -22,6 +22,38 @@
 namespace kavro_engine {
 namespace {
 
+// Raster tracing.
+constexpr std::string_view kRasterTracerIdentity = "marching-squares-v2";
+// Raster trace cache: one JSON file per raster asset under the project's cache folder.
+constexpr std::string_view kRasterTraceCacheSuffix = ".raster-trace.json";
+constexpr std::string_view kRasterTraceCacheFallbackName = "raster";
+constexpr std::string_view kRasterTraceCacheFormat = "kavro-raster-trace-cache";
+constexpr int32_t kRasterTraceCacheVersion = 2;
+constexpr std::string_view kRasterTraceCacheStatus = "traced";
+// The key is the source hash, then the tracer and its settings; any change re-traces.
+constexpr std::string_view kRasterTraceKeyTracer = ":tracer=";
+constexpr std::string_view kRasterTraceKeySettings = ":maxDimension=96:threshold=0.52:simplify=0.0025";
+constexpr std::string_view kRasterTraceFormatKey = "format";
+constexpr std::string_view kRasterTraceVersionKey = "version";
+constexpr std::string_view kRasterTraceAssetIdKey = "assetId";
+constexpr std::string_view kRasterTraceSourceKey = "source";
+constexpr std::string_view kRasterTraceSourceHashKey = "sourceHash";
+constexpr std::string_view kRasterTraceCacheKeyKey = "cacheKey";
+constexpr std::string_view kRasterTraceTracerVersionKey = "tracerVersion";
+constexpr std::string_view kRasterTraceSettingsKey = "settings";
+constexpr std::string_view kRasterTraceMaxDimensionKey = "maxDimension";
+constexpr std::string_view kRasterTraceThresholdKey = "threshold";
+constexpr std::string_view kRasterTraceSimplifyKey = "simplifyTolerance";
+constexpr std::string_view kRasterTracePathCountKey = "pathCount";
+constexpr std::string_view kRasterTracePathsKey = "paths";
+constexpr std::string_view kRasterTraceStatusKey = "status";
+constexpr std::string_view kRasterTraceNotRasterError = "Raster trace cache received a non-raster asset";
+constexpr std::string_view kRasterSourceMissingPrefix = "Raster source is missing: ";
+constexpr std::string_view kRasterSourceUnreadablePrefix = "Raster source cannot be read: ";
+constexpr std::string_view kRasterTraceFailedPrefix = "Raster trace failed: ";
+constexpr std::string_view kRasterCacheNotWritablePrefix = "Raster cache cannot be written: ";
+constexpr std::string_view kRasterCacheWriteFailedPrefix = "Raster cache write failed: ";
+
 using nlohmann::json;
 
 bool isCacheNameByte(unsigned char c)

@@ -12,6 +12,9 @@
 namespace kavro_engine {
 namespace {
 
+// Stored asset sources use "/" between folders, whatever the platform wrote.
+constexpr char kStoredPathSeparator = '/';
+
 constexpr AssetKind kAssetKindFallback = AssetKind::Unknown;
 
 } // namespace

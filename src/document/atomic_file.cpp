@@ -6,6 +6,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Files written through a temporary file carry this suffix until they are moved into place.
+constexpr std::string_view kTemporaryFileSuffix = ".tmp";
+constexpr std::string_view kAtomicReplaceError = "Cannot replace file: ";
+
+} // namespace
+
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
 {
     std::filesystem::path temporary = target;

@@ -14,6 +14,17 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kProfileMinFillDelay = 0.0f;     // seconds
+constexpr float kProfileMinFillDuration = 0.01f; // seconds
+constexpr float kProfileMinStart = 0.0f;         // seconds
+constexpr float kProfileMinDuration = 0.01f;     // seconds
+constexpr float kProfileMinSpeed = 0.01f;
+constexpr float kProfileMinStrokeWidth = 0.0005f;
+constexpr float kProfileMaxStrokeWidth = 0.02f;
+constexpr float kProfileMaxJitter = 0.03f;
+// Legacy draw values closer than this to the built-in default are not overrides.
+constexpr float kDrawValueTolerance = 1e-6f;
+
 // "At least L": anything not above L, NaN included, becomes L.
 float atLeast(float value, float low)
 {

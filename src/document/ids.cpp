@@ -10,6 +10,10 @@ namespace kavro_engine {
 
 namespace {
 
+// Ids: prefix, hyphen, two 64-bit words as 16 lower-case hex digits each.
+constexpr std::size_t kIdHexDigitsPerWord = 16;
+constexpr std::size_t kIdSeedWords = 8;
+
 void appendHexWord(std::string& text, uint64_t word)
 {
     static constexpr char kDigits[] = "0123456789abcdef";

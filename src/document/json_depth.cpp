@@ -9,6 +9,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr int kJsonTooDeepErrorId = 101;
+
+} // namespace
+
 std::optional<std::size_t> jsonTooDeepAt(std::string_view text)
 {
     std::size_t depth = 0;

@@ -14,6 +14,9 @@ namespace kavro_engine {
 
 namespace {
 
+// JSON documents: two-space indent, one final line feed.
+constexpr int kJsonIndent = 2;
+
 constexpr auto kIndentWidth = static_cast<std::size_t>(kJsonIndent);
 
 // Plain printable ASCII other than the quote and the backslash is written as it stands; anything else

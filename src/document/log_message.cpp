@@ -6,6 +6,17 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Log lines: the prefix each severity shows before its text.
+constexpr std::string_view kLogInfoPrefix = "[info] ";
+constexpr std::string_view kLogUpdatedPrefix = "[updated] ";
+constexpr std::string_view kLogPreloadPrefix = "[preload] ";
+constexpr std::string_view kLogWarningPrefix = "[warning] ";
+constexpr std::string_view kLogErrorPrefix = "[error] ";
+
+} // namespace
+
 std::string_view logSeverityPrefix(LogSeverity severity)
 {
     switch (severity) {

@@ -8,6 +8,8 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kReadProfileName = "Profile";
+
 // Missing identity keys of a read profile: an empty id, "Profile", and the single kind "obj".
 void readProfileIdentity(const nlohmann::json& json, std::string& id, std::string& name,
                          std::vector<std::string>& assetKinds)

@@ -21,6 +21,13 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kProjectOpenError = "Project file cannot be opened: ";
+constexpr std::string_view kProjectJsonError = "Project JSON is invalid: ";
+constexpr std::string_view kProjectTemporaryOpenError = "Project temporary file cannot be opened: ";
+constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
+// Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
+constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
+
 namespace fs = std::filesystem;
 
 // Saving a project reports a failed temporary file in the project's words; a failed rename names

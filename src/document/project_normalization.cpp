@@ -19,6 +19,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kProjectIdPrefix = "project";
+
 constexpr AnimatedProperty kLegacyTransformProperties[] = {AnimatedProperty::Position, AnimatedProperty::Rotation,
                                                            AnimatedProperty::Scale};
 

@@ -7,6 +7,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Markers: a marker made in code has no name; one read without a name is called "Marker".
+constexpr std::string_view kReadMarkerName = "Marker";
+
+} // namespace
+
 std::string_view msaaModeName(MsaaMode mode)
 {
     return enumKey(mode, kMsaaModeKeys, MsaaMode::None);

@@ -12,6 +12,58 @@ namespace kavro_engine {
 
 namespace {
 
+// Validation messages; most are followed directly by an id or a value.
+constexpr std::string_view kUnsupportedFormatMessage = "Unsupported project format: ";
+constexpr std::string_view kSchemaNotPositiveMessage = "Project schemaVersion must be positive";
+constexpr std::string_view kSchemaTooNewMessage = "Project schemaVersion is newer than this KavroEngine build";
+constexpr std::string_view kEmptyProjectIdMessage = "Project projectId is empty";
+constexpr std::string_view kFpsNotPositiveMessage = "Project FPS must be positive";
+constexpr std::string_view kResolutionNotPositiveMessage = "Project resolution must be positive";
+constexpr std::string_view kEmptyAssetIdMessage = "Asset has an empty id";
+constexpr std::string_view kDuplicateAssetIdMessage = "Duplicate asset id: ";
+constexpr std::string_view kEmptyAssetSourceMessage = "Asset has an empty source: ";
+constexpr std::string_view kEmptySceneIdMessage = "Scene has an empty id";
+constexpr std::string_view kDuplicateSceneIdMessage = "Duplicate scene id: ";
+constexpr std::string_view kSceneDurationMessage = "Scene duration must be positive: ";
+constexpr std::string_view kEmptyLayerIdMessage = "Visual layer has an empty id in scene: ";
+constexpr std::string_view kDuplicateLayerIdMessage = "Duplicate visual layer id: ";
+constexpr std::string_view kLayerUnknownAssetMessage = "Visual layer references unknown asset: ";
+constexpr std::string_view kDepthContourAssetKindMessage =
+    "Depth contour layer references a non-depth-sequence asset: ";
+constexpr std::string_view kLayerDurationMessage = "Visual layer duration must be positive: ";
+constexpr std::string_view kLayerSpeedMessage = "Visual layer speed must be positive: ";
+constexpr std::string_view kEmptyObjectIdMessage = "Scene object has an empty id in scene: ";
+constexpr std::string_view kObjectUnknownAssetMessage = "Scene object references unknown asset: ";
+// "Scene " + role + this + asset id + kContentAssetSceneSuffix + scene id.
+constexpr std::string_view kContentAssetScenePrefix = "Scene ";
+constexpr std::string_view kContentUnknownAssetMessage = " references unknown asset: ";
+constexpr std::string_view kBackgroundRole = "background";
+constexpr std::string_view kHandRole = "hand";
+constexpr std::string_view kHandAlphaRole = "hand alpha mask";
+constexpr std::string_view kPencilRole = "pencil";
+constexpr std::string_view kPencilModelRole = "pencil model";
+constexpr std::string_view kCameraZoomMessage = "Scene camera zoom must be positive: ";
+constexpr std::string_view kEmptyTrackIdMessage = "Timeline track has an empty id in scene: ";
+constexpr std::string_view kDuplicateTrackIdMessage = "Duplicate timeline track id: ";
+constexpr std::string_view kTrackUnknownTargetMessage = "Timeline track references unknown target: ";
+constexpr std::string_view kObjectTrackOnLayerMessage = "Object track references a visual layer: ";
+constexpr std::string_view kLayerTrackOnObjectMessage = "Visual-layer track references a scene object: ";
+constexpr std::string_view kTrackUnsortedMessage = "Timeline track keyframes are not sorted: ";
+constexpr std::string_view kEmptyContentTrackIdMessage = "Scene content track has an empty id in scene: ";
+constexpr std::string_view kDuplicateContentTrackIdMessage = "Duplicate scene content track id: ";
+constexpr std::string_view kContentTrackUnsortedMessage = "Scene content track keyframes are not sorted: ";
+constexpr std::string_view kSequenceUnknownSceneMessage = "Sequence references unknown scene: ";
+constexpr std::string_view kSequenceStartMessage = "Sequence entry has an invalid start tick: ";
+constexpr std::string_view kSequenceDurationMessage = "Sequence entry has an invalid duration: ";
+constexpr std::string_view kSequenceInPointMessage = "Sequence entry has an invalid in point: ";
+constexpr std::string_view kSequenceSpeedMessage = "Sequence entry speed must be positive: ";
+constexpr std::string_view kSequenceLegacyModeMessage =
+    "Sequence entry has an unresolved legacy duration mode: ";
+constexpr std::string_view kAudioUnknownAssetMessage = "Audio references unknown asset: ";
+// Project file errors, each followed by a path; validation lists its messages after the path.
+constexpr std::string_view kValidationFailedError = "Project validation failed: ";
+constexpr std::string_view kValidationItemSeparator = "\n- ";
+
 using Messages = std::vector<std::string>;
 // Views of ids held by the project, which validation never changes.
 using IdSet = FlatSet<std::string_view>;

@@ -9,6 +9,11 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kQuatDegenerateLengthSquared = 1e-12f;
+constexpr float kSlerpLinearDot = 0.9999999f;
+// Beyond this many whole turns the unwrap takes them in one step instead of one at a time.
+constexpr float kUnwrapStepwiseTurns = 64.0f;
+
 Vec3 cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

@@ -11,6 +11,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Scene content: the hand's pencil follows the stroke with a smoothing within [0, 1].
+constexpr float kPencilMotionSmoothingMin = 0.0f;
+constexpr float kPencilMotionSmoothingMax = 1.0f;
+
+} // namespace
+
 std::string_view fitModeName(FitMode value)
 {
     return enumKey(value, kFitModeKeys, FitMode::Fit);

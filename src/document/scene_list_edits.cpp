@@ -16,6 +16,14 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kSceneIdPrefix = "scene";
+constexpr std::string_view kObjectIdPrefix = "object";
+constexpr std::string_view kVisualLayerIdPrefix = "visual_layer";
+constexpr std::string_view kNewSceneNamePrefix = "Scene "; // + scene count after the append
+constexpr std::string_view kDuplicateSceneNameSuffix = " Copy";
+constexpr float kNewSceneDuration = 10.0f;       // seconds
+constexpr float kNewVisualLayerMinDuration = 0.1f; // seconds
+
 template <typename T>
 bool inList(const std::vector<T>& list, int index)
 {

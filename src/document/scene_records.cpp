@@ -9,6 +9,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr float kMinReadFillDelay = 0.0f;     // seconds
+constexpr float kMinReadFillDuration = 0.01f; // seconds
+
+} // namespace
+
 void from_json(const nlohmann::json& json, DrawSettings& draw)
 {
     const DrawSettings defaults;

@@ -10,6 +10,9 @@ namespace kavro_engine {
 
 namespace {
 
+// Sequence timing: the shortest scene a duration edit stores.
+constexpr float kMinEditedSceneDuration = 0.1f; // seconds
+
 Scene* findScene(Project& project, std::string_view sceneId)
 {
     for (Scene& scene : project.scenes) {

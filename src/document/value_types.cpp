@@ -9,6 +9,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Value types.
+constexpr std::string_view kVec3ShapeError = "Vec3 must be an array of 3 numbers";
+constexpr std::string_view kColor4ShapeError = "Color4 must be an array of 4 numbers";
+
+} // namespace
+
 bool operator==(const Vec2& lhs, const Vec2& rhs)
 {
     return lhs.x == rhs.x && lhs.y == rhs.y;

@@ -10,6 +10,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr float kVisualLayerMinInPoint = 0.0f;    // seconds
+
+} // namespace
+
 void from_json(const nlohmann::json& json, VisualLayerHole& hole)
 {
     const VisualLayerHole defaults;

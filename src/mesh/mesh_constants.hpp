@@ -10,17 +10,9 @@ namespace kavro_engine {
 // Mesh finishing: the smallest extent a box side or a preview bound takes, cluster sizes.
 inline constexpr float kMeshExtentFloor = 0.001f;
 inline constexpr int kMaxTrianglesPerCluster = 64;
-inline constexpr int kTrianglesPerClusterDivisor = 8;
-inline constexpr int kMaxEdgeGridCells = 64;
-inline constexpr int kEdgesPerGridCellDivisor = 16;
-// Edges that are the side of no triangle are grouped in runs of this many.
-inline constexpr uint32_t kLooseEdgesPerCluster = 6;
 // Grid columns never exceed this, whatever the drawing's aspect ratio (keeps the cast defined).
 inline constexpr int kMaxEdgeGridColumns = 1 << 16;
 
-// Edge set: the smallest table, and the odd multiplier (2^64 over the golden ratio) of its hashing.
-inline constexpr std::size_t kEdgeSetMinimumCapacity = 64;
-inline constexpr uint64_t kFibonacciHashMultiplier = 0x9E3779B97F4A7C15ull;
 // Edge-list builder: the longest chain of edges one vertex heads before they move to a hash set.
 inline constexpr std::size_t kEdgeChainLimit = 32;
 

@@ -8,6 +8,10 @@
 namespace kavro_engine {
 namespace {
 
+// Edge set: the smallest table, and the odd multiplier (2^64 over the golden ratio) of its hashing.
+constexpr std::size_t kEdgeSetMinimumCapacity = 64;
+constexpr uint64_t kFibonacciHashMultiplier = 0x9E3779B97F4A7C15ull;
+
 constexpr uint64_t kEmptySlot = std::numeric_limits<uint64_t>::max();
 constexpr uint32_t kNoEdge = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kHotVertex = kNoEdge - 1;

@@ -15,6 +15,12 @@
 namespace kavro_engine {
 namespace {
 
+constexpr int kTrianglesPerClusterDivisor = 8;
+constexpr int kMaxEdgeGridCells = 64;
+constexpr int kEdgesPerGridCellDivisor = 16;
+// Edges that are the side of no triangle are grouped in runs of this many.
+constexpr uint32_t kLooseEdgesPerCluster = 6;
+
 float flooredExtent(float low, float high)
 {
     return std::max(high - low, kMeshExtentFloor);

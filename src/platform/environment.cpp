@@ -8,6 +8,18 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Stand-in for the Windows "APPDATA" folder: the XDG configuration home, else ~/.config.
+constexpr std::string_view kXdgConfigHomeVariable = "XDG_CONFIG_HOME";
+constexpr std::string_view kHomeVariable = "HOME";
+constexpr std::string_view kDefaultConfigFolderName = ".config";
+// The variables through which a program finds its display server.
+constexpr std::string_view kDisplayVariable = "DISPLAY";
+constexpr std::string_view kWaylandDisplayVariable = "WAYLAND_DISPLAY";
+
+} // namespace
+
 std::optional<std::string> environmentVariable(const std::string& name)
 {
     const char* value = std::getenv(name.c_str());

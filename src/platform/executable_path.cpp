@@ -9,6 +9,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kSelfExecutableLink = "/proc/self/exe";
+constexpr std::size_t kExecutablePathInitialBuffer = 512;
+
+} // namespace
+
 std::string executablePath()
 {
     const std::string link(kSelfExecutableLink);

@@ -11,6 +11,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kProjectFolderDialogTitle = "Choose KavroEngine project folder";
+constexpr std::string_view kImportDialogTitle = "Import assets into KavroEngine project";
+// zenity filter form: "name | pattern pattern ..."; the first filter is the default.
+constexpr std::string_view kImportSupportedFilter =
+    "Supported assets | *.obj *.gltf *.glb *.svg *.png *.jpg *.jpeg *.wav *.mp3 *.kavrodepth.json *.dpt";
+constexpr std::string_view kImportAllFilesFilter = "All files | *";
+// Chosen files come back one per line (a path holding a line feed cannot be imported).
+constexpr std::string_view kImportDialogSeparator = "\n";
+constexpr std::string_view kImportDialogUnavailable =
+    "Import dialog unavailable: zenity was not found on PATH";
+constexpr std::string_view kImportDialogFailed = "Import dialog failed: ";
+// Before a dialog warning written to standard error (no log was given).
+constexpr std::string_view kDialogWarningPrefix = "[warning] ";
+
 // zenity's exit status when the user closes the dialog without choosing.
 constexpr int kDialogCancelled = 1;
 

@@ -9,6 +9,16 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kFileManagerProgram = "xdg-open";
+// The freedesktop file manager interface on the session bus, called through gdbus or dbus-send.
+constexpr std::string_view kGdbusProgram = "gdbus";
+constexpr std::string_view kDbusSendProgram = "dbus-send";
+constexpr std::string_view kFileManagerService = "org.freedesktop.FileManager1";
+constexpr std::string_view kFileManagerObjectPath = "/org/freedesktop/FileManager1";
+constexpr std::string_view kFileManagerShowItemsMethod = "org.freedesktop.FileManager1.ShowItems";
+constexpr std::string_view kFileManagerCallTimeoutSeconds = "5";
+constexpr std::string_view kFileManagerCallTimeoutMilliseconds = "5000";
+
 bool ranAndSucceeded(const ProcessRequest& request)
 {
     const ProcessResult result = runProcess(request);

@@ -21,6 +21,11 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kNullDevice = "/dev/null";
+constexpr std::string_view kProcessSpawnError = "Cannot start program: ";
+constexpr std::string_view kProcessPipeError = "Cannot create pipe for program: ";
+constexpr std::string_view kPathVariable = "PATH";
+
 struct Pipe {
     int read = -1;
     int write = -1;

@@ -14,6 +14,9 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kAlsaLibrary = "libasound.so.2";
+constexpr std::string_view kJackLibrary = "libjack.so.0";
+
 // snd_lib_error_handler_t: file, line, function, error number, printf format and its arguments.
 void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 

@@ -15,6 +15,9 @@
 namespace kavro_engine {
 namespace {
 
+constexpr int32_t kTreeMaxSplitNesting = 1000;
+constexpr int32_t kTreeMaxRingPoints = 4096;
+
 constexpr float kMinimumStemLength = 0.00001f;
 constexpr float kMinimumStemRadius = 0.000001f;
 constexpr float kMinimumAxisLength = 0.000001f;

@@ -18,6 +18,21 @@
 namespace kavro_engine {
 namespace {
 
+// Disc leaves read their triangle count from the shape name, and the trunk's cross-section grows with
+// its lobes and smoothness; counts past these would only exhaust memory and are cut to them.
+constexpr int32_t kTreeMaxDiscLeafTriangles = 1024;
+// Materials, leaf shapes and semantic groups of a tree mesh.
+constexpr std::string_view kTreeTrunkMaterialId = "trunk";
+constexpr std::string_view kTreeTrunkMaterialName = "Trunk";
+constexpr std::string_view kTreeStemsMaterialId = "stems";
+constexpr std::string_view kTreeStemsMaterialName = "Stems";
+constexpr std::string_view kTreeLeavesMaterialId = "leaves";
+constexpr std::string_view kTreeLeavesMaterialName = "Leaves";
+constexpr std::string_view kTreeDiscLeafPrefix = "disc";
+constexpr std::string_view kTreeGroupIdPrefix = "branch-";
+constexpr std::string_view kTreeTrunkGroupName = "Trunk";
+constexpr std::string_view kTreeBranchGroupNamePrefix = "Branch ";
+
 constexpr float kTipRadius = 0.000001f;
 constexpr float kMinimumBounds = 0.001f;
 constexpr std::size_t kFaceCancelCheckInterval = 65536;

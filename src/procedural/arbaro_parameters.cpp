@@ -18,6 +18,13 @@
 namespace kavro_engine {
 namespace {
 
+// Upper bounds of the tree's counts, from the ranges of the top-level values that give their defaults
+// ("branchesPerLevel", "segmentsPerBranch", "lobes", "baseSplits"); Arbaro's own values are cut to them.
+constexpr int32_t kArbaroMaxBranches = 255;
+constexpr int32_t kArbaroMaxCurveRes = 64;
+constexpr int32_t kArbaroMaxLobes = 255;
+constexpr int32_t kArbaroMaxBaseSplits = 255;
+
 using nlohmann::json;
 
 const json* findMember(const json* object, std::string_view key)

@@ -15,6 +15,11 @@ namespace kavro_engine {
 
 namespace {
 
+// "Tree is too large: an estimated <N> vertices exceed the budget of <budget> vertices".
+constexpr std::string_view kTreeTooLargePrefix = "Tree is too large: an estimated ";
+constexpr std::string_view kTreeTooLargeMiddle = " vertices exceed the budget of ";
+constexpr std::string_view kTreeTooLargeSuffix = " vertices";
+
 // Rings along one stem: one at the base, then one per subsegment (see the subsegment rules of the
 // growth: helices and periodic tapers sample each segment, spherical ends and flares one segment).
 double ringsPerStem(const ArbaroParams& params, const ArbaroLevelParams& level)

@@ -16,6 +16,25 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kTreeGeneratorDisplayName = "Tree";
+constexpr std::string_view kTreeGeneratorCategory = "Procedural";
+constexpr uint32_t kTreeGeneratorVersion = 11;
+constexpr std::string_view kTreeGeneratorIdError = "Tree generatorId must be 'tree'";
+constexpr std::string_view kTreeParametersObjectError = "Tree parameters must be a JSON object";
+constexpr std::string_view kTreeStemLimitError = "Tree exceeds the limit of 100000 stems";
+constexpr std::string_view kTreeSplitNestingError = "Tree exceeds the limit of 1000 nested splits";
+// Progress stages.
+constexpr std::string_view kTreeStagePreparing = "Preparing Arbaro parameters";
+constexpr std::string_view kTreeStageBranches = "Building branch geometry";
+constexpr std::string_view kTreeStageLeaves = "Building leaves";
+constexpr std::string_view kTreeStageComplete = "Tree generation complete";
+constexpr float kTreeFractionPreparing = 0.0f;
+constexpr float kTreeFractionBranches = 0.35f;
+constexpr float kTreeFractionLeaves = 0.72f;
+constexpr float kTreeFractionComplete = 1.0f;
+constexpr std::string_view kTreeDetailBranches = " branches, ";
+constexpr std::string_view kTreeDetailLeaves = " foliage cards, depth ";
+
 // Tree jobs of the editor's queue and of a bake never grow or mesh at the same time.
 std::mutex& treeGenerationMutex()
 {

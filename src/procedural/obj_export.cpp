@@ -11,6 +11,10 @@ namespace kavro_engine {
 
 namespace {
 
+// OBJ and MTL export.
+constexpr int kObjExportPrecision = 9; // significant digits of every printed number
+constexpr std::string_view kObjExportHeader = "# KavroEngine procedural OBJ export";
+
 std::ostringstream makeTextStream()
 {
     std::ostringstream out;

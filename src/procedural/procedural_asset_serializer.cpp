@@ -16,6 +16,24 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr char kProceduralPresetIdSeparator = ':';
+constexpr std::string_view kProceduralAssetOpenError = "Procedural asset file cannot be opened: ";
+constexpr std::string_view kProceduralAssetInvalidError = "Procedural asset JSON is invalid: ";
+constexpr std::string_view kProceduralAssetEmptyGeneratorError =
+    "Procedural asset generatorId cannot be empty: ";
+constexpr std::string_view kProceduralAssetTemporaryOpenError =
+    "Procedural asset temporary file cannot be opened: ";
+constexpr std::string_view kProceduralAssetTemporaryWriteError =
+    "Procedural asset temporary file cannot be written: ";
+constexpr std::string_view kProceduralPresetOpenError = "Procedural preset cannot be opened: ";
+constexpr std::string_view kProceduralPresetInvalidError = "Procedural preset JSON is invalid: ";
+constexpr std::string_view kProceduralPresetEmptyGeneratorError =
+    "Procedural preset generatorId cannot be empty: ";
+constexpr std::string_view kProceduralPresetTemporaryOpenError =
+    "Procedural preset temporary file cannot be opened: ";
+constexpr std::string_view kProceduralPresetTemporaryWriteError =
+    "Procedural preset temporary file cannot be written: ";
+
 using nlohmann::json;
 
 std::string invalidFileMessage(std::string_view prefix, const std::filesystem::path& path, const std::exception& error)

@@ -17,6 +17,22 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kProceduralMeshCacheFormatError = "Unsupported procedural mesh cache format: ";
+constexpr std::string_view kProceduralMeshCacheNoGeometryError =
+    "Procedural mesh cache contains no drawable geometry";
+constexpr std::string_view kProceduralMeshCacheInvalidError = "Procedural mesh cache is invalid: ";
+constexpr std::string_view kProceduralMeshCacheInvalidSeparator = " | ";
+constexpr std::string_view kProceduralMeshCacheUnsuccessfulError =
+    "Cannot cache an unsuccessful procedural result";
+constexpr std::string_view kProceduralMeshTemporaryOpenError =
+    "Procedural mesh temporary file cannot be opened: ";
+constexpr std::string_view kProceduralMeshTemporaryWriteError =
+    "Procedural mesh temporary file cannot be written: ";
+
+} // namespace
+
 using nlohmann::json;
 
 ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)

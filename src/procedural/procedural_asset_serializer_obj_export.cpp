@@ -13,6 +13,12 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kObjExportUnsuccessfulError = "Cannot export an unsuccessful procedural result";
+constexpr std::string_view kObjExportOpenError = "OBJ export file cannot be opened: ";
+constexpr std::string_view kObjExportWriteError = "OBJ export file cannot be written: ";
+constexpr std::string_view kObjMaterialOpenError = "OBJ material file cannot be opened: ";
+constexpr std::string_view kObjMaterialWriteError = "OBJ material file cannot be written: ";
+
 void writeTextFile(const std::filesystem::path& path, const std::string& text, std::string_view openError,
                    std::string_view writeError)
 {

@@ -13,6 +13,14 @@ namespace kavro_engine {
 
 namespace {
 
+// Job queue.
+constexpr std::string_view kProceduralJobIdPrefix = "procedural-job";
+constexpr std::string_view kProceduralJobNoGeneratorError = "Cannot submit a procedural job without a generator";
+constexpr std::string_view kProceduralJobAfterShutdownError =
+    "Cannot submit a procedural job after queue shutdown";
+constexpr std::string_view kProceduralJobUnknownExceptionError =
+    "Procedural generator failed with an unknown exception";
+
 // A generator promises not to throw; one that does still completes its job, so whoever waits for
 // the result (the bake waits without a time limit) gets it, and the worker keeps running.
 ProceduralGenerationResult runGenerator(ProceduralJob& job)

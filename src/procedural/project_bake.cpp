@@ -22,6 +22,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kBakeAssetLinePrefix = "Bake ";
+constexpr std::string_view kBakeAssetLineSuffix = " ...";
+constexpr std::string_view kBakeErrorPrefix = "  ERROR: ";
+constexpr std::string_view kBakeNoGeneratorPrefix = "  ERROR: no generator registered for ";
+constexpr std::string_view kBakeCancelledLine = "  CANCELLED";
+constexpr std::string_view kBakeReadyPrefix = "  READY: ";
+constexpr std::string_view kBakeValidateLine = "Validate package ...";
+constexpr std::string_view kBakeMissingPrefix = "  ERROR: missing ";
+constexpr std::string_view kBakeMissingAssetSource = "asset source";
+constexpr std::string_view kBakeMissingProceduralCache = "procedural cache";
+constexpr std::string_view kBakeCannotValidatePrefix = "  ERROR: cannot validate ";
+constexpr std::string_view kBakeSummaryPrefix = "Bake summary: generated=";
+constexpr int kBakePollMilliseconds = 10;
+
 // Every line of the log ends with std::endl: a bake's log usually goes to a pipe or a file, and a bake
 // that is killed keeps every line it printed.
 void printProgress(std::ostream& log, const GenerationProgress& progress)

@@ -19,6 +19,27 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kTextGeneratorDisplayName = "Text";
+constexpr std::string_view kTextGeneratorCategory = "Procedural";
+constexpr uint32_t kTextGeneratorVersion = 3;
+constexpr std::string_view kTextGeneratorIdError = "Text generatorId must be 'text'";
+constexpr std::string_view kTextNoVisibleCharacterError = "Text content must contain a visible character";
+constexpr std::string_view kTextStagePreparing = "Preparing text layout";
+constexpr std::string_view kTextStageGlyphs = "Building text glyphs";
+constexpr std::string_view kTextStageComplete = "Text generation complete";
+constexpr std::string_view kTextBakedTableWarning =
+    "Text uses baked DEZ table geometry generated from make_text_mesh.py --font table.";
+constexpr float kTextDefaultFontSize = 1.0f;
+constexpr float kTextMinFontSize = 0.05f;
+constexpr float kTextMaxFontSize = 20.0f;
+constexpr float kTextDefaultLetterSpacing = 0.0f;
+constexpr float kTextMinLetterSpacing = -2.0f;
+constexpr float kTextMaxLetterSpacing = 10.0f;
+constexpr float kTextDefaultLineSpacing = 1.2f;
+constexpr float kTextMinLineSpacing = 0.5f;
+constexpr float kTextMaxLineSpacing = 4.0f;
+constexpr float kTextMinimumWidth = 0.001f;
+
 bool isTextSpace(unsigned char byte)
 {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';

@@ -7,6 +7,9 @@
 namespace kavro_engine {
 namespace {
 
+constexpr float kTextGlyphHalfDepth = 0.1248f;
+constexpr unsigned char kTextGlyphFallbackByte = '?';
+
 // A horizontal run of ink in glyph units.
 struct GlyphBox {
     float x0;

@@ -17,6 +17,40 @@
 namespace kavro_engine {
 namespace {
 
+// Fitting a mesh into a preview: its bounds fill this box of a reference frame.
+constexpr float kPreviewReferenceWidth = 256.0f;
+constexpr float kPreviewReferenceHeight = 192.0f;
+constexpr float kPreviewFitWidth = 232.0f;
+constexpr float kPreviewFitHeight = 168.0f;
+constexpr float kPreviewMinBounds = 0.0001f;
+constexpr float kPreviewStrokeWidth = 0.0022f;
+constexpr float kPreviewPackedPositionZ = 1.25f;
+constexpr float kPreviewDepthScaleBias = 2.0f;
+// Asset preview gizmos, in pixels of the preview rectangle.
+constexpr float kPreviewGizmoRadiusShare = 0.24f;
+constexpr float kPreviewGizmoMinRadius = 28.0f;
+constexpr float kPreviewGizmoMaxRadius = 72.0f;
+constexpr float kPreviewRingScale[3] = {0.72f, 0.94f, 1.16f};
+constexpr int kPreviewRingSegments = 48;
+constexpr size_t kPreviewGizmoVertexReserve = 294;
+constexpr size_t kPreviewMarkerVertexReserve = 120;
+constexpr float kPreviewAxisMinLength = 0.001f;
+constexpr float kMoveArrowLength = 44.0f;
+constexpr float kMoveArrowHeadLength = 9.0f;
+constexpr float kMoveArrowHeadHalfWidth = 4.5f;
+constexpr float kMarkerCrossHalf = 4.0f;
+constexpr int kMarkerCircleSegments = 16;
+constexpr float kMarkerRadius = 6.0f;
+constexpr float kSelectedMarkerRadius = 8.0f;
+constexpr float kMarkerCrossOvershoot = 3.0f;
+// Colours (r, g, b, a): the three axes, the highlight, the three markers and the selected marker.
+constexpr float kPreviewAxisColors[3][4] = {
+    {0.92f, 0.16f, 0.16f, 1.0f}, {0.16f, 0.88f, 0.32f, 1.0f}, {0.18f, 0.42f, 1.0f, 1.0f}};
+constexpr float kPreviewHighlightColor[4] = {1.0f, 0.82f, 0.18f, 1.0f};
+constexpr float kPreviewMarkerColors[3][4] = {
+    {1.0f, 0.7f, 0.18f, 1.0f}, {0.28f, 0.74f, 1.0f, 1.0f}, {0.38f, 0.92f, 0.49f, 1.0f}};
+constexpr float kPreviewSelectedMarkerColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
 Color4 colorOf(const float (&rgba)[4])
 {
     return {rgba[0], rgba[1], rgba[2], rgba[3]};

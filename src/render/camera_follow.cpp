@@ -12,6 +12,8 @@
 namespace kavro_engine {
 namespace {
 
+constexpr double kCameraJumpSeconds = 0.5;
+
 // The mean position of the visible objects, or `fallback` when none is visible.
 Vec2 visibleObjectsCenter(const SceneEvaluation& evaluation, Vec2 fallback)
 {

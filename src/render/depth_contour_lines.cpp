@@ -14,6 +14,13 @@
 namespace kavro_engine {
 namespace {
 
+// Line geometry: stored contours are visited with a stride that keeps the seven passes near this
+// many quads; one layer appends at most kContourLineMaxVertices per call.
+constexpr uint64_t kContourLineQuadBudget = 140000;
+constexpr int kContourIsolineLevels = 8;
+constexpr int kContourFibreMaxPoints = 18;
+constexpr int kContourFibreMinPoints = 4;
+
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kInverse2Pow32 = 1.0f / 4294967296.0f;
 

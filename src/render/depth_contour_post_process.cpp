@@ -17,6 +17,29 @@
 namespace kavro_engine {
 namespace {
 
+// Post-process targets: half-float, at most this many pixels on the longer side.
+constexpr double kDepthContourMaxTargetSide = 1280.0;
+constexpr uint32_t kDepthContourParamsBytes = 160;
+constexpr uint32_t kDepthContourBlurPushBytes = 16;
+// Feedback pass clear colour (a dark blue-black) and the blur passes' parameters.
+constexpr float kDepthContourFeedbackClear[4] = {0.004f, 0.006f, 0.016f, 1.0f};
+constexpr float kDepthContourHorizontalBlurParameter = 0.2f;
+constexpr float kDepthContourVerticalBlurParameter = 0.0f;
+// Continuity of the feedback: how far back or forward in media time a step may go and still feed
+// the previous image into the next one.
+constexpr double kDepthContourBackwardTolerance = 0.000001;
+constexpr double kDepthContourSameTimeTolerance = 0.0000001;
+constexpr double kDepthContourContinuousFrames = 2.5;
+constexpr double kDepthContourMinContinuousStep = 0.125;
+// The full-screen vertex shader is the renderer's kDepthContourVertexShader.
+constexpr std::string_view kDepthContourFeedbackShader = "depth_contour_feedback.frag.spv";
+constexpr std::string_view kDepthContourBlurShader = "depth_contour_blur.frag.spv";
+constexpr std::string_view kDepthContourLinesVertexShader = "depth_contour_lines.vert.spv";
+constexpr std::string_view kDepthContourLinesFragmentShader = "depth_contour_lines.frag.spv";
+constexpr std::string_view kDepthContourShaderOpenPrefix = "Cannot open shader: ";
+constexpr std::string_view kDepthContourShaderSizePrefix = "Invalid SPIR-V shader size: ";
+constexpr std::string_view kDepthContourShaderReadPrefix = "Cannot read shader: ";
+
 constexpr const char* kPostPoolLabel = "vkCreateDescriptorPool depth contour post";
 constexpr const char* kPostSetLabel = "vkAllocateDescriptorSets depth contour post";
 

@@ -11,6 +11,16 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// previewDepthScale: the deepest rotated point lands at this depth, within these bounds.
+constexpr float kPreviewDepthTarget = 0.45f;
+constexpr float kPreviewDepthMinScale = 0.0001f;
+constexpr float kPreviewDepthMaxScale = 0.99f;
+constexpr std::string_view kOutlineMaterialWord = "outline";
+
+} // namespace
+
 float previewDepthScale(const PreviewMesh& mesh, const Vec3& rotation, float ySign, const Vec3& scale, float centerZ)
 {
     float deepest = 0.0f;

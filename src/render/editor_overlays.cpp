@@ -11,6 +11,22 @@
 namespace kavro_engine {
 namespace {
 
+// Editor overlays, in pixels.
+constexpr float kTipMarkerOutlineWidth = 5.0f;
+constexpr float kTipMarkerCoreWidth = 2.5f;
+constexpr float kTipMarkerCrossHalf = 11.0f;
+constexpr float kTipMarkerArrowLength = 24.0f;
+constexpr float kTipMarkerBarbLength = 7.0f;
+constexpr float kTipMarkerBarbSpread = 0.65f;
+constexpr float kGizmoOutlineWidth = 10.0f;
+constexpr float kGizmoCoreWidth = 5.0f;
+constexpr float kGizmoFreeHandleOffset = 67.88225f;
+constexpr float kGizmoHeadSize = 12.0f;
+constexpr float kGizmoHoveredHeadSize = 14.0f;
+constexpr float kGizmoHeadSpread = 0.55f;
+constexpr int kGizmoRingSegments = 48;
+constexpr float kGizmoCenterCrossHalf = 6.0f;
+
 struct LineStyle {
     float outlineWidth = 0.0f;
     Color4 outline;

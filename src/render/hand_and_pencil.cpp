@@ -17,6 +17,18 @@
 namespace kavro_engine {
 namespace {
 
+constexpr double kModelTipJumpSeconds = 0.25;
+constexpr float kQuarterTurn = 1.5707964f;
+// Hand and pencil (world units unless named otherwise).
+constexpr float kHandHeightShare = 0.68f;
+constexpr float kHandTipShareX = 0.41f;
+constexpr float kHandTipShareY = 0.24f;
+constexpr float kPencilSpriteCenterShare = 0.1f;
+constexpr float kPencilSpriteHeightShare = 0.2f;
+constexpr float kPencilModelLengthShare = 0.28f;
+constexpr float kHandLeanRate = 2.6f; // radians per second without a model
+constexpr float kHandInstantFollowRate = 100.0f;
+
 // Everything of a usable pencil model that the pose and the output need.
 struct PencilModel {
     const AssetRecord* asset = nullptr;

@@ -12,6 +12,20 @@
 namespace kavro_engine {
 namespace {
 
+// Hand-drawn strokes, outermost pass first.
+constexpr int kStrokePassCount = 3;
+constexpr float kStrokePassWidth[kStrokePassCount] = {1.65f, 1.18f, 0.78f};
+constexpr float kStrokePassAlpha[kStrokePassCount] = {0.2f, 0.3f, 0.4f};
+constexpr float kStrokePassWobble[kStrokePassCount] = {0.24f, 0.14f, 0.07f};
+constexpr float kStrokeColorR = 0.2f;
+constexpr float kStrokeColorG = 0.17f;
+constexpr float kStrokeColorB = 0.14f;
+constexpr float kStrokeExtra = 1.0f;
+// Cluster scatter: clusters whose hash lies below this never move.
+constexpr float kScatterThreshold = 0.12f;
+constexpr uint32_t kClusterSeedStride = 7919u;
+constexpr uint32_t kSegmentSeedStride = 17u;
+
 // Smoothstep of an eased progress: g^2 (3 - 2g).
 float smoothProgress(float g)
 {

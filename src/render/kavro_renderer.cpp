@@ -9,6 +9,19 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Vulkan API version the allocator is created for.
+constexpr uint32_t kRendererVulkanApiVersion = (1u << 22u) | (1u << 12u); // 1.1
+// Texture descriptor sets per pool; a full pool is followed by another of the same size.
+constexpr uint32_t kTextureDescriptorPoolSize = 8192;
+// Uniform blocks of the frame slots (the draw view and the 160-byte depth-contour blocks): the
+// largest block, each slot buffer's first size, and descriptor sets per slot (one live, the rest
+// for buffers a slot outgrew until the slot comes round again).
+constexpr uint32_t kUniformBlockBytes = 160;
+
+} // namespace
+
 void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physicalDeviceHandle, VkDevice deviceHandle,
                                VkRenderPass mainRenderPass, VkFormat format, std::filesystem::path shaders,
                                uint32_t samples, uint32_t slotCount)

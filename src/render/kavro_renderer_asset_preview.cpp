@@ -14,6 +14,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kPreviewDefaultKey = "preview";
+
+} // namespace
+
 void KavroRenderer::drawAssetPreview(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request,
                                      uint32_t frameSlot)
 {

@@ -17,6 +17,23 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kNoPickDepthFormatMessage = "No supported Vulkan depth format for preview picking";
+// SPIR-V files of the pipelines, in the renderer's shader folder.
+constexpr std::string_view kCanvasVertexShader = "kavro.vert.spv";
+constexpr std::string_view kCanvasFragmentShader = "kavro.frag.spv";
+constexpr std::string_view kFillVertexShader = "kavro_fill.vert.spv";
+constexpr std::string_view kFillFragmentShader = "kavro_fill.frag.spv";
+constexpr std::string_view kModelFillFragmentShader = "kavro_model_fill.frag.spv";
+constexpr std::string_view kEdgeVertexShader = "kavro_edge.vert.spv";
+constexpr std::string_view kEdgeFragmentShader = "kavro_edge.frag.spv";
+constexpr std::string_view kGizmoVertexShader = "kavro_gizmo.vert.spv";
+constexpr std::string_view kGizmoFragmentShader = "kavro_gizmo.frag.spv";
+constexpr std::string_view kTextureVertexShader = "kavro_texture.vert.spv";
+constexpr std::string_view kTextureFragmentShader = "kavro_texture.frag.spv";
+constexpr std::string_view kDepthContourFragmentShader = "depth_contour.frag.spv";
+constexpr std::string_view kPickFragmentShader = "kavro_pick.frag.spv";
+constexpr uint32_t kCanvasPushSize = 8;
+
 // Both stages of one pipeline; the modules live only while the pipeline is created.
 struct ShaderPair {
     VkDevice device = VK_NULL_HANDLE;

@@ -16,6 +16,9 @@
 namespace kavro_engine {
 namespace {
 
+// The renderer's preload: messages of what cannot be uploaded.
+constexpr std::string_view kPreloadRasterPrefix = "Cannot preload raster asset: ";
+
 using Frames = std::vector<DepthSequenceRuntime::FramePtr>;
 
 } // namespace

@@ -16,6 +16,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr uint32_t kPickTexelBytes = 16;
+constexpr std::string_view kPreviewPickDefaultKey = "preview-pick";
+constexpr std::string_view kPickNotInitializedMessage = "Vulkan preview picking is not initialized";
+
+} // namespace
+
 void KavroRenderer::ensurePreviewPickTarget(uint32_t width, uint32_t height)
 {
     if (pickTarget.framebuffer != VK_NULL_HANDLE && pickTarget.width == width && pickTarget.height == height) return;

@@ -17,6 +17,8 @@
 namespace kavro_engine {
 namespace {
 
+constexpr uint32_t kMinimumSlotBufferBytes = 36;
+
 constexpr VkShaderStageFlags kVertexAndFragment = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
 
 SpriteTextureSize spriteSize(const CachedTexture* texture)

@@ -13,6 +13,16 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Screenshots.
+constexpr std::string_view kScreenshotNoRenderPassMessage =
+    "Vulkan screenshot target has no compatible render pass";
+constexpr std::string_view kScreenshotNoDepthFormatMessage =
+    "No supported Vulkan depth format for screenshot target";
+
+} // namespace
+
 uint32_t KavroRenderer::colorBytesPerPixel() const
 {
     return kavro_engine::colorBytesPerPixel(colorFormat);

@@ -10,6 +10,19 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Thumbnails: the fixed picture size, how close two poses must be to count as one request, and
+// the stroke width and error texts of the thumbnail pass.
+constexpr uint32_t kThumbnailWidth = 1024;
+constexpr uint32_t kThumbnailHeight = 768;
+constexpr std::string_view kThumbnailNoRenderPassMessage =
+    "Vulkan thumbnail target has no compatible render pass";
+constexpr std::string_view kThumbnailNoDepthFormatMessage =
+    "No supported Vulkan depth format for thumbnail target";
+
+} // namespace
+
 bool KavroRenderer::requestThumbnail(const std::string& key, const PreviewMesh& mesh,
                                      const std::filesystem::path& output, bool flipY, bool edges, float poseX,
                                      float poseY, float poseZ, void* context)

@@ -12,6 +12,13 @@
 namespace kavro_engine {
 namespace {
 
+// Fill colour of triangles without a valid material (r, g, b, a), and the alpha factor of every fill.
+constexpr float kDefaultFillColor[4] = {0.42f, 0.38f, 0.32f, 0.42f};
+constexpr float kFillAlphaFactor = 0.78f;
+// Edge vertices of an edge whose vertex index is out of range sit past the end of the drawing.
+constexpr float kInvalidEdgePlacement = 2.0f;
+constexpr float kMinEdgeLength = 0.0001f;
+
 uint64_t vertexPairKey(uint32_t a, uint32_t b)
 {
     const uint64_t high = std::max(a, b);

@@ -13,6 +13,18 @@
 namespace kavro_engine {
 namespace {
 
+// Preload dependency check: each message is followed by the asset id, name or path it names.
+constexpr std::string_view kPreloadMissingFromProject = "Preload dependency is missing from project: ";
+constexpr std::string_view kPreloadDisabled = "Preload dependency is disabled: ";
+constexpr std::string_view kPreloadSourceMissing = "Preload source is missing: ";
+// "Preload mesh decode failed for '<name>': <status text>"
+constexpr std::string_view kPreloadDecodeFailedPrefix = "Preload mesh decode failed for '";
+constexpr std::string_view kPreloadDecodeFailedSeparator = "': ";
+constexpr std::string_view kPreloadNullMesh = "null mesh";
+constexpr std::string_view kPreloadMeshPrefix = "Cannot preload mesh asset '";
+constexpr std::string_view kPreloadMeshNull = "mesh cache returned null";
+constexpr std::string_view kPreloadDepthInvalidPrefix = "Depth sequence preload dependency is invalid: ";
+
 void insertId(std::set<std::string>& ids, const std::string& id)
 {
     if (!id.empty()) ids.insert(id);

@@ -11,6 +11,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr uint32_t kPickWindowReach = 2;
+constexpr float kPickMinWeightSum = 0.00001f;
+
+} // namespace
+
 uint32_t pickTargetExtent(float size)
 {
     const float rounded = std::ceil(size);

@@ -9,6 +9,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kVulkanCallFailedSuffix = " failed";
+
+} // namespace
+
 void checkRendererResult(VkResult result, const char* what)
 {
     if (result == VK_SUCCESS) return;

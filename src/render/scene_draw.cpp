@@ -22,6 +22,14 @@
 namespace kavro_engine {
 namespace {
 
+constexpr float kPencilModelStrokeWidth = 0.0018f;
+constexpr float kPencilModelShading = 0.35f;
+// Scene draw: the sheet colour, the per-item defaults and the vertex list order of one draw.
+constexpr float kSheetColor[4] = {0.929f, 0.91f, 0.855f, 1.0f};
+constexpr float kMeshItemAlphaScale = 230.0f / 255.0f;
+constexpr float kPackedDepthRange = 64.0f;
+constexpr float kPackedDepthSpan = 256.0f;
+
 float clamp01(float value)
 {
     return std::clamp(value, 0.0f, 1.0f);

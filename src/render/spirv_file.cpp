@@ -11,6 +11,11 @@
 namespace kavro_engine {
 namespace {
 
+// Error texts.
+constexpr std::string_view kShaderNotFoundPrefix = "KavroRenderer shader not found: ";
+constexpr std::string_view kShaderInvalidSizePrefix = "KavroRenderer shader has invalid SPIR-V size: ";
+constexpr std::string_view kShaderUnreadablePrefix = "KavroRenderer shader cannot be read: ";
+
 [[noreturn]] void throwShaderError(std::string_view prefix, const std::filesystem::path& file)
 {
     throw std::runtime_error(std::string(prefix) + file.string());

@@ -11,6 +11,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr float kStrokeAlphaScale = 230.0f;
+constexpr float kMinimumStrokeWidthPx = 0.75f;
+
+} // namespace
+
 StrokeContext makeStrokeContext(const RenderObjectSnapshot& snapshot, const PreviewMesh& mesh, float ySign,
                                 const DrawView* view)
 {

@@ -15,6 +15,9 @@
 namespace kavro_engine {
 namespace {
 
+constexpr size_t kTextureKeyReserve = 32;
+constexpr std::string_view kAlphaTextureKeyJoin = "::alpha::";
+
 constexpr int64_t kUnreadableWriteTime = std::numeric_limits<int64_t>::min();
 
 // Stamp of a file, or the error values when its size or time cannot be read.

@@ -9,6 +9,23 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Preload and frame preparation: texture keys and error texts.
+constexpr std::string_view kMaterialTextureKeyPrefix = "gltf-model:";
+constexpr std::string_view kMaterialTextureKeyMaterial = ":material:";
+constexpr std::string_view kMaterialTextureKeySuffix = ":srgb";
+constexpr std::string_view kPresetThumbnailKeyPrefix = "preset-thumbnail:";
+constexpr std::string_view kDepthTextureKeyPrefix = "__depth_sequence:";
+constexpr std::string_view kDepthTextureKeyFrame = ":frame:";
+constexpr std::string_view kDepthTextureKeyField = ":field";
+constexpr std::string_view kDepthTextureKeyColor = ":color";
+constexpr uint32_t kDepthTextureSlotCount = 3;
+constexpr float kDepthCutoffKeyScale = 1000000.0f;
+constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15ull;
+
+} // namespace
+
 std::string materialTextureKey(std::string_view assetId, uint64_t generation, uint32_t materialIndex,
                                std::string_view textureName)
 {

@@ -8,6 +8,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr float kThumbnailPoseTolerance = 0.0001f;
+
+} // namespace
+
 std::string thumbnailKey(const std::string& key, const std::filesystem::path& output)
 {
     if (!key.empty()) return key;

@@ -12,6 +12,15 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr uint64_t kUniformRingInitialBytes = 16384;
+constexpr uint32_t kUniformRingSetsPerSlot = 32;
+constexpr std::string_view kUniformRingNotInitializedMessage = "Uniform ring is not initialized";
+constexpr std::string_view kUniformRingBlockTooLargeMessage = "Uniform block exceeds the ring's block size";
+
+} // namespace
+
 uint64_t alignUniformOffset(uint64_t used, uint64_t alignment)
 {
     if (alignment <= 1) return used;

@@ -9,6 +9,15 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Per-draw time step bounds (seconds) and the largest step that still smooths instead of jumping.
+constexpr double kDrawStepMinSeconds = 1.0 / 240.0;
+constexpr double kDrawStepMaxSeconds = 0.1;
+constexpr float kFollowTurn = 6.2831855f;
+
+} // namespace
+
 ViewConstants makeViewConstants(const ViewportRect& viewport)
 {
     ViewConstants constants;

@@ -6,6 +6,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kPushConstantLimitRefusal = "Vulkan device reports maxPushConstantsSize ";
+constexpr std::string_view kPushConstantLimitRefusalTail = " bytes; KavroEngine needs at least ";
+constexpr std::string_view kBytesSuffix = " bytes";
+
+} // namespace
+
 bool hasExtension(const std::vector<VkExtensionProperties>& extensions, std::string_view name)
 {
     for (const VkExtensionProperties& extension : extensions) {

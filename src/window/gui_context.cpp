@@ -16,6 +16,12 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kResourcesFolderName = "resources";
+constexpr std::string_view kFontsFolderName = "fonts";
+constexpr std::string_view kThemesFolderName = "themes";
+constexpr std::string_view kDefaultThemeName = "Default";
+constexpr std::string_view kThemeFileExtension = ".json";
+
 bool holdsResources(const std::filesystem::path& folder)
 {
     return std::filesystem::exists(folder / kFontsFolderName) && std::filesystem::exists(folder / kThemesFolderName);

@@ -8,6 +8,16 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kFontInterRegular = "Inter-Regular.ttf";
+constexpr std::string_view kFontInterSemiBold = "Inter-SemiBold.ttf";
+constexpr std::string_view kFontInterLight = "Inter-Light.ttf";
+constexpr std::string_view kFontMono = "JetBrainsMono-Regular.ttf";
+constexpr float kFontRegularPixels = 18.0f;
+constexpr float kFontSemiBoldPixels = 18.0f;
+constexpr float kFontLightPixels = 30.0f;
+constexpr float kFontMonoPixels = 18.0f;
+constexpr std::string_view kInterFontsMissing = "Inter fonts not found in: ";
+
 ImFont* gMonoFont = nullptr;
 
 } // namespace

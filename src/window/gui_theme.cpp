@@ -13,6 +13,9 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kThemeColorsKey = "Colors";
+constexpr std::string_view kThemeNotLoaded = "theme could not be loaded: ";
+
 constexpr int kKept = -1;
 
 constexpr std::array<ThemeColorSlot, 52> kThemeColorSlots = {{

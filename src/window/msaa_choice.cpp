@@ -6,6 +6,15 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kMsaaUnavailableWarning = "Requested MSAA ";
+constexpr std::string_view kMsaaUnavailableUsing = " is unavailable; using ";
+// Sample counts tried from the highest down; 2 samples are never chosen.
+constexpr int kMsaaCandidateSamples[] = {16, 8, 4, 1};
+
+} // namespace
+
 int msaaSampleCount(MsaaMode mode)
 {
     switch (mode) {

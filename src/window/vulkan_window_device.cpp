@@ -17,6 +17,32 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kVulkanApplicationName = "KavroEngine Editor";
+constexpr std::string_view kVulkanEngineName = "KavroEngine";
+constexpr uint32_t kVulkanApplicationVersion = 4096; // 0.1.0
+constexpr uint32_t kVulkanEngineVersion = 4096;      // 0.1.0
+constexpr std::string_view kExtensionPhysicalDeviceProperties2 = "VK_KHR_get_physical_device_properties2";
+constexpr std::string_view kExtensionPortabilityEnumeration = "VK_KHR_portability_enumeration";
+constexpr std::string_view kExtensionSwapchain = "VK_KHR_swapchain";
+constexpr std::string_view kVkResultFailure = " failed with VkResult ";
+constexpr std::string_view kNoGlfwInstanceExtensions = "GLFW did not provide Vulkan instance extensions";
+constexpr std::string_view kNoPhysicalDevice = "No Vulkan physical device was found";
+constexpr std::string_view kNoGraphicsQueueFamily = "No Vulkan graphics queue family was found";
+constexpr std::string_view kNoSwapchainExtension = "Selected Vulkan device does not support VK_KHR_swapchain";
+constexpr std::string_view kNoDepthFormat = "No supported Vulkan depth format was found";
+// The GUI backend's font texture is the pool's one set.
+constexpr uint32_t kGuiDescriptorPoolSets = 1;
+constexpr std::string_view kLabelVolkInitialize = "volkInitialize";
+constexpr std::string_view kLabelEnumerateInstanceExtensions = "vkEnumerateInstanceExtensionProperties";
+constexpr std::string_view kLabelCreateInstance = "vkCreateInstance";
+constexpr std::string_view kLabelEnumerateDeviceExtensions = "vkEnumerateDeviceExtensionProperties";
+constexpr std::string_view kLabelCreateDevice = "vkCreateDevice";
+constexpr std::string_view kLabelCreateDescriptorPool = "vkCreateDescriptorPool";
+constexpr std::string_view kLabelCreateAllocator = "vmaCreateAllocator";
+constexpr std::string_view kImGuiVulkanFunctionsFailed =
+    "Dear ImGui Vulkan backend could not load Vulkan functions";
+constexpr std::string_view kImGuiVulkanLabel = "Dear ImGui Vulkan backend";
+
 std::runtime_error windowError(std::string_view message)
 {
     return std::runtime_error(std::string(message));

@@ -16,6 +16,21 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kLabelAcquireNextImage = "vkAcquireNextImageKHR";
+constexpr std::string_view kLabelWaitForFences = "vkWaitForFences";
+constexpr std::string_view kLabelResetFences = "vkResetFences";
+constexpr std::string_view kLabelResetCommandPool = "vkResetCommandPool";
+constexpr std::string_view kLabelBeginCommandBuffer = "vkBeginCommandBuffer";
+constexpr std::string_view kLabelEndCommandBuffer = "vkEndCommandBuffer";
+constexpr std::string_view kLabelQueueSubmit = "vkQueueSubmit";
+constexpr std::string_view kLabelQueuePresent = "vkQueuePresentKHR";
+constexpr std::string_view kWindowedRestored = "Windowed mode restored (Alt+Enter for fullscreen)";
+constexpr std::string_view kFullscreenEnabled = "Fullscreen enabled (Alt+Enter to restore)";
+constexpr std::string_view kFullscreenNoMonitor = "Fullscreen toggle failed: no primary monitor";
+constexpr std::string_view kImGuiGlfwNullWindow = "Dear ImGui GLFW backend cannot use a null window";
+constexpr std::string_view kImGuiGlfwInitFailed = "Dear ImGui GLFW backend initialization failed";
+constexpr std::string_view kImGuiVulkanInitFailed = "Dear ImGui Vulkan backend initialization failed";
+
 void logLine(const WindowLog& log, LogSeverity severity, std::string_view text)
 {
     if (log) log(LogMessage{severity, std::string(text)});

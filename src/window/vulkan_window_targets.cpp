@@ -12,6 +12,18 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kQueueCannotPresent =
+    "Selected Vulkan queue family cannot present to the editor window";
+constexpr std::string_view kLabelCreateWindowSurface = "glfwCreateWindowSurface";
+constexpr std::string_view kLabelSurfaceSupport = "vkGetPhysicalDeviceSurfaceSupportKHR";
+constexpr std::string_view kLabelCreateRenderPass = "vkCreateRenderPass MSAA";
+constexpr std::string_view kLabelCreateFramebuffer = "vkCreateFramebuffer MSAA";
+// Render-target labels are "vmaCreateImage" and "vkCreateImageView" followed by the target's kind.
+constexpr std::string_view kLabelCreateImage = "vmaCreateImage ";
+constexpr std::string_view kLabelCreateImageView = "vkCreateImageView ";
+constexpr std::string_view kTargetKindMsaa = "MSAA";
+constexpr std::string_view kTargetKindDepth = "depth";
+
 void destroyFramebuffers(VkDevice device, ImGui_ImplVulkanH_Window& swapchainWindow)
 {
     for (uint32_t i = 0; i < swapchainWindow.ImageCount; ++i) {

@@ -25,6 +25,32 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kAssetLibraryScrollChild = "asset_library_scroll_content";
+constexpr const char* kAssetCountFormat = "Assets: %zu";
+constexpr const char* kImportAssetsButton = "##asset_import";
+constexpr const char* kRescanAssetsButton = "##asset_rescan";
+constexpr const char* kImportAssetsTooltip = "Import assets";
+constexpr const char* kRescanAssetsTooltip = "Rescan files";
+constexpr const char* kCreateProceduralButton = "Create Procedural";
+constexpr const char* kCreateProceduralPopup = "create_procedural_popup";
+constexpr const char* kNoSharedPresets = "No shared presets found";
+constexpr const char* kAssetLibraryEmpty = "Asset library is empty.";
+constexpr const char* kAssetContextPopup = "asset_context";
+constexpr const char* kAssetRenameItem = "Rename...";
+constexpr const char* kAssetLocateItem = "Locate in Explorer";
+constexpr const char* kAssetDeleteItem = "Delete";
+constexpr const char* kAssetGeneratingReason = "Asset is generating";
+constexpr const char* kAssetUsedReason = "Asset is used by the project";
+constexpr const char* kAddToSceneButton = "Add to scene##asset_add_to_scene";
+constexpr const char* kCancelGenerationButton = "Cancel##procedural";
+constexpr const char* kRenameAssetPopup = "Rename Asset##asset_library";
+constexpr const char* kAssetVisibilityChanged = "Asset visibility changed";
+constexpr const char* kAssetRenamed = "Asset renamed";
+constexpr float kAssetToolbarButtonScale = 1.35f; // of the frame height
+constexpr float kChipDimming = 0.35f;             // inactive chips: colour times this
+constexpr float kChipHoverLift = 0.12f;
+constexpr double kAssetHoverGraceSeconds = 0.15;
+
 constexpr ImVec4 kSelectedRowColor(0.12f, 0.62f, 0.28f, 0.34f);
 constexpr ImVec4 kSelectedBarColor(0.35f, 1.0f, 0.48f, 1.0f);
 constexpr float kSelectedRowRounding = 3.0f;

@@ -22,6 +22,28 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kEditorConfigOpenError = "config file cannot be opened";
+constexpr std::string_view kEditorConfigWriteError = "config file cannot be written";
+constexpr std::string_view kEditorConfigLoadWarning = "Editor config could not be loaded: ";
+constexpr std::string_view kEditorConfigSaveWarning = "Editor config could not be saved: ";
+constexpr std::string_view kUiScaleLogFormat = "UI font scale: %.0f%%";
+constexpr std::size_t kUiScaleLogMaxLength = 95;
+// Names of the configuration's choices, by index of the field; reading compares exactly and takes
+// index 0 for any other text. Two short forms read as the long ones and are written long.
+constexpr std::string_view kInspectorPreviewAspectNames[] = {"4:3", "16:10", "16:9"};
+constexpr std::string_view kPreviewBackgroundNames[] = {"Checkerboard", "Gray", "White", "Cream", "Greenscreen"};
+constexpr std::string_view kScreenshotResolutionNames[] = {"1920x1080", "4K (3840x2160)", "8K (7680x4320)"};
+constexpr std::string_view kScreenshotResolutionShortNames[] = {"1920x1080", "4K", "8K"};
+constexpr std::string_view kTimelineAudioViewNames[] = {"waveform", "spectrogram"};
+// Interface scale limits.
+constexpr float kUiScaleMin = 0.75f;
+constexpr float kUiScaleMax = 4.0f;
+// Window size limits of a size read from the configuration, in pixels.
+constexpr int kConfigWindowMinWidth = 640;
+constexpr int kConfigWindowMaxWidth = 3840;
+constexpr int kConfigWindowMinHeight = 360;
+constexpr int kConfigWindowMaxHeight = 2160;
+
 using Values = EditorUiState;
 
 // Fields are reached through accessors, so keys can name fields of the nested window records too.

@@ -8,6 +8,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr double kFpsSampleSeconds = 1.0;      // the frame rate is recomputed about once a second
+constexpr double kFpsMaximumPassSeconds = 1.0; // a longer stall counts as one second
+
+} // namespace
+
 std::optional<float> stepFpsCounter(FpsCounter& counter, double now)
 {
     const double previous = counter.lastSampleTime;

@@ -14,6 +14,14 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kSoundtrackNotAudio = "Playback audio asset is missing or not WAV/MP3";
+constexpr std::string_view kSoundtrackLoadFailed = "Audio playback could not load: ";
+constexpr std::string_view kSoundtrackNoVisualization = "Audio visualization could not decode: ";
+constexpr std::string_view kSoundtrackLoaded = "Soundtrack loaded: ";
+constexpr std::string_view kAudioPreviewLoadFailed = "Audio preview could not load: ";
+constexpr double kAudioPreviewRestSeconds = 0.2;
+constexpr float kAudioPreviewVolume = 0.25f;
+
 // Logged, and said on standard error, when the soundtrack has no device to play on.
 constexpr std::string_view kNoSoundDevice = "No sound device found; the soundtrack plays silently";
 

@@ -12,6 +12,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Editor configuration file, beside the project file.
+constexpr std::string_view kEditorConfigFileName = "editor.config.json";
+
+} // namespace
+
 std::filesystem::path EditorApp::Runtime::editorConfigPath() const
 {
     return projectDirectory() / kEditorConfigFileName;

@@ -15,6 +15,19 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kLogStartLine = "Editor shell initialized";
+constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
+constexpr std::string_view kDefinitionOutsideProject =
+    "Procedural definition outside the project folder not saved: ";
+constexpr std::string_view kTextParameterKey = "text";
+constexpr std::string_view kEmptyTextCaption = "(empty)";
+constexpr std::size_t kTextCaptionCharacters = 32; // UTF-8 sequences shown before "..."
+constexpr std::string_view kTextCaptionEllipsis = "...";
+
+} // namespace
+
 std::filesystem::path EditorApp::Runtime::projectDirectory() const
 {
     return document.projectPath.parent_path();

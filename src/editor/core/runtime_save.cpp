@@ -8,6 +8,19 @@
 
 namespace kavro_engine {
 
+namespace {
+
+// Saving and rescans.
+constexpr std::string_view kProjectSavedLog = "Project saved with backup";
+constexpr std::string_view kAssetScanFailedPrefix = "Asset scan failed: ";
+constexpr std::string_view kSaveFailedPrefix = "Save failed: ";
+constexpr std::string_view kRasterCacheHitPrefix = "Raster path cache hit: ";
+constexpr std::string_view kRasterCacheRebuiltPrefix = "Raster path cache rebuilt: ";
+constexpr std::string_view kRasterCacheFailedPrefix = "Raster cache unavailable: ";
+constexpr std::string_view kRasterCacheFailedSeparator = " | ";
+
+} // namespace
+
 bool EditorApp::Runtime::saveProject()
 {
     try {

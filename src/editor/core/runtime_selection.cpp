@@ -13,6 +13,9 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kInterpolationMixed = "mixed"; // selected keys disagree
+constexpr std::string_view kCannotOpenPreset = "Cannot open procedural preset: ";
+
 bool indexIn(int index, std::size_t count)
 {
     return index >= 0 && static_cast<std::size_t>(index) < count;

@@ -11,6 +11,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kUndoMessage = "Timeline undo";
+constexpr const char* kRedoMessage = "Timeline redo";
+
+} // namespace
+
 void EditorApp::Runtime::captureEditorSnapshotInto(EditorSnapshot& out) const
 {
     // Assignment into an existing snapshot keeps its storage: the Inspector refreshes its snapshot

@@ -8,6 +8,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr float kDialogButtonExtraWidth = 12.0f; // beyond the widest label and its frame padding
+
+} // namespace
+
 void openCenteredPopup(const char* name)
 {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();

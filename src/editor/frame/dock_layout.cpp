@@ -20,6 +20,16 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kDockMinimumRatio = 0.05f;
+constexpr float kDockMaximumRatio = 0.95f;
+constexpr const char* kDockSettingsType = "KavroDock"; // "[KavroDock][Layout]" in the layout file
+constexpr const char* kDockSettingsName = "Layout";
+constexpr std::string_view kDockRatiosKey = "Ratios=";
+constexpr std::string_view kDockBottomTabKey = "BottomTab="; // read only: the bottom strip's front tab
+constexpr std::string_view kDockWindowKey = "Dock=";         // "Dock=<region>,<window>", in tab order
+constexpr std::string_view kDockFrontKey = "Front=";         // "Front=<region>,<window>"
+constexpr std::string_view kDockDetachedKey = "Detached=";
+
 enum class SplitSide { Left, Right, Down };
 
 SplitSide splitSide(DockSplit split)

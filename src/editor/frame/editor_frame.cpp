@@ -8,6 +8,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kStatusFormat = "%s   UI %.0f%%";
+constexpr const char* kStatusUnsaved = "* unsaved changes";
+constexpr const char* kStatusSaved = "saved";
+
+} // namespace
+
 std::string editorStatusText(bool unsaved, float uiScale)
 {
     char buffer[96];

@@ -8,6 +8,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kMsaaSwitchFailed = "MSAA switch failed; reverting to None: ";
+
+} // namespace
+
 void switchMsaaWithFallback(MsaaMode& setting, const std::function<void(MsaaMode)>& switchTo,
                             const std::function<void(std::string)>& log)
 {

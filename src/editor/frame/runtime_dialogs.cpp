@@ -17,6 +17,50 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kEditorSettingsPopup = "Editor Settings##settings";
+constexpr const char* kCloseProjectPopup = "Unsaved Project Changes##close_project_dialog";
+constexpr const char* kDeleteScenePopup = "Delete Scene##delete_scene_dialog";
+constexpr const char* kDeleteKeyframesPopup = "Delete all keyframes##inspector_keyframe_delete";
+constexpr const char* kDeleteProceduralPopup = "Delete procedural asset##asset_delete_confirmation";
+constexpr float kSettingsCloseButtonWidth = 100.0f;
+constexpr float kDeleteKeyframesButtonWidth = 90.0f;
+constexpr float kDeleteProceduralButtonWidth = 100.0f;
+constexpr const char* kSettingsPreviewHeading = "Preview settings";
+constexpr const char* kSettingsHoverWidthLabel = "Preset hover preview width";
+constexpr float kSettingsHoverWidthSpeed = 5.0f;
+constexpr float kSettingsHoverWidthMin = 240.0f;
+constexpr float kSettingsHoverWidthMax = 900.0f;
+constexpr const char* kSettingsIconSizeLabel = "Preset Browser icon size";
+constexpr float kSettingsIconSizeSpeed = 2.0f;
+constexpr float kSettingsIconSizeMin = 96.0f;
+constexpr float kSettingsIconSizeMax = 240.0f;
+constexpr const char* kSettingsPixelFormat = "%.0f px";
+constexpr const char* kSettingsAutoRegenerateLabel = "Regenerate previews when parameters change";
+constexpr const char* kSettingsRightMouseLabel = "Use Right mouse button for rotations";
+constexpr const char* kSettingsScreenshotLabel = "Screenshot resolution";
+constexpr const char* kSettingsPreviewFormatLabel = "Inspector preview format";
+constexpr const char* kSettingsBackgroundLabel = "Preview background";
+constexpr const char* kSettingsVulkanPreviewLabel = "Use Vulkan asset preview and PNG generation (experimental)";
+constexpr const char* kSettingsVulkanNote =
+    "Uses an offscreen Vulkan target for mesh PNGs; falls back to CPU on failure.";
+constexpr const char* kSettingsHoverNote = "Hover the mesh image, not its name, to show the enlarged preview.";
+constexpr const char* kSettingsCloseButton = "Close";
+constexpr const char* kScreenshotResolutionItems[] = {"1920x1080", "4K (3840x2160)", "8K (7680x4320)"};
+constexpr const char* kPreviewAspectItems[] = {"4:3", "16:10", "16:9"};
+constexpr const char* kPreviewBackgroundItems[] = {"Checkerboard", "Gray", "White", "Cream", "Greenscreen"};
+constexpr const char* kCloseProjectQuestion = "The project has unsaved changes. Save them before closing?";
+constexpr const char* kSaveButton = "Save";
+constexpr const char* kCancelButton = "Cancel";
+constexpr const char* kDontSaveButton = "Don't save";
+constexpr const char* kDeleteButton = "Delete";
+constexpr const char* kDeleteSceneQuestionFormat =
+    "Delete scene \"%s\"? Its objects, content and animation will also be removed.";
+constexpr const char* kDeleteSceneGone = "The selected scene is no longer available.";
+constexpr const char* kDeleteKeyframesQuestionFormat = "Delete all %zu keyframes for this parameter?";
+constexpr const char* kDeleteProceduralQuestionFormat = "Delete procedural asset '%s'?";
+constexpr const char* kDeleteProceduralNote =
+    "The .kavro-proc.json file and generated cache will be removed from disk.";
+
 // A drag field of the Editor Settings; a typed value outside the range is clamped too.
 bool settingsDrag(const char* label, float& value, float speed, float min, float max)
 {

@@ -17,6 +17,14 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kDockSpaceWindow = "KavroEngine DockSpace";
+constexpr const char* kModalOverlayWindow = "##kavro_engine_modal_overlay";
+constexpr float kHintsDefaultWidth = 420.0f;
+constexpr float kHintsMinimumWrapWidth = 160.0f;
+constexpr float kHintsMinimumWidth = 160.0f;
+constexpr float kHintsMinimumLines = 5.0f; // wrapped lines the docked Hints window (and the Log above) show
+constexpr float kHintsMaximumWidth = 100000.0f;
+
 bool editorSettingsBlocking(const EditorUiState& ui)
 {
     return ui.editorSettingsRequested || ui.editorSettingsOpenPending || ui.editorSettingsShown;

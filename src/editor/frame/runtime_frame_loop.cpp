@@ -22,6 +22,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr int kMinimizedSleepMilliseconds = 10;
+
 bool windowCloseFlag(GLFWwindow* window)
 {
     return window != nullptr && glfwWindowShouldClose(window) == GLFW_TRUE;

@@ -20,6 +20,11 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kScreenshotFolderName = "screenshots";
+constexpr std::string_view kScreenshotSaved = "Screenshot saved: ";
+constexpr std::string_view kScreenshotNotSaved = "Screenshot could not be saved: ";
+constexpr float kMainPassClearDepth = 1.0f;
+
 // The hand the viewport gizmo drags when its target is the pencil.
 constexpr int32_t kGizmoTargetHand = -2;
 

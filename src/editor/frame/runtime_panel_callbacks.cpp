@@ -20,6 +20,15 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kNumericFieldHint = "Ctrl + mouse wheel: normal step. Shift: fine adjustment. Alt: coarse "
+                                                 "adjustment. Click the field to enter a value manually.";
+constexpr const char* kNumericFieldIndicatorHint =
+    " The indicator on the left shows the keyframe at the current time.";
+
+} // namespace
+
 void EditorApp::Runtime::requestVulkanAssetPreview(const AssetPreviewVulkanRequest& request)
 {
     pendingVulkanAssetPreview = request;

@@ -22,6 +22,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kPencilTransformChanged = "3D pencil transform changed";
+
 // The toggle buttons' colours: active, its hover; inactive, its hover.
 constexpr ImVec4 kToggleActive(0.72f, 0.40f, 0.12f, 0.80f);
 constexpr ImVec4 kToggleActiveHovered(0.88f, 0.52f, 0.16f, 0.95f);

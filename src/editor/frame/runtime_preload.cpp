@@ -8,6 +8,14 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kPreloadNoScenes = "No enabled sequence scenes";
+constexpr std::string_view kPreloadDonePrefix = "Resident resources prepared for ";
+constexpr std::string_view kPreloadDoneSuffix = " sequence scenes";
+
+} // namespace
+
 void EditorApp::Runtime::preloadSequenceResources()
 {
     const std::vector<int32_t> order = sequenceSceneOrder(document.project);

@@ -18,6 +18,16 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kLayoutIniName = "editor.layout.ini";
+constexpr std::string_view kLayoutProjectSettingsSection = "[Window][Project Settings]";
+constexpr std::string_view kLayoutHintsSection = "[Window][Hints]";
+constexpr std::string_view kEditorWindowTitle = "KavroEngine // Editor";
+constexpr std::string_view kPlaybackWindowTitle = "KavroEngine // Playback";
+constexpr std::string_view kGlfwInitFailed = "GLFW initialization failed";
+constexpr std::string_view kGlfwWindowFailed = "GLFW window creation failed";
+constexpr std::string_view kVulkanUnavailable = "Vulkan is not available through GLFW";
+constexpr std::string_view kFullscreenStartFailed = "Fullscreen startup failed: no primary monitor";
+
 void ignoreGlfwError(int, const char*) {}
 
 // Shutdown goes on past a failing step: every later release still has to happen.

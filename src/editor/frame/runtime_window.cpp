@@ -12,6 +12,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kShaderFolderName = "shaders";
+constexpr std::string_view kPreloadFrameFailed = "Cannot start Vulkan preload frame";
+
+} // namespace
+
 WindowLog EditorApp::Runtime::logSink()
 {
     return [this](const LogMessage& message) { appendLog(message); };

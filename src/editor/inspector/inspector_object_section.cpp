@@ -23,6 +23,41 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kOverrideArrowRadius = 5.0f;
+constexpr float kOverrideArrowStart = 0.35f; // radians
+constexpr float kOverrideArrowEnd = 5.15f;   // radians
+constexpr int kOverrideArrowSegments = 14;
+constexpr float kOverrideArrowThickness = 1.5f;
+constexpr const char* kRemoveOverrideTooltip = "Remove instance override and use the global value";
+constexpr const char* kInheritedDefaultProfile = "Default";
+// In menu order; the first is what an unknown mode shows.
+constexpr FaceFillChoice kFaceFillChoices[] = {
+    {"Stroke only", "stroke"}, {"Fill after stroke", "after_edges"}, {"Fill & remove stroke", "after_edges_remove"}};
+// The effect whose rows add a target cluster and a direction. (The animation constants name it too,
+// but their header clashes with the renderer's in one translation unit.)
+constexpr std::string_view kFlyAwayEffectType = "fly_away";
+constexpr int kMaxTargetCluster = 4096;
+constexpr int kRandomTargetClusters = 65; // the die gives 0 .. 64
+constexpr const char* kTextFillColorHint =
+    "Choose the face-fill color for this text instance. Pencil strokes keep their graphite color.";
+// Change texts of the object and visual-layer sections.
+constexpr const char* kObjectRenamed = "Object renamed";
+constexpr const char* kObjectVisibilityChanged = "Object visibility changed";
+constexpr const char* kObjectScaleChanged = "Object scale changed";
+constexpr const char* kObjectScaleReset = "Object scale reset";
+constexpr const char* kTransformKeyframeAdded = "Transform keyframe added";
+constexpr const char* kFaceFillModeChanged = "Face fill mode changed";
+constexpr const char* kOutlineMaterialsChanged = "Outline materials changed";
+constexpr const char* kTextFillColorChanged = "Text fill color changed";
+constexpr const char* kObjectDrawSpeedReset = "Object draw speed reset";
+constexpr const char* kEffectAdded = "Effect added";
+constexpr const char* kEffectRemoved = "Effect removed";
+constexpr const char* kEffectVisibilityChanged = "Effect visibility changed";
+constexpr const char* kEffectTypeChanged = "Effect type changed";
+constexpr const char* kEffectTargetChanged = "Effect target changed";
+constexpr const char* kEffectDirectionChanged = "Effect direction changed";
+constexpr const char* kEffectDirectionReset = "Effect direction reset";
+
 // One draw-setting row. A row without an indicator id is not animatable.
 struct DrawSettingRow {
     const char* label;

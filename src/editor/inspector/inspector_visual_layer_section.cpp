@@ -20,6 +20,10 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kVisualLayerTimingChanged = "Visual layer timing changed";
+constexpr const char* kTornHoleChanged = "Torn kavro hole changed";
+constexpr const char* kDepthContourChanged = "Depth contour settings changed";
+
 using LayerField = float& (*)(SceneVisualLayer&);
 using P = AnimatedProperty;
 

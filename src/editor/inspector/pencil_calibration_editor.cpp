@@ -18,6 +18,12 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kCalibrateButton = "Calibrate pencil";
+constexpr const char* kEditCalibrationButton = "Edit pencil calibration";
+constexpr const char* kCalibrateTooltip = "Place Tip, Back and Up in the model's local coordinate system.";
+constexpr const char* kCloseCalibrationTooltip = "Close without discarding the fixed model-space points.";
+constexpr const char* kCalibrationInvalidText = "Tip/Back must differ; Up must be away from their axis.";
+
 PencilCalibrationPoint& pointAt(PencilCalibration& calibration, int index)
 {
     return index == 0 ? calibration.tip : index == 1 ? calibration.back : calibration.up;

@@ -17,6 +17,14 @@ namespace kavro_engine {
 
 namespace {
 
+// A pencil whose length runs along z is turned upright by a quarter turn about x.
+constexpr float kPencilZAxisBaseTurn = 1.5707964f;
+// The hand-pencil link: viewport pixels per scene unit are this share of the viewport's short side
+// (times the zooms); the preview's zoom counts within these limits.
+constexpr float kHandLinkViewportFraction = 0.36f;
+constexpr float kPreviewZoomMin = 1.0f;
+constexpr float kPreviewZoomMax = 8.0f;
+
 // The axis the pencil's length runs along: the hand's choice, or with auto the longest extent of
 // the vertex bounds (ties go to x, then y).
 PencilModelAxis pencilLongAxis(const SceneHand& hand, const PreviewMesh& mesh)

@@ -14,6 +14,16 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kScaleLabel = "Scale";
+constexpr const char* kScaleLockId = "##scale_lock";
+constexpr const char* kScaleUniformityChanged = "Scale uniformity changed";
+constexpr float kMinimumObjectScale = 0.001f;
+constexpr float kScaleFieldStep = 0.01f;
+
+} // namespace
+
 SmartNumericOptions EditorApp::Runtime::makeSmartNumericOptions(float step, const char* format, bool clampMin,
                                                                 float min, bool clampMax, float max,
                                                                 std::function<void(float&)> randomise,

@@ -14,6 +14,11 @@ namespace kavro_engine {
 
 namespace {
 
+// The object link leaves an object alone while the preview differs from it by less than this (the
+// squared distance of the Euler triples).
+constexpr float kObjectLinkMinSquaredChange = 1e-8f;
+constexpr const char* kObjectRotationSynced = "Object rotation synced from inspector preview";
+
 Vec3 poseRotation(const MeshPreviewPose& pose)
 {
     return {pose.rotationX, pose.rotationY, pose.rotationZ};

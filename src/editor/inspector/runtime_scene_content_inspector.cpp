@@ -26,6 +26,37 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kSceneContentHeader = "Scene Content";
+constexpr float kContentCopyPasteOffset = 125.0f; // from the content region's right edge
+constexpr int kBackgroundBlockId = 1101;
+constexpr const char* kBackgroundContentCopied = "Background content copied";
+constexpr const char* kBackgroundContentPasted = "Background content pasted";
+constexpr const char* kHandAlphaMaskTooltip = "Optional grayscale mask: white is opaque, black is transparent.";
+constexpr const char* kPencilLockId = "##pencil_preview_lock";
+constexpr const char* kUnlockPencilTooltip = "Unlock pencil from Inspector";
+constexpr const char* kLockPencilTooltip = "Lock pencil to Inspector preview";
+constexpr const char* kPencilModelNote = "3D model replaces the raster hand/pencil images.";
+constexpr const char* kCalibrationSuppliesAxis = "Model-space calibration supplies axis and tip.";
+constexpr const char* kAutoAimModeLabel = "Auto aim mode";
+constexpr const char* kAutoAimModeNames[] = {"Off", "From camera corner", "From viewer"};
+constexpr const char* kAutoAimNeedsCalibration = "Calibrate Tip, Back and Up to enable automatic aiming.";
+constexpr const char* kPlaceTipTooltip =
+    "Uses the calibrated Tip/Back/Up basis and selects\nFrom camera corner for the active unfinished stroke.";
+constexpr const char* kPlaceTipNote =
+    "Tip placement: use this button to align the selected Tip side with the current stroke.";
+constexpr const char* kPlaceTipDone = "3D pencil auto-fit to current stroke";
+constexpr const char* kPlaceTipNoStroke = "Cannot auto-fit 3D pencil: no current unfinished stroke";
+constexpr float kUnfinishedStrokeProgress = 0.999f;
+constexpr float kPencilToolsMarkerWeight = 0.62f;
+constexpr float kPencilToolsModeWeight = 0.38f;
+constexpr const char* kShowStrokePointLabel = "Show current stroke point";
+constexpr const char* kShowStrokePointTooltip = "Show the active stroke point and tangent in the Viewport.";
+constexpr const char* kPencilModeTooltip = "Calibrate freezes the pencil for Viewport gizmos.\nFollow Drawing "
+                                                  "resumes smooth stroke following from the current pose.";
+constexpr const char* kHandTransformChanged = "Hand transform changed";
+constexpr const char* kCameraTransformChanged = "Camera transform changed";
+constexpr const char* kClampBoundsLabel = "Clamp to kavro bounds";
+
 using Runtime = EditorApp::Runtime;
 
 struct BlockColors {

@@ -12,6 +12,19 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kObjectKeyframeAdded = "Object keyframe added";
+constexpr float kKeyframeIndicatorDotRadius = 4.0f;
+constexpr const char* kKeyframeIndicatorKeyTooltip =
+    "Keyframe exists. Left click: add/update. Right click: keyframe menu.";
+constexpr const char* kKeyframeIndicatorAddTooltip =
+    "Add keyframe at the current time. Right click: keyframe menu.";
+constexpr const char* kKeyframeIndicatorPopupSuffix = "_context";
+constexpr const char* kDeleteAllKeyframesItem = "Delete all keyframes";
+
+} // namespace
+
 bool drawKeyframeIndicatorButton(EditorApp::Runtime& runtime, const char* id, bool keyAtPlayhead, std::size_t keyCount,
                                  const std::function<void()>& deleteAll)
 {

@@ -17,6 +17,11 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kObjectKeyframesDeleted = "Object keyframes deleted";
+constexpr const char* kVisualLayerKeyframesDeleted = "Visual layer keyframes deleted";
+constexpr const char* kSceneContentKeyframesDeleted = "Scene content keyframes deleted";
+constexpr const char* kObjectDrawOverrideRemoved = "Object draw override removed";
+
 bool isTransformProperty(AnimatedProperty property)
 {
     return property == AnimatedProperty::Position || property == AnimatedProperty::Rotation ||

@@ -17,6 +17,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kVisualTrackIdPrefix = "visual_track";
+
 KeyframeValue vec(const Vec3& v)
 {
     return {v.x, v.y, v.z, 0.0f};

@@ -25,6 +25,33 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kPresetHoverWindow = "Preset Preview##preset_hover_preview";
+constexpr const char* kPresetRenamePopup = "Rename Preset##preset_rename";
+constexpr const char* kPresetFileSuffix = ".kavro-preset.json";
+constexpr std::size_t kPresetLabelCutLength = 17; // names longer than this lose the suffix
+constexpr const char* kRegistryUnavailableText = "Procedural registry is unavailable.";
+constexpr const char* kNoGeneratorsText = "No procedural generators registered.";
+constexpr const char* kNoPresetsText = "No presets found for this generator.";
+constexpr float kGeneratorCardWidth = 210.0f;
+constexpr float kGeneratorCardHeight = 150.0f;
+constexpr float kGeneratorCardRounding = 8.0f;
+constexpr float kGeneratorCardCircleRadius = 30.0f;
+constexpr float kGeneratorCardCircleTop = 54.0f;  // centre below the card's top
+constexpr float kGeneratorCardNameBottom = 33.0f; // name above the card's bottom
+constexpr float kPresetCardMin = 96.0f;
+constexpr float kPresetCardMax = 240.0f;
+constexpr float kPresetCardGap = 12.0f;
+constexpr float kPresetCardMargin = 48.0f;
+constexpr float kPresetCardLabelRoom = 42.0f; // below the square preview
+constexpr float kPresetPlaceholderIndent = 12.0f;
+constexpr float kHoverPreviewMinWidth = 240.0f;
+constexpr float kHoverPreviewMaxWidth = 900.0f;
+constexpr float kHoverPreviewAspect = 0.7f;
+constexpr float kHoverPreviewMinHeight = 180.0f;
+constexpr float kHoverPreviewMaxHeight = 620.0f;
+constexpr float kHoverPreviewMouseOffset = 12.0f;
+constexpr float kHoverPreviewInset = 2.0f;
+
 using Path = std::filesystem::path;
 
 const ImU32 kCardFill = IM_COL32(39, 43, 52, 255);

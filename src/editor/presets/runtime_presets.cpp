@@ -23,6 +23,31 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kPresetBaseSuffix = "_preset";
+constexpr const char* kPresetFallbackBase = "preset";
+constexpr int kCopyCounterStart = 2;
+constexpr int kUserPresetCounterStart = 1;
+constexpr const char* kProceduralPresetCopied = "Procedural preset copied to project";
+constexpr const char* kProceduralPresetImported = "Procedural preset imported";
+constexpr const char* kProceduralPresetRenamed = "Procedural preset renamed";
+constexpr const char* kProceduralAssetUpdatedFromPreset = "Procedural asset updated from preset";
+constexpr const char* kPresetCopiedPrefix = "Procedural preset copied to project: ";
+constexpr const char* kPresetImportedPrefix = "Procedural preset imported: ";
+constexpr const char* kPresetRenamedPrefix = "Procedural preset renamed: ";
+constexpr const char* kPresetSavedPrefix = "Procedural preset saved: ";
+constexpr const char* kAssetUpdatedFromPresetPrefix = "Procedural asset updated from preset: ";
+constexpr const char* kPresetCopyFailedPrefix = "Procedural preset copy failed: ";
+constexpr const char* kPresetImportFailedPrefix = "Procedural preset import failed: ";
+constexpr const char* kPresetRenameFailedPrefix = "Procedural preset rename failed: ";
+constexpr const char* kPresetSaveFailedPrefix = "Procedural preset save failed: ";
+constexpr const char* kPresetUpdateFailedPrefix = "Procedural asset preset update failed: ";
+// The user preset folder lies under $XDG_CONFIG_HOME, else ~/.config; neither is known.
+constexpr const char* kUserConfigFolderNotSet =
+    "Cannot save procedural preset: the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
+constexpr const char* kRenameNotLocalWarning = "Only project-local procedural presets can be renamed";
+constexpr const char* kPresetNameEmpty = "preset display name is empty";
+constexpr const char* kPresetNameTaken = "a preset with this name already exists";
+
 // The working folder, or nothing when it cannot be read (it may have been deleted under the process).
 std::filesystem::path workingFolder()
 {

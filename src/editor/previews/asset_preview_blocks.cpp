@@ -14,6 +14,18 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kPreviewGeneratingText = "Preview image is being generated";
+constexpr const char* kAssetInfoHeader = "Info##asset_preview_info";
+constexpr const char* kMaterialPaletteText = "Material palette";
+constexpr float kRasterPreviewDefaultHeight = 110.0f;
+constexpr float kTooltipPreviewWidth = 180.0f;
+constexpr float kTooltipPreviewHeight = 120.0f;
+constexpr std::size_t kInlineMaterialRows = 6;
+
+} // namespace
+
 uint64_t countAssetUsages(const Project& project, const AssetRecord& asset)
 {
     uint64_t count = 0;

@@ -26,6 +26,30 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kPreviewCacheFolder = "cache";
+constexpr std::string_view kPreviewsFolder = "previews";
+constexpr std::string_view kPreviewMetadataFile = "metadata.json";
+constexpr std::string_view kEdgesThumbnailFile = "thumbnail.png";
+constexpr std::string_view kFillThumbnailFile = "thumbnail-fill.png";
+constexpr int kPreviewMetadataFormat = 8;
+constexpr int kCpuThumbnailWidth = 1024;
+constexpr int kCpuThumbnailHeight = 768;
+constexpr double kGpuThumbnailTimeoutSeconds = 30.0;
+// Source signatures: the raster hash starts from its own basis; other kinds mix a kind tag into
+// size XOR write time.
+constexpr uint64_t kRasterSignatureBasis = 0x14650fb0739d0383ULL;
+constexpr uint64_t kMeshSignatureTag = 0xf1bbcdcbfa53e0a8ULL;
+constexpr uint64_t kTextSignatureTag = 0xd6e8feb86659fd93ULL;
+// Preview geometry handed to the panels.
+constexpr uint64_t kPreviewEdgeBudget = 900;
+constexpr float kPreviewSpan = 1.8f;
+constexpr std::string_view kPreviewUnavailableError = "Preview is not available for this asset type";
+constexpr std::string_view kPreviewNoGeometryError = "Mesh preview contains no drawable geometry";
+
+} // namespace
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,6 +19,24 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kMeshPreviewButtonId = "##asset_mesh_preview";
+constexpr float kMeshPreviewMinZoom = 1.0f;
+constexpr float kMeshPreviewMaxZoom = 8.0f;
+constexpr float kMeshPreviewWheelZoomRate = 0.18f;
+constexpr float kMeshPreviewRotateRate = 0.012f;
+constexpr float kPointGizmoHandleLength = 44.0f;
+constexpr const char* kGizmoToggleTooltip = "Independent rotation axes";
+constexpr const char* kGizmoToggleDisabledTooltip =
+    "Independent rotation gizmo is disabled while placing calibration points";
+constexpr const char* kResetPoseTooltip = "Reset pose (rotation, pan and zoom)";
+constexpr const char* kResetPoseIdleTooltip = "Preview pose is already at its default";
+constexpr const char* kGeneratingPreviewText = "Generating preview...";
+constexpr const char* kNoFilledTrianglesText = "No filled triangles";
+
+} // namespace
+
 // ----- Geometry -----
 
 PreviewRect meshPreviewWidgetSize(float width, float height, float availableWidth)

@@ -20,6 +20,12 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr uint8_t kThumbnailBackground[4] = {25, 27, 32, 0};
+constexpr uint8_t kThumbnailEdgeColor[4] = {18, 19, 22, 225};
+constexpr uint64_t kThumbnailEdgeBudget = 1200;
+constexpr float kThumbnailMarginPixels = 12.0f;
+constexpr float kThumbnailEdgeRadiusSquared = 0.7225f; // 0.85 pixel
+
 using Rgba = std::array<uint8_t, 4>;
 
 struct Image {

@@ -23,6 +23,26 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kArbaroKey = "arbaro";
+constexpr const char* kLevelParamsKey = "levelParams";
+constexpr const char* kLeafShapeKey = "LeafShape";
+constexpr const char* kTextKey = "text";
+constexpr const char* kTextDefault = "Kavro";
+constexpr const char* kTextLabel = "Text";
+constexpr const char* kRandomiseButton = "Randomise";
+constexpr const char* kImportedSpeciesText = "Imported Arbaro 1.9.9 species";
+constexpr const char* kImportedGeneralHeading = "General";
+constexpr const char* kImportedPruningHeading = "Pruning / trunk";
+constexpr const char* kImportedLevelsHeading = "Levels";
+constexpr const char* kTextGlyphSourceText = "DEZ table glyph source from make_text_mesh.py.";
+constexpr const char* kParameterEditorMissingText = "Parameter editor for this generator is not implemented yet.";
+constexpr float kIntDragSpeed = 0.05f;
+constexpr float kFloatDragSpeed = 0.01f;
+constexpr float kImportedNumberMin = -100000.0f;
+constexpr float kImportedNumberMax = 100000.0f;
+constexpr std::size_t kLeafShapeBufferSize = 64;
+constexpr std::size_t kTextParameterBufferSize = 4096;
+
 using json = nlohmann::json;
 
 constexpr TreeRowKind I = TreeRowKind::Int;

@@ -26,6 +26,10 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::size_t kProceduralNameBufferSize = 256;
+constexpr float kOutdatedCrossThickness = 3.0f;
+constexpr const char* kWorkingOverlay = "Working...";
+
 using Path = std::filesystem::path;
 
 // ----- Shared rows -----

@@ -18,6 +18,17 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kTreeAssetName = "Tree";
+constexpr const char* kTextAssetName = "Text";
+constexpr const char* kPresetsFolderName = "presets";
+constexpr const char* kUserApplicationFolderName = "KavroEngine";
+constexpr const char* kObjFallbackBase = "procedural";
+constexpr const char* kObjExtension = ".obj";
+constexpr std::size_t kObjIdCharacters = 8;
+constexpr const char* kPngExtension = ".png";
+constexpr const char* kMeshCacheExtension = ".kavro-mesh";
+constexpr std::string_view kGeneratorIdNotPlainPrefix = "generator id is not a plain name: ";
+
 using nlohmann::json;
 
 // One default parameter: an integer, a single-precision number or a string.

@@ -18,6 +18,12 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kPreviewPictureFileName = "thumbnail.png";
+constexpr std::string_view kPresetThumbnailVersion = ":thumbnail-v11";
+constexpr std::string_view kTextPresetThumbnailMarker = ":screen-y-v1";
+constexpr std::string_view kStageReady = "Ready";
+constexpr std::string_view kStageCached = "Cached";
+
 // In every preset thumbnail identity, so pictures drawn while trees and text were mirrored are not reused.
 constexpr std::string_view kUprightThumbnailMarker = ":upright";
 

@@ -19,6 +19,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kForkNameSuffix = " Fork";
+constexpr const char* kDraftAssetBaseSuffix = "_asset";
+constexpr uint64_t kNewAssetSeed = 1;
+constexpr int kDraftCounterStart = 2;
+constexpr int kNewAssetCounterStart = 1;
+constexpr const char* kProceduralAssetCreated = "Procedural asset created";
+constexpr const char* kProceduralAssetCreatedFromPreset = "Procedural asset created from preset";
+constexpr const char* kProceduralAssetForked = "Procedural asset forked";
+constexpr const char* kCreateFailedPrefix = "Procedural asset could not be created: ";
+constexpr const char* kDraftCreateFailedPrefix = "Procedural asset creation failed: ";
+constexpr const char* kForkFailedPrefix = "Procedural fork failed: ";
+constexpr const char* kCreatedFromPresetPrefix = "Procedural asset created from preset: ";
+constexpr const char* kForkedPrefix = "Procedural asset forked: ";
+
 // The folder of definition files, relative to the project folder.
 std::filesystem::path relativeDefinitionFolder()
 {

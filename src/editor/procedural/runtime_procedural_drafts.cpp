@@ -16,6 +16,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kCannotCreateDraftLog = "Cannot create procedural asset draft: ";
+
+} // namespace
+
 // The draft's preview job is cancelled (its late result is then dropped), its state reset and its
 // last result dropped.
 void EditorApp::Runtime::dropDraftPreviewResult()

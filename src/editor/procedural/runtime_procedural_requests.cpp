@@ -16,6 +16,18 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr std::string_view kNoRegisteredGeneratorError = "No registered generator: ";
+constexpr std::string_view kNoGeneratorRegisteredForError = "No generator registered for ";
+constexpr std::string_view kNoGeneratorRegisteredLog = "No procedural generator registered: ";
+constexpr std::string_view kGenerationCouldNotStartLog = "Procedural generation could not start: ";
+constexpr std::string_view kCancellationRequestedLog = "Procedural generation cancellation requested: ";
+constexpr std::string_view kCannotPrepareRegenerationLog = "Cannot prepare procedural regeneration: ";
+constexpr std::string_view kRegenerationQueuedLog = "Procedural regeneration queued: ";
+
+} // namespace
+
 void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
 {
     pendingProceduralAssets.insert(asset.id);

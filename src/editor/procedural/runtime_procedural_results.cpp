@@ -19,6 +19,23 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr int kCpuPreviewPictureWidth = 1024;
+constexpr int kCpuPreviewPictureHeight = 768;
+constexpr std::string_view kDraftThumbnailFailedLog =
+    "Could not write procedural draft preview thumbnail: ";
+constexpr std::string_view kPresetThumbnailSyncFailedLog =
+    "Could not synchronize preset preview thumbnail: ";
+constexpr std::string_view kPresetThumbnailFailedLog = "Could not write preset preview thumbnail: ";
+constexpr std::string_view kGenerationCancelledLog = "Procedural generation cancelled: ";
+constexpr std::string_view kGenerationFailedLog = "Procedural generation failed: ";
+constexpr std::string_view kGenerationFailedSeparator = " | ";
+constexpr std::string_view kPreviewCacheNotSavedLog = "Procedural preview cache was not saved: ";
+constexpr std::string_view kPreviewGeneratedLog = "Procedural preview generated: ";
+
+} // namespace
+
 void EditorApp::Runtime::pollProceduralResults()
 {
     for (const ProceduralJobResult& completed : generationTracker->takeCompleted()) {

@@ -20,6 +20,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kProgressiveProfilesSeparator = "Global progressive draw settings";
+constexpr const char* kProfileOrderNote = "Profiles are applied top to bottom; the last matching profile wins.";
+constexpr const char* kPencilProfilesSeparator = "Global pencil style settings";
+constexpr const char* kProgressiveProfileListId = "progressive_profiles";
+constexpr const char* kPencilProfileListId = "pencil_profiles";
+constexpr const char* kProfileHeaderSuffix = "##profile";
+constexpr const char* kAddProfileButton = "+ Add profile";
+constexpr const char* kDefaultProfileCaption = "Default";
+constexpr const char* kProtectedFallbackNote = "(protected fallback)";
+constexpr const char* kProtectedAssetKinds = "All (protected)";
+constexpr const char* kAssetTypesRow = "Asset types";
+constexpr float kProfileLabelColumnWeight = 0.9f;
+constexpr float kProfileValueColumnWeight = 1.1f;
+
 enum class RowWidget { FillMode, Checkbox, Drag, Slider, Color };
 
 // One parameter row; exactly the member of its widget's type is set.

@@ -18,6 +18,64 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kProjectNameFormat = "Project: %s";
+constexpr const char* kRenderingSeparator = "Rendering";
+constexpr const char* kRenderingTable = "project_settings_rendering";
+constexpr const char* kParameterColumn = "Parameter";
+constexpr const char* kValueColumn = "Value";
+constexpr const char* kMsaaRowLabel = "MSAA";
+constexpr const char* kMsaaCombo = "##ProjectSettingsMSAA";
+constexpr const char* kMsaaModeNames[4] = {"None", "4x", "8x", "16x"};
+constexpr const char* kMsaaSettingChanged = "MSAA setting changed";
+constexpr const char* kMsaaAfterFrameLog = "MSAA mode will be changed after the current frame";
+constexpr const char* kMsaaHint = "Used by the Vulkan viewport and playback.";
+constexpr const char* kGlobalDrawSettingsChanged = "Global draw settings changed";
+constexpr const char* kDerivedCachesSeparator = "Derived caches";
+constexpr const char* kCacheOptionsTable = "project_settings_cache_options";
+constexpr const char* kActionColumn = "Action";
+constexpr const char* kStatisticsColumn = "Statistics";
+constexpr const char* kClearPngButton = "Clear png preview caches##project_settings_clear_png";
+constexpr const char* kClearMeshButton = "Clear procedural mesh caches##project_settings_clear_mesh";
+constexpr const char* kPngFilesFormat = "PNG preview files: %zu";
+constexpr const char* kMeshFilesFormat = "Procedural mesh files: %zu";
+constexpr const char* kPreviewOptionsTable = "project_settings_preview_options";
+constexpr const char* kPreviewEdgesRowLabel = "Use edges in previews";
+constexpr const char* kPreviewEdgesCheckbox = "##ProjectSettingsPreviewEdges";
+constexpr const char* kPreviewEdgeSettingChanged = "Preview edge setting changed";
+constexpr const char* kCachesHint = "Caches are derived data and are regenerated when needed.";
+constexpr const char* kSoundtrackSeparator = "Global soundtrack";
+constexpr const char* kNoSoundtrackSelected = "No soundtrack selected";
+constexpr const char* kAudioTable = "project_settings_audio";
+constexpr const char* kSoundtrackRowLabel = "Soundtrack";
+constexpr const char* kSoundtrackCombo = "##ProjectSettingsSoundtrack";
+constexpr const char* kNoSoundtrackItem = "No soundtrack";
+constexpr const char* kGlobalSoundtrackCleared = "Global soundtrack cleared";
+constexpr const char* kGlobalSoundtrackSelected = "Global soundtrack selected";
+constexpr const char* kSoundtrackSourceFormat = "Source: %s";
+constexpr const char* kAudioOptionsTable = "project_settings_audio_options";
+constexpr const char* kSoundtrackEnabledRowLabel = "Enabled";
+constexpr const char* kSoundtrackEnabledCheckbox = "##ProjectSettingsAudioEnabled";
+constexpr const char* kSoundtrackVisibilityChanged = "Global soundtrack visibility changed";
+constexpr const char* kSoundtrackVolumeRowLabel = "Volume";
+constexpr const char* kSoundtrackVolumeSlider = "##ProjectSettingsVolume";
+constexpr const char* kSoundtrackVolumeFormat = "%.2f";
+constexpr const char* kSoundtrackVolumeChanged = "Global soundtrack volume changed";
+constexpr const char* kClearSoundtrackButton = "Clear soundtrack";
+constexpr const char* kImportSoundtrackHint = "Import a WAV or MP3 in Asset Library, then select it here.";
+constexpr const char* kNumericFieldsSeparator = "Inspector numeric fields";
+constexpr const char* kNumericOptionsTable = "project_settings_numeric_options";
+constexpr const char* kWheelCtrlRowLabel = "Mouse wheel needs Ctrl";
+constexpr const char* kWheelCtrlCheckbox = "##ProjectSettingsWheelCtrl";
+constexpr const char* kWheelInvertRowLabel = "Invert mouse wheel";
+constexpr const char* kWheelInvertCheckbox = "##ProjectSettingsWheelInvert";
+constexpr const char* kWheelSafetyPrefix = "Smart wheel safety: ";
+constexpr const char* kWheelCtrlRequired = "Ctrl required";
+constexpr const char* kWheelAlwaysActive = "always active on hover";
+constexpr const char* kWheelDirectionPrefix = "Smart wheel direction: ";
+constexpr const char* kWheelInverted = "inverted";
+constexpr const char* kWheelNormal = "normal";
+constexpr const char* kNumericFieldsHint = "Shift: fine  |  Alt: coarse  |  Ctrl: activate";
+
 using Runtime = EditorApp::Runtime;
 
 // A two-column table without header or saved settings; false when it is not drawn.

@@ -20,6 +20,19 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr const char* kGeneratedExportFolder = "generated";       // below "assets"
+constexpr const char* kPngCachesCleared = "PNG preview caches cleared";
+constexpr const char* kMeshCachesClearFailedPrefix = "Cannot clear procedural mesh caches: ";
+constexpr const char* kMeshCachesCleared = "Procedural mesh caches cleared; regeneration started";
+constexpr const char* kObjNotReadyPrefix = "Cannot export procedural OBJ before generation is ready: ";
+constexpr const char* kObjExportFailedPrefix = "Procedural OBJ export failed: ";
+constexpr const char* kObjExportedPrefix = "Procedural OBJ exported: ";
+constexpr const char* kPendingMeshOutsidePrefix = "Procedural mesh cache not written: ";
+
+} // namespace
+
 CacheStatistics EditorApp::Runtime::collectCacheStatistics() const
 {
     return cacheStatistics(projectDirectory());

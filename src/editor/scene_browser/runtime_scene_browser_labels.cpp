@@ -15,6 +15,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kPresetChangedSuffix = " [preset changed]";
+
 bool isTextAsset(const AssetRecord& asset)
 {
     return asset.generatorId == kTextGeneratorId;

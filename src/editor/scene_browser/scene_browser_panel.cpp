@@ -21,6 +21,22 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kSceneBrowserTitle = "Scene Browser";
+constexpr const char* kSceneVisibilityChanged = "Scene visibility changed";
+constexpr const char* kSceneRenamed = "Scene renamed";
+constexpr const char* kSceneDurationChanged = "Scene duration changed";
+constexpr const char* kClipDurationCustom = "Clip duration is custom";
+constexpr const char* kClipDurationAuto = "Clip duration follows scene";
+constexpr const char* kClipDurationTooltip =
+    "Auto follows Scene Duration. Resizing the clip in Timeline switches it to Custom.";
+constexpr const char* kPencilVisibilityChanged = "Pencil visibility changed";
+constexpr const char* kDepthContourSuffix = " [Depth Contour]";
+constexpr const char* kLocateInAssetLibrary = "Locate in Asset Library";
+constexpr const char* kSyncSceneToPreview = "Sync scene rotation to inspector preview";
+constexpr const char* kSyncPreviewToScene = "Sync inspector preview rotation to scene";
+constexpr const char* kUnlockRotationTooltip = "Unlock preview rotation sync";
+constexpr const char* kLockRotationTooltip = "Lock scene rotation to Inspector preview";
+
 constexpr ImVec4 kProjectLineColor(0.45f, 0.72f, 0.92f, 1.0f);
 constexpr ImVec4 kLayerColor(0.18f, 0.72f, 0.92f, 1.0f);
 constexpr ImVec4 kHighlightGreen(0.22f, 0.88f, 0.42f, 1.0f);

@@ -15,6 +15,24 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr int64_t kCurveSingleKeyTickMargin = 3000; // each side of a lone key
+constexpr double kCurveMinimumValueSpan = 0.001;
+constexpr double kCurveMaximumValueSpan = 1000000.0;
+constexpr double kCurveValueMarginFraction = 0.15;
+constexpr int64_t kCurveCurrentMinimumTicks = 3000;
+constexpr double kCurveMinimumViewTicks = 300.0;
+constexpr double kCurveMaximumViewTicks = 21600000.0;
+constexpr double kCurveZoomIn = 0.85; // view span per wheel notch up
+constexpr double kCurveZoomOut = 1.18;
+constexpr double kCurveMinimumHandleSeconds = 0.0001;
+constexpr double kCurveScaleMinimumPixels = 40.0;
+constexpr double kCurveMinimumScale = 0.1;
+constexpr double kCurveMaximumScale = 10.0;
+constexpr double kContentCurveMinimumSceneSeconds = 0.1;
+constexpr float kContentCurveMinimumMargin = 0.1f;
+constexpr float kSpectrogramGamma = 0.72f;
+constexpr float kSpectrogramThreshold = 0.015f;
+
 constexpr const char* kXyzLabels[] = {"X", "Y", "Z"};
 constexpr const char* kRgbaLabels[] = {"R", "G", "B", "A"};
 

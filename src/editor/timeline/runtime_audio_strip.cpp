@@ -22,6 +22,20 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kSoundtrackTitle = "Soundtrack";
+constexpr const char* kNoSoundtrack = "No soundtrack selected";
+constexpr const char* kAudioStripChild = "timeline_audio_visualizer";
+constexpr const char* kAudioStripSurface = "timeline_audio_surface";
+constexpr const char* kAudioViewLabels[] = {"Waveform", "Spectrogram"};
+constexpr float kAudioStripHeight = 124.0f;
+constexpr float kAudioStripBandInset = 4.0f;
+constexpr float kWaveformAmplitude = 0.46f; // of the band height, each side of the centre
+constexpr int kSpectrogramBands = 64;
+constexpr float kSpectrogramCellWidth = 1.2f;
+constexpr float kWaveformLineThickness = 1.5f;
+constexpr uint8_t kWaveformColor[4] = {45, 104, 135, 220};
+constexpr uint8_t kWaveformCentreColor[4] = {70, 125, 150, 90};
+
 using Runtime = EditorApp::Runtime;
 
 // One frame of the strip: its rectangle, the plotted band and the dopesheet's horizontal mapping.

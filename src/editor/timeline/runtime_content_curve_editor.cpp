@@ -22,6 +22,15 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kContentCurveMinimumHeight = 180.0f;
+constexpr float kContentCurveSurfaceMinimumHeight = 140.0f;
+constexpr const char* kContentCurveChild = "scene_content_curve_editor";
+constexpr const char* kContentCurveSurface = "scene_content_curve_surface";
+constexpr const char* kContentCurveMenu = "scene_content_curve_context";
+constexpr const char* kContentCurveHelp = "LMB drag: move keyframe | RMB: edit value | wheel: zoom";
+constexpr const char* kContentCurveKeyMoved = "Scene content curve keyframe moved";
+constexpr const char* kContentCurveValueChanged = "Scene content curve value changed";
+
 using Runtime = EditorApp::Runtime;
 
 struct ContentCurveFrame {

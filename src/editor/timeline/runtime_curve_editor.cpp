@@ -28,6 +28,27 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kCurveComponentWidth = 28.0f;
+constexpr float kCurveHandleRadius = 4.0f;
+constexpr float kCurveHandleActiveRadius = 6.0f;
+constexpr float kCurveValueBoxWidth = 104.0f;
+constexpr int kCurveValueBoxId = 1901;
+constexpr const char* kCurveEditorChild = "timeline_curve_editor";
+constexpr const char* kCurveSurface = "curve_surface";
+constexpr const char* kCurveKeyframeMenu = "curve_keyframe_context";
+constexpr const char* kCurveValueBox = "##curve_keyframe_value";
+constexpr const char* kCurveTooltipMouseHelp = "LMB drag: move | Ctrl: add/remove | Alt: scale selection";
+constexpr const char* kCurveTooltipWheelHelp = "RMB: keyframe menu | Wheel: X zoom | Ctrl+Wheel: Y zoom";
+constexpr const char* kCurveMenuInterpolations[] = {"linear", "constant", "smooth", "cubic"};
+constexpr const char* kCurveMenuTangentModes[] = {"auto", "aligned", "broken"};
+constexpr const char* kCurveKeyframeDuplicated = "Curve keyframe duplicated";
+constexpr const char* kCurveKeyframeValuePasted = "Curve keyframe value pasted";
+constexpr const char* kCurveTangentReset = "Curve tangent reset";
+constexpr const char* kCurveKeyframeValueChanged = "Curve keyframe value changed";
+constexpr const char* kCurveTangentChanged = "Curve tangent changed";
+constexpr const char* kCurveSelectionScaled = "Curve keyframe selection scaled";
+constexpr const char* kCurveSelectionMoved = "Curve keyframe selection moved";
+
 using Runtime = EditorApp::Runtime;
 
 // One frame of the curve editor: the track, the surface's mapping and what the mouse rests on.

@@ -28,6 +28,37 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kDopesheetNoScene = "Select or create a scene to show tracks.";
+constexpr float kDopesheetBottomMargin = 8.0f;
+constexpr float kKeyGlyphRadius = 4.5f;
+constexpr float kKeyGlyphActiveRadius = 6.0f;
+constexpr float kKeyHitBox = 7.0f;      // strict, both axes
+constexpr float kClipEdgeGrab = 7.0f;   // inclusive
+constexpr float kClipBoxInset = 3.0f;   // top and bottom; also the corner rounding
+constexpr float kLayerBarInset = 5.0f;
+constexpr float kLayerBarRounding = 3.0f;
+constexpr double kDopesheetMinimumClipSpeed = 0.01;
+constexpr double kMinimumLayerSpanSeconds = 0.001;
+constexpr float kFitAllMinimumWidth = 160.0f;
+constexpr float kClipSpeedSliderWidth = 100.0f;
+constexpr float kClipSpeedMinimum = 0.1f;
+constexpr float kClipSpeedMaximum = 4.0f;
+constexpr float kSceneColorSwatchSize = 19.0f;
+constexpr const char* kSceneColorPopup = "timeline_scene_color_context";
+constexpr const char* kTimelineKeyframeAdded = "Timeline keyframe added";
+constexpr const char* kTimelineKeyframesMoved = "Timeline keyframes moved";
+constexpr const char* kSequenceClipResized = "Sequence clip resized";
+constexpr const char* kSequenceClipMoved = "Sequence clip moved";
+constexpr const char* kSceneTimelineColorChanged = "Scene timeline color changed";
+constexpr const char* kSceneTimelineColorReset = "Scene timeline color reset";
+constexpr const char* kSequenceClipSpeedChanged = "Sequence clip speed changed";
+constexpr SceneColorPreset kSceneColorPresets[] = {
+    {"Blue", "#5269a6", {0.322f, 0.412f, 0.651f, 1.0f}},   {"Teal", "#397d86", {0.224f, 0.490f, 0.525f, 1.0f}},
+    {"Green", "#4f855f", {0.310f, 0.522f, 0.373f, 1.0f}},  {"Orange", "#9a6a45", {0.604f, 0.416f, 0.271f, 1.0f}},
+    {"Red", "#97545d", {0.592f, 0.329f, 0.365f, 1.0f}},    {"Purple", "#805b8f", {0.502f, 0.357f, 0.561f, 1.0f}},
+    {"Gold", "#a9853d", {0.663f, 0.522f, 0.239f, 1.0f}},
+};
+
 using Runtime = EditorApp::Runtime;
 
 // What the mouse rests on this frame.

@@ -13,6 +13,12 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr double kPlaybackMaximumStep = 0.1; // seconds per playback frame
+
+} // namespace
+
 void EditorApp::Runtime::evaluateAtGlobalTick()
 {
     evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)),

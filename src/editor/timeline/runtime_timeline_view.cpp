@@ -12,6 +12,21 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr int64_t kObjectRevealSpanTicks = 6000;     // 1 s after an object's first key
+constexpr int64_t kFrameKeysMinimumSpanTicks = 6000;
+constexpr int64_t kFrameKeysMarginDivisor = 5;
+constexpr float kFrameKeysMinimumZoom = 24.0f;  // pixels per second
+constexpr float kFrameKeysMaximumZoom = 360.0f; // pixels per second
+constexpr float kWheelScrollPixels = 90.0f;
+constexpr float kAutoScrollMaximumDistance = 500.0f; // pixels
+constexpr float kAutoScrollSpeedPerPixel = 5.0f;     // pixels per second per pixel outside
+constexpr float kAutoScrollBaseSpeed = 50.0f;        // pixels per second
+constexpr float kMinimumWheelStep = 0.0001f;
+
+} // namespace
+
 void EditorApp::Runtime::revealTickRange(int64_t startTick, int64_t endTick)
 {
     if (timeline.sync) timeline.scrollTick = revealScrollTick(startTick, endTick);

@@ -14,6 +14,10 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kTransportStatusFormat = "Project %8.2f s  |  Scene %8.2f s  |  Frame %6d";
+constexpr float kTimelineZoomIn = 1.15f;
+constexpr float kTimelineZoomOut = 0.87f;
+
 constexpr SceneContentProperty kHandRowProperties[] = {
     SceneContentProperty::Position,       SceneContentProperty::Rotation,    SceneContentProperty::Scale,
     SceneContentProperty::Opacity,        SceneContentProperty::FollowDelay, SceneContentProperty::Smoothing,

@@ -11,6 +11,13 @@
 
 namespace kavro_engine {
 
+namespace {
+
+constexpr int64_t kRevealMarginDivisor = 10; // margin = a tenth of the revealed range
+constexpr float kMinimumZoomDivisor = 1.0f;     // pixels per second, floor before dividing
+
+} // namespace
+
 int64_t projectFrameTicks(int32_t fps)
 {
     return std::max<int64_t>(static_cast<int64_t>(kTicksPerSecond) / std::max(fps, 1), 1);

@@ -20,6 +20,15 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kTimelineHint =
+    "Mouse wheel: zoom. Middle mouse: pan. Shift: bypass snap. Double-click: add key. Delete: remove. Curve/audio "
+    "areas use the same navigation.";
+constexpr float kScrubberGrab[4] = {0.95f, 0.58f, 0.16f, 1.0f};
+constexpr float kScrubberGrabActive[4] = {1.0f, 0.78f, 0.25f, 1.0f};
+constexpr float kAudioStripReserve = 160.0f;
+constexpr int kDopesheetMinimumRows = 4; // property rows the dopesheet always shows
+constexpr float kCurvePlotHeight = 250.0f;
+
 struct ToolbarButton {
     const char* id;
     TimelineToolbarAction action;

@@ -13,6 +13,15 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr float kViewportFitFraction = 0.36f;
+constexpr float kViewportMinimumZoom = 1.0f;
+constexpr float kViewportMaximumZoom = 8.0f;
+constexpr float kViewportWheelZoomBase = 1.15f;
+constexpr float kGizmoPickDistanceSquared = 484.0f; // 22 pixels
+constexpr float kGizmoRingTolerance = 11.0f;
+constexpr float kGizmoScalePerPixel = 0.005f;
+constexpr float kGizmoMinimumScale = 0.001f;
+
 float dot(ImVec2 a, ImVec2 b)
 {
     return a.x * b.x + a.y * b.y;

@@ -18,6 +18,17 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kPlaybackViewportWindow = "##PlaybackViewport";
+constexpr const char* kFullscreenViewportWindow = "##ViewportFullscreen";
+constexpr float kViewportMinimumImageRegion = 80.0f; // pixels in both directions before an image is shown
+constexpr float kViewportViewEpsilon = 1e-4f;
+constexpr float kGizmoCentreHitDistance = 18.0f;
+constexpr int kGizmoTargetPencil = -2;
+constexpr const char* kViewportHint =
+    "Mouse wheel: zoom around cursor. Right mouse: pan. Reset view: restore 100%.";
+constexpr const char* kViewportObjectChanged = "Viewport object transform changed";
+constexpr const char* kFpsWidthSample = "FPS 000.0";
+
 constexpr int kToolCount = 3;
 const char* const kToolButtonIds[kToolCount] = {"##viewport_gizmo_move", "##viewport_gizmo_rotate",
                                                 "##viewport_gizmo_scale"};

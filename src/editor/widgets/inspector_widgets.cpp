@@ -13,6 +13,17 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr const char* kInspectorLabelSample = "Effect duration"; // the widest row label
+constexpr float kInspectorFieldGap = 18.0f;
+constexpr const char* kResetToDefaultItem = "Reset To Default";
+// Scene Content widgets.
+constexpr const char* kNoAssetItem = "None";
+constexpr const char* kPencilModelComboLabel = "3D pencil model";
+constexpr const char* kNoPencilModelItem = "None (use raster hand/pencil)";
+constexpr const char* kPencilModelItemIdPrefix = "##pencil_model_";
+constexpr float kMinimumContentScale = 0.001f;
+constexpr float kContentTransformStep = 0.01f;
+
 constexpr std::array<ImVec4, 5> kScenePalette = {
     ImVec4(0.25f, 0.48f, 0.78f, 1.0f), ImVec4(0.22f, 0.62f, 0.58f, 1.0f), ImVec4(0.58f, 0.40f, 0.72f, 1.0f),
     ImVec4(0.72f, 0.47f, 0.26f, 1.0f), ImVec4(0.66f, 0.34f, 0.42f, 1.0f)};

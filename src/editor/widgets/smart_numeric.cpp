@@ -16,6 +16,11 @@ namespace kavro_engine::SmartNumeric {
 
 namespace {
 
+constexpr float kWheelShiftFactor = 0.1f;
+constexpr float kWheelAltFactor = 10.0f;
+constexpr const char* kRandomiseSuffix = "_randomise";
+constexpr const char* kRandomiseTooltip = "Randomise value";
+
 bool ctrlHeld()
 {
     return ImGui::GetIO().KeyCtrl || ImGui::IsKeyDown(ImGuiKey_LeftCtrl) || ImGui::IsKeyDown(ImGuiKey_RightCtrl);
