@@ -31,8 +31,6 @@ inline constexpr std::string_view kSplashStarting = "Starting KavroEngine...";
 inline constexpr char kPackMagic[8] = {'V', 'O', 'Z', 'I', 'Z', 'A', 'V', '1'};
 inline constexpr std::uint32_t kPackVersion = 1;
 inline constexpr std::uint32_t kPackMaxPathLength = 1024;
-// Bytes of an entry before its path: pathLength (4), uncompressedSize (8), compressedSize (8).
-inline constexpr std::uint64_t kPackEntryHeaderBytes = 20;
 
 inline constexpr std::string_view kPackExtractionExistsError = "KavroPack extraction directory already exists: ";
 

@@ -85,6 +85,4 @@ inline constexpr size_t kAudioSpectrogramBands = 64;
 
 // --- Asset Library filters ---
 
-inline constexpr std::string_view kAssetFilterTypePrefix = "type:";
-
 } // namespace kavro_engine

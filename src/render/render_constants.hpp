@@ -49,23 +49,16 @@ inline constexpr float kGizmoRingStep = 17.0f;
 
 // --- Depth-contour post-process and its line geometry ---
 
-inline constexpr uint32_t kDepthContourImagesPerLayer = 4;
 // Descriptor sets and combined image samplers of one post-process descriptor pool; a full pool is
 // joined by another of the same size.
 inline constexpr uint32_t kDepthContourSetsPerPool = 256;
-inline constexpr uint32_t kDepthContourFeedbackOffset = 144;
 
 inline constexpr std::size_t kContourLineMaxVertices = 840000;
-inline constexpr int kContourFibreMaxCount = 760;
 
 // --- Scene draw, preload, screenshots, thumbnails, picking, asset preview ---
 
-inline constexpr float kDefaultItemStrokeWidth = 0.004f;
-inline constexpr float kDefaultFlyAwayDirection = 1.5707963f; // radians, 90 degrees
-inline constexpr float kDefaultItemDepthScale = 0.5f;
 inline constexpr float kMinimumItemScale = 0.001f;
 inline constexpr float kSeedScale = 1.0f / 4294967296.0f; // 2^-32
-inline constexpr size_t kSceneVertexListCount = 6; // canvas, background, strokes, hand, pencil, overlays
 
 // Preview picking: the copied window around a click and its texels of four u32.
 inline constexpr uint32_t kPickWindowSize = 5;

@@ -14,14 +14,11 @@ namespace kavro_engine {
 // Renderer thumbnail keys of preset previews: this prefix and the preset key.
 inline constexpr std::string_view kPresetPreviewKeyPrefix = "preset-preview:";
 
-inline constexpr std::size_t kSignatureChunkBytes = 8192;
-
 inline constexpr uint64_t kPreviewTriangleBudget = 1800;
 
 // ----- Mesh preview widget -----
 inline constexpr float kMeshPreviewDefaultHeight = 120.0f;
 inline constexpr float kMeshPreviewDefaultAspect = 4.0f / 3.0f;
-inline constexpr float kMeshPreviewToolbarSize = 28.0f;
 
 // ----- Pencil calibration -----
 inline constexpr const char* kCalibrationPointNames[3] = {"Tip", "Back", "Up"};

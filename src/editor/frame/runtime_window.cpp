@@ -14,7 +14,6 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kShaderFolderName = "shaders";
 constexpr std::string_view kPreloadFrameFailed = "Cannot start Vulkan preload frame";
 
 } // namespace
@@ -48,7 +47,7 @@ void EditorApp::Runtime::initializeRenderer()
 {
     const VulkanWindow& w = vulkanWindow;
     renderer.initialize(w.instance, w.physicalDevice, w.device, w.imguiWindow.RenderPass,
-                        w.imguiWindow.SurfaceFormat.format, resourcesBase / kShaderFolderName,
+                        w.imguiWindow.SurfaceFormat.format, resourcesBase / kShadersFolderName,
                         static_cast<uint32_t>(w.msaaSamples), w.imguiWindow.ImageCount);
 }
 

@@ -26,7 +26,6 @@ constexpr const char* kObjFallbackBase = "procedural";
 constexpr const char* kObjExtension = ".obj";
 constexpr std::size_t kObjIdCharacters = 8;
 constexpr const char* kPngExtension = ".png";
-constexpr const char* kMeshCacheExtension = ".kavro-mesh";
 constexpr std::string_view kGeneratorIdNotPlainPrefix = "generator id is not a plain name: ";
 
 using nlohmann::json;
@@ -409,7 +408,7 @@ CacheStatistics cacheStatistics(const std::filesystem::path& projectFolder)
     CacheStatistics statistics;
     for (const char* folder : kPreviewCacheFolders)
         statistics.pngFiles += countFilesWithExtension(cache / folder, kPngExtension);
-    statistics.meshFiles = countFilesWithExtension(cache / kProceduralCacheSubfolder, kMeshCacheExtension);
+    statistics.meshFiles = countFilesWithExtension(cache / kProceduralCacheSubfolder, kProceduralMeshCacheSuffix);
     return statistics;
 }
 
