@@ -29,7 +29,8 @@ void writePicture(const fs::path& path, int side)
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        const auto band = static_cast<uint8_t>((i / 4 % static_cast<std::size_t>(side) + i / 4 / static_cast<std::size_t>(side)) % 256);
+        const auto band = static_cast<uint8_t>(
+            (i / 4 % static_cast<std::size_t>(side) + i / 4 / static_cast<std::size_t>(side)) % 256);
         pixels[i] = static_cast<uint8_t>(band ^ (state & 0x1f));
         pixels[i + 1] = static_cast<uint8_t>(255 - band);
         pixels[i + 2] = static_cast<uint8_t>(state >> 24);

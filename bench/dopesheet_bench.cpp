@@ -77,7 +77,8 @@ void dopesheetFrame(benchmark::State& state, int keysPerTrack, float seconds)
     runtime->timeline.pixelsPerSecond = runtime->timeline.viewWidth / 10.0f;
     runtime->timeline.scrollTick = static_cast<int64_t>(seconds * 6000.0f / 2.0f);
     frame();
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * kTracks);
 }
 

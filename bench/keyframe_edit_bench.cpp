@@ -75,8 +75,9 @@ std::unique_ptr<EditorApp::Runtime> makeRuntime()
     services.setWindowShouldClose = [](bool) {};
     services.audioBackend = AudioBackend::Null;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kavro-keyframe-edit-bench";
-    auto runtime = std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor,
-                                                        folder, LaunchFlags{}, std::move(services));
+    auto runtime =
+        std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor,
+                                             folder, LaunchFlags{}, std::move(services));
     runtime->selectScene(0);
     runtime->selectObject(0);
     return runtime;

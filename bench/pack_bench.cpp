@@ -55,8 +55,8 @@ std::string assetBytes(int index)
     }
     std::size_t offset = 0;
     while (offset < bytes.size()) {
-        const std::string line = "v " + std::to_string(random() % 1000) + ".25 " + std::to_string(random() % 1000) +
-                                 ".5 0.125\nf 1 2 3\n";
+        const std::string line =
+            "v " + std::to_string(random() % 1000) + ".25 " + std::to_string(random() % 1000) + ".5 0.125\nf 1 2 3\n";
         const std::size_t count = std::min(line.size(), bytes.size() - offset);
         std::memcpy(bytes.data() + offset, line.data(), count);
         offset += count;

@@ -56,8 +56,8 @@ struct BenchRuntime {
         services.clock = [this] { return now; };
         services.setWindowShouldClose = [](bool) {};
         services.audioBackend = AudioBackend::Null;
-        runtime = std::make_unique<EditorApp::Runtime>(std::move(project), file, mode, programsFolder(),
-                                                       LaunchFlags{}, std::move(services));
+        runtime = std::make_unique<EditorApp::Runtime>(std::move(project), file, mode, programsFolder(), LaunchFlags{},
+                                                       std::move(services));
         runtime->initialize();
         runtime->setViewportRect(0.0f, 0.0f, static_cast<float>(runtime->document.project.settings.width),
                                  static_cast<float>(runtime->document.project.settings.height));
@@ -83,7 +83,8 @@ void BM_ExampleFrame(benchmark::State& state)
     std::ostringstream bakeLog;
     bakeProceduralProject(project, file, bakeLog);
     BenchRuntime bench(std::move(project), file, ApplicationMode::Playback);
-    for (auto _ : state) bench.pass();
+    for (auto _ : state)
+        bench.pass();
 }
 BENCHMARK(BM_ExampleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -94,7 +95,8 @@ void BM_GuiOnlyFrame(benchmark::State& state)
     project.settings.width = 1280;
     project.settings.height = 720;
     BenchRuntime bench(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor);
-    for (auto _ : state) bench.pass();
+    for (auto _ : state)
+        bench.pass();
 }
 BENCHMARK(BM_GuiOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -176,7 +178,8 @@ struct LargeScene {
 
     LargeScene()
     {
-        bench = std::make_unique<BenchRuntime>(largeScene(folder), folder / "project.kavro.json", ApplicationMode::Editor);
+        bench =
+            std::make_unique<BenchRuntime>(largeScene(folder), folder / "project.kavro.json", ApplicationMode::Editor);
         EditorApp::Runtime& runtime = *bench->runtime;
         runtime.timeline.globalTick = 30000; // halfway: most objects drawn, some still drawing
         runtime.evaluateAtGlobalTick();

@@ -88,7 +88,8 @@ void sceneBrowserFrame(benchmark::State& state, bool procedural)
         ImGui::Render();
     };
     frame(); // a new window shows from its second frame
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 

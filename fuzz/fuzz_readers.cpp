@@ -171,33 +171,32 @@ const std::vector<std::pair<std::string_view, Reader>>& readers()
 {
     static const std::vector<std::pair<std::string_view, Reader>> table = {
         {"project", fromFile("project.kavro.json", [](const fs::path& f) { loadProject(f); })},
-        {"pack",
-         fromFile("demo.kavropack",
-                  [](const fs::path& f) {
-                      fs::path projectFile;
-                      extractPack(f, f.parent_path() / "unpacked", projectFile);
-                  })},
+        {"pack", fromFile("demo.kavropack",
+                          [](const fs::path& f) {
+                              fs::path projectFile;
+                              extractPack(f, f.parent_path() / "unpacked", projectFile);
+                          })},
         {"depth_manifest", fromFile("clip.kavrodepth.json", [](const fs::path& f) { openDepthSequence(f); })},
-        {"depth_field",
-         fromFile("field.dpt",
-                  [](const fs::path& f) {
-                      DepthSequenceManifest manifest;
-                      manifest.field = f.filename();
-                      const fs::path manifestFile = f.parent_path() / "clip.kavrodepth.json";
-                      writeDepthSequenceManifest(manifest, manifestFile);
-                      openDepthSequence(manifestFile);
-                  })},
+        {"depth_field", fromFile("field.dpt",
+                                 [](const fs::path& f) {
+                                     DepthSequenceManifest manifest;
+                                     manifest.field = f.filename();
+                                     const fs::path manifestFile = f.parent_path() / "clip.kavrodepth.json";
+                                     writeDepthSequenceManifest(manifest, manifestFile);
+                                     openDepthSequence(manifestFile);
+                                 })},
         {"procedural_definition",
          fromFile("tree.kavro-procedural.json",
                   [](const fs::path& f) { parseArbaroParameters(ProceduralAssetSerializer::load(f).parameters); })},
-        {"preset", fromFile("oak.kavro-preset.json", [](const fs::path& f) { ProceduralAssetSerializer::loadPreset(f); })},
-        {"mesh_cache", fromFile("latest.kavro-mesh", [](const fs::path& f) { ProceduralAssetSerializer::loadMeshCache(f); })},
-        {"raster_trace_cache",
-         fromFile("r.raster-trace.json",
-                  [](const fs::path& f) {
-                      std::vector<Polyline> paths;
-                      readRasterTraceCache(f, "key", paths);
-                  })},
+        {"preset",
+         fromFile("oak.kavro-preset.json", [](const fs::path& f) { ProceduralAssetSerializer::loadPreset(f); })},
+        {"mesh_cache",
+         fromFile("latest.kavro-mesh", [](const fs::path& f) { ProceduralAssetSerializer::loadMeshCache(f); })},
+        {"raster_trace_cache", fromFile("r.raster-trace.json",
+                                        [](const fs::path& f) {
+                                            std::vector<Polyline> paths;
+                                            readRasterTraceCache(f, "key", paths);
+                                        })},
         {"obj", fromFile("model.obj", [](const fs::path& f) { loadObjPreview(f); })},
         {"gltf", fromFile("model.gltf", [](const fs::path& f) { loadGltfPreview(f); })},
         {"glb", fromFile("model.glb", [](const fs::path& f) { loadGltfPreview(f); })},

@@ -16,7 +16,7 @@ namespace kavro_engine {
 
 struct ResolvedDrawSettings {
     DrawSettings settings;
-    std::array<std::string, kDrawSettingFieldCount> sourceProfileId;   // empty: built-in default
+    std::array<std::string, kDrawSettingFieldCount> sourceProfileId; // empty: built-in default
     std::array<std::string, kDrawSettingFieldCount> sourceProfileName;
 
     bool operator==(const ResolvedDrawSettings&) const = default;

@@ -30,7 +30,8 @@ struct Segment {
 Segment findSegment(std::span<const Keyframe> keyframes, int64_t tick)
 {
     std::size_t index = 1;
-    while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick) ++index;
+    while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick)
+        ++index;
     Segment segment;
     segment.prev = &keyframes[index - 1];
     segment.next = &keyframes[index];
@@ -108,8 +109,7 @@ bool sameBits(const Vec3& a, const Vec3& b)
 }
 
 // Rotation sampling with the segment's shortest arc supplied by `arcFor(from, to)`.
-template <class ArcFor>
-Vec3 sampleRotation(std::span<const Keyframe> keyframes, float seconds, ArcFor&& arcFor)
+template <class ArcFor> Vec3 sampleRotation(std::span<const Keyframe> keyframes, float seconds, ArcFor&& arcFor)
 {
     if (keyframes.empty()) return {};
     const int64_t tick = secondsToTicks(static_cast<double>(seconds));

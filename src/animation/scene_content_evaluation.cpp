@@ -32,7 +32,8 @@ void applyHandTrack(SceneHand& hand, SceneContentProperty property, const Keyfra
     }
 }
 
-void applyCameraTrack(SceneCamera& camera, SceneContentProperty property, const KeyframeValue& value, const Vec3& rotation)
+void applyCameraTrack(SceneCamera& camera, SceneContentProperty property, const KeyframeValue& value,
+                      const Vec3& rotation)
 {
     switch (property) {
     case SceneContentProperty::Position: camera.position = xyz(value); break;

@@ -7,7 +7,6 @@
 
 namespace kavro_engine {
 
-
 struct Scene;
 
 struct SceneContentState {

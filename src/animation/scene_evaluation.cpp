@@ -26,8 +26,7 @@ constexpr float kMinimumTransformKeySpan = 0.0001f;
 // The first track of each property in [First, Last] among one target's tracks (enabled, with
 // keyframes, in scene list order), found in one pass: evaluation asks for most properties of every
 // target each frame. Properties outside the range have no track here.
-template <AnimatedProperty First, AnimatedProperty Last>
-class TargetTracks {
+template <AnimatedProperty First, AnimatedProperty Last> class TargetTracks {
 public:
     explicit TargetTracks(std::span<const TimelineTrack* const> tracks)
     {

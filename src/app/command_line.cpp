@@ -30,8 +30,7 @@ constexpr std::string_view kPackWithoutProjectError = "--pack requires --project
 constexpr std::string_view kPackWithoutOutputError = "--pack requires --output <output.kavropack>";
 constexpr std::string_view kPackWithBakeError = "--pack cannot be combined with --bake";
 constexpr std::string_view kPreloadWithoutPlaybackError = "--preload requires --playback";
-constexpr std::string_view kWindowOptionsInToolError =
-    "--fullscreen and --hide-cursor require editor or playback mode";
+constexpr std::string_view kWindowOptionsInToolError = "--fullscreen and --hide-cursor require editor or playback mode";
 // Usage text. The title line, then the program lines, each "  " + the program's name as it was
 // invoked (its file name) + the options, then the closing lines; the window options' descriptions
 // start at this column.

@@ -10,8 +10,7 @@ namespace {
 
 constexpr std::string_view kPackExtension = ".kavropack";
 
-template <typename Value>
-bool writeLittleEndian(std::ostream& out, Value value)
+template <typename Value> bool writeLittleEndian(std::ostream& out, Value value)
 {
     char bytes[sizeof(Value)];
     for (std::size_t index = 0; index < sizeof(Value); ++index)
@@ -20,8 +19,7 @@ bool writeLittleEndian(std::ostream& out, Value value)
     return out.good();
 }
 
-template <typename Value>
-bool readLittleEndian(std::istream& in, Value& value)
+template <typename Value> bool readLittleEndian(std::istream& in, Value& value)
 {
     unsigned char bytes[sizeof(Value)] = {};
     in.read(reinterpret_cast<char*>(bytes), sizeof(Value));
@@ -60,7 +58,8 @@ bool isSafeRelativePath(const std::filesystem::path& path)
     if (path.has_root_name() || path.has_root_directory()) return false;
     // A drive letter is a root name only on Windows; a pack may come from there.
     const std::string text = path.generic_string();
-    if (text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+    if (text.size() >= 2 && text[1] == ':' &&
+        ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
         return false;
     if (text.starts_with("\\")) return false;
     for (const std::filesystem::path& element : path.lexically_normal()) {
@@ -75,4 +74,3 @@ bool isPackPath(const std::filesystem::path& path)
 }
 
 } // namespace kavro_engine
-

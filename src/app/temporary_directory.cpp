@@ -6,10 +6,7 @@
 
 namespace kavro_engine {
 
-TemporaryDirectory::TemporaryDirectory(std::filesystem::path path)
-    : path_(std::move(path))
-{
-}
+TemporaryDirectory::TemporaryDirectory(std::filesystem::path path) : path_(std::move(path)) {}
 
 TemporaryDirectory::~TemporaryDirectory()
 {

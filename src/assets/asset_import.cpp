@@ -38,8 +38,7 @@ constexpr std::string_view kImportedGltfBundleInfo = "Imported glTF bundle: ";
 constexpr std::string_view kImportedAssetInfo = "Imported asset: ";
 // Material libraries travel with an imported OBJ when its "mtllib" lines name them inside its folder.
 constexpr std::string_view kObjMaterialLibraryKeyword = "mtllib";
-constexpr std::string_view kImportMaterialOutsidePrefix =
-    "Material library outside the model folder skipped: ";
+constexpr std::string_view kImportMaterialOutsidePrefix = "Material library outside the model folder skipped: ";
 constexpr std::string_view kImportMissingMaterialPrefix = "Missing material library: ";
 constexpr std::string_view kImportMaterialExistsPrefix =
     "Material library already in the assets folder, kept as it is: ";
@@ -145,18 +144,22 @@ fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, 
     fs::copy_file(manifest, imported);
 
     const GltfDependencyScan scan = readGltfManifest(manifest);
-    if (!scan.error.empty()) out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportGltfScanWarningPrefix) + scan.error});
+    if (!scan.error.empty())
+        out.messages.push_back(
+            LogMessage{LogSeverity::Warning, std::string(kImportGltfScanWarningPrefix) + scan.error});
     const fs::path folder = manifest.parent_path();
     for (const fs::path& dependency : scan.dependencies) {
         if (!staysInsideFolder(dependency) || !isExistingRegularFile(folder / dependency)) {
-            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMissingGltfDependencyPrefix) + assetSourceText(dependency)});
+            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMissingGltfDependencyPrefix) +
+                                                                        assetSourceText(dependency)});
             continue;
         }
         const fs::path copy = bundle / dependency;
         fs::create_directories(copy.parent_path());
         fs::copy_file(folder / dependency, copy);
     }
-    out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename())});
+    out.messages.push_back(
+        LogMessage{LogSeverity::Info, std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename())});
     return imported;
 }
 
@@ -204,7 +207,8 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
         const fs::path copy = imported.parent_path() / relative;
         if (entryExists(copy)) {
             if (!sameFileContents(source, copy))
-                out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMaterialExistsPrefix) + name});
+                out.messages.push_back(
+                    LogMessage{LogSeverity::Warning, std::string(kImportMaterialExistsPrefix) + name});
             continue;
         }
         fs::create_directories(copy.parent_path());
@@ -222,7 +226,8 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     }
     const AssetKind kind = assetKindFromExtension(path);
     if (kind == AssetKind::Unknown) {
-        out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportUnsupportedPrefix) + pathToUtf8(path.filename())});
+        out.messages.push_back(
+            LogMessage{LogSeverity::Warning, std::string(kImportUnsupportedPrefix) + pathToUtf8(path.filename())});
         return;
     }
     const bool gltfManifest =
@@ -230,7 +235,8 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     const fs::path imported = gltfManifest ? importGltfBundle(path, target, out) : importSingleFile(path, target, out);
     if (kind == AssetKind::Obj) importObjMaterialLibraries(path, imported, out);
     out.record = makeImportedRecord(imported, kind, pathToUtf8(imported.stem()), target.projectFolder);
-    out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kImportedAssetInfo) + pathToUtf8(imported.filename())});
+    out.messages.push_back(
+        LogMessage{LogSeverity::Info, std::string(kImportedAssetInfo) + pathToUtf8(imported.filename())});
 }
 
 } // namespace
@@ -303,7 +309,8 @@ AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
         } catch (const std::exception& error) {
             removeQuietly(imported.created);
             result.error = error.what();
-            result.messages.push_back(LogMessage{LogSeverity::Error, std::string(kAssetImportFailedPrefix) + result.error});
+            result.messages.push_back(
+                LogMessage{LogSeverity::Error, std::string(kAssetImportFailedPrefix) + result.error});
             break;
         }
         if (imported.record) result.importedAssets.push_back(std::move(*imported.record));

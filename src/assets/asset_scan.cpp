@@ -26,8 +26,7 @@ constexpr std::string_view kScanMissingGltfDependencyPrefix = "Missing glTF depe
 constexpr std::string_view kScanNoGeneratorIdPrefix = "Procedural asset has no generatorId: ";
 constexpr std::string_view kScanProceduralInvalidPrefix = "Procedural asset is invalid: ";
 constexpr std::string_view kScanAssetChangedPrefix = "Asset changed: ";
-constexpr std::string_view kScanAssetChangedSuffix =
-    " | Renderer cache was kept; use Reload/Reimport when available";
+constexpr std::string_view kScanAssetChangedSuffix = " | Renderer cache was kept; use Reload/Reimport when available";
 constexpr std::string_view kScanCompleteLine = "Asset scan complete: no missing files";
 
 // Raising form of the status query: absence is an answer, any other failure throws "status".
@@ -63,11 +62,12 @@ void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& ma
         fingerprint += depthSequenceMemberFingerprints(info, manifest.parent_path());
         for (const std::string& warning : info.warnings)
             out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kScanDepthWarningPrefix) + asset.name +
-                                   std::string(kMessageDetailSeparator) + warning});
+                                                                        std::string(kMessageDetailSeparator) +
+                                                                        warning});
     } catch (const std::exception& error) {
         out.missingAssetIds.insert(asset.id);
         out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanInvalidDepthPrefix) + asset.name +
-                               std::string(kMessageDetailSeparator) + error.what()});
+                                                                  std::string(kMessageDetailSeparator) + error.what()});
     }
 }
 
@@ -75,15 +75,16 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
 {
     const GltfDependencyScan scan = readGltfManifest(manifest);
     if (!scan.error.empty())
-        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name + std::string(kMessageDetailSeparator) +
-                               scan.error});
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name +
+                                                                  std::string(kMessageDetailSeparator) + scan.error});
     const std::filesystem::path folder = manifest.parent_path();
     for (const std::filesystem::path& dependency : scan.dependencies) {
         if (isExistingRegularFile(folder / dependency)) continue;
         out.missingAssetIds.insert(asset.id);
-        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanMissingGltfDependencyPrefix) + asset.name +
-                               std::string(kExpectedPathSeparator) +
-                               assetSourceText(asset.source.parent_path() / dependency)});
+        out.messages.push_back(
+            LogMessage{LogSeverity::Error, std::string(kScanMissingGltfDependencyPrefix) + asset.name +
+                                               std::string(kExpectedPathSeparator) +
+                                               assetSourceText(asset.source.parent_path() / dependency)});
     }
 }
 
@@ -98,7 +99,7 @@ void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& 
         asset.generatorId = loaded.generatorId;
     } catch (const std::exception& error) {
         out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanProceduralInvalidPrefix) + asset.name +
-                               std::string(kMessageDetailSeparator) + error.what()});
+                                                                  std::string(kMessageDetailSeparator) + error.what()});
     }
 }
 
@@ -111,7 +112,8 @@ void detectChange(const AssetScanState& state, const AssetRecord& asset, const s
     out.changedAssetIds.insert(asset.id);
     // A changed raster is re-traced right after the scan, and the trace reports the rebuild itself.
     if (asset.type == AssetKind::Raster) return;
-    out.messages.push_back(LogMessage{LogSeverity::Updated, std::string(kScanAssetChangedPrefix) + asset.name + std::string(kScanAssetChangedSuffix)});
+    out.messages.push_back(LogMessage{LogSeverity::Updated, std::string(kScanAssetChangedPrefix) + asset.name +
+                                                                std::string(kScanAssetChangedSuffix)});
 }
 
 } // namespace
@@ -131,7 +133,8 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
         if (asset.source.empty() || !isExistingRegularFile(file)) {
             out.missingAssetIds.insert(asset.id);
             out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanMissingAssetPrefix) + asset.name +
-                                   std::string(kExpectedPathSeparator) + assetSourceText(asset.source)});
+                                                                      std::string(kExpectedPathSeparator) +
+                                                                      assetSourceText(asset.source)});
             continue;
         }
 
@@ -145,7 +148,8 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
 
     state.fingerprints = std::move(fingerprints);
     state.hasBaseline = true;
-    if (out.missingAssetIds.empty()) out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kScanCompleteLine)});
+    if (out.missingAssetIds.empty())
+        out.messages.push_back(LogMessage{LogSeverity::Info, std::string(kScanCompleteLine)});
     return out;
 }
 

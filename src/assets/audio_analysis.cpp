@@ -47,7 +47,8 @@ const FftTables& fftTables()
         const double size = static_cast<double>(kAudioFftSize);
         for (size_t k = 0; k < kAudioFftSize; ++k) {
             // Hann window over the whole frame: the denominator is the frame length minus one.
-            built.window[k] = static_cast<float>((1.0 - std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / (size - 1.0))) / 2.0);
+            built.window[k] = static_cast<float>(
+                (1.0 - std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / (size - 1.0))) / 2.0);
         }
         for (size_t k = 0; k < kAudioFftSize / 2; ++k) {
             const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / size;

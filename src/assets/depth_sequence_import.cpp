@@ -74,7 +74,8 @@ DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const 
     const DepthSequenceInfo info = openDepthSequence(result.manifestPath);
 
     result.name = displayName;
-    result.messages.push_back(LogMessage{LogSeverity::Info, std::string(kImportedBundleInfo) + pathToUtf8(bundle.filename())});
+    result.messages.push_back(
+        LogMessage{LogSeverity::Info, std::string(kImportedBundleInfo) + pathToUtf8(bundle.filename())});
     for (const std::string& warning : info.warnings)
         result.messages.push_back(LogMessage{LogSeverity::Warning, warning});
     return result;

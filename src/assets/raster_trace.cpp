@@ -60,8 +60,8 @@ class SegmentCollector {
 public:
     explicit SegmentCollector(const RasterInkGrid& grid) : grid_(grid)
     {
-        segments_.reserve(
-            std::min<std::size_t>(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), kRasterTraceSegmentCap));
+        segments_.reserve(std::min<std::size_t>(
+            static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), kRasterTraceSegmentCap));
     }
 
     std::vector<Segment> collect()
@@ -78,10 +78,7 @@ private:
 
     bool full() const { return segments_.size() >= kRasterTraceSegmentCap; }
 
-    bool inside(int r, int c) const
-    {
-        return grid_.ink[cellIndex(r, c, grid_.width)] >= kRasterTraceInkThreshold;
-    }
+    bool inside(int r, int c) const { return grid_.ink[cellIndex(r, c, grid_.width)] >= kRasterTraceInkThreshold; }
 
     Vec2 sidePoint(int r, int c, Side side) const
     {

@@ -34,8 +34,8 @@ void removeQuietly(const std::filesystem::path& path)
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          const AtomicWriteMessages& messages)
 {
-    streamFileAtomically(target, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); },
-                         messages);
+    streamFileAtomically(
+        target, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, messages);
 }
 
 void streamFileAtomically(const std::filesystem::path& target, const AtomicWriteProducer& produce,

@@ -8,8 +8,18 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::array<std::string_view, kDrawSettingFieldCount> kDrawSettingFieldKeys = {
-    "fill_mode", "enable_outline_materials", "fill_delay", "fill_duration", "model_fill_opacity", "text_fill_color",
-    "start",     "duration",                 "speed",      "stroke_width",  "jitter",             "opacity",
+    "fill_mode",
+    "enable_outline_materials",
+    "fill_delay",
+    "fill_duration",
+    "model_fill_opacity",
+    "text_fill_color",
+    "start",
+    "duration",
+    "speed",
+    "stroke_width",
+    "jitter",
+    "opacity",
 };
 
 } // namespace

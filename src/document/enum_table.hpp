@@ -11,17 +11,14 @@
 
 namespace kavro_engine {
 
-template <class E>
-struct EnumKey {
+template <class E> struct EnumKey {
     E value;
     std::string_view key;
 };
 
-template <class E>
-using EnumTable = std::type_identity_t<std::span<const EnumKey<E>>>;
+template <class E> using EnumTable = std::type_identity_t<std::span<const EnumKey<E>>>;
 
-template <class E>
-E enumFromKey(std::string_view key, EnumTable<E> table, E fallback)
+template <class E> E enumFromKey(std::string_view key, EnumTable<E> table, E fallback)
 {
     for (const EnumKey<E>& entry : table) {
         if (entry.key == key) return entry.value;
@@ -30,8 +27,7 @@ E enumFromKey(std::string_view key, EnumTable<E> table, E fallback)
 }
 
 // The key of a value; a value missing from the table gives the key of the fallback.
-template <class E>
-std::string_view enumKey(E value, EnumTable<E> table, E fallback)
+template <class E> std::string_view enumKey(E value, EnumTable<E> table, E fallback)
 {
     for (const EnumKey<E>& entry : table) {
         if (entry.value == value) return entry.key;

@@ -32,7 +32,8 @@ std::string makeId(std::string_view prefix)
     thread_local std::mt19937_64 generator = [] {
         std::random_device device;
         std::array<std::random_device::result_type, kIdSeedWords> seedWords{};
-        for (auto& word : seedWords) word = device();
+        for (auto& word : seedWords)
+            word = device();
         std::seed_seq seed(seedWords.begin(), seedWords.end());
         return std::mt19937_64(seed);
     }();

@@ -13,7 +13,8 @@ void replaceNonFiniteNumbers(nlohmann::json& value)
         return;
     }
     if (!value.is_structured()) return;
-    for (nlohmann::json& element : value) replaceNonFiniteNumbers(element);
+    for (nlohmann::json& element : value)
+        replaceNonFiniteNumbers(element);
 }
 
 std::string writeJsonDocument(const nlohmann::json& document)

@@ -21,8 +21,7 @@
 
 namespace kavro_engine {
 
-template <class T>
-inline constexpr bool kIsJsonNumberField = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+template <class T> inline constexpr bool kIsJsonNumberField = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
 // Fails the way the library does when a key is looked up in something that is not an object.
 inline void requireJsonObject(const nlohmann::json& json, std::string_view key)
@@ -34,8 +33,7 @@ inline void requireJsonObject(const nlohmann::json& json, std::string_view key)
 // Reads any JSON number (or boolean) into an arithmetic field. Integer fields truncate toward zero
 // and saturate at their range, so no float-to-integer conversion is ever out of range. An unsigned
 // field refuses a negative number instead of wrapping it.
-template <class T>
-void readNumber(const nlohmann::json& json, T& out)
+template <class T> void readNumber(const nlohmann::json& json, T& out)
 {
     static_assert(kIsJsonNumberField<T>);
     if (!json.is_number() && !json.is_boolean()) {
@@ -95,8 +93,7 @@ void readNumber(const nlohmann::json& json, T& out)
 
 // Reads one value with the rules above: numbers through readNumber, everything else (strings,
 // booleans, lists, records with their own from_json) through the library.
-template <class T>
-void readValue(const nlohmann::json& json, T& out)
+template <class T> void readValue(const nlohmann::json& json, T& out)
 {
     if constexpr (kIsJsonNumberField<T>) {
         readNumber(json, out);
@@ -105,8 +102,7 @@ void readValue(const nlohmann::json& json, T& out)
     }
 }
 
-template <class T>
-void readRequired(const nlohmann::json& json, std::string_view key, T& out)
+template <class T> void readRequired(const nlohmann::json& json, std::string_view key, T& out)
 {
     readValue(json.at(std::string(key)), out);
 }
@@ -123,8 +119,7 @@ void readOptional(const nlohmann::json& json, std::string_view key, T& out, cons
     readValue(*it, out);
 }
 
-template <class T>
-void readIfPresent(const nlohmann::json& json, std::string_view key, T& out)
+template <class T> void readIfPresent(const nlohmann::json& json, std::string_view key, T& out)
 {
     requireJsonObject(json, key);
     const auto it = json.find(key);
@@ -133,8 +128,7 @@ void readIfPresent(const nlohmann::json& json, std::string_view key, T& out)
 }
 
 // Reads an enumeration key: a non-string fails with the library's type error.
-template <class E>
-E readEnumKey(const nlohmann::json& json, EnumTable<E> table, E fallback)
+template <class E> E readEnumKey(const nlohmann::json& json, EnumTable<E> table, E fallback)
 {
     if (!json.is_string()) (void)json.get<std::string>(); // throws "type must be string, but is <type>"
     const std::string& key = json.get_ref<const std::string&>();

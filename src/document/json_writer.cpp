@@ -174,21 +174,11 @@ void JsonWriter::value(const nlohmann::json& tree)
             value(element);
         endArray();
         return;
-    case nlohmann::json::value_t::string:
-        string(tree.get_ref<const std::string&>());
-        return;
-    case nlohmann::json::value_t::boolean:
-        boolean(tree.get<bool>());
-        return;
-    case nlohmann::json::value_t::number_integer:
-        integer(tree.get<int64_t>());
-        return;
-    case nlohmann::json::value_t::number_unsigned:
-        unsignedInteger(tree.get<uint64_t>());
-        return;
-    case nlohmann::json::value_t::number_float:
-        number(tree.get<double>());
-        return;
+    case nlohmann::json::value_t::string: string(tree.get_ref<const std::string&>()); return;
+    case nlohmann::json::value_t::boolean: boolean(tree.get<bool>()); return;
+    case nlohmann::json::value_t::number_integer: integer(tree.get<int64_t>()); return;
+    case nlohmann::json::value_t::number_unsigned: unsignedInteger(tree.get<uint64_t>()); return;
+    case nlohmann::json::value_t::number_float: number(tree.get<double>()); return;
     default:
         beforeValue();
         put(tree.dump());

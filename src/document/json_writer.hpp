@@ -89,8 +89,7 @@ inline void writeJson(JsonWriter& writer, const nlohmann::json& tree)
 }
 
 template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-void writeJson(JsonWriter& writer, T value)
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void writeJson(JsonWriter& writer, T value)
 {
     if constexpr (std::is_floating_point_v<T>) {
         writer.number(static_cast<double>(value));
@@ -133,9 +132,8 @@ public:
         if constexpr (std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, std::string>) {
             addText(key, std::string_view(value));
         } else {
-            add(key, &value, [](JsonWriter& writer, const void* stored) {
-                writeJson(writer, *static_cast<const T*>(stored));
-            });
+            add(key, &value,
+                [](JsonWriter& writer, const void* stored) { writeJson(writer, *static_cast<const T*>(stored)); });
         }
     }
     // A computed text: owned until written.

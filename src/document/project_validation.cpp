@@ -57,8 +57,7 @@ constexpr std::string_view kSequenceStartMessage = "Sequence entry has an invali
 constexpr std::string_view kSequenceDurationMessage = "Sequence entry has an invalid duration: ";
 constexpr std::string_view kSequenceInPointMessage = "Sequence entry has an invalid in point: ";
 constexpr std::string_view kSequenceSpeedMessage = "Sequence entry speed must be positive: ";
-constexpr std::string_view kSequenceLegacyModeMessage =
-    "Sequence entry has an unresolved legacy duration mode: ";
+constexpr std::string_view kSequenceLegacyModeMessage = "Sequence entry has an unresolved legacy duration mode: ";
 constexpr std::string_view kAudioUnknownAssetMessage = "Audio references unknown asset: ";
 // Project file errors, each followed by a path; validation lists its messages after the path.
 constexpr std::string_view kValidationFailedError = "Project validation failed: ";

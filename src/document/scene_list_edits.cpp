@@ -21,11 +21,10 @@ constexpr std::string_view kObjectIdPrefix = "object";
 constexpr std::string_view kVisualLayerIdPrefix = "visual_layer";
 constexpr std::string_view kNewSceneNamePrefix = "Scene "; // + scene count after the append
 constexpr std::string_view kDuplicateSceneNameSuffix = " Copy";
-constexpr float kNewSceneDuration = 10.0f;       // seconds
+constexpr float kNewSceneDuration = 10.0f;         // seconds
 constexpr float kNewVisualLayerMinDuration = 0.1f; // seconds
 
-template <typename T>
-bool inList(const std::vector<T>& list, int index)
+template <typename T> bool inList(const std::vector<T>& list, int index)
 {
     return index >= 0 && static_cast<size_t>(index) < list.size();
 }
@@ -170,7 +169,8 @@ bool Project::moveScene(int index, int delta, int& newIndex)
 void Project::rebuildSequenceEntries()
 {
     std::unordered_map<std::string, const SequenceEntry*> bySceneId;
-    for (const SequenceEntry& entry : sequence) bySceneId.emplace(entry.sceneId, &entry);
+    for (const SequenceEntry& entry : sequence)
+        bySceneId.emplace(entry.sceneId, &entry);
 
     std::vector<SequenceEntry> rebuilt;
     rebuilt.reserve(scenes.size());

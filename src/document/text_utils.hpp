@@ -28,9 +28,12 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t positio
     if (position >= text.size()) return 1;
     const auto lead = static_cast<unsigned char>(text[position]);
     std::size_t length = 1;
-    if ((lead & 0xE0u) == 0xC0u) length = 2;
-    else if ((lead & 0xF0u) == 0xE0u) length = 3;
-    else if ((lead & 0xF8u) == 0xF0u) length = 4;
+    if ((lead & 0xE0u) == 0xC0u)
+        length = 2;
+    else if ((lead & 0xF0u) == 0xE0u)
+        length = 3;
+    else if ((lead & 0xF8u) == 0xF0u)
+        length = 4;
     if (length == 1 || position + length > text.size()) return 1;
     for (std::size_t i = 1; i < length; ++i) {
         if ((static_cast<unsigned char>(text[position + i]) & 0xC0u) != 0x80u) return 1;

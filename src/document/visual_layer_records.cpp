@@ -12,7 +12,7 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr float kVisualLayerMinInPoint = 0.0f;    // seconds
+constexpr float kVisualLayerMinInPoint = 0.0f; // seconds
 
 } // namespace
 

@@ -40,8 +40,7 @@ constexpr std::string_view kCrashReportThreadId = "Thread ID: ";
 constexpr std::string_view kCrashReportExceptionCode = "Exception code: 0x";
 constexpr std::string_view kCrashReportExceptionAddress = "Exception address: 0x";
 // Linux has no minidump writer; the report says so in place of the ".dmp" file.
-constexpr std::string_view kCrashReportNoDump =
-    "Memory dump: not written (no minidump support on this platform)";
+constexpr std::string_view kCrashReportNoDump = "Memory dump: not written (no minidump support on this platform)";
 constexpr std::string_view kCrashReportLineEnd = "\r\n";
 // Signal stack for handlers that run after a stack overflow.
 constexpr std::size_t kCrashSignalStackBytes = 64 * 1024;

@@ -24,7 +24,8 @@ std::string executablePath()
         const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
         if (length <= 0) return {};
         // A result that fills the buffer may have been cut: grow and ask again.
-        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(length));
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
         buffer.resize(buffer.size() * 2);
     }
 }

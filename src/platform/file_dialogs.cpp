@@ -19,8 +19,7 @@ constexpr std::string_view kImportSupportedFilter =
 constexpr std::string_view kImportAllFilesFilter = "All files | *";
 // Chosen files come back one per line (a path holding a line feed cannot be imported).
 constexpr std::string_view kImportDialogSeparator = "\n";
-constexpr std::string_view kImportDialogUnavailable =
-    "Import dialog unavailable: zenity was not found on PATH";
+constexpr std::string_view kImportDialogUnavailable = "Import dialog unavailable: zenity was not found on PATH";
 constexpr std::string_view kImportDialogFailed = "Import dialog failed: ";
 // Before a dialog warning written to standard error (no log was given).
 constexpr std::string_view kDialogWarningPrefix = "[warning] ";
@@ -73,8 +72,8 @@ std::optional<std::filesystem::path> chooseProjectFolder()
 {
     if (projectFolderHook()) return projectFolderHook()();
     if (!findProgramOnPath(std::string(kDialogProgram))) return std::nullopt;
-    const ProcessResult result = runProcess(dialogRequest(
-        {"--file-selection", "--directory", "--title=" + std::string(kProjectFolderDialogTitle)}));
+    const ProcessResult result = runProcess(
+        dialogRequest({"--file-selection", "--directory", "--title=" + std::string(kProjectFolderDialogTitle)}));
     if (!result.started || result.exitCode != 0) return std::nullopt;
     const std::string folder = withoutFinalLineFeed(result.standardOutput);
     if (folder.empty()) return std::nullopt;

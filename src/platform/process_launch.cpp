@@ -161,8 +161,7 @@ ProcessResult runProcess(const ProcessRequest& request)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, nullDevice.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, error.write, STDERR_FILENO);
-    if (!request.workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, request.workingFolder.c_str());
+    if (!request.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.workingFolder.c_str());
 
     pid_t child = -1;
     const int spawnError = ::posix_spawn(&child, programPath.c_str(), &actions, nullptr, argv.data(), envp.data());

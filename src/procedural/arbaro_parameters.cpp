@@ -138,13 +138,14 @@ void readLevel(const json* arbaro, int level, int32_t levels, const LevelDefault
     if (trunk) branchesDefault = 1;
 
     // The counts' upper bounds are those of the top-level values that give their defaults.
-    out.nBranches = level < levels ? std::min(kArbaroMaxBranches, roundToInt32(readLevelFloat(
-                                                                      arbaro, level, "nBranches",
-                                                                      static_cast<float>(branchesDefault))))
-                                   : 0;
-    out.nCurveRes = std::clamp(
-        roundToInt32(readLevelFloat(arbaro, level, "nCurveRes", static_cast<float>(curveResDefault))), 1,
-        kArbaroMaxCurveRes);
+    out.nBranches =
+        level < levels
+            ? std::min(kArbaroMaxBranches,
+                       roundToInt32(readLevelFloat(arbaro, level, "nBranches", static_cast<float>(branchesDefault))))
+            : 0;
+    out.nCurveRes =
+        std::clamp(roundToInt32(readLevelFloat(arbaro, level, "nCurveRes", static_cast<float>(curveResDefault))), 1,
+                   kArbaroMaxCurveRes);
     out.nTaper = readLevelFloat(arbaro, level, "nTaper", 1.0f);
     out.nSplitAngle = readLevelFloat(arbaro, level, "nSplitAngle", 0.0f);
     out.nSplitAngleV = readLevelFloat(arbaro, level, "nSplitAngleV", 0.0f);
@@ -180,9 +181,10 @@ ArbaroTreeParameters parseArbaroParameters(const nlohmann::json& parameters)
     const int32_t leafCount = readClampedInt(parameters, "leafCount", 32, -10000, 10000);
     out.leafScale = readClampedFloat(parameters, "leafSize", 0.08f, 0.001f, 1000.0f);
 
-    out.lobes = std::min(kArbaroMaxLobes, readArbaroInt(arbaro, "Lobes", readClampedInt(parameters, "lobes", 0, 0, 255)));
-    out.baseSplits = std::min(kArbaroMaxBaseSplits,
-                              readArbaroInt(arbaro, "0BaseSplits", readClampedInt(parameters, "baseSplits", 0, 0, 255)));
+    out.lobes =
+        std::min(kArbaroMaxLobes, readArbaroInt(arbaro, "Lobes", readClampedInt(parameters, "lobes", 0, 0, 255)));
+    out.baseSplits = std::min(kArbaroMaxBaseSplits, readArbaroInt(arbaro, "0BaseSplits",
+                                                                  readClampedInt(parameters, "baseSplits", 0, 0, 255)));
     if (const json* leafShape = findMember(arbaro, "LeafShape"); leafShape != nullptr && leafShape->is_string())
         out.leafShape = leafShape->get<std::string>();
     out.shape = static_cast<uint8_t>(std::clamp(readArbaroInt(arbaro, "Shape", 0), 0, 8));

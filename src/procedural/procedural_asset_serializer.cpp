@@ -19,18 +19,13 @@ namespace {
 constexpr char kProceduralPresetIdSeparator = ':';
 constexpr std::string_view kProceduralAssetOpenError = "Procedural asset file cannot be opened: ";
 constexpr std::string_view kProceduralAssetInvalidError = "Procedural asset JSON is invalid: ";
-constexpr std::string_view kProceduralAssetEmptyGeneratorError =
-    "Procedural asset generatorId cannot be empty: ";
-constexpr std::string_view kProceduralAssetTemporaryOpenError =
-    "Procedural asset temporary file cannot be opened: ";
-constexpr std::string_view kProceduralAssetTemporaryWriteError =
-    "Procedural asset temporary file cannot be written: ";
+constexpr std::string_view kProceduralAssetEmptyGeneratorError = "Procedural asset generatorId cannot be empty: ";
+constexpr std::string_view kProceduralAssetTemporaryOpenError = "Procedural asset temporary file cannot be opened: ";
+constexpr std::string_view kProceduralAssetTemporaryWriteError = "Procedural asset temporary file cannot be written: ";
 constexpr std::string_view kProceduralPresetOpenError = "Procedural preset cannot be opened: ";
 constexpr std::string_view kProceduralPresetInvalidError = "Procedural preset JSON is invalid: ";
-constexpr std::string_view kProceduralPresetEmptyGeneratorError =
-    "Procedural preset generatorId cannot be empty: ";
-constexpr std::string_view kProceduralPresetTemporaryOpenError =
-    "Procedural preset temporary file cannot be opened: ";
+constexpr std::string_view kProceduralPresetEmptyGeneratorError = "Procedural preset generatorId cannot be empty: ";
+constexpr std::string_view kProceduralPresetTemporaryOpenError = "Procedural preset temporary file cannot be opened: ";
 constexpr std::string_view kProceduralPresetTemporaryWriteError =
     "Procedural preset temporary file cannot be written: ";
 

@@ -20,16 +20,12 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::string_view kProceduralMeshCacheFormatError = "Unsupported procedural mesh cache format: ";
-constexpr std::string_view kProceduralMeshCacheNoGeometryError =
-    "Procedural mesh cache contains no drawable geometry";
+constexpr std::string_view kProceduralMeshCacheNoGeometryError = "Procedural mesh cache contains no drawable geometry";
 constexpr std::string_view kProceduralMeshCacheInvalidError = "Procedural mesh cache is invalid: ";
 constexpr std::string_view kProceduralMeshCacheInvalidSeparator = " | ";
-constexpr std::string_view kProceduralMeshCacheUnsuccessfulError =
-    "Cannot cache an unsuccessful procedural result";
-constexpr std::string_view kProceduralMeshTemporaryOpenError =
-    "Procedural mesh temporary file cannot be opened: ";
-constexpr std::string_view kProceduralMeshTemporaryWriteError =
-    "Procedural mesh temporary file cannot be written: ";
+constexpr std::string_view kProceduralMeshCacheUnsuccessfulError = "Cannot cache an unsuccessful procedural result";
+constexpr std::string_view kProceduralMeshTemporaryOpenError = "Procedural mesh temporary file cannot be opened: ";
+constexpr std::string_view kProceduralMeshTemporaryWriteError = "Procedural mesh temporary file cannot be written: ";
 
 } // namespace
 
@@ -72,13 +68,12 @@ void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& 
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Streamed into the temporary file: a dense mesh's text is never held whole. Text that is not
     // valid UTF-8 fails midway; the temporary file is then removed and the old cache stays.
-    streamFileAtomically(
-        path,
-        [&result](const std::function<void(std::string_view)>& write) {
-            JsonWriter writer(write);
-            writeMeshCacheJson(writer, result);
-        },
-        {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError});
+    streamFileAtomically(path,
+                         [&result](const std::function<void(std::string_view)>& write) {
+                             JsonWriter writer(write);
+                             writeMeshCacheJson(writer, result);
+                         },
+                         {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError});
 }
 
 } // namespace kavro_engine

@@ -16,8 +16,7 @@ namespace {
 // Job queue.
 constexpr std::string_view kProceduralJobIdPrefix = "procedural-job";
 constexpr std::string_view kProceduralJobNoGeneratorError = "Cannot submit a procedural job without a generator";
-constexpr std::string_view kProceduralJobAfterShutdownError =
-    "Cannot submit a procedural job after queue shutdown";
+constexpr std::string_view kProceduralJobAfterShutdownError = "Cannot submit a procedural job after queue shutdown";
 constexpr std::string_view kProceduralJobUnknownExceptionError =
     "Procedural generator failed with an unknown exception";
 

@@ -16,10 +16,8 @@ namespace kavro_engine {
 namespace {
 
 // Screenshots.
-constexpr std::string_view kScreenshotNoRenderPassMessage =
-    "Vulkan screenshot target has no compatible render pass";
-constexpr std::string_view kScreenshotNoDepthFormatMessage =
-    "No supported Vulkan depth format for screenshot target";
+constexpr std::string_view kScreenshotNoRenderPassMessage = "Vulkan screenshot target has no compatible render pass";
+constexpr std::string_view kScreenshotNoDepthFormatMessage = "No supported Vulkan depth format for screenshot target";
 
 } // namespace
 

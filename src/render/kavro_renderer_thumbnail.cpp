@@ -16,10 +16,8 @@ namespace {
 // the stroke width and error texts of the thumbnail pass.
 constexpr uint32_t kThumbnailWidth = 1024;
 constexpr uint32_t kThumbnailHeight = 768;
-constexpr std::string_view kThumbnailNoRenderPassMessage =
-    "Vulkan thumbnail target has no compatible render pass";
-constexpr std::string_view kThumbnailNoDepthFormatMessage =
-    "No supported Vulkan depth format for thumbnail target";
+constexpr std::string_view kThumbnailNoRenderPassMessage = "Vulkan thumbnail target has no compatible render pass";
+constexpr std::string_view kThumbnailNoDepthFormatMessage = "No supported Vulkan depth format for thumbnail target";
 
 } // namespace
 

@@ -39,8 +39,7 @@ constexpr std::string_view kLabelEnumerateDeviceExtensions = "vkEnumerateDeviceE
 constexpr std::string_view kLabelCreateDevice = "vkCreateDevice";
 constexpr std::string_view kLabelCreateDescriptorPool = "vkCreateDescriptorPool";
 constexpr std::string_view kLabelCreateAllocator = "vmaCreateAllocator";
-constexpr std::string_view kImGuiVulkanFunctionsFailed =
-    "Dear ImGui Vulkan backend could not load Vulkan functions";
+constexpr std::string_view kImGuiVulkanFunctionsFailed = "Dear ImGui Vulkan backend could not load Vulkan functions";
 constexpr std::string_view kImGuiVulkanLabel = "Dear ImGui Vulkan backend";
 
 std::runtime_error windowError(std::string_view message)

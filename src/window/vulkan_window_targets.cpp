@@ -12,8 +12,7 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kQueueCannotPresent =
-    "Selected Vulkan queue family cannot present to the editor window";
+constexpr std::string_view kQueueCannotPresent = "Selected Vulkan queue family cannot present to the editor window";
 constexpr std::string_view kLabelCreateWindowSurface = "glfwCreateWindowSurface";
 constexpr std::string_view kLabelSurfaceSupport = "vkGetPhysicalDeviceSurfaceSupportKHR";
 constexpr std::string_view kLabelCreateRenderPass = "vkCreateRenderPass MSAA";

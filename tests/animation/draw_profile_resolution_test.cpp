@@ -37,7 +37,8 @@ TEST(DrawProfileResolution, LastMatchingProfileWinsTheWholeGroup)
     const AssetRecord obj = asset(AssetKind::Obj);
     const ResolvedDrawSettings withB = resolveDrawSettings(project, object, &obj);
     EXPECT_EQ(withB.settings.speed, 3.0f);
-    for (std::size_t i = 0; i < kFirstPencilStyleField; ++i) EXPECT_EQ(withB.sourceProfileId[i], "B");
+    for (std::size_t i = 0; i < kFirstPencilStyleField; ++i)
+        EXPECT_EQ(withB.sourceProfileId[i], "B");
     // The pencil group resolves on its own: the default pencil-style profile matches "all".
     EXPECT_EQ(withB.sourceProfileId[kFirstPencilStyleField], "default-pencil-style");
 
@@ -59,7 +60,8 @@ TEST(DrawProfileResolution, AssetsOutsideProfilesAndObjectsWithoutAssets)
     const ResolvedDrawSettings sound = resolveDrawSettings(project, object, &wav);
     EXPECT_EQ(sound.settings.speed, 1.0f);
     EXPECT_EQ(sound.settings.fillMode, "stroke");
-    for (const std::string& source : sound.sourceProfileId) EXPECT_EQ(source, "");
+    for (const std::string& source : sound.sourceProfileId)
+        EXPECT_EQ(source, "");
     EXPECT_EQ(sound.settings.mode, "instant");
     EXPECT_EQ(sound.settings.pathOrder, "longest_first");
 

@@ -30,7 +30,8 @@ TEST(Effects, RegistryHoldsTheBuiltInsInOrder)
     const std::vector<EffectDefinition>& definitions = effectDefinitions();
     ASSERT_GE(definitions.size(), 6u);
     const char* ids[] = {"scatter_up", "fade", "cluster_scatter_up", "fly_away", "wobble", "pulse"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(definitions[i].id, ids[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(definitions[i].id, ids[i]);
     EXPECT_EQ(effectDisplayName("segment_scatter_up"), "Cluster Scatter Up");
     EXPECT_EQ(effectDisplayName("sparkle"), "sparkle");
     EXPECT_TRUE(isKnownEffectType("segment_scatter_up"));

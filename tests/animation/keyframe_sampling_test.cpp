@@ -34,7 +34,7 @@ TEST(KeyframeSampling, Easings)
         float expected;
     };
     const Case cases[] = {
-        {"constant", 0.7f, 0.0f}, {"step", 0.7f, 0.0f},   {"smooth", 0.5f, 0.5f},   {"smooth", 0.25f, 0.15625f},
+        {"constant", 0.7f, 0.0f}, {"step", 0.7f, 0.0f},           {"smooth", 0.5f, 0.5f}, {"smooth", 0.25f, 0.15625f},
         {"cubic", 0.5f, 0.5f},    {"cubic", 0.25f, 0.103515625f}, {"linear", 0.3f, 0.3f}, {"", 0.3f, 0.3f},
         {"Cubic", 0.25f, 0.25f},  {"bounce", 0.4f, 0.4f},
     };
@@ -47,7 +47,8 @@ TEST(KeyframeSampling, EndsSingleKeysAndEmptyTracks)
 {
     EXPECT_EQ(evaluateKeyframes({}, 1.0f), (KeyframeValue{0, 0, 0, 0}));
     const std::vector<Keyframe> single = {key(600, 3.0f)};
-    for (float seconds : {-5.0f, 0.0f, 0.1f, 100.0f}) EXPECT_EQ(evaluateKeyframes(single, seconds)[0], 3.0f);
+    for (float seconds : {-5.0f, 0.0f, 0.1f, 100.0f})
+        EXPECT_EQ(evaluateKeyframes(single, seconds)[0], 3.0f);
 
     const std::vector<Keyframe> keys = {key(600, 1.0f), key(1200, 2.0f)};
     EXPECT_EQ(evaluateKeyframes(keys, -1.0f)[0], 1.0f);
@@ -121,10 +122,10 @@ TEST(KeyframeSampling, RotationOnAKeptArcMatchesBitForBit)
         Vec3 value;
         const char* out;
     } entries[] = {
-        {0, {0.3f, -0.4f, 1.1f}, "smooth"},  {2000, {-2.0f, 0.5f, 4.0f}, "linear"},
+        {0, {0.3f, -0.4f, 1.1f}, "smooth"},         {2000, {-2.0f, 0.5f, 4.0f}, "linear"},
         {4000, {-2.0f, 0.5f, 4.0001f}, "constant"}, {6000, {1.0f, 1.0f, 1.0f}, "cubic"},
-        {9000, {0.0f, 0.0f, 6.0f}, "linear"}, {9000, {0.0f, 0.0f, 0.0f}, "linear"},
-        {12000, {6.28f, 0.0f, 0.0f}, "step"}, {15000, {5.0f, -3.0f, 2.0f}, "linear"},
+        {9000, {0.0f, 0.0f, 6.0f}, "linear"},       {9000, {0.0f, 0.0f, 0.0f}, "linear"},
+        {12000, {6.28f, 0.0f, 0.0f}, "step"},       {15000, {5.0f, -3.0f, 2.0f}, "linear"},
     };
     std::vector<Keyframe> track;
     for (const auto& entry : entries) {

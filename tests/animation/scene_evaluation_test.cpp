@@ -79,7 +79,7 @@ TEST(SceneEvaluation, DrawAndFillProgress)
         float fill;
         float fillComplete;
     };
-    const Case cases[] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.5f, 0.5f, 0.0f, 0.0f}, {2.0f, 1.0f, 0.5f, 0.0f},
+    const Case cases[] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.5f, 0.5f, 0.0f, 0.0f},  {2.0f, 1.0f, 0.5f, 0.0f},
                           {2.5f, 1.0f, 1.0f, 0.5f}, {-3.0f, 0.0f, 0.0f, 0.0f}, {99.0f, 1.0f, 1.0f, 1.0f}};
     for (const Case& c : cases) {
         const SceneEvaluation evaluation = evaluateScene(project, 0, c.t, 0.0);
@@ -144,7 +144,7 @@ TEST(SceneEvaluation, LayerWindowsAndDisabledScenes)
         float t;
         bool active;
     };
-    const Case cases[] = {{2, 3, 1.999f, false}, {2, 3, 2, true},   {2, 3, 5, true},
+    const Case cases[] = {{2, 3, 1.999f, false}, {2, 3, 2, true},       {2, 3, 5, true},
                           {2, 3, 5.01f, false},  {2, 0, 2.0005f, true}, {2, 0, 2.01f, false}};
     for (const Case& c : cases) {
         project.scenes[0].visualLayers[0].start = c.start;

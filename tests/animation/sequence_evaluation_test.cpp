@@ -68,8 +68,8 @@ TEST(SequenceEvaluation, ClipMode)
         bool finished;
     };
     const Case cases[] = {
-        {1.0, 0, 1.0f, false},   {2.0, 1, 1.0f, false},  // exactly at a clip's end picks the next clip
-        {2.5, 1, 1.5f, false},   {12.0, 1, 10.0f, true}, // the last clip's end keeps it and finishes
+        {1.0, 0, 1.0f, false},  {2.0, 1, 1.0f, false},  // exactly at a clip's end picks the next clip
+        {2.5, 1, 1.5f, false},  {12.0, 1, 10.0f, true}, // the last clip's end keeps it and finishes
         {30.0, 1, 10.0f, true},
     };
     for (const Case& c : cases) {

@@ -132,9 +132,8 @@ TEST(IncludeLayers, EditorFeaturesIncludeTheCoreAndNeverTheOtherWay)
             ++lineNumber;
             std::smatch match;
             if (!std::regex_search(line, match, include)) continue;
-            EXPECT_TRUE(rule->second.count(match[1]))
-                << "src/editor/" << relative.generic_string() << ":" << lineNumber << " includes editor/" << match[1]
-                << "/ from " << folder << "/";
+            EXPECT_TRUE(rule->second.count(match[1])) << "src/editor/" << relative.generic_string() << ":" << lineNumber
+                                                      << " includes editor/" << match[1] << "/ from " << folder << "/";
         }
     }
     EXPECT_GT(coreFiles, 10);

@@ -49,11 +49,13 @@ std::vector<std::string> packEntryPaths(const fs::path& pack)
 std::string manifestWithProcedural(const std::string& referencedId, const std::string& source = "")
 {
     return R"({"assets": [
-        {"id": ")" + referencedId + R"(", "type": "procedural", "name": "Tall tree", "source": ")" + source + R"("},
+        {"id": ")" +
+           referencedId + R"(", "type": "procedural", "name": "Tall tree", "source": ")" + source + R"("},
         {"id": "asset-unused", "type": "procedural", "name": "Unused", "source": ""},
         {"id": "asset-mesh", "type": "obj", "name": "Mesh", "source": "assets/m.obj"}],
       "scenes": [{"content": {"hand": {"handAssetId": "asset-hand"}},
-                  "objects": [{"assetId": ")" + referencedId + R"("}, {"ids": ["asset-unused"]}]}]})";
+                  "objects": [{"assetId": ")" +
+           referencedId + R"("}, {"ids": ["asset-unused"]}]}]})";
 }
 
 class PackBuilderTest : public ::testing::Test {
@@ -118,7 +120,8 @@ TEST_F(PackBuilderTest, ProjectFileAloneMakesOneEntry)
 TEST_F(PackBuilderTest, MeshPathOfTheDefinitionIsUsedAndNotPackedTwice)
 {
     writeFileText(projectFile(), manifestWithProcedural("asset-tree", "assets/tree.kavro-proc.json"));
-    writeFileText(folder() / "assets" / "tree.kavro-proc.json", R"({"cache": {"meshPath": "assets/./baked.kavro-mesh"}})");
+    writeFileText(folder() / "assets" / "tree.kavro-proc.json",
+                  R"({"cache": {"meshPath": "assets/./baked.kavro-mesh"}})");
     writeFileText(folder() / "assets" / "baked.kavro-mesh", "mesh");
     fs::create_directories(folder() / "cache");
 
@@ -151,7 +154,8 @@ TEST_F(PackBuilderTest, ReportsItsErrors)
 
     writeFileText(projectFile(), "{ not json");
     const PackBuildResult broken = buildPack(projectFile(), output());
-    EXPECT_TRUE(broken.error.starts_with("Cannot parse project manifest for KavroPack: " + projectFile().string() + "\n"))
+    EXPECT_TRUE(
+        broken.error.starts_with("Cannot parse project manifest for KavroPack: " + projectFile().string() + "\n"))
         << broken.error;
 }
 

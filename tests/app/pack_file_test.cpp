@@ -58,9 +58,9 @@ TEST(PackFile, PackPathIsJudgedByTheExactExtension)
         bool pack;
     };
     const Case cases[] = {
-        {"demo.kavropack", true},   {"folder/x.y.kavropack", true}, {"/abs/a.kavropack", true},
-        {"demo.KavroPack", false},  {"demo.kavropack.bak", false},  {"demo", false},
-        {".kavropack", false},      {"folder/.kavropack", false},   {"project.kavro.json", false},
+        {"demo.kavropack", true},  {"folder/x.y.kavropack", true}, {"/abs/a.kavropack", true},
+        {"demo.KavroPack", false}, {"demo.kavropack.bak", false},  {"demo", false},
+        {".kavropack", false},     {"folder/.kavropack", false},   {"project.kavro.json", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isPackPath(c.path), c.pack) << c.path;

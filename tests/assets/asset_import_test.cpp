@@ -50,7 +50,8 @@ TEST_F(ImportFixture, SamePictureTwiceGetsAUniqueSecondName)
     const fs::path tree = source("tree.png", "png bytes");
     const AssetImportResult result = import({tree, tree});
     ASSERT_EQ(result.importedAssets.size(), 2u);
-    EXPECT_EQ(shownLines(result.messages), (Strings{"[info] Imported asset: tree.png", "[info] Imported asset: tree_1.png"}));
+    EXPECT_EQ(shownLines(result.messages),
+              (Strings{"[info] Imported asset: tree.png", "[info] Imported asset: tree_1.png"}));
     EXPECT_TRUE(result.error.empty());
 
     const AssetRecord& first = result.importedAssets[0];
@@ -88,8 +89,8 @@ TEST_F(ImportFixture, UnsupportedAndAbsentFilesAreSkipped)
     const AssetImportResult result = import({source("notes.txt", "text"), outside / "absent.png", outside.path(),
                                              source("tree.kavro-proc.json", "{}"), source("model.glb", "glb")});
     EXPECT_EQ(shownLines(result.messages), (Strings{"[warning] Unsupported asset skipped: notes.txt",
-                                        "[warning] Unsupported asset skipped: tree.kavro-proc.json",
-                                        "[info] Imported asset: model.glb"}));
+                                                    "[warning] Unsupported asset skipped: tree.kavro-proc.json",
+                                                    "[info] Imported asset: model.glb"}));
     ASSERT_EQ(result.importedAssets.size(), 1u);
     EXPECT_EQ(result.importedAssets[0].type, AssetKind::Gltf); // a ".glb" is one file, no bundle
     EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/model.glb"));
@@ -108,8 +109,9 @@ TEST_F(ImportFixture, GltfBundleTwiceCopiesItsDependenciesIntoTwoFolders)
 {
     const fs::path manifest = robotManifest();
     const AssetImportResult result = import({manifest, manifest});
-    EXPECT_EQ(shownLines(result.messages), (Strings{"[info] Imported glTF bundle: robot", "[info] Imported asset: robot.gltf",
-                                        "[info] Imported glTF bundle: robot_1", "[info] Imported asset: robot.gltf"}));
+    EXPECT_EQ(shownLines(result.messages),
+              (Strings{"[info] Imported glTF bundle: robot", "[info] Imported asset: robot.gltf",
+                       "[info] Imported glTF bundle: robot_1", "[info] Imported asset: robot.gltf"}));
     ASSERT_EQ(result.importedAssets.size(), 2u);
     for (const AssetRecord& asset : result.importedAssets) {
         EXPECT_EQ(asset.name, "robot");
@@ -153,9 +155,10 @@ TEST_F(ImportFixture, ObjBringsTheMaterialLibrariesOfItsFolder)
     test::writeFileText(other / "chair.mtl", "newmtl blue\nKd 0 0 1\n");
     test::writeFileText(other / "stool.obj", "mtllib chair.mtl\nv 0 0 0\n");
     const AssetImportResult stool = import({other / "stool.obj"});
-    EXPECT_EQ(shownLines(stool.messages), (Strings{"[warning] Material library already in the assets folder, kept as it is: "
-                                       "chair.mtl",
-                                       "[info] Imported asset: stool.obj"}));
+    EXPECT_EQ(shownLines(stool.messages),
+              (Strings{"[warning] Material library already in the assets folder, kept as it is: "
+                       "chair.mtl",
+                       "[info] Imported asset: stool.obj"}));
     EXPECT_EQ(test::readFileText(project / "assets/chair.mtl"), red);
 }
 
@@ -163,9 +166,10 @@ TEST_F(ImportFixture, UpperCaseGltfIsABundleAndMissingDependenciesAreWarnings)
 {
     const fs::path manifest = source("Robot.GLTF", kRobotManifest); // neither scene.bin nor the texture exists
     const AssetImportResult result = import({manifest});
-    EXPECT_EQ(shownLines(result.messages), (Strings{"[warning] Missing glTF dependency: scene.bin",
-                                        "[warning] Missing glTF dependency: textures/wood.png",
-                                        "[info] Imported glTF bundle: Robot", "[info] Imported asset: Robot.GLTF"}));
+    EXPECT_EQ(
+        shownLines(result.messages),
+        (Strings{"[warning] Missing glTF dependency: scene.bin", "[warning] Missing glTF dependency: textures/wood.png",
+                 "[info] Imported glTF bundle: Robot", "[info] Imported asset: Robot.GLTF"}));
     ASSERT_EQ(result.importedAssets.size(), 1u);
     EXPECT_EQ(result.importedAssets[0].source, fs::path("assets/Robot/Robot.GLTF"));
 }

@@ -64,8 +64,8 @@ TEST_F(ScanFixture, ReportsMissingFilesWithGenericExpectedPaths)
               makeAsset("a4", "here", AssetKind::Raster, fs::path("assets/here.png"))};
     scan();
     EXPECT_EQ(shownLines(report.messages), (Strings{"[error] Missing asset: backslashed | Expected: assets/sub/a.png",
-                                        "[error] Missing asset: empty | Expected: ",
-                                        "[error] Missing asset: folder | Expected: assets/folder.png"}));
+                                                    "[error] Missing asset: empty | Expected: ",
+                                                    "[error] Missing asset: folder | Expected: assets/folder.png"}));
     EXPECT_EQ(report.missingAssetIds, (std::set<std::string>{"a1", "a2", "a3"}));
     ASSERT_EQ(state.fingerprints.size(), 1u); // missing assets get no fingerprint
     EXPECT_EQ(state.fingerprints.at("a4"), assetFingerprint(project / "assets/here.png"));
@@ -110,7 +110,9 @@ TEST_F(ScanFixture, GltfManifestScanErrorIsReportedWithoutMarkingMissing)
     assets = {makeAsset("g1", "bad", AssetKind::Gltf, "assets/bad/bad.gltf")};
     scan();
     ASSERT_EQ(report.messages.size(), 2u);
-    EXPECT_EQ(logLineText(report.messages[0]).rfind("[error] glTF dependency scan failed: bad | Invalid glTF manifest: ", 0), 0u)
+    EXPECT_EQ(
+        logLineText(report.messages[0]).rfind("[error] glTF dependency scan failed: bad | Invalid glTF manifest: ", 0),
+        0u)
         << logLineText(report.messages[0]);
     EXPECT_EQ(logLineText(report.messages[1]), kComplete);
 }
@@ -208,9 +210,9 @@ TEST_F(ScanFixture, ProceduralAssetsTakeTheGeneratorIdOfTheirDefinition)
     EXPECT_EQ(assets[2].generatorId, "kept");
     ASSERT_EQ(report.messages.size(), 3u);
     EXPECT_EQ(logLineText(report.messages[0]), "[error] Procedural asset has no generatorId: blank");
-    EXPECT_EQ(
-        logLineText(report.messages[1]).rfind("[error] Procedural asset is invalid: bad | Procedural asset JSON is invalid: ", 0),
-        0u)
+    EXPECT_EQ(logLineText(report.messages[1])
+                  .rfind("[error] Procedural asset is invalid: bad | Procedural asset JSON is invalid: ", 0),
+              0u)
         << logLineText(report.messages[1]);
     EXPECT_EQ(logLineText(report.messages[2]), kComplete); // an invalid definition is not a missing file
 }

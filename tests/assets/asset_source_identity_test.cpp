@@ -27,8 +27,7 @@ TEST(AssetSourceIdentity, ReadsStampAndHashesEveryChunkFromTheBasis)
     ASSERT_TRUE(plain.stamp.has_value());
     EXPECT_EQ(plain.stamp->size, bytes.size());
     EXPECT_FALSE(plain.contentHash.has_value()); // no basis, no hash
-    EXPECT_EQ(sourceStampText(plain),
-              std::to_string(bytes.size()) + ":" + std::to_string(plain.stamp->writeTicks));
+    EXPECT_EQ(sourceStampText(plain), std::to_string(bytes.size()) + ":" + std::to_string(plain.stamp->writeTicks));
     EXPECT_EQ(sourceHashText(plain), "");
 
     const AssetSourceIdentity standard = readAssetSourceIdentity(path, 0xcbf29ce484222325ULL);

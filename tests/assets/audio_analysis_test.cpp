@@ -90,11 +90,7 @@ TEST(AudioAnalysis, ColumnCountsFollowTheSampleCountWithinTheirCaps)
         uint64_t spectrogramColumns;
     };
     const Case cases[] = {
-        {1, 1, 1},
-        {127, 127, 1},
-        {300, 300, 2},
-        {44100, 16384, 344},
-        {44100 * 60, 16384, 4096},
+        {1, 1, 1}, {127, 127, 1}, {300, 300, 2}, {44100, 16384, 344}, {44100 * 60, 16384, 4096},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -116,7 +112,8 @@ TEST(AudioAnalysis, WaveformColumnsCoverTheirShareOfSamples)
     // minimum its first sample and its maximum its last.
     const size_t count = kAudioWaveformMaxColumns * 2 + 3;
     std::vector<float> ramp(count);
-    for (size_t i = 0; i < count; ++i) ramp[i] = static_cast<float>(i) / static_cast<float>(count);
+    for (size_t i = 0; i < count; ++i)
+        ramp[i] = static_cast<float>(i) / static_cast<float>(count);
     TempDir dir;
     const AudioVisualization audio = analyseMono(dir, ramp, 48000);
     ASSERT_EQ(audio.waveformMin.size(), kAudioWaveformMaxColumns);
@@ -253,7 +250,8 @@ TEST(AudioAnalysis, WaveformRangeSpansTheColumnsBetweenTwoTimes)
 {
     // Two seconds at 100 Hz: 200 columns of one sample each, sample i = i / 1000 - 0.1.
     std::vector<float> samples(200);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i) / 1000.0f - 0.1f;
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(i) / 1000.0f - 0.1f;
     TempDir dir;
     const AudioVisualization audio = analyseMono(dir, samples, 100);
     ASSERT_EQ(audio.waveformMin.size(), 200u);
@@ -263,8 +261,8 @@ TEST(AudioAnalysis, WaveformRangeSpansTheColumnsBetweenTwoTimes)
         size_t first, last;
     };
     const Case cases[] = {
-        {0.5, 1.0, 50, 100}, {1.0, 0.5, 50, 100},    // either order
-        {-1.0, 0.0, 0, 0},   {0.0, 2.0, 0, 199},     // clamped to the sound
+        {0.5, 1.0, 50, 100},  {1.0, 0.5, 50, 100}, // either order
+        {-1.0, 0.0, 0, 0},    {0.0, 2.0, 0, 199},  // clamped to the sound
         {3.0, 4.0, 199, 199}, {1.234, 1.234, 123, 123},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ TEST(DepthSequenceImport, CopiesADepthFieldWithItsSiblingsIntoUniqueFolders)
     const auto bundle = assets / "depth_sequences" / "Walk_Cycle";
     EXPECT_EQ(first.manifestPath, bundle / "sequence.kavrodepth.json");
     EXPECT_EQ(first.name, "Walk Cycle");
-    EXPECT_EQ(shownLines(first.messages), std::vector<std::string>{"[info] Imported depth sequence bundle: Walk_Cycle"});
+    EXPECT_EQ(shownLines(first.messages),
+              std::vector<std::string>{"[info] Imported depth sequence bundle: Walk_Cycle"});
     EXPECT_EQ(folderEntries(bundle),
               (std::vector<std::string>{"depth_color.rgb", "sequence.kavrodepth.json", "walk.dct", "walk.dpt"}));
     EXPECT_EQ(test::readFileText(bundle / "walk.dct"), test::readFileText(source.parent_path() / "walk.dct"));

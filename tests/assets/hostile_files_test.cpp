@@ -60,10 +60,9 @@ TEST(HostileAssetFiles, DamagedGltfFailsWithTheReason)
     std::string nodes;
     constexpr int kLayers = 18;
     for (int layer = 0; layer < kLayers; ++layer) {
-        const std::string children =
-            layer + 1 < kLayers
-                ? R"({"children": [)" + std::to_string(2 * layer + 2) + ", " + std::to_string(2 * layer + 3) + "]}"
-                : "{}";
+        const std::string children = layer + 1 < kLayers ? R"({"children": [)" + std::to_string(2 * layer + 2) + ", " +
+                                                               std::to_string(2 * layer + 3) + "]}"
+                                                         : "{}";
         nodes += (layer ? ", " : "") + children + ", " + children;
     }
     const std::string graph =

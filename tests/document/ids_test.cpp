@@ -26,7 +26,8 @@ TEST(Ids, PrefixHyphenAndThirtyTwoLowerCaseHexDigits)
 TEST(Ids, CallsGiveDifferentIds)
 {
     std::set<std::string> seen;
-    for (int i = 0; i < 1000; ++i) seen.insert(makeId("object"));
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(makeId("object"));
     EXPECT_EQ(seen.size(), 1000u);
 }
 
@@ -35,8 +36,14 @@ TEST(Ids, ThreadsDrawFromTheirOwnSequences)
     // Each thread seeds its own generator: no two threads repeat each other's ids.
     std::vector<std::string> a;
     std::vector<std::string> b;
-    std::thread first([&] { for (int i = 0; i < 500; ++i) a.push_back(makeId("x")); });
-    std::thread second([&] { for (int i = 0; i < 500; ++i) b.push_back(makeId("x")); });
+    std::thread first([&] {
+        for (int i = 0; i < 500; ++i)
+            a.push_back(makeId("x"));
+    });
+    std::thread second([&] {
+        for (int i = 0; i < 500; ++i)
+            b.push_back(makeId("x"));
+    });
     first.join();
     second.join();
     std::set<std::string> seen(a.begin(), a.end());

@@ -38,7 +38,8 @@ TEST(JsonDepth, RefusesNestingPastTheLimitAtTheOpeningBracket)
         {"one past the limit", nested(kJsonMaxNestingDepth + 1), kJsonMaxNestingDepth},
         {"objects past the limit", deepObject, 5 * kJsonMaxNestingDepth},
         {"brackets in strings", "[\"" + nested(70000) + "\\\"[[[\"]", std::nullopt},
-        {"siblings do not add up", [] {
+        {"siblings do not add up",
+         [] {
              std::string text = "[";
              for (int i = 0; i < 1000; ++i)
                  text += "[[]],";

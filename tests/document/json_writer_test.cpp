@@ -47,12 +47,13 @@ const json& awkwardDocument()
         d["emptyList"] = json::array();
         d["nestedEmpty"] = json::array({json::array(), json::object(), json::array({json::object()})});
         d["floats"] = json::array({0.0, -0.0, 0.1, 1.0 / 3.0, 1e16, 1e15, 1e-5, 1e-4, 123456789.0, 5e-324,
-                                   static_cast<double>(std::numeric_limits<float>::max()),
-                                   static_cast<double>(0.1f), -2.5, std::nan(""), kInfinity, -kInfinity});
+                                   static_cast<double>(std::numeric_limits<float>::max()), static_cast<double>(0.1f),
+                                   -2.5, std::nan(""), kInfinity, -kInfinity});
         d["integers"] = json::array({0, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()});
         d["unsigned"] = json::array({std::numeric_limits<uint64_t>::max(), uint64_t{4294967295u}});
-        d["texts"] = json::array({"", "plain", "quote \" and backslash \\", "tab\tnewline\nreturn\rfeed\f\bbell\a",
-                                  std::string("nul\0byte", 8), "\x1f\x7f", "caf\xc3\xa9 \xe2\x9c\x8f \xf0\x9f\x8c\xb3"});
+        d["texts"] =
+            json::array({"", "plain", "quote \" and backslash \\", "tab\tnewline\nreturn\rfeed\f\bbell\a",
+                         std::string("nul\0byte", 8), "\x1f\x7f", "caf\xc3\xa9 \xe2\x9c\x8f \xf0\x9f\x8c\xb3"});
         d["literals"] = json::array({true, false, nullptr});
         d["a key with \"quotes\""] = 1;
         d["Zeta"] = "upper case sorts first";
@@ -155,8 +156,17 @@ struct AwkwardValues {
 
     float number()
     {
-        static const float values[] = {0.0f, -0.0f, 0.1f, 1.0f / 3.0f, 1e16f, 1e-7f, -12345.678f, 3.4028235e38f,
-                                       1.4e-45f, std::nanf(""), std::numeric_limits<float>::infinity()};
+        static const float values[] = {0.0f,
+                                       -0.0f,
+                                       0.1f,
+                                       1.0f / 3.0f,
+                                       1e16f,
+                                       1e-7f,
+                                       -12345.678f,
+                                       3.4028235e38f,
+                                       1.4e-45f,
+                                       std::nanf(""),
+                                       std::numeric_limits<float>::infinity()};
         std::uniform_int_distribution<std::size_t> pick(0, std::size(values) - 1);
         if (random() % 3 == 0) return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(random);
         return values[pick(random)];
@@ -164,8 +174,15 @@ struct AwkwardValues {
     int64_t tick() { return static_cast<int64_t>(random()) - (int64_t{1} << 31); }
     std::string text()
     {
-        static const char* const values[] = {"", "Name", "quote\"s", "back\\slash", "line\nbreak", "\x01\x1f",
-                                             "caf\xc3\xa9", "\xf0\x9f\x8c\xb3 tree", "a/b\\c.png"};
+        static const char* const values[] = {"",
+                                             "Name",
+                                             "quote\"s",
+                                             "back\\slash",
+                                             "line\nbreak",
+                                             "\x01\x1f",
+                                             "caf\xc3\xa9",
+                                             "\xf0\x9f\x8c\xb3 tree",
+                                             "a/b\\c.png"};
         return values[random() % std::size(values)];
     }
     void vec(Vec3& v) { v = {number(), number(), number()}; }
@@ -192,7 +209,7 @@ Project generatedProject(unsigned seed)
         scene.name = values.text();
         scene.duration = values.number();
         values.transform(scene.content.camera.position.x == 0 ? scene.content.background.transform
-                                                               : scene.content.hand.transform);
+                                                              : scene.content.hand.transform);
         for (SceneVisualLayer& layer : scene.visualLayers) {
             layer.name = values.text();
             layer.speed = values.number();

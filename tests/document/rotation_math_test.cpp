@@ -123,20 +123,19 @@ TEST(RotationMath, SlerpOnAKeptArcIsBitForBitTheDirectBlend)
         Vec3 to;
     };
     const Ends cases[] = {
-        {{0, 0, 0}, {0, 0, 6.0f}},                 // the far way round: the arc flips
-        {{0.3f, -0.4f, 1.1f}, {-2.0f, 0.5f, 4.0f}}, // spherical blend
+        {{0, 0, 0}, {0, 0, 6.0f}},                   // the far way round: the arc flips
+        {{0.3f, -0.4f, 1.1f}, {-2.0f, 0.5f, 4.0f}},  // spherical blend
         {{0.5f, 0.2f, 0.3f}, {0.5001f, 0.2f, 0.3f}}, // nearly equal: the linear blend
-        {{1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},   // equal ends
-        {{pi, 0, 0}, {-pi, 0, 0}},                  // one rotation written two ways
-        {{0, pi / 2, 0}, {0.2f, pi / 2, -0.7f}},    // at the pole
+        {{1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},    // equal ends
+        {{pi, 0, 0}, {-pi, 0, 0}},                   // one rotation written two ways
+        {{0, pi / 2, 0}, {0.2f, pi / 2, -0.7f}},     // at the pole
         {{12.0f, -9.0f, 40.0f}, {-7.0f, 3.0f, -25.0f}},
     };
     for (const Ends& ends : cases) {
         const SlerpArc arc = slerpArc(ends.from, ends.to);
         for (int step = -2; step <= 66; ++step) {
             const float t = static_cast<float>(step) / 64.0f;
-            EXPECT_TRUE(sameBits(slerpEuler(arc, t), slerpEuler(ends.from, ends.to, t)))
-                << ends.to.x << " at " << t;
+            EXPECT_TRUE(sameBits(slerpEuler(arc, t), slerpEuler(ends.from, ends.to, t))) << ends.to.x << " at " << t;
         }
     }
     // The default arc stands for two zero rotations, so a fresh one may be used as kept.

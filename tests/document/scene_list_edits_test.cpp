@@ -66,8 +66,8 @@ TEST(SceneListEditsTest, DuplicateRemapsTracksAndKeepsContentTrackIds)
     EXPECT_EQ(source.objects[0].assetId, "mesh");
     EXPECT_FLOAT_EQ(source.visualLayers[0].duration, 2.0f);
     source.tracks.push_back({.id = "t1", .objectId = source.objects[0].id});
-    source.tracks.push_back({.id = "t2", .objectId = source.visualLayers[0].id,
-                             .property = AnimatedProperty::VisualFibers});
+    source.tracks.push_back(
+        {.id = "t2", .objectId = source.visualLayers[0].id, .property = AnimatedProperty::VisualFibers});
     source.tracks.push_back({.id = "t3", .objectId = "elsewhere"});
     source.content.tracks.push_back({.id = "content_1"});
     const Scene before = source;
@@ -83,7 +83,8 @@ TEST(SceneListEditsTest, DuplicateRemapsTracksAndKeepsContentTrackIds)
     EXPECT_EQ(copy.tracks[0].objectId, copy.objects[0].id);
     EXPECT_EQ(copy.tracks[1].objectId, copy.visualLayers[0].id);
     EXPECT_EQ(copy.tracks[2].objectId, "elsewhere");
-    for (size_t i = 0; i < copy.tracks.size(); ++i) EXPECT_NE(copy.tracks[i].id, before.tracks[i].id);
+    for (size_t i = 0; i < copy.tracks.size(); ++i)
+        EXPECT_NE(copy.tracks[i].id, before.tracks[i].id);
     EXPECT_EQ(copy.content.tracks[0].id, "content_1");
 }
 
@@ -102,7 +103,10 @@ TEST(SceneListEditsTest, RebuiltSequenceFollowsSceneOrderEndToEnd)
     const int64_t d2 = secondsToTicks(2.0);
     const int64_t d3 = secondsToTicks(3.0);
     project.sequence = {
-        {.sceneId = project.scenes[1].id, .inTick = -5, .durationTick = 0, .speed = 0.0f,
+        {.sceneId = project.scenes[1].id,
+         .inTick = -5,
+         .durationTick = 0,
+         .speed = 0.0f,
          .durationMode = SequenceDurationMode::Custom},
         {.sceneId = project.scenes[2].id, .durationTick = d3, .durationMode = SequenceDurationMode::Legacy},
         {.sceneId = project.scenes[2].id, .durationTick = 42, .durationMode = SequenceDurationMode::Custom},
@@ -167,13 +171,16 @@ TEST(PathInsideDirectoryTest, LexicalTable)
         {"/p/project", "relative/a", false},
         {"/p/project", "/p/project/cache/../../x", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isPathInsideDirectory(c.root, c.candidate), c.inside) << c.candidate;
+    for (const Case& c : cases)
+        EXPECT_EQ(isPathInsideDirectory(c.root, c.candidate), c.inside) << c.candidate;
 }
 
 TEST(PathInsideDirectoryTest, PlainFileNames)
 {
-    for (const char* name : {"tree_1", "a.b", "x y"}) EXPECT_TRUE(isPlainFileName(name)) << name;
-    for (const char* name : {"", ".", "..", "../..", "a/b", "a\\b", "c:x"}) EXPECT_FALSE(isPlainFileName(name)) << name;
+    for (const char* name : {"tree_1", "a.b", "x y"})
+        EXPECT_TRUE(isPlainFileName(name)) << name;
+    for (const char* name : {"", ".", "..", "../..", "a/b", "a\\b", "c:x"})
+        EXPECT_FALSE(isPlainFileName(name)) << name;
 }
 
 } // namespace

@@ -16,8 +16,7 @@ namespace {
 using nlohmann::json;
 
 // Runs a reader and returns the message it failed with, or "" when it succeeded.
-template <class Reader>
-std::string failureOf(Reader&& reader)
+template <class Reader> std::string failureOf(Reader&& reader)
 {
     try {
         reader();
@@ -135,8 +134,8 @@ TEST(JsonRules, OptionalRequiredAndIfPresentKeys)
     EXPECT_EQ(name, "fallback");
     EXPECT_TRUE(contains(failureOf([&] { readOptional(object, "nothing", name, std::string()); }),
                          "type must be string, but is null"));
-    EXPECT_TRUE(contains(failureOf([&] { readOptional(json::array(), "count", count, 0); }),
-                         "cannot use value() with array"));
+    EXPECT_TRUE(
+        contains(failureOf([&] { readOptional(json::array(), "count", count, 0); }), "cannot use value() with array"));
 
     name = "keep";
     readIfPresent(object, "absent", name);

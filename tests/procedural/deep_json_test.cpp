@@ -33,7 +33,8 @@ TEST(ProceduralDeepJson, EveryReaderRefusesDeepNesting)
         test::writeFileText(path, text);
         return path;
     };
-    const auto definition = file("tree.kavro-procedural.json", R"({"generatorId": "tree", "parameters": )" + deep + "}");
+    const auto definition =
+        file("tree.kavro-procedural.json", R"({"generatorId": "tree", "parameters": )" + deep + "}");
     const auto preset = file("oak.kavro-preset.json", R"({"generatorId": "tree", "parameters": )" + deep + "}");
     const auto cache = file("latest.kavro-mesh", R"({"format": 1, "mesh": )" + deep + "}");
     const struct {

@@ -85,8 +85,8 @@ json referenceCacheDocument(const ProceduralGenerationResult& result)
         triangleMaterials.push_back(static_cast<uint32_t>(m));
     json triangleEdges = json::array();
     for (const TriangleEdgeIndices& sides : mesh.triangleEdges)
-        triangleEdges.push_back({static_cast<uint32_t>(sides[0]), static_cast<uint32_t>(sides[1]),
-                                 static_cast<uint32_t>(sides[2])});
+        triangleEdges.push_back(
+            {static_cast<uint32_t>(sides[0]), static_cast<uint32_t>(sides[1]), static_cast<uint32_t>(sides[2])});
     json groups = json::array();
     for (const SemanticGroup& g : result.semanticGroups)
         groups.push_back({{"id", g.id},
@@ -216,7 +216,8 @@ TEST(ProceduralMeshCache, IndicesPastTheirListsFailTheLoadNamingTheFirst)
         std::string reason;
     } cases[] = {
         {R"("edges": [[0, 1], [1, 3]])", R"("edges" entry 1 index 1 is 3, past the 3 vertices)"},
-        {R"("edges": [[0, 1]], "triangles": [[0, 1, 2], [0, 9, 7]])", R"("triangles" entry 1 index 1 is 9, past the 3 vertices)"},
+        {R"("edges": [[0, 1]], "triangles": [[0, 1, 2], [0, 9, 7]])",
+         R"("triangles" entry 1 index 1 is 9, past the 3 vertices)"},
         {R"("edges": [[0, 1]], "triangles": [[0, 1, 2]], "triangleMaterials": [1])",
          R"("triangleMaterials" entry 0 index 0 is 1, past the 1 materials)"},
         {R"("edges": [[0, 1]], "triangles": [[0, 1, 2]], "triangleMaterials": [4294967294])",
@@ -225,12 +226,14 @@ TEST(ProceduralMeshCache, IndicesPastTheirListsFailTheLoadNamingTheFirst)
          R"("triangleEdges" entry 0 index 2 is 1, past the 1 edges)"},
     };
     for (const auto& c : cases) {
-        const ProceduralGenerationResult result = loadText(dir, R"({"format": 1, "mesh": {)" + base + ", " + c.mesh + "}}");
+        const ProceduralGenerationResult result =
+            loadText(dir, R"({"format": 1, "mesh": {)" + base + ", " + c.mesh + "}}");
         EXPECT_EQ(result.error, prefix + c.reason) << c.mesh;
     }
     const ProceduralGenerationResult valid = loadText(
-        dir, R"({"format": 1, "mesh": {)" + base +
-                 R"(, "edges": [[0, 1], [1, 2]], "triangles": [[0, 1, 2]], "triangleMaterials": [0], "triangleEdges": [[0, 1, -1]]}})");
+        dir,
+        R"({"format": 1, "mesh": {)" + base +
+            R"(, "edges": [[0, 1], [1, 2]], "triangles": [[0, 1, 2]], "triangleMaterials": [0], "triangleEdges": [[0, 1, -1]]}})");
     EXPECT_EQ(valid.error, "");
 }
 

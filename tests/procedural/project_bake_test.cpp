@@ -85,7 +85,8 @@ TEST(ProjectBake, GeneratesValidatesAndSummarises)
     const ProceduralAssetDefinition tree = ProceduralAssetSerializer::load(fixture.dir / "assets/tree.kavro-proc.json");
     EXPECT_NE(tree.generatorVersion, 1u);
     EXPECT_EQ(tree.cache.generationKey, "");
-    const ProceduralAssetDefinition text = ProceduralAssetSerializer::load(fixture.dir / "assets/title.kavro-proc.json");
+    const ProceduralAssetDefinition text =
+        ProceduralAssetSerializer::load(fixture.dir / "assets/title.kavro-proc.json");
     EXPECT_EQ(text.cache.generationKey, "old-key");
     const std::string treeBytes = test::readFileText(fixture.dir / "assets/tree.kavro-proc.json");
     const std::string textBytes = test::readFileText(fixture.dir / "assets/title.kavro-proc.json");
@@ -99,14 +100,15 @@ TEST(ProjectBake, FailuresAreCountedPerAsset)
     BakeFixture fixture;
     test::writeFileText(fixture.dir / "assets/broken.kavro-proc.json", "{ not json");
     writeDefinition(fixture.dir / "assets/odd.kavro-proc.json", "sculpture", 1, nlohmann::json::object());
-    writeDefinition(fixture.dir / "assets/outside.kavro-proc.json", "text", 3, {{"text", "x"}}, "../escaped.kavro-mesh");
+    writeDefinition(fixture.dir / "assets/outside.kavro-proc.json", "text", 3, {{"text", "x"}},
+                    "../escaped.kavro-mesh");
     AssetRecord disabledMissing = asset("asset-gone", "Gone", AssetKind::Procedural, "assets/gone.kavro-proc.json");
     disabledMissing.enabled = false;
-    fixture.project.assets = {asset("asset-broken", "Broken", AssetKind::Procedural, "assets/broken.kavro-proc.json"),
-                              asset("asset-odd", "Odd", AssetKind::Procedural, "assets/odd.kavro-proc.json"),
-                              asset("asset-outside", "Outside", AssetKind::Procedural, "assets/outside.kavro-proc.json"),
-                              disabledMissing,
-                              asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json")};
+    fixture.project.assets = {
+        asset("asset-broken", "Broken", AssetKind::Procedural, "assets/broken.kavro-proc.json"),
+        asset("asset-odd", "Odd", AssetKind::Procedural, "assets/odd.kavro-proc.json"),
+        asset("asset-outside", "Outside", AssetKind::Procedural, "assets/outside.kavro-proc.json"), disabledMissing,
+        asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json")};
     const auto [report, log] = fixture.bake();
     EXPECT_TRUE(contains(log, "Bake Odd ...\n  ERROR: no generator registered for sculpture\n")) << log;
     EXPECT_TRUE(contains(log, "  ERROR: cannot validate Broken: ")) << log;

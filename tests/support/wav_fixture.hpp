@@ -32,10 +32,12 @@ inline std::array<char, 44> wavHeader(WavSampleFormat format, uint16_t channels,
     std::array<char, 44> header{};
     size_t at = 0;
     const auto text = [&](const char* fourCc) {
-        for (int i = 0; i < 4; ++i) header[at++] = fourCc[i];
+        for (int i = 0; i < 4; ++i)
+            header[at++] = fourCc[i];
     };
     const auto little = [&](uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) header[at++] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        for (int i = 0; i < bytes; ++i)
+            header[at++] = static_cast<char>((value >> (8 * i)) & 0xFF);
     };
     const uint16_t bytesPerSample = wavBytesPerSample(format);
     const uint64_t dataBytes = frameCount * channels * bytesPerSample;
@@ -69,7 +71,8 @@ inline void appendWavSamples(std::string& out, std::span<const float> samples, W
             static_assert(sizeof(float) == sizeof(uint32_t));
             std::memcpy(&bits, &sample, sizeof bits);
         }
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
     }
 }
 

@@ -15,7 +15,8 @@ TEST(InterfaceFonts, LoadIntoTheFontAtlas)
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     const std::filesystem::path fonts = std::filesystem::path(KAVRO_SOURCE_DIR) / "resources" / "fonts";
-    for (const char* name : {"Inter-Regular.ttf", "Inter-SemiBold.ttf", "Inter-Light.ttf", "JetBrainsMono-Regular.ttf"}) {
+    for (const char* name :
+         {"Inter-Regular.ttf", "Inter-SemiBold.ttf", "Inter-Light.ttf", "JetBrainsMono-Regular.ttf"}) {
         const std::string path = (fonts / name).string();
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_NE(io.Fonts->AddFontFromFileTTF(path.c_str(), 16.0f), nullptr) << path;

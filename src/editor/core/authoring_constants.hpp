@@ -26,7 +26,7 @@ inline constexpr uint8_t kCalibrationPointColors[3][3] = {{255, 178, 45}, {75, 1
 
 // ----- Procedural files, presets and derived caches -----
 inline constexpr const char* kProceduralAssetIdPrefix = "asset";
-inline constexpr const char* kProceduralAssetFolder = "procedural";      // below "assets"
+inline constexpr const char* kProceduralAssetFolder = "procedural"; // below "assets"
 inline constexpr const char* kForkedFilePrefix = "procedural_";
 inline constexpr const char* kPreviewCacheFolders[3] = {"previews", "preset-previews", "draft-previews"};
 

@@ -47,13 +47,11 @@ constexpr int kConfigWindowMaxHeight = 2160;
 using Values = EditorUiState;
 
 // Fields are reached through accessors, so keys can name fields of the nested window records too.
-template <auto Member>
-auto& direct(Values& values)
+template <auto Member> auto& direct(Values& values)
 {
     return values.*Member;
 }
-template <auto Outer, auto Inner>
-auto& nested(Values& values)
+template <auto Outer, auto Inner> auto& nested(Values& values)
 {
     return (values.*Outer).*Inner;
 }

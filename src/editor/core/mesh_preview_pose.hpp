@@ -13,7 +13,7 @@
 namespace kavro_engine {
 
 struct MeshPreviewPose {
-    std::string key; // asset id or preset key the pose belongs to
+    std::string key;   // asset id or preset key the pose belongs to
     float zoom = 1.0f; // used clamped to 1..8
     float panX = 0.0f; // interface pixels
     float panY = 0.0f;

@@ -31,8 +31,8 @@ inline constexpr float kDockBottomStripRatio = 0.24f;
 inline constexpr float kDockLeftBottomRatio = 0.46f;
 inline constexpr float kDockRightBottomRatio = 0.46f;
 inline constexpr float kDockRightBottomMostRatio = 0.16f;
-inline constexpr float kDockGap = 4.0f;            // pixels between regions, where the splitters are
-inline constexpr float kDockDropTargetFrames = 2.5f;     // a drop target's side, in frame heights
+inline constexpr float kDockGap = 4.0f;                   // pixels between regions, where the splitters are
+inline constexpr float kDockDropTargetFrames = 2.5f;      // a drop target's side, in frame heights
 inline constexpr float kDockCentreMinimumHeight = 160.0f; // the Viewport's region keeps this much, at UI scale 1
 
 // --- Asset Library ---
@@ -46,8 +46,7 @@ inline constexpr int kHandBlockId = 1102;
 inline constexpr int kCameraBlockId = 1103;
 inline constexpr const char* kAutoAimModeCombo = "##hand_pencil_auto_aim_mode";
 inline constexpr const char* kPlaceTipButton = "Place tip on current stroke##hand_pencil_model_auto_fit";
-inline constexpr const char* kPlaceTipUncalibrated =
-    "Cannot auto-aim 3D pencil: calibrate Tip, Back and Up first";
+inline constexpr const char* kPlaceTipUncalibrated = "Cannot auto-aim 3D pencil: calibrate Tip, Back and Up first";
 inline constexpr const char* kPencilToolsTable = "pencil_runtime_tools";
 inline constexpr const char* kPencilModeCombo = "##pencil_interaction_mode";
 inline constexpr const char* kPencilModeNames[] = {"Follow Drawing", "Calibrate"};

@@ -73,8 +73,8 @@ public:
     class Runtime;
 
     // Builds the runtime (its worker thread starts here); a throwing constructor leaves nothing.
-    EditorApp(Project project, std::filesystem::path projectFile, ApplicationMode mode, std::filesystem::path resourcesBaseFolder,
-              LaunchFlags flags, RuntimeServices runtimeServices = {});
+    EditorApp(Project project, std::filesystem::path projectFile, ApplicationMode mode,
+              std::filesystem::path resourcesBaseFolder, LaunchFlags flags, RuntimeServices runtimeServices = {});
     ~EditorApp();
     EditorApp(const EditorApp&) = delete;
     EditorApp& operator=(const EditorApp&) = delete;
@@ -92,8 +92,8 @@ public:
     // The runtime is whole after construction and needs no window until initialize: the editor
     // state, caches, audio players and the generation worker all exist. An empty base folder means
     // the working folder.
-    Runtime(Project project, std::filesystem::path projectFile, ApplicationMode mode, std::filesystem::path resourcesBaseFolder,
-            LaunchFlags flags, RuntimeServices runtimeServices = {});
+    Runtime(Project project, std::filesystem::path projectFile, ApplicationMode mode,
+            std::filesystem::path resourcesBaseFolder, LaunchFlags flags, RuntimeServices runtimeServices = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -405,9 +405,8 @@ public:
     // The object's "Scale" row with its uniform-scale lock; true when a field changed.
     bool drawScaleControl(SceneObject& object, bool* hovered);
     // Numeric field options with the user's mouse-wheel settings.
-    SmartNumericOptions makeSmartNumericOptions(float step, const char* format, bool clampMin, float min,
-                                                bool clampMax, float max, std::function<void(float&)> randomise,
-                                                float defaultValue);
+    SmartNumericOptions makeSmartNumericOptions(float step, const char* format, bool clampMin, float min, bool clampMax,
+                                                float max, std::function<void(float&)> randomise, float defaultValue);
     std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
     // --- end of panel callbacks ---
 
@@ -420,7 +419,8 @@ public:
     std::size_t objectPropertyKeyCount(const SceneObject& object, AnimatedProperty property);
     bool hasVisualLayerKeyframeAtPlayhead(const SceneVisualLayer& layer, AnimatedProperty property);
     std::size_t visualLayerPropertyKeyCount(const SceneVisualLayer& layer, AnimatedProperty property);
-    bool hasSceneContentKeyframeAtPlayhead(const Scene& scene, SceneContentTarget target, SceneContentProperty property);
+    bool hasSceneContentKeyframeAtPlayhead(const Scene& scene, SceneContentTarget target,
+                                           SceneContentProperty property);
     std::size_t sceneContentPropertyKeyCount(const Scene& scene, SceneContentTarget target,
                                              SceneContentProperty property);
     // Keys the evaluated (shown) value of a content property at the playhead, creating its track, and
@@ -595,8 +595,9 @@ public:
     std::filesystem::path renameProceduralPreset(const std::filesystem::path& presetPath, const std::string& newName);
     void saveProceduralPresetToAppData(const std::string& assetId);
     void updateAssetFromPreset(const std::string& assetId);
-    // Derived caches: counted every frame, cleared by kind, and the cached mesh exported as OBJ. writePendingProceduralMeshCaches is declared with the save above.
-    // The statistics name their type with `struct`: editor/procedural/procedural_files.hpp defines it.
+    // Derived caches: counted every frame, cleared by kind, and the cached mesh exported as OBJ.
+    // writePendingProceduralMeshCaches is declared with the save above. The statistics name their type with `struct`:
+    // editor/procedural/procedural_files.hpp defines it.
     struct CacheStatistics collectCacheStatistics() const;
     void clearDerivedCaches(DerivedCacheKind kind);
     void exportProceduralObj(const std::string& assetId);

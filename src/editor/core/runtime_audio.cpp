@@ -49,7 +49,8 @@ void EditorApp::Runtime::reloadSoundtrack()
         appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
         return;
     }
-    if (!soundtrackVisualization.analyse(path)) appendLog(LogSeverity::Warning, std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
+    if (!soundtrackVisualization.analyse(path))
+        appendLog(LogSeverity::Warning, std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
     soundtrackPlayer.setVolume(std::clamp(audio->volume, 0.0f, 1.0f));
     appendLog(LogSeverity::Info, std::string(kSoundtrackLoaded) + asset->name);
     // Said once per run: a reload of the soundtrack finds the same machine.

@@ -39,7 +39,8 @@ void EditorApp::Runtime::copySelectedKeyframes()
         entries.push_back({track->objectId, track->property, *key});
     }
     if (entries.empty()) return;
-    for (KeyframeClipboardEntry& entry : entries) entry.keyframe.timeTick -= earliest;
+    for (KeyframeClipboardEntry& entry : entries)
+        entry.keyframe.timeTick -= earliest;
     keyframeClipboard = std::move(entries);
 }
 

@@ -139,8 +139,8 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
         const std::filesystem::path source = (root / asset.source).lexically_normal();
         if (deletable(source) && std::filesystem::is_regular_file(source, error)) {
             if (!std::filesystem::remove(source, error) && error) {
-                appendLog(LogSeverity::Error, "Cannot delete procedural definition: " + source.string() + " (" + error.message() +
-                          ")");
+                appendLog(LogSeverity::Error,
+                          "Cannot delete procedural definition: " + source.string() + " (" + error.message() + ")");
             }
         }
         if (isPlainFileName(assetId)) {
@@ -149,8 +149,8 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
             if (deletable(cache)) {
                 std::filesystem::remove_all(cache, error);
                 if (error)
-                    appendLog(LogSeverity::Error, "Cannot delete procedural cache: " + cache.string() + " (" + error.message() +
-                              ")");
+                    appendLog(LogSeverity::Error,
+                              "Cannot delete procedural cache: " + cache.string() + " (" + error.message() + ")");
             }
         }
         if (definition && !definition->cache.meshPath.empty()) {

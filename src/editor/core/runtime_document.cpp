@@ -19,8 +19,7 @@ namespace {
 
 constexpr std::string_view kLogStartLine = "Editor shell initialized";
 constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
-constexpr std::string_view kDefinitionOutsideProject =
-    "Procedural definition outside the project folder not saved: ";
+constexpr std::string_view kDefinitionOutsideProject = "Procedural definition outside the project folder not saved: ";
 constexpr std::string_view kTextParameterKey = "text";
 constexpr std::string_view kEmptyTextCaption = "(empty)";
 constexpr std::size_t kTextCaptionCharacters = 32; // UTF-8 sequences shown before "..."
@@ -33,7 +32,8 @@ std::filesystem::path EditorApp::Runtime::projectDirectory() const
     return document.projectPath.parent_path();
 }
 
-EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile, ApplicationMode runMode)
+EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile,
+                                         ApplicationMode runMode)
     : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
       boundProjectFile(&projectPath), mode(runMode), logLines{LogMessage{LogSeverity::Info, std::string(kLogStartLine)}}
 {

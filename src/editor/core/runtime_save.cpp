@@ -71,11 +71,12 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 {
     const RasterTraceResult result = rasterTraceCache.getOrTrace(asset, projectDirectory());
     if (!result.traced) {
-        appendLog(LogSeverity::Error, std::string(kRasterCacheFailedPrefix) + asset.name + std::string(kRasterCacheFailedSeparator) +
-                  result.error);
+        appendLog(LogSeverity::Error, std::string(kRasterCacheFailedPrefix) + asset.name +
+                                          std::string(kRasterCacheFailedSeparator) + result.error);
         return;
     }
-    appendLog(LogSeverity::Info, std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
+    appendLog(LogSeverity::Info,
+              std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
 }
 
 } // namespace kavro_engine

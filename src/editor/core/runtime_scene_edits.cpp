@@ -33,7 +33,8 @@ float defaultPlacementScale(const PreviewMesh* mesh, int32_t projectWidth, int32
     const float w = static_cast<float>(std::max(projectWidth, 1));
     const float h = static_cast<float>(std::max(projectHeight, 1));
     const float m = std::min(w, h);
-    if (bw / bh > w / h) return (w * kPlacementFrameShare) / std::max(m * kPlacementMeshShare * bw, kPlacementMinExtent);
+    if (bw / bh > w / h)
+        return (w * kPlacementFrameShare) / std::max(m * kPlacementMeshShare * bw, kPlacementMinExtent);
     return (h * kPlacementFrameShare) / std::max(m * kPlacementMeshShare * bh, kPlacementMinExtent);
 }
 
@@ -158,7 +159,8 @@ void EditorApp::Runtime::importChosenAssets(const std::vector<std::filesystem::p
     if (paths.empty()) return;
     try {
         AssetImportResult result = importAssetFiles(document.projectPath, paths);
-        for (AssetRecord& record : result.importedAssets) document.project.assets.push_back(std::move(record));
+        for (AssetRecord& record : result.importedAssets)
+            document.project.assets.push_back(std::move(record));
         if (!result.importedAssets.empty()) {
             selection.selectedAsset = static_cast<int>(document.project.assets.size()) - 1;
             selection.assetInspector = true;
@@ -167,7 +169,8 @@ void EditorApp::Runtime::importChosenAssets(const std::vector<std::filesystem::p
             selection.sceneContentSelected = false;
             selection.selectedPreset.clear();
         }
-        for (LogMessage& message : result.messages) appendLog(std::move(message));
+        for (LogMessage& message : result.messages)
+            appendLog(std::move(message));
         markProjectChanged("Asset library changed", true);
     } catch (const std::exception& error) {
         appendLog(LogSeverity::Error, std::string("Asset import failed: ") + error.what());

@@ -15,9 +15,9 @@
 namespace kavro_engine {
 
 struct RuntimeServices {
-    std::function<double()> clock;                  // seconds on a steady clock
-    std::function<float()> frameDelta;              // seconds of the GUI frame being built
-    std::function<void(bool)> setWindowShouldClose; // the window's close flag
+    std::function<double()> clock;                                       // seconds on a steady clock
+    std::function<float()> frameDelta;                                   // seconds of the GUI frame being built
+    std::function<void(bool)> setWindowShouldClose;                      // the window's close flag
     std::function<InspectorGestureInput()> inspectorGesture;             // any item active, mouse clicked
     std::function<std::optional<EditorWindowGeometry>()> windowGeometry; // maximised state and size
     // Opens one folder in the file manager; false when the launch failed. Empty: the platform's.

@@ -36,7 +36,8 @@ ModalFrame beginModal(const char* name, bool withCloseButton)
 float dialogButtonWidth(std::initializer_list<const char*> labels)
 {
     float widest = 0.0f;
-    for (const char* label : labels) widest = std::max(widest, ImGui::CalcTextSize(label).x);
+    for (const char* label : labels)
+        widest = std::max(widest, ImGui::CalcTextSize(label).x);
     return widest + 2.0f * ImGui::GetStyle().FramePadding.x + kDialogButtonExtraWidth;
 }
 

@@ -154,7 +154,7 @@ struct PresetBrowserContext {
     int previewBackground = 0; // index of the Editor Settings' "Preview background"
     bool previewEdges = false;
     std::function<void(const Path& preset)> presetActivated; // falls back to createAssetFromPreset when empty
-    float viewportLeft = -1.0f; // left screen edge of the viewport, -1 when there is none
+    float viewportLeft = -1.0f;                              // left screen edge of the viewport, -1 when there is none
     std::function<uint64_t(const Path& preset)> presetPreviewTexture;
 };
 

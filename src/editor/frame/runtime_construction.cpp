@@ -32,14 +32,12 @@ std::filesystem::path baseFolderOrWorkingFolder(std::filesystem::path folder)
 EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, ApplicationMode mode,
                             std::filesystem::path resourcesBaseFolder, LaunchFlags flags,
                             RuntimeServices runtimeServices)
-    : ownedDockLayout(std::make_unique<DockLayoutState>()),
-      ownedAssetLabelCache(std::make_unique<AssetLabelCache>()),
+    : ownedDockLayout(std::make_unique<DockLayoutState>()), ownedAssetLabelCache(std::make_unique<AssetLabelCache>()),
       ownedInspectorPanel(std::make_unique<InspectorPanel>()),
       ownedAssetPreviews(std::make_unique<AssetPreviewService>()),
       ownedPresetBrowserPanel(std::make_unique<PresetBrowserPanel>()),
-      document(std::move(project), std::move(projectFile), mode),
-      ownedVulkanWindow(std::make_unique<VulkanWindow>()), launchFlags(flags),
-      resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))),
+      document(std::move(project), std::move(projectFile), mode), ownedVulkanWindow(std::make_unique<VulkanWindow>()),
+      launchFlags(flags), resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))),
       ownedRenderer(std::make_unique<KavroRenderer>()), services(std::move(runtimeServices)),
       soundtrackPlayer(services.audioBackend), audioPreviewPlayer(services.audioBackend),
       generationTracker(std::make_unique<ProceduralGenerationTracker>())

@@ -71,8 +71,7 @@ bool settingsDrag(const char* label, float& value, float speed, float min, float
 }
 
 // A combo over fixed items; an index outside them shows item 0. True when an item was chosen.
-template <std::size_t N>
-bool settingsCombo(const char* label, int32_t& index, const char* const (&items)[N])
+template <std::size_t N> bool settingsCombo(const char* label, int32_t& index, const char* const (&items)[N])
 {
     const int32_t shown = index >= 0 && static_cast<std::size_t>(index) < N ? index : 0;
     if (!ImGui::BeginCombo(label, items[shown])) return false;
@@ -226,8 +225,10 @@ void EditorApp::Runtime::drawDeleteSceneDialog()
     }
     const ModalFrame frame = beginModal(kDeleteScenePopup, true);
     if (frame != ModalFrame::Shown) {
-        if (frame == ModalFrame::Closed || deleteSceneShown) clear();
-        else if (deleteSceneRequested) deleteSceneOpenPending = true;
+        if (frame == ModalFrame::Closed || deleteSceneShown)
+            clear();
+        else if (deleteSceneRequested)
+            deleteSceneOpenPending = true;
         return;
     }
     deleteSceneShown = true;
@@ -238,8 +239,10 @@ void EditorApp::Runtime::drawDeleteSceneDialog()
         return;
     }
     const Scene* scene = findSceneById(document.project, pendingDeleteSceneId, nullptr);
-    if (scene) ImGui::TextWrapped(kDeleteSceneQuestionFormat, scene->name.c_str());
-    else ImGui::TextWrapped("%s", kDeleteSceneGone);
+    if (scene)
+        ImGui::TextWrapped(kDeleteSceneQuestionFormat, scene->name.c_str());
+    else
+        ImGui::TextWrapped("%s", kDeleteSceneGone);
     ImGui::Spacing();
     const float width = dialogButtonWidth({kDeleteButton, kCancelButton});
     if (scene && ImGui::Button(kDeleteButton, ImVec2(width, 0.0f))) {

@@ -48,7 +48,8 @@ std::vector<std::string_view> submittedWindows(const EditorUiState& ui)
 }
 
 // Windows of a region drawn this frame.
-std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region, const std::vector<std::string_view>& submitted)
+std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region,
+                          const std::vector<std::string_view>& submitted)
 {
     const std::vector<std::string>& tabs = layout.tabs[static_cast<std::size_t>(region)];
     return static_cast<std::size_t>(std::count_if(tabs.begin(), tabs.end(), [&](const std::string& name) {

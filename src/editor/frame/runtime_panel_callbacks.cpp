@@ -23,9 +23,8 @@ namespace kavro_engine {
 namespace {
 
 constexpr const char* kNumericFieldHint = "Ctrl + mouse wheel: normal step. Shift: fine adjustment. Alt: coarse "
-                                                 "adjustment. Click the field to enter a value manually.";
-constexpr const char* kNumericFieldIndicatorHint =
-    " The indicator on the left shows the keyframe at the current time.";
+                                          "adjustment. Click the field to enter a value manually.";
+constexpr const char* kNumericFieldIndicatorHint = " The indicator on the left shows the keyframe at the current time.";
 
 } // namespace
 
@@ -43,8 +42,8 @@ void EditorApp::Runtime::submitPreviewPng(const AssetPreviewPngRequest& request)
 {
     if (!request.mesh || request.key.empty()) return;
     const auto& assets = document.project.assets;
-    const bool isAsset = std::any_of(assets.begin(), assets.end(),
-                                     [&](const AssetRecord& asset) { return asset.id == request.key; });
+    const bool isAsset =
+        std::any_of(assets.begin(), assets.end(), [&](const AssetRecord& asset) { return asset.id == request.key; });
     std::string rendererKey = request.key;
     std::filesystem::path output;
     if (isAsset) {

@@ -25,7 +25,8 @@ void EditorApp::Runtime::preloadSequenceResources()
     }
     checkPreloadDependencies(document.project, projectDirectory(), order, previewMeshCache);
     uploadPreloadFrame(order);
-    appendLog(LogSeverity::Preload, std::string(kPreloadDonePrefix) + std::to_string(order.size()) + std::string(kPreloadDoneSuffix));
+    appendLog(LogSeverity::Preload,
+              std::string(kPreloadDonePrefix) + std::to_string(order.size()) + std::string(kPreloadDoneSuffix));
 }
 
 } // namespace kavro_engine

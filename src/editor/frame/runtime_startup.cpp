@@ -31,8 +31,7 @@ constexpr std::string_view kFullscreenStartFailed = "Fullscreen startup failed: 
 void ignoreGlfwError(int, const char*) {}
 
 // Shutdown goes on past a failing step: every later release still has to happen.
-template <typename Step>
-void runShutdownStep(Step&& step) noexcept
+template <typename Step> void runShutdownStep(Step&& step) noexcept
 {
     try {
         step();

@@ -29,7 +29,7 @@ constexpr const char* kInspectorSceneHint = "Select an object or add one from As
 constexpr float kPreviewAspect4x3 = 4.0f / 3.0f;
 constexpr float kPreviewAspect16x10 = 1.6f;
 constexpr float kPreviewAspect16x9 = 16.0f / 9.0f;
-constexpr float kInspectorPreviewMinHeight = 120.0f; // pixels
+constexpr float kInspectorPreviewMinHeight = 120.0f;   // pixels
 constexpr float kInspectorPreviewHeaderPadding = 8.0f; // pixels below the preview
 
 template <typename Item> const Item* itemAt(const std::vector<Item>& items, int index)

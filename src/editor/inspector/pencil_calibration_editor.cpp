@@ -169,7 +169,9 @@ void drawStatusLine(const PencilCalibration& calibration, const MeshPreviewPose&
 {
     const CalibrationStatus status = calibrationStatusLine(calibration, pose, frame.valid);
     switch (status.tone) {
-    case CalibrationStatusTone::PointColor: ImGui::TextColored(pointColor(status.point), "%s", status.text.c_str()); break;
+    case CalibrationStatusTone::PointColor:
+        ImGui::TextColored(pointColor(status.point), "%s", status.text.c_str());
+        break;
     case CalibrationStatusTone::Warning:
         ImGui::TextColored(ImVec4(1.0f, 0.42f, 0.28f, 1.0f), "%s", status.text.c_str());
         break;
@@ -179,7 +181,8 @@ void drawStatusLine(const PencilCalibration& calibration, const MeshPreviewPose&
 
 } // namespace
 
-CalibrationStatus calibrationStatusLine(const PencilCalibration& calibration, const MeshPreviewPose& pose, bool frameValid)
+CalibrationStatus calibrationStatusLine(const PencilCalibration& calibration, const MeshPreviewPose& pose,
+                                        bool frameValid)
 {
     if (pose.lastFixedPoint >= 0 && pose.lastFixedPoint <= 2) {
         return {std::string(kCalibrationPointNames[pose.lastFixedPoint]) + " fixed." +
@@ -192,7 +195,8 @@ CalibrationStatus calibrationStatusLine(const PencilCalibration& calibration, co
             CalibrationStatusTone::Disabled, 0};
 }
 
-void loadCalibrationSlot(const PreviewMesh& mesh, const PencilCalibration& calibration, MeshPreviewPose& pose, int index)
+void loadCalibrationSlot(const PreviewMesh& mesh, const PencilCalibration& calibration, MeshPreviewPose& pose,
+                         int index)
 {
     if (index < 0 || index > 2) return;
     const auto slot = static_cast<std::size_t>(index);
@@ -219,7 +223,8 @@ void drawPencilCalibrationEditor(const PreviewMesh& mesh, bool isGltf, MeshPrevi
     drawPointButtons(mesh, calibration, pose);
     if (pose.pointEditing) {
         loadCalibrationSlot(mesh, calibration, pose, pose.calibrationPoint);
-        const std::string fixLabel = std::string("Fix ") + kCalibrationPointNames[std::clamp(pose.calibrationPoint, 0, 2)];
+        const std::string fixLabel =
+            std::string("Fix ") + kCalibrationPointNames[std::clamp(pose.calibrationPoint, 0, 2)];
         if (ImGui::SmallButton(fixLabel.c_str())) fixPoint(mesh, pose, hooks);
         ImGui::SameLine();
     }

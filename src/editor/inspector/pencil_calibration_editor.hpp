@@ -25,7 +25,7 @@ struct CalibrationStatus {
     int point = 0; // whose colour PointColor uses
 };
 CalibrationStatus calibrationStatusLine(const PencilCalibration& calibration, const MeshPreviewPose& pose,
-                                       bool frameValid);
+                                        bool frameValid);
 
 // Draws nothing when the hooks carry no calibration.
 void drawPencilCalibrationEditor(const PreviewMesh& mesh, bool isGltf, MeshPreviewPose& pose,

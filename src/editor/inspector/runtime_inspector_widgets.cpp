@@ -63,8 +63,8 @@ bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
     const float available = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const float fieldWidth = std::max(1.0f, (available - 3.0f * axisWidth - 5.0f * spacing) / 3.0f);
     const float step = axisWidth + spacing + fieldWidth + spacing;
-    const SmartNumericOptions options = makeSmartNumericOptions(kScaleFieldStep, "%.3f", true, kMinimumObjectScale,
-                                                                false, 0.0f, {}, defaultObjectTransform(object).scale.x);
+    const SmartNumericOptions options = makeSmartNumericOptions(
+        kScaleFieldStep, "%.3f", true, kMinimumObjectScale, false, 0.0f, {}, defaultObjectTransform(object).scale.x);
 
     float* scale[3] = {&object.transform.scale.x, &object.transform.scale.y, &object.transform.scale.z};
     const char* letters[3] = {"X", "Y", "Z"};
@@ -81,10 +81,12 @@ bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
         anyHovered |= ImGui::IsItemHovered();
         if (!fieldChanged) continue;
         changed = true;
-        for (float* component : scale) *component = std::max(*component, kMinimumObjectScale);
+        for (float* component : scale)
+            *component = std::max(*component, kMinimumObjectScale);
         if (object.uniformScale) {
             const float uniform = *scale[i];
-            for (float* component : scale) *component = uniform;
+            for (float* component : scale)
+                *component = uniform;
         }
     }
     if (hovered) *hovered = anyHovered;

@@ -52,7 +52,7 @@ constexpr float kPencilToolsModeWeight = 0.38f;
 constexpr const char* kShowStrokePointLabel = "Show current stroke point";
 constexpr const char* kShowStrokePointTooltip = "Show the active stroke point and tangent in the Viewport.";
 constexpr const char* kPencilModeTooltip = "Calibrate freezes the pencil for Viewport gizmos.\nFollow Drawing "
-                                                  "resumes smooth stroke following from the current pose.";
+                                           "resumes smooth stroke following from the current pose.";
 constexpr const char* kHandTransformChanged = "Hand transform changed";
 constexpr const char* kCameraTransformChanged = "Camera transform changed";
 constexpr const char* kClampBoundsLabel = "Clamp to kavro bounds";

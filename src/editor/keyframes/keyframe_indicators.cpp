@@ -18,8 +18,7 @@ constexpr const char* kObjectKeyframeAdded = "Object keyframe added";
 constexpr float kKeyframeIndicatorDotRadius = 4.0f;
 constexpr const char* kKeyframeIndicatorKeyTooltip =
     "Keyframe exists. Left click: add/update. Right click: keyframe menu.";
-constexpr const char* kKeyframeIndicatorAddTooltip =
-    "Add keyframe at the current time. Right click: keyframe menu.";
+constexpr const char* kKeyframeIndicatorAddTooltip = "Add keyframe at the current time. Right click: keyframe menu.";
 constexpr const char* kKeyframeIndicatorPopupSuffix = "_context";
 constexpr const char* kDeleteAllKeyframesItem = "Delete all keyframes";
 

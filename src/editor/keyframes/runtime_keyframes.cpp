@@ -384,10 +384,9 @@ void EditorApp::Runtime::keyframeSelectedObjectTransform()
     if (!scene || !validIndex(selection.selectedObject, scene->objects.size())) return;
     SceneObject& object = scene->objects[static_cast<size_t>(selection.selectedObject)];
     const float time = timeline.sceneTime;
-    auto legacy = std::find_if(object.transformKeyframes.begin(), object.transformKeyframes.end(),
-                               [time](const TransformKeyframe& key) {
-                                   return std::fabs(key.time - time) < kLegacyKeyToleranceSeconds;
-                               });
+    auto legacy = std::find_if(
+        object.transformKeyframes.begin(), object.transformKeyframes.end(),
+        [time](const TransformKeyframe& key) { return std::fabs(key.time - time) < kLegacyKeyToleranceSeconds; });
     if (legacy != object.transformKeyframes.end()) {
         legacy->value = object.transform;
     } else {
@@ -401,7 +400,8 @@ void EditorApp::Runtime::keyframeSelectedObjectTransform()
                      [](const TransformKeyframe& a, const TransformKeyframe& b) { return a.time < b.time; });
 
     const int64_t tick = currentTick();
-    for (const AnimatedProperty property : {AnimatedProperty::Position, AnimatedProperty::Rotation, AnimatedProperty::Scale}) {
+    for (const AnimatedProperty property :
+         {AnimatedProperty::Position, AnimatedProperty::Rotation, AnimatedProperty::Scale}) {
         TimelineTrack& track = findOrCreateObjectTrack(*scene, object.id, property);
         writeKeyframeValue(track.keyframes, tick, objectPropertyValue(object, property, time));
     }
@@ -421,7 +421,8 @@ void EditorApp::Runtime::keyframeSceneContentTransform(SceneContentTarget target
     for (const SceneContentProperty property :
          {SceneContentProperty::Position, SceneContentProperty::Rotation, SceneContentProperty::Scale}) {
         SceneContentTrack& track = findOrCreateContentTrack(*scene, target, property);
-        writeKeyframeValue(track.keyframes, tick, sceneContentPropertyValue(playback.evaluation.content, target, property));
+        writeKeyframeValue(track.keyframes, tick,
+                           sceneContentPropertyValue(playback.evaluation.content, target, property));
         selection.selectedContentTrackId = track.id;
     }
     selection.selectedTrackId.clear();

@@ -46,7 +46,8 @@ std::string oneDecimal(double value)
     char text[64];
     std::snprintf(text, sizeof(text), "%.1f", value);
     std::string result(text);
-    while (!result.empty() && result.back() == '0') result.pop_back();
+    while (!result.empty() && result.back() == '0')
+        result.pop_back();
     if (!result.empty() && result.back() == '.') result.pop_back();
     return result;
 }
@@ -153,7 +154,8 @@ void drawMaterialPalette(const AssetPreviewInfo& info)
         ImGui::BeginChild("preview_material_palette_list", ImVec2(0.0f, height), ImGuiChildFlags_Border,
                           ImGuiWindowFlags_AlwaysVerticalScrollbar);
     }
-    for (std::size_t i = 0; i < info.materials.size(); ++i) drawMaterialRow(info.materials[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < info.materials.size(); ++i)
+        drawMaterialRow(info.materials[i], static_cast<int>(i));
     if (scrolls) ImGui::EndChild();
     ImGui::PopID();
 }
@@ -203,8 +205,9 @@ void drawAssetPreviewInfo(const AssetPreviewInfo& info, bool defaultOpen, const 
 }
 
 void drawAssetTooltip(const AssetRecord& asset, const AssetPreviewInfo& info, uint64_t texture,
-                      const AssetUsageInfo& usage, MeshPreviewPose* pose, const VulkanPreviewCallback& requestVulkanPreview,
-                      bool rotateWithRightButton, int32_t background, bool edges)
+                      const AssetUsageInfo& usage, MeshPreviewPose* pose,
+                      const VulkanPreviewCallback& requestVulkanPreview, bool rotateWithRightButton, int32_t background,
+                      bool edges)
 {
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(asset.name.c_str());

@@ -24,8 +24,9 @@ void drawAssetPreview(const AssetRecord& asset, const AssetPreviewInfo& info, co
                       const AssetUsageInfo& usage, bool showInfo, const PencilCalibrationHooks& calibration);
 void drawAssetPreviewInfo(const AssetPreviewInfo& info, bool defaultOpen, const AssetUsageInfo& usage);
 void drawAssetTooltip(const AssetRecord& asset, const AssetPreviewInfo& info, uint64_t texture,
-                      const AssetUsageInfo& usage, MeshPreviewPose* pose, const VulkanPreviewCallback& requestVulkanPreview,
-                      bool rotateWithRightButton, int32_t background, bool edges);
+                      const AssetUsageInfo& usage, MeshPreviewPose* pose,
+                      const VulkanPreviewCallback& requestVulkanPreview, bool rotateWithRightButton, int32_t background,
+                      bool edges);
 
 // Scene objects plus visual layers of every scene that show the asset.
 uint64_t countAssetUsages(const Project& project, const AssetRecord& asset);

@@ -55,8 +55,7 @@ public:
 private:
     void pollThumbnailJobs();
     void expireGpuThumbnailRequests();
-    void readPreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot,
-                             uint64_t signature);
+    void readPreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot, uint64_t signature);
     void writePreviewMetadata(const std::string& assetId, const std::filesystem::path& projectRoot,
                               const PreviewMetadata& entry);
     void queueThumbnail(const AssetRecord& asset, const PreviewMesh& mesh, const std::filesystem::path& projectRoot,

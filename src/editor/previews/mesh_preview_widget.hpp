@@ -54,7 +54,8 @@ struct MeshPreviewArguments {
     PreviewPngCallback submitPreviewPng;
 };
 
-void drawMeshPreview(const PreviewMesh& mesh, const MeshPreviewArguments& args, const PencilCalibrationHooks& calibration);
+void drawMeshPreview(const PreviewMesh& mesh, const MeshPreviewArguments& args,
+                     const PencilCalibrationHooks& calibration);
 void drawMeshPreviewNoCallbacks(const PreviewMesh& mesh, const MeshPreviewArguments& args);
 
 // Fills the rectangle (top-left x, y; size w, h) with a background style.
@@ -83,7 +84,7 @@ float ringDragAngle(float centreX, float centreY, float mouseX, float mouseY, fl
 // Thumbnail texture coordinates of the pose's zoom and pan: u0, v0, u1, v1.
 std::array<float, 4> previewTextureRange(const MeshPreviewPose* pose, float width, float height);
 // The point p of mesh space in the overlay projection of the calibration points.
-Vec2 projectCalibrationPoint(const PreviewMesh& mesh, const Vec3& p, const PreviewRect& area, const MeshPreviewPose& pose,
-                             bool flipY);
+Vec2 projectCalibrationPoint(const PreviewMesh& mesh, const Vec3& p, const PreviewRect& area,
+                             const MeshPreviewPose& pose, bool flipY);
 
 } // namespace kavro_engine

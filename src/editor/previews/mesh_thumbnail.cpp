@@ -35,8 +35,8 @@ struct Image {
 
     uint8_t* at(int column, int row)
     {
-        return pixels.data() + (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(column)) * 4;
+        return pixels.data() +
+               (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)) * 4;
     }
 };
 
@@ -58,8 +58,7 @@ void blend(uint8_t* pixel, const Rgba& source)
     const float out = a + b * (1.0f - a);
     if (out <= 1e-4f) return;
     for (std::size_t c = 0; c < 3; ++c) {
-        const float value =
-            (static_cast<float>(pixel[c]) * b * (1.0f - a) + static_cast<float>(source[c]) * a) / out;
+        const float value = (static_cast<float>(pixel[c]) * b * (1.0f - a) + static_cast<float>(source[c]) * a) / out;
         pixel[c] = static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
     }
     pixel[3] = toByte(out);
@@ -194,8 +193,8 @@ bool renderMeshThumbnail(const PreviewMesh& mesh, const std::filesystem::path& o
     image.height = height;
     image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (std::size_t i = 0; i < image.pixels.size(); i += 4)
-        std::copy(std::begin(kThumbnailBackground), std::end(kThumbnailBackground), image.pixels.begin() +
-                                                                                         static_cast<std::ptrdiff_t>(i));
+        std::copy(std::begin(kThumbnailBackground), std::end(kThumbnailBackground),
+                  image.pixels.begin() + static_cast<std::ptrdiff_t>(i));
     if (!mesh.vertices.empty() && !mesh.triangles.empty()) drawMesh(image, mesh, flipY, edges);
     return writeRgbaPngAtomically(image.pixels.data(), width, height, output);
 }

@@ -305,7 +305,7 @@ std::vector<std::filesystem::path> listPresetFiles(const std::vector<std::filesy
     for (const ListedFolder& entry : listed) {
         for (const std::string& name : entry.names)
             files.push_back(entry.folder.empty() || entry.folder == "." ? std::filesystem::path(name)
-                                                                         : entry.folder / name);
+                                                                        : entry.folder / name);
     }
     if (nested) std::sort(files.begin(), files.end(), presetPathLess);
     return files;
@@ -331,15 +331,18 @@ bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path&
             .first -
         x.begin());
     std::size_t start = common;
-    while (start > 0 && x[start - 1] == '/') --start;
+    while (start > 0 && x[start - 1] == '/')
+        --start;
     std::size_t i = start;
     std::size_t j = start;
     while (i < x.size() && j < y.size()) {
         const bool separatorX = x[i] == '/';
         const bool separatorY = y[j] == '/';
         if (separatorX && separatorY) {
-            while (i < x.size() && x[i] == '/') ++i;
-            while (j < y.size() && y[j] == '/') ++j;
+            while (i < x.size() && x[i] == '/')
+                ++i;
+            while (j < y.size() && y[j] == '/')
+                ++j;
             continue;
         }
         if (separatorX != separatorY) return separatorX;

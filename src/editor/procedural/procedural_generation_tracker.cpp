@@ -11,8 +11,7 @@ namespace kavro_engine {
 namespace {
 
 // The first job mapped to the value; end when none.
-template <typename Map>
-auto findJobFor(Map& jobs, const std::string& value)
+template <typename Map> auto findJobFor(Map& jobs, const std::string& value)
 {
     return std::find_if(jobs.begin(), jobs.end(), [&](const auto& job) { return job.second == value; });
 }

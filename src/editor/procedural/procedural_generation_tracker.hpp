@@ -97,9 +97,9 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, std::string> assetJobs_;                 // job id -> asset id
-    std::unordered_map<std::string, ProceduralGenerationState> assetStates_; // by asset id
-    std::unordered_map<std::string, std::string> presetJobs_;                // job id -> preset key
+    std::unordered_map<std::string, std::string> assetJobs_;                  // job id -> asset id
+    std::unordered_map<std::string, ProceduralGenerationState> assetStates_;  // by asset id
+    std::unordered_map<std::string, std::string> presetJobs_;                 // job id -> preset key
     std::unordered_map<std::string, ProceduralGenerationState> presetStates_; // by preset key
     std::unordered_map<std::string, ProceduralGenerationResult> presetResults_;
     std::string draftJobId_;

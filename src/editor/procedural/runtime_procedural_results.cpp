@@ -23,10 +23,8 @@ namespace {
 
 constexpr int kCpuPreviewPictureWidth = 1024;
 constexpr int kCpuPreviewPictureHeight = 768;
-constexpr std::string_view kDraftThumbnailFailedLog =
-    "Could not write procedural draft preview thumbnail: ";
-constexpr std::string_view kPresetThumbnailSyncFailedLog =
-    "Could not synchronize preset preview thumbnail: ";
+constexpr std::string_view kDraftThumbnailFailedLog = "Could not write procedural draft preview thumbnail: ";
+constexpr std::string_view kPresetThumbnailSyncFailedLog = "Could not synchronize preset preview thumbnail: ";
 constexpr std::string_view kPresetThumbnailFailedLog = "Could not write preset preview thumbnail: ";
 constexpr std::string_view kGenerationCancelledLog = "Procedural generation cancelled: ";
 constexpr std::string_view kGenerationFailedLog = "Procedural generation failed: ";
@@ -131,7 +129,8 @@ void EditorApp::Runtime::collectAssetResult(const ProceduralJobResult& completed
         return;
     }
     if (!result.succeeded()) {
-        appendLog(LogSeverity::Error, std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) + result.error);
+        appendLog(LogSeverity::Error,
+                  std::string(kGenerationFailedLog) + assetId + std::string(kGenerationFailedSeparator) + result.error);
         return;
     }
     pendingProceduralAssets.erase(assetId);

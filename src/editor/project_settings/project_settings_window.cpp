@@ -269,14 +269,15 @@ void drawNumericFieldSettings(Runtime& rt)
         settingsRow(kWheelCtrlRowLabel);
         if (ImGui::Checkbox(kWheelCtrlCheckbox, &rt.ui.smartWheelRequiresCtrl)) {
             rt.saveEditorConfig();
-            rt.appendLog(LogSeverity::Info, std::string(kWheelSafetyPrefix) +
-                         (rt.ui.smartWheelRequiresCtrl ? kWheelCtrlRequired : kWheelAlwaysActive));
+            rt.appendLog(LogSeverity::Info,
+                         std::string(kWheelSafetyPrefix) +
+                             (rt.ui.smartWheelRequiresCtrl ? kWheelCtrlRequired : kWheelAlwaysActive));
         }
         settingsRow(kWheelInvertRowLabel);
         if (ImGui::Checkbox(kWheelInvertCheckbox, &rt.ui.smartWheelInverted)) {
             rt.saveEditorConfig();
             rt.appendLog(LogSeverity::Info, std::string(kWheelDirectionPrefix) +
-                         (rt.ui.smartWheelInverted ? kWheelInverted : kWheelNormal));
+                                                (rt.ui.smartWheelInverted ? kWheelInverted : kWheelNormal));
         }
         ImGui::EndTable();
     }

@@ -22,7 +22,7 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr const char* kGeneratedExportFolder = "generated";       // below "assets"
+constexpr const char* kGeneratedExportFolder = "generated"; // below "assets"
 constexpr const char* kPngCachesCleared = "PNG preview caches cleared";
 constexpr const char* kMeshCachesClearFailedPrefix = "Cannot clear procedural mesh caches: ";
 constexpr const char* kMeshCachesCleared = "Procedural mesh caches cleared; regeneration started";
@@ -44,8 +44,9 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     if (kind == DerivedCacheKind::MeshCaches) {
         // A "cache" folder that links elsewhere is not emptied: the files there are someone else's.
         if (!isRealPathInsideFolder(cache / kProceduralCacheSubfolder, projectDirectory())) {
-            appendLog(LogSeverity::Error, std::string(kMeshCachesClearFailedPrefix) + std::string(kPathLeavesFolderPrefix) +
-                      pathToUtf8(cache / kProceduralCacheSubfolder));
+            appendLog(LogSeverity::Error, std::string(kMeshCachesClearFailedPrefix) +
+                                              std::string(kPathLeavesFolderPrefix) +
+                                              pathToUtf8(cache / kProceduralCacheSubfolder));
             return;
         }
         std::error_code error;

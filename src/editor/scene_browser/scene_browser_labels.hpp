@@ -19,13 +19,13 @@
 namespace kavro_engine {
 
 struct AssetLabelEntry {
-    std::string source;        // the asset's source, generator and name the entry was made from
+    std::string source; // the asset's source, generator and name the entry was made from
     std::string generatorId;
     std::string name;
     std::optional<FileStamp> definitionStamp; // the definition file; empty when unreadable
-    std::string presetKey;     // the preset file the definition names (resolved), empty for none
+    std::string presetKey;                    // the preset file the definition names (resolved), empty for none
     std::optional<FileStamp> presetStamp;
-    std::string caption;       // the text caption, else the asset's name
+    std::string caption; // the text caption, else the asset's name
     bool presetChanged = false;
 };
 

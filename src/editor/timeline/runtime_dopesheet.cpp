@@ -32,9 +32,9 @@ constexpr const char* kDopesheetNoScene = "Select or create a scene to show trac
 constexpr float kDopesheetBottomMargin = 8.0f;
 constexpr float kKeyGlyphRadius = 4.5f;
 constexpr float kKeyGlyphActiveRadius = 6.0f;
-constexpr float kKeyHitBox = 7.0f;      // strict, both axes
-constexpr float kClipEdgeGrab = 7.0f;   // inclusive
-constexpr float kClipBoxInset = 3.0f;   // top and bottom; also the corner rounding
+constexpr float kKeyHitBox = 7.0f;    // strict, both axes
+constexpr float kClipEdgeGrab = 7.0f; // inclusive
+constexpr float kClipBoxInset = 3.0f; // top and bottom; also the corner rounding
 constexpr float kLayerBarInset = 5.0f;
 constexpr float kLayerBarRounding = 3.0f;
 constexpr double kDopesheetMinimumClipSpeed = 0.01;
@@ -53,9 +53,9 @@ constexpr const char* kSceneTimelineColorChanged = "Scene timeline color changed
 constexpr const char* kSceneTimelineColorReset = "Scene timeline color reset";
 constexpr const char* kSequenceClipSpeedChanged = "Sequence clip speed changed";
 constexpr SceneColorPreset kSceneColorPresets[] = {
-    {"Blue", "#5269a6", {0.322f, 0.412f, 0.651f, 1.0f}},   {"Teal", "#397d86", {0.224f, 0.490f, 0.525f, 1.0f}},
-    {"Green", "#4f855f", {0.310f, 0.522f, 0.373f, 1.0f}},  {"Orange", "#9a6a45", {0.604f, 0.416f, 0.271f, 1.0f}},
-    {"Red", "#97545d", {0.592f, 0.329f, 0.365f, 1.0f}},    {"Purple", "#805b8f", {0.502f, 0.357f, 0.561f, 1.0f}},
+    {"Blue", "#5269a6", {0.322f, 0.412f, 0.651f, 1.0f}},  {"Teal", "#397d86", {0.224f, 0.490f, 0.525f, 1.0f}},
+    {"Green", "#4f855f", {0.310f, 0.522f, 0.373f, 1.0f}}, {"Orange", "#9a6a45", {0.604f, 0.416f, 0.271f, 1.0f}},
+    {"Red", "#97545d", {0.592f, 0.329f, 0.365f, 1.0f}},   {"Purple", "#805b8f", {0.502f, 0.357f, 0.561f, 1.0f}},
     {"Gold", "#a9853d", {0.663f, 0.522f, 0.239f, 1.0f}},
 };
 
@@ -132,8 +132,8 @@ void drawClipSpeedControl(Runtime& rt, const Scene& scene)
                                     [&](const SequenceEntry& entry) { return entry.sceneId == scene.id; });
     if (found == sequence.end()) return;
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float x = ImGui::GetContentRegionMax().x -
-                    (ImGui::CalcTextSize("Speed").x + style.ItemSpacing.x + kClipSpeedSliderWidth);
+    const float x =
+        ImGui::GetContentRegionMax().x - (ImGui::CalcTextSize("Speed").x + style.ItemSpacing.x + kClipSpeedSliderWidth);
     ImGui::SameLine();
     if (ImGui::GetCursorPosX() > x - style.ItemSpacing.x) ImGui::NewLine();
     ImGui::SetCursorPosX(x);
@@ -150,8 +150,8 @@ void drawClipSpeedControl(Runtime& rt, const Scene& scene)
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID pushedKey = ImGui::GetItemID();
     if (ImGui::IsItemActivated()) storage->SetBool(pushedKey, false);
-    const bool reset =
-        ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && ImGui::IsMouseHoveringRect(start, ImGui::GetItemRectMax());
+    const bool reset = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) &&
+                       ImGui::IsMouseHoveringRect(start, ImGui::GetItemRectMax());
     if (!changed && !reset) return;
     if (reset) {
         speed = 1.0f;
@@ -206,8 +206,10 @@ void drawToolbar(Runtime& rt, const DopesheetFrame& f)
     if (ImGui::Checkbox("Sync", &timeline.sync)) {
         rt.saveEditorConfig();
         if (timeline.sync && rt.hasValidSceneSelection()) {
-            if (rt.selection.selectedObject < 0) rt.revealSceneInTimeline(rt.selection.selectedScene);
-            else rt.revealObjectInTimeline(rt.selection.selectedObject);
+            if (rt.selection.selectedObject < 0)
+                rt.revealSceneInTimeline(rt.selection.selectedScene);
+            else
+                rt.revealObjectInTimeline(rt.selection.selectedObject);
         }
     }
     ImGui::SameLine();
@@ -237,7 +239,8 @@ void drawRuler(const DopesheetFrame& f)
     // Only the seconds the child window shows; the surface may be far wider.
     const float visibleRight = std::min(f.view.timeRight, ImGui::GetWindowPos().x + ImGui::GetWindowSize().x);
     const auto first = static_cast<int64_t>(std::floor(scroll));
-    const auto last = static_cast<int64_t>(std::ceil(scroll + static_cast<double>(visibleRight - f.view.timeLeft) / zoom));
+    const auto last =
+        static_cast<int64_t>(std::ceil(scroll + static_cast<double>(visibleRight - f.view.timeLeft) / zoom));
     for (int64_t s = first; s <= last; ++s) {
         const float x = f.view.timeLeft + static_cast<float>((static_cast<double>(s) - scroll) * zoom);
         draw->AddLine(ImVec2(x, f.origin.y), ImVec2(x, end.y), styleColor(ImGuiCol_TableBorderLight));
@@ -310,9 +313,9 @@ void drawSceneColorPopup(Runtime& rt, DopesheetFrame& f)
         ImGui::PushID(static_cast<int>(i));
         ScopedId id;
         const ImVec4 swatch(preset.swatch[0], preset.swatch[1], preset.swatch[2], preset.swatch[3]);
-        const bool clicked = ImGui::ColorButton("##scene_color", swatch,
-                                                ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop,
-                                                ImVec2(kSceneColorSwatchSize, kSceneColorSwatchSize));
+        const bool clicked =
+            ImGui::ColorButton("##scene_color", swatch, ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop,
+                               ImVec2(kSceneColorSwatchSize, kSceneColorSwatchSize));
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", preset.name);
         if (!clicked) continue;
         scene->timelineColor = preset.stored;
@@ -338,8 +341,8 @@ void drawLayerHeader(Runtime& rt, DopesheetFrame& f, const DopesheetRow& row, fl
     f.draw->AddText(ImVec2(f.origin.x + 8.0f, top + f.textOffset),
                     styleColor(layer.enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled), label.c_str());
     const double start = projectSecondsForSceneSeconds(f.clip, static_cast<double>(layer.start));
-    const double width = std::max(static_cast<double>(layer.duration), kMinimumLayerSpanSeconds) /
-                         static_cast<double>(f.clip.speed);
+    const double width =
+        std::max(static_cast<double>(layer.duration), kMinimumLayerSpanSeconds) / static_cast<double>(f.clip.speed);
     f.draw->PushClipRect(ImVec2(f.view.timeLeft, top), ImVec2(f.view.timeRight, bottom), true);
     f.draw->AddRectFilled(ImVec2(xForSeconds(f.view, start), top + kLayerBarInset),
                           ImVec2(xForSeconds(f.view, start + width), bottom - kLayerBarInset),
@@ -366,9 +369,8 @@ std::pair<std::size_t, std::size_t> visibleKeyRange(const Runtime& rt, const Sce
     const auto begin = std::partition_point(keys.begin(), keys.end(), [&](const Keyframe& key) {
         return projectTickForSceneTick(clip, key.timeTick) < first;
     });
-    const auto end = std::partition_point(begin, keys.end(), [&](const Keyframe& key) {
-        return projectTickForSceneTick(clip, key.timeTick) <= last;
-    });
+    const auto end = std::partition_point(
+        begin, keys.end(), [&](const Keyframe& key) { return projectTickForSceneTick(clip, key.timeTick) <= last; });
     return {static_cast<std::size_t>(begin - keys.begin()), static_cast<std::size_t>(end - keys.begin())};
 }
 
@@ -386,8 +388,8 @@ void drawRowKeys(const Runtime& rt, DopesheetFrame& f, const DopesheetRow& row, 
         const int64_t projectTick = projectTickForSceneTick(f.clip, key.timeTick);
         const float x = xForTick(f.view, projectTick);
         if (x < f.view.timeLeft || x > f.view.timeRight) continue;
-        const bool hovered = f.hover.surface && std::fabs(f.mouse.x - x) < kKeyHitBox &&
-                             std::fabs(f.mouse.y - centreY) < kKeyHitBox;
+        const bool hovered =
+            f.hover.surface && std::fabs(f.mouse.x - x) < kKeyHitBox && std::fabs(f.mouse.y - centreY) < kKeyHitBox;
         if (hovered) {
             f.hover.key = true;
             f.hover.keyTrack = row.track;
@@ -414,7 +416,8 @@ void drawRowKeys(const Runtime& rt, DopesheetFrame& f, const DopesheetRow& row, 
 void drawPropertyRow(const Runtime& rt, DopesheetFrame& f, const DopesheetRow& row, float top)
 {
     const float bottom = top + f.rowHeight;
-    f.draw->AddLine(ImVec2(f.origin.x, bottom), ImVec2(f.view.timeRight, bottom), styleColor(ImGuiCol_TableBorderLight));
+    f.draw->AddLine(ImVec2(f.origin.x, bottom), ImVec2(f.view.timeRight, bottom),
+                    styleColor(ImGuiCol_TableBorderLight));
     f.draw->AddText(ImVec2(f.origin.x + 22.0f, top + f.textOffset),
                     styleColor(rowHasKeys(row) ? ImGuiCol_Text : ImGuiCol_TextDisabled), rowLabel(row));
     if (f.hover.timeArea && f.mouse.y >= top && f.mouse.y < bottom) f.hover.row = &row;
@@ -548,8 +551,10 @@ void clickKey(Runtime& rt, const DopesheetFrame& f)
     seekToKey(rt, hover);
     rt.selection.selectedContentTrackId.clear();
     rt.selectKeyframe(trackId, hover.keyTick, io.KeyShift, io.KeyCtrl);
-    if (hover.keyObject >= 0) rt.selectObject(hover.keyObject);
-    else rt.selectVisualLayer(hover.keyLayer);
+    if (hover.keyObject >= 0)
+        rt.selectObject(hover.keyObject);
+    else
+        rt.selectVisualLayer(hover.keyLayer);
     rt.selection.selectedTrackId = trackId;
     if (io.KeyCtrl && !rt.isKeyframeSelected(trackId, hover.keyTick)) return;
     armKeyDrag(rt, f);
@@ -587,8 +592,9 @@ void addContentKey(Runtime& rt, Scene& scene, const DopesheetRow& row, int64_t l
         created.property = row.contentProperty;
         track = &scene.content.tracks.emplace_back(std::move(created));
     }
-    writeKeyframeValue(track->keyframes, localTick,
-                       sceneContentPropertyValue(rt.playback.evaluation.content, row.contentTarget, row.contentProperty));
+    writeKeyframeValue(
+        track->keyframes, localTick,
+        sceneContentPropertyValue(rt.playback.evaluation.content, row.contentTarget, row.contentProperty));
     rt.selection.selectedContentTrackId = track->id;
     rt.selection.selectedTrackId.clear();
     rt.refreshEvaluation();
@@ -789,8 +795,8 @@ void EditorApp::Runtime::drawDopesheet()
     drawToolbar(*this, f);
     const float height =
         dopesheetHeight(ImGui::GetContentRegionAvail().y, hasCurveSelection(), showsSoundtrackStrip(*this));
-    ScopedChild child(
-        ImGui::BeginChild("timeline_dopesheet", ImVec2(0.0f, height), ImGuiChildFlags_Border, ImGuiWindowFlags_NoScrollWithMouse));
+    ScopedChild child(ImGui::BeginChild("timeline_dopesheet", ImVec2(0.0f, height), ImGuiChildFlags_Border,
+                                        ImGuiWindowFlags_NoScrollWithMouse));
     if (!child.visible) return;
     // The toolbar may have changed the scene's records (speed) or the view (Fit All).
     f.clip = selectedSceneClip(document.project, selection.selectedScene);

@@ -14,7 +14,7 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr int64_t kObjectRevealSpanTicks = 6000;     // 1 s after an object's first key
+constexpr int64_t kObjectRevealSpanTicks = 6000; // 1 s after an object's first key
 constexpr int64_t kFrameKeysMinimumSpanTicks = 6000;
 constexpr int64_t kFrameKeysMarginDivisor = 5;
 constexpr float kFrameKeysMinimumZoom = 24.0f;  // pixels per second

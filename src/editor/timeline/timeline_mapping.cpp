@@ -19,18 +19,24 @@ constexpr float kTimelineZoomIn = 1.15f;
 constexpr float kTimelineZoomOut = 0.87f;
 
 constexpr SceneContentProperty kHandRowProperties[] = {
-    SceneContentProperty::Position,       SceneContentProperty::Rotation,    SceneContentProperty::Scale,
-    SceneContentProperty::Opacity,        SceneContentProperty::FollowDelay, SceneContentProperty::Smoothing,
+    SceneContentProperty::Position,       SceneContentProperty::Rotation,       SceneContentProperty::Scale,
+    SceneContentProperty::Opacity,        SceneContentProperty::FollowDelay,    SceneContentProperty::Smoothing,
     SceneContentProperty::FollowStrength, SceneContentProperty::RotationFollow, SceneContentProperty::Jitter,
 };
 
 constexpr SceneContentProperty kCameraRowProperties[] = {
-    SceneContentProperty::Position,          SceneContentProperty::Rotation,
-    SceneContentProperty::Zoom,              SceneContentProperty::LookAhead,
-    SceneContentProperty::DeadZone,          SceneContentProperty::PositionSmoothing,
-    SceneContentProperty::RotationSmoothing, SceneContentProperty::ZoomSmoothing,
-    SceneContentProperty::ShakeAmount,       SceneContentProperty::ShakeFrequency,
-    SceneContentProperty::FollowStrength,    SceneContentProperty::ShakeDrawingIntensity,
+    SceneContentProperty::Position,
+    SceneContentProperty::Rotation,
+    SceneContentProperty::Zoom,
+    SceneContentProperty::LookAhead,
+    SceneContentProperty::DeadZone,
+    SceneContentProperty::PositionSmoothing,
+    SceneContentProperty::RotationSmoothing,
+    SceneContentProperty::ZoomSmoothing,
+    SceneContentProperty::ShakeAmount,
+    SceneContentProperty::ShakeFrequency,
+    SceneContentProperty::FollowStrength,
+    SceneContentProperty::ShakeDrawingIntensity,
 };
 
 constexpr int32_t kFirstObjectRowProperty = 0;
@@ -71,7 +77,8 @@ double scrollSeconds(const TimelineView& view)
 
 float xForSeconds(const TimelineView& view, double seconds)
 {
-    return view.timeLeft + static_cast<float>((seconds - scrollSeconds(view)) * static_cast<double>(view.pixelsPerSecond));
+    return view.timeLeft +
+           static_cast<float>((seconds - scrollSeconds(view)) * static_cast<double>(view.pixelsPerSecond));
 }
 
 float xForTick(const TimelineView& view, int64_t tick)
@@ -109,7 +116,8 @@ int64_t sceneTickForProjectTick(const SceneClip& clip, int64_t projectTick)
 
 double projectSecondsForSceneSeconds(const SceneClip& clip, double sceneSeconds)
 {
-    return ticksToSeconds(clip.startTick) + (sceneSeconds - ticksToSeconds(clip.inTick)) / static_cast<double>(clip.speed);
+    return ticksToSeconds(clip.startTick) +
+           (sceneSeconds - ticksToSeconds(clip.inTick)) / static_cast<double>(clip.speed);
 }
 
 SceneClip selectedSceneClip(const Project& project, int sceneIndex)
@@ -229,9 +237,7 @@ void applyClipDrag(SequenceEntry& entry, const ClipDragOrigin& origin, ClipDragK
     const int64_t minimumLength = std::max<int64_t>(frameTicks, 1);
     const int64_t movedStart = std::max<int64_t>(addTicksSaturating(origin.startTick, deltaTicks), 0);
     switch (kind) {
-    case ClipDragKind::Move:
-        entry.startTick = snapTickToFrame(movedStart, frameTicks, snap);
-        return;
+    case ClipDragKind::Move: entry.startTick = snapTickToFrame(movedStart, frameTicks, snap); return;
     case ClipDragKind::TrimLeft: {
         const int64_t end = origin.startTick + origin.durationTicks;
         entry.durationMode = SequenceDurationMode::Custom;

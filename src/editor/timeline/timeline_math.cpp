@@ -14,7 +14,7 @@ namespace kavro_engine {
 namespace {
 
 constexpr int64_t kRevealMarginDivisor = 10; // margin = a tenth of the revealed range
-constexpr float kMinimumZoomDivisor = 1.0f;     // pixels per second, floor before dividing
+constexpr float kMinimumZoomDivisor = 1.0f;  // pixels per second, floor before dividing
 
 } // namespace
 

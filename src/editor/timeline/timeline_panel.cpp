@@ -48,7 +48,8 @@ bool pressed(TimelinePanelContext& ctx, const ToolbarButton& button)
 
 void drawStatusLine(const TimelinePanelContext& ctx, const Project& project)
 {
-    const std::string status = transportStatusText(ctx.timeline->globalTick, ctx.timeline->sceneTime, project.settings.fps);
+    const std::string status =
+        transportStatusText(ctx.timeline->globalTick, ctx.timeline->sceneTime, project.settings.fps);
     ImFont* mono = monoFont();
     if (mono) ImGui::PushFont(mono);
     ImGui::TextUnformatted(status.c_str());
@@ -63,7 +64,8 @@ void drawScrubber(TimelinePanelContext& ctx, const Project& project)
     const auto& grab = kScrubberGrab;
     const auto& grabActive = kScrubberGrabActive;
     ImGui::PushStyleColor(ImGuiCol_SliderGrab, ImVec4(grab[0], grab[1], grab[2], grab[3]));
-    ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ImVec4(grabActive[0], grabActive[1], grabActive[2], grabActive[3]));
+    ImGui::PushStyleColor(ImGuiCol_SliderGrabActive,
+                          ImVec4(grabActive[0], grabActive[1], grabActive[2], grabActive[3]));
     ImGui::SetNextItemWidth(-FLT_MIN);
     float value = static_cast<float>(ticksToSeconds(timeline.globalTick));
     if (ImGui::SliderFloat("##project_timeline", &value, 0.0f, endSeconds, "")) {
@@ -118,8 +120,10 @@ float timelineMinimumHeight()
 float dopesheetHeight(float available, bool curveSelected, bool soundtrackStrip)
 {
     float reserve = 0.0f;
-    if (curveSelected) reserve = ImGui::GetStyle().ItemSpacing.y + curveEditorHeaderHeight() + kCurvePlotHeight;
-    else if (soundtrackStrip) reserve = kAudioStripReserve;
+    if (curveSelected)
+        reserve = ImGui::GetStyle().ItemSpacing.y + curveEditorHeaderHeight() + kCurvePlotHeight;
+    else if (soundtrackStrip)
+        reserve = kAudioStripReserve;
     return std::max(available - reserve, dopesheetMinimumHeight());
 }
 

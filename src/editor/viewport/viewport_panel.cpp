@@ -24,8 +24,7 @@ constexpr float kViewportMinimumImageRegion = 80.0f; // pixels in both direction
 constexpr float kViewportViewEpsilon = 1e-4f;
 constexpr float kGizmoCentreHitDistance = 18.0f;
 constexpr int kGizmoTargetPencil = -2;
-constexpr const char* kViewportHint =
-    "Mouse wheel: zoom around cursor. Right mouse: pan. Reset view: restore 100%.";
+constexpr const char* kViewportHint = "Mouse wheel: zoom around cursor. Right mouse: pan. Reset view: restore 100%.";
 constexpr const char* kViewportObjectChanged = "Viewport object transform changed";
 constexpr const char* kFpsWidthSample = "FPS 000.0";
 

@@ -24,9 +24,9 @@ constexpr const char* kPencilModelItemIdPrefix = "##pencil_model_";
 constexpr float kMinimumContentScale = 0.001f;
 constexpr float kContentTransformStep = 0.01f;
 
-constexpr std::array<ImVec4, 5> kScenePalette = {
-    ImVec4(0.25f, 0.48f, 0.78f, 1.0f), ImVec4(0.22f, 0.62f, 0.58f, 1.0f), ImVec4(0.58f, 0.40f, 0.72f, 1.0f),
-    ImVec4(0.72f, 0.47f, 0.26f, 1.0f), ImVec4(0.66f, 0.34f, 0.42f, 1.0f)};
+constexpr std::array<ImVec4, 5> kScenePalette = {ImVec4(0.25f, 0.48f, 0.78f, 1.0f), ImVec4(0.22f, 0.62f, 0.58f, 1.0f),
+                                                 ImVec4(0.58f, 0.40f, 0.72f, 1.0f), ImVec4(0.72f, 0.47f, 0.26f, 1.0f),
+                                                 ImVec4(0.66f, 0.34f, 0.42f, 1.0f)};
 constexpr std::array<ImVec4, 4> kAccentPalette = {ImVec4(0.24f, 0.65f, 0.58f, 1.0f), ImVec4(0.35f, 0.55f, 0.78f, 1.0f),
                                                   ImVec4(0.60f, 0.52f, 0.30f, 1.0f), ImVec4(0.64f, 0.38f, 0.62f, 1.0f)};
 constexpr ImVec4 kHandHeaderColor(0.76f, 0.48f, 0.20f, 0.62f);
@@ -41,8 +41,7 @@ int hexDigit(char c)
     return -1;
 }
 
-template <std::size_t N>
-const ImVec4& paletteEntry(const std::array<ImVec4, N>& palette, int index)
+template <std::size_t N> const ImVec4& paletteEntry(const std::array<ImVec4, N>& palette, int index)
 {
     return palette[static_cast<std::size_t>(std::max(index, 0)) % N];
 }

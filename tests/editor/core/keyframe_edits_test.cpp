@@ -45,7 +45,8 @@ TEST(KeyframeEdits, KeyingOpacityResolvesDrawSettingsAndOverrides)
     f->keyframeSelectedObjectProperty(AnimatedProperty::Opacity);
 
     const SceneObject& object = f.project().scenes[0].objects[0];
-    EXPECT_NE(std::find(object.drawOverrides.begin(), object.drawOverrides.end(), "opacity"), object.drawOverrides.end());
+    EXPECT_NE(std::find(object.drawOverrides.begin(), object.drawOverrides.end(), "opacity"),
+              object.drawOverrides.end());
     const auto& tracks = f.project().scenes[0].tracks;
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].property, AnimatedProperty::Opacity);
@@ -108,20 +109,26 @@ TEST(KeyframeEdits, PropertyValues)
 
     SceneVisualLayer layer;
     layer.hole.center = {0.25f, 0.5f, 9.0f};
-    EXPECT_EQ(visualLayerPropertyValue(layer, AnimatedProperty::VisualHoleCenter), (KeyframeValue{0.25f, 0.5f, 0.0f, 0.0f}));
-    EXPECT_EQ(visualLayerPropertyValue(layer, AnimatedProperty::VisualFiberColorB), (KeyframeValue{1.0f, 0.2f, 0.86f, 1.0f}));
+    EXPECT_EQ(visualLayerPropertyValue(layer, AnimatedProperty::VisualHoleCenter),
+              (KeyframeValue{0.25f, 0.5f, 0.0f, 0.0f}));
+    EXPECT_EQ(visualLayerPropertyValue(layer, AnimatedProperty::VisualFiberColorB),
+              (KeyframeValue{1.0f, 0.2f, 0.86f, 1.0f}));
     EXPECT_EQ(visualLayerPropertyValue(layer, AnimatedProperty::Position), (KeyframeValue{}));
 
     SceneContentState content;
     content.camera.positionSmoothing = 0.4f;
     content.camera.lookAhead = {1.0f, 2.0f, 3.0f};
     content.hand.jitter = 0.7f;
-    EXPECT_FLOAT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Camera, SceneContentProperty::Smoothing)[0], 0.4f);
+    EXPECT_FLOAT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Camera, SceneContentProperty::Smoothing)[0],
+                    0.4f);
     EXPECT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Camera, SceneContentProperty::LookAhead),
               (KeyframeValue{1.0f, 2.0f, 3.0f, 0.0f}));
-    EXPECT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Camera, SceneContentProperty::Scale), (KeyframeValue{}));
-    EXPECT_FLOAT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Hand, SceneContentProperty::Jitter)[0], 0.7f);
-    EXPECT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Hand, SceneContentProperty::Zoom), (KeyframeValue{}));
+    EXPECT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Camera, SceneContentProperty::Scale),
+              (KeyframeValue{}));
+    EXPECT_FLOAT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Hand, SceneContentProperty::Jitter)[0],
+                    0.7f);
+    EXPECT_EQ(sceneContentPropertyValue(content, SceneContentTarget::Hand, SceneContentProperty::Zoom),
+              (KeyframeValue{}));
 }
 
 TEST(KeyframeEdits, TangentModes)
@@ -151,8 +158,9 @@ TEST(KeyframeEdits, TangentModes)
 TEST(KeyframeEdits, DeleteSelectedRemovesOnlyThoseInTheSelectedScene)
 {
     Project project = oneObjectProject();
-    project.scenes[0].tracks = {{.id = "t1", .objectId = "object-1", .keyframes = {keyAt(0, 0), keyAt(10, 1), keyAt(20, 2)}},
-                                {.id = "t2", .objectId = "object-2", .keyframes = {keyAt(10, 0)}}};
+    project.scenes[0].tracks = {
+        {.id = "t1", .objectId = "object-1", .keyframes = {keyAt(0, 0), keyAt(10, 1), keyAt(20, 2)}},
+        {.id = "t2", .objectId = "object-2", .keyframes = {keyAt(10, 0)}}};
     Scene other = makeScene("b", 1.0f);
     other.tracks = {{.id = "t9", .keyframes = {keyAt(5, 0)}}};
     project.scenes.push_back(other);

@@ -19,7 +19,8 @@ struct RuntimeFixture {
     std::vector<bool> closeFlags; // every value the window's close flag was set to
     std::unique_ptr<EditorApp::Runtime> runtime;
 
-    explicit RuntimeFixture(Project project = {}, ApplicationMode mode = ApplicationMode::Editor, LaunchFlags flags = {})
+    explicit RuntimeFixture(Project project = {}, ApplicationMode mode = ApplicationMode::Editor,
+                            LaunchFlags flags = {})
     {
         RuntimeServices services;
         services.clock = [this] { return now; };

@@ -109,8 +109,10 @@ TEST(RuntimeRescan, TracesPresentRastersAndReportsCacheHits)
     test::writePngFixture(f.folder / "assets/present.png", picture);
     f->rescanAssets();
     EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Raster path cache rebuilt: present");
-    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[info] Raster path cache rebuilt: missing"), 0u);
-    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[error] Raster cache unavailable: missing"), 0u);
+    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[info] Raster path cache rebuilt: missing"),
+              0u);
+    EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[error] Raster cache unavailable: missing"),
+              0u);
 }
 
 } // namespace

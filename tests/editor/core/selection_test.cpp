@@ -211,8 +211,8 @@ TEST(Selection, PresetResolvesAgainstTheProjectFolderOrLogs)
     fixture->selectPreset("presets/none.kavro-preset.json");
     EXPECT_EQ(fixture->selection.selectedScene, 1);
     ASSERT_EQ(fixture->document.logLines.size(), lines + 1);
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind(
-                  "[error] Cannot open procedural preset: Procedural preset cannot be opened: ", 0),
+    EXPECT_EQ(logLineText(fixture->document.logLines.back())
+                  .rfind("[error] Cannot open procedural preset: Procedural preset cannot be opened: ", 0),
               0u);
 
     fixture->selectPreset("presets/./tree/../tree/oak.kavro-preset.json");

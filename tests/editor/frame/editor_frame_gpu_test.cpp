@@ -76,8 +76,9 @@ TEST_F(EditorFrameGpuTest, EditorShowsMenuPanelsAndTheSceneInTheViewport)
     RuntimeServices services;
     services.audioBackend = AudioBackend::Null;
     const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
-    auto runtime = std::make_unique<EditorApp::Runtime>(makeProject(), folder / "project.kavro.json", ApplicationMode::Editor, base,
-                                                        LaunchFlags{}, std::move(services));
+    auto runtime =
+        std::make_unique<EditorApp::Runtime>(makeProject(), folder / "project.kavro.json", ApplicationMode::Editor,
+                                             base, LaunchFlags{}, std::move(services));
     runtime->initialize();
     runtime->selectScene(0);
     runtime->timeline.sceneTime = 2.0f; // the house fully drawn

@@ -71,7 +71,8 @@ struct FrameFixture {
     RuntimeFixture runtime;
     GuiHarness gui;
 
-    explicit FrameFixture(Project project = {}, ApplicationMode mode = ApplicationMode::Editor, ImVec2 display = ImVec2(1920, 1080))
+    explicit FrameFixture(Project project = {}, ApplicationMode mode = ApplicationMode::Editor,
+                          ImVec2 display = ImVec2(1920, 1080))
         : runtime(std::move(project), mode), gui(GuiHarnessOptions{display})
     {
     }

@@ -26,7 +26,9 @@ TEST(ScreenshotNaming, SanitizesEveryByteOutsideLettersDigitsDashAndUnderscore)
         {"Scene 1/2", "Scene_1_2"},
         {"a-b_c.d", "a-b_c_d"},
         {"..\\up", "___up"},
-        {"Stra\xc3\x9f" "e", "Stra__e"}, // each byte of a two-byte character
+        {"Stra\xc3\x9f"
+         "e",
+         "Stra__e"}, // each byte of a two-byte character
         {"\t\n", "__"},
     };
     for (const Case& c : cases)
@@ -131,7 +133,8 @@ TEST(MsaaSwitch, AFailedSwitchEndsAtNoneWithTheWarning)
     // A switch that works logs nothing; one whose fallback fails too lets that error out.
     log.clear();
     setting = MsaaMode::X4;
-    switchMsaaWithFallback(setting, [](MsaaMode) {}, [&](std::string line) { log.push_back(line); });
+    switchMsaaWithFallback(
+        setting, [](MsaaMode) {}, [&](std::string line) { log.push_back(line); });
     EXPECT_EQ(setting, MsaaMode::X4);
     EXPECT_TRUE(log.empty());
     EXPECT_THROW(switchMsaaWithFallback(

@@ -73,7 +73,8 @@ TEST_F(CloseDialog, ShowsTheQuestionAndItsThreeAnswers)
 {
     const std::string text = test::capturedText(gui, draw);
     EXPECT_NE(text.find("The project has unsaved changes. Save them before closing?"), std::string::npos) << text;
-    for (const char* label : {"Cancel", "Don't save"}) EXPECT_NE(text.find(label), std::string::npos) << label;
+    for (const char* label : {"Cancel", "Don't save"})
+        EXPECT_NE(text.find(label), std::string::npos) << label;
 }
 
 TEST_F(CloseDialog, EscapeKeepsTheEditorOpenAndClearsTheRequest)
@@ -149,7 +150,8 @@ struct DeleteSceneDialog : ::testing::Test {
     std::string sceneIds()
     {
         std::string ids;
-        for (const Scene& scene : f.runtime->document.project.scenes) ids += scene.id;
+        for (const Scene& scene : f.runtime->document.project.scenes)
+            ids += scene.id;
         return ids;
     }
 };

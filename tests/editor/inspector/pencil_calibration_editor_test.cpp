@@ -35,7 +35,8 @@ TEST(PencilCalibration, SlotsStartFromTheResolvedPointOrTheBoundingBox)
     calibration.tip.surface = {5, {1, 0, 0}, true}; // its triangle no longer exists
     calibration.back.surface = {0, {0, 2, 2}, true};
     MeshPreviewPose pose;
-    for (int i = 0; i < 3; ++i) loadCalibrationSlot(mesh, calibration, pose, i);
+    for (int i = 0; i < 3; ++i)
+        loadCalibrationSlot(mesh, calibration, pose, i);
     EXPECT_FLOAT_EQ(pose.pointSlots[0].x, 3.0f); // Tip: max x, middle y and z
     EXPECT_FLOAT_EQ(pose.pointSlots[0].y, 1.0f);
     EXPECT_FLOAT_EQ(pose.pointSlots[0].z, -1.0f);

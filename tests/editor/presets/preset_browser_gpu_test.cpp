@@ -76,8 +76,8 @@ TEST_F(PresetBrowserGpuTest, CardsShowTheGeneratedTreePictures)
     RuntimeServices services;
     services.audioBackend = AudioBackend::Null;
     const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
-    auto runtime = std::make_unique<EditorApp::Runtime>(project, folder / "project.kavro.json", ApplicationMode::Editor, base,
-                                                        LaunchFlags{}, std::move(services));
+    auto runtime = std::make_unique<EditorApp::Runtime>(project, folder / "project.kavro.json", ApplicationMode::Editor,
+                                                        base, LaunchFlags{}, std::move(services));
     runtime->initialize();
     runtime->presetBrowserPanel.selectedGenerator = "tree";
     ASSERT_TRUE(runtime->runLoopPass());

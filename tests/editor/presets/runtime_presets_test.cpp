@@ -153,7 +153,8 @@ TEST(RenameProceduralPreset, OutsideTheProjectOnlyWarns)
     PresetCase fixture;
     const std::filesystem::path outside = fixture.writePresetFile(fixture.outside / "oak.kavro-preset.json", "Oak");
     EXPECT_TRUE(fixture->renameProceduralPreset(outside, "Pine").empty());
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[warning] Only project-local procedural presets can be renamed");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
+              "[warning] Only project-local procedural presets can be renamed");
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 

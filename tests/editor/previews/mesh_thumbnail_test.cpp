@@ -23,13 +23,14 @@ struct Decoded {
 
     const uint8_t* at(int x, int y) const
     {
-        return pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(x)) * 4;
+        return pixels.data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     }
     int countAlpha(int alpha) const
     {
         int count = 0;
-        for (std::size_t i = 3; i < pixels.size(); i += 4) count += pixels[i] == alpha ? 1 : 0;
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            count += pixels[i] == alpha ? 1 : 0;
         return count;
     }
 };
@@ -85,7 +86,10 @@ TEST(MeshThumbnail, EdgesWithoutTrianglesWriteATransparentImageInANewFolder)
 
 TEST(MeshThumbnail, MaterialAlphaIsScaledAndClamped)
 {
-    struct Case { float alpha; int expected; };
+    struct Case {
+        float alpha;
+        int expected;
+    };
     const Case cases[] = {{1.0f, 219}, {0.0f, 63}};
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -118,7 +122,8 @@ TEST(MeshThumbnail, FlipYMirrorsTopToBottom)
     EXPECT_EQ(up.at(20, 16)[3], 219);
     EXPECT_EQ(up.at(20, 40)[3], 0);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(up.at(x, y)[3], down.at(x, 47 - y)[3]) << x << "," << y;
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(up.at(x, y)[3], down.at(x, 47 - y)[3]) << x << "," << y;
 }
 
 // Short horizontal edges at distinct heights, one per row band: the count of dark rows tells how

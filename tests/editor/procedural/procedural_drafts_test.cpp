@@ -56,7 +56,8 @@ TEST(ProceduralDrafts, AnUnreadablePresetKeepsTheOpenDraft)
     fixture->beginDraftFromPreset(fixture.writePreset("oak", "succeed"));
     fixture->beginDraftFromPreset(fixture.folder.path() / "presets" / "missing.kavro-preset.json");
     EXPECT_EQ(fixture->draftDefinition->preset.id, "scripted:oak");
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Cannot create procedural asset draft: ", 0), 0u);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Cannot create procedural asset draft: ", 0),
+              0u);
 
     const std::filesystem::path blank = fixture.folder.path() / "presets" / "blank.kavro-preset.json";
     test::writeFileText(blank, R"({"format": 1, "id": "blank", "generatorId": "", "parameters": {}})");

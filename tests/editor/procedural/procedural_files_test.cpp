@@ -112,9 +112,9 @@ TEST(ProceduralFiles, PresetPathOrderIsThePathOrder)
 {
     // Separators sort below every byte, relative paths before rooted ones, runs of separators count once.
     const std::vector<std::filesystem::path> paths = {
-        "",          "a",      "a/b",    "a-b",  "a/b/",      "a//b",  "ab",     "a/b/c", "/a",
-        "/a/b",      "/",      "b",      "a.b",  "/a-b/c",    "/a/b-c", "\xc3\xa9", "z/\xc3\xa9", "a/",
-        "presets/x", "preset", "presets", "./a", "a/./b",     "A",     "a b/c",  "/a/b/../c"};
+        "",          "a",      "a/b",     "a-b", "a/b/",   "a//b",   "ab",       "a/b/c",      "/a",
+        "/a/b",      "/",      "b",       "a.b", "/a-b/c", "/a/b-c", "\xc3\xa9", "z/\xc3\xa9", "a/",
+        "presets/x", "preset", "presets", "./a", "a/./b",  "A",      "a b/c",    "/a/b/../c"};
     for (const std::filesystem::path& a : paths) {
         for (const std::filesystem::path& b : paths)
             EXPECT_EQ(presetPathLess(a, b), a < b) << a << " < " << b;

@@ -156,10 +156,7 @@ struct ProceduralFixture : RuntimeFixture {
         FAIL() << "the condition did not hold in time";
     }
 
-    bool idle()
-    {
-        return runtime->generationTracker->idle();
-    }
+    bool idle() { return runtime->generationTracker->idle(); }
 
     void pollUntilIdle()
     {

@@ -20,8 +20,7 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(30); // a safety limit only; no test relies on timing
 
 // Waits (bounded) until the condition holds; false when it never did.
-template <typename Condition>
-bool waitFor(Condition condition)
+template <typename Condition> bool waitFor(Condition condition)
 {
     const auto limit = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {

@@ -74,7 +74,8 @@ TEST(CreateProceduralAsset, PlaybackEmptyIdsAndFolderErrorsChangeNothing)
     test::writeFileText(fixture.folder / "assets", "not a folder");
     EXPECT_NO_THROW(fixture->createProceduralAsset("tree"));
     EXPECT_TRUE(fixture.project().assets.empty());
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural asset could not be created: ", 0), 0u);
+    EXPECT_EQ(
+        logLineText(fixture->document.logLines.back()).rfind("[error] Procedural asset could not be created: ", 0), 0u);
 }
 
 struct DraftCase : ProceduralFilesFixture {
@@ -157,7 +158,8 @@ TEST(CreateAssetFromDraft, AFailureKeepsTheDraftOpen)
     fixture->createAssetFromDraft();
     EXPECT_TRUE(fixture->draftDefinition.has_value());
     EXPECT_TRUE(fixture.project().assets.empty());
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural asset creation failed: ", 0), 0u);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural asset creation failed: ", 0),
+              0u);
 }
 
 TEST(ForkProceduralAsset, ForksAddFork)

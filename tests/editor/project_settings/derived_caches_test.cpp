@@ -23,7 +23,8 @@ TEST(DerivedCaches, ClearingWithoutACacheFolderSucceeds)
     fixture->clearDerivedCaches(DerivedCacheKind::PngPreviews);
     EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] PNG preview caches cleared");
     fixture->clearDerivedCaches(DerivedCacheKind::MeshCaches);
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Procedural mesh caches cleared; regeneration started");
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()),
+              "[info] Procedural mesh caches cleared; regeneration started");
     EXPECT_TRUE(fixture->isProceduralGenerationPending("oak"));
 }
 

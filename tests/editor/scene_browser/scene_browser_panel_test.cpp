@@ -68,9 +68,11 @@ struct SceneBrowser : ::testing::Test {
         gui.frame([&] {
             draw();
             ImGui::Begin(kWindow);
-            for (int scope : scopes) ImGui::PushID(scope);
+            for (int scope : scopes)
+                ImGui::PushID(scope);
             id = ImGui::GetID(label);
-            for (std::size_t i = 0; i < scopes.size(); ++i) ImGui::PopID();
+            for (std::size_t i = 0; i < scopes.size(); ++i)
+                ImGui::PopID();
             ImGui::End();
         });
         return id;
@@ -157,7 +159,8 @@ int greenVertices()
     const ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
     const ImU32 green = ImGui::ColorConvertFloat4ToU32(ImVec4(0.22f, 0.88f, 0.42f, 0.88f));
     int count = 0;
-    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) count += vertex.col == green ? 1 : 0;
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+        count += vertex.col == green ? 1 : 0;
     return count;
 }
 

@@ -69,7 +69,8 @@ struct Dopesheet {
     ImVec2 origin() const
     {
         for (ImGuiWindow* window : GImGui->Windows) {
-            if (std::string_view(window->Name).starts_with("Timeline/timeline_dopesheet")) return window->DC.CursorStartPos;
+            if (std::string_view(window->Name).starts_with("Timeline/timeline_dopesheet"))
+                return window->DC.CursorStartPos;
         }
         ADD_FAILURE() << "no dopesheet child";
         return ImVec2();

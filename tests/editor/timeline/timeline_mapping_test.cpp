@@ -10,10 +10,15 @@ namespace {
 
 TEST(TimelineMapping, RulerStepThinsOutAsTheZoomShrinks)
 {
-    struct Case { float zoom; float room; int step; };
-    const Case cases[] = {{52.0f, 52.0f, 1}, {51.9f, 52.0f, 2}, {24.0f, 100.0f, 5}, {24.0f, 200.0f, 10},
-                          {24.0f, 800.0f, 40}, {24.0f, 48.0f, 2}};
-    for (const Case& c : cases) EXPECT_EQ(rulerLabelStep(c.zoom, c.room), c.step) << c.zoom << " " << c.room;
+    struct Case {
+        float zoom;
+        float room;
+        int step;
+    };
+    const Case cases[] = {{52.0f, 52.0f, 1},   {51.9f, 52.0f, 2},   {24.0f, 100.0f, 5},
+                          {24.0f, 200.0f, 10}, {24.0f, 800.0f, 40}, {24.0f, 48.0f, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(rulerLabelStep(c.zoom, c.room), c.step) << c.zoom << " " << c.room;
 }
 
 TEST(TimelineMapping, WheelZoomStaysInRangeAndKeepsTheTimeUnderTheMouse)
@@ -130,8 +135,8 @@ TEST(TimelineMapping, RowsListLayersHandCameraThenObjects)
     opacity.objectId = "pot";
     opacity.property = AnimatedProperty::Opacity;
     scene.tracks = {fibers, opacity};
-    scene.content.tracks.push_back(SceneContentTrack{"hand-jitter", SceneContentTarget::Hand, SceneContentProperty::Jitter,
-                                                     true, {}});
+    scene.content.tracks.push_back(
+        SceneContentTrack{"hand-jitter", SceneContentTarget::Hand, SceneContentProperty::Jitter, true, {}});
 
     const std::vector<DopesheetRow> rows = buildDopesheetRows(scene, 1);
     ASSERT_EQ(rows.size(), 2u + 25u + 10u + 13u + 9u);

@@ -162,8 +162,8 @@ TEST(TimelinePanel, CurveSelectionNeedsKeysOnTheNamedTrack)
     TimelineTrack bare;
     bare.id = "bare";
     project.scenes[0].tracks = {bare, keyed};
-    project.scenes[0].content.tracks.push_back(SceneContentTrack{"hand-empty", SceneContentTarget::Hand,
-                                                                 SceneContentProperty::Position, true, {}});
+    project.scenes[0].content.tracks.push_back(
+        SceneContentTrack{"hand-empty", SceneContentTarget::Hand, SceneContentProperty::Position, true, {}});
     RuntimeFixture f(project);
 
     f->selectScene(-1);

@@ -103,8 +103,9 @@ protected:
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
         const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
-        runtime = std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor,
-                                                       base, LaunchFlags{}, std::move(services));
+        runtime =
+            std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json",
+                                                 ApplicationMode::Editor, base, LaunchFlags{}, std::move(services));
         runtime->initialize();
         runtime->selectScene(0);
         runtime->timeline.sceneTime = 2.0f; // the house fully drawn

@@ -37,10 +37,10 @@ TEST(InspectorColours, SceneColourTakesAValidHexTextElseItsPaletteEntry)
     const Case cases[] = {
         {0, "#ff8000", ImVec4(1.0f, 128.0f / 255.0f, 0.0f, 1.0f)},
         {3, "#A0b0C0", ImVec4(160.0f / 255.0f, 176.0f / 255.0f, 192.0f / 255.0f, 1.0f)},
-        {0, "ff8000", first},   // no "#"
-        {1, "#ff800", second},  // five digits
+        {0, "ff8000", first},    // no "#"
+        {1, "#ff800", second},   // five digits
         {1, "#ff80000", second}, // seven digits
-        {2, "#ff80g0", third},  // not a hex digit
+        {2, "#ff80g0", third},   // not a hex digit
         {2, "", third},
         {-3, "hand", first}, // negative indices use entry 0
         {7, "", third},      // indices wrap around the five entries
