@@ -15,7 +15,7 @@ apt_packages=(
     libglfw3-dev libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers
     vulkan-tools glslc glslang-tools nlohmann-json3-dev libtinygltf-dev libtinyobjloader-dev
     libstb-dev libpng-dev libjpeg62-turbo-dev libsnappy-dev libgtest-dev libbenchmark-dev xvfb xauth
-    fonts-inter fonts-jetbrains-mono dpkg-dev zenity python3 clang libclang-rt-14-dev
+    fonts-inter fonts-jetbrains-mono dpkg-dev zenity python3 clang clang-format libclang-rt-14-dev
     libx11-dev libxft-dev libxext-dev
 )
 
