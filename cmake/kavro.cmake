@@ -65,6 +65,12 @@ set(KAVRO_DISPLAY_ALONE_TESTS "ViewportLayeringGpuTest.*:StartupSplashGpu.*")
 
 function(kavro_add_test_program target label sources links)
     add_executable(${target} ${sources})
+    # Test files compile in batches of eight: the test framework's and the JSON library's templates are
+    # then instantiated once per batch instead of once per file, which is most of a test file's cost.
+    # A batch is one translation unit, so names at namespace scope must differ between test files.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A fixture in an anonymous namespace is used from the batch file, which GCC takes for a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     target_compile_options(${target} PRIVATE ${KAVRO_TEST_WARNINGS})
     target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)

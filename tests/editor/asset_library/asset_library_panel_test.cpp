@@ -24,7 +24,7 @@ namespace {
 using test::GuiHarness;
 using test::RuntimeFixture;
 
-constexpr const char* kWindow = "Asset Library";
+constexpr const char* kAssetLibraryTestWindow = "Asset Library";
 
 AssetRecord makeAsset(std::string id, AssetKind type, std::string generatorId = {})
 {
@@ -99,7 +99,7 @@ struct AssetLibrary : ::testing::Test {
     {
         gui.frame([&] {
             draw();
-            ImGui::Begin(kWindow);
+            ImGui::Begin(kAssetLibraryTestWindow);
             ImGui::BeginChild("asset_library_scroll_content");
             ImGui::PushID(assetId.c_str());
             action();
@@ -210,7 +210,7 @@ TEST_F(AssetLibrary, ChipClickTogglesItsKeyAndSavesTheConfiguration)
     gui.frame([&] {
         ImGuiID chip = 0;
         draw();
-        ImGui::Begin(kWindow);
+        ImGui::Begin(kAssetLibraryTestWindow);
         ImGui::BeginChild("asset_library_scroll_content");
         ImGui::PushID("type:svg");
         chip = ImGui::GetID("SVG (1)");

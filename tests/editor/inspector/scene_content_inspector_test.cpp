@@ -20,7 +20,7 @@
 namespace kavro_engine {
 namespace {
 
-constexpr const char* kWindow = "Inspector";
+constexpr const char* kSceneContentTestWindow = "Inspector";
 
 // One scene, selected as scene content, with a raster picture and an uncalibrated OBJ pencil.
 Project contentProject()
@@ -48,7 +48,7 @@ struct SectionFixture {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
             ImGui::SetNextWindowSize(ImVec2(900.0f, 2600.0f));
             f->beginInspectorUndoScope();
-            ImGui::Begin(kWindow);
+            ImGui::Begin(kSceneContentTestWindow);
             f->drawSceneContentInspector(scene());
             ImGui::End();
             f->endInspectorUndoScope();
@@ -61,7 +61,7 @@ struct SectionFixture {
     // An item inside a block: the window, the block's id, its tree node, the item.
     ImGuiID blockItem(int block, const char* node, const char* item) const
     {
-        ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
+        ImGuiWindow* window = ImGui::FindWindowByName(kSceneContentTestWindow);
         ImGuiID seed = ImHashData(&block, sizeof(block), window->ID);
         seed = ImHashStr(node, 0, seed);
         return ImHashStr(item, 0, seed);
@@ -76,7 +76,7 @@ struct SectionFixture {
         });
         gui.frames(2, draw);
     }
-    void activateTop(const char* label) { activate(ImGui::FindWindowByName(kWindow)->GetID(label)); }
+    void activateTop(const char* label) { activate(ImGui::FindWindowByName(kSceneContentTestWindow)->GetID(label)); }
 
     void type(ImGuiID field, const char* text)
     {

@@ -22,7 +22,7 @@ namespace {
 using nlohmann::json;
 using test::GuiHarness;
 
-constexpr const char* kWindow = "Parameters";
+constexpr const char* kParameterEditorTestWindow = "Parameters";
 constexpr const char* kScope = "values";
 
 // One editor in a window of its own, with randomise on and a counting beforeChange.
@@ -40,7 +40,7 @@ struct EditorFixture {
         draw = [this] {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
             ImGui::SetNextWindowSize(ImVec2(780.0f, 2990.0f));
-            ImGui::Begin(kWindow);
+            ImGui::Begin(kParameterEditorTestWindow);
             lastResult =
                 drawGeneratorParameters(generatorId, parameters, kScope, true, [this] { ++beforeChangeCalls; });
             if (lastResult) ++changedFrames;
@@ -53,7 +53,7 @@ struct EditorFixture {
     void press(std::initializer_list<std::variant<const char*, int>> path)
     {
         gui.frame([&] {
-            if (ImGuiWindow* window = ImGui::FindWindowByName(kWindow)) {
+            if (ImGuiWindow* window = ImGui::FindWindowByName(kParameterEditorTestWindow)) {
                 ImGuiID id = ImHashStr(kScope, 0, window->ID);
                 for (const auto& part : path) {
                     if (const auto* text = std::get_if<const char*>(&part))

@@ -16,7 +16,7 @@ namespace {
 using test::GuiHarness;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kWindow = "Project Settings";
+constexpr const char* kDrawProfileTestWindow = "Project Settings";
 
 struct DrawProfileSettings : ::testing::Test {
     Project project;
@@ -25,7 +25,7 @@ struct DrawProfileSettings : ::testing::Test {
     std::function<void()> draw = [this] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(640.0f, 1960.0f));
-        ImGui::Begin(kWindow);
+        ImGui::Begin(kDrawProfileTestWindow);
         if (drawDrawProfileSettings(project)) ++changes;
         ImGui::End();
     };
@@ -36,7 +36,7 @@ struct DrawProfileSettings : ::testing::Test {
     {
         ImGuiID id = 0;
         gui.frame([&] {
-            ImGui::Begin(kWindow);
+            ImGui::Begin(kDrawProfileTestWindow);
             for (const char* scope : scopes)
                 ImGui::PushID(scope);
             if (row) {

@@ -16,7 +16,7 @@ namespace {
 using test::GuiHarness;
 using test::RuntimeFixture;
 
-constexpr const char* kWindow = "Project Settings";
+constexpr const char* kProjectSettingsTestWindow = "Project Settings";
 constexpr const char* kComboPopup = "##Combo_00"; // the popup of a combo in a window that is no popup
 
 AssetRecord audioAsset(std::string id, std::string name, AssetKind kind)
@@ -44,7 +44,7 @@ struct SettingsCase : RuntimeFixture {
     void activateInTable(const char* table, const char* label)
     {
         gui.frame([&] {
-            if (ImGuiWindow* window = ImGui::FindWindowByName(kWindow))
+            if (ImGuiWindow* window = ImGui::FindWindowByName(kProjectSettingsTestWindow))
                 ImGui::ActivateItemByID(ImHashStr(label, 0, window->GetID(table)));
             draw();
         });

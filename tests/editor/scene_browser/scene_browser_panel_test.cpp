@@ -23,7 +23,7 @@ namespace {
 using test::GuiHarness;
 using test::RuntimeFixture;
 
-constexpr const char* kWindow = "Scene Browser";
+constexpr const char* kSceneBrowserTestWindow = "Scene Browser";
 
 AssetRecord makeAsset(std::string id, AssetKind type, std::string generatorId = {})
 {
@@ -67,7 +67,7 @@ struct SceneBrowser : ::testing::Test {
         ImGuiID id = 0;
         gui.frame([&] {
             draw();
-            ImGui::Begin(kWindow);
+            ImGui::Begin(kSceneBrowserTestWindow);
             for (int scope : scopes)
                 ImGui::PushID(scope);
             id = ImGui::GetID(label);
@@ -110,11 +110,11 @@ TEST_F(SceneBrowser, WithoutScenesOnlyAddSceneWorks)
     EXPECT_NE(text.find("Project: Browsed"), std::string::npos) << text;
     EXPECT_NE(text.find("Scenes: 0"), std::string::npos);
     EXPECT_EQ(text.find("Selected scene"), std::string::npos);
-    test::activateItem(gui, kWindow, "Duplicate", draw);
-    test::activateItem(gui, kWindow, "Delete", draw);
+    test::activateItem(gui, kSceneBrowserTestWindow, "Duplicate", draw);
+    test::activateItem(gui, kSceneBrowserTestWindow, "Delete", draw);
     EXPECT_TRUE(f.project().scenes.empty());
     EXPECT_FALSE(f->deleteSceneRequested);
-    test::activateItem(gui, kWindow, "Add scene", draw);
+    test::activateItem(gui, kSceneBrowserTestWindow, "Add scene", draw);
     EXPECT_EQ(f.project().scenes.size(), 1u);
     EXPECT_NE(test::capturedText(gui, draw).find("Selected scene"), std::string::npos);
 }
@@ -142,7 +142,7 @@ TEST_F(SceneBrowser, ChoosingAutoAgainAppliesItToEveryClipWithoutALogLine)
     f->document.hasUnsavedChanges = false;
     gui.frames(2, draw);
     EXPECT_NE(test::capturedText(gui, draw).find("Auto"), std::string::npos); // the first clip's mode
-    test::activateItem(gui, kWindow, "Clip duration", draw);
+    test::activateItem(gui, kSceneBrowserTestWindow, "Clip duration", draw);
     ASSERT_FALSE(GImGui->OpenPopupStack.empty());
     const std::size_t lines = logSize();
     const ImGuiID autoItem = GImGui->OpenPopupStack.back().Window->GetID("Auto");
@@ -156,7 +156,7 @@ TEST_F(SceneBrowser, ChoosingAutoAgainAppliesItToEveryClipWithoutALogLine)
 // Counts the vertices of the window's draw list in the marking green.
 int greenVertices()
 {
-    const ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
+    const ImGuiWindow* window = ImGui::FindWindowByName(kSceneBrowserTestWindow);
     const ImU32 green = ImGui::ColorConvertFloat4ToU32(ImVec4(0.22f, 0.88f, 0.42f, 0.88f));
     int count = 0;
     for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
@@ -225,7 +225,7 @@ TEST_F(SceneBrowser, TheObjectMenuDeletesTheObject)
     gui.frames(2, draw);
     gui.frame([&] {
         draw();
-        ImGui::Begin(kWindow);
+        ImGui::Begin(kSceneBrowserTestWindow);
         ImGui::PushID(1);
         ImGui::OpenPopup("object_context");
         ImGui::PopID();
