@@ -12,6 +12,8 @@
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime.hpp"
 #include "procedural/project_bake.hpp"
+#include "render/kavro_renderer.hpp"
+#include "window/vulkan_window.hpp"
 
 #include <benchmark/benchmark.h>
 
