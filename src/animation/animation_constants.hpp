@@ -10,6 +10,9 @@ namespace kavro_engine {
 // Floors of derived values: evaluation never changes stored document values.
 inline constexpr float kMinimumCameraZoom = 0.001f;
 
+// The fly-away effect's type: the effect table registers it and the Inspector shows its own rows for it.
+inline constexpr std::string_view kFlyAwayEffect = "fly_away";
+
 // Draw profiles.
 inline constexpr std::string_view kProceduralProfileKeyPrefix = "procedural:";
 

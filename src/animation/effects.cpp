@@ -18,7 +18,6 @@ constexpr std::string_view kLegacyClusterScatterEffect = "segment_scatter_up";
 constexpr std::string_view kScatterUpEffect = "scatter_up";
 constexpr std::string_view kFadeEffect = "fade";
 constexpr std::string_view kClusterScatterUpEffect = "cluster_scatter_up";
-constexpr std::string_view kFlyAwayEffect = "fly_away";
 constexpr std::string_view kWobbleEffect = "wobble";
 constexpr std::string_view kPulseEffect = "pulse";
 constexpr float kWobbleRotationScale = 0.18f;

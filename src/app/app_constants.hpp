@@ -17,8 +17,6 @@ inline constexpr std::string_view kOptionPlayback = "--playback";
 
 // --- Entry routine ---
 
-inline constexpr std::string_view kUntitledProjectName = "Untitled Kavro Demo";
-
 inline constexpr std::string_view kInteractiveAppUnavailableError =
     "The interactive application (editor and playback) is not part of this build yet";
 

@@ -8,6 +8,7 @@
 #include "app/pack_extractor.hpp"
 #include "app/project_paths.hpp"
 #include "app/temporary_directory.hpp"
+#include "document/document_constants.hpp"
 #include "document/project_layout.hpp"
 #include "platform/stop_signals.hpp"
 
@@ -231,7 +232,7 @@ std::filesystem::path createProjectInFolder(const std::filesystem::path& folder,
     if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
     createProjectFolders(projectFile);
     std::string name = folder.filename().string();
-    if (name.empty()) name = std::string(kUntitledProjectName);
+    if (name.empty()) name = std::string(kDefaultProjectName);
     operations.createProject(projectFile, name);
     return projectFile;
 }

@@ -3,6 +3,7 @@
 #include "app/project_paths.hpp"
 
 #include "app/app_constants.hpp"
+#include "document/document_constants.hpp"
 #include "document/project_layout.hpp"
 #include "platform/executable_path.hpp"
 
@@ -26,7 +27,7 @@ std::string projectNameFromPath(const std::filesystem::path& projectFile)
     std::string name = projectFile.stem().string();
     if (name.size() >= kProjectStemSuffix.size() && name.ends_with(kProjectStemSuffix))
         name.resize(name.size() - kProjectStemSuffix.size());
-    if (name.empty()) return std::string(kUntitledProjectName);
+    if (name.empty()) return std::string(kDefaultProjectName);
     return name;
 }
 

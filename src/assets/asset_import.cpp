@@ -33,7 +33,6 @@ constexpr std::string_view kImportNotBoundError = "document is not bound to a pr
 constexpr std::string_view kImportDepthFailedPrefix = "Depth sequence import failed: ";
 constexpr std::string_view kImportUnsupportedPrefix = "Unsupported asset skipped: ";
 constexpr std::string_view kImportGltfScanWarningPrefix = "glTF dependency scan: ";
-constexpr std::string_view kImportMissingGltfDependencyPrefix = "Missing glTF dependency: ";
 constexpr std::string_view kImportedGltfBundleInfo = "Imported glTF bundle: ";
 constexpr std::string_view kImportedAssetInfo = "Imported asset: ";
 // Material libraries travel with an imported OBJ when its "mtllib" lines name them inside its folder.
@@ -150,8 +149,8 @@ fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, 
     const fs::path folder = manifest.parent_path();
     for (const fs::path& dependency : scan.dependencies) {
         if (!staysInsideFolder(dependency) || !isExistingRegularFile(folder / dependency)) {
-            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMissingGltfDependencyPrefix) +
-                                                                        assetSourceText(dependency)});
+            out.messages.push_back(LogMessage{LogSeverity::Warning,
+                                              std::string(kMissingGltfDependencyPrefix) + assetSourceText(dependency)});
             continue;
         }
         const fs::path copy = bundle / dependency;

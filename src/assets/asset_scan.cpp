@@ -22,7 +22,6 @@ constexpr std::string_view kScanMissingAssetPrefix = "Missing asset: ";
 constexpr std::string_view kScanDepthWarningPrefix = "Depth sequence ";
 constexpr std::string_view kScanInvalidDepthPrefix = "Invalid depth sequence: ";
 constexpr std::string_view kScanGltfFailedPrefix = "glTF dependency scan failed: ";
-constexpr std::string_view kScanMissingGltfDependencyPrefix = "Missing glTF dependency: ";
 constexpr std::string_view kScanNoGeneratorIdPrefix = "Procedural asset has no generatorId: ";
 constexpr std::string_view kScanProceduralInvalidPrefix = "Procedural asset is invalid: ";
 constexpr std::string_view kScanAssetChangedPrefix = "Asset changed: ";
@@ -82,7 +81,7 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
         if (isExistingRegularFile(folder / dependency)) continue;
         out.missingAssetIds.insert(asset.id);
         out.messages.push_back(
-            LogMessage{LogSeverity::Error, std::string(kScanMissingGltfDependencyPrefix) + asset.name +
+            LogMessage{LogSeverity::Error, std::string(kMissingGltfDependencyPrefix) + asset.name +
                                                std::string(kExpectedPathSeparator) +
                                                assetSourceText(asset.source.parent_path() / dependency)});
     }

@@ -10,6 +10,9 @@ namespace kavro_engine {
 
 // --- Raster tracing, glTF conversion ---
 
+// Scans and imports both report a glTF file whose buffer or image is missing with this prefix.
+inline constexpr std::string_view kMissingGltfDependencyPrefix = "Missing glTF dependency: ";
+
 inline constexpr int kRasterTraceLongestGridSide = 96;
 inline constexpr float kRasterTraceInkThreshold = 0.52f;
 inline constexpr float kRasterTraceSimplifyTolerance = 0.0025f;

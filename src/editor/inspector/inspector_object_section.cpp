@@ -2,6 +2,7 @@
 // whether the object overrides its field (label colour, override indicator, inherited tooltip) and
 // lets the user drop the override again.
 
+#include "animation/animation_constants.hpp"
 #include "editor/inspector/inspector_object_section.hpp"
 
 #include "animation/effects.hpp"
@@ -35,7 +36,6 @@ constexpr FaceFillChoice kFaceFillChoices[] = {
     {"Stroke only", "stroke"}, {"Fill after stroke", "after_edges"}, {"Fill & remove stroke", "after_edges_remove"}};
 // The effect whose rows add a target cluster and a direction. (The animation constants name it too,
 // but their header clashes with the renderer's in one translation unit.)
-constexpr std::string_view kFlyAwayEffectType = "fly_away";
 constexpr int kMaxTargetCluster = 4096;
 constexpr int kRandomTargetClusters = 65; // the die gives 0 .. 64
 constexpr const char* kTextFillColorHint =
@@ -523,7 +523,7 @@ bool drawEffect(EditorPanelContext& ctx, SceneObject& object, std::size_t index)
     }
     for (const EffectRow& row : kEffectRows)
         drawEffectRow(ctx, effect, row);
-    if (effect.type == kFlyAwayEffectType) drawFlyAwayRows(ctx, effect);
+    if (effect.type == kFlyAwayEffect) drawFlyAwayRows(ctx, effect);
     if (ImGui::SmallButton("Remove effect")) {
         object.effects.erase(object.effects.begin() + static_cast<std::ptrdiff_t>(index));
         ctx.markChanged(kEffectRemoved, true);

@@ -13,6 +13,7 @@
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "mesh/preview_mesh.hpp"
+#include "procedural/procedural_constants.hpp"
 
 #include <imgui.h>
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr const char* kPresetHoverWindow = "Preset Preview##preset_hover_preview";
 constexpr const char* kPresetRenamePopup = "Rename Preset##preset_rename";
-constexpr const char* kPresetFileSuffix = ".kavro-preset.json";
 constexpr std::size_t kPresetLabelCutLength = 17; // names longer than this lose the suffix
 constexpr const char* kRegistryUnavailableText = "Procedural registry is unavailable.";
 constexpr const char* kNoGeneratorsText = "No procedural generators registered.";
@@ -131,8 +131,8 @@ std::string presetLabel(const std::string& displayName, const Path& preset)
 {
     if (!displayName.empty()) return displayName;
     const std::string name = pathToUtf8(preset.filename());
-    if (name.size() > kPresetLabelCutLength && endsWith(name, kPresetFileSuffix))
-        return name.substr(0, name.size() - std::string_view(kPresetFileSuffix).size());
+    if (name.size() > kPresetLabelCutLength && endsWith(name, kProceduralPresetSuffix))
+        return name.substr(0, name.size() - kProceduralPresetSuffix.size());
     return pathToUtf8(preset.stem());
 }
 

@@ -13,6 +13,7 @@
 #include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/procedural_constants.hpp"
+#include "document/project_layout.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,6 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kPreviewCacheFolder = "cache";
 constexpr std::string_view kPreviewsFolder = "previews";
 constexpr std::string_view kPreviewMetadataFile = "metadata.json";
 constexpr std::string_view kEdgesThumbnailFile = "thumbnail.png";
@@ -198,13 +198,13 @@ uint64_t previewSourceSignature(const AssetRecord& asset, const fs::path& projec
 fs::path previewMetadataPath(const std::string& assetId, const fs::path& projectRoot)
 {
     if (!isPlainFileName(assetId)) return {};
-    return projectRoot / kPreviewCacheFolder / kPreviewsFolder / assetId / kPreviewMetadataFile;
+    return projectRoot / kProjectCacheFolder / kPreviewsFolder / assetId / kPreviewMetadataFile;
 }
 
 fs::path thumbnailPath(const std::string& assetId, const fs::path& projectRoot, bool edges)
 {
     if (!isPlainFileName(assetId)) return {};
-    return projectRoot / kPreviewCacheFolder / kPreviewsFolder / assetId /
+    return projectRoot / kProjectCacheFolder / kPreviewsFolder / assetId /
            (edges ? kEdgesThumbnailFile : kFillThumbnailFile);
 }
 

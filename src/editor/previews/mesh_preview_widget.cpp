@@ -9,6 +9,7 @@
 #include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/pencil_frame.hpp"
+#include "editor/core/panels_constants.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -32,7 +33,6 @@ constexpr const char* kGizmoToggleDisabledTooltip =
     "Independent rotation gizmo is disabled while placing calibration points";
 constexpr const char* kResetPoseTooltip = "Reset pose (rotation, pan and zoom)";
 constexpr const char* kResetPoseIdleTooltip = "Preview pose is already at its default";
-constexpr const char* kGeneratingPreviewText = "Generating preview...";
 constexpr const char* kNoFilledTrianglesText = "No filled triangles";
 
 } // namespace
@@ -742,7 +742,7 @@ void drawTexts(const PreviewFrame& f)
 {
     const ImVec2 at = add(f.areaMin, ImVec2(12.0f, 12.0f));
     const ImU32 disabled = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-    if (f.args.texture == 0 && (!f.pose || !f.pose->live)) f.draw->AddText(at, disabled, kGeneratingPreviewText);
+    if (f.args.texture == 0 && (!f.pose || !f.pose->live)) f.draw->AddText(at, disabled, kGeneratingPreviewOverlay);
     if (!f.hasTriangles()) f.draw->AddText(at, disabled, kNoFilledTrianglesText);
 }
 

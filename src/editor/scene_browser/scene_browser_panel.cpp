@@ -10,6 +10,7 @@
 #include "editor/frame/panel_context.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
+#include "editor/core/panels_constants.hpp"
 
 #include <imgui.h>
 
@@ -21,7 +22,6 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr const char* kSceneBrowserTitle = "Scene Browser";
 constexpr const char* kSceneVisibilityChanged = "Scene visibility changed";
 constexpr const char* kSceneRenamed = "Scene renamed";
 constexpr const char* kSceneDurationChanged = "Scene duration changed";
@@ -350,7 +350,7 @@ void drawObjects(EditorPanelContext& context, Scene& scene)
 
 void drawSceneBrowserPanel(EditorPanelContext& context)
 {
-    ScopedWindow window(ImGui::Begin(kSceneBrowserTitle));
+    ScopedWindow window(ImGui::Begin(kSceneBrowserWindow));
     if (!window.visible) return;
     Project& project = context.runtime->document.project;
 
