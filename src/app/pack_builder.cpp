@@ -5,13 +5,16 @@
 
 #include "app/app_constants.hpp"
 #include "app/project_paths.hpp"
-#include "document/project_layout.hpp"
+#include "document/atomic_file.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
+#include "document/project_layout.hpp"
 
 #include <nlohmann/json.hpp>
 #include <snappy.h>
 
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace kavro_engine {
@@ -30,12 +33,21 @@ constexpr std::string_view kPackOutputFolderError = "Cannot create package outpu
 constexpr std::string_view kPackCreateError = "Cannot create package: ";
 constexpr std::string_view kPackHeaderWriteError = "Cannot write package header";
 constexpr std::string_view kPackInputOpenError = "Cannot open package input: ";
-constexpr std::string_view kPackInputSizeError = "Cannot determine package input size: ";
 constexpr std::string_view kPackInputReadError = "Cannot read package input: ";
 constexpr std::string_view kPackPathTooLongError = "Package path is too long: ";
 constexpr std::string_view kPackEntryHeaderWriteError = "Cannot write package entry header: ";
-constexpr std::string_view kPackEntryWriteError = "Cannot write package entry: ";
 constexpr std::string_view kPackFinalizeError = "Cannot finalize package: ";
+constexpr std::string_view kPackOverwritesInputPrefix = "The pack would overwrite ";
+constexpr std::string_view kPackOverwritesInputSuffix = ", which the project uses";
+constexpr std::string_view kPackOutputNotRegularError = "The pack output is not a regular file: ";
+
+// One input is read whole into memory, with its compressed copy beside it.
+constexpr std::uintmax_t kPackInputMaxBytes = 4096 * kMebibyte;
+
+// Carries a message out of the pack writer's producer; the temporary file is removed on the way.
+struct PackWriteFailure {
+    std::string message;
+};
 
 // True when `path` (made canonical as far as it exists) lies inside the canonical folder: a
 // symbolic link anywhere on the way may not lead out of the project.
@@ -51,9 +63,9 @@ bool staysInsideFolder(const std::filesystem::path& folder, const std::filesyste
 std::filesystem::path meshPathFromDefinition(const std::filesystem::path& definitionFile)
 {
     try {
-        if (!std::filesystem::is_regular_file(definitionFile)) return {};
-        std::ifstream in(definitionFile, std::ios::binary);
-        const nlohmann::json definition = parseJsonStream(in);
+        const BoundedFileRead read = readBoundedFile(definitionFile, kDefinitionFileMaxBytes);
+        if (read.status != FileReadStatus::Ok) return {};
+        const nlohmann::json definition = parseJsonText(read.bytes);
         const nlohmann::json& cache = definition.at("cache");
         if (cache.contains("meshPath")) return std::filesystem::path(cache.at("meshPath").get<std::string>());
         if (cache.contains("cachePath")) return std::filesystem::path(cache.at("cachePath").get<std::string>());
@@ -74,30 +86,32 @@ void addAssetFolderInputs(const std::filesystem::path& projectFolder, PackInputL
     }
 }
 
-bool writeEntry(std::ofstream& out, const PackEntry& input, PackBuildResult& result)
+void writeEntry(const std::function<void(std::string_view)>& write, const PackEntry& input, PackBuildResult& result)
 {
     std::string bytes;
-    if (!readPackInputFile(input.sourcePath, bytes, result.error)) return false;
+    std::string error;
+    if (!readPackInputFile(input.sourcePath, bytes, error)) throw PackWriteFailure{error};
     result.uncompressedBytes += bytes.size();
     std::string compressed;
     snappy::Compress(bytes.data(), bytes.size(), &compressed);
-    if (input.packPath.size() > kPackMaxPathLength) {
-        result.error = std::string(kPackPathTooLongError) + input.packPath;
-        return false;
-    }
-    if (!writeU32(out, static_cast<std::uint32_t>(input.packPath.size())) || !writeU64(out, bytes.size()) ||
-        !writeU64(out, compressed.size())) {
-        result.error = std::string(kPackEntryHeaderWriteError) + input.packPath;
-        return false;
-    }
-    out.write(input.packPath.data(), static_cast<std::streamsize>(input.packPath.size()));
-    out.write(compressed.data(), static_cast<std::streamsize>(compressed.size()));
-    if (!out.good()) {
-        result.error = std::string(kPackEntryWriteError) + input.packPath;
-        return false;
-    }
+    if (input.packPath.size() > kPackMaxPathLength)
+        throw PackWriteFailure{std::string(kPackPathTooLongError) + input.packPath};
+    std::ostringstream header;
+    if (!writeU32(header, static_cast<std::uint32_t>(input.packPath.size())) || !writeU64(header, bytes.size()) ||
+        !writeU64(header, compressed.size()))
+        throw PackWriteFailure{std::string(kPackEntryHeaderWriteError) + input.packPath};
+    write(header.view());
+    write(input.packPath);
+    write(compressed);
     result.packedBytes += compressed.size();
-    return true;
+}
+
+// True when both paths name the same existing file system entry.
+bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(a, b, error);
+    return !error && same;
 }
 
 } // namespace
@@ -134,13 +148,13 @@ void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<s
 
 bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& manifest, PackBuildResult& result)
 {
-    std::ifstream in(projectFile, std::ios::binary);
-    if (!in) {
-        result.error = std::string(kPackManifestOpenError) + projectFile.string();
+    const BoundedFileRead read = readBoundedFile(projectFile, kProjectFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) {
+        result.error = read.error.empty() ? std::string(kPackManifestOpenError) + projectFile.string() : read.error;
         return false;
     }
     try {
-        manifest = parseJsonStream(in);
+        manifest = parseJsonText(read.bytes);
     } catch (const std::exception& error) {
         result.error = std::string(kPackManifestParseError) + projectFile.string() + "\n" + error.what();
         return false;
@@ -149,7 +163,8 @@ bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& 
 }
 
 void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
-                            PackInputList& inputs, PackBuildResult& result)
+                            PackInputList& inputs, PackBuildResult& result,
+                            std::vector<std::filesystem::path>* definitionFiles)
 {
     const std::filesystem::path cache = projectCacheFolder(projectFolder);
     if (!std::filesystem::exists(cache)) return;
@@ -173,6 +188,7 @@ void collectPackCacheInputs(const std::filesystem::path& projectFolder, const st
         if (id.empty() || !referenced.contains(id)) continue;
 
         const std::string source = asset.contains("source") ? asset.at("source").get<std::string>() : std::string();
+        if (definitionFiles && !source.empty()) definitionFiles->push_back(projectFolder / source);
         std::filesystem::path meshPath = meshPathFromDefinition(projectFolder / source);
         if (meshPath.empty()) meshPath = proceduralMeshCacheRelativePath(id);
         const std::filesystem::path meshFile = projectFolder / meshPath;
@@ -188,24 +204,76 @@ void collectPackCacheInputs(const std::filesystem::path& projectFolder, const st
 
 bool readPackInputFile(const std::filesystem::path& file, std::string& bytes, std::string& error)
 {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
+    BoundedFileRead read = readBoundedFile(file, kPackInputMaxBytes);
+    if (read.status == FileReadStatus::Ok) {
+        bytes = std::move(read.bytes);
+        return true;
+    }
+    if (!read.error.empty())
+        error = std::move(read.error);
+    else if (read.status == FileReadStatus::Missing)
         error = std::string(kPackInputOpenError) + file.string();
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = std::string(kPackInputSizeError) + file.string();
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (size > 0) in.read(bytes.data(), size);
-    if (!in.good()) {
+    else
         error = std::string(kPackInputReadError) + file.string();
+    return false;
+}
+
+bool checkPackOutput(const std::filesystem::path& outputFile, const std::vector<std::filesystem::path>& readFiles,
+                     PackBuildResult& result)
+{
+    const auto refuse = [&result](const std::filesystem::path& path) {
+        result.error =
+            std::string(kPackOverwritesInputPrefix) + path.string() + std::string(kPackOverwritesInputSuffix);
+        result.outputRefused = true;
         return false;
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(outputFile, error);
+    if (status.type() == std::filesystem::file_type::directory) return refuse(outputFile);
+    // Renaming over a device or FIFO would replace the node itself.
+    if (std::filesystem::exists(status) && status.type() != std::filesystem::file_type::regular) {
+        result.error = std::string(kPackOutputNotRegularError) + outputFile.string();
+        result.outputRefused = true;
+        return false;
+    }
+    // The temporary file beside the output is written too, so it may not be an input either.
+    const std::filesystem::path temporary = temporaryPathFor(outputFile);
+    for (const std::filesystem::path& file : readFiles) {
+        if (sameEntry(outputFile, file)) return refuse(outputFile);
+        if (sameEntry(temporary, file)) return refuse(temporary);
     }
     return true;
+}
+
+void writePackFile(const std::filesystem::path& outputFile, const PackInputList& inputs, PackBuildResult& result)
+{
+    AtomicWriteMessages messages;
+    messages.openError = kPackCreateError;
+    messages.writeError = kPackFinalizeError;
+    messages.nameTarget = true;
+    try {
+        streamFileAtomically(
+            outputFile,
+            [&inputs, &result](const std::function<void(std::string_view)>& write) {
+                std::ostringstream header;
+                header.write(kPackMagic, sizeof(kPackMagic));
+                if (!writeU32(header, kPackVersion) ||
+                    !writeU32(header, static_cast<std::uint32_t>(inputs.entries.size())))
+                    throw PackWriteFailure{std::string(kPackHeaderWriteError)};
+                write(header.view());
+                for (const PackEntry& input : inputs.entries)
+                    writeEntry(write, input, result);
+            },
+            messages);
+    } catch (const PackWriteFailure& failure) {
+        result.error = failure.message;
+        return;
+    } catch (const std::exception& failure) {
+        result.error = failure.what();
+        return;
+    }
+    result.fileCount = static_cast<std::uint32_t>(inputs.entries.size());
+    result.ok = true;
 }
 
 PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::filesystem::path& outputFile)
@@ -228,8 +296,15 @@ PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::f
     if (!result.error.empty()) return result;
     addAssetFolderInputs(projectFolder, inputs, result);
     if (!result.error.empty()) return result;
-    collectPackCacheInputs(projectFolder, projectInFolder, inputs, result);
+    std::vector<std::filesystem::path> definitionFiles;
+    collectPackCacheInputs(projectFolder, projectInFolder, inputs, result, &definitionFiles);
     if (!result.error.empty()) return result;
+
+    std::vector<std::filesystem::path> readFiles;
+    for (const PackEntry& input : inputs.entries)
+        readFiles.push_back(input.sourcePath);
+    readFiles.insert(readFiles.end(), definitionFiles.begin(), definitionFiles.end());
+    if (!checkPackOutput(outputFile, readFiles, result)) return result;
 
     if (outputFile.has_parent_path()) {
         std::error_code error;
@@ -239,26 +314,7 @@ PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::f
             return result;
         }
     }
-    std::ofstream out(outputFile, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        result.error = std::string(kPackCreateError) + outputFile.string();
-        return result;
-    }
-    out.write(kPackMagic, sizeof(kPackMagic));
-    if (!writeU32(out, kPackVersion) || !writeU32(out, static_cast<std::uint32_t>(inputs.entries.size()))) {
-        result.error = std::string(kPackHeaderWriteError);
-        return result;
-    }
-    for (const PackEntry& input : inputs.entries) {
-        if (!writeEntry(out, input, result)) return result;
-    }
-    out.flush();
-    if (!out.good()) {
-        result.error = std::string(kPackFinalizeError) + outputFile.string();
-        return result;
-    }
-    result.fileCount = static_cast<std::uint32_t>(inputs.entries.size());
-    result.ok = true;
+    writePackFile(outputFile, inputs, result);
     return result;
 }
 

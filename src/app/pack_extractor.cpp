@@ -2,6 +2,7 @@
 // is compared with what is left of the file before anything is allocated for it.
 
 #include "app/pack_extractor.hpp"
+#include "document/bounded_file_read.hpp"
 
 #include "app/app_constants.hpp"
 #include "app/temporary_directory.hpp"
@@ -10,6 +11,7 @@
 #include <snappy.h>
 
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace kavro_engine {
@@ -121,6 +123,12 @@ PackBuildResult extractPack(const std::filesystem::path& packFile, const std::fi
                             std::filesystem::path& projectFile, TemporaryDirectory* owner)
 {
     PackBuildResult result;
+    // Read piece by piece, but only from a regular file: a FIFO or device would block or never end.
+    std::string refusal;
+    if (!isBoundedRegularFile(packFile, std::numeric_limits<std::uintmax_t>::max(), &refusal) && !refusal.empty()) {
+        result.error = std::string(kPackOpenError) + refusal;
+        return result;
+    }
     std::ifstream in(packFile, std::ios::binary | std::ios::ate);
     if (!in) {
         result.error = std::string(kPackOpenError) + packFile.string();

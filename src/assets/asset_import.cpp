@@ -2,6 +2,8 @@
 // manifests as bundles with their dependencies, depth sequences through the bundle import.
 
 #include "assets/asset_import.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_import.hpp"
@@ -16,6 +18,8 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <vector>
 #include <sstream>
 #include <optional>
 #include <unordered_map>
@@ -180,11 +184,24 @@ fs::path importSingleFile(const fs::path& file, const ImportTarget& target, Path
 // Whether two files hold the same bytes.
 bool sameFileContents(const fs::path& a, const fs::path& b)
 {
+    // Compared piece by piece, regular files only: a FIFO or device would block or never end.
+    constexpr std::uintmax_t kAnySize = std::numeric_limits<std::uintmax_t>::max();
+    if (!isBoundedRegularFile(a, kAnySize) || !isBoundedRegularFile(b, kAnySize)) return false;
+    std::error_code error;
+    if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
     std::ifstream first(a, std::ios::binary);
     std::ifstream second(b, std::ios::binary);
-    const std::string left((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
-    const std::string right((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>());
-    return first.good() == second.good() && left == right;
+    if (!first || !second) return false;
+    constexpr std::size_t kChunk = 1 << 16;
+    std::vector<char> left(kChunk);
+    std::vector<char> right(kChunk);
+    while (first && second) {
+        first.read(left.data(), static_cast<std::streamsize>(kChunk));
+        second.read(right.data(), static_cast<std::streamsize>(kChunk));
+        if (first.gcount() != second.gcount()) return false;
+        if (!std::equal(left.begin(), left.begin() + first.gcount(), right.begin())) return false;
+    }
+    return !first.bad() && !second.bad() && first.eof() == second.eof();
 }
 
 // Copies the material libraries an OBJ names beside the imported copy, under the same relative names.
@@ -243,6 +260,7 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
 std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model)
 {
     std::vector<std::string> names;
+    if (!isBoundedRegularFile(model, kMeshFileMaxBytes)) return names;
     std::ifstream in(model, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

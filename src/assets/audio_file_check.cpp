@@ -3,6 +3,8 @@
 #include "assets/audio_file_check.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include <miniaudio.h>
 
@@ -26,6 +28,8 @@ constexpr std::size_t kW64ChunkHeaderBytes = 24;
 constexpr std::size_t kRiffHeaderBytes = 12;
 constexpr std::size_t kRiffChunkHeaderBytes = 8;
 constexpr int kMaxChunksScanned = 4096;
+constexpr uint32_t kWavFormatMsAdpcm = 0x0002;
+constexpr uint32_t kWavFormatExtensible = 0xFFFE;
 
 uint64_t readLittle(const unsigned char* bytes, std::size_t count)
 {
@@ -54,6 +58,13 @@ bool readAt(std::ifstream& in, uint64_t offset, unsigned char* bytes, std::size_
 
 std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file)
 {
+    const std::optional<WavFormat> format = readWavFormat(file);
+    if (!format) return std::nullopt;
+    return format->channels;
+}
+
+std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     std::array<unsigned char, kW64HeaderBytes> head{};
     if (!in || !readAt(in, 0, head.data(), kRiffHeaderBytes)) return std::nullopt;
@@ -71,9 +82,19 @@ std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file)
         const unsigned char* sizeBytes = chunk.data() + (w64 ? 16 : 4);
         uint64_t size = w64 ? readLittle(sizeBytes, 8) : bigEndian ? readBig(sizeBytes, 4) : readLittle(sizeBytes, 4);
         if (std::memcmp(chunk.data(), "fmt ", 4) == 0) {
-            std::array<unsigned char, 4> format{};
-            if (!readAt(in, offset + chunkHeader, format.data(), format.size())) return std::nullopt;
-            return static_cast<uint32_t>(bigEndian ? readBig(format.data() + 2, 2) : readLittle(format.data() + 2, 2));
+            // The tag and channel count lead the chunk; an extensible format names its encoding in
+            // the first two bytes of the sub-format GUID, 24 bytes in.
+            std::array<unsigned char, 26> format{};
+            if (!readAt(in, offset + chunkHeader, format.data(), 4)) return std::nullopt;
+            const auto field = [&](std::size_t at) {
+                return static_cast<uint32_t>(bigEndian ? readBig(format.data() + at, 2)
+                                                       : readLittle(format.data() + at, 2));
+            };
+            WavFormat result{field(0), field(2)};
+            if (result.formatTag == kWavFormatExtensible &&
+                readAt(in, offset + chunkHeader, format.data(), format.size()))
+                result.formatTag = field(24);
+            return result;
         }
         // Wave64 sizes count the chunk header and round to 8 bytes; RIFF sizes pad to an even count.
         if (w64) {
@@ -90,9 +111,15 @@ std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file)
 
 std::string audioFileRefusal(const std::filesystem::path& file)
 {
-    const std::optional<uint32_t> channels = wavChannelCount(file);
-    if (channels && *channels > kAudioMaxChannels)
-        return std::string(kAudioTooManyChannelsPrefix) + std::to_string(*channels) + " (" + file.string() + ")";
+    std::string refusal;
+    if (std::filesystem::exists(file) && !isBoundedRegularFile(file, kSoundFileMaxBytes, &refusal)) return refusal;
+    const std::optional<WavFormat> format = readWavFormat(file);
+    if (!format) return {};
+    if (format->channels > kAudioMaxChannels)
+        return std::string(kAudioTooManyChannelsPrefix) + std::to_string(format->channels) + " (" + file.string() + ")";
+    // The program's sounds are PCM or float; miniaudio's MS-ADPCM decoder overflows on hostile step
+    // sizes, so that encoding never reaches it.
+    if (format->formatTag == kWavFormatMsAdpcm) return std::string(kAudioUnsupportedEncodingPrefix) + file.string();
     return {};
 }
 

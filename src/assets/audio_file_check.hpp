@@ -1,14 +1,28 @@
 #pragma once
 
-// Checks on a sound file's header made before the decoder opens it: a WAV (RIFF, RIFX, RF64 or
-// Wave64) declaring more channels than the decoder supports is refused.
+// Checks on a sound file made before the decoder opens it: only a regular file within the size
+// bound, and no WAV (RIFF, RIFX, RF64 or Wave64) declaring more channels than the decoder supports
+// or an MS-ADPCM encoding.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kavro_engine {
+
+inline constexpr std::string_view kAudioUnsupportedEncodingPrefix =
+    "Sound file uses an unsupported WAV encoding (MS ADPCM): ";
+
+struct WavFormat {
+    uint32_t formatTag = 0; // 1 PCM, 2 MS-ADPCM, 3 float, ...; an extensible file's sub-format
+    uint32_t channels = 0;
+};
+
+// The encoding and channel count of a WAV file's format chunk; nothing when the file is not a WAV
+// or has no readable format chunk.
+std::optional<WavFormat> readWavFormat(const std::filesystem::path& file);
 
 // The channel count of a WAV file's format chunk; nothing when the file is not a WAV or has no
 // readable format chunk.

@@ -1,4 +1,6 @@
 #include "assets/depth_sequence_files.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 
@@ -91,6 +93,10 @@ bool inRange(uint32_t value, uint32_t low, uint32_t high)
 
 std::ifstream openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
 {
+    // Streams are read piece by piece, but only from a regular file: a FIFO or device would block
+    // or never end.
+    std::string refusal;
+    if (!isBoundedRegularFile(path, kDepthStreamFileMaxBytes, &refusal) && !refusal.empty()) fail(refusal);
     std::ifstream in(path, std::ios::binary);
     if (!in) failWithPath(cannotOpenPrefix, path);
     return in;

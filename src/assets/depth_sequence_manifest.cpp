@@ -1,4 +1,6 @@
 #include "assets/depth_sequence_manifest.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "document/json_document.hpp"
@@ -82,9 +84,10 @@ void requireBundleRelativePath(const std::filesystem::path& path, std::string_vi
 
 DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath)
 {
-    std::ifstream in(manifestPath);
-    if (!in) fail(std::string(kCannotOpenManifestPrefix) + manifestPath.string());
-    const nlohmann::json json = parseJsonStream(in);
+    const BoundedFileRead read = readBoundedFile(manifestPath, kDefinitionFileMaxBytes);
+    if (read.status != FileReadStatus::Ok)
+        fail(read.error.empty() ? std::string(kCannotOpenManifestPrefix) + manifestPath.string() : read.error);
+    const nlohmann::json json = parseJsonText(read.bytes);
 
     DepthSequenceManifest manifest;
     readOptional(json, kDepthManifestFormatKey, manifest.format, std::string());

@@ -1,4 +1,6 @@
 #include "assets/depth_sequence_runtime.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
@@ -60,6 +62,7 @@ void requireStreamMagic(std::istream& in, std::string_view expected, std::string
 // Reads exactly `size` bytes at `offset`; false when the file is shorter or unreadable.
 bool readBytesAt(const std::filesystem::path& path, int64_t offset, void* out, std::size_t size)
 {
+    if (!isBoundedRegularFile(path, kDepthStreamFileMaxBytes)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(static_cast<std::streamoff>(offset));

@@ -2,6 +2,8 @@
 // glTF loader.
 
 #include "document/utf8_path.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 
 #include "assets/assets_constants.hpp"
@@ -353,11 +355,11 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
         if (error) *error = std::string(kGltfFileOutsideFolderPrefix) + path;
         return false;
     }
-    std::error_code regularError;
+    std::string refusal;
     std::ifstream in;
-    if (std::filesystem::is_regular_file(file, regularError)) in.open(file, std::ios::binary | std::ios::ate);
+    if (isBoundedRegularFile(file, kMeshFileMaxBytes, &refusal)) in.open(file, std::ios::binary | std::ios::ate);
     if (!in.is_open() || !in) {
-        if (error) *error = "cannot open " + path;
+        if (error) *error = refusal.empty() ? "cannot open " + path : refusal;
         return false;
     }
     // Read whole in one call: a model's buffers run to hundreds of megabytes.

@@ -1,6 +1,8 @@
 // glTF dependency scan: reads a manifest's "buffers" and "images" URIs as files relative to it.
 
 #include "assets/gltf_dependency_scan.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "document/utf8_path.hpp"
@@ -53,13 +55,14 @@ void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
 GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
 {
     GltfDependencyScan scan;
-    std::ifstream in(manifestPath, std::ios::binary);
-    if (!in) {
-        scan.error = std::string(kCannotOpenGltfManifestPrefix) + manifestPath.string();
+    const BoundedFileRead read = readBoundedFile(manifestPath, kMeshFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) {
+        scan.error =
+            read.error.empty() ? std::string(kCannotOpenGltfManifestPrefix) + manifestPath.string() : read.error;
         return scan;
     }
     try {
-        const nlohmann::json manifest = parseJsonStream(in);
+        const nlohmann::json manifest = parseJsonText(read.bytes);
         std::unordered_set<std::string> listed;
         const nlohmann::json none = nlohmann::json::array();
         scanGltfDependencies(manifest.value(kGltfBuffersKey, none), scan, listed);

@@ -7,6 +7,8 @@
 // release after a jump lives in plain records that the caller cleans up.
 
 #include "assets/image_decode.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 
@@ -378,15 +380,10 @@ std::size_t DecodedImage::byteCount() const
 
 DecodedImage decodeImageFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refused(kImageUnreadable);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(INT_MAX)) return refused(kImageUnreadable);
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return refused(kImageUnreadable);
-    return decodeImageMemory(bytes.data(), bytes.size());
+    static_assert(kPictureFileMaxBytes <= static_cast<uintmax_t>(INT_MAX));
+    const BoundedFileRead read = readBoundedFile(path, kPictureFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) return refused(read.error.empty() ? kImageUnreadable : read.error);
+    return decodeImageMemory(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
 }
 
 DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount)

@@ -5,6 +5,8 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 #include "assets/image_decode.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
 #include "assets/svg_flattening.hpp"
 #include "mesh/mesh_edges.hpp"
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 namespace kavro_engine {
 namespace {
@@ -77,11 +80,12 @@ public:
             if (warning) *warning += std::string(kObjMaterialOutsidePrefix) + materialId + "\n";
             return false;
         }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
+        const BoundedFileRead read = readBoundedFile(file, kMeshFileMaxBytes);
+        if (read.status != FileReadStatus::Ok) {
             if (warning) *warning += std::string(kObjMaterialMissingPrefix) + materialId + "\n";
             return false;
         }
+        std::istringstream in(read.bytes);
         tinyobj::LoadMtl(materialMap, materials, &in, warning, error);
         return true;
     }
@@ -158,6 +162,25 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
             readObjFaceCorners(shape.mesh.indices, begin, cornerCount, mesh.vertices.size(), corners);
             addObjFace(corners, objFaceMaterial(shape.mesh, face, materialCount), edges, mesh);
         }
+    }
+}
+
+// tinyobjloader stores the joint ids of "vw" lines (vertex weights) without a range check; the
+// program reads no weights, so those lines become comments before the text reaches it. The text
+// keeps its length and line numbers.
+void commentOutObjWeightLines(std::string& text)
+{
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t at = lineStart;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (at + 2 < text.size() && text[at] == 'v' && text[at + 1] == 'w' &&
+            (text[at + 2] == ' ' || text[at + 2] == '\t'))
+            text[at] = '#';
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) break;
+        lineStart = end + 1;
     }
 }
 
@@ -272,11 +295,14 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
 // the mesh is finished.
 bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        mesh.statusText = std::string(kObjMissingPrefix) + path.string();
+    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) {
+        mesh.statusText = read.error.empty() ? std::string(kObjMissingPrefix) + path.string()
+                                             : std::string(kObjLoadFailedPrefix) + read.error;
         return false;
     }
+    commentOutObjWeightLines(read.bytes);
+    std::istringstream in(std::move(read.bytes));
     if (objLooksLikeWideText(in)) {
         mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjNotUtf8);
         return false;
@@ -309,6 +335,12 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 // document and its buffers are gone on return, before the mesh is finished.
 bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 {
+    // The header checks below read the file before the loader does: only a bounded regular file.
+    std::string refusal;
+    if (!isBoundedRegularFile(path, kMeshFileMaxBytes, &refusal) && !refusal.empty()) {
+        mesh.statusText = std::string(kGltfLoadFailedPrefix) + refusal;
+        return false;
+    }
     tinygltf::TinyGLTF loader;
     const GltfFileScope scope{path.parent_path()};
     installGltfFileScope(loader, scope);
@@ -431,9 +463,19 @@ PreviewMesh loadGltfPreview(const std::filesystem::path& path)
 PreviewMesh loadSvgPreview(const std::filesystem::path& path)
 {
     PreviewMesh mesh;
+    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
+        return mesh;
+    }
+    if (svgPathDataOutOfRange(read.bytes, kSvgMaxPathNumber)) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgPathNumberOutOfRange) + path.string();
+        return mesh;
+    }
     const std::string units(kSvgUnits);
+    // nanosvg parses in place and needs the terminating zero that std::string keeps.
     const std::unique_ptr<NSVGimage, SvgImageDelete> image(
-        nsvgParseFromFile(path.string().c_str(), units.c_str(), kSvgDotsPerInch));
+        nsvgParse(read.bytes.data(), units.c_str(), kSvgDotsPerInch));
     if (!image) {
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
         return mesh;

@@ -1,6 +1,7 @@
 // Raster trace cache: source hash, cache key and file name, reading and writing the cache file.
 
 #include "assets/raster_trace_cache.hpp"
+#include "document/bounded_file_read.hpp"
 
 #include "assets/asset_source_identity.hpp"
 #include "assets/assets_constants.hpp"
@@ -178,10 +179,10 @@ bool readTracedPaths(const json& document, std::vector<Polyline>& paths)
 bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
                           std::vector<Polyline>& paths)
 {
-    std::ifstream in(cacheFile, std::ios::binary);
-    if (!in) return false;
+    const BoundedFileRead read = readBoundedFile(cacheFile, kJsonCacheFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) return false;
     try {
-        const json document = parseJsonStream(in);
+        const json document = parseJsonText(read.bytes);
         if (optionalText(document, kRasterTraceCacheKeyKey) != expectedKey) return false;
         if (optionalText(document, kRasterTraceTracerVersionKey) != kRasterTracerIdentity) return false;
         return readTracedPaths(document, paths);

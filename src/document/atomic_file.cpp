@@ -43,6 +43,12 @@ void streamFileAtomically(const std::filesystem::path& target, const AtomicWrite
 {
     const std::filesystem::path temporary = temporaryPathFor(target);
     const std::string named = messages.nameTarget ? target.string() : temporary.string();
+    // A temporary file left by an earlier write that was killed goes first; removing it rather than
+    // truncating it also keeps a link planted under that name from redirecting the write. A folder
+    // under that name is none of ours: it stays, and the open below fails on it.
+    std::error_code statusError;
+    if (std::filesystem::symlink_status(temporary, statusError).type() != std::filesystem::file_type::directory)
+        removeQuietly(temporary);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw AtomicWriteError(std::string(messages.openError) + named);

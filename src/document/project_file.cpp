@@ -1,5 +1,7 @@
 #include "document/project_file.hpp"
 
+#include "document/bounded_file_read.hpp"
+
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
@@ -90,11 +92,7 @@ std::string backupStamp(std::chrono::system_clock::time_point time)
 
 Project loadProject(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string(kProjectOpenError) + path.string());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = std::move(buffer).str();
+    const std::string text = readBoundedFileOrThrow(path, kProjectFileMaxBytes, kProjectOpenError);
     try {
         return readProjectDocument(text, path);
     } catch (const nlohmann::json::exception& error) {

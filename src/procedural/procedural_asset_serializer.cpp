@@ -2,6 +2,7 @@
 // override merge and diff.
 
 #include "procedural/procedural_asset_serializer.hpp"
+#include "document/bounded_file_read.hpp"
 
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
@@ -94,11 +95,11 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
     definition.parameters = jsonObjectOrEmpty(mergeJsonObjects(snapshot.parameters, definition.overrides));
 }
 
-std::ifstream openForReading(const std::filesystem::path& path, std::string_view openError)
+// The whole file, bounded: a missing or unreadable one throws `openError` with its path, a refused
+// one (not a regular file, too large) its own message.
+std::string readDefinitionText(const std::filesystem::path& path, std::string_view openError)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(withPath(openError, path));
-    return in;
+    return readBoundedFileOrThrow(path, kDefinitionFileMaxBytes, openError);
 }
 
 } // namespace
@@ -273,9 +274,9 @@ std::string withPath(std::string_view prefix, const std::filesystem::path& path)
 
 ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem::path& path)
 {
-    std::ifstream in = openForReading(path, kProceduralAssetOpenError);
+    const std::string text = readDefinitionText(path, kProceduralAssetOpenError);
     try {
-        const json document = parseJsonStream(in);
+        const json document = parseJsonText(text);
         ProceduralAssetDefinition definition = document.get<ProceduralAssetDefinition>();
         resolvePreset(definition, path);
         return definition;
@@ -293,9 +294,9 @@ void ProceduralAssetSerializer::save(const ProceduralAssetDefinition& definition
 
 ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::filesystem::path& path)
 {
-    std::ifstream in = openForReading(path, kProceduralPresetOpenError);
+    const std::string text = readDefinitionText(path, kProceduralPresetOpenError);
     try {
-        const json document = parseJsonStream(in);
+        const json document = parseJsonText(text);
         ProceduralPresetDefinition preset = document.get<ProceduralPresetDefinition>();
         if (preset.id.empty()) {
             // oak.kavro-preset.json of generator "tree" becomes "tree:oak".

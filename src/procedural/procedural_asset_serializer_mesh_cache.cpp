@@ -2,6 +2,8 @@
 // result's error, and whatever was read before it stays in the result.
 
 #include "procedural/procedural_asset_serializer.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "document/atomic_file.hpp"
 #include "document/json_rules.hpp"
@@ -35,13 +37,13 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
 {
     ProceduralGenerationResult result;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            result.error = withPath(kProceduralMeshCacheOpenError, path);
+        const BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+        if (read.status != FileReadStatus::Ok) {
+            result.error = read.error.empty() ? withPath(kProceduralMeshCacheOpenError, path) : read.error;
             return result;
         }
         try {
-            const json document = parseJsonStream(in);
+            const json document = parseJsonText(read.bytes);
             int32_t format = 0;
             readOptional(document, "format", format, 0);
             if (format != kProceduralMeshCacheFormat) {

@@ -1,6 +1,8 @@
 // Theme files, the colour-slot table and the fixed style metrics.
 
 #include "window/gui_theme.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "window/window_constants.hpp"
 
@@ -163,13 +165,13 @@ bool loadThemeFile(const std::filesystem::path& path, std::string& error)
     gKeptColors = kDarkKeptColors;
     applyFixedStyleMetrics(style);
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = std::string(kThemeNotFound) + path.string();
+    const BoundedFileRead read = readBoundedFile(path, kSettingsFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) {
+        error = read.error.empty() ? std::string(kThemeNotFound) + path.string() : read.error;
         return false;
     }
     try {
-        const nlohmann::json root = nlohmann::json::parse(file);
+        const nlohmann::json root = nlohmann::json::parse(read.bytes);
         // value() on a root that is not an object throws the parser's type error.
         const nlohmann::json colors = root.value(std::string(kThemeColorsKey), nlohmann::json::object());
         applyThemeColors(style, colors);

@@ -1,6 +1,8 @@
 // Filtering the layout file's [Table] entries to the values Dear ImGui's table settings can hold.
 
 #include "window/layout_ini_filter.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include <imgui.h>
 
@@ -8,8 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace kavro_engine {
@@ -87,20 +87,30 @@ std::string formatted(const char* format, auto... values)
     return buffer;
 }
 
+// One kept line of a [Table] entry: its text in Dear ImGui's form, and for a column line the column
+// and whether it sets the display order.
+struct TableLine {
+    std::string text;
+    int column = -1;
+    bool hasOrder = false;
+};
+
 // A line of a [Table] entry in Dear ImGui's form, when every value it holds is in range; the fields
 // are read in Dear ImGui's order, and reading stops at the first one that is not there, as its does.
-std::optional<std::string> filteredTableLine(std::string_view line, int columnCount)
+std::optional<TableLine> filteredTableLine(std::string_view line, int columnCount)
 {
     if (consume(line, "RefScale=")) {
         const std::optional<float> scale = readFloat(line);
         if (!scale || *scale < 0.0f || *scale > kMaxRefScale) return std::nullopt;
-        return formatted("RefScale=%g", static_cast<double>(*scale));
+        return TableLine{formatted("RefScale=%g", static_cast<double>(*scale))};
     }
     if (!consume(line, "Column")) return std::nullopt;
     skipBlank(line);
     const std::optional<int> column = readInt(line);
     if (!column || *column < 0 || *column >= columnCount) return std::nullopt;
-    std::string out = formatted("Column %-2d", *column);
+    TableLine kept{{}, *column, false};
+    std::string& out = kept.text;
+    out = formatted("Column %-2d", *column);
     skipBlank(line);
     if (consume(line, "UserID=0x")) {
         const std::optional<uint32_t> id = readHex(line);
@@ -130,14 +140,37 @@ std::optional<std::string> filteredTableLine(std::string_view line, int columnCo
         const std::optional<int> order = readInt(line);
         if (!order || *order < 0 || *order >= columnCount) return std::nullopt;
         out += formatted(" Order=%d", *order);
+        kept.hasOrder = true;
         skipBlank(line);
     }
     if (consume(line, "Sort=")) {
         const std::optional<int> sort = readInt(line);
-        if (!sort || *sort < 0 || *sort >= columnCount || line.empty()) return std::nullopt;
-        out += formatted(" Sort=%d%c", *sort, line.front() == '^' ? '^' : 'v');
+        if (!sort || line.empty()) return std::nullopt;
+        const int sortOrder = *sort;
+        if (sortOrder < 0 || sortOrder >= columnCount) return std::nullopt;
+        out += formatted(" Sort=%d%c", sortOrder, line.front() == '^' ? '^' : 'v');
     }
-    return out;
+    return kept;
+}
+
+// One [Table] entry being read. Once any column line sets a display order, Dear ImGui takes the
+// order of every column from the settings, and a column without one keeps -1, which it then uses
+// as a shift count: such an entry is dropped whole.
+struct PendingTable {
+    bool open = false; // inside a [Table] entry with a valid name
+    int columnCount = 0;
+    std::string text; // the header and the kept lines
+    bool anyOrder = false;
+    uint64_t orderedColumns = 0;
+};
+
+void flushTable(PendingTable& table, std::string& out)
+{
+    if (!table.open) return;
+    const uint64_t allColumns =
+        table.columnCount >= kMaxTableColumns ? ~uint64_t{0} : (uint64_t{1} << table.columnCount) - 1;
+    if (!table.anyOrder || table.orderedColumns == allColumns) out += table.text;
+    table = PendingTable{};
 }
 
 } // namespace
@@ -146,8 +179,11 @@ std::string filterLayoutIni(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    // Inside a [Table] entry: its column count, or 0 while the lines of a dropped entry are skipped.
-    std::optional<int> table;
+    // Inside a valid [Table] entry: the entry so far. `skipping` while the lines of an entry with a
+    // bad name are dropped. (A plain record rather than an optional: GCC's Release build warns about
+    // an optional's payload here.)
+    PendingTable table;
+    bool skipping = false;
     while (!text.empty()) {
         const std::size_t end = text.find_first_of("\r\n");
         const std::string_view line = text.substr(0, end);
@@ -156,35 +192,47 @@ std::string filterLayoutIni(std::string_view text)
 
         // A section header, read as Dear ImGui reads it: "[type][name]".
         if (line.front() == '[' && line.back() == ']') {
+            flushTable(table, out);
+            skipping = false;
             const std::string_view inner = line.substr(1, line.size() - 2);
             const std::size_t typeEnd = inner.find(']');
             const std::size_t nameStart =
                 typeEnd == std::string_view::npos ? std::string_view::npos : inner.find('[', typeEnd + 1);
             if (typeEnd != std::string_view::npos && nameStart != std::string_view::npos &&
                 inner.substr(0, typeEnd) == "Table") {
-                table = tableColumnCount(inner.substr(nameStart + 1)).value_or(0);
-                if (*table == 0) continue;
-            } else {
-                table.reset();
+                const std::optional<int> count = tableColumnCount(inner.substr(nameStart + 1));
+                if (!count) {
+                    skipping = true;
+                    continue;
+                }
+                table.open = true;
+                table.columnCount = *count;
+                table.text.assign(line).push_back('\n');
+                continue;
             }
             out.append(line).push_back('\n');
             continue;
         }
-        if (!table) {
+        if (skipping) continue;
+        if (!table.open) {
             out.append(line).push_back('\n');
             continue;
         }
-        if (*table == 0) continue;
-        if (const std::optional<std::string> kept = filteredTableLine(line, *table)) out.append(*kept).push_back('\n');
+        const std::optional<TableLine> kept = filteredTableLine(line, table.columnCount);
+        if (!kept) continue;
+        table.text.append(kept->text).push_back('\n');
+        if (kept->hasOrder) {
+            table.anyOrder = true;
+            table.orderedColumns |= uint64_t{1} << kept->column;
+        }
     }
+    flushTable(table, out);
     return out;
 }
 
 void loadFilteredLayoutIni(const std::filesystem::path& file)
 {
-    std::string text;
-    if (std::ifstream in(file, std::ios::binary); in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string text = readBoundedFile(file, kSettingsFileMaxBytes).bytes;
     // Loading even an empty text marks the settings as loaded, so Dear ImGui never reads the file.
     const std::string filtered = filterLayoutIni(text);
     ImGui::LoadIniSettingsFromMemory(filtered.c_str(), filtered.size());

@@ -194,6 +194,98 @@ TEST_F(PackBuilderTest, PathsUpToTheLimitAreWrittenAndRead)
     EXPECT_TRUE(tooLong.error.starts_with("Package path is too long: assets/")) << tooLong.error;
 }
 
+TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
+{
+    writeFileText(projectFile(), manifestWithProcedural("asset-tree", "assets/tree.kavro-proc.json"));
+    writeFileText(folder() / "assets" / "tree.kavro-proc.json", R"({"cache": {}})");
+    writeFileText(folder() / "assets" / "picture.png", "picture bytes");
+    writeFileText(folder() / "cache" / "asset-x.raster-trace.json", "{}");
+    writeFileText(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh", "tree mesh");
+    fs::create_symlink(projectFile(), temp / "link-to-project.json");
+    const fs::path otherSpelling = folder() / "assets" / ".." / "project.kavro.json";
+
+    struct Case {
+        fs::path output;
+        fs::path named;
+    };
+    const Case cases[] = {
+        {projectFile(), projectFile()},
+        {otherSpelling, otherSpelling},
+        {temp / "link-to-project.json", temp / "link-to-project.json"},
+        {folder() / "assets" / "picture.png", folder() / "assets" / "picture.png"},
+        {folder() / "assets" / "tree.kavro-proc.json", folder() / "assets" / "tree.kavro-proc.json"},
+        {folder() / "cache" / "asset-x.raster-trace.json", folder() / "cache" / "asset-x.raster-trace.json"},
+        {folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh",
+         folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh"},
+        {folder(), folder()},
+        {folder() / "assets", folder() / "assets"},
+    };
+    std::map<fs::path, std::string> before;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path()))
+        if (entry.is_regular_file()) before[entry.path()] = readFileText(entry.path());
+
+    for (const Case& c : cases) {
+        const PackBuildResult built = buildPack(projectFile(), c.output);
+        EXPECT_FALSE(built.ok) << c.output;
+        EXPECT_TRUE(built.outputRefused) << c.output;
+        EXPECT_EQ(built.error, "The pack would overwrite " + c.named.string() + ", which the project uses");
+    }
+    std::map<fs::path, std::string> after;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path()))
+        if (entry.is_regular_file()) after[entry.path()] = readFileText(entry.path());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(PackBuilderTest, TheTemporaryFileMayNotBeAnInputEither)
+{
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    writeFileText(folder() / "assets" / "demo.kavropack.tmp", "an asset");
+    const fs::path output = folder() / "assets" / "demo.kavropack";
+    const PackBuildResult built = buildPack(projectFile(), output);
+    EXPECT_TRUE(built.outputRefused);
+    EXPECT_EQ(built.error, "The pack would overwrite " + (folder() / "assets" / "demo.kavropack.tmp").string() +
+                               ", which the project uses");
+    EXPECT_EQ(readFileText(folder() / "assets" / "demo.kavropack.tmp"), "an asset");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(PackBuilderTest, AFailureMidWriteLeavesThePreviousPackIntact)
+{
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    writeFileText(folder() / "assets" / "a.txt", std::string(100000, 'a'));
+    ASSERT_TRUE(buildPack(projectFile(), output()).ok);
+    const std::string previous = readFileText(output());
+
+    // The second input vanishes after listing, once the header and the first entry are written.
+    PackInputList inputs;
+    PackBuildResult listed;
+    addPackInput(folder(), projectFile(), inputs, listed);
+    addPackInput(folder(), folder() / "assets" / "a.txt", inputs, listed);
+    addPackInput(folder(), folder() / "assets" / "gone.txt", inputs, listed);
+    ASSERT_TRUE(listed.error.empty());
+    PackBuildResult written;
+    writePackFile(output(), inputs, written);
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error, "Cannot open package input: " + (folder() / "assets" / "gone.txt").string());
+    EXPECT_EQ(readFileText(output()), previous);
+    EXPECT_FALSE(fs::exists(output().string() + ".tmp"));
+}
+
+TEST_F(PackBuilderTest, AStaleTemporaryFileIsReplacedAndADeviceOutputRefused)
+{
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    writeFileText(output().string() + ".tmp", "left by a killed run");
+    ASSERT_TRUE(buildPack(projectFile(), output()).ok);
+    EXPECT_FALSE(fs::exists(output().string() + ".tmp"));
+    fs::path extracted;
+    EXPECT_TRUE(extractPack(output(), temp / "x", extracted).ok);
+
+    const PackBuildResult device = buildPack(projectFile(), "/dev/null");
+    EXPECT_TRUE(device.outputRefused);
+    EXPECT_EQ(device.error, "The pack output is not a regular file: /dev/null");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST(PackManifest, ReferencedIdsComeFromAssetIdMembersOnly)
 {
     const nlohmann::json manifest = nlohmann::json::parse(R"({

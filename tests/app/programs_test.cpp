@@ -212,6 +212,27 @@ TEST(Programs, PackWritesThePackAndItsFourLines)
         << missing.standardError;
 }
 
+TEST(Programs, PackOverAnInputOrFromADeviceFailsAndTouchesNothing)
+{
+    TempDir temp;
+    const fs::path project = temp / "demo" / "project.kavro.json";
+    writeFileText(project, test::kMinimalProjectJson);
+    writeFileText(temp / "demo" / "assets" / "a.obj", "v 0 0 0\n");
+    for (const fs::path& output : {project, temp / "demo" / "assets" / "a.obj"}) {
+        const std::string before = readFileText(output);
+        const ProcessResult result =
+            run("KavroEngine", {"--pack", "--project", project.string(), "--output", output.string()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.standardError,
+                  "KavroEngine error: The pack would overwrite " + output.string() + ", which the project uses\n");
+        EXPECT_EQ(readFileText(output), before);
+    }
+
+    const ProcessResult zero = run("KavroEngine", {"--bake", "--project", "/dev/zero"});
+    EXPECT_EQ(zero.exitCode, 1);
+    EXPECT_NE(zero.standardError.find("/dev/zero"), std::string::npos) << zero.standardError;
+}
+
 TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
 {
     TempDir temp;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <optional>
 #include <string>
@@ -85,6 +87,41 @@ TEST(AudioFileCheck, TooManyChannelsFailsCleanlyEverywhere)
     AudioPlayer player(AudioBackend::Null);
     EXPECT_FALSE(player.load(file));
     EXPECT_TRUE(player.loadFailure().starts_with(kAudioTooManyChannelsPrefix)) << player.loadFailure();
+}
+
+TEST(AudioFileCheck, AdpcmWavAndNonRegularFilesNeverReachTheDecoder)
+{
+    test::TempDir dir;
+    std::string adpcm(test::wavHeader(test::WavSampleFormat::Pcm16, 2, 8000, 4).data(), 44);
+    adpcm[20] = '\x02'; // format tag 2: MS-ADPCM
+    adpcm.append(16, '\x7F');
+    writeBytes(dir / "adpcm.wav", adpcm);
+    // The same encoding named by an extensible format chunk's sub-format.
+    const std::string extensibleFmt = "fmt " + little(40, 4) + little(0xFFFE, 2) + little(2, 2) + little(8000, 4) +
+                                      little(32000, 4) + little(4, 2) + little(16, 2) + little(22, 2) + little(16, 2) +
+                                      little(3, 4) + little(2, 2) + std::string(14, '\0');
+    const std::string extensibleBody = "WAVE" + extensibleFmt + "data" + little(0, 4);
+    writeBytes(dir / "extensible.wav", "RIFF" + little(extensibleBody.size(), 4) + extensibleBody);
+    ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"adpcm.wav", std::string(kAudioUnsupportedEncodingPrefix)},
+        {"extensible.wav", std::string(kAudioUnsupportedEncodingPrefix)},
+        {"fifo.wav", "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / c.name;
+        EXPECT_TRUE(audioFileRefusal(file).starts_with(c.prefix)) << c.name << ": " << audioFileRefusal(file);
+        AudioVisualization audio;
+        EXPECT_FALSE(audio.analyse(file)) << c.name;
+        EXPECT_EQ(probeAudioDurationSeconds(file), 0.0f) << c.name;
+        AudioPlayer player(AudioBackend::Null);
+        EXPECT_FALSE(player.load(file)) << c.name;
+    }
 }
 
 } // namespace

@@ -4,12 +4,20 @@
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
+#include "assets/image_decode.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "document/document_constants.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_generator.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
 
 #include <stdexcept>
 #include <string>
@@ -51,6 +59,30 @@ TEST(HostileAssetFiles, DeepJsonIsRefusedByEveryReader)
         loadGltfPreview(file("extras.gltf", R"({"asset": {"version": "2.0"}, "extras": )" + kDeep + "}"));
     EXPECT_TRUE(extras.statusText.starts_with(kGltfLoadFailedPrefix)) << extras.statusText;
     EXPECT_TRUE(mentions(extras.statusText, kJsonTooDeepMessage)) << extras.statusText;
+}
+
+TEST(HostileAssetFiles, DevicesAndFifosAreRefusedWithoutBlockingByEveryFileReader)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::filesystem::path& input : {std::filesystem::path("/dev/zero"), dir / "fifo"}) {
+        const std::string notRegular = "Not a regular file (a folder, FIFO or device?): " + input.string();
+        EXPECT_EQ(loadObjPreview(input).statusText, "OBJ load failed: " + notRegular);
+        EXPECT_EQ(loadSvgPreview(input).statusText, "SVG load failed: " + notRegular);
+        EXPECT_EQ(loadGltfPreview(input).statusText, "glTF load failed: " + notRegular);
+        EXPECT_EQ(decodeImageFile(input).failure, notRegular);
+        EXPECT_EQ(readGltfManifest(input).error, notRegular);
+        std::vector<Polyline> paths;
+        EXPECT_FALSE(readRasterTraceCache(input, "key", paths));
+        std::string depthError;
+        try {
+            readDepthSequenceManifest(input);
+        } catch (const std::exception& error) {
+            depthError = error.what();
+        }
+        EXPECT_EQ(depthError, notRegular);
+        EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(input).error.starts_with("Not a regular file"));
+    }
 }
 
 TEST(HostileAssetFiles, DamagedGltfFailsWithTheReason)

@@ -338,6 +338,42 @@ TEST(SvgPreview, StatusTexts)
     EXPECT_EQ(loadSvgPreview(dir / "empty.svg").statusText, "SVG contains no drawable paths");
 }
 
+TEST(SvgPreview, PathDataBeyondTheNumberLimitIsRefusedBeforeParsing)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        // The arc that nanosvg turned into a non-finite angle, in a file cut short.
+        {R"(<path d="M4 1 9e22a2 9 8 19 1>)", true},
+        {R"(<svg><path d = 'M0 0 L 1e400 0'/></svg>)", true},
+        {R"(<svg><path stroke="#000" d="M0 0 L 20000000 0"/></svg>)", true},
+        // Numbers elsewhere, and path data within the limit, pass.
+        {R"(<svg><path fill="#1e9999" id="d1e99" d="M0 0 L 9999999 0 A 5 5 0 0 1 10 10"/></svg>)", false},
+        {R"(<svg><path d="M-1e6 .5e3L1e-30 0"/></svg>)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(svgPathDataOutOfRange(c.text, kSvgMaxPathNumber), c.refused) << c.text;
+        test::writeFileText(dir / "drawing.svg", c.text);
+        const PreviewMesh mesh = loadSvgPreview(dir / "drawing.svg");
+        EXPECT_EQ(mesh.statusText.starts_with("SVG load failed: path data holds a number beyond 1e7: "), c.refused)
+            << c.text << ": " << mesh.statusText;
+    }
+}
+
+TEST(ObjPreview, VertexWeightLinesAreIgnored)
+{
+    test::TempDir dir;
+    // tinyobjloader keeps a "vw" joint id without a range check; the program reads no weights.
+    test::writeFileText(dir / "weights.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvw v 4e44\n  vw 0 99999999999 1\nf 1 2 3\n");
+    const PreviewMesh mesh = loadObjPreview(dir / "weights.obj");
+    EXPECT_TRUE(mesh.statusText.empty()) << mesh.statusText;
+    EXPECT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(mesh.triangles.size(), 1u);
+}
+
 TEST(RasterPreview, SamplesDownToAtMost96PixelsPerSide)
 {
     test::TempDir dir;

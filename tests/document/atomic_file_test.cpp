@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace kavro_engine {
 namespace {
 
@@ -14,6 +17,26 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporaryFile)
     writeFileAtomically(target, "first\n");
     writeFileAtomically(target, "second\n");
     EXPECT_EQ(test::readFileText(target), "second\n");
+    EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
+}
+
+TEST(AtomicFile, AStaleTemporaryFileOrLinkFromAKilledWriteIsRemovedFirst)
+{
+    test::TempDir dir;
+    const auto target = dir / "latest.kavro-mesh";
+    writeFileAtomically(target, "intact");
+    // A killed write left a torn temporary file; the next write of the same file removes it.
+    test::writeFileText(temporaryPathFor(target), std::string(1000, 't'));
+    writeFileAtomically(target, "whole");
+    EXPECT_EQ(test::readFileText(target), "whole");
+    EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
+
+    // A link planted under the temporary name does not redirect the bytes to its target.
+    test::writeFileText(dir / "elsewhere.txt", "untouched");
+    std::filesystem::create_symlink(dir / "elsewhere.txt", temporaryPathFor(target));
+    writeFileAtomically(target, "new");
+    EXPECT_EQ(test::readFileText(target), "new");
+    EXPECT_EQ(test::readFileText(dir / "elsewhere.txt"), "untouched");
     EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
 }
 

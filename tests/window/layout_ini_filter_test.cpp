@@ -41,9 +41,18 @@ TEST(LayoutIniFilter, KeepsOnlyTableValuesDearImGuiCanHold)
         {"[Table][0x1,3]\nColumn 0 Weight=nan\nColumn 0 Weight=inf\nColumn 0 Weight=-1\n", "[Table][0x1,3]\n"},
         {"[Table][0x1,3]\nColumn 0 Width=99999999999\nColumn 0 Width=-5\nColumn 0 Visible=2\n", "[Table][0x1,3]\n"},
         {"[Table][0x1,3]\nRefScale=-1\nRefScale=nan\nRefScale=13\n", "[Table][0x1,3]\nRefScale=13\n"},
-        {"[Table][0x1,3]\nColumn 0  UserID=0x42AD2D21 Width=100 Visible=1 Order=2 Sort=0^\n",
-         "[Table][0x1,3]\nColumn 0  UserID=0x42AD2D21 Width=100 Visible=1 Order=2 Sort=0^\n"},
-        {"[Table][0x1,3]\nColumn 1 Weight=0.5 Order=1 junk\n", "[Table][0x1,3]\nColumn 1  Weight=0.5000 Order=1\n"},
+        {"[Table][0x1,3]\nColumn 0  UserID=0x42AD2D21 Width=100 Visible=1 Order=2 Sort=0^\nColumn 1 Order=0\n"
+         "Column 2 Order=1\n",
+         "[Table][0x1,3]\nColumn 0  UserID=0x42AD2D21 Width=100 Visible=1 Order=2 Sort=0^\nColumn 1  Order=0\n"
+         "Column 2  Order=1\n"},
+        {"[Table][0x1,2]\nColumn 0 Order=0\nColumn 1 Weight=0.5 Order=1 junk\n",
+         "[Table][0x1,2]\nColumn 0  Order=0\nColumn 1  Weight=0.5000 Order=1\n"},
+        // Display orders come all or none: a column left without one would be read as order -1.
+        {"[Table][0x1,2]\nColumn 0 Order=0\nColumn 1 Width=5\n[Window][A]\nPos=1,2\n", "[Window][A]\nPos=1,2\n"},
+        {"[Table][0x1,2]\nColumn 0 Order=0\nColumn 0 Order=1\n", ""},
+        {"[Table][0x1,2]\nColumn 0 Order=0\nColumn 1 Order=9\n", ""},
+        {"[Table][0x1,2]\nColumn 0 Width=4\nColumn 1 Width=5\n",
+         "[Table][0x1,2]\nColumn 0  Width=4\nColumn 1  Width=5\n"},
         // A dropped entry takes its lines with it; the next entry is read as usual.
         {"[Table][0x1,-2]\nColumn 0 Width=5\n[Window][A]\nPos=1,2\nSize=300,200\n",
          "[Window][A]\nPos=1,2\nSize=300,200\n"},

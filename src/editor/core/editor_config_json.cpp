@@ -1,6 +1,8 @@
 // The table of the editor configuration's keys and the reader and writer it drives.
 
 #include "editor/core/editor_config_json.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
@@ -238,9 +240,8 @@ std::string loadEditorConfigFile(const std::filesystem::path& file, const Editor
 {
     try {
         if (!std::filesystem::exists(file)) return {};
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error(std::string(kEditorConfigOpenError));
-        readEditorConfig(nlohmann::json::parse(in, nullptr, true, false), target);
+        const std::string text = readBoundedFileOrThrow(file, kSettingsFileMaxBytes, kEditorConfigOpenError);
+        readEditorConfig(nlohmann::json::parse(text, nullptr, true, false), target);
         return {};
     } catch (const std::exception& error) {
         target.values.gui.uiScale = Values{}.gui.uiScale;

@@ -2,6 +2,8 @@
 // and placing the docked windows.
 
 #include "editor/frame/dock_layout.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -672,11 +674,8 @@ void registerDockLayoutSettings(DockLayoutState& state)
 
 std::string readLayoutFileText(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    // A layout that is missing, refused or unreadable is read as empty: the default layout applies.
+    return readBoundedFile(path, kSettingsFileMaxBytes).bytes;
 }
 
 void loadLayoutSettings(DockLayoutState& state, std::string_view iniText)

@@ -1,6 +1,10 @@
 // AssetPreviewService: per-asset preview info, metadata.json and the thumbnail jobs behind it.
 
 #include "editor/previews/asset_preview_service.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
+#include "document/json_depth.hpp"
+#include "document/json_rules.hpp"
 
 #include "assets/asset_source_identity.hpp"
 #include "assets/mesh_orientation.hpp"
@@ -412,20 +416,24 @@ void AssetPreviewService::readPreviewMetadata(const std::string& assetId, const 
 
 std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uint64_t signature)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    const BoundedFileRead read = readBoundedFile(file, kJsonCacheFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) return std::nullopt;
     try {
-        const nlohmann::json json = nlohmann::json::parse(in);
-        if (json.value("format", 0) != kPreviewMetadataFormat) return std::nullopt;
-        if (json.value("sourceSignature", uint64_t{0}) != signature) return std::nullopt;
+        // Numbers go through the shared reader, which range-checks them before any conversion.
+        const nlohmann::json json = parseJsonText(read.bytes);
+        int64_t format = 0;
+        uint64_t sourceSignature = 0;
+        readOptional(json, "format", format, 0);
+        readOptional(json, "sourceSignature", sourceSignature, uint64_t{0});
+        if (format != kPreviewMetadataFormat || sourceSignature != signature) return std::nullopt;
         PreviewMetadata entry;
         entry.signature = signature;
-        entry.raster = json.value("raster", false);
-        entry.width = json.value("width", int32_t{0});
-        entry.height = json.value("height", int32_t{0});
-        entry.vertexCount = json.value("vertexCount", uint64_t{0});
-        entry.edgeCount = json.value("edgeCount", uint64_t{0});
-        entry.triangleCount = json.value("triangleCount", uint64_t{0});
+        readOptional(json, "raster", entry.raster, false);
+        readOptional(json, "width", entry.width, 0);
+        readOptional(json, "height", entry.height, 0);
+        readOptional(json, "vertexCount", entry.vertexCount, uint64_t{0});
+        readOptional(json, "edgeCount", entry.edgeCount, uint64_t{0});
+        readOptional(json, "triangleCount", entry.triangleCount, uint64_t{0});
         return entry;
     } catch (const std::exception&) {
         // A foreign or broken file is overwritten the next time the metadata is written.
