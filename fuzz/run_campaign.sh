@@ -3,6 +3,9 @@
 # (AddressSanitizer and UndefinedBehaviorSanitizer, fatal) and runs each one from its seed corpus and
 # regression inputs. New inputs go to <build>/corpus/<reader>; a crash leaves its input in
 # <build>/findings/<reader>: copy it to fuzz/regressions/<reader>/ once it is mended.
+# UndefinedBehaviorSanitizer reports listed in fuzz/ubsan_suppressions.txt (known faults inside
+# dependencies, each with its reason) do not stop a run; every other report does. Each reader runs
+# with its own temporary folder, removed when it ends, however it ends.
 #
 #   KAVRO_FUZZ_BUILD_DIR   build folder (default: build-fuzz)
 #   KAVRO_FUZZ_SECONDS     seconds per reader (default: 60)
@@ -24,7 +27,7 @@ build_only="${KAVRO_FUZZ_BUILD_ONLY:-0}"
 if [ "$build_only" = "1" ]; then
     build_options=(-DCMAKE_BUILD_TYPE= -DKAVRO_SANITIZE=OFF -DKAVRO_WERROR=ON)
 else
-    build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=ON)
+    build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=ON -DKAVRO_SANITIZE_RECOVER=ON)
 fi
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -48,8 +51,10 @@ if [ "$build_only" = "1" ]; then
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/fuzz/ubsan_suppressions.txt}"
 status=0
+scratch=""
+trap '[ -n "$scratch" ] && rm -rf "$scratch"' EXIT
 for reader in "${readers[@]}"; do
     corpus="$build/corpus/$reader"
     findings="$build/findings/$reader"
@@ -57,7 +62,11 @@ for reader in "${readers[@]}"; do
     seeds=("$root/fuzz/corpus/$reader")
     [ -d "$root/fuzz/regressions/$reader" ] && seeds+=("$root/fuzz/regressions/$reader")
     echo "== $reader: ${seconds}s"
-    "$build/fuzz/fuzz_$reader" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -timeout=10 -artifact_prefix="$findings/" || status=1
+    # The readers' scratch folders live under TMPDIR; a crash skips their own clean-up.
+    scratch="$(mktemp -d "${TMPDIR:-/tmp}/kavro-fuzz-job.XXXXXX")"
+    TMPDIR="$scratch" "$build/fuzz/fuzz_$reader" "$corpus" "${seeds[@]}" -max_total_time="$seconds" \
+        -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$findings/" || status=1
+    rm -rf "$scratch"
+    scratch=""
 done
 exit "$status"
