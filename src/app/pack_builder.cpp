@@ -5,6 +5,7 @@
 
 #include "app/app_constants.hpp"
 #include "app/project_paths.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/json_depth.hpp"
 
@@ -36,15 +37,6 @@ constexpr std::string_view kPackPathTooLongError = "Package path is too long: ";
 constexpr std::string_view kPackEntryHeaderWriteError = "Cannot write package entry header: ";
 constexpr std::string_view kPackEntryWriteError = "Cannot write package entry: ";
 constexpr std::string_view kPackFinalizeError = "Cannot finalize package: ";
-
-// True when `path` (made canonical as far as it exists) lies inside the canonical folder: a
-// symbolic link anywhere on the way may not lead out of the project.
-bool staysInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path)
-{
-    const std::filesystem::path relative =
-        std::filesystem::weakly_canonical(path).lexically_relative(std::filesystem::weakly_canonical(folder));
-    return isSafeRelativePath(relative) && relative != ".";
-}
 
 // The "cache" member's "meshPath", else "cachePath", of a procedural definition; empty when the
 // definition is missing or unreadable.
@@ -106,7 +98,7 @@ void addPackInput(const std::filesystem::path& projectFolder, const std::filesys
                   PackBuildResult& result)
 {
     const std::filesystem::path relative = file.lexically_relative(projectFolder);
-    if (!isSafeRelativePath(relative) || !staysInsideFolder(projectFolder, file)) {
+    if (!isSafeRelativePath(relative) || !isProjectSourceInside(projectFolder, file)) {
         result.error = std::string(kPackUnsafeInputError) + file.string();
         return;
     }
