@@ -199,11 +199,6 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
         return result;
     }
     const std::filesystem::path picture = projectFolder / asset.source;
-    // A picture outside the project is neither read nor traced: the bake and the pack refuse it too.
-    if (!isProjectSourceInside(projectFolder, asset.source)) {
-        result.error = std::string(kPathLeavesFolderPrefix) + projectSourceFile(projectFolder, asset.source).string();
-        return result;
-    }
 
     // A status query that fails for another reason than absence (access denied) is reported, not raised.
     std::error_code statusError;
@@ -214,6 +209,11 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
     }
     if (!std::filesystem::is_regular_file(status)) {
         result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
+        return result;
+    }
+    // A picture outside the project is neither read nor traced: the bake and the pack refuse it too.
+    if (!isProjectSourceInside(projectFolder, asset.source)) {
+        result.error = std::string(kPathLeavesFolderPrefix) + projectSourceFile(projectFolder, asset.source).string();
         return result;
     }
     result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);
