@@ -4,9 +4,10 @@
 # normal user: only a missing Debian package asks for sudo.
 #
 #   KAVRO_BUILD_DIR   build folder (default: build)
-#   KAVRO_TSAN=1      also build the procedural and assets tests with ThreadSanitizer (in
-#                     "<build>-tsan") and run the procedural and audio tests there: the job queue,
-#                     the tree lock and the audio loader thread
+#   KAVRO_TSAN=1      also build the procedural, assets and editor tests with ThreadSanitizer (in
+#                     "<build>-tsan") and run the procedural and audio tests and the editor's tests
+#                     that run generation jobs there: the job queue, the tree lock, the audio loader
+#                     thread and the editor's generation tracker
 #   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
 #   KAVRO_HEADLESS_BUILD=1  also build without the window, renderer and editor (Debug, no
 #                     sanitizers, warnings as errors, in "<build>-headless") and run its tests
@@ -64,13 +65,21 @@ if [ "${KAVRO_HEADLESS_BUILD:-0}" = "1" ]; then
 fi
 
 if [ "${KAVRO_TSAN:-0}" = "1" ]; then
+    # The editor's tests need the window, renderer and editor libraries, so this build is not
+    # headless; only the three test programs are built, and the editor's are filtered to the tests
+    # whose generation worker runs jobs (the tracker, procedural assets, drafts and preset previews).
     tsan_build="$build-tsan"
     cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_TSAN=ON \
-        -DKAVRO_HEADLESS=ON >/dev/null
-    cmake --build "$tsan_build" -j "$jobs" --target procedural_tests assets_tests
+        -DKAVRO_HEADLESS=OFF >/dev/null
+    cmake --build "$tsan_build" -j "$jobs" --target procedural_tests assets_tests editor_tests
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
     "$tsan_build/tests/procedural_tests" --gtest_brief=1
     "$tsan_build/tests/assets_tests" --gtest_brief=1 --gtest_filter='Audio*'
+    editor_worker_tests='ProceduralGenerationTracker.*:ProceduralRequests.*:ProceduralResults.*:ProceduralDrafts.*'
+    editor_worker_tests+=':ProceduralFiles.*:CreateProceduralAsset.*:CreateAssetFromDraft.*:ForkProceduralAsset.*'
+    editor_worker_tests+=':InspectorProcedural*:PresetPreview.*:UpdateAssetFromPreset.*:ProjectEscapes.*'
+    editor_worker_tests+=':RuntimeUndo.*:RuntimeSave.*'
+    "$tsan_build/tests/editor_tests" --gtest_brief=1 --gtest_filter="$editor_worker_tests"
 fi
 
 if [ "${KAVRO_FUZZ_BUILD:-0}" = "1" ]; then

@@ -3,10 +3,19 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "document/utf8_path.hpp"
+
+#include <iostream>
 #include <memory>
 #include <utility>
 
 namespace kavro_engine {
+
+namespace {
+
+constexpr std::string_view kRecoveryWrittenPrefix = "KavroEngine: unsaved edits were written to ";
+
+} // namespace
 
 EditorApp::EditorApp(Project project, std::filesystem::path projectFile, ApplicationMode appMode,
                      std::filesystem::path resourcesBaseFolder, LaunchFlags flags, RuntimeServices runtimeServices)
@@ -30,7 +39,10 @@ int EditorApp::run(const std::function<void()>& onReady)
         runtime->shutdown();
         return 0;
     } catch (...) {
-        // Worker, audio, renderer and window are released before the error travels on.
+        // Unsaved edits are kept first, while the document is still whole; then worker, audio,
+        // renderer and window are released before the error travels on.
+        const std::filesystem::path recovery = runtime->writeRecoveryFile();
+        if (!recovery.empty()) std::cerr << kRecoveryWrittenPrefix << pathToUtf8(recovery) << std::endl;
         runtime->shutdown();
         throw;
     }

@@ -8,6 +8,7 @@
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/json_depth.hpp"
 #include "document/project_layout.hpp"
 
@@ -48,15 +49,6 @@ constexpr std::uintmax_t kPackInputMaxBytes = 4096 * kMebibyte;
 struct PackWriteFailure {
     std::string message;
 };
-
-// True when `path` (made canonical as far as it exists) lies inside the canonical folder: a
-// symbolic link anywhere on the way may not lead out of the project.
-bool staysInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path)
-{
-    const std::filesystem::path relative =
-        std::filesystem::weakly_canonical(path).lexically_relative(std::filesystem::weakly_canonical(folder));
-    return isSafeRelativePath(relative) && relative != ".";
-}
 
 // The "cache" member's "meshPath", else "cachePath", of a procedural definition; empty when the
 // definition is missing or unreadable.
@@ -120,7 +112,7 @@ void addPackInput(const std::filesystem::path& projectFolder, const std::filesys
                   PackBuildResult& result)
 {
     const std::filesystem::path relative = file.lexically_relative(projectFolder);
-    if (!isSafeRelativePath(relative) || !staysInsideFolder(projectFolder, file)) {
+    if (!isSafeRelativePath(relative) || !isProjectSourceInside(projectFolder, file)) {
         result.error = std::string(kPackUnsafeInputError) + file.string();
         return;
     }

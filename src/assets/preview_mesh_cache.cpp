@@ -3,6 +3,8 @@
 #include "assets/preview_mesh_cache.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/document_constants.hpp"
+#include "document/path_inside_folder.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 
 #include <exception>
@@ -13,6 +15,7 @@ namespace {
 // Preview-mesh cache: keys are the asset id, "|" and a stamp of the source.
 constexpr char kPreviewKeySeparator = '|';
 constexpr std::string_view kRasterKeyUnavailable = "unavailable";
+constexpr std::string_view kRefusedSourceKey = "refused";
 
 std::string previewKey(std::string_view assetId, std::string_view stamp)
 {
@@ -57,9 +60,17 @@ std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::
 
 const PreviewMesh* PreviewMeshCache::getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
 {
+    if (asset.type != AssetKind::Procedural && !hasFileMesh(asset.type)) return nullptr;
+    // A source outside the project is not read: the bake and the pack refuse it too.
+    if (!isProjectSourceInside(projectDirectory, asset.source)) {
+        PreviewMesh refused;
+        refused.statusText =
+            std::string(asset.type == AssetKind::Procedural ? kProceduralInvalidPrefix : loadFailedPrefix(asset.type)) +
+            std::string(kPathLeavesFolderPrefix) + projectSourceFile(projectDirectory, asset.source).string();
+        return insertStamped(previewKey(asset.id, kRefusedSourceKey), std::move(refused));
+    }
     if (asset.type == AssetKind::Procedural) return getOrLoadProcedural(asset, projectDirectory);
-    if (hasFileMesh(asset.type)) return getOrLoadFile(asset, projectDirectory);
-    return nullptr;
+    return getOrLoadFile(asset, projectDirectory);
 }
 
 const PreviewMesh* PreviewMeshCache::getOrLoadProcedural(const AssetRecord& asset,

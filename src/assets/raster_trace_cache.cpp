@@ -212,6 +212,11 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
         result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
         return result;
     }
+    // A picture outside the project is neither read nor traced: the bake and the pack refuse it too.
+    if (!isProjectSourceInside(projectFolder, asset.source)) {
+        result.error = std::string(kPathLeavesFolderPrefix) + projectSourceFile(projectFolder, asset.source).string();
+        return result;
+    }
     result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);
     result.sourceHash = sourceHashText(result.source);
     if (result.sourceHash.empty()) {

@@ -56,6 +56,28 @@ void requireRealPathInsideFolder(const std::filesystem::path& file, const std::f
         throw std::runtime_error(std::string(kPathLeavesFolderPrefix) + file.string());
 }
 
+std::filesystem::path projectSourceFile(const std::filesystem::path& projectFolder, const std::filesystem::path& source)
+{
+    if (source.is_absolute()) return source.lexically_normal();
+    return (projectFolder / source).lexically_normal();
+}
+
+bool isProjectSourceInside(const std::filesystem::path& projectFolder, const std::filesystem::path& source)
+{
+    if (source.empty()) return false;
+    const std::filesystem::path file = projectSourceFile(projectFolder, source);
+    return isPathInsideFolder(file, projectFolder) && isRealPathInsideFolder(file, projectFolder);
+}
+
+std::filesystem::path requireProjectSourceInside(const std::filesystem::path& projectFolder,
+                                                 const std::filesystem::path& source)
+{
+    const std::filesystem::path file = projectSourceFile(projectFolder, source);
+    if (!isProjectSourceInside(projectFolder, source))
+        throw std::runtime_error(std::string(kPathLeavesFolderPrefix) + file.string());
+    return file;
+}
+
 bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate)
 {
     return staysBelow(lexicalRelative(candidate, root));

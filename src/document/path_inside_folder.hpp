@@ -21,6 +21,18 @@ bool isRealPathInsideFolder(const std::filesystem::path& file, const std::filesy
 // write, rename or delete below a project (or the user's preset folder) goes through this first.
 void requireRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+// The one rule for what lies outside a project, shared by the editor, the bake and the pack: an asset
+// source or definition path (relative to the project folder, or absolute) belongs to the project when
+// it lies below the folder both as written and once symbolic links are resolved.
+std::filesystem::path projectSourceFile(const std::filesystem::path& projectFolder,
+                                        const std::filesystem::path& source);
+bool isProjectSourceInside(const std::filesystem::path& projectFolder, const std::filesystem::path& source);
+
+// Throws std::runtime_error kPathLeavesFolderPrefix + the resolved file when the source lies outside.
+// Returns the resolved file otherwise.
+std::filesystem::path requireProjectSourceInside(const std::filesystem::path& projectFolder,
+                                                 const std::filesystem::path& source);
+
 // Lexical only, no file system access: the root itself counts as inside; a candidate on another
 // root name (drive) or one that climbs out with ".." does not.
 bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate);

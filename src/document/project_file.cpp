@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -29,6 +30,8 @@ constexpr std::string_view kProjectTemporaryOpenError = "Project temporary file 
 constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
 // Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
 constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
+// Recovery files: "<folder>/backups/<stem>.<stamp>[_N].recovery<extension>".
+constexpr std::string_view kRecoveryMark = ".recovery";
 
 namespace fs = std::filesystem;
 
@@ -59,10 +62,11 @@ Project readProjectDocument(const std::string& text, const fs::path& path)
     return project;
 }
 
-fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const std::string& stamp)
+fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const std::string& stamp,
+                             std::string_view mark = {})
 {
     const std::string stem = path.filename().stem().string();
-    const std::string extension = path.filename().extension().string();
+    const std::string extension = std::string(mark) + path.filename().extension().string();
     fs::path candidate = folder / (stem + "." + stamp + extension);
     for (unsigned long long number = 1; fs::exists(candidate); ++number) {
         candidate = folder / (stem + "." + stamp + "_" + std::to_string(number) + extension);
@@ -120,6 +124,35 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
         fs::copy_file(path, backup);
     }
     saveProject(project, path, hooks);
+}
+
+fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile, const ProjectFileHooks& hooks)
+{
+    const fs::path folder = projectBackupsFolder(projectFile.parent_path());
+    fs::create_directories(folder);
+    const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
+    const fs::path target = firstFreeBackupPath(folder, projectFile, backupStamp(now), kRecoveryMark);
+    writeProjectText(target, writeJsonText(project), hooks);
+    return target;
+}
+
+std::vector<fs::path> findProjectRecoveryFiles(const fs::path& projectFile)
+{
+    const std::string prefix = projectFile.filename().stem().string() + ".";
+    const std::string suffix = std::string(kRecoveryMark) + projectFile.filename().extension().string();
+    std::vector<fs::path> found;
+    std::error_code error;
+    fs::directory_iterator entries(projectBackupsFolder(projectFile.parent_path()), error);
+    if (error) return found;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size()) continue;
+        if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+        if (!entry.is_regular_file(error) || error) continue;
+        found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 } // namespace kavro_engine

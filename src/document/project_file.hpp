@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -35,6 +36,16 @@ void saveProject(const Project& project, const std::filesystem::path& path, cons
 // name is taken), then saves. The backup stays even when the save fails.
 void saveProjectWithBackup(const Project& project, const std::filesystem::path& path,
                            const ProjectFileHooks& hooks = {});
+
+// Writes the project as it is in memory (unvalidated: an editor ending on an error keeps what it can)
+// to backups/<stem>.<stamp>.recovery<extension> beside `projectFile`, through a temporary file; the
+// project file itself is never touched. Returns the written file; throws on any failure.
+std::filesystem::path saveProjectRecovery(const Project& project, const std::filesystem::path& projectFile,
+                                          const ProjectFileHooks& hooks = {});
+
+// The recovery files of `projectFile` in its backups folder, sorted by name (oldest stamp first);
+// empty when there are none or the folder cannot be listed.
+std::vector<std::filesystem::path> findProjectRecoveryFiles(const std::filesystem::path& projectFile);
 
 // Local time "%Y%m%d_%H%M%S" + "_" + the milliseconds as three digits, e.g. 20261212_191500_042.
 std::string backupStamp(std::chrono::system_clock::time_point time);

@@ -60,7 +60,8 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
                const ProceduralGeneratorRegistry& registry, ProceduralJobQueue& queue, std::ostream& log,
                ProceduralBakeReport& report)
 {
-    const std::filesystem::path definitionFile = projectFolder / asset.source;
+    // A definition outside the project is neither read nor written back (the caller logs the refusal).
+    const std::filesystem::path definitionFile = requireProjectSourceInside(projectFolder, asset.source);
     ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
     const std::shared_ptr<ProceduralGenerator> generator = registry.find(definition.generatorId);
     if (!generator) {
@@ -70,12 +71,6 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
     }
     const ProceduralGeneratorDescriptor descriptor = generator->descriptor();
     if (descriptor.version != definition.generatorVersion) {
-        // The definition is written back only inside the project, as the editor's save does.
-        if (!isRealPathInsideFolder(definitionFile, projectFolder)) {
-            log << kBakeErrorPrefix << kPathLeavesFolderPrefix << definitionFile.string() << std::endl;
-            ++report.failed;
-            return;
-        }
         definition.generatorVersion = descriptor.version;
         definition.cache.generationKey.clear();
         ProceduralAssetSerializer::save(definition, definitionFile);
@@ -111,6 +106,11 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
                    ProceduralBakeReport& report)
 {
     const std::filesystem::path source = resolveProjectRelativePath(projectFolder, asset.source);
+    if (!isProjectSourceInside(projectFolder, asset.source)) {
+        log << kBakeErrorPrefix << kPathLeavesFolderPrefix << source.string() << std::endl;
+        ++report.failed;
+        return;
+    }
     std::error_code error;
     if (!std::filesystem::exists(source, error) || error) {
         log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << source.string()

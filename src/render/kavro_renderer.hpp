@@ -6,6 +6,7 @@
 // multisampling changes and shut down before the window's device is destroyed. Main thread only.
 
 #include "assets/depth_sequence_runtime.hpp"
+#include "render/renderer_problems.hpp"
 #include "render/depth_contour_post_process.hpp"
 #include "render/depth_layer_frame.hpp"
 #include "render/follow_states.hpp"
@@ -256,6 +257,8 @@ public:
     // pixels), with edges, the rotation gizmo and the calibration markers as asked.
     void drawAssetPreview(VkCommandBuffer commandBuffer, const AssetPreviewVulkanRequest& request, uint32_t frameSlot);
 
+    // What was left out of a frame and why, once per cause; the editor takes it into its log.
+    RendererProblems problems;
     std::deque<ThumbnailRequest> thumbnailQueue;
     std::optional<ThumbnailRequest> activeThumbnail;
     ThumbnailTarget thumbnailTarget;

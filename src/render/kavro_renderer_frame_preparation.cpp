@@ -30,6 +30,8 @@ const AssetRecord* findEnabledAsset(const Project& project, const std::string& a
 
 namespace {
 
+constexpr std::string_view kDepthLayerLeftOutPrefix = "Depth layer left out of the frame: ";
+
 bool meshHasGeometry(const PreviewMesh* mesh)
 {
     if (mesh == nullptr || !mesh->statusText.empty()) return false;
@@ -144,7 +146,8 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
             prepared.frame = std::move(frame);
             prepared.previousFrame = std::move(previous);
             depthLayerFrames.push_back(std::move(prepared));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            noteRendererProblem(problems, std::string(kDepthLayerLeftOutPrefix) + layer.id + ": " + error.what());
             continue;
         }
     }

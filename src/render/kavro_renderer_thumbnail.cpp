@@ -12,6 +12,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kThumbnailNotDrawnPrefix = "Thumbnail not drawn: ";
+
 // Thumbnails: the fixed picture size, how close two poses must be to count as one request, and
 // the stroke width and error texts of the thumbnail pass.
 constexpr uint32_t kThumbnailWidth = 1024;
@@ -100,8 +102,9 @@ bool KavroRenderer::recordThumbnail(VkCommandBuffer commandBuffer, uint32_t fram
         vkCmdEndRenderPass(commandBuffer);
         passOpen = false;
         recordOffscreenReadback(commandBuffer, thumbnailTarget);
-    } catch (const std::exception&) {
-        // Not reported: the next request is tried in the next frame.
+    } catch (const std::exception& error) {
+        // The next request is tried in the next frame; the cause is noted once.
+        noteRendererProblem(problems, std::string(kThumbnailNotDrawnPrefix) + request.key + ": " + error.what());
         if (passOpen) vkCmdEndRenderPass(commandBuffer);
         dropThumbnail();
         return false;

@@ -291,6 +291,27 @@ TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)
     EXPECT_FALSE(fs::exists(config)); // nor from the destructor
 }
 
+TEST_F(EditorAppGpuTest, AnErrorEndingTheEditorKeepsUnsavedEditsInARecoveryFile)
+{
+    const fs::path projectFile = saveFixture(oneSecondProject());
+    const std::string onDisk = test::readFileText(projectFile);
+    std::string errors;
+    {
+        EditorApp app = makeApp(oneSecondProject(), ApplicationMode::Editor);
+        app.runtime->document.project.name = "edited";
+        app.runtime->document.hasUnsavedChanges = true;
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(app.run([] { throw std::runtime_error("injected"); }), std::runtime_error);
+        errors = testing::internal::GetCapturedStderr();
+    }
+    const std::vector<fs::path> recovery = findProjectRecoveryFiles(projectFile);
+    ASSERT_EQ(recovery.size(), 1u);
+    EXPECT_EQ(loadProject(recovery[0]).name, "edited");
+    EXPECT_EQ(test::readFileText(projectFile), onDisk);
+    EXPECT_NE(errors.find("KavroEngine: unsaved edits were written to " + recovery[0].string()), std::string::npos)
+        << errors;
+}
+
 TEST_F(EditorAppGpuTest, InstalledProgramsFindWhatTheyLoadFromAnyWorkingFolder)
 {
     // The installed copy lies outside the source tree; it is started from an unrelated folder.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace kavro_engine {
 namespace {
@@ -47,6 +48,42 @@ TEST(RealPathInsideFolder, LinksThatLeaveTheFolderTakeThePathOut)
     }
     EXPECT_THROW(requireRealPathInsideFolder(project / "cache" / "x", project), std::runtime_error);
     EXPECT_NO_THROW(requireRealPathInsideFolder(project / "assets" / "x", project));
+}
+
+TEST(ProjectSourceInside, OneRuleForSourcesAndDefinitions)
+{
+    test::TempDir sandbox;
+    const std::filesystem::path project = sandbox / "project";
+    const std::filesystem::path outside = sandbox / "outside";
+    std::filesystem::create_directories(project / "assets");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, project / "linked");
+
+    struct Case {
+        std::filesystem::path source;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"assets/pic.png", true},
+        {"assets/../assets/pic.png", true},
+        {project / "assets" / "pic.png", true}, // absolute, but inside
+        {"../outside/pic.png", false},
+        {"assets/../../outside/victim.kavro-proc.json", false},
+        {"linked/pic.png", false},
+        {outside / "pic.png", false},
+        {"", false},
+        {".", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isProjectSourceInside(project, c.source), c.inside) << c.source;
+    EXPECT_EQ(requireProjectSourceInside(project, "assets/pic.png"), project / "assets" / "pic.png");
+    try {
+        requireProjectSourceInside(project, "../outside/pic.png");
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Refused: the path leads outside its folder through a link or \"..\": " +
+                                                 (outside / "pic.png").string());
+    }
 }
 
 } // namespace

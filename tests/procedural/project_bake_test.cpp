@@ -149,7 +149,8 @@ TEST(ProjectBake, NeverWritesOutsideTheProjectEvenThroughLinks)
         bakeProject.assets = {asset("asset-tree", "Tree", AssetKind::Procedural, c.source)};
         std::ostringstream log;
         const ProceduralBakeReport report = bakeProceduralProject(bakeProject, project / "p.kavro.json", log);
-        EXPECT_EQ(report.failed, 1) << c.name;
+        // Refused twice: the bake does not read it, and the package check does not count it as present.
+        EXPECT_EQ(report.failed, 2) << c.name;
         EXPECT_TRUE(contains(log.str(), "ERROR: Refused: the path leads outside its folder")) << log.str();
         EXPECT_EQ(test::readFileText(c.outsideFile), before) << c.name;
     }

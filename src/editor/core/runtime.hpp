@@ -114,7 +114,8 @@ public:
     void removePreset(const std::filesystem::path& path);
     EditorDocumentSnapshot captureDocument() const;
     void restoreDocument(EditorDocumentSnapshot snapshot);
-    void saveDocumentFiles();
+    // False when a cached definition could not be written (it stays cached and is named in the log).
+    bool saveDocumentFiles();
 
     // --- Change notification and log (core/runtime_changes.cpp) ---
     // Keeps the newest kLogLineLimit lines.
@@ -143,6 +144,12 @@ public:
     std::optional<EditorWindowGeometry> windowGeometry() const;
     void adjustUiScale(float delta);
     bool saveProject();
+    // With unsaved edits in editor mode, writes the project to a recovery file in the backups folder
+    // (never over the project file) and returns it; empty when there was nothing to keep or the write
+    // failed. Called when an error ends the editor; never throws.
+    std::filesystem::path writeRecoveryFile() noexcept;
+    // Names in the Log the newest recovery file an earlier session left for this project.
+    void reportRecoveryFiles();
     void handleEditorShortcuts();
     void runEditorShortcut(EditorShortcut shortcut);
     // What undo, saving and loading ask of the procedural feature and the previews (procedural/,

@@ -70,6 +70,7 @@ void EditorApp::Runtime::deleteObject(int objectIndex)
 {
     Scene* scene = selectedSceneRecord();
     if (!scene || objectIndex < 0 || static_cast<size_t>(objectIndex) >= scene->objects.size()) return;
+    pushUndoSnapshot();
     const std::string id = scene->objects[static_cast<size_t>(objectIndex)].id;
     std::erase_if(scene->tracks, [&](const TimelineTrack& track) { return track.objectId == id; });
     scene->objects.erase(scene->objects.begin() + objectIndex);
@@ -83,6 +84,7 @@ void EditorApp::Runtime::deleteVisualLayer(int layerIndex)
 {
     Scene* scene = selectedSceneRecord();
     if (!scene || layerIndex < 0 || static_cast<size_t>(layerIndex) >= scene->visualLayers.size()) return;
+    pushUndoSnapshot();
     const std::string id = scene->visualLayers[static_cast<size_t>(layerIndex)].id;
     std::erase_if(scene->tracks, [&](const TimelineTrack& track) { return track.objectId == id; });
     scene->visualLayers.erase(scene->visualLayers.begin() + layerIndex);

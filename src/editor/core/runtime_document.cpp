@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::string_view kLogStartLine = "Editor shell initialized";
 constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
-constexpr std::string_view kDefinitionOutsideProject = "Procedural definition outside the project folder not saved: ";
+constexpr std::string_view kDefinitionOutsideProject = "Procedural definitions outside the project folder not saved: ";
+constexpr std::string_view kRefusedSourceSeparator = ", ";
 constexpr std::string_view kTextParameterKey = "text";
 constexpr std::string_view kEmptyTextCaption = "(empty)";
 constexpr std::size_t kTextCaptionCharacters = 32; // UTF-8 sequences shown before "..."
@@ -84,7 +85,8 @@ std::string EditorApp::Runtime::assetDisplayName(const AssetRecord& asset)
 
 ProceduralAssetDefinition EditorApp::Runtime::proceduralDefinition(const AssetRecord& asset)
 {
-    const std::filesystem::path definitionFile = projectDirectory() / asset.source;
+    // A definition outside the project is refused with the bake's message, cached edit or not.
+    const std::filesystem::path definitionFile = requireProjectSourceInside(projectDirectory(), asset.source);
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = cached != document.proceduralDefinitions.end();
     ProceduralAssetDefinition definition = fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);
@@ -169,7 +171,7 @@ void EditorApp::Runtime::restoreDocument(EditorDocumentSnapshot snapshot)
     noteDocumentChanged();
 }
 
-void EditorApp::Runtime::saveDocumentFiles()
+bool EditorApp::Runtime::saveDocumentFiles()
 {
     if (!document.boundProject || !document.boundProjectFile) throw std::runtime_error(std::string(kDocumentNotBound));
     const std::filesystem::path folder = projectDirectory();
@@ -178,28 +180,29 @@ void EditorApp::Runtime::saveDocumentFiles()
     // project folder are written, so a crafted source cannot make a save overwrite files elsewhere.
     // A refused edit stays cached, so the session keeps it.
     ProceduralDefinitionCache refused;
-    std::vector<std::string> refusals;
+    std::string refusedSources;
     for (const auto& [assetId, definition] : document.proceduralDefinitions) {
         const AssetRecord* asset = findAsset(document.project, assetId);
         if (!asset) continue;
-        const std::filesystem::path target = folder / asset->source;
-        if (asset->source.is_absolute() || !isPathInsideFolder(target, folder) ||
-            !isRealPathInsideFolder(target, folder)) {
+        if (!isProjectSourceInside(folder, asset->source)) {
             refused.emplace(assetId, definition);
-            refusals.push_back(std::string(kDefinitionOutsideProject) + pathToUtf8(asset->source));
+            if (!refusedSources.empty()) refusedSources += kRefusedSourceSeparator;
+            refusedSources += pathToUtf8(asset->source);
             continue;
         }
-        ProceduralAssetSerializer::save(definition, target);
+        ProceduralAssetSerializer::save(definition, projectSourceFile(folder, asset->source));
     }
     for (const auto& [key, presetDefinition] : document.presets)
         ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key));
     saveProjectWithBackup(document.project, document.projectPath);
 
-    for (std::string& refusal : refusals)
-        appendLog(LogSeverity::Error, std::move(refusal));
+    // One line names every definition that stayed in memory only.
+    if (!refused.empty()) appendLog(LogSeverity::Error, std::string(kDefinitionOutsideProject) + refusedSources);
+    const bool complete = refused.empty();
     document.proceduralDefinitions = std::move(refused);
     document.presets.clear();
     noteDocumentChanged();
+    return complete;
 }
 
 } // namespace kavro_engine

@@ -4,6 +4,9 @@
 
 #include "editor/core/editor_constants.hpp"
 
+#include "document/project_file.hpp"
+#include "document/utf8_path.hpp"
+
 #include <exception>
 
 namespace kavro_engine {
@@ -18,19 +21,24 @@ constexpr std::string_view kRasterCacheHitPrefix = "Raster path cache hit: ";
 constexpr std::string_view kRasterCacheRebuiltPrefix = "Raster path cache rebuilt: ";
 constexpr std::string_view kRasterCacheFailedPrefix = "Raster cache unavailable: ";
 constexpr std::string_view kRasterCacheFailedSeparator = " | ";
+constexpr std::string_view kRecoveryFoundPrefix = "Unsaved edits of a session that ended on an error were kept in ";
+constexpr std::string_view kRecoveryCountPrefix = " (recovery files in backups: ";
 
 } // namespace
 
 bool EditorApp::Runtime::saveProject()
 {
+    bool complete = false;
     try {
-        saveDocumentFiles();
+        complete = saveDocumentFiles();
         writePendingProceduralMeshCaches();
     } catch (const std::exception& error) {
         // Whatever was written before the failure stays on disk; the project stays unsaved.
         appendLog(LogSeverity::Error, std::string(kSaveFailedPrefix) + error.what());
         return false;
     }
+    // Edits that stayed in memory keep the project unsaved, so closing still asks about them.
+    if (!complete) return false;
     document.hasUnsavedChanges = false;
     appendLog(LogSeverity::Info, std::string(kProjectSavedLog));
     return true;
@@ -77,6 +85,27 @@ void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
     }
     appendLog(LogSeverity::Info,
               std::string(result.fromCache ? kRasterCacheHitPrefix : kRasterCacheRebuiltPrefix) + asset.name);
+}
+
+std::filesystem::path EditorApp::Runtime::writeRecoveryFile() noexcept
+{
+    if (!isEditorMode() || !document.hasUnsavedChanges || document.projectPath.empty()) return {};
+    try {
+        return saveProjectRecovery(document.project, document.projectPath);
+    } catch (...) {
+        // The error that ends the editor is reported by the caller; a failed rescue adds nothing to it.
+        return {};
+    }
+}
+
+void EditorApp::Runtime::reportRecoveryFiles()
+{
+    if (!isEditorMode() || document.projectPath.empty()) return;
+    const std::vector<std::filesystem::path> found = findProjectRecoveryFiles(document.projectPath);
+    if (found.empty()) return;
+    std::string line = std::string(kRecoveryFoundPrefix) + pathToUtf8(found.back());
+    if (found.size() > 1) line += std::string(kRecoveryCountPrefix) + std::to_string(found.size()) + ")";
+    appendLog(LogSeverity::Warning, std::move(line));
 }
 
 } // namespace kavro_engine

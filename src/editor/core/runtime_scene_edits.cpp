@@ -46,6 +46,7 @@ float depthLayerDurationSeconds(uint32_t frameCount, float fps)
 
 void EditorApp::Runtime::createScene()
 {
+    pushUndoSnapshot();
     const int index = document.project.createScene();
     syncSequenceWithScenes();
     selectScene(index);
@@ -55,7 +56,9 @@ void EditorApp::Runtime::createScene()
 void EditorApp::Runtime::duplicateSelectedScene()
 {
     int newIndex = -1;
-    if (!hasValidSceneSelection() || !document.project.duplicateScene(selection.selectedScene, newIndex)) return;
+    if (!hasValidSceneSelection()) return;
+    pushUndoSnapshot();
+    if (!document.project.duplicateScene(selection.selectedScene, newIndex)) return;
     syncSequenceWithScenes();
     selectScene(newIndex);
     markProjectChanged("Scene duplicated", true);
@@ -64,7 +67,12 @@ void EditorApp::Runtime::duplicateSelectedScene()
 void EditorApp::Runtime::moveSelectedScene(int delta)
 {
     int newIndex = -1;
-    if (!hasValidSceneSelection() || !document.project.moveScene(selection.selectedScene, delta, newIndex)) return;
+    if (!hasValidSceneSelection()) return;
+    // A move past either end changes nothing and leaves no undo entry.
+    const int target = selection.selectedScene + delta;
+    if (target < 0 || target >= static_cast<int>(document.project.scenes.size())) return;
+    pushUndoSnapshot();
+    if (!document.project.moveScene(selection.selectedScene, delta, newIndex)) return;
     syncSequenceWithScenes();
     selectScene(newIndex);
     markProjectChanged("Scene order changed", true);
@@ -81,7 +89,9 @@ void EditorApp::Runtime::requestDeleteSelectedScene()
 void EditorApp::Runtime::deleteSelectedScene()
 {
     int next = -1;
-    if (!hasValidSceneSelection() || !document.project.deleteScene(selection.selectedScene, next)) return;
+    if (!hasValidSceneSelection()) return;
+    pushUndoSnapshot();
+    if (!document.project.deleteScene(selection.selectedScene, next)) return;
     syncSequenceWithScenes();
     selectScene(next);
     markProjectChanged("Scene deleted", true);
@@ -95,6 +105,7 @@ void EditorApp::Runtime::addAssetToSelectedScene(int assetIndex)
     }
     const AssetRecord asset = document.project.assets[static_cast<size_t>(assetIndex)];
     const int sceneIndex = selection.selectedScene;
+    pushUndoSnapshot();
     if (asset.type == AssetKind::DepthSequence) {
         int layerIndex = -1;
         if (!document.project.addVisualLayerToScene(sceneIndex, asset, layerIndex)) return;
@@ -159,6 +170,7 @@ void EditorApp::Runtime::importChosenAssets(const std::vector<std::filesystem::p
     if (paths.empty()) return;
     try {
         AssetImportResult result = importAssetFiles(document.projectPath, paths);
+        if (!result.importedAssets.empty()) pushUndoSnapshot();
         for (AssetRecord& record : result.importedAssets)
             document.project.assets.push_back(std::move(record));
         if (!result.importedAssets.empty()) {

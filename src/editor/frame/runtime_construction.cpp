@@ -45,6 +45,7 @@ EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, 
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());
     generatorRegistry.registerGenerator(std::make_shared<TextGenerator>());
     previewMeshCache.syncGeneratorVersions(generatorRegistry);
+    reportRecoveryFiles();
 }
 
 EditorApp::Runtime::~Runtime()

@@ -55,6 +55,9 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     if (ui.useVulkanAssetPreview && assetPreviewRequest.has_value())
         renderer.prepareMaterialTextures(assetPreviewRequest->mesh, assetPreviewRequest->key, commandBuffer, slot);
     renderer.recordThumbnail(commandBuffer, slot);
+    // What the renderer left out (a depth layer, a thumbnail) is logged once per cause.
+    for (std::string& problem : takeRendererProblems(renderer.problems))
+        appendLog(LogSeverity::Warning, std::move(problem));
     if (!editorSettingsActive) takeScreenshotRequest();
 
     // The preview is drawn and picked in framebuffer pixels; this frame's request is used up here.

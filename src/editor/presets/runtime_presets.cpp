@@ -45,6 +45,7 @@ constexpr const char* kPresetUpdateFailedPrefix = "Procedural asset preset updat
 constexpr const char* kUserConfigFolderNotSet =
     "Cannot save procedural preset: the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
 constexpr const char* kRenameNotLocalWarning = "Only project-local procedural presets can be renamed";
+constexpr std::string_view kRenameSkippedDefinitionPrefix = "Preset rename passed over an unreadable definition: ";
 constexpr const char* kPresetNameEmpty = "preset display name is empty";
 constexpr const char* kPresetNameTaken = "a preset with this name already exists";
 
@@ -185,7 +186,8 @@ std::filesystem::path EditorApp::Runtime::renameProceduralPreset(const std::file
         requireRealPathInsideFolder(original, projectDirectory());
         requireRealPathInsideFolder(target, projectDirectory());
 
-        // The assets whose definitions point at this preset; unreadable definitions are passed over.
+        // The assets whose definitions point at this preset; unreadable definitions are passed over,
+        // each named in the log.
         std::vector<std::pair<std::string, ProceduralAssetDefinition>> users;
         const std::filesystem::path root = projectDirectory();
         for (const AssetRecord& asset : document.project.assets) {
@@ -196,7 +198,10 @@ std::filesystem::path EditorApp::Runtime::renameProceduralPreset(const std::file
                 const std::filesystem::path resolved =
                     absoluteNormal(definitionFolder(root, asset) / definition.preset.path);
                 if (resolved == original) users.emplace_back(asset.id, std::move(definition));
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // Its definition keeps the old preset path, so the asset loses its preset: say so.
+                appendLog(LogSeverity::Warning,
+                          std::string(kRenameSkippedDefinitionPrefix) + asset.name + ": " + error.what());
             }
         }
 

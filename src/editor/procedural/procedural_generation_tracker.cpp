@@ -19,21 +19,38 @@ template <typename Map> auto findJobFor(Map& jobs, const std::string& value)
 } // namespace
 
 // --- Submitting ---
+//
+// Every kind of job goes through the same three steps, in this order:
+// 1. under the mutex, its state says "Queued" (before the job exists, so that the worker's first
+//    report, which may arrive before submit returns, is never overwritten by it);
+// 2. the job is submitted with a report that checks its ticket first;
+// 3. under the mutex, the ticket gets the job id and the job is mapped to its owner.
+// A report whose ticket is still empty comes from a job whose submit has not returned yet: it is the
+// owner's current job, as nothing can forget it before then. Once the ticket is filled, a report
+// counts only while the tracker still maps that job to its owner, so a late report of a cancelled or
+// forgotten job changes nothing.
 
 std::string ProceduralGenerationTracker::submitAssetJob(const std::string& assetId,
                                                         std::shared_ptr<ProceduralGenerator> generator,
                                                         ProceduralAssetDefinition definition,
                                                         ProceduralGenerationContext context)
 {
-    context.progress = [this, assetId](const GenerationProgress& progress) {
+    auto ticket = std::make_shared<std::string>();
+    context.progress = [this, assetId, ticket](const GenerationProgress& progress) {
         std::lock_guard lock(mutex_);
+        if (!ticket->empty() && !assetJobs_.contains(*ticket)) return true;
         applyGenerationProgress(assetStates_[assetId], progress, false);
         return true;
     };
+    {
+        std::lock_guard lock(mutex_);
+        markGenerationQueued(assetStates_[assetId], {});
+    }
     const std::string jobId = queue_.submit(std::move(generator), std::move(definition), std::move(context));
     std::lock_guard lock(mutex_);
+    *ticket = jobId;
     assetJobs_[jobId] = assetId;
-    markGenerationQueued(assetStates_[assetId], jobId);
+    assetStates_[assetId].jobId = jobId;
     return jobId;
 }
 
@@ -42,19 +59,22 @@ std::string ProceduralGenerationTracker::submitPresetPreviewJob(const std::strin
                                                                 ProceduralAssetDefinition definition,
                                                                 ProceduralGenerationContext context)
 {
-    // Empty until the queue has named the job: a report before that belongs to it all the same.
-    auto submitted = std::make_shared<std::string>();
-    context.progress = [this, presetKey, submitted](const GenerationProgress& progress) {
+    auto ticket = std::make_shared<std::string>();
+    context.progress = [this, presetKey, ticket](const GenerationProgress& progress) {
         std::lock_guard lock(mutex_);
-        if (!submitted->empty() && !presetJobs_.contains(*submitted)) return true;
+        if (!ticket->empty() && !presetJobs_.contains(*ticket)) return true;
         applyGenerationProgress(presetStates_[presetKey], progress, true);
         return true;
     };
+    {
+        std::lock_guard lock(mutex_);
+        markGenerationQueued(presetStates_[presetKey], {});
+    }
     const std::string jobId = queue_.submit(std::move(generator), std::move(definition), std::move(context));
     std::lock_guard lock(mutex_);
-    *submitted = jobId;
-    markGenerationQueued(presetStates_[presetKey], jobId);
+    *ticket = jobId;
     presetJobs_[jobId] = presetKey;
+    presetStates_[presetKey].jobId = jobId;
     return jobId;
 }
 
@@ -62,20 +82,23 @@ std::string ProceduralGenerationTracker::submitDraftPreviewJob(std::shared_ptr<P
                                                                ProceduralAssetDefinition definition,
                                                                ProceduralGenerationContext context)
 {
-    context.progress = [this](const GenerationProgress& progress) {
+    auto ticket = std::make_shared<std::string>();
+    context.progress = [this, ticket](const GenerationProgress& progress) {
         std::lock_guard lock(mutex_);
+        if (!ticket->empty() && draftJobId_ != *ticket) return true;
         applyGenerationProgress(draftState_, progress, true);
         return true;
     };
     {
         std::lock_guard lock(mutex_);
         draftState_ = ProceduralGenerationState{};
-        draftState_.running = true;
-        draftState_.stage = std::string(kStageQueued);
+        markGenerationQueued(draftState_, {});
     }
     const std::string jobId = queue_.submit(std::move(generator), std::move(definition), std::move(context));
     std::lock_guard lock(mutex_);
+    *ticket = jobId;
     draftJobId_ = jobId;
+    draftState_.jobId = jobId;
     return jobId;
 }
 

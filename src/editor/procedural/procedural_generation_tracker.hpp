@@ -27,18 +27,18 @@ public:
     ProceduralGenerationTracker(const ProceduralGenerationTracker&) = delete;
     ProceduralGenerationTracker& operator=(const ProceduralGenerationTracker&) = delete;
 
-    // --- Submitting: each installs the progress report on the context and submits the job; the
-    //     queue's exceptions leave the call. ---
-    // The job is mapped to the asset and the asset's state becomes "Queued" once it is submitted.
+    // --- Submitting: each marks its state "Queued", installs the progress report on the context and
+    //     submits the job; the queue's exceptions leave the call. A report counts only while its job
+    //     is still the owner's (see the .cpp for the order that makes this hold). ---
+    // The job is mapped to the asset.
     std::string submitAssetJob(const std::string& assetId, std::shared_ptr<ProceduralGenerator> generator,
                                ProceduralAssetDefinition definition, ProceduralGenerationContext context);
-    // Reports reach the preview only while this job is the preset's current one: a job cancelled by
-    // an edit can still report once it starts, and would mark the forgotten preview running, so that
-    // asking for it again would never queue a new job.
+    // The job is mapped to the preset: a job cancelled by an edit can still report once it starts, and
+    // would otherwise mark the forgotten preview running, so that asking for it again would never
+    // queue a new job.
     std::string submitPresetPreviewJob(const std::string& presetKey, std::shared_ptr<ProceduralGenerator> generator,
                                        ProceduralAssetDefinition definition, ProceduralGenerationContext context);
-    // The draft's "Queued" is set before the job is submitted, so that a report of the new job is
-    // never overwritten by it. The job becomes the draft's current job.
+    // The draft's state starts afresh; the job becomes the draft's current job.
     std::string submitDraftPreviewJob(std::shared_ptr<ProceduralGenerator> generator,
                                       ProceduralAssetDefinition definition, ProceduralGenerationContext context);
 

@@ -90,6 +90,7 @@ void EditorApp::Runtime::createProceduralAsset(const char* generatorId)
         definition.parameters = defaultProceduralParameters(generatorId);
 
         ProceduralAssetSerializer::save(definition, projectDirectory() / record.source);
+        pushUndoSnapshot();
         document.project.assets.push_back(std::move(record));
         selectNewAsset(selection, document.project.assets.size() - 1);
         selection.selectedPreset.clear();
@@ -132,6 +133,7 @@ void EditorApp::Runtime::createAssetFromDraft()
         definition.cache.generationKey.clear();
         ProceduralAssetSerializer::save(definition, file);
 
+        pushUndoSnapshot();
         document.project.assets.push_back(std::move(record));
         const std::size_t index = document.project.assets.size() - 1;
         selectNewAsset(selection, index);
@@ -175,6 +177,7 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
             std::filesystem::copy_file(cachedMesh, target, std::filesystem::copy_options::overwrite_existing);
         }
 
+        pushUndoSnapshot();
         document.project.assets.push_back(std::move(record));
         const std::size_t index = document.project.assets.size() - 1;
         selectNewAsset(selection, index);

@@ -2,6 +2,7 @@
 
 #include "editor/core/runtime_fixture.hpp"
 #include "support/log_lines.hpp"
+#include "document/utf8_path.hpp"
 
 #include "document/project_file.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -193,18 +194,19 @@ TEST(DocumentState, DefinitionsAreNeverWrittenOutsideTheProjectFolder)
     }
     fixture->setProceduralDefinition(fixture.text.id, definition);
 
-    fixture->saveDocumentFiles();
+    EXPECT_FALSE(fixture->saveDocumentFiles());
     EXPECT_TRUE(std::filesystem::exists(fixture.folder.path() / fixture.text.source));
     EXPECT_FALSE(std::filesystem::exists(fixture.folder.path().parent_path() / "escaped.kavro-proc.json"));
     EXPECT_FALSE(std::filesystem::exists(outside / "absolute.kavro-proc.json"));
     EXPECT_TRUE(std::filesystem::exists(fixture.folder / "project.kavro.json"));
-    // The refused edits stay in the session and each is named in the log.
+    // The refused edits stay in the session and one line names each of them.
     EXPECT_EQ(fixture->document.proceduralDefinitions.size(), 3u);
-    const std::vector<std::string> log = shownLines(fixture->document.logLines);
-    ASSERT_GE(log.size(), 3u);
-    for (std::size_t i = log.size() - 3; i < log.size(); ++i)
-        EXPECT_EQ(log[i].rfind("[error] Procedural definition outside the project folder not saved: ", 0), 0u)
-            << log[i];
+    const std::string line = logLineText(fixture->document.logLines.back());
+    EXPECT_EQ(line.rfind("[error] Procedural definitions outside the project folder not saved: ", 0), 0u) << line;
+    for (const std::string& source :
+         {std::string("../escaped.kavro-proc.json"), std::string("assets/../../escaped.kavro-proc.json"),
+          pathToUtf8(outside / "absolute.kavro-proc.json")})
+        EXPECT_NE(line.find(source), std::string::npos) << source;
 }
 
 TEST(DocumentState, SnapshotsCarryProjectAndBothCaches)

@@ -4,6 +4,7 @@
 
 #include "editor/procedural/procedural_files_fixture.hpp"
 #include "support/log_lines.hpp"
+#include "support/png_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,47 @@ TEST(ProjectEscapes, LinkedAssetAndPresetFoldersGetNoNewFiles)
         outsideFiles.push_back(entry.path());
     EXPECT_EQ(outsideFiles, std::vector<std::filesystem::path>{outside / "keep.txt"});
     EXPECT_EQ(test::readFileText(outside / "keep.txt"), "mine");
+}
+
+// The editor reads no asset source the bake and the pack refuse: a picture above the project is not
+// traced or previewed, a definition there is not loaded or generated; each says why in the bake's words.
+TEST(ProjectEscapes, SourcesAboveTheProjectAreRefusedWithTheBakesMessage)
+{
+    ProceduralFilesFixture fixture;
+    const std::filesystem::path project = fixture.folder / "project";
+    std::filesystem::create_directories(project);
+    fixture->document.projectPath = project / "project.kavro.json";
+    ProceduralAssetSerializer::save(fixture.definition("succeed"),
+                                    fixture.folder / "outside" / "victim.kavro-proc.json");
+    test::RgbaPicture pictureFile(8, 8, test::kWhite);
+    pictureFile.set(3, 3, test::kBlack);
+    test::writePngFixture(fixture.folder / "outside" / "pic.png", pictureFile);
+
+    AssetRecord picture;
+    picture.id = "pic";
+    picture.name = "pic";
+    picture.type = AssetKind::Raster;
+    picture.source = "../outside/pic.png";
+    AssetRecord victim;
+    victim.id = "victim";
+    victim.name = "victim";
+    victim.type = AssetKind::Procedural;
+    victim.generatorId = test::kScriptedGenerator;
+    victim.source = "../outside/victim.kavro-proc.json";
+    fixture.project().assets = {picture, victim};
+
+    fixture->rescanAssets();
+    const std::string refused = "Refused: the path leads outside its folder through a link or \"..\": ";
+    const std::string outsidePicture = (fixture.folder / "outside" / "pic.png").string();
+    EXPECT_TRUE(loggedPart(fixture, "[error] Raster cache unavailable: pic | " + refused + outsidePicture));
+    EXPECT_TRUE(loggedPart(fixture, "Procedural generation could not start: " + refused +
+                                        (fixture.folder / "outside" / "victim.kavro-proc.json").string()));
+    EXPECT_FALSE(fixture->generationTracker->hasAssetJob("victim"));
+    EXPECT_THROW(fixture->proceduralDefinition(victim), std::runtime_error);
+    const PreviewMesh* preview = fixture->previewMeshCache.getOrLoad(picture, project);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview->statusText.find(refused + outsidePicture), std::string::npos) << preview->statusText;
+    EXPECT_FALSE(std::filesystem::exists(project / "cache"));
 }
 
 } // namespace

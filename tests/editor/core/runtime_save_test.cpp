@@ -2,7 +2,9 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
+#include "document/utf8_path.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
@@ -78,6 +80,52 @@ TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
     // The definition went first and stays written; the cache keeps the edit for the next attempt.
     EXPECT_TRUE(std::filesystem::exists(f.folder / "assets/procedural/tree.kavro-proc.json"));
     EXPECT_EQ(f->document.proceduralDefinitions.size(), 1u);
+}
+
+TEST(RuntimeSave, RefusedDefinitionKeepsTheProjectUnsaved)
+{
+    Project project = proceduralProject();
+    project.assets[0].source = "../outside/victim.kavro-proc.json";
+    RuntimeFixture f(std::move(project));
+    cacheDefinitionEdit(f);
+
+    EXPECT_FALSE(f->saveProject());
+    // The project file itself was written, but the edit exists in memory only: closing must still ask.
+    EXPECT_TRUE(std::filesystem::exists(f.folder / "project.kavro.json"));
+    EXPECT_TRUE(f->document.hasUnsavedChanges);
+    EXPECT_EQ(f->document.proceduralDefinitions.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(f.folder.path().parent_path() / "outside/victim.kavro-proc.json"));
+    const std::vector<std::string> lines = shownLines(f->document.logLines);
+    EXPECT_EQ(lines.back(),
+              "[error] Procedural definitions outside the project folder not saved: ../outside/victim.kavro-proc.json");
+    EXPECT_EQ(countLinesStartingWith(lines, "[info] Project saved with backup"), 0u);
+}
+
+TEST(RuntimeRecovery, UnsavedEditsGoToABackupAndTheNextOpenNamesIt)
+{
+    RuntimeFixture f(createProject("Kept"));
+    const std::filesystem::path projectFile = f.folder / "project.kavro.json";
+    test::writeFileText(projectFile, "on disk");
+    EXPECT_TRUE(f->writeRecoveryFile().empty()); // nothing unsaved, nothing written
+
+    f.project().name = "Edited";
+    f->document.hasUnsavedChanges = true;
+    const std::filesystem::path recovery = f->writeRecoveryFile();
+    ASSERT_FALSE(recovery.empty());
+    EXPECT_EQ(recovery.parent_path(), f.folder / "backups");
+    const std::string name = recovery.filename().string();
+    EXPECT_TRUE(name.starts_with("project.kavro.") && name.ends_with(".recovery.json")) << name;
+    EXPECT_EQ(loadProject(recovery).name, "Edited");
+    EXPECT_EQ(test::readFileText(projectFile), "on disk");
+    // An ordinary backup beside it is not taken for a recovery file.
+    test::writeFileText(f.folder / "backups" / "project.kavro.20261212_191500_042.json", "{}");
+
+    RuntimeServices services;
+    services.audioBackend = AudioBackend::Null;
+    EditorApp::Runtime reopened(createProject("Kept"), projectFile, ApplicationMode::Editor, f.folder.path(), {},
+                                std::move(services));
+    EXPECT_EQ(logLineText(reopened.document.logLines.back()),
+              "[warning] Unsaved edits of a session that ended on an error were kept in " + pathToUtf8(recovery));
 }
 
 TEST(RuntimeRescan, TracesPresentRastersAndReportsCacheHits)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kavro_engine {
 namespace {
 
@@ -187,6 +189,28 @@ TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
     EXPECT_EQ(saved.displayName, "Big Pine");
     EXPECT_EQ(saved.revision, 9);
     EXPECT_EQ(saved.id, "scripted:Oak");
+}
+
+TEST(RenameProceduralPreset, AnUnreadableDefinitionIsNamedInTheLog)
+{
+    PresetCase fixture;
+    const std::filesystem::path oak =
+        fixture.writePresetFile(fixture.projectPresets() / "Oak.kavro-preset.json", "Oak");
+    AssetRecord broken;
+    broken.id = "asset-broken";
+    broken.name = "Broken";
+    broken.type = AssetKind::Procedural;
+    broken.generatorId = "tree";
+    broken.source = "assets/procedural/broken.kavro-proc.json";
+    test::writeFileText(fixture.folder.path() / broken.source, "not json");
+    fixture.project().assets.push_back(broken);
+
+    EXPECT_FALSE(fixture->renameProceduralPreset(oak, "Pine").empty());
+    const std::vector<std::string> lines = shownLines(fixture->document.logLines);
+    const std::string prefix = "[warning] Preset rename passed over an unreadable definition: Broken: ";
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }),
+        1);
 }
 
 TEST(RenameProceduralPreset, SameFileNamesRewriteAndClashesFail)

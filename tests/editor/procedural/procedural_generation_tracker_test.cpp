@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,87 @@ TEST(ProceduralGenerationTracker, AForgottenPresetJobNeitherReportsNorFinishesIn
     EXPECT_FALSE(tracker.presetPreviewState("oak")); // the late report did not bring the preview back
     EXPECT_FALSE(tracker.hasPresetPreview("oak"));
     EXPECT_TRUE(tracker.idle());
+}
+
+// One table over the three kinds of job: how to submit one, forget it, and read its state.
+struct JobKind {
+    const char* name;
+    std::function<std::string(ProceduralGenerationTracker&, std::shared_ptr<ProceduralGenerator>)> submit;
+    std::function<void(ProceduralGenerationTracker&)> forget;
+    std::function<std::optional<ProceduralGenerationState>(const ProceduralGenerationTracker&)> state;
+};
+
+std::vector<JobKind> jobKinds()
+{
+    return {
+        {"asset", [](auto& t, auto g) { return t.submitAssetJob("tree", std::move(g), {}, {}); },
+         [](auto& t) { t.forgetAsset("tree"); }, [](const auto& t) { return t.assetState("tree"); }},
+        {"preset", [](auto& t, auto g) { return t.submitPresetPreviewJob("oak", std::move(g), {}, {}); },
+         [](auto& t) { t.forgetPresetPreview("oak"); }, [](const auto& t) { return t.presetPreviewState("oak"); }},
+        {"draft", [](auto& t, auto g) { return t.submitDraftPreviewJob(std::move(g), {}, {}); },
+         [](auto& t) {
+             t.dropDraftJob();
+             t.resetDraftState();
+         },
+         [](const auto& t) { return t.activeDraftState(); }},
+    };
+}
+
+// A generator that reports once when started and once more when released, then finishes.
+struct GatedGenerator {
+    std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<test::TestGenerator> generator = std::make_shared<test::TestGenerator>(
+        "tree", [started = started, released = released](const ProceduralAssetDefinition&,
+                                                         ProceduralGenerationContext& context) {
+            context.reportProgress({0.25f, false, "Growing", "first"});
+            started->store(true);
+            waitFor([&] { return released->load(); });
+            context.reportProgress({0.5f, false, "Growing", "late"});
+            return test::oneTriangleResult();
+        });
+};
+
+TEST(ProceduralGenerationTracker, ALateReportOfAForgottenJobChangesNothing)
+{
+    for (const JobKind& kind : jobKinds()) {
+        SCOPED_TRACE(kind.name);
+        ProceduralGenerationTracker tracker;
+        GatedGenerator gated;
+        const std::string jobId = kind.submit(tracker, gated.generator);
+        ASSERT_TRUE(waitFor([&] { return gated.started->load(); }));
+        kind.forget(tracker);
+        gated.released->store(true);
+
+        const std::vector<ProceduralJobResult> results = takeOne(tracker);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].jobId, jobId);
+        EXPECT_FALSE(tracker.finishDraftJob(results[0]));
+        EXPECT_FALSE(tracker.finishPresetPreviewJob(results[0]));
+        EXPECT_FALSE(tracker.finishAssetJob(results[0]));
+        EXPECT_FALSE(kind.state(tracker)); // the late report did not bring the state back
+        EXPECT_TRUE(tracker.idle());
+    }
+}
+
+TEST(ProceduralGenerationTracker, TheFirstReportIsNeverOverwrittenByQueued)
+{
+    for (const JobKind& kind : jobKinds()) {
+        SCOPED_TRACE(kind.name);
+        ProceduralGenerationTracker tracker;
+        GatedGenerator gated;
+        const std::string jobId = kind.submit(tracker, gated.generator);
+        ASSERT_TRUE(waitFor([&] { return gated.started->load(); }));
+        // The worker reported before (or while) submit returned: the state shows that report, and
+        // knows its job.
+        const std::optional<ProceduralGenerationState> state = kind.state(tracker);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->stage, "Growing");
+        EXPECT_EQ(state->detail, "first");
+        EXPECT_EQ(state->jobId, jobId);
+        gated.released->store(true);
+        takeOne(tracker);
+    }
 }
 
 TEST(ProceduralGenerationTracker, EachKindOfJobFinishesIntoItsOwnState)

@@ -241,6 +241,66 @@ TEST_F(SceneBrowser, TheObjectMenuDeletesTheObject)
     EXPECT_EQ(f.project().scenes[0].objects[1].name, "Oak");
 }
 
+// Every scene command issued from the browser (and placing an asset from the library) leaves exactly
+// one undo entry: Ctrl+Z brings the project back as it was, Ctrl+Y repeats the command.
+TEST_F(SceneBrowser, EachSceneCommandIsUndoneByOneUndo)
+{
+    const auto objectMenuDelete = [](SceneBrowser& t) {
+        t.gui.frame([&] {
+            t.draw();
+            ImGui::Begin(kSceneBrowserTestWindow);
+            ImGui::PushID(1);
+            ImGui::OpenPopup("object_context");
+            ImGui::PopID();
+            ImGui::End();
+        });
+        t.gui.frames(2, t.draw);
+        ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+        t.activate(GImGui->OpenPopupStack.back().Window->GetID("Delete"));
+    };
+    const auto button = [](const char* label) {
+        return [label](SceneBrowser& t) { test::activateItem(t.gui, kSceneBrowserTestWindow, label, t.draw); };
+    };
+    struct Case {
+        const char* name;
+        int selectedScene;
+        std::function<void(SceneBrowser&)> command;
+    };
+    const Case cases[] = {
+        {"create", 0, button("Add scene")},
+        {"duplicate", 0, button("Duplicate")},
+        {"move up", 1, button("Up")},
+        {"move down", 0, button("Down")},
+        {"delete scene", 0,
+         [&](SceneBrowser& t) {
+             button("Delete")(t);
+             ASSERT_TRUE(t.f->deleteSceneRequested);
+             t.f->deleteSelectedScene(); // what the confirmation dialog's button calls
+         }},
+        {"delete object", 0, objectMenuDelete},
+        {"add asset", 1, [](SceneBrowser& t) { t.f->addAssetToSelectedScene(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.project() = browsedProject();
+        normalizeProject(f.project());
+        f->selectScene(c.selectedScene);
+        gui.frames(2, draw);
+        const nlohmann::json before = f.project();
+        const std::size_t entries = f->undoHistory.undoStack.size();
+
+        c.command(*this);
+        const nlohmann::json after = f.project();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(f->undoHistory.undoStack.size(), entries + 1);
+
+        f->undo();
+        EXPECT_EQ(nlohmann::json(f.project()), before);
+        f->redo();
+        EXPECT_EQ(nlohmann::json(f.project()), after);
+    }
+}
+
 TEST_F(SceneBrowser, AClickLandsOnARowThePointerReachesInTheSameFrame)
 {
     f->selectScene(0);
