@@ -60,8 +60,30 @@ function(kavro_add_test_suite name folder)
     endif()
 endfunction()
 
-# gtest filter of the gpu tests that need the test display to themselves.
-set(KAVRO_DISPLAY_ALONE_TESTS "ViewportLayeringGpuTest.*:StartupSplashGpu.*")
+# kavro_display_alone_filter(out sources): the gtest filter of the tests that need the test display
+# to themselves: every suite of a test file that reads back what the X display shows (through
+# readWindow / readWindowRect of tests/support/gui, or XGetImage itself). Such a read returns whatever
+# lies on top at those pixels, and every gpu test's window opens at the same place of the one test
+# display, so these tests run alone. Empty when no file reads the display. The files are watched: a
+# test that starts reading the display is found at the next build.
+function(kavro_display_alone_filter out sources)
+    set(suites)
+    foreach(source IN LISTS sources)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+        file(READ "${source}" text)
+        if(NOT text MATCHES "(readWindow|XGetImage)")
+            continue()
+        endif()
+        string(REGEX MATCHALL "TEST(_F|_P)?\\([ \t\r\n]*[A-Za-z0-9_]+[ \t\r\n]*," tests "${text}")
+        foreach(test IN LISTS tests)
+            string(REGEX REPLACE "TEST(_F|_P)?\\([ \t\r\n]*([A-Za-z0-9_]+)[ \t\r\n]*," "\\2.*" suite "${test}")
+            list(APPEND suites "${suite}")
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    list(JOIN suites ":" filter)
+    set(${out} "${filter}" PARENT_SCOPE)
+endfunction()
 
 function(kavro_add_test_program target label sources links)
     add_executable(${target} ${sources})
@@ -75,12 +97,16 @@ function(kavro_add_test_program target label sources links)
     target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)
     if(label)
-        # Tests that read back pixels of a full-size window run alone: every gpu test shares the one
-        # test display, so another test's window (or its pointer) could lie over the picture read.
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${KAVRO_DISPLAY_ALONE_TESTS}"
-                             PROPERTIES LABELS ${label})
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KAVRO_DISPLAY_ALONE_TESTS}"
-                             PROPERTIES LABELS ${label} RUN_SERIAL TRUE)
+        # Tests that read back what the display shows run alone: every gpu test shares the one test
+        # display, so another test's window (or its pointer) could lie over the picture read.
+        kavro_display_alone_filter(alone "${sources}")
+        if(alone)
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${alone}" PROPERTIES LABELS ${label})
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${alone}"
+                                 PROPERTIES LABELS ${label} RUN_SERIAL TRUE)
+        else()
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+        endif()
     else()
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endif()

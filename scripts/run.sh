@@ -2,7 +2,8 @@
 # The main job in one step, from a fresh machine: installs the dependencies when they are missing,
 # makes a Release build, bakes the example project when its procedural caches are missing, and opens
 # the example in the editor. With "playback" as the argument it plays the example back instead.
-# Without a display it runs under Xvfb (nothing is visible then; the run still goes to its end).
+# Without a display, or with one that cannot be opened, it runs under Xvfb (nothing is visible then;
+# the run still goes to its end).
 #
 #   scripts/run.sh             the example in the editor
 #   scripts/run.sh playback    the example played back once, then the program exits
@@ -54,8 +55,25 @@ if ! ls /usr/share/vulkan/icd.d/*.json 2>/dev/null | grep -qv lvp_icd; then
     [ -n "$icd" ] && export VK_ICD_FILENAMES="$icd" VK_DRIVER_FILES="$icd"
 fi
 
+# The display named by DISPLAY must also answer: a stale one (common over SSH) falls back to Xvfb.
+display_opens() {
+    python3 -c '
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+if display:
+    x11.XCloseDisplay(display)
+sys.exit(0 if display else 1)' 2>/dev/null
+}
 if [ -n "${DISPLAY:-}" ]; then
-    exec "$program" "$mode" --project "$project"
+    if display_opens; then
+        exec "$program" "$mode" --project "$project"
+    fi
+    echo "run: cannot open display '$DISPLAY'; running under Xvfb (a virtual screen: nothing is shown)" >&2
+    unset DISPLAY
+else
+    echo "run: no display found; running under Xvfb (a virtual screen: nothing is shown)" >&2
 fi
-echo "run: no display found; running under Xvfb (a virtual screen: nothing is shown)" >&2
 exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$program" "$mode" --project "$project"

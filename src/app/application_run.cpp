@@ -4,6 +4,8 @@
 
 #include "editor/core/runtime.hpp"
 
+#include <GLFW/glfw3.h>
+
 #include <functional>
 
 namespace kavro_engine {
@@ -17,6 +19,15 @@ int runApplication(const Project& project, ProjectRun& run)
     // Declared after the application, so that it goes first.
     const std::function<void()> onReady = [&run] { announceApplicationReady(run); };
     return app.run(onReady);
+}
+
+bool applicationDisplayOpens()
+{
+    // The runtime installs its own callback when it initialises GLFW for the window.
+    glfwSetErrorCallback(nullptr);
+    if (glfwInit() != GLFW_TRUE) return false;
+    glfwTerminate();
+    return true;
 }
 
 } // namespace kavro_engine

@@ -14,4 +14,8 @@ namespace kavro_engine {
 // editor throws "... is not part of this build".
 int runApplication(const Project& project, ProjectRun& run);
 
+// Whether the window system answers on the named display: GLFW initialises (and is terminated
+// again at once). A build without a window opens none and answers true.
+bool applicationDisplayOpens();
+
 } // namespace kavro_engine

@@ -14,4 +14,9 @@ int runApplication(const Project&, ProjectRun&)
     throw std::runtime_error(std::string(kInteractiveAppUnavailableError));
 }
 
+bool applicationDisplayOpens()
+{
+    return true;
+}
+
 } // namespace kavro_engine

@@ -5,6 +5,7 @@
 
 #include "app/app_constants.hpp"
 
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -36,8 +37,7 @@ constexpr std::string_view kWindowOptionsInToolError = "--fullscreen and --hide-
 // start at this column.
 constexpr std::size_t kUsageOptionColumn = 32;
 constexpr std::string_view kUsageTitle = "KavroEngine";
-// The name used when the program's own name is unknown (an empty argument 0).
-constexpr std::string_view kUsageDefaultProgramName = "KavroEngine";
+constexpr std::string_view kPlayerUsageTitle = "KavroEnginePlayer";
 constexpr std::string_view kUsageProgramLines[] = {
     "",
     " --editor",
@@ -47,6 +47,15 @@ constexpr std::string_view kUsageProgramLines[] = {
     " --pack --project <project.kavro.json> --output <output.kavropack>",
     " --create <project.kavro.json>",
     " --help",
+};
+// The player plays back and says how; everything else it refuses.
+constexpr std::string_view kPlayerUsageProgramLines[] = {
+    " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
+    " --help",
+};
+constexpr std::string_view kPlayerUsageClosingLines[] = {
+    "",
+    "Window options:",
 };
 constexpr std::string_view kUsageClosingLines[] = {
     "",
@@ -123,20 +132,30 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
     return options;
 }
 
-std::string usageProgramName(const char* argv0)
+std::string_view programTitle(ProgramKind kind)
 {
-    if (argv0 == nullptr) return std::string(kUsageDefaultProgramName);
+    return kind == ProgramKind::KavroEnginePlayer ? kPlayerUsageTitle : kUsageTitle;
+}
+
+std::string usageProgramName(const char* argv0, ProgramKind kind)
+{
+    if (argv0 == nullptr) return std::string(programTitle(kind));
     std::string name = std::filesystem::path(argv0).filename().string();
-    if (name.empty()) return std::string(kUsageDefaultProgramName);
+    if (name.empty()) return std::string(programTitle(kind));
     return name;
 }
 
-void printUsage(std::ostream& out, std::string_view programName)
+void printUsage(std::ostream& out, std::string_view programName, ProgramKind kind)
 {
-    out << kUsageTitle << "\n\nUsage:\n";
-    for (std::string_view options : kUsageProgramLines)
+    const bool player = kind == ProgramKind::KavroEnginePlayer;
+    out << programTitle(kind) << "\n\nUsage:\n";
+    const std::span<const std::string_view> programLines =
+        player ? std::span<const std::string_view>(kPlayerUsageProgramLines) : kUsageProgramLines;
+    for (std::string_view options : programLines)
         out << "  " << programName << options << '\n';
-    for (std::string_view line : kUsageClosingLines)
+    const std::span<const std::string_view> closingLines =
+        player ? std::span<const std::string_view>(kPlayerUsageClosingLines) : kUsageClosingLines;
+    for (std::string_view line : closingLines)
         out << line << '\n';
     printOptionLine(out, kOptionFullscreen, kUsageFullscreenDescription);
     printOptionLine(out, kOptionHideCursor, kUsageHideCursorDescription);

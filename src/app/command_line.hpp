@@ -13,6 +13,13 @@
 
 namespace kavro_engine {
 
+// The two programs: KavroEngine does every job; KavroEnginePlayer only plays back.
+enum class ProgramKind {
+    KavroEngine,
+    // Returns 0 at once unless an argument is exactly "--playback" and the parsed mode is playback.
+    KavroEnginePlayer,
+};
+
 struct CommandLineOptions {
     ApplicationMode mode = ApplicationMode::Editor;
     bool help = false;
@@ -41,10 +48,14 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv);
 std::filesystem::path takePathArgument(int& index, int argc, const char* const* argv, std::string_view option);
 
 // The name the usage text gives the program: the file name of argument 0 as it was invoked, or
-// "KavroEngine" when that is empty.
-std::string usageProgramName(const char* argv0);
+// the program's own name ("KavroEngine", "KavroEnginePlayer") when that is empty.
+std::string usageProgramName(const char* argv0, ProgramKind kind = ProgramKind::KavroEngine);
 
-// The usage text (no flush of its own), naming the program programName.
-void printUsage(std::ostream& out, std::string_view programName);
+// The program's own name: "KavroEngine" or "KavroEnginePlayer".
+std::string_view programTitle(ProgramKind kind);
+
+// The usage text (no flush of its own), naming the program programName in its lines. KavroEngine's
+// lists every job; KavroEnginePlayer's is headed with its own name and lists only playback and help.
+void printUsage(std::ostream& out, std::string_view programName, ProgramKind kind = ProgramKind::KavroEngine);
 
 } // namespace kavro_engine

@@ -17,6 +17,16 @@ namespace kavro_engine {
 
 namespace {
 
+// The display named for the window: X11's first, else Wayland's.
+std::string namedDisplay()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const std::optional<std::string> value = environmentVariable(variable);
+        if (value && !value->empty()) return *value;
+    }
+    return {};
+}
+
 void createAndSaveProject(const std::filesystem::path& projectFile, const std::string& name)
 {
     saveProject(createProject(name), projectFile);
@@ -45,6 +55,8 @@ EntryOperations kavroEngineOperations()
     operations.installCrashHandlers = [] { installCrashHandlers(); };
     operations.installStopSignalHandlers = installStopSignalHandlers;
     operations.displayAvailable = hasGraphicalDisplay;
+    operations.displayOpens = applicationDisplayOpens;
+    operations.displayName = namedDisplay;
     operations.chooseProjectFolder = [] { return chooseProjectFolder(); };
     operations.createProject = createAndSaveProject;
     operations.runProject = runLoadedProject;

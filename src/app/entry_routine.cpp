@@ -21,15 +21,22 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kEntryErrorPrefix = "KavroEngine error: ";
+// Every error line: the program's own name + this.
+constexpr std::string_view kEntryErrorSuffix = " error: ";
 // After a command-line error: "Run \"" + program name + " --help\" for the usage."
 constexpr std::string_view kUsageHintPrefix = "Run \"";
 constexpr std::string_view kUsageHintSuffix = " --help\" for the usage.";
 constexpr std::string_view kProjectCreationCanceled = "Project creation canceled.";
-// The editor, the folder picker and playback need a window; without a display they stop here.
-constexpr std::string_view kNoDisplayError =
-    "No display found: DISPLAY is not set. Set it to a running X server (for example DISPLAY=:0), or run "
-    "under Xvfb (xvfb-run -a <command>; scripts/run.sh does this by itself)";
+// The editor, the folder picker and playback need a window; without a display they stop here, and
+// so they do when the named display cannot be opened (a stale DISPLAY, common over SSH). Both
+// messages end with the same advice.
+constexpr std::string_view kDisplayAdvice =
+    " to a running X server (for example DISPLAY=:0), or run under Xvfb (xvfb-run -a <command>; scripts/run.sh "
+    "does this by itself)";
+constexpr std::string_view kNoDisplayError = "No display found: DISPLAY is not set. Set it";
+// "Cannot open display '<name>': no display server answers there. Set DISPLAY" + the advice.
+constexpr std::string_view kCannotOpenDisplayPrefix = "Cannot open display '";
+constexpr std::string_view kCannotOpenDisplaySuffix = "': no display server answers there. Set DISPLAY";
 constexpr std::string_view kCreatedEditorProject = "Created new editor project: ";
 constexpr std::string_view kCreatedProject = "Created project: ";
 constexpr std::string_view kProjectExistsInFolderError = "Project already exists in selected folder: ";
@@ -87,15 +94,21 @@ bool passesPlayerGate(int argc, const char* const* argv)
     return false;
 }
 
-std::string programNameOf(int argc, const char* const* argv)
+std::string programNameOf(int argc, const char* const* argv, ProgramKind kind)
 {
-    return usageProgramName(argc > 0 ? argv[0] : nullptr);
+    return usageProgramName(argc > 0 ? argv[0] : nullptr, kind);
 }
 
-// The modes that open a window (the editor, its folder picker, playback) need a display.
+// The modes that open a window (the editor, its folder picker, playback) need a display that opens.
 void requireDisplay(const EntryOperations& operations)
 {
-    if (operations.displayAvailable && !operations.displayAvailable()) fail(std::string(kNoDisplayError));
+    if (operations.displayAvailable && !operations.displayAvailable())
+        fail(std::string(kNoDisplayError) + std::string(kDisplayAdvice));
+    if (operations.displayOpens && !operations.displayOpens()) {
+        const std::string name = operations.displayName ? operations.displayName() : std::string();
+        fail(std::string(kCannotOpenDisplayPrefix) + name + std::string(kCannotOpenDisplaySuffix) +
+             std::string(kDisplayAdvice));
+    }
 }
 
 void advanceSplash(StartupSplash& splash, bool showSplash, float progress, std::string_view status)
@@ -147,7 +160,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
 {
     CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
-        printUsage(out, programNameOf(argc, argv));
+        printUsage(out, programNameOf(argc, argv, kind), kind);
         return 0;
     }
     if (kind == ProgramKind::KavroEnginePlayer && options.mode != ApplicationMode::Playback) return 0;
@@ -271,12 +284,12 @@ int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const E
     try {
         return runSelectedMode(argc, argv, kind, operations, out);
     } catch (const CommandLineError& error) {
-        err << kEntryErrorPrefix << error.what() << '\n'
-            << kUsageHintPrefix << programNameOf(argc, argv) << kUsageHintSuffix << '\n'
+        err << programTitle(kind) << kEntryErrorSuffix << error.what() << '\n'
+            << kUsageHintPrefix << programNameOf(argc, argv, kind) << kUsageHintSuffix << '\n'
             << std::flush;
         return 1;
     } catch (const std::exception& error) {
-        err << kEntryErrorPrefix << error.what() << '\n' << std::flush;
+        err << programTitle(kind) << kEntryErrorSuffix << error.what() << '\n' << std::flush;
         return 1;
     }
 }

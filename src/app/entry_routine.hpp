@@ -2,8 +2,8 @@
 
 // The entry routine shared by KavroEngine and KavroEnginePlayer: crash handlers, command line,
 // usage, project creation, packing, pack extraction, then the project run (load, summary, bake or
-// the application). Every standard exception becomes "KavroEngine error: " + message on standard
-// error and exit code 1.
+// the application). Every standard exception becomes "<program> error: " + message on standard
+// error ("KavroEngine error: ", "KavroEnginePlayer error: ") and exit code 1.
 
 #include "app/command_line.hpp"
 #include "app/startup_splash.hpp"
@@ -15,12 +15,6 @@
 #include <string>
 
 namespace kavro_engine {
-
-enum class ProgramKind {
-    KavroEngine,
-    // Returns 0 at once unless an argument is exactly "--playback" and the parsed mode is playback.
-    KavroEnginePlayer,
-};
 
 // What the project run gets once the project file is known (and any pack extracted): the loaded
 // project's summary, the bake or the application follow from here.
@@ -41,8 +35,13 @@ struct EntryOperations {
     // Before a pack is extracted for playback: SIGINT and SIGTERM stop the frame loop instead of
     // the process, so that the extraction folder is removed on the way out.
     std::function<void()> installStopSignalHandlers;
-    // Whether a window can be opened; empty: always.
+    // Whether a display is named at all; empty: always.
     std::function<bool()> displayAvailable;
+    // Whether the named display accepts a connection (a stale DISPLAY names a server that is gone);
+    // asked only once a display is named. Empty: always.
+    std::function<bool()> displayOpens;
+    // The display's name for the message when it cannot be opened.
+    std::function<std::string()> displayName;
     std::function<std::optional<std::filesystem::path>()> chooseProjectFolder;
     // createProject with the name, then saveProject to the file.
     std::function<void(const std::filesystem::path& projectFile, const std::string& name)> createProject;

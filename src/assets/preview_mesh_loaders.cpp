@@ -198,20 +198,18 @@ bool objLooksLikeWideText(std::istream& in)
     return bom || head.find('\0') != std::string::npos;
 }
 
-// The JSON part of a glTF file: the whole file, or a GLB's first chunk. Sets `glbVersion` for a GLB.
-std::string gltfJsonText(const std::filesystem::path& path, bool binary, uint32_t& glbVersion)
+// The JSON part of a glTF file: the whole file, or a GLB's first chunk.
+std::string gltfJsonText(const std::filesystem::path& path, bool binary)
 {
     std::ifstream in(path, std::ios::binary);
     if (!binary) return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unsigned char header[20] = {};
     in.read(reinterpret_cast<char*>(header), sizeof(header));
-    if (in.gcount() < 12) return {};
+    if (in.gcount() < 20) return {};
     const auto u32 = [&](int at) {
         return static_cast<uint32_t>(header[at]) | static_cast<uint32_t>(header[at + 1]) << 8 |
                static_cast<uint32_t>(header[at + 2]) << 16 | static_cast<uint32_t>(header[at + 3]) << 24;
     };
-    glbVersion = u32(4);
-    if (in.gcount() < 20) return {};
     std::string json(std::min<uint32_t>(u32(12), kGltfJsonProbeLimit), '\0');
     in.read(json.data(), static_cast<std::streamsize>(json.size()));
     json.resize(static_cast<std::size_t>(in.gcount()));
@@ -256,19 +254,21 @@ bool namesExtension(const nlohmann::json& document, const char* key, std::string
 // the format, or geometry that only Draco can decode. Empty otherwise.
 std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
 {
-    uint32_t glbVersion = 0;
     if (binary) {
         std::ifstream in(path, std::ios::binary);
-        char magic[kGlbMagic.size()] = {};
-        in.read(magic, static_cast<std::streamsize>(sizeof(magic)));
+        unsigned char magicAndVersion[kGlbMagic.size() + 4] = {};
+        in.read(reinterpret_cast<char*>(magicAndVersion), static_cast<std::streamsize>(sizeof(magicAndVersion)));
         std::error_code sizeError;
         const uintmax_t size = std::filesystem::file_size(path, sizeError);
         if (sizeError || size < kGlbMinimumBytes) return std::string(kGlbTooShort);
-        if (std::string_view(magic, sizeof(magic)) != kGlbMagic) return std::string(kGlbBadMagic);
+        const std::string_view magic(reinterpret_cast<const char*>(magicAndVersion), kGlbMagic.size());
+        if (magic != kGlbMagic) return std::string(kGlbBadMagic);
+        // A version 1 file has one content block and a body instead of chunks: its cause is named
+        // before the chunk bounds, which only describe version 2.
+        if (littleEndian32(magicAndVersion + kGlbMagic.size()) == 1) return std::string(kGltfVersionOneUnsupported);
         if (!glbChunksFitFile(path, size)) return std::string(kGlbChunkPastEnd);
     }
-    const std::string text = gltfJsonText(path, binary, glbVersion);
-    if (binary && glbVersion == 1) return std::string(kGltfVersionOneUnsupported);
+    const std::string text = gltfJsonText(path, binary);
     // tinygltf's own reader copies values recursively: a deep document is refused before it sees it.
     try {
         requireJsonNestingDepth(text);

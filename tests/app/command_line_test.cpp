@@ -130,6 +130,23 @@ TEST(CommandLine, UsageTextIsExact)
         "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
 }
 
+TEST(CommandLine, PlayerUsageListsOnlyPlayback)
+{
+    std::ostringstream out;
+    printUsage(out, "player", ProgramKind::KavroEnginePlayer);
+    EXPECT_EQ(out.str(),
+              "KavroEnginePlayer\n"
+              "\n"
+              "Usage:\n"
+              "  player --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]\n"
+              "  player --help\n"
+              "\n"
+              "Window options:\n"
+              "  --fullscreen                  start on the primary monitor in fullscreen\n"
+              "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
+    EXPECT_EQ(usageProgramName("", ProgramKind::KavroEnginePlayer), "KavroEnginePlayer");
+}
+
 TEST(CommandLine, UsageNamesTheProgramAsInvoked)
 {
     struct Case {

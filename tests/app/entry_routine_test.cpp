@@ -181,6 +181,22 @@ TEST(EntryRoutine, WindowModesWithoutADisplayStopBeforeAnythingOpens)
     EXPECT_EQ(pickerCalls, 0);
     EXPECT_TRUE(recorder.runs.empty());
 
+    // A display that is named but cannot be opened is named in the message, with the same advice.
+    recorder.operations.displayAvailable = [] { return true; };
+    recorder.operations.displayOpens = [] { return false; };
+    recorder.operations.displayName = [] { return std::string(":199"); };
+    for (const ProgramKind kind : {ProgramKind::KavroEngine, ProgramKind::KavroEnginePlayer}) {
+        const EntryOutcome outcome = runEntry({"--playback", "--project", project.c_str()}, recorder.operations, kind);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.err, std::string(kind == ProgramKind::KavroEngine ? "KavroEngine" : "KavroEnginePlayer") +
+                                   " error: Cannot open display ':199': no display server answers there. Set DISPLAY "
+                                   "to a running X server (for example DISPLAY=:0), or run under Xvfb (xvfb-run -a "
+                                   "<command>; scripts/run.sh does this by itself)\n");
+    }
+    EXPECT_EQ(pickerCalls, 0);
+    EXPECT_TRUE(recorder.runs.empty());
+    recorder.operations.displayAvailable = [] { return false; };
+
     // A missing project path is the first thing to mend; the console modes need no display.
     EXPECT_EQ(runEntry({"--playback"}, recorder.operations).err, "KavroEngine error: A project path is required\n");
     const EntryOutcome baked = runEntry({"--bake", "--project", project.c_str()}, recorder.operations);
@@ -261,7 +277,7 @@ TEST(EntryRoutine, PlayerGateRunsNothingWithoutPlayback)
     const EntryOutcome unknown =
         runEntry({"--playback", "--bogus"}, recorder.operations, ProgramKind::KavroEnginePlayer);
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_EQ(unknown.err, "KavroEngine error: Unknown command-line option: --bogus\n"
+    EXPECT_EQ(unknown.err, "KavroEnginePlayer error: Unknown command-line option: --bogus\n"
                            "Run \"KavroEngine --help\" for the usage.\n");
 }
 

@@ -39,9 +39,22 @@ ProcessResult run(const char* program, std::vector<std::string> arguments,
     return result;
 }
 
-// The usage text names the program by the file name it was started with.
+// The usage text names the program by the file name it was started with; the player's lists only
+// what the player does.
 std::string usageOf(const std::string& program)
 {
+    if (program == "KavroEnginePlayer") {
+        return "KavroEnginePlayer\n"
+               "\n"
+               "Usage:\n"
+               "  KavroEnginePlayer --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] "
+               "[--preload]\n"
+               "  KavroEnginePlayer --help\n"
+               "\n"
+               "Window options:\n"
+               "  --fullscreen                  start on the primary monitor in fullscreen\n"
+               "  --hide-cursor                 hide the OS cursor and disable mouse input\n";
+    }
     std::string text = "KavroEngine\n\nUsage:\n";
     for (const char* options : {"", " --editor", " --editor --project <project.kavro.json>",
                                 " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
@@ -113,18 +126,18 @@ TEST(Programs, PlayerRunsOnlyForPlayback)
     }
     const ProcessResult bare = run("KavroEnginePlayer", {"--playback"});
     EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_EQ(bare.standardError, "KavroEngine error: A project path is required\n");
+    EXPECT_EQ(bare.standardError, "KavroEnginePlayer error: A project path is required\n");
     const ProcessResult unknown = run("KavroEnginePlayer", {"--playback", "--bogus"});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.standardError, "KavroEngine error: Unknown command-line option: --bogus\n"
+    EXPECT_EQ(unknown.standardError, "KavroEnginePlayer error: Unknown command-line option: --bogus\n"
                                      "Run \"KavroEnginePlayer --help\" for the usage.\n");
 }
 
 TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
 {
-    // A display is named (none is opened: the picker program is missing before anything is drawn).
+    // The test display is there (nothing is drawn: the picker program is missing).
     TempDir temp;
-    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}, {"DISPLAY", ":0"}});
+    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "Project creation canceled.\n");
     EXPECT_EQ(result.standardError, "");
@@ -137,7 +150,7 @@ TEST(Programs, CrashNamesItsReportOnStandardError)
     TempDir temp;
     writeFileText(temp / "zenity", "#!/bin/sh\nkill -s SEGV $PPID\n");
     fs::permissions(temp / "zenity", fs::perms::owner_all);
-    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}, {"DISPLAY", ":0"}});
+    const ProcessResult result = run("KavroEngine", {}, {{"PATH", temp.path().string()}});
     EXPECT_EQ(result.signal, SIGSEGV);
     const std::string notice = "KavroEngine crashed; crash report written to ";
     ASSERT_TRUE(result.standardError.starts_with(notice)) << result.standardError;
@@ -170,14 +183,25 @@ TEST(Programs, WindowModesWithoutADisplaySayWhatToDo)
         {"KavroEngine", {"--editor", "--project", project.string()}},
         {"KavroEnginePlayer", {"--playback", "--project", project.string()}},
     };
+    const std::string advice = " to a running X server (for example DISPLAY=:0), or run under Xvfb (xvfb-run -a "
+                               "<command>; scripts/run.sh does this by itself)\n";
+    // Display :199 is named but nothing answers there (a stale DISPLAY).
+    [[maybe_unused]] const std::vector<std::pair<std::string, std::string>> deadDisplay = {{"DISPLAY", ":199"},
+                                                                                           {"WAYLAND_DISPLAY", ""}};
     for (const Case& c : cases) {
+        const std::string prefix = std::string(c.program) + " error: ";
         const ProcessResult result = run(c.program, c.arguments, noDisplay);
         EXPECT_EQ(result.exitCode, 1) << c.program;
         EXPECT_EQ(result.standardOutput, "");
-        EXPECT_EQ(result.standardError,
-                  "KavroEngine error: No display found: DISPLAY is not set. Set it to a running X server (for "
-                  "example DISPLAY=:0), or run under Xvfb (xvfb-run -a <command>; scripts/run.sh does this by "
-                  "itself)\n");
+        EXPECT_EQ(result.standardError, prefix + "No display found: DISPLAY is not set. Set it" + advice);
+
+#ifndef KAVRO_HEADLESS_BUILD
+        const ProcessResult dead = run(c.program, c.arguments, deadDisplay);
+        EXPECT_EQ(dead.exitCode, 1) << c.program;
+        EXPECT_EQ(dead.standardOutput, "");
+        EXPECT_EQ(dead.standardError,
+                  prefix + "Cannot open display ':199': no display server answers there. Set DISPLAY" + advice);
+#endif
     }
     const ProcessResult baked = run("KavroEngine", {"--bake", "--project", project.string()}, noDisplay);
     EXPECT_EQ(baked.exitCode, 0) << baked.standardError;
@@ -245,7 +269,7 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
         run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError,
-              "KavroEngine error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
+              "KavroEnginePlayer error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
     EXPECT_TRUE(fs::is_empty(tmp)) << "the extraction folder is removed";
     EXPECT_FALSE(fs::exists(tmp / "evil"));
     EXPECT_FALSE(fs::exists(temp / "evil"));

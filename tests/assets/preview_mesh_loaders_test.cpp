@@ -207,6 +207,19 @@ TEST(GltfPreview, StatusTexts)
     glbOne[4] = 1;
     writeBytes(dir / "old.glb", glbOne);
     EXPECT_EQ(loadGltfPreview(dir / "old.glb").statusText, versionOne);
+    // A binary glTF 1.0 file as written: header, content length and format 0, the JSON, then a body
+    // without a chunk header (read as version 2 chunks, its bytes would run past the end).
+    const std::string content = R"({"meshes": {"box": {"primitives": []}}})";
+    const std::vector<uint8_t> body(16, 0xFF);
+    const uint32_t total = static_cast<uint32_t>(20 + content.size() + body.size());
+    std::vector<uint8_t> binaryOne = {'g', 'l', 'T', 'F', 1, 0, 0, 0};
+    for (const uint32_t value : {total, static_cast<uint32_t>(content.size()), 0u})
+        for (int shift = 0; shift < 32; shift += 8)
+            binaryOne.push_back(static_cast<uint8_t>(value >> shift));
+    binaryOne.insert(binaryOne.end(), content.begin(), content.end());
+    binaryOne.insert(binaryOne.end(), body.begin(), body.end());
+    writeBytes(dir / "binary-one.glb", binaryOne);
+    EXPECT_EQ(loadGltfPreview(dir / "binary-one.glb").statusText, versionOne);
     std::string draco = test::gltfJson(soup, "m.bin");
     draco.insert(1, R"("extensionsUsed": ["KHR_draco_mesh_compression"], )"
                     R"("extensionsRequired": ["KHR_draco_mesh_compression"], )");

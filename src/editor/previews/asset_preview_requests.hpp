@@ -48,7 +48,7 @@ struct AssetPreviewInfo {
     bool available = false;
     bool raster = false;
     bool audio = false;
-    float audioDurationSeconds = 0.0f; // filled by the runtime for sound assets
+    float audioDurationSeconds = 0.0f; // sound assets: the file's length, probed once per source
     int32_t width = 0;                 // raster grid in cells; 0 for meshes
     int32_t height = 0;
     uint64_t vertexCount = 0;

@@ -7,6 +7,7 @@
 #include "document/json_rules.hpp"
 
 #include "assets/asset_source_identity.hpp"
+#include "assets/audio_player.hpp"
 #include "assets/mesh_orientation.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "assets/preview_mesh_loaders.hpp"
@@ -272,10 +273,26 @@ uint64_t AssetPreviewService::sourceSignature(const AssetRecord& asset, const fs
     return signatureOf(asset, kept);
 }
 
+float AssetPreviewService::audioDurationSeconds(const AssetRecord& asset, const fs::path& projectRoot)
+{
+    const AssetSourceIdentity current = readAssetSourceIdentity(previewSourcePath(asset, projectRoot));
+    const auto known = audioDurations_.find(asset.id);
+    if (known != audioDurations_.end() && sameSourceStamp(known->second.source, current)) return known->second.seconds;
+    const float seconds =
+        audioDurationProbe ? audioDurationProbe(current.file) : probeAudioDurationSeconds(current.file);
+    // A file without a stamp (missing, unreadable) is probed again on the next call.
+    if (current.stamp)
+        audioDurations_[asset.id] = {current, seconds};
+    else
+        audioDurations_.erase(asset.id);
+    return seconds;
+}
+
 void AssetPreviewService::clear()
 {
     discardJobFiles();
     rasterSources_.clear();
+    audioDurations_.clear();
     jobs.clear();
     metadata.clear();
     queuedSignatures.clear();
@@ -288,6 +305,7 @@ void AssetPreviewService::invalidateAsset(std::string_view assetId)
     metadata.erase(id);
     queuedSignatures.erase(id);
     rasterSources_.erase(id);
+    audioDurations_.erase(id);
     const std::string prefix = id + ":";
     std::erase_if(gpuRequests, [&](const auto& request) { return request.first.starts_with(prefix); });
 }
@@ -316,6 +334,7 @@ AssetPreviewInfo AssetPreviewService::buildPreviewInfo(const AssetRecord& asset,
     if (asset.type == AssetKind::Wav || asset.type == AssetKind::Mp3) {
         info.available = true;
         info.audio = true;
+        info.audioDurationSeconds = audioDurationSeconds(asset, projectRoot);
         return info;
     }
     const PreviewMesh* mesh = loadMesh(meshes, asset, projectRoot);

@@ -28,6 +28,8 @@ public:
     using GpuThumbnailHook = std::function<bool(const std::string&, const PreviewMesh&, const std::filesystem::path&,
                                                 const bool&, const bool&)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // The length in seconds of a sound file, 0 when unknown; empty means probeAudioDurationSeconds.
+    using AudioDurationProbe = std::function<float(const std::filesystem::path&)>;
 
     // An empty clock means the steady clock.
     explicit AssetPreviewService(Clock clock = {});
@@ -35,7 +37,8 @@ public:
     AssetPreviewService(const AssetPreviewService&) = delete;
     AssetPreviewService& operator=(const AssetPreviewService&) = delete;
 
-    // edges is the project's previewEdges setting: the thumbnail kind kept up to date.
+    // edges is the project's previewEdges setting: the thumbnail kind kept up to date. A sound's
+    // duration is probed once per source (file, size and write time) and kept until that changes.
     AssetPreviewInfo buildPreviewInfo(const AssetRecord& asset, const std::filesystem::path& projectRoot,
                                       PreviewMeshCache& meshes, bool edges);
     // Forgets the cached metadata, the queued signature and the asset's GPU requests; running CPU
@@ -51,6 +54,7 @@ public:
     std::unordered_map<std::string, uint64_t> queuedSignatures;
     std::unordered_map<std::string, GpuThumbnailRequest> gpuRequests; // by job key
     GpuThumbnailHook gpuThumbnailHook;
+    AudioDurationProbe audioDurationProbe;
 
 private:
     void pollThumbnailJobs();
@@ -63,9 +67,19 @@ private:
     void discardJobFiles();
     // previewSourceSignature, with a raster's hash kept while its size and write time stay the same.
     uint64_t sourceSignature(const AssetRecord& asset, const std::filesystem::path& projectRoot);
+    // The sound's duration, probed again only when its file, size or write time changed.
+    float audioDurationSeconds(const AssetRecord& asset, const std::filesystem::path& projectRoot);
+
+    // A sound's probed duration and the source it was probed from.
+    struct AudioDuration {
+        AssetSourceIdentity source;
+        float seconds = 0.0f;
+    };
 
     // By asset id: a raster's file, its stamp read before hashing and its hash from the raster basis.
     std::unordered_map<std::string, AssetSourceIdentity> rasterSources_;
+    // By asset id.
+    std::unordered_map<std::string, AudioDuration> audioDurations_;
     Clock clock_;
 };
 

@@ -1,7 +1,6 @@
 // EditorApp::Runtime's asset previews: preview info through the preview service, thumbnail
 // textures requested for the frame renderer, and the invalidation after a rescan or deletion.
 
-#include "assets/audio_player.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/previews/asset_preview_requests.hpp"
 #include "editor/previews/asset_preview_service.hpp"
@@ -10,11 +9,9 @@ namespace kavro_engine {
 
 AssetPreviewInfo EditorApp::Runtime::assetPreviewInfo(const AssetRecord& asset)
 {
-    const std::filesystem::path root = projectDirectory();
-    AssetPreviewInfo info =
-        assetPreviews.buildPreviewInfo(asset, root, previewMeshCache, document.project.settings.previewEdges);
-    if (info.audio) info.audioDurationSeconds = probeAudioDurationSeconds(root / asset.source);
-    return info;
+    // A sound's duration comes with the preview metadata, probed once per source.
+    return assetPreviews.buildPreviewInfo(asset, projectDirectory(), previewMeshCache,
+                                          document.project.settings.previewEdges);
 }
 
 uint64_t EditorApp::Runtime::assetThumbnailTexture(const AssetRecord& asset)

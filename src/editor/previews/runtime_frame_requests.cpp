@@ -149,12 +149,18 @@ void EditorApp::Runtime::applyPreviewPick(const PreviewPick& pick)
 // previews' to refresh.
 void EditorApp::Runtime::refreshFinishedThumbnail(const std::string& key, void* requestContext)
 {
-    const std::string stateKey =
-        key.starts_with(kPresetPreviewKeyPrefix) ? key.substr(kPresetPreviewKeyPrefix.size()) : key;
+    const bool presetPicture = key.starts_with(kPresetPreviewKeyPrefix);
+    const std::string stateKey = presetPicture ? key.substr(kPresetPreviewKeyPrefix.size()) : key;
     const auto pose = ui.previewPoses.find(stateKey);
     if (pose != ui.previewPoses.end())
         pose->second.renderedRevision = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(requestContext));
     if (assetThumbnailTextures.erase(key) > 0) requestedAssetThumbnails.insert(key);
+    // The preset's picture was queued with the renderer and may have been loaded from the old file
+    // since: it loads again from the file just written.
+    if (presetPicture) {
+        presetPreviewTextures.erase(stateKey);
+        requestedPresetPreviewTextures.insert(stateKey);
+    }
 }
 
 } // namespace kavro_engine

@@ -199,5 +199,25 @@ TEST(PresetPreview, PngRequestsGoToAssetsOrPresetFilesOnly)
     EXPECT_EQ(queue[1].poseY, 0.5f);
 }
 
+TEST(PresetPreview, AFinishedRendererPictureReloadsThePresetTexture)
+{
+    ProceduralFixture fixture;
+    const std::filesystem::path preset = fixture.writePreset("oak", "succeed");
+    const std::string key = fixture->presetKey(preset);
+    // The old picture was loaded while the renderer still had the new one queued.
+    fixture->presetPreviewTextures[key] = 9;
+    fixture->assetThumbnailTextures["a"] = 7;
+
+    fixture->refreshFinishedThumbnail("a", nullptr);
+    EXPECT_EQ(fixture->presetPreviewTextures.at(key), 9u) << "an asset thumbnail leaves the presets alone";
+    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.empty());
+    EXPECT_TRUE(fixture->requestedAssetThumbnails.contains("a"));
+
+    fixture->refreshFinishedThumbnail("preset-preview:" + key, nullptr);
+    EXPECT_FALSE(fixture->presetPreviewTextures.contains(key));
+    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.contains(key));
+    EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u) << "nothing is shown until the new file has loaded";
+}
+
 } // namespace
 } // namespace kavro_engine

@@ -119,6 +119,47 @@ TEST(AssetPreviewService, KindsWithoutAMeshPreview)
     }
 }
 
+TEST(AssetPreviewService, SoundDurationIsProbedOncePerSource)
+{
+    test::TempDir project;
+    Fixture f;
+    std::vector<fs::path> probed;
+    f.service.audioDurationProbe = [&probed](const fs::path& file) {
+        probed.push_back(file);
+        return 180.0f;
+    };
+    AssetRecord sound;
+    sound.id = "soundtrack";
+    sound.type = AssetKind::Mp3;
+    sound.source = "music.mp3";
+    test::writeFileText(project / "music.mp3", "first bytes");
+    const auto duration = [&] { return f.service.buildPreviewInfo(sound, project.path(), f.meshes, true); };
+
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(duration().audioDurationSeconds, 180.0f);
+    ASSERT_EQ(probed.size(), 1u);
+    EXPECT_EQ(probed.front(), project / "music.mp3");
+
+    // A rewritten file (new size and write time), another file, an invalidation: probed again.
+    test::writeFileText(project / "music.mp3", "other, longer bytes");
+    fs::last_write_time(project / "music.mp3", fs::last_write_time(project / "music.mp3") + std::chrono::seconds(5));
+    duration();
+    EXPECT_EQ(probed.size(), 2u);
+    test::writeFileText(project / "other.mp3", "more bytes");
+    sound.source = "other.mp3";
+    duration();
+    duration();
+    EXPECT_EQ(probed.size(), 3u);
+    f.service.invalidateAsset(sound.id);
+    duration();
+    EXPECT_EQ(probed.size(), 4u);
+
+    // A missing file has no source to keep a duration for: 0, asked again each time.
+    sound.source = "gone.mp3";
+    f.service.audioDurationProbe = {};
+    EXPECT_EQ(duration().audioDurationSeconds, 0.0f);
+}
+
 TEST(AssetPreviewService, SourceSignatures)
 {
     test::TempDir project;
