@@ -99,8 +99,11 @@ kavro_third_party(kavro_imgui
         "${KAVRO_IMGUI_DIR}/imgui_widgets.cpp"
         "${KAVRO_IMGUI_DIR}/backends/imgui_impl_glfw.cpp"
         "${KAVRO_IMGUI_DIR}/backends/imgui_impl_vulkan.cpp"
+        third_party/imgui_item_hooks.cpp
     INCLUDES "${KAVRO_IMGUI_DIR}" "${KAVRO_IMGUI_DIR}/backends"
     DEFINES IMGUI_IMPL_VULKAN_NO_PROTOTYPES
+    # The item hooks (third_party/imgui_item_hooks.hpp): off until a test sets a context's flag.
+    OPTIONS -DIMGUI_ENABLE_TEST_ENGINE
     LINKS PkgConfig::GLFW3 kavro_volk)
 
 add_library(kavro_gpu INTERFACE)

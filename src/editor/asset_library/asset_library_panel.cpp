@@ -10,6 +10,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/frame/panel_context.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -353,7 +354,7 @@ RowOutcome drawAssetRow(EditorPanelContext& context, Project& project, int index
     }
     outcome.deleteChosen = drawAssetContextPopup(*context.ui, context, asset, facts);
 
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth(kAddToSceneButton));
     {
         ImGui::BeginDisabled(selection.selectedScene < 0);
         ScopedDisabled disabled;
@@ -467,6 +468,8 @@ void drawHoverPreview(EditorPanelContext& context, const Project& project,
 {
     EditorUiState& ui = *context.ui;
     const bool expired = !anyRowHovered && ImGui::GetTime() - ui.assetHoverTime > kAssetHoverGraceSeconds;
+    // A tooltip would cover an open context menu or dialog (the row under it still counts as hovered).
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) popupOpened = true;
     if (popupOpened || expired) ui.hoveredAssetId.clear();
     if (popupOpened || ui.hoveredAssetId.empty() || !context.assetPreviewInfo) {
         stopAudioPreview(context);

@@ -40,7 +40,9 @@
 #include <unordered_set>
 #include <vector>
 
+struct ImDrawCmd;
 struct ImDrawData;
+struct ImDrawList;
 // Declared as Vulkan's own header declares it, so that the runtime's header need not include Vulkan.
 typedef struct VkCommandBuffer_T* VkCommandBuffer;
 
@@ -369,6 +371,16 @@ public:
     void refreshFinishedThumbnail(const std::string& key, void* requestContext);
     // The Inspector's live preview of this frame; the frame renderer draws it and then drops it.
     std::optional<AssetPreviewVulkanRequest> assetPreviewRequest;
+    // The live preview takes its place among the GUI's draw lists: it is drawn by a callback in the
+    // draw list of the window that asked for it, so later windows and popups lie above it. A
+    // request with no draw list (none was current) is drawn above the GUI.
+    struct PreviewInDrawOrder {
+        const ImDrawList* drawList = nullptr; // this frame's, from the request
+        VkCommandBuffer commandBuffer = nullptr;
+        const AssetPreviewVulkanRequest* request = nullptr; // in framebuffer pixels, while recording
+    };
+    PreviewInDrawOrder previewInDrawOrder;
+    static void drawPreviewFromDrawList(const ImDrawList* drawList, const ImDrawCmd* command);
     FpsCounter fpsCounter; // the value itself is ui.viewportFps
     bool shutDown = false;
     // ===== end of lifetime, frame loop and frame rendering =====
@@ -415,6 +427,7 @@ public:
     SmartNumericOptions makeSmartNumericOptions(float step, const char* format, bool clampMin, float min, bool clampMax,
                                                 float max, std::function<void(float&)> randomise, float defaultValue);
     std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
+    const ImDrawList* pendingVulkanAssetPreviewDrawList = nullptr; // where the pending preview is drawn
     // --- end of panel callbacks ---
 
     // --- Inspector: panel, sections, keyframe indicators (inspector/inspector_*.cpp,

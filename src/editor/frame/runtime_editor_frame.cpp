@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavro_engine {
 
@@ -58,9 +59,10 @@ std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region,
 }
 
 // The heights the layout keeps for windows in their default regions: the strip with the Timeline
-// fits its rows and curve plot while the Viewport above keeps some room, and the Hints fit a few
-// lines of wrapped text above a Log of a few lines.
-DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::string_view>& submitted, float uiScale)
+// fits its transport and dopesheet rows while the Viewport above keeps most of the height, and the
+// Hints fit a few lines of wrapped text above a Log of a few lines.
+DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::string_view>& submitted,
+                          float workHeight)
 {
     DockMinimums minimums;
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -68,7 +70,7 @@ DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::
     if (dockRegionOf(layout, kTimelineWindow) == DockRegion::Bottom) {
         const bool tabbed = drawnInRegion(layout, DockRegion::Bottom, submitted) > 1;
         minimums.bottomHeight = timelineMinimumHeight() + (tabbed ? tabStrip : 0.0f) + kDockGap;
-        minimums.centreHeight = kDockCentreMinimumHeight * uiScale;
+        minimums.centreHeight = std::floor(workHeight * kDockCentreMinimumShare);
     }
     if (dockRegionOf(layout, kHintsWindow) == DockRegion::RightBottomMost) {
         const bool tabbed = drawnInRegion(layout, DockRegion::RightBottomMost, submitted) > 1;
@@ -100,6 +102,23 @@ void followHintWithFocus(EditorUiState& ui, DockLayoutState& layout)
         dockWindowToFront(layout, frontName);
     ui.hintsLogFocusValid = true;
     ui.hintsLogFocusOnHints = hasHint;
+}
+
+void drawLogLines(const std::vector<LogMessage>& lines)
+{
+    for (const LogMessage& message : lines) {
+        // The prefix is shown from the severity: the stored text has none.
+        const std::string_view prefix = logSeverityPrefix(message.severity);
+        const int prefixLength = static_cast<int>(prefix.size());
+        const std::optional<ImVec4> colour = logLineColor(message.severity);
+        if (!colour) {
+            ImGui::TextWrapped("%.*s%s", prefixLength, prefix.data(), message.text.c_str());
+            continue;
+        }
+        ImGui::PushStyleColor(ImGuiCol_Text, *colour);
+        ScopedStyleColor textColour;
+        ImGui::TextWrapped("%.*s%s", prefixLength, prefix.data(), message.text.c_str());
+    }
 }
 
 void drawEditorWindows(EditorApp::Runtime& runtime, bool settingsBlocking)
@@ -162,7 +181,7 @@ void EditorApp::Runtime::drawDockSpace()
     }
     // Measured with the panels' own style, before the host's zero padding is pushed.
     const std::vector<std::string_view> submitted = submittedWindows(ui);
-    const DockMinimums minimums = dockMinimums(dockLayout, submitted, ui.gui.uiScale);
+    const DockMinimums minimums = dockMinimums(dockLayout, submitted, ImGui::GetMainViewport()->WorkSize.y);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -198,9 +217,12 @@ void EditorApp::Runtime::drawMainMenu()
         if (ImGui::MenuItem("Exit")) requestClose();
         ImGui::EndMenu();
     }
+    // The status is no menu: a vertical rule apart from the menus, and the disabled text colour.
+    ImGui::Spacing();
     ImGui::Separator();
+    ImGui::Spacing();
     const std::string status = editorStatusText(document.hasUnsavedChanges, ui.gui.uiScale);
-    ImGui::TextUnformatted(status.c_str());
+    ImGui::TextDisabled("%s", status.c_str());
     ImGui::EndMainMenuBar();
 }
 
@@ -212,11 +234,14 @@ void EditorApp::Runtime::drawHintsWindow()
     const float wrapWidth = std::max(width - 2.0f * style.WindowPadding.x, kHintsMinimumWrapWidth);
     const float textHeight = ImGui::CalcTextSize(ui.hintText.c_str(), nullptr, false, wrapWidth).y;
     const float height = std::max(textHeight, ImGui::GetTextLineHeightWithSpacing()) + 2.0f * style.WindowPadding.y;
-    // Docked, the region sizes the window; floating, it fits its text.
-    if (isDockWindowDetached(dockLayout, kHintsWindow))
+    // Floating, the window fits its text; docked, the region sizes it and a longer hint scrolls, so
+    // no line is cut off at the bottom.
+    const bool floating = isDockWindowDetached(dockLayout, kHintsWindow);
+    if (floating)
         ImGui::SetNextWindowSizeConstraints(ImVec2(kHintsMinimumWidth, height), ImVec2(kHintsMaximumWidth, height));
-    ScopedWindow window(
-        ImGui::Begin(kHintsWindow, nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+    const ImGuiWindowFlags flags =
+        floating ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : ImGuiWindowFlags_None;
+    ScopedWindow window(ImGui::Begin(kHintsWindow, nullptr, flags));
     if (window.visible) ImGui::TextWrapped("%s", ui.hintText.c_str());
 }
 
@@ -224,19 +249,10 @@ void EditorApp::Runtime::drawLogWindow()
 {
     ScopedWindow window(ImGui::Begin(kLogWindow));
     if (!window.visible) return;
-    for (const LogMessage& message : document.logLines) {
-        // The prefix is shown from the severity: the stored text has none.
-        const std::string_view prefix = logSeverityPrefix(message.severity);
-        const int prefixLength = static_cast<int>(prefix.size());
-        const std::optional<ImVec4> colour = logLineColor(message.severity);
-        if (!colour) {
-            ImGui::TextWrapped("%.*s%s", prefixLength, prefix.data(), message.text.c_str());
-            continue;
-        }
-        ImGui::PushStyleColor(ImGuiCol_Text, *colour);
-        ScopedStyleColor textColour;
-        ImGui::TextWrapped("%.*s%s", prefixLength, prefix.data(), message.text.c_str());
-    }
+    // Kept at the newest line while the user has not scrolled up: the last line shows whole.
+    const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    drawLogLines(document.logLines);
+    if (atBottom) ImGui::SetScrollHereY(1.0f);
 }
 
 void EditorApp::Runtime::drawModalOverlay()

@@ -82,7 +82,11 @@ bool EditorApp::Runtime::runLoopPass()
     drawUi();
     // The live asset preview the Inspector asked for in this frame is drawn (and picked on) by this
     // frame's render pass.
-    if (pendingVulkanAssetPreview) assetPreviewRequest = pendingVulkanAssetPreview;
+    previewInDrawOrder = {};
+    if (pendingVulkanAssetPreview) {
+        assetPreviewRequest = pendingVulkanAssetPreview;
+        previewInDrawOrder.drawList = pendingVulkanAssetPreviewDrawList;
+    }
     ImGui::Render();
     ImDrawData* drawData = ImGui::GetDrawData();
     std::memcpy(vulkanWindow.imguiWindow.ClearValue.color.float32, vulkanWindow.clearColor,

@@ -167,11 +167,27 @@ void EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* dr
     const VkCommandBuffer commandBuffer = frame.commandBuffer;
     beginMainRenderPass(frame);
     // The scene is part of the GUI (the Viewport shows the scene layer as an image), so whatever the
-    // GUI draws later lies above it.
+    // GUI draws later lies above it; so is the asset preview, drawn from its window's draw list.
+    const bool drawPreview = !editorSettingsActive && preview.has_value();
+    if (drawPreview) {
+        previewInDrawOrder.commandBuffer = commandBuffer;
+        previewInDrawOrder.request = &*preview;
+    }
     ImGui_ImplVulkan_RenderDrawData(drawData, commandBuffer);
-    if (!editorSettingsActive && preview.has_value())
+    if (drawPreview && !previewInDrawOrder.drawList)
         renderer.drawAssetPreview(commandBuffer, *preview, vulkanWindow.imguiWindow.SemaphoreIndex);
+    previewInDrawOrder = {};
     vkCmdEndRenderPass(commandBuffer);
+}
+
+void EditorApp::Runtime::drawPreviewFromDrawList(const ImDrawList* drawList, const ImDrawCmd* command)
+{
+    auto* runtime = static_cast<EditorApp::Runtime*>(command->UserCallbackData);
+    PreviewInDrawOrder& slot = runtime->previewInDrawOrder;
+    // A callback left by a replaced request, or one recorded outside the main pass, draws nothing.
+    if (!slot.request || !slot.commandBuffer || drawList != slot.drawList) return;
+    runtime->renderer.drawAssetPreview(slot.commandBuffer, *slot.request,
+                                       runtime->vulkanWindow.imguiWindow.SemaphoreIndex);
 }
 
 void EditorApp::Runtime::finishScreenshotReadback()

@@ -31,11 +31,20 @@ constexpr const char* kNumericFieldIndicatorHint = " The indicator on the left s
 void EditorApp::Runtime::requestVulkanAssetPreview(const AssetPreviewVulkanRequest& request)
 {
     pendingVulkanAssetPreview = request;
+    pendingVulkanAssetPreviewDrawList = nullptr;
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context || !context->WithinFrameScope || !context->CurrentWindow) return;
+    // Drawn from here in the window's drawing order; the GUI's own state is set again after it.
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    drawList->AddCallback(&EditorApp::Runtime::drawPreviewFromDrawList, this);
+    drawList->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    pendingVulkanAssetPreviewDrawList = drawList;
 }
 
 void EditorApp::Runtime::dropPendingVulkanAssetPreview()
 {
     pendingVulkanAssetPreview.reset();
+    pendingVulkanAssetPreviewDrawList = nullptr;
 }
 
 void EditorApp::Runtime::submitPreviewPng(const AssetPreviewPngRequest& request)

@@ -27,7 +27,6 @@ namespace kavro_engine {
 namespace {
 
 constexpr const char* kSceneContentHeader = "Scene Content";
-constexpr float kContentCopyPasteOffset = 125.0f; // from the content region's right edge
 constexpr int kBackgroundBlockId = 1101;
 constexpr const char* kBackgroundContentCopied = "Background content copied";
 constexpr const char* kBackgroundContentPasted = "Background content pasted";
@@ -100,7 +99,14 @@ bool beginBlock(const char* title, int id, ImVec4 header, const char* copyId, co
         ScopedHeaderColors colors = pushHeaderColors(header);
         open = ImGui::TreeNodeEx(title, ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowOverlap);
     }
-    ImGui::SameLine(ImGui::GetContentRegionMax().x - kContentCopyPasteOffset);
+    // The buttons keep to the right edge, but never over the title; a panel too narrow for both
+    // puts them on the next line.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttons = smallButtonWidth(copyId) + style.ItemSpacing.x + smallButtonWidth(pasteId);
+    // The node's own rectangle ends after its title (it does not span the row).
+    const float titleEnd = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + style.ItemSpacing.x;
+    const float buttonsX = ImGui::GetContentRegionMax().x - buttons;
+    if (buttonsX >= titleEnd) ImGui::SameLine(buttonsX);
     if (ImGui::SmallButton(copyId)) copy();
     ImGui::SameLine();
     ImGui::BeginDisabled(!canPaste);
@@ -130,6 +136,7 @@ template <class E, std::size_t N> bool drawEnumCombo(const char* label, E& value
     const EnumKey<E>* current = &keys[0];
     for (const EnumKey<E>& entry : keys)
         if (entry.value == value) current = &entry;
+    fitNextItemToLabel(label);
     if (!ImGui::BeginCombo(label, std::string(current->key).c_str())) return false;
     bool chosen = false;
     for (const EnumKey<E>& entry : keys) {
@@ -407,7 +414,7 @@ void drawHandBody(Runtime& rt, Scene& scene)
     const std::vector<AssetRecord>& assets = rt.document.project.assets;
     if (drawLabelledCheckbox("Enabled", "##hand_enabled", &hand.enabled))
         rt.markProjectChanged("Hand enabled state changed", false);
-    ImGui::SameLine();
+    sameLineIfFits(labelledCheckboxWidth("Visible"));
     if (drawLabelledCheckbox("Visible", "##hand_visible", &hand.visible))
         rt.markProjectChanged("Hand visibility changed", false);
     if (drawRasterAssetCombo("Hand image", assets, hand.handAssetId)) rt.markProjectChanged("Hand asset changed", true);

@@ -9,6 +9,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/frame/panel_context.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
+#include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/core/panels_constants.hpp"
 
@@ -91,14 +92,15 @@ bool drawSceneButtons(EditorPanelContext& context)
 {
     const bool added = ImGui::Button("Add scene");
     if (added) context.createScene();
-    ImGui::SameLine();
+    // A narrow panel wraps the buttons onto a second row rather than cutting the last one.
+    sameLineIfFits(smallButtonWidth("Duplicate"));
     ImGui::BeginDisabled(context.selection->selectedScene < 0);
     if (ImGui::Button("Duplicate")) context.duplicateScene();
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth("Up"));
     if (ImGui::Button("Up")) context.moveScene(-1);
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth("Down"));
     if (ImGui::Button("Down")) context.moveScene(1);
-    ImGui::SameLine();
+    sameLineIfFits(smallButtonWidth("Delete"));
     if (ImGui::Button("Delete")) context.requestDeleteScene();
     ImGui::EndDisabled();
     ImGui::Separator();
@@ -116,7 +118,9 @@ void drawSceneList(EditorPanelContext& context, Project& project)
         bool clicked = false;
         {
             ScopedHeaderColors header = pushHeaderColors(withAlpha(colour, selected ? 0.7f : 0.24f));
-            clicked = ImGui::Selectable(scene.name.c_str(), selected);
+            // The row leaves room on its right for the visibility check box, which then covers none of it.
+            clicked = ImGui::Selectable(scene.name.c_str(), selected, ImGuiSelectableFlags_None,
+                                        ImVec2(rowWidthBesideSquare(), 0.0f));
         }
         drawStripe(withAlpha(colour, selected ? 1.0f : 0.55f), kStripeWidth);
         if (clicked) context.selectScene(index);
@@ -138,6 +142,7 @@ void drawClipDurationCombo(EditorPanelContext& context, Project& project, const 
         break;
     }
     const std::string sceneId = scene.id; // the scene may be moved by the edit below
+    fitNextItemToLabel("Clip duration");
     if (ImGui::BeginCombo("Clip duration", mode == 1 ? "Custom" : "Auto")) {
         const char* items[] = {"Auto", "Custom"};
         for (int item = 0; item < 2; ++item) {
@@ -320,7 +325,9 @@ void drawObjects(EditorPanelContext& context, Scene& scene)
             // The row ends before the lock square, so it needs no overlap mode: an overlapping item
             // answers only when it was hovered in the previous frame, which loses a click made as
             // the pointer arrives.
-            clicked = ImGui::Selectable(label.text.c_str(), selected, 0, ImVec2(rowWidth, 0.0f));
+            // As high as the lock square, which would otherwise reach into the row below.
+            clicked = ImGui::Selectable(label.text.c_str(), selected, 0,
+                                        ImVec2(rowWidth, lock ? ImGui::GetFrameHeight() : 0.0f));
         }
         const ImVec2 rowMin = ImGui::GetItemRectMin();
         const ImVec2 rowMax = ImGui::GetItemRectMax();

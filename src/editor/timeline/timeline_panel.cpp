@@ -112,9 +112,8 @@ float timelineMinimumHeight()
     const float separator = 1.0f + style.ItemSpacing.y;
     const float chrome = ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y + 2.0f * style.WindowBorderSize;
     // Title bar and paddings; transport line, separator, scrubber; dopesheet toolbar and separator;
-    // the dopesheet, and the curve editor below it.
-    return chrome + 3.0f * frameLine + 2.0f * separator + dopesheetMinimumHeight() + style.ItemSpacing.y +
-           curveEditorHeaderHeight() + curvePlotMinimumHeight();
+    // the dopesheet. The curve editor and the soundtrack strip below it scroll into view.
+    return chrome + 3.0f * frameLine + 2.0f * separator + dopesheetMinimumHeight();
 }
 
 float dopesheetHeight(float available, bool curveSelected, bool soundtrackStrip)
@@ -179,8 +178,10 @@ void drawTimelineTransportBar(TimelinePanelContext& ctx)
 
 void drawTimelinePanel(TimelinePanelContext& ctx)
 {
-    ScopedWindow window(
-        ImGui::Begin(kTimelineWindow, nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+    // The wheel zooms the views inside, so the window scrolls by its scrollbar only: a low strip
+    // keeps the transport and the dopesheet in view and scrolls down to the curve plot or the
+    // soundtrack.
+    ScopedWindow window(ImGui::Begin(kTimelineWindow, nullptr, ImGuiWindowFlags_NoScrollWithMouse));
     if (!window.visible) return;
     const ImVec2 min = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();

@@ -49,8 +49,8 @@ struct TimelinePanelContext {
 float dopesheetMinimumHeight();
 float curveEditorHeaderHeight();
 float curvePlotMinimumHeight();
-// The Timeline window with a curve selected, each part at its smallest: title bar, transport bar,
-// dopesheet toolbar, dopesheet, curve editor header and plot.
+// The Timeline window at its smallest: title bar, transport bar, dopesheet toolbar and dopesheet;
+// what lies below (curve editor, soundtrack strip) scrolls inside the window.
 float timelineMinimumHeight();
 // The dopesheet's height out of the height left below its toolbar: what the curve editor (with its
 // plot at full height) or the soundtrack strip leaves, never below the dopesheet's minimum.

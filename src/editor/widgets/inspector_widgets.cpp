@@ -2,6 +2,8 @@
 
 #include "editor/widgets/inspector_widgets.hpp"
 
+#include "editor/widgets/line_flow.hpp"
+
 #include "editor/core/editor_constants.hpp"
 #include "editor/widgets/smart_numeric.hpp"
 
@@ -137,6 +139,7 @@ bool drawAssetCombo(const char* label, const char* noneLabel, const char* idPref
                     std::initializer_list<AssetKind> kinds)
 {
     const AssetRecord* current = findAssetOfKinds(assets, assetId, kinds);
+    fitNextItemToLabel(label);
     if (!ImGui::BeginCombo(label, current ? current->name.c_str() : noneLabel)) return false;
     bool chosen = assetComboItem(noneLabel, {}, assetId);
     for (const AssetRecord& asset : assets) {
@@ -148,6 +151,12 @@ bool drawAssetCombo(const char* label, const char* noneLabel, const char* idPref
 }
 
 } // namespace
+
+float labelledCheckboxWidth(const char* label)
+{
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    return std::max(inspectorFieldOffset() + spacing, ImGui::CalcTextSize(label).x + spacing) + ImGui::GetFrameHeight();
+}
 
 bool drawLabelledCheckbox(const char* label, const char* id, bool* value)
 {

@@ -37,6 +37,8 @@ ImVec4 sceneContentHeaderColor(bool camera);
 
 // The label, then the check box at the field column (or after a longer label); true on a change.
 bool drawLabelledCheckbox(const char* label, const char* id, bool* value);
+// The width drawLabelledCheckbox takes: its label column and the box.
+float labelledCheckboxWidth(const char* label);
 // Picks a raster asset of the list (or "None", which empties the id); true when a choice was made.
 bool drawRasterAssetCombo(const char* label, const std::vector<AssetRecord>& assets, std::string& assetId);
 // "3D pencil model": an OBJ or glTF asset, or none; true when a choice was made.

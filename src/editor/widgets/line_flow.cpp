@@ -40,4 +40,12 @@ float labelledItemWidth(float boxWidth, const char* label)
     return text > 0.0f ? boxWidth + ImGui::GetStyle().ItemInnerSpacing.x + text : boxWidth;
 }
 
+void fitNextItemToLabel(const char* label)
+{
+    const float text = ImGui::CalcTextSize(label, nullptr, true).x;
+    const float room =
+        ImGui::GetContentRegionAvail().x - (text > 0.0f ? ImGui::GetStyle().ItemInnerSpacing.x + text : 0.0f);
+    ImGui::SetNextItemWidth(std::max(std::min(ImGui::CalcItemWidth(), room), 2.0f * ImGui::GetFrameHeight()));
+}
+
 } // namespace kavro_engine

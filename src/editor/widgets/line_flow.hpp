@@ -20,5 +20,9 @@ float comboWidthFor(std::initializer_list<const char*> texts);
 void textDisabledWrapped(const char* text);
 // The width of a labelled item: its box, the inner spacing and the label (text after "##" hidden).
 float labelledItemWidth(float boxWidth, const char* label);
+// Narrows the next labelled item (a combo, a field with its label on the right) where its usual
+// width would push the label past the right edge of the content region; never below two frame
+// heights.
+void fitNextItemToLabel(const char* label);
 
 } // namespace kavro_engine

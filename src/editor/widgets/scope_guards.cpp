@@ -29,9 +29,13 @@ void ScopedWindow::pushWindowClip(bool& clipPushed, bool visible)
     if (!visible) return;
     const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
     if (!window) return;
-    // The window's rectangle clipped by what holds it (the display, or a child's parent); Begin's own
-    // clip rectangle stops inside the padding, so it is not intersected with.
-    ImGui::PushClipRect(window->OuterRectClipped.Min, window->OuterRectClipped.Max, false);
+    // The window below its title and menu bars, edge to edge (padding included, scrollbars left
+    // out), clipped by what holds it (the display, or a child's parent). Begin's own clip rectangle
+    // stops inside the padding, so it is not intersected with; scrolled content never reaches the
+    // title bar.
+    ImRect clip = window->InnerRect;
+    clip.ClipWithFull(window->OuterRectClipped);
+    ImGui::PushClipRect(clip.Min, clip.Max, false);
     clipPushed = true;
 }
 

@@ -3,7 +3,7 @@
 // Scope guards of the interface: each is created right after the GUI call that opened a scope and
 // closes that scope when it goes out of scope, so early returns and exceptions never unbalance the
 // GUI's stacks. The window, child and popup guards also widen the clip rectangle of their contents
-// to the whole window, so panels can draw edge to edge.
+// to the window's edges below its title bar, so panels can draw edge to edge.
 
 #include <imgui.h>
 
@@ -17,7 +17,8 @@ public:
     ScopedWindow(const ScopedWindow&) = delete;
     ScopedWindow& operator=(const ScopedWindow&) = delete;
 
-    // While visible, pushes the current window's whole rectangle, clipped by what holds the window.
+    // While visible, pushes the current window's rectangle below its title and menu bars (padding
+    // included, scrollbars left out), clipped by what holds the window.
     static void pushWindowClip(bool& clipPushed, bool visible);
 
     bool visible = false;

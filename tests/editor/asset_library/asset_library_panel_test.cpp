@@ -270,6 +270,15 @@ TEST_F(AssetLibrary, RightClickOnTheCaptionOpensTheMenuAndStopsThePreview)
     EXPECT_FALSE(GImGui->OpenPopupStack.empty());
     EXPECT_NE(text().find("Rename..."), std::string::npos);
     EXPECT_GT(audioStops, 0);
+
+    // The pointer stays on the row: the hover tooltip does not come back over the open menu.
+    gui.frames(20, draw);
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    EXPECT_TRUE(ui().hoveredAssetId.empty());
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        const bool shown = window->Active && window->WasActive && !window->Hidden;
+        EXPECT_FALSE(shown && (window->Flags & ImGuiWindowFlags_Tooltip)) << window->Name;
+    }
 }
 
 TEST_F(AssetLibrary, RenameTrimsTheNameAndRefusesBlankOnes)

@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -113,7 +114,7 @@ Project curveProject()
     return project;
 }
 
-TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
+TEST(EditorFrame, LayoutKeepsTheViewportHighAndTheTimelineScrollsToTheCurvePlot)
 {
     for (const ImVec2 display : {ImVec2(1280, 720), ImVec2(1920, 1080)}) {
         SCOPED_TRACE(testing::Message() << display.x << " x " << display.y);
@@ -124,7 +125,8 @@ TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
         frame.frames(4);
         ASSERT_TRUE(frame.runtime->hasCurveSelection());
 
-        // The columns keep their ratios; the strip under the Viewport is raised above its ratio's part.
+        // The columns keep their ratios; the strip under the Viewport is raised above its ratio's part
+        // to hold the transport and the dopesheet, no further.
         const float menu = ImGui::GetFrameHeight();
         const DockRect work{0, menu, display.x, display.y - menu};
         const DockRegions ratiosOnly = computeDockRegions(work, kDefaultDockRatios);
@@ -143,14 +145,14 @@ TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
         EXPECT_EQ(timeline->Pos.y + timeline->Size.y, strip.y + strip.height);
         const DockRect viewport = windowRect("Viewport");
         EXPECT_EQ(viewport.y, placed(DockRegion::Centre).y);
-        EXPECT_GE(viewport.height, kDockCentreMinimumHeight - kDockGap);
+        EXPECT_GE(viewport.height, std::floor(work.height * kDockCentreMinimumShare) - kDockGap);
         // The Viewport hands its fitted image to the renderer: the 1920 x 1080 project in the centre.
         const ViewportRect& image = frame.runtime->viewportRect;
         EXPECT_TRUE(image.valid);
         EXPECT_NEAR(image.width / image.height, 1920.0f / 1080.0f, 1e-3f);
 
         // The ruler, the clip row and four property rows lie inside the dopesheet; the whole curve
-        // plot lies below it inside the Timeline.
+        // plot lies below it, where the Timeline scrolls to.
         const ImGuiWindow* dopesheet = childWindow("Timeline", "timeline_dopesheet");
         const ImGuiWindow* plot = childWindow("Timeline", "timeline_curve_editor");
         ASSERT_NE(dopesheet, nullptr);
@@ -161,7 +163,7 @@ TEST(EditorFrame, LayoutTableGivesTheTimelineItsRowsAndTheWholeCurvePlot)
         const float fourthRowBottom = dopesheet->DC.CursorStartPos.y + header + 5.0f * row;
         EXPECT_LE(fourthRowBottom, dopesheet->InnerClipRect.Max.y);
         EXPECT_GE(plot->Pos.y, dopesheet->Pos.y + dopesheet->Size.y);
-        EXPECT_LE(plot->Pos.y + plot->Size.y, timeline->InnerClipRect.Max.y);
+        EXPECT_LE(plot->Pos.y + plot->Size.y, timeline->InnerRect.Max.y + timeline->ScrollMax.y + 1.0f);
         EXPECT_GE(plot->Size.y, curvePlotMinimumHeight());
         // The transport bar, scrubber and toolbar sit between the title bar and the dopesheet.
         EXPECT_GE(dopesheet->Pos.y, timeline->Pos.y + timeline->TitleBarHeight() + 3.0f * ImGui::GetFrameHeight());

@@ -42,11 +42,11 @@ TEST(ScopeGuards, WindowChildAndPopupGuardsEndWhatWasBegunOnEveryPath)
             ScopedWindow open(ImGui::Begin("Open"));
             if (open.visible) {
                 EXPECT_TRUE(open.clipPushed);
-                // The contents may draw over the whole window, padding included.
+                // The contents may draw edge to edge, padding included, but never over the title bar.
                 const ImVec2 clipMin = ImGui::GetWindowDrawList()->GetClipRectMin();
                 const ImVec2 clipMax = ImGui::GetWindowDrawList()->GetClipRectMax();
                 EXPECT_EQ(clipMin.x, 40.0f);
-                EXPECT_EQ(clipMin.y, 30.0f);
+                EXPECT_EQ(clipMin.y, 30.0f + ImGui::GetCurrentWindow()->TitleBarHeight());
                 EXPECT_EQ(clipMax.x, 240.0f);
                 EXPECT_EQ(clipMax.y, 150.0f);
                 checked = true;

@@ -1,0 +1,216 @@
+// The default layout on the example project at the window sizes people open it at: the Viewport
+// keeps most of the height, and no button, field or header in a panel is cut at a window's edge or
+// lies over another.
+
+#include "document/project_file.hpp"
+#include "editor/core/runtime.hpp"
+#include "editor/frame/dock_layout.hpp"
+#include "support/gui/gui_harness.hpp"
+#include "support/gui/item_recorder.hpp"
+#include "support/temp_dir.hpp"
+#include "window/gui_fonts.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::GuiHarness;
+using test::GuiHarnessOptions;
+using test::ItemRecorder;
+using test::RecordedItem;
+
+struct LayoutCase {
+    ImVec2 display;
+    float uiScale;
+    float viewportShare; // of the work area's height, at least
+};
+
+const LayoutCase kLayoutCases[] = {
+    {ImVec2(1280, 720), 1.0f, 0.45f},
+    {ImVec2(1920, 1080), 1.0f, 0.55f},
+    {ImVec2(1920, 1080), 1.5f, 0.55f},
+};
+
+// The example project in a folder of its own, in the editor with the shipped fonts at a UI scale.
+struct ExampleEditor {
+    test::TempDir folder;
+    GuiHarness gui;
+    std::unique_ptr<EditorApp::Runtime> runtime;
+
+    explicit ExampleEditor(const LayoutCase& layout) : gui(GuiHarnessOptions{layout.display})
+    {
+        fs::copy(fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour", folder.path(), fs::copy_options::recursive);
+        const fs::path file = folder / "project.kavro.json";
+        RuntimeServices services;
+        services.clock = [] { return 0.0; };
+        services.frameDelta = [] { return 1.0f / 60.0f; };
+        services.setWindowShouldClose = [](bool) {};
+        services.audioBackend = AudioBackend::Null;
+        runtime = std::make_unique<EditorApp::Runtime>(loadProject(file), file, ApplicationMode::Editor, folder.path(),
+                                                       LaunchFlags{}, std::move(services));
+        std::string error;
+        EXPECT_TRUE(loadUiFonts(fs::path(KAVRO_SOURCE_DIR) / "resources" / "fonts", error)) << error;
+        gui.rebuildFonts();
+        ImGui::GetIO().FontGlobalScale = layout.uiScale;
+        runtime->ui.gui.uiScale = layout.uiScale;
+    }
+
+    void frames(int count)
+    {
+        gui.frames(count, [&] { runtime->drawUi(); });
+    }
+};
+
+bool isDockedWindow(const ImGuiWindow* window)
+{
+    const std::string_view root = window->RootWindow->Name;
+    return std::any_of(std::begin(kDockedWindows), std::end(kDockedWindows),
+                       [&](const DockedWindow& docked) { return root == docked.name; });
+}
+
+bool shown(const ImGuiWindow* window)
+{
+    for (const ImGuiWindow* w = window; w; w = w->ParentWindow) {
+        if (!w->Active || w->Hidden) return false;
+    }
+    return true;
+}
+
+// Where a window's contents can be seen: inside its own edges and those of every window holding it,
+// below the title bars, beside the scrollbars.
+ImRect visibleArea(const ImGuiWindow* window)
+{
+    ImRect area = window->InnerRect;
+    for (const ImGuiWindow* w = window->ParentWindow; w; w = w->ParentWindow)
+        area.ClipWithFull(w->InnerRect);
+    return area;
+}
+
+std::string describe(const RecordedItem& item)
+{
+    std::ostringstream out;
+    out << '"' << (item.label.empty() ? "(no label)" : item.label) << "\" in " << item.window->Name << " at ("
+        << item.rect.Min.x << ", " << item.rect.Min.y << ")-(" << item.rect.Max.x << ", " << item.rect.Max.y << ")";
+    return out.str();
+}
+
+// The window itself, its title bar, scrollbars and resize grips and borders.
+bool isWindowFrame(ImGuiWindow* window, ImGuiID id)
+{
+    if (id == window->ID || id == window->MoveId || id == window->ChildId) return true;
+    if (id == ImGui::GetWindowScrollbarID(window, ImGuiAxis_X) ||
+        id == ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y))
+        return true;
+    for (int n = 0; n < 4; ++n) {
+        if (id == ImGui::GetWindowResizeCornerID(window, n)) return true;
+        if (id == ImGui::GetWindowResizeBorderID(window, static_cast<ImGuiDir>(n))) return true;
+    }
+    return false;
+}
+
+// Items of the docked windows that show in their window's visible area.
+std::vector<RecordedItem> visibleItems(const std::vector<RecordedItem>& items)
+{
+    std::vector<RecordedItem> out;
+    for (const RecordedItem& item : items) {
+        ImGuiWindow* window = item.window;
+        if (!window || !isDockedWindow(window) || !shown(window)) continue;
+        if (isWindowFrame(window, item.id)) continue;
+        const ImRect area = visibleArea(window);
+        if (item.rect.Max.y <= area.Min.y || item.rect.Min.y >= area.Max.y) continue; // scrolled away
+        if (item.rect.GetWidth() <= 0.0f || item.rect.GetHeight() <= 0.0f) continue;
+        out.push_back(item);
+    }
+    return out;
+}
+
+// A control laid over a wider row or header (copy buttons at a section header's end, a check box
+// at a row's end) is part of the design as long as it leaves the row's label uncovered; the label
+// is taken to start after a tree node's arrow.
+bool overlaidBesideTheLabel(const RecordedItem& a, const RecordedItem& b)
+{
+    const RecordedItem& row = a.rect.GetWidth() >= b.rect.GetWidth() ? a : b;
+    const RecordedItem& control = &row == &a ? b : a;
+    if (control.rect.Min.x < row.rect.Min.x || control.rect.Max.x > row.rect.Max.x + 0.5f) return false;
+    const float labelEnd = row.label.empty() ? row.rect.Min.x
+                                             : row.rect.Min.x + ImGui::GetTreeNodeToLabelSpacing() +
+                                                   ImGui::CalcTextSize(row.label.c_str(), nullptr, true).x;
+    return control.rect.Min.x >= labelEnd;
+}
+
+void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded)
+{
+    const std::vector<RecordedItem> items = visibleItems(recorded);
+    EXPECT_GT(items.size(), 40u);
+    for (const RecordedItem& item : items) {
+        const ImRect area = visibleArea(item.window);
+        // A surface wider than its view (the dopesheet's, panned inside it) is no label to cut.
+        if (item.rect.GetWidth() > area.GetWidth()) continue;
+        EXPECT_TRUE(item.rect.Min.x >= area.Min.x - 0.5f && item.rect.Max.x <= area.Max.x + 0.5f)
+            << describe(item) << " leaves its window's width " << area.Min.x << " to " << area.Max.x;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            const RecordedItem& a = items[i];
+            const RecordedItem& b = items[j];
+            if (a.window != b.window || a.id == b.id) continue;
+            ImRect overlap = a.rect;
+            overlap.ClipWithFull(b.rect);
+            if (overlap.GetWidth() <= 1.0f || overlap.GetHeight() <= 1.0f) continue;
+            EXPECT_TRUE(overlaidBesideTheLabel(a, b)) << describe(a) << " overlaps " << describe(b);
+        }
+    }
+}
+
+// What the example shows in the Inspector as a user goes through it: the scene content, an object,
+// an asset.
+void expectTheLayoutFits(const LayoutCase& layout)
+{
+    ExampleEditor editor(layout);
+    EditorApp::Runtime& runtime = *editor.runtime;
+    runtime.selectScene(0);
+    editor.frames(4);
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImGuiWindow* view = ImGui::FindWindowByName("Viewport");
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->Size.y, viewport->WorkSize.y * layout.viewportShare);
+
+    const std::vector<std::function<void()>> selections = {
+        [&] { runtime.selectSceneContent(); },
+        [&] { runtime.selectObject(0); },
+        [&] { runtime.selectAssetById(runtime.document.project.assets.front().id); },
+    };
+    for (std::size_t s = 0; s < selections.size(); ++s) {
+        SCOPED_TRACE(testing::Message() << "selection " << s);
+        selections[s]();
+        editor.frames(3);
+        ItemRecorder recorder;
+        editor.frames(1);
+        expectNothingCutOrOverlapped(recorder.items);
+    }
+}
+
+TEST(DefaultLayout, ExampleFitsEveryWindowSizeAndScale)
+{
+    for (const LayoutCase& layout : kLayoutCases) {
+        SCOPED_TRACE(testing::Message() << layout.display.x << " x " << layout.display.y << " at " << layout.uiScale);
+        expectTheLayoutFits(layout);
+    }
+}
+
+} // namespace
+} // namespace kavro_engine
