@@ -24,8 +24,9 @@ constexpr std::string_view kOutlineMaterialWord = "outline";
 float previewDepthScale(const PreviewMesh& mesh, const Vec3& rotation, float ySign, const Vec3& scale, float centerZ)
 {
     float deepest = 0.0f;
+    const Quat turn = quatFromEuler(rotation); // once per mesh, not per vertex
     for (const Vec3& v : mesh.vertices) {
-        const Vec3 turned = rotateByEuler(rotation, Vec3{v.x, ySign * v.y, v.z - centerZ});
+        const Vec3 turned = rotateVector(turn, Vec3{v.x, ySign * v.y, v.z - centerZ});
         deepest = std::max(deepest, std::fabs(turned.z * scale.z));
     }
     return std::clamp(kPreviewDepthTarget / std::max(deepest, kPreviewDepthMinScale), kPreviewDepthMinScale,

@@ -116,10 +116,7 @@ void emitRasterTraceStrokes(std::vector<CanvasVertex>& list, const StrokeContext
 {
     const RenderObjectSnapshot& snapshot = *context.snapshot;
     const size_t count = traceSegmentCount(*context.mesh);
-    // The progress is not clamped first; the segment count bounds it (and keeps the cast defined).
-    const float reached =
-        std::clamp(std::trunc(static_cast<float>(count) * snapshot.drawProgress), 0.0f, static_cast<float>(count));
-    const size_t drawn = static_cast<size_t>(reached);
+    const size_t drawn = reachedTraceSegments(count, snapshot.drawProgress);
     const size_t current = count == 0 ? 0 : std::min(drawn, count - 1);
     const bool follow = snapshot.drawProgress < kDrawFinishedProgress &&
                         evaluation.content.hand.motionMode == HandMotionMode::FollowDrawing;
@@ -132,6 +129,34 @@ void emitRasterTraceStrokes(std::vector<CanvasVertex>& list, const StrokeContext
         emitHandDrawnSegment(list, context, a.x, a.y, b.x, b.y,
                              seedBase + kSegmentSeedStride * static_cast<uint32_t>(j), j);
         return true;
+    });
+}
+
+void emitTraceSegments(std::vector<CanvasVertex>& list, const StrokeContext& context, size_t first, size_t end)
+{
+    if (first >= end) return;
+    const uint32_t seedBase = strokeSeedBase(context);
+    forEachTraceSegmentFrom(*context.mesh, first, [&](Vec2 a, Vec2 b, size_t j) {
+        if (j >= end) return false;
+        emitHandDrawnSegment(list, context, a.x, a.y, b.x, b.y,
+                             seedBase + kSegmentSeedStride * static_cast<uint32_t>(j), j);
+        return true;
+    });
+}
+
+void offerRasterTraceTip(DrawingTipSearch& tip, const StrokeContext& context, const SceneEvaluation& evaluation,
+                         size_t segmentCount)
+{
+    const RenderObjectSnapshot& snapshot = *context.snapshot;
+    if (segmentCount == 0) return;
+    const bool follow = snapshot.drawProgress < kDrawFinishedProgress &&
+                        evaluation.content.hand.motionMode == HandMotionMode::FollowDrawing;
+    if (!follow || !passesActiveTipTest(tip, snapshot, evaluation.localSeconds)) return;
+    const size_t current = std::min(reachedTraceSegments(segmentCount, snapshot.drawProgress), segmentCount - 1);
+    forEachTraceSegmentFrom(*context.mesh, current, [&](Vec2 a, Vec2 b, size_t) {
+        takeActiveSegmentStart(tip, snapshot, projectStrokePoint(context, a.x, a.y, 0.0f),
+                               projectStrokePoint(context, b.x, b.y, 0.0f));
+        return false;
     });
 }
 

@@ -27,6 +27,17 @@ void emitTexturedQuad(std::vector<CanvasVertex>& list, Vec2 q0, Vec2 q1, Vec2 q2
 void emitHandDrawnSegment(std::vector<CanvasVertex>& list, const StrokeContext& context, float x0, float y0, float x1,
                           float y1, uint32_t seed, size_t k);
 
+// Vertices of one stroked trace segment: three passes of one quad.
+inline constexpr size_t kVerticesPerTraceSegment = 18;
+
+// The strokes of trace segments first .. end - 1 in drawing order, as emitRasterTraceStrokes lays
+// them down: each segment's vertices depend on the segment alone, so a trace can grow piecewise.
+void emitTraceSegments(std::vector<CanvasVertex>& list, const StrokeContext& context, size_t first, size_t end);
+// The tip part of emitRasterTraceStrokes alone, for a trace of `segmentCount` segments whose
+// strokes are kept elsewhere.
+void offerRasterTraceTip(DrawingTipSearch& tip, const StrokeContext& context, const SceneEvaluation& evaluation,
+                         size_t segmentCount);
+
 // Strokes every segment of a traced picture that its draw progress has reached, and, while the
 // hand follows the drawing, moves the active tip to the start of the current segment.
 void emitRasterTraceStrokes(std::vector<CanvasVertex>& list, const StrokeContext& context,

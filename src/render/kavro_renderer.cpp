@@ -51,6 +51,9 @@ void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physi
 
     frameVertexBuffers.clear();
     frameVertexBuffers.resize(frameSlotCount);
+    frameStrokeBuffers.clear();
+    frameStrokeBuffers.resize(frameSlotCount);
+    strokeCache.clear();
     previewVertexBuffers.clear();
     previewVertexBuffers.resize(frameSlotCount);
 
@@ -94,6 +97,8 @@ void KavroRenderer::rebuildPipelines(VkRenderPass mainRenderPass, VkFormat forma
     destroyPickTarget();
     dropPendingPick();
     dropScreenshot();
+    // A new sample count redraws everything: the kept strokes start again.
+    strokeCache.clear();
     destroyPipelines();
     renderPass = mainRenderPass;
     colorFormat = format;
@@ -122,6 +127,12 @@ void KavroRenderer::shutdown() noexcept
     destroyBuffer(screenshotVertexBuffer);
     for (GpuBuffer& buffer : frameVertexBuffers)
         destroyBuffer(buffer);
+    for (StrokeSlotBuffer& slot : frameStrokeBuffers) {
+        destroyBuffer(slot.buffer);
+        slot.regions.clear();
+    }
+    strokeCache.clear();
+    frameGeometry = SceneGeometry{};
     for (auto& [key, entry] : edgeMeshes)
         destroyBuffer(entry.buffer);
     edgeMeshes.clear();

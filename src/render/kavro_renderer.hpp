@@ -15,7 +15,10 @@
 #include "render/offscreen_target.hpp"
 #include "render/preview_pick.hpp"
 #include "render/render_constants.hpp"
+#include "render/scene_draw.hpp"
 #include "render/scene_layer.hpp"
+#include "render/stroke_geometry_cache.hpp"
+#include "render/stroke_slot_buffer.hpp"
 #include "render/texture_cache.hpp"
 #include "render/thumbnail_request.hpp"
 #include "render/uniform_ring.hpp"
@@ -228,6 +231,19 @@ public:
     ModelTipFollowState modelTipFollow;
     ViewFollowState viewFollow;
     bool preloaded = false;
+    // What the scene draw keeps from frame to frame: the CPU lists of the draw (cleared, never
+    // shrunk), the stroke vertices of traced pictures (rebuilt only for objects whose inputs
+    // changed) and each frame slot's stroke buffer (rewritten only where its objects changed).
+    // With reuseFrameGeometry false every frame is built from scratch into fresh lists and uploaded
+    // whole: the plain path, kept as the reference the kept one is measured and checked against.
+    bool reuseFrameGeometry = true;
+    StrokeGeometryCache strokeCache;
+    SceneGeometry frameGeometry;
+    std::vector<StrokeSlotBuffer> frameStrokeBuffers; // one per frame slot after initialisation
+    // Traced objects whose stroke geometry the last scene draw built or changed.
+    size_t lastBuiltStrokeObjects = 0;
+    int32_t frameGeometryScene = -1; // the scene and viewport size the kept geometry is for
+    Vec2 frameGeometrySize{0.0f, 0.0f};
     // ===== end of scene draw, preload and screenshots =====
 
     // ===== Offscreen thumbnails, preview picks and the asset preview =====
@@ -291,8 +307,20 @@ private:
     void drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
                        const Project& project, const std::filesystem::path& projectDirectory,
                        SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
+    // The scene draw on the geometry kept between frames, into frame slot `slot`.
+    void drawSceneReusing(size_t slot, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
+                          const Project& project, const std::filesystem::path& projectDirectory,
+                          SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
+    // Lets the kept geometry go (frames in flight keep their buffers until their slot comes round).
+    void releaseFrameGeometry();
+    // The lists of a draw, one after another, written and flushed into the buffer (grown as needed).
+    void uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexLists& lists);
+    // Brings the slot's stroke regions up to the cache for the listed objects and fills strokeDraws.
+    void writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects);
+    // strokes: the draws of the stroke pass from strokeBuffer, after the strokes list.
     void recordScenePasses(VkCommandBuffer commandBuffer, const SceneGeometry& geometry, const ViewportRect& viewport,
-                           const SceneEvaluation& evaluation, GpuBuffer& vertexBuffer, int frameIndex);
+                           const SceneEvaluation& evaluation, GpuBuffer& vertexBuffer, VkBuffer strokeBuffer,
+                           const std::vector<StrokeDrawRange>& strokes, int frameIndex);
     void drawDepthContourLayers(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
                                 const SceneEvaluation& evaluation);
     void drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block,
@@ -323,10 +351,18 @@ private:
     std::vector<CachedTexture*> fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
                                                   const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                   uint32_t frameSlot);
+    void fillBatchTexturesInto(std::vector<CachedTexture*>& textures, const std::string& key, const PreviewMesh& mesh,
+                               const FillMeshBuffers& fill, VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void drawPreviewLines(VkCommandBuffer commandBuffer, uint32_t frameSlot, const std::vector<GizmoVertex>& lines,
                           float width, float height);
     // Moves the buffer's handles into the current slot's release list and empties the record.
     void retireBuffer(GpuBuffer& buffer);
+
+    // Scratch lists of the scene draw, kept with their capacity.
+    std::vector<StrokeDrawRange> strokeDraws;
+    std::vector<CachedTexture*> fillTextures;
+    std::vector<bool> fillHasTexture;
+    std::vector<MaterialDraw> materialDraws;
 };
 
 } // namespace kavro_engine

@@ -52,8 +52,93 @@ void KavroRenderer::drawScene(VkCommandBuffer commandBuffer, const ViewportRect&
 {
     if (frameVertexBuffers.empty()) return;
     const size_t slot = static_cast<size_t>(frameIndex < 0 ? -frameIndex : frameIndex) % frameVertexBuffers.size();
+    if (reuseFrameGeometry && frameStrokeBuffers.size() == frameVertexBuffers.size()) {
+        drawSceneReusing(slot, commandBuffer, viewport, project, projectDirectory, evaluation, meshCache, frameIndex);
+        return;
+    }
     drawSceneInto(frameVertexBuffers[slot], commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
                   frameIndex);
+}
+
+void KavroRenderer::drawSceneReusing(size_t slot, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
+                                     const Project& project, const std::filesystem::path& projectDirectory,
+                                     SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex)
+{
+    if (canvasPipeline == VK_NULL_HANDLE || !viewport.valid) return;
+    if (viewport.width <= 1.0f || viewport.height <= 1.0f) return;
+
+    // Another scene or another size redraws every stroke: what the last one kept is let go.
+    if (evaluation.sceneIndex != frameGeometryScene || viewport.width != frameGeometrySize.x ||
+        viewport.height != frameGeometrySize.y) {
+        releaseFrameGeometry();
+        frameGeometryScene = evaluation.sceneIndex;
+        frameGeometrySize = {viewport.width, viewport.height};
+    }
+
+    const MeshLookup lookup = [&](const AssetRecord& asset) { return meshCache.getOrLoad(asset, projectDirectory); };
+    buildSceneGeometryInto(frameGeometry, viewport, project, evaluation, lookup,
+                           textureSizes(backgroundTexture, handTexture, pencilTexture),
+                           {viewFollow, pencilFollow, pencilAim, modelTipFollow}, &strokeCache);
+    lastBuiltStrokeObjects = strokeCache.builtObjectCount();
+
+    GpuBuffer& vertexBuffer = frameVertexBuffers[slot];
+    uploadSceneLists(vertexBuffer, frameGeometry.lists);
+    StrokeSlotBuffer& strokes = frameStrokeBuffers[slot];
+    writeStrokeRegions(strokes, frameGeometry.cachedStrokeObjects);
+    recordScenePasses(commandBuffer, frameGeometry, viewport, evaluation, vertexBuffer, strokes.buffer.buffer,
+                      strokeDraws, frameIndex);
+}
+
+void KavroRenderer::releaseFrameGeometry()
+{
+    strokeCache.clear();
+    for (StrokeSlotBuffer& slot : frameStrokeBuffers) {
+        retireBuffer(slot.buffer);
+        slot.regions.clear();
+        slot.regions.shrink_to_fit();
+    }
+    frameGeometry = SceneGeometry{};
+}
+
+void KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexLists& lists)
+{
+    // One host-visible buffer holds every list of the draw, written and flushed once.
+    const uint64_t total = lists.totalVertexCount() * sizeof(CanvasVertex);
+    createBuffer(vertexBuffer, std::max<uint64_t>(total, kMinimumSlotBufferBytes));
+    auto* out = static_cast<uint8_t*>(vertexBuffer.mapped);
+    for (const std::vector<CanvasVertex>& list : lists.lists) {
+        if (list.empty()) continue;
+        std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
+        out += list.size() * sizeof(CanvasVertex);
+    }
+    checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
+}
+
+void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects)
+{
+    strokeDraws.clear();
+    const uint64_t vertices = layoutStrokeRegions(slot.regions, objects, strokeCache);
+    if (vertices == 0) return;
+    const uint64_t bytes = vertices * sizeof(CanvasVertex);
+    if (slot.buffer.capacity < bytes) {
+        createBuffer(slot.buffer, bytes);
+        forgetStrokeRegions(slot.regions);
+    }
+    auto* base = static_cast<CanvasVertex*>(slot.buffer.mapped);
+    for (StrokeRegion& region : slot.regions) {
+        const StrokeGeometryEntry& entry = strokeCache.entry(region.objectIndex);
+        if (region.version == entry.version) continue;
+        const uint64_t byteCount = entry.vertices.size() * sizeof(CanvasVertex);
+        if (byteCount > 0) {
+            std::memcpy(base + region.firstVertex, entry.vertices.data(), byteCount);
+            checkRendererResult(vmaFlushAllocation(allocator, slot.buffer.allocation,
+                                                   region.firstVertex * sizeof(CanvasVertex), byteCount),
+                                "vmaFlushAllocation strokes");
+        }
+        region.version = entry.version;
+        region.vertexCount = entry.vertices.size();
+    }
+    appendStrokeDraws(strokeDraws, slot.regions);
 }
 
 void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
@@ -79,12 +164,15 @@ void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer comma
     }
     checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
 
-    recordScenePasses(commandBuffer, geometry, viewport, evaluation, vertexBuffer, frameIndex);
+    const std::vector<StrokeDrawRange> noStrokeDraws;
+    recordScenePasses(commandBuffer, geometry, viewport, evaluation, vertexBuffer, VK_NULL_HANDLE, noStrokeDraws,
+                      frameIndex);
 }
 
 void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
                                       const ViewportRect& viewport, const SceneEvaluation& evaluation,
-                                      GpuBuffer& vertexBuffer, int frameIndex)
+                                      GpuBuffer& vertexBuffer, VkBuffer strokeBuffer,
+                                      const std::vector<StrokeDrawRange>& strokes, int frameIndex)
 {
     const VkViewport vkViewport{viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &vkViewport);
@@ -128,6 +216,15 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
         drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials, frameIndex);
     }
     drawList(SceneList::Strokes, canvasPipeline, canvasLayout, nullptr, false);
+    if (!strokes.empty() && strokeBuffer != VK_NULL_HANDLE) {
+        // The kept strokes: the same vertices in the same order as the strokes list would hold.
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, canvasPipeline);
+        vkCmdPushConstants(commandBuffer, canvasLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(canvasPush), canvasPush);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commandBuffer, 0, 1, &strokeBuffer, &offset);
+        for (const StrokeDrawRange& range : strokes)
+            vkCmdDraw(commandBuffer, range.vertexCount, 1, range.firstVertex, 0);
+    }
     bindDrawView(commandBuffer, view);
     for (const MeshDrawItem& item : geometry.items)
         drawItemEdges(commandBuffer, item, meshPushConstants(geometry.view, item));
@@ -175,22 +272,30 @@ void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawI
     if (fillPipeline == VK_NULL_HANDLE && modelFillPipeline == VK_NULL_HANDLE) return;
     const FillMeshBuffers& fill = uploadFillMesh(item.assetId, *item.mesh);
     if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
-    const std::vector<CachedTexture*> textures =
-        fillBatchTextures(item.assetId, *item.mesh, fill, commandBuffer, static_cast<uint32_t>(frameIndex));
+    fillBatchTexturesInto(fillTextures, item.assetId, *item.mesh, fill, commandBuffer,
+                          static_cast<uint32_t>(frameIndex));
     const DrawPushConstants materialBlock =
         materialPushConstants(block, item.modelFillOpacity, item.hasTextFillColor ? &item.textFillColor : nullptr);
-    drawFillBatches(commandBuffer, fill, *item.mesh, textures, materialBlock, outlineMaterials);
+    drawFillBatches(commandBuffer, fill, *item.mesh, fillTextures, materialBlock, outlineMaterials);
 }
 
 std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
                                                              const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                              uint32_t frameSlot)
 {
-    std::vector<CachedTexture*> textures(fill.batches.size(), nullptr);
+    std::vector<CachedTexture*> textures;
+    fillBatchTexturesInto(textures, key, mesh, fill, commandBuffer, frameSlot);
+    return textures;
+}
+
+void KavroRenderer::fillBatchTexturesInto(std::vector<CachedTexture*>& textures, const std::string& key,
+                                          const PreviewMesh& mesh, const FillMeshBuffers& fill,
+                                          VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    textures.assign(fill.batches.size(), nullptr);
     for (size_t i = 0; i < fill.batches.size(); ++i)
         textures[i] =
             uploadMaterialTexture(key, mesh, static_cast<int>(fill.batches[i].materialIndex), commandBuffer, frameSlot);
-    return textures;
 }
 
 void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMeshBuffers& fill, const PreviewMesh& mesh,
@@ -198,12 +303,12 @@ void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMes
                                     bool outlineMaterials)
 {
     if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
-    std::vector<bool> hasTexture(fill.batches.size(), false);
+    fillHasTexture.assign(fill.batches.size(), false);
     for (size_t i = 0; i < fill.batches.size() && i < textures.size(); ++i)
-        hasTexture[i] = textures[i] != nullptr && textures[i]->descriptorSet != VK_NULL_HANDLE;
-    const std::vector<MaterialDraw> draws =
-        planMaterialDraws(fill.batches, mesh, hasTexture, modelFillPipeline != VK_NULL_HANDLE, outlineMaterials);
-    for (const MaterialDraw& draw : draws) {
+        fillHasTexture[i] = textures[i] != nullptr && textures[i]->descriptorSet != VK_NULL_HANDLE;
+    planMaterialDrawsInto(materialDraws, fill.batches, mesh, fillHasTexture, modelFillPipeline != VK_NULL_HANDLE,
+                          outlineMaterials);
+    for (const MaterialDraw& draw : materialDraws) {
         const FillBatch& batch = fill.batches[draw.batch];
         VkPipelineLayout layout = VK_NULL_HANDLE;
         VkPipeline pipeline = VK_NULL_HANDLE;

@@ -20,7 +20,15 @@ bool isRasterTrace(const PreviewMesh& mesh)
 std::vector<ObjectGeometry> resolveObjectGeometry(const Project& project, const SceneEvaluation& evaluation,
                                                   const MeshLookup& lookup)
 {
-    std::vector<ObjectGeometry> result(evaluation.objects.size());
+    std::vector<ObjectGeometry> result;
+    resolveObjectGeometryInto(result, project, evaluation, lookup);
+    return result;
+}
+
+void resolveObjectGeometryInto(std::vector<ObjectGeometry>& result, const Project& project,
+                               const SceneEvaluation& evaluation, const MeshLookup& lookup)
+{
+    result.assign(evaluation.objects.size(), ObjectGeometry{});
     for (size_t i = 0; i < evaluation.objects.size(); ++i) {
         const RenderObjectSnapshot& snapshot = evaluation.objects[i];
         if (!snapshot.visible) continue;
@@ -30,7 +38,6 @@ std::vector<ObjectGeometry> resolveObjectGeometry(const Project& project, const 
         if (mesh == nullptr || !mesh->isDrawable()) continue;
         result[i] = {asset, mesh, usesFlippedY(*asset) ? -1.0f : 1.0f};
     }
-    return result;
 }
 
 } // namespace kavro_engine

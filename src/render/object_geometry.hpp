@@ -35,5 +35,8 @@ bool isRasterTrace(const PreviewMesh& mesh);
 // visible, its asset exists and is enabled, and its mesh is drawable.
 std::vector<ObjectGeometry> resolveObjectGeometry(const Project& project, const SceneEvaluation& evaluation,
                                                   const MeshLookup& lookup);
+// The same into a list kept by the caller.
+void resolveObjectGeometryInto(std::vector<ObjectGeometry>& result, const Project& project,
+                               const SceneEvaluation& evaluation, const MeshLookup& lookup);
 
 } // namespace kavro_engine

@@ -160,6 +160,21 @@ SceneGeometry buildSceneGeometry(const ViewportRect& viewport, const Project& pr
                                  SceneFollowStates states)
 {
     SceneGeometry geometry;
+    buildSceneGeometryInto(geometry, viewport, project, evaluation, meshLookup, textures, states, nullptr);
+    return geometry;
+}
+
+void buildSceneGeometryInto(SceneGeometry& geometry, const ViewportRect& viewport, const Project& project,
+                            SceneEvaluation& evaluation, const MeshLookup& meshLookup,
+                            const SceneTextureSizes& textures, SceneFollowStates states,
+                            StrokeGeometryCache* strokeCache)
+{
+    for (std::vector<CanvasVertex>& list : geometry.lists.lists)
+        list.clear();
+    geometry.items.clear();
+    geometry.pencilPlaced = false;
+    geometry.pencilItem = MeshDrawItem{};
+    geometry.cachedStrokeObjects.clear();
     evaluation.pencilModelTransformValid = false;
     evaluation.pencilModelAssetId.clear();
     evaluation.cameraViewValid = false;
@@ -167,7 +182,8 @@ SceneGeometry buildSceneGeometry(const ViewportRect& viewport, const Project& pr
     appendSheetQuad(geometry.lists[SceneList::Canvas], viewport.width, viewport.height);
 
     geometry.view.constants = makeViewConstants(viewport);
-    const std::vector<ObjectGeometry> objects = resolveObjectGeometry(project, evaluation, meshLookup);
+    std::vector<ObjectGeometry>& objects = geometry.objects;
+    resolveObjectGeometryInto(objects, project, evaluation, meshLookup);
     DrawingTipSearch tip = findDrawingTip(evaluation, objects);
     const CameraStep camera = stepCamera(states.view, evaluation, tip);
     geometry.view.camera = camera.view;
@@ -176,13 +192,20 @@ SceneGeometry buildSceneGeometry(const ViewportRect& viewport, const Project& pr
     if (textures.background)
         emitBackgroundQuad(geometry.lists[SceneList::Background], evaluation, geometry.view, textures.backgroundSize);
 
+    if (strokeCache != nullptr) strokeCache->beginDraw(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         const ObjectGeometry& object = objects[i];
         if (object.mesh == nullptr) continue;
         const RenderObjectSnapshot& snapshot = evaluation.objects[i];
         const StrokeContext context = makeStrokeContext(snapshot, *object.mesh, object.ySign, &geometry.view);
         if (isRasterTrace(*object.mesh)) {
-            emitRasterTraceStrokes(geometry.lists[SceneList::Strokes], context, evaluation, tip);
+            if (strokeCache == nullptr) {
+                emitRasterTraceStrokes(geometry.lists[SceneList::Strokes], context, evaluation, tip);
+                continue;
+            }
+            const StrokeGeometryEntry& strokes = strokeCache->update(i, context);
+            offerRasterTraceTip(tip, context, evaluation, strokes.segmentCount);
+            geometry.cachedStrokeObjects.push_back(i);
             continue;
         }
         geometry.items.push_back(makeObjectDrawItem(snapshot, *object.asset, *object.mesh, object.ySign));
@@ -206,7 +229,6 @@ SceneGeometry buildSceneGeometry(const ViewportRect& viewport, const Project& pr
     }
 
     emitEditorOverlays(geometry.lists[SceneList::Overlays], evaluation, geometry.view);
-    return geometry;
 }
 
 DrawPushConstants meshPushConstants(const DrawView& view, const MeshDrawItem& item)
@@ -272,6 +294,15 @@ std::vector<MaterialDraw> planMaterialDraws(const std::vector<FillBatch>& batche
                                             bool outlineMaterials)
 {
     std::vector<MaterialDraw> draws;
+    planMaterialDrawsInto(draws, batches, mesh, hasTexture, modelFillAvailable, outlineMaterials);
+    return draws;
+}
+
+void planMaterialDrawsInto(std::vector<MaterialDraw>& draws, const std::vector<FillBatch>& batches,
+                           const PreviewMesh& mesh, const std::vector<bool>& hasTexture, bool modelFillAvailable,
+                           bool outlineMaterials)
+{
+    draws.clear();
     for (int walk = 0; walk < 3; ++walk) {
         for (size_t i = 0; i < batches.size(); ++i) {
             const FillBatch& batch = batches[i];
@@ -285,7 +316,6 @@ std::vector<MaterialDraw> planMaterialDraws(const std::vector<FillBatch>& batche
             draws.push_back({i, usesTexture});
         }
     }
-    return draws;
 }
 
 } // namespace kavro_engine

@@ -12,6 +12,7 @@
 #include "render/hand_and_pencil.hpp"
 #include "render/mesh_streams.hpp"
 #include "render/object_geometry.hpp"
+#include "render/stroke_geometry_cache.hpp"
 #include "render/vertex_formats.hpp"
 #include "render/view_transform.hpp"
 #include "render/viewport_rect.hpp"
@@ -100,6 +101,10 @@ struct SceneGeometry {
     std::vector<MeshDrawItem> items; // object order
     bool pencilPlaced = false;       // the pencil item holds the placed pencil model
     MeshDrawItem pencilItem;
+    // Built with a stroke cache: the traced objects whose strokes the cache holds, in draw order,
+    // in place of the strokes list.
+    std::vector<size_t> cachedStrokeObjects;
+    std::vector<ObjectGeometry> objects; // what each snapshot resolved to
 };
 
 // The two triangles of the sheet, (0, 0) to (width, height) in viewport pixels, in the sheet colour.
@@ -118,6 +123,13 @@ MeshDrawItem makePencilDrawItem(const PencilModelPlacement& placement);
 SceneGeometry buildSceneGeometry(const ViewportRect& viewport, const Project& project, SceneEvaluation& evaluation,
                                  const MeshLookup& meshLookup, const SceneTextureSizes& textures,
                                  SceneFollowStates states);
+// The same into a geometry record kept from draw to draw (its vectors keep their capacity). With a
+// stroke cache, traced pictures are stroked into the cache instead of the strokes list and listed
+// in cachedStrokeObjects; the strokes are the same vertices in the same order.
+void buildSceneGeometryInto(SceneGeometry& geometry, const ViewportRect& viewport, const Project& project,
+                            SceneEvaluation& evaluation, const MeshLookup& meshLookup,
+                            const SceneTextureSizes& textures, SceneFollowStates states,
+                            StrokeGeometryCache* strokeCache);
 
 // The 160-byte block of an item's fill and edge passes.
 DrawPushConstants meshPushConstants(const DrawView& view, const MeshDrawItem& item);
@@ -137,5 +149,9 @@ struct MaterialDraw {
 std::vector<MaterialDraw> planMaterialDraws(const std::vector<FillBatch>& batches, const PreviewMesh& mesh,
                                             const std::vector<bool>& hasTexture, bool modelFillAvailable,
                                             bool outlineMaterials);
+// The same into a list kept by the caller (cleared first).
+void planMaterialDrawsInto(std::vector<MaterialDraw>& draws, const std::vector<FillBatch>& batches,
+                           const PreviewMesh& mesh, const std::vector<bool>& hasTexture, bool modelFillAvailable,
+                           bool outlineMaterials);
 
 } // namespace kavro_engine

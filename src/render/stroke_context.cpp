@@ -34,13 +34,14 @@ StrokeContext makeStrokeContext(const RenderObjectSnapshot& snapshot, const Prev
     const float pixelsPerUnit = view != nullptr ? view->constants.pixelsPerUnit : 0.0f;
     context.widthPx = std::max(pixelsPerUnit * snapshot.draw.strokeWidth * 2.0f, kMinimumStrokeWidthPx);
     context.idHash = fnv1a64(snapshot.id);
+    context.rotation = quatFromEuler(snapshot.rotation);
     return context;
 }
 
 Vec2 projectTipPoint(const StrokeContext& context, float x, float y, float z)
 {
     const RenderObjectSnapshot& snapshot = *context.snapshot;
-    const Vec3 r = rotateByEuler(snapshot.rotation, Vec3{x, y * context.ySign, z});
+    const Vec3 r = rotateVector(context.rotation, Vec3{x, y * context.ySign, z});
     return {snapshot.position.x + context.sx * r.x / context.depthDivisor,
             snapshot.position.y + context.sy * r.y / context.depthDivisor};
 }
@@ -49,6 +50,14 @@ Vec2 projectStrokePoint(const StrokeContext& context, float x, float y, float z)
 {
     const Vec2 p = projectTipPoint(context, x, y, z);
     return {p.x + context.snapshot->effectOffset.x, p.y + context.snapshot->effectOffset.y};
+}
+
+size_t reachedTraceSegments(size_t count, float drawProgress)
+{
+    // The progress is not clamped first; the segment count bounds it (and keeps the cast defined).
+    const float reached =
+        std::clamp(std::trunc(static_cast<float>(count) * drawProgress), 0.0f, static_cast<float>(count));
+    return static_cast<size_t>(reached);
 }
 
 size_t traceSegmentCount(const PreviewMesh& mesh)

@@ -5,6 +5,7 @@
 // points into the world.
 
 #include "animation/scene_evaluation_records.hpp"
+#include "document/rotation_math.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/view_transform.hpp"
 
@@ -24,6 +25,7 @@ struct StrokeContext {
     float alpha230 = 0.0f; // whole part of the clamped opacity x 230
     float widthPx = 0.75f; // base stroke width in pixels
     uint64_t idHash = 0;   // 64-bit FNV-1a of the object id
+    Quat rotation;         // of the snapshot's Euler angles, made once for every point projected
 };
 
 StrokeContext makeStrokeContext(const RenderObjectSnapshot& snapshot, const PreviewMesh& mesh, float ySign,
@@ -53,5 +55,27 @@ template <typename Visit> void forEachTraceSegment(const PreviewMesh& mesh, Visi
         }
     }
 }
+
+// The same from segment `first` on: whole polylines before it are stepped over, not walked.
+template <typename Visit> void forEachTraceSegmentFrom(const PreviewMesh& mesh, size_t first, Visit&& visit)
+{
+    size_t index = 0;
+    for (const Polyline& polyline : mesh.polylines) {
+        if (polyline.size() < 2) continue;
+        const size_t segments = polyline.size() - 1;
+        if (index + segments <= first) {
+            index += segments;
+            continue;
+        }
+        for (size_t i = first > index ? first - index + 1 : 1; i < polyline.size(); ++i) {
+            if (!visit(polyline[i - 1], polyline[i], index + i - 1)) return;
+        }
+        index += segments;
+    }
+}
+
+// Segments of a trace of `count` segments that a draw progress has reached: count x progress
+// truncated, within 0..count.
+size_t reachedTraceSegments(size_t count, float drawProgress);
 
 } // namespace kavro_engine
