@@ -16,7 +16,8 @@ std::optional<std::string> environmentVariable(const std::string& name);
 std::optional<std::filesystem::path> userApplicationDataFolder();
 
 // True when a window can be opened: on Linux an X11 or Wayland display is named ("DISPLAY" or
-// "WAYLAND_DISPLAY" set and not empty); always true on Windows.
+// "WAYLAND_DISPLAY" set and not empty); on Windows the process belongs to the interactive window
+// station (a service's does not).
 bool hasGraphicalDisplay();
 
 } // namespace kavro_engine

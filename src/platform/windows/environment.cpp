@@ -53,8 +53,13 @@ std::optional<std::filesystem::path> userApplicationDataFolder()
 
 bool hasGraphicalDisplay()
 {
-    // Every Windows desktop session can show windows.
-    return true;
+    // A process of the interactive session can show windows; one in a service's window station
+    // (no desktop anyone sees) cannot.
+    const HWINSTA station = GetProcessWindowStation();
+    if (station == nullptr) return false;
+    USEROBJECTFLAGS flags{};
+    if (!GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof(flags), nullptr)) return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 } // namespace kavro_engine

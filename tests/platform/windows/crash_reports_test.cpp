@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -71,6 +72,13 @@ CrashFiles crashFilesIn(const fs::path& folder)
     return files;
 }
 
+// The address comes through a volatile, so that no optimiser sees (and warns about) the bad write.
+void writeToAnInvalidAddress()
+{
+    volatile std::uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+
 // A death test's child runs the test from its start again: the parent names the folder in a variable
 // that the child inherits, so that both use the same one, and only the parent makes (and removes) it.
 class CrashFolder {
@@ -114,8 +122,7 @@ TEST(CrashReportsDeathTest, AccessViolationLeavesReportAndDump)
     EXPECT_EXIT(
         {
             installCrashHandlers(folder);
-            volatile int* invalid = reinterpret_cast<int*>(16);
-            *invalid = 1;
+            writeToAnInvalidAddress();
         },
         ::testing::ExitedWithCode(kAccessViolation),
         "KavroEngine crashed; crash report written to .*crash_dumps.KavroEngine-.*-pid\\d+\\.txt");
@@ -167,8 +174,7 @@ TEST(CrashReportsDeathTest, UnwritableFolderIsNamedAndTheProcessStillEnds)
     EXPECT_EXIT(
         {
             installCrashHandlers(folder);
-            volatile int* invalid = reinterpret_cast<int*>(16);
-            *invalid = 1;
+            writeToAnInvalidAddress();
         },
         ::testing::ExitedWithCode(kAccessViolation), "KavroEngine crashed; crash report could not be written to ");
     EXPECT_FALSE(fs::exists(folder));
