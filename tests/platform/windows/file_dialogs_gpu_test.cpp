@@ -26,7 +26,34 @@ BOOL CALLBACK typeIntoFileNameBox(HWND child, LPARAM text)
     return FALSE; // the first edit box is the file name's
 }
 
-// Answers the first top-level window with this title that shows up within the time limit: types
+struct WindowSearch {
+    const wchar_t* title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTitle(HWND window, LPARAM search)
+{
+    auto* wanted = reinterpret_cast<WindowSearch*>(search);
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || std::wstring(title) != wanted->title) return TRUE;
+    wanted->found = window;
+    return FALSE;
+}
+
+// This process's top-level window of that title: the tests of other processes share the display
+// and show dialogs of the same titles.
+HWND ownWindowTitled(const wchar_t* title)
+{
+    WindowSearch search{title};
+    EnumWindows(matchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Answers the first window of this process with this title that shows up within the time limit:
+// types
 // fileNames into its file-name box and presses Open, or, without names, presses Cancel.
 class DialogCloser {
 public:
@@ -34,7 +61,7 @@ public:
         : fileNames_(std::move(fileNames)), thread_([this, title] {
               const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
               while (std::chrono::steady_clock::now() < limit) {
-                  if (const HWND dialog = FindWindowW(nullptr, title)) {
+                  if (const HWND dialog = ownWindowTitled(title)) {
                       found_ = true;
                       if (fileNames_.empty()) {
                           PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
