@@ -22,9 +22,10 @@ struct CrashTime {
     int second = 0;
 };
 
-// Installs the crash handlers: Linux the handlers of fatal signals (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT), Windows the process's unhandled-exception filter; on both std::terminate's. Reports go to the crash
-// folder beside the executable ("crash_dumps" in the working folder when the executable's path is unknown).
+// Installs the crash handlers: on Linux those of the fatal signals (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT), on Windows the process's unhandled-exception filter, and on both std::terminate's.
+// Reports go to the crash folder beside the executable ("crash_dumps" in the working folder when the
+// executable's path is unknown).
 void installCrashHandlers();
 
 // The same, with reports going to crashFolder.
