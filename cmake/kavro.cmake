@@ -95,14 +95,33 @@ function(kavro_add_test_program target label sources links)
     target_compile_options(${target} PRIVATE ${KAVRO_TEST_WARNINGS})
     target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)
+    # A cross build lists its tests when ctest runs (under the emulator, Wine for Windows), not at
+    # build time, so building needs no emulator. Tests the emulator cannot run are left out by name
+    # (KAVRO_EMULATOR_SKIPPED_TESTS, cmake/windows/wine_skipped_tests.cmake).
+    set(discovery)
+    set(skipped)
+    if(CMAKE_CROSSCOMPILING)
+        set(discovery DISCOVERY_MODE PRE_TEST)
+        if(KAVRO_EMULATOR_SKIPPED_TESTS)
+            string(JOIN ":" skipped ${KAVRO_EMULATOR_SKIPPED_TESTS})
+        endif()
+    endif()
     if(label)
         # Tests that read back pixels of a full-size window run alone: every gpu test shares the one
         # test display, so another test's window (or its pointer) could lie over the picture read.
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${KAVRO_DISPLAY_ALONE_TESTS}"
+        set(shared_filter "-${KAVRO_DISPLAY_ALONE_TESTS}")
+        set(alone_filter "${KAVRO_DISPLAY_ALONE_TESTS}")
+        if(skipped)
+            string(APPEND shared_filter ":${skipped}")
+            string(APPEND alone_filter "-${skipped}")
+        endif()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "${shared_filter}"
                              PROPERTIES LABELS ${label})
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KAVRO_DISPLAY_ALONE_TESTS}"
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "${alone_filter}"
                              PROPERTIES LABELS ${label} RUN_SERIAL TRUE)
+    elseif(skipped)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "-${skipped}")
     else()
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery})
     endif()
 endfunction()

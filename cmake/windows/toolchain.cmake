@@ -33,7 +33,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 # Test programs (and anything else the build runs that was built for Windows) run under Wine.
-find_program(KAVRO_WINE NAMES wine)
-if(KAVRO_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${KAVRO_WINE}")
-endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh")

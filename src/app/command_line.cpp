@@ -4,6 +4,7 @@
 #include "app/command_line.hpp"
 
 #include "app/app_constants.hpp"
+#include "document/utf8_path.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -85,7 +86,7 @@ std::filesystem::path takePathArgument(int& index, int argc, const char* const* 
 {
     if (index + 1 >= argc) throw CommandLineError(std::string(kMissingPathError) + std::string(option));
     ++index;
-    return std::filesystem::path(argv[index]);
+    return pathFromUtf8(argv[index]);
 }
 
 CommandLineOptions parseCommandLine(int argc, const char* const* argv)
@@ -126,7 +127,7 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
 std::string usageProgramName(const char* argv0)
 {
     if (argv0 == nullptr) return std::string(kUsageDefaultProgramName);
-    std::string name = std::filesystem::path(argv0).filename().string();
+    std::string name = pathToUtf8(pathFromUtf8(argv0).filename());
     if (name.empty()) return std::string(kUsageDefaultProgramName);
     return name;
 }

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace kavro_engine {
 namespace {
@@ -38,6 +39,8 @@ constexpr float kSvgDotsPerInch = 96.0f;
 // no more than this many pieces per segment.
 constexpr float kSvgFlatteningTolerance = 0.25f;
 constexpr int kSvgMaxPiecesPerSegment = 64;
+// The largest SVG file read: far past any drawing, well short of exhausting memory.
+constexpr std::uintmax_t kSvgMaxFileBytes = 64u << 20;
 constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
 constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
 constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
@@ -428,12 +431,28 @@ PreviewMesh loadGltfPreview(const std::filesystem::path& path)
     return mesh;
 }
 
+// The SVG file's text with its terminating zero, read through the path itself (the parser's own file
+// reader takes a narrow name, which cannot hold every path); nullopt when unreadable or too large.
+std::optional<std::string> readSvgText(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kSvgMaxFileBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !in.read(text.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+    return text;
+}
+
 PreviewMesh loadSvgPreview(const std::filesystem::path& path)
 {
     PreviewMesh mesh;
     const std::string units(kSvgUnits);
+    std::optional<std::string> text = readSvgText(path);
+    // nsvgParse writes into the text it parses; std::string keeps a zero after its last character.
     const std::unique_ptr<NSVGimage, SvgImageDelete> image(
-        nsvgParseFromFile(path.string().c_str(), units.c_str(), kSvgDotsPerInch));
+        text ? nsvgParse(text->data(), units.c_str(), kSvgDotsPerInch) : nullptr);
     if (!image) {
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
         return mesh;

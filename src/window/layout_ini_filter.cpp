@@ -147,7 +147,9 @@ std::string filterLayoutIni(std::string_view text)
     std::string out;
     out.reserve(text.size());
     // Inside a [Table] entry: its column count, or 0 while the lines of a dropped entry are skipped.
-    std::optional<int> table;
+    // (Two plain values: GCC's optimiser takes an optional int here for one read uninitialised.)
+    bool inTable = false;
+    int tableColumns = 0;
     while (!text.empty()) {
         const std::size_t end = text.find_first_of("\r\n");
         const std::string_view line = text.substr(0, end);
@@ -162,20 +164,22 @@ std::string filterLayoutIni(std::string_view text)
                 typeEnd == std::string_view::npos ? std::string_view::npos : inner.find('[', typeEnd + 1);
             if (typeEnd != std::string_view::npos && nameStart != std::string_view::npos &&
                 inner.substr(0, typeEnd) == "Table") {
-                table = tableColumnCount(inner.substr(nameStart + 1)).value_or(0);
-                if (*table == 0) continue;
+                inTable = true;
+                tableColumns = tableColumnCount(inner.substr(nameStart + 1)).value_or(0);
+                if (tableColumns == 0) continue;
             } else {
-                table.reset();
+                inTable = false;
             }
             out.append(line).push_back('\n');
             continue;
         }
-        if (!table) {
+        if (!inTable) {
             out.append(line).push_back('\n');
             continue;
         }
-        if (*table == 0) continue;
-        if (const std::optional<std::string> kept = filteredTableLine(line, *table)) out.append(*kept).push_back('\n');
+        if (tableColumns == 0) continue;
+        if (const std::optional<std::string> kept = filteredTableLine(line, tableColumns))
+            out.append(*kept).push_back('\n');
     }
     return out;
 }
