@@ -10,4 +10,10 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     Programs.EditorWithoutDialogProgramReportsCanceledCreation
     # Unsets the X11 DISPLAY variable to take the display away: a Windows desktop is always there.
     Programs.WindowModesWithoutADisplaySayWhatToDo
+    # Builds its fixture with std::filesystem::create_directory_symlink, which mingw-w64's C++
+    # library does not implement ("Function not implemented").
+    RealPathInsideFolder.LinksThatLeaveTheFolderTakeThePathOut
+    # Makes a file name of bytes that are not UTF-8: Windows file names are UTF-16 and cannot hold
+    # them.
+    AssetRecord.TextThatIsNotUtf8IsNeverStored
 )
