@@ -9,7 +9,9 @@
 #   KAVRO_WINDOWS_DIR   build folder (default: build-windows)
 #   KAVRO_JOBS          parallel build jobs (default: the number of cores)
 #   KAVRO_BUILD_TESTS=0 leave the test programs out (default: built; ctest runs them under Wine)
-# Arguments are passed to the build (for example --target KavroEngine).
+#   KAVRO_WINDOWS_TARGETS  the targets built (default: both programs and, with the tests, the test
+#                     programs that build for Windows so far; ctest leaves out the others)
+# Arguments are passed to the build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,4 +25,7 @@ cmake -DKAVRO_ROOT="$root" -DKAVRO_JOBS="$jobs" -P "$root/cmake/windows/build-de
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows/toolchain.cmake" -DKAVRO_WERROR=ON \
     -DKAVRO_BUILD_TESTS="$tests" >/dev/null
-cmake --build "$build" -j "$jobs" "$@"
+targets=(KavroEngine KavroEnginePlayer)
+[ "$tests" = "ON" ] && targets+=(document_tests platform_tests)
+read -r -a targets <<< "${KAVRO_WINDOWS_TARGETS:-${targets[*]}}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" "$@"

@@ -15,8 +15,8 @@
 #                     as errors, in "<build>-windows") and run its tests under Wine, in a Wine prefix
 #                     of its own ("<build>-windows/wine-prefix"); KAVRO_WINDOWS_GPU=0 leaves out its
 #                     window and GPU tests (label "gpu": the playback of the example on Wine's Vulkan);
-#                     KAVRO_WINDOWS_TARGETS names the Windows targets to build (default: both
-#                     programs and the test programs ported so far)
+#                     KAVRO_WINDOWS_TARGETS names the Windows targets to build (see
+#                     scripts/build-windows.sh)
 #   KAVRO_VALIDATION=0  run the tests without Khronos' validation layer (it is on by default: every
 #                     Vulkan call of every test is validated, synchronisation included, and the
 #                     first error or warning message is printed and fails the test)
@@ -72,12 +72,8 @@ fi
 if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     windows_build="$build-windows"
     # The programs and the test programs that build for Windows so far; ctest leaves out the test
-    # programs not built (their placeholder tests end in "_NOT_BUILT").
-    windows_targets=(KavroEngine KavroEnginePlayer document_tests platform_tests)
-    windows_targets=(${KAVRO_WINDOWS_TARGETS:-${windows_targets[*]}})
-    targets=()
-    for target in "${windows_targets[@]}"; do targets+=(--target "$target"); done
-    KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh" "${targets[@]}"
+    # programs not built (their placeholder tests end in "_NOT_BUILT") and the fuzz replays.
+    KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh"
     export WINEPREFIX="$windows_build/wine-prefix"
     # The prefix is made once, before the tests start Wine side by side.
     WINEDEBUG=-all wineboot --init >/dev/null 2>&1
