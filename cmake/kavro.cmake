@@ -11,12 +11,31 @@ if(KAVRO_SANITIZE OR KAVRO_WERROR)
     list(APPEND KAVRO_TEST_WARNINGS -Werror)
 endif()
 
+# Sources for one operating system only lie in a linux/ or windows/ subfolder of their library's (or
+# test suite's) folder: kavro_drop_other_system(<list var> <folder>) leaves out the other system's.
+if(WIN32)
+    set(KAVRO_OTHER_SYSTEM_FOLDER linux)
+else()
+    set(KAVRO_OTHER_SYSTEM_FOLDER windows)
+endif()
+function(kavro_drop_other_system list_var folder)
+    set(kept)
+    foreach(source IN LISTS ${list_var})
+        file(RELATIVE_PATH relative "${folder}" "${source}")
+        if(NOT relative MATCHES "(^|/)${KAVRO_OTHER_SYSTEM_FOLDER}/")
+            list(APPEND kept "${source}")
+        endif()
+    endforeach()
+    set(${list_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # kavro_add_subsystem(name folder deps...): static library kavro_<name> from folder/*.cpp, created
 # only when the folder has sources. A dependency must be a target, or a subsystem library listed in
 # KAVRO_LIBRARIES_NOT_BUILT_YET (skipped until its folder has sources); anything else is a typo or a
 # library declared out of order, and stops the configure.
 function(kavro_add_subsystem name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    kavro_drop_other_system(sources "${CMAKE_SOURCE_DIR}/${folder}")
     if(NOT sources)
         return()
     endif()
@@ -40,6 +59,8 @@ endfunction()
 function(kavro_add_test_suite name folder)
     file(GLOB_RECURSE cpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
     file(GLOB_RECURSE gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_gpu_test.cpp")
+    kavro_drop_other_system(cpu_sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+    kavro_drop_other_system(gpu_sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
     if(gpu_sources)
         list(REMOVE_ITEM cpu_sources ${gpu_sources})
     endif()
@@ -96,18 +117,41 @@ function(kavro_add_test_program target label sources links)
     target_compile_options(${target} PRIVATE ${KAVRO_TEST_WARNINGS})
     target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)
+    # A cross build lists its tests when ctest runs (under the emulator, Wine for Windows), not at
+    # build time, so building needs no emulator. Tests the emulator cannot run are left out by name
+    # (KAVRO_EMULATOR_SKIPPED_TESTS, cmake/windows/wine_skipped_tests.cmake).
+    set(discovery)
+    set(skipped)
+    if(CMAKE_CROSSCOMPILING)
+        set(discovery DISCOVERY_MODE PRE_TEST)
+        if(KAVRO_EMULATOR_SKIPPED_TESTS)
+            string(JOIN ":" skipped ${KAVRO_EMULATOR_SKIPPED_TESTS})
+        endif()
+    endif()
     if(label)
         # Tests that read back what the display shows run alone: every gpu test shares the one test
         # display, so another test's window (or its pointer) could lie over the picture read.
         kavro_display_alone_filter(alone "${sources}")
         if(alone)
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${alone}" PROPERTIES LABELS ${label})
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${alone}"
+            set(shared_filter "-${alone}")
+            set(alone_filter "${alone}")
+            if(skipped)
+                string(APPEND shared_filter ":${skipped}")
+                string(APPEND alone_filter "-${skipped}")
+            endif()
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "${shared_filter}"
+                                 PROPERTIES LABELS ${label})
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "${alone_filter}"
                                  PROPERTIES LABELS ${label} RUN_SERIAL TRUE)
+        elseif(skipped)
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "-${skipped}"
+                                 PROPERTIES LABELS ${label})
         else()
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} PROPERTIES LABELS ${label})
         endif()
+    elseif(skipped)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "-${skipped}")
     else()
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery})
     endif()
 endfunction()

@@ -3,18 +3,36 @@
 # implemented once each, in their own file under third_party/, with their warnings silenced.
 
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3.11 REQUIRED)
+if(WIN32)
+    # Cross-compiled for Windows (cmake/windows/toolchain.cmake): the header-only libraries come from
+    # the host's Debian packages, the compiled ones from cmake/windows/build-dependencies.cmake.
+    include(cmake/windows/host_headers.cmake)
+else()
+    find_package(nlohmann_json 3.11 REQUIRED)
+    set(KAVRO_HOST_HEADERS /usr/include)
+    set(KAVRO_HOST_HEADER_TARGET)
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Snappy CONFIG QUIET)
 if(NOT TARGET Snappy::snappy)
     find_library(SNAPPY_LIBRARY snappy REQUIRED)
+    find_path(SNAPPY_INCLUDE_DIR snappy.h REQUIRED)
     add_library(Snappy::snappy UNKNOWN IMPORTED)
     set_target_properties(Snappy::snappy PROPERTIES IMPORTED_LOCATION "${SNAPPY_LIBRARY}")
+    if(NOT SNAPPY_INCLUDE_DIR STREQUAL "/usr/include")
+        set_target_properties(Snappy::snappy PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${SNAPPY_INCLUDE_DIR}")
+    endif()
 endif()
 
-# The start-up splash window: Xlib, Xft (anti-aliased text through fontconfig, drawn with Xrender)
-# and the shape extension (a window that lets the pointer through).
-pkg_check_modules(KAVRO_X11 REQUIRED IMPORTED_TARGET x11 xft xrender xext fontconfig)
+if(WIN32)
+    # What the platform library calls on Windows: the splash (user32, gdi32), the dialogs and the
+    # shell (ole32, uuid, shell32, comdlg32) and the memory dump (dbghelp).
+    set(KAVRO_WINDOWS_SYSTEM_LIBRARIES ole32 shell32 gdi32 user32 dbghelp uuid comdlg32)
+else()
+    # The start-up splash window: Xlib, Xft (anti-aliased text through fontconfig, drawn with Xrender)
+    # and the shape extension (a window that lets the pointer through).
+    pkg_check_modules(KAVRO_X11 REQUIRED IMPORTED_TARGET x11 xft xrender xext fontconfig)
+endif()
 
 set(KAVRO_TRIXIE_INCLUDE "${KAVRO_DEPS_ROOT}/root/usr/include")
 set(KAVRO_IMGUI_DIR "${KAVRO_DEPS_ROOT}/imgui")
@@ -42,10 +60,10 @@ find_package(JPEG REQUIRED)
 # reference the decoder is compared with.
 kavro_third_party(kavro_stb
     SOURCES third_party/stb_impl.cpp
-    INCLUDES /usr/include/stb)
+    INCLUDES "${KAVRO_HOST_HEADERS}/stb")
 kavro_third_party(kavro_stb_image_reference
     SOURCES third_party/stb_image_reference_impl.cpp
-    INCLUDES /usr/include/stb)
+    INCLUDES "${KAVRO_HOST_HEADERS}/stb")
 
 kavro_third_party(kavro_tinygltf
     SOURCES third_party/tinygltf_impl.cpp
@@ -54,7 +72,8 @@ kavro_third_party(kavro_tinygltf
     OPTIONS -O1)
 
 kavro_third_party(kavro_tinyobjloader
-    SOURCES third_party/tinyobjloader_impl.cpp)
+    SOURCES third_party/tinyobjloader_impl.cpp
+    LINKS ${KAVRO_HOST_HEADER_TARGET})
 
 kavro_third_party(kavro_nanosvg
     SOURCES third_party/nanosvg_impl.cpp
@@ -77,8 +96,17 @@ if(KAVRO_HEADLESS)
     return()
 endif()
 
-pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
-find_package(Vulkan REQUIRED)
+if(WIN32)
+    # GLFW's own package file; volk loads vulkan-1.dll at run time, so only the headers are needed.
+    find_package(glfw3 3.3 CONFIG REQUIRED)
+    set(KAVRO_GLFW glfw)
+    add_library(Vulkan::Headers INTERFACE IMPORTED)
+    target_link_libraries(Vulkan::Headers INTERFACE kavro_host_headers)
+else()
+    pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
+    set(KAVRO_GLFW PkgConfig::GLFW3)
+    find_package(Vulkan REQUIRED)
+endif()
 
 kavro_third_party(kavro_volk
     SOURCES third_party/volk_impl.c
@@ -104,7 +132,7 @@ kavro_third_party(kavro_imgui
     DEFINES IMGUI_IMPL_VULKAN_NO_PROTOTYPES
     # The item hooks (third_party/imgui_item_hooks.hpp): off until a test sets a context's flag.
     OPTIONS -DIMGUI_ENABLE_TEST_ENGINE
-    LINKS PkgConfig::GLFW3 kavro_volk)
+    LINKS ${KAVRO_GLFW} kavro_volk)
 
 add_library(kavro_gpu INTERFACE)
-target_link_libraries(kavro_gpu INTERFACE kavro_volk kavro_vma kavro_imgui PkgConfig::GLFW3)
+target_link_libraries(kavro_gpu INTERFACE kavro_volk kavro_vma kavro_imgui ${KAVRO_GLFW})

@@ -1,8 +1,9 @@
 // KavroEngine: editor, playback, bake, pack and create from the command line.
 
 #include "app/entry_routine.hpp"
+#include "utf8_arguments.hpp"
 
 int main(int argc, char** argv)
 {
-    return kavro_engine::runKavroEngine(argc, argv);
+    return kavro_engine::runWithUtf8Arguments(argc, argv, &kavro_engine::runKavroEngine);
 }

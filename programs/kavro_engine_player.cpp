@@ -1,8 +1,9 @@
 // KavroEnginePlayer: the playback-only program; it does nothing unless started with "--playback".
 
 #include "app/entry_routine.hpp"
+#include "utf8_arguments.hpp"
 
 int main(int argc, char** argv)
 {
-    return kavro_engine::runKavroEnginePlayer(argc, argv);
+    return kavro_engine::runWithUtf8Arguments(argc, argv, &kavro_engine::runKavroEnginePlayer);
 }

@@ -5,6 +5,10 @@
 #    private apt configuration into the git-ignored .deps/ folder. Nothing from Debian 13 is installed
 #    into the system.
 #  - The interface fonts copied from the Debian font packages into resources/fonts.
+#  - Only with KAVRO_WINDOWS_DEPS=1 (scripts/build-windows.sh and CI; never scripts/run.sh): the
+#    mingw-w64 cross compiler, Wine, and the Debian 12 source packages of the libraries the Windows
+#    build compiles itself (GLFW, snappy, zlib, libpng, libjpeg-turbo), unpacked with their Debian
+#    patches into .deps/windows/src. GoogleTest's source comes from the googletest package.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +22,19 @@ apt_packages=(
     fonts-inter fonts-jetbrains-mono dpkg-dev zenity python3 clang clang-format libclang-rt-14-dev
     libx11-dev libxft-dev libxext-dev
 )
+
+windows_apt_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev
+)
+# Debian 12 source packages built for Windows, pinned.
+windows_sources=(
+    "zlib=1:1.2.13.dfsg-1"
+    "libpng1.6=1.6.39-2"
+    "libjpeg-turbo=1:2.1.5-2"
+    "snappy=1.1.9-3"
+    "glfw3=3.3.8-1"
+)
+windows_stamp="$deps/windows/.stamp-sources-v1"
 
 # Debian 13 pins: binary packages of headers, and one source package.
 trixie_binaries=(
@@ -40,9 +57,10 @@ as_root() {
     fi
 }
 
+# install_system_packages <package>...
 install_system_packages() {
     local missing=()
-    for p in "${apt_packages[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -69,23 +87,23 @@ bookworm_mirror() {
     echo "${uri%/}"
 }
 
-fetch_trixie() {
-    [ -f "$stamp" ] && return 0
-    local work
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' RETURN
+# private_apt <work folder> <suite> fills the array "opts" with the options of an apt configuration of
+# its own in <work folder>, serving <suite> (binary and source) from the bookworm mirror. Nothing of
+# the system's apt state changes.
+private_apt() {
+    local work="$1" suite="$2"
     mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/etc/preferences.d" "$work/etc/sources.list.d"
     local mirror
     mirror=$(bookworm_mirror)
-    cat > "$work/etc/sources.list.d/trixie.sources" <<SRC
+    cat > "$work/etc/sources.list.d/$suite.sources" <<SRC
 Types: deb deb-src
 URIs: $mirror
-Suites: trixie
+Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
     : > "$work/etc/sources.list"
-    local opts=(
+    opts=(
         -o "Dir::Etc::SourceList=$work/etc/sources.list"
         -o "Dir::Etc::SourceParts=$work/etc/sources.list.d"
         -o "Dir::Etc::Preferences=$work/etc/preferences"
@@ -99,6 +117,28 @@ SRC
         -o "Debug::NoLocking=true"
         -o "APT::Sandbox::User=root"
     )
+}
+
+# pinned_source_version <name> <version>: the pinned version when the mirror still has it, else the
+# mirror's current one (said on standard error). Needs "opts" from private_apt.
+pinned_source_version() {
+    local name="$1" version="$2" chosen
+    if apt-cache "${opts[@]}" showsrc "$name" | awk '/^Version:/ {print $2}' | grep -qx "$version"; then
+        echo "$version"
+        return 0
+    fi
+    chosen=$(apt-cache "${opts[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
+    echo "install-deps: source $name $version has left the mirror; taking the current version $chosen" >&2
+    echo "$chosen"
+}
+
+fetch_trixie() {
+    [ -f "$stamp" ] && return 0
+    local work
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' RETURN
+    local opts=()
+    private_apt "$work" trixie
     echo "install-deps: fetching Debian 13 headers and the Dear ImGui source"
     apt-get "${opts[@]}" update -qq
 
@@ -120,12 +160,7 @@ SRC
     done
 
     name="${trixie_source%%=*}"
-    version="${trixie_source#*=}"
-    chosen="$version"
-    if ! apt-cache "${opts[@]}" showsrc "$name" | awk '/^Version:/ {print $2}' | grep -qx "$version"; then
-        chosen=$(apt-cache "${opts[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
-        echo "install-deps: source $name $version has left the mirror; taking the current trixie version $chosen"
-    fi
+    chosen=$(pinned_source_version "$name" "${trixie_source#*=}")
     mkdir -p "$deps/src"
     (cd "$deps/src" && apt-get "${opts[@]}" source --download-only -qq "$name=$chosen")
     local orig
@@ -158,6 +193,37 @@ install_fonts() {
     done
 }
 
-install_system_packages
+# The Windows build's library sources: each Debian 12 source package downloaded into
+# .deps/windows/src and unpacked (Debian patches applied) into .deps/windows/src/<name>.
+fetch_windows_sources() {
+    [ -f "$windows_stamp" ] && return 0
+    local work
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' RETURN
+    local opts=()
+    private_apt "$work" bookworm
+    echo "install-deps: fetching the Debian sources of the Windows build's libraries"
+    apt-get "${opts[@]}" update -qq
+    local src="$deps/windows/src"
+    rm -rf "$src"
+    mkdir -p "$src/packages"
+    local spec name chosen dsc
+    for spec in "${windows_sources[@]}"; do
+        name="${spec%%=*}"
+        chosen=$(pinned_source_version "$name" "${spec#*=}")
+        (cd "$src/packages" && apt-get "${opts[@]}" source --download-only -qq "$name=$chosen")
+        dsc=$(ls "$src/packages/${name}_${chosen#*:}.dsc")
+        dpkg-source --no-check -q -x "$dsc" "$src/$name" >/dev/null
+    done
+    # dpkg-source leaves a copy of each upstream tarball beside the unpacked folder.
+    rm -f "$src"/*.orig.tar.*
+    echo "$(date -u +%FT%TZ) ${windows_sources[*]}" > "$windows_stamp"
+}
+
+install_system_packages "${apt_packages[@]}"
 fetch_trixie
 install_fonts
+if [ "${KAVRO_WINDOWS_DEPS:-0}" = "1" ]; then
+    install_system_packages "${windows_apt_packages[@]}"
+    fetch_windows_sources
+fi

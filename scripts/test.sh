@@ -12,6 +12,12 @@
 #   KAVRO_HEADLESS_BUILD=1  also build without the window, renderer and editor (Debug, no
 #                     sanitizers, warnings as errors, in "<build>-headless") and run its tests
 #   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
+#   KAVRO_WINDOWS_BUILD=1  also make the Windows build with scripts/build-windows.sh (Release, warnings
+#                     as errors, in "<build>-windows") and run its tests under Wine, in a Wine prefix
+#                     of its own ("<build>-windows/wine-prefix"); KAVRO_WINDOWS_GPU=0 leaves out its
+#                     window and GPU tests (label "gpu": the playback of the example on Wine's Vulkan);
+#                     KAVRO_WINDOWS_TARGETS names the Windows targets to build (see
+#                     scripts/build-windows.sh)
 #   KAVRO_VALIDATION=0  run the tests without Khronos' validation layer (it is on by default: every
 #                     Vulkan call of every test is validated, synchronisation included, and the
 #                     first error or warning message is printed and fails the test)
@@ -62,6 +68,19 @@ if [ "${KAVRO_HEADLESS_BUILD:-0}" = "1" ]; then
         -DKAVRO_WERROR=ON >/dev/null
     cmake --build "$headless_build" -j "$jobs"
     run_ctest "$headless_build"
+fi
+
+if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
+    windows_build="$build-windows"
+    # The programs and the test programs that build for Windows so far; ctest leaves out the test
+    # programs not built (their placeholder tests end in "_NOT_BUILT") and the fuzz replays.
+    KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh"
+    export WINEPREFIX="$windows_build/wine-prefix"
+    # The prefix is made once, before the tests start Wine side by side.
+    WINEDEBUG=-all wineboot --init >/dev/null 2>&1
+    windows_filter=(-E "_NOT_BUILT\$|^Fuzz[.]")
+    [ "${KAVRO_WINDOWS_GPU:-1}" = "1" ] || windows_filter+=(-LE gpu)
+    run_ctest "$windows_build" "${windows_filter[@]}"
 fi
 
 if [ "${KAVRO_TSAN:-0}" = "1" ]; then

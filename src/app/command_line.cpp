@@ -4,6 +4,7 @@
 #include "app/command_line.hpp"
 
 #include "app/app_constants.hpp"
+#include "document/utf8_path.hpp"
 
 #include <span>
 #include <stdexcept>
@@ -94,7 +95,7 @@ std::filesystem::path takePathArgument(int& index, int argc, const char* const* 
 {
     if (index + 1 >= argc) throw CommandLineError(std::string(kMissingPathError) + std::string(option));
     ++index;
-    return std::filesystem::path(argv[index]);
+    return pathFromUtf8(argv[index]);
 }
 
 CommandLineOptions parseCommandLine(int argc, const char* const* argv)
@@ -140,7 +141,7 @@ std::string_view programTitle(ProgramKind kind)
 std::string usageProgramName(const char* argv0, ProgramKind kind)
 {
     if (argv0 == nullptr) return std::string(programTitle(kind));
-    std::string name = std::filesystem::path(argv0).filename().string();
+    std::string name = pathToUtf8(pathFromUtf8(argv0).filename());
     if (name.empty()) return std::string(programTitle(kind));
     return name;
 }

@@ -39,8 +39,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Argument 0 (the program) is skipped. Throws CommandLineError for an unknown option, a missing
-// path and the first forbidden combination; prints nothing.
+// The arguments are UTF-8 text. Argument 0 (the program) is skipped. Throws CommandLineError for an unknown option, a
+// missing path and the first forbidden combination; prints nothing.
 CommandLineOptions parseCommandLine(int argc, const char* const* argv);
 
 // The argument after `index` as a path; `index` moves onto it. Throws "Missing path after " + option

@@ -4,6 +4,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/audio_file_check.hpp"
+#include "assets/audio_file_open.hpp"
 #include "document/text_utils.hpp"
 
 #include <miniaudio.h>
@@ -139,8 +140,7 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
     const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);
     ma_decoder decoder;
-    const std::string narrowPath = file.string();
-    if (ma_decoder_init_file(narrowPath.c_str(), &config, &decoder) != MA_SUCCESS) return false;
+    if (initAudioDecoder(file, config, decoder) != MA_SUCCESS) return false;
     sampleRate = decoder.outputSampleRate;
 
     // One chunk of headroom: the loop below grows the list by a whole chunk before each read.

@@ -4,6 +4,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/audio_file_check.hpp"
+#include "assets/audio_file_open.hpp"
 #include "platform/sound_library_messages.hpp"
 
 #include <algorithm>
@@ -53,12 +54,10 @@ bool AudioPlayer::load(const std::filesystem::path& file)
     if (!lastLoadFailure.empty()) return false;
     // Streamed: the file is decoded while it plays, not loaded whole. Without the async flag the
     // stream is ready (or has failed) when the call returns.
-    const std::string narrowPath = file.string();
     const ma_uint32 streamFlags =
         MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_STREAM | MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_WAIT_INIT;
     auto newStream = std::make_unique<ma_resource_manager_data_source>();
-    if (ma_resource_manager_data_source_init(ma_engine_get_resource_manager(&engine), narrowPath.c_str(), streamFlags,
-                                             nullptr, newStream.get()) != MA_SUCCESS) {
+    if (initAudioDataSource(*ma_engine_get_resource_manager(&engine), file, streamFlags, *newStream) != MA_SUCCESS) {
         failedStreams.push_back(std::move(newStream));
         return false;
     }
@@ -148,8 +147,7 @@ float probeAudioDurationSeconds(const std::filesystem::path& file)
     if (!audioFileRefusal(file).empty()) return 0.0f;
     const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
     ma_decoder decoder;
-    const std::string narrowPath = file.string();
-    if (ma_decoder_init_file(narrowPath.c_str(), &config, &decoder) != MA_SUCCESS) return 0.0f;
+    if (initAudioDecoder(file, config, decoder) != MA_SUCCESS) return 0.0f;
 
     ma_uint64 frames = 0;
     ma_format format = ma_format_unknown;

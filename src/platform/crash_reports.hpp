@@ -1,9 +1,10 @@
 #pragma once
 
-// Crash reports: when the process dies of a fatal signal or through std::terminate, a short
-// UTF-16LE text report is written into "crash_dumps" beside the executable, at most once per
-// process whichever thread crashes. Linux has no minidump writer, so no ".dmp" file is written and
-// the report says so.
+// Crash reports: when the process dies of a fatal error (a fatal signal on Linux, an unhandled
+// exception on Windows) or through std::terminate, a short UTF-16LE text report is written into
+// "crash_dumps" beside the executable, at most once per process whichever thread crashes. On
+// Windows a minidump (".dmp", same base name) is written beside it; Linux has no minidump writer,
+// so there the report says that none was written.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,15 +22,16 @@ struct CrashTime {
     int second = 0;
 };
 
-// Installs the handlers of fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and of
-// std::terminate. Reports go to the crash folder beside the executable ("crash_dumps" in the
-// working folder when the executable's path is unknown).
+// Installs the crash handlers: on Linux those of the fatal signals (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT), on Windows the process's unhandled-exception filter, and on both std::terminate's.
+// Reports go to the crash folder beside the executable ("crash_dumps" in the working folder when the
+// executable's path is unknown).
 void installCrashHandlers();
 
 // The same, with reports going to crashFolder.
 void installCrashHandlers(const std::filesystem::path& crashFolder);
 
-// Test hook: writes the report that a std::terminate would write (no signal information) into
+// Test hook: writes what a std::terminate would write (no exception information) into
 // crashFolder, without installing anything. Shares the once-per-process flag with the handlers:
 // true when this call wrote the report, false when a report was already written.
 bool triggerCrashReport(const std::filesystem::path& crashFolder);

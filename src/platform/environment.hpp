@@ -8,15 +8,16 @@
 
 namespace kavro_engine {
 
-// The variable's value; nothing when it is not set.
+// The variable's value (UTF-8); nothing when it is not set.
 std::optional<std::string> environmentVariable(const std::string& name);
 
-// The user's shared application-data folder (the place of Windows' "APPDATA"): the XDG
-// configuration home when set to an absolute path, else ~/.config; nothing when neither is known.
+// The user's shared application-data folder. Windows: "APPDATA" when set and not empty. Linux: the
+// XDG configuration home when set to an absolute path, else ~/.config. Nothing when none is known.
 std::optional<std::filesystem::path> userApplicationDataFolder();
 
 // True when a window can be opened: on Linux an X11 or Wayland display is named ("DISPLAY" or
-// "WAYLAND_DISPLAY" set and not empty); always true on Windows.
+// "WAYLAND_DISPLAY" set and not empty); on Windows the process belongs to the interactive window
+// station (a service's does not).
 bool hasGraphicalDisplay();
 
 } // namespace kavro_engine

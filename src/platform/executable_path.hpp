@@ -7,7 +7,7 @@
 
 namespace kavro_engine {
 
-// The full path of the running executable; empty when it cannot be obtained.
+// The full path of the running executable (UTF-8); empty when it cannot be obtained.
 std::string executablePath();
 
 // The folder that holds the running executable; empty when its path is unknown.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The two file dialogs of the program: the folder picker for a new project and the multi-file
-// chooser of the asset import. On Linux both are zenity's file chooser; without zenity nothing is
-// chosen. Main thread only.
+// chooser of the asset import. Windows shows the system's file-open dialog (IFileOpenDialog); Linux
+// zenity's file chooser, and without zenity nothing is chosen. Main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -16,8 +16,8 @@ using DialogLog = std::function<void(const std::string&)>;
 using ProjectFolderDialogHook = std::function<std::optional<std::filesystem::path>()>;
 using ImportAssetsDialogHook = std::function<std::vector<std::filesystem::path>()>;
 
-// The folder the user chose for a new project; nothing when the user cancelled, zenity is missing
-// or the dialog failed.
+// The folder the user chose for a new project; nothing when the user cancelled or no dialog could
+// be shown.
 std::optional<std::filesystem::path> chooseProjectFolder();
 
 // The files chosen for import, in the dialog's order; empty when the user cancelled or no dialog

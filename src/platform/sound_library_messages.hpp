@@ -1,9 +1,9 @@
 #pragma once
 
-// The sound libraries that the audio engine loads at run time (ALSA, JACK) write every failed
-// probe to standard error: dozens of lines on a machine without a sound card or a JACK server.
-// This turns their message output off for the whole process; the audio engine's own results still
-// say whether a device was found.
+// The sound libraries that the audio engine loads at run time on Linux (ALSA, JACK) write every
+// failed probe to standard error: dozens of lines on a machine without a sound card or a JACK
+// server. This turns their message output off for the whole process; the audio engine's own results
+// still say whether a device was found. Windows' sound interfaces write no such messages.
 
 namespace kavro_engine {
 

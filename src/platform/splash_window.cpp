@@ -1,4 +1,4 @@
-// The splash surface's text fitting, shared by the X11 window and the build without one.
+// The splash surface's text fitting, shared by the X11 and the Win32 window.
 
 #include "platform/splash_window.hpp"
 

@@ -2,7 +2,9 @@
 
 // A small borderless window that shows one picture of filled rectangles and single-line texts:
 // the start-up splash's surface. It never takes the keyboard focus and lets the pointer through to
-// the windows beneath. Without a display it does not open, and every call is a no-op.
+// the windows beneath. Without a display it does not open, and every call is a no-op. Texts are drawn
+// in their font family when it is installed; on Windows a missing family falls back to "Segoe UI",
+// then to the system's default interface font.
 
 #include <cstdint>
 #include <functional>

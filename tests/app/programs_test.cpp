@@ -3,6 +3,7 @@
 #include "app/pack_test_fixtures.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
+#include "document/utf8_path.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
 #include "support/temp_dir.hpp"
@@ -21,10 +22,13 @@ using test::readFileText;
 using test::TempDir;
 using test::writeFileText;
 
-// The programs are built into <build>/programs, beside this test's <build>/tests.
+// The programs are built into <build>/programs, beside this test's <build>/tests, with the file
+// name suffix this test program has (".exe" on Windows).
 fs::path programPath(const char* name)
 {
-    return executableFolder().parent_path() / "programs" / name;
+    fs::path program = executableFolder().parent_path() / "programs" / name;
+    program += pathFromUtf8(executablePath()).extension();
+    return program;
 }
 
 ProcessResult run(const char* program, std::vector<std::string> arguments,
@@ -84,7 +88,7 @@ TEST(Programs, HelpPrintsTheUsageNamingTheProgram)
     for (const Case& c : cases) {
         const ProcessResult result = run(c.program, c.arguments);
         EXPECT_EQ(result.exitCode, 0) << c.program;
-        EXPECT_EQ(result.standardOutput, usageOf(c.program)) << c.program;
+        EXPECT_EQ(result.standardOutput, usageOf(programPath(c.program).filename().string())) << c.program;
         EXPECT_EQ(result.standardError, "") << c.program;
     }
 }
@@ -110,8 +114,9 @@ TEST(Programs, CombinationErrorsExitWithOne)
     for (const Case& c : cases) {
         const ProcessResult result = run("KavroEngine", c.arguments);
         EXPECT_EQ(result.exitCode, 1) << c.message;
-        EXPECT_EQ(result.standardError,
-                  "KavroEngine error: " + c.message + "\nRun \"KavroEngine --help\" for the usage.\n");
+        EXPECT_EQ(result.standardError, "KavroEngine error: " + c.message + "\nRun \"" +
+                                            programPath("KavroEngine").filename().string() +
+                                            " --help\" for the usage.\n");
         EXPECT_EQ(result.standardOutput, "");
     }
 }
@@ -129,8 +134,9 @@ TEST(Programs, PlayerRunsOnlyForPlayback)
     EXPECT_EQ(bare.standardError, "KavroEnginePlayer error: A project path is required\n");
     const ProcessResult unknown = run("KavroEnginePlayer", {"--playback", "--bogus"});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.standardError, "KavroEnginePlayer error: Unknown command-line option: --bogus\n"
-                                     "Run \"KavroEnginePlayer --help\" for the usage.\n");
+    EXPECT_EQ(unknown.standardError, "KavroEnginePlayer error: Unknown command-line option: --bogus\nRun \"" +
+                                         programPath("KavroEnginePlayer").filename().string() +
+                                         " --help\" for the usage.\n");
 }
 
 TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
@@ -156,7 +162,7 @@ TEST(Programs, CrashNamesItsReportOnStandardError)
     ASSERT_TRUE(result.standardError.starts_with(notice)) << result.standardError;
     ASSERT_TRUE(result.standardError.ends_with(".txt\n")) << result.standardError;
     const fs::path report = result.standardError.substr(notice.size(), result.standardError.size() - notice.size() - 1);
-    EXPECT_EQ(report.parent_path(), programPath("crash_dumps"));
+    EXPECT_EQ(report.parent_path(), executableFolder().parent_path() / "programs" / "crash_dumps");
     ASSERT_TRUE(fs::exists(report));
     // The report is UTF-16LE; its second line names the build type, never a made-up one.
     const std::string utf16 = readFileText(report);

@@ -12,7 +12,8 @@ Two modes:
             only checked to exist and parse; the headless configure runs, without a build.
   --full    a fresh clone of the committed tree, every command exactly as written in it, in order
             (scripts/run.sh installs, makes the Release build and bakes; only scripts/test.sh, which
-            is this test's own run, is left out). Slow: minutes on an 8-core machine.
+            is this test's own run, and scripts/build-windows.sh, whose build CI tests under Wine,
+            are left out). Slow: minutes on an 8-core machine.
 
 A command block is an indented block of the README that is not the usage text ("Usage:"). A command
 that this test does not know fails it, so a new README command must be taught here."""
@@ -59,7 +60,7 @@ class Expectation:
 def classify(words):
     """What the README implies for one command line."""
     program = words[0]
-    if program == "scripts/test.sh":
+    if program in ("scripts/test.sh", "scripts/build-windows.sh"):
         return Expectation("checked", 0)
     if program == "scripts/install-deps.sh" and len(words) == 1:
         return Expectation("exits", 3600)
@@ -188,7 +189,12 @@ def main():
                 check = subprocess.run(["bash", "-n", script], capture_output=True, text=True)
                 if not os.access(script, os.X_OK) or check.returncode != 0:
                     failures.append(f"{line}: not an executable bash script: {check.stderr.strip()}")
-                why = "it is the test run" if expectation.kind == "checked" else "it sets up the machine or its own build"
+                if words[0] == "scripts/test.sh":
+                    why = "it is the test run"
+                elif words[0] == "scripts/build-windows.sh":
+                    why = "the Windows build is tested by its own run, under Wine"
+                else:
+                    why = "it sets up the machine or its own build"
                 print(f"readme:   checked, not run ({why})", flush=True)
                 continue
             command = words if args.full else map_for_build(words, args.build, scratch)

@@ -2,6 +2,7 @@
 
 #include "document/asset_records.hpp"
 #include "document/json_document.hpp"
+#include "document/utf8_path.hpp"
 #include "support/record_json.hpp"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST(AssetRecord, SourceIsStoredWithForwardSlashes)
     EXPECT_EQ(writeRecord(asset)["source"], "assets/trees/oak.obj");
 
     AssetRecord made;
-    made.source = std::filesystem::path("assets") / "m\u00fcnze" / "coin.obj";
+    made.source = std::filesystem::path("assets") / pathFromUtf8("m\u00fcnze") / "coin.obj";
     EXPECT_EQ(writeRecord(made)["source"], "assets/m\u00fcnze/coin.obj");
     EXPECT_EQ(readRecord<AssetRecord>(writeRecord(made).dump()).source, made.source);
 }

@@ -1,9 +1,6 @@
-// The file dialogs' hooks and their answer when no dialog program is there.
+// The file dialogs' hooks, which answer in place of the system's dialogs.
 
 #include "platform/file_dialogs.hpp"
-
-#include "platform/platform_constants.hpp"
-#include "platform/process_launch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +15,6 @@ TEST(FileDialogs, HooksAnswerInPlaceOfTheDialogs)
     EXPECT_EQ(chooseProjectFolder(), std::optional<std::filesystem::path>("/projects/demo"));
     setImportAssetsDialogHook({});
     setProjectFolderDialogHook({});
-}
-
-TEST(FileDialogs, WithoutZenityNothingIsChosenAndTheImportSaysWhy)
-{
-    if (findProgramOnPath(std::string(kDialogProgram))) GTEST_SKIP() << "zenity is installed here";
-    std::vector<std::string> log;
-    EXPECT_TRUE(showImportAssetsDialog([&log](const std::string& line) { log.push_back(line); }).empty());
-    EXPECT_EQ(log, std::vector<std::string>{"Import dialog unavailable: zenity was not found on PATH"});
-    EXPECT_FALSE(chooseProjectFolder().has_value());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <system_error>
 
 namespace kavro_engine {
@@ -311,20 +312,18 @@ std::vector<std::filesystem::path> listPresetFiles(const std::vector<std::filesy
     return files;
 }
 
-bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path& b)
+namespace {
+
+// For paths that are a root directory or not, then components split by '/': comparing the characters
+// with the separator below every other one compares component by component; a run of separators
+// counts as one. Characters compare unsigned, as the components' own comparison does.
+template <typename Native> bool slashSeparatedPathLess(const Native& x, const Native& y)
 {
-#ifdef _WIN32
-    return a < b;
-#else
-    // On POSIX a path is a root directory or not, then its components. Comparing the bytes with the
-    // separator below every other byte compares component by component; a run of separators counts
-    // as one. Bytes compare unsigned, as the components' own comparison does.
-    const std::string& x = a.native();
-    const std::string& y = b.native();
+    using Unit = std::make_unsigned_t<typename Native::value_type>;
     const bool rootedX = !x.empty() && x.front() == '/';
     const bool rootedY = !y.empty() && y.front() == '/';
     if (rootedX != rootedY) return rootedY;
-    // Listed paths share long folder prefixes: skip the common bytes at once, backing up over a
+    // Listed paths share long folder prefixes: skip the common characters at once, backing up over a
     // separator run that the difference may lie in.
     const std::size_t common = static_cast<std::size_t>(
         std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin())
@@ -346,14 +345,26 @@ bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path&
             continue;
         }
         if (separatorX != separatorY) return separatorX;
-        const auto byteX = static_cast<unsigned char>(x[i]);
-        const auto byteY = static_cast<unsigned char>(y[j]);
-        if (byteX != byteY) return byteX < byteY;
+        const auto unitX = static_cast<Unit>(x[i]);
+        const auto unitY = static_cast<Unit>(y[j]);
+        if (unitX != unitY) return unitX < unitY;
         ++i;
         ++j;
     }
     return i == x.size() && j < y.size();
-#endif
+}
+
+} // namespace
+
+bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    // Paths with drive names and two separators keep the library's own comparison; where '/' is the
+    // one separator, the faster walk over the characters gives the same order.
+    if constexpr (std::filesystem::path::preferred_separator == '/') {
+        return slashSeparatedPathLess(a.native(), b.native());
+    } else {
+        return a < b;
+    }
 }
 
 bool isPresetBelowProject(const std::filesystem::path& preset, const std::filesystem::path& projectFolder,

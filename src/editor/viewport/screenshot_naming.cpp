@@ -32,8 +32,10 @@ std::string sanitizeScreenshotName(const std::string& name)
 std::string formatLocalTimestamp()
 {
     const std::time_t now = std::time(nullptr);
+    // The portable call (localtime_r is POSIX only), copied at once; screenshots are named on the
+    // frame thread.
     std::tm local{};
-    localtime_r(&now, &local);
+    if (const std::tm* converted = std::localtime(&now)) local = *converted;
     char text[32] = {};
     const std::size_t length = std::strftime(text, sizeof(text), "%Y%m%d_%H%M%S", &local);
     return std::string(text, length);

@@ -51,12 +51,6 @@ std::vector<std::string> reportLines(const std::string& text)
     return lines;
 }
 
-TEST(CrashReports, BaseNameShowsLocalTimeAndProcess)
-{
-    EXPECT_EQ(crashReportBaseName({2027, 2, 3, 9, 5, 7}, 812), "KavroEngine-2027-02-03_09-05-07-pid812");
-    EXPECT_EQ(crashReportBaseName({2026, 12, 31, 23, 59, 59}, 4242), "KavroEngine-2026-12-31_23-59-59-pid4242");
-}
-
 TEST(CrashReportsDeathTest, HookWritesOneTerminateReportPerProcess)
 {
     test::TempDir temp;

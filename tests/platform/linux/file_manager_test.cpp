@@ -3,6 +3,7 @@
 // record the arguments they receive.
 
 #include "platform/file_manager.hpp"
+#include "platform/linux/file_uri.hpp"
 
 #include "support/temp_dir.hpp"
 

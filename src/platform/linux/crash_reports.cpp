@@ -5,6 +5,7 @@
 
 #include "platform/crash_reports.hpp"
 
+#include "platform/crash_report_text.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/platform_constants.hpp"
 
@@ -26,7 +27,6 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::string_view kCrashFolderName = "crash_dumps";
-constexpr std::string_view kCrashBaseNamePrefix = "KavroEngine-";
 constexpr std::string_view kCrashReportExtension = ".txt";
 constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
 // "Build: " + the build type the program was compiled as (Debug, Release, ...).
@@ -59,35 +59,6 @@ constexpr std::size_t kReportCapacity = 1024;
 struct CrashDetails {
     std::uint64_t code = 0;
     std::uint64_t address = 0;
-};
-
-// Fixed-capacity text built without allocation; text beyond the capacity is dropped.
-struct TextBuffer {
-    char* data;
-    std::size_t capacity;
-    std::size_t length = 0;
-
-    void append(const char* text, std::size_t count)
-    {
-        for (std::size_t index = 0; index < count && length + 1 < capacity; ++index)
-            data[length++] = text[index];
-        data[length] = '\0';
-    }
-    void append(std::string_view text) { append(text.data(), text.size()); }
-    void appendUnsigned(std::uint64_t value, unsigned base, int minimumDigits = 1)
-    {
-        char digits[32];
-        int count = 0;
-        do {
-            const unsigned digit = static_cast<unsigned>(value % base);
-            digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
-            value /= base;
-        } while (value != 0);
-        while (count < minimumDigits)
-            digits[count++] = '0';
-        while (count > 0)
-            append(&digits[--count], 1);
-    }
 };
 
 std::atomic<int> gReportWritten{0};
@@ -133,25 +104,7 @@ CrashTime crashTimeNow()
     return time;
 }
 
-void appendBaseName(TextBuffer& text, const CrashTime& time, std::int64_t processId)
-{
-    text.append(kCrashBaseNamePrefix);
-    text.appendUnsigned(static_cast<std::uint64_t>(time.year), 10);
-    text.append("-", 1);
-    text.appendUnsigned(static_cast<std::uint64_t>(time.month), 10, 2);
-    text.append("-", 1);
-    text.appendUnsigned(static_cast<std::uint64_t>(time.day), 10, 2);
-    text.append("_", 1);
-    text.appendUnsigned(static_cast<std::uint64_t>(time.hour), 10, 2);
-    text.append("-", 1);
-    text.appendUnsigned(static_cast<std::uint64_t>(time.minute), 10, 2);
-    text.append("-", 1);
-    text.appendUnsigned(static_cast<std::uint64_t>(time.second), 10, 2);
-    text.append("-pid");
-    text.appendUnsigned(static_cast<std::uint64_t>(processId), 10);
-}
-
-void appendLine(TextBuffer& text, std::string_view line)
+void appendLine(CrashTextBuffer& text, std::string_view line)
 {
     text.append(line);
     text.append(kCrashReportLineEnd);
@@ -172,7 +125,7 @@ void writeAll(int descriptor, const char* bytes, std::size_t count)
 // buffer is reused: the report is on disk by now.
 void tellWhereTheReportWent(bool written)
 {
-    TextBuffer notice{gReportText, sizeof(gReportText)};
+    CrashTextBuffer notice{gReportText, sizeof(gReportText)};
     notice.append(written ? kCrashNoticeWritten : kCrashNoticeNotWritten);
     writeAll(STDERR_FILENO, notice.data, notice.length);
     writeAll(STDERR_FILENO, gPathBuffer, std::strlen(gPathBuffer));
@@ -188,13 +141,13 @@ bool writeCrashReport(const CrashDetails* details)
     ::mkdir(gCrashFolder, 0777);
 
     const std::int64_t processId = ::getpid();
-    TextBuffer path{gPathBuffer, sizeof(gPathBuffer)};
+    CrashTextBuffer path{gPathBuffer, sizeof(gPathBuffer)};
     path.append(gCrashFolder, std::strlen(gCrashFolder));
     path.append("/", 1);
-    appendBaseName(path, crashTimeNow(), processId);
+    appendCrashBaseName(path, crashTimeNow(), processId);
     path.append(kCrashReportExtension);
 
-    TextBuffer report{gReportText, sizeof(gReportText)};
+    CrashTextBuffer report{gReportText, sizeof(gReportText)};
     appendLine(report, kCrashReportTitle);
     report.append(kCrashReportBuild);
     appendLine(report, kBuildType.empty() ? kCrashReportUnknownBuildType : kBuildType);
@@ -303,14 +256,6 @@ bool triggerCrashReport(const std::filesystem::path& crashFolder)
 {
     prepareCrashReports(crashFolder);
     return writeCrashReport(nullptr);
-}
-
-std::string crashReportBaseName(const CrashTime& time, std::int64_t processId)
-{
-    char buffer[128];
-    TextBuffer text{buffer, sizeof(buffer)};
-    appendBaseName(text, time, processId);
-    return std::string(text.data, text.length);
 }
 
 } // namespace kavro_engine

@@ -2,6 +2,8 @@
 
 #include "platform/file_manager.hpp"
 
+#include "platform/linux/file_uri.hpp"
+
 #include "platform/platform_constants.hpp"
 #include "platform/process_launch.hpp"
 
