@@ -74,14 +74,20 @@ TEST(PreviewMeshCache, MissingObjIsCachedUnderTheMissingStampUntilTheFileAppears
     EXPECT_EQ(missing->statusText.empty(), false);
 }
 
-TEST(PreviewMeshCache, AbsoluteSourceIsUsedUnchanged)
+// An absolute source inside the project is used unchanged; one outside it is refused, as the bake
+// and the pack refuse it.
+TEST(PreviewMeshCache, AbsoluteSourceIsUsedOnlyInsideTheProject)
 {
     test::TempDir project;
     test::TempDir elsewhere;
+    test::writeFileText(project / "t.obj", kTriangleObj);
     test::writeFileText(elsewhere / "t.obj", kTriangleObj);
     PreviewMeshCache cache;
-    const AssetRecord asset = makeAsset("t", AssetKind::Obj, (elsewhere / "t.obj").generic_string());
-    EXPECT_EQ(cache.getOrLoad(asset, project.path())->statusText, "");
+    const AssetRecord inside = makeAsset("t", AssetKind::Obj, (project / "t.obj").generic_string());
+    EXPECT_EQ(cache.getOrLoad(inside, project.path())->statusText, "");
+    const AssetRecord outside = makeAsset("u", AssetKind::Obj, (elsewhere / "t.obj").generic_string());
+    EXPECT_NE(cache.getOrLoad(outside, project.path())->statusText.find("Refused: the path leads outside its folder"),
+              std::string::npos);
 }
 
 TEST(PreviewMeshCache, InvalidateAssetErasesOnlyThatAssetsKeys)
