@@ -249,8 +249,10 @@ TEST(Dopesheet, ClipSpeedSliderAndItsResetAreOneUndoStepEach)
     EXPECT_GT(dragged, 2.0f);
     EXPECT_EQ(d.undoSteps(), 1u);
 
-    // "Speed" stands left of the 100-pixel slider; the scan met the slider's top edge.
-    const ImVec2 word(grab.x - 50.0f - ImGui::GetStyle().ItemSpacing.x - 6.0f, grab.y + 8.0f);
+    // "Speed" stands left of the 100-pixel slider, which ends at the content's right edge (left of
+    // the Timeline's scrollbar); the scan met the slider's top edge.
+    const float sliderLeft = ImGui::FindWindowByName("Timeline")->WorkRect.Max.x - 100.0f;
+    const ImVec2 word(sliderLeft - ImGui::GetStyle().ItemSpacing.x - 6.0f, grab.y + 8.0f);
     d.doubleClick(word);
     EXPECT_FLOAT_EQ(d.f.project().sequence[0].speed, 1.0f);
     EXPECT_EQ(d.undoSteps(), 2u);
