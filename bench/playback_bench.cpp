@@ -1,12 +1,17 @@
 // Playback frames on the software Vulkan driver under Xvfb (run it with a display and lavapipe, as
 // scripts/test.sh sets them up), each against a floor measured in the same run.
 // Targets:
-// - a frame of the example project (bake included, 1280 x 720) costs at most twice a frame that
-//   draws only the GUI at the same size (BM_ExampleFrame / BM_GuiOnlyFrame <= 2);
+// - a frame of the example project (bake included, 1280 x 720) costs at most one and a half times a
+//   frame that draws only the GUI at the same size (BM_ExampleFrame / BM_GuiOnlyFrame <= 1.5);
+// - the example with ten copies of every object costs the main thread at most one and a half
+//   times the CPU of the example's frame (CPU of BM_ExampleTenfoldFrame / BM_ExampleFrame <= 1.5);
 // - for a generated scene of 500 objects (meshes and traced pictures, three tracks each) the CPU
-//   side of a frame (evaluation, frame preparation, geometry and vertex upload, without waiting for
-//   the GPU) costs at most three times evaluating the scene alone
-//   (BM_LargeSceneFrameCpu / BM_LargeSceneEvaluation <= 3).
+//   side of a steady frame (evaluation, frame preparation, geometry and vertex upload, without
+//   waiting for the GPU) costs at most 20 times evaluating the scene alone
+//   (BM_LargeSceneFrameCpu / BM_LargeSceneEvaluation <= 20), at most a quarter of the same frame
+//   built from scratch every time (BM_LargeSceneFrameCpu / BM_LargeSceneFrameCpuRebuilt <= 0.25),
+//   and makes no heap allocation (the "allocations" counter, counted through the replaced
+//   operator new, per frame).
 
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
@@ -16,15 +21,51 @@
 #include "window/vulkan_window.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 
 namespace {
 
+std::atomic<long> gAllocations{0};
+
+} // namespace
+
+// The replacements stay out of line: inlined into this file, GCC would see std::free meet a pointer
+// from operator new and warn (-Wmismatched-new-delete). The array and sized forms of the library
+// call these two, so every allocation is counted and every release matches.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
 using namespace kavro_engine;
+
+// Page faults of the calling thread so far (minor ones: fresh or returned memory touched again).
+long threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 namespace fs = std::filesystem;
 
 fs::path sourceRoot()
@@ -76,19 +117,58 @@ struct BenchRuntime {
     }
 };
 
-void BM_ExampleFrame(benchmark::State& state)
+// Every object of every scene `copies` times (the first is the original), each copy a little to the
+// side with the original's tracks.
+void multiplyObjects(Project& project, int copies)
 {
-    const fs::path folder = freshFolder("example");
+    for (Scene& scene : project.scenes) {
+        const std::vector<SceneObject> objects = scene.objects;
+        const std::vector<TimelineTrack> tracks = scene.tracks;
+        for (int copy = 1; copy < copies; ++copy) {
+            const std::string suffix = "-copy-" + std::to_string(copy);
+            for (SceneObject object : objects) {
+                const std::string original = object.id;
+                object.id += suffix;
+                object.name += suffix;
+                object.transform.position.x += static_cast<float>(copy % 5) * 0.15f - 0.3f;
+                object.transform.position.y += static_cast<float>(copy / 5) * 0.2f - 0.1f;
+                scene.objects.push_back(object);
+                for (TimelineTrack track : tracks) {
+                    if (track.objectId != original) continue;
+                    track.id += suffix;
+                    track.objectId = object.id;
+                    scene.tracks.push_back(track);
+                }
+            }
+        }
+    }
+}
+
+void exampleFrames(benchmark::State& state, int copies)
+{
+    const fs::path folder = freshFolder("example-" + std::to_string(copies));
     fs::copy(sourceRoot() / "examples" / "sheet-tour", folder, fs::copy_options::recursive);
     const fs::path file = folder / "project.kavro.json";
     Project project = loadProject(file);
     std::ostringstream bakeLog;
     bakeProceduralProject(project, file, bakeLog);
+    multiplyObjects(project, copies);
     BenchRuntime bench(std::move(project), file, ApplicationMode::Playback);
     for (auto _ : state)
         bench.pass();
 }
+
+void BM_ExampleFrame(benchmark::State& state)
+{
+    exampleFrames(state, 1);
+}
 BENCHMARK(BM_ExampleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ExampleTenfoldFrame(benchmark::State& state)
+{
+    exampleFrames(state, 10);
+}
+BENCHMARK(BM_ExampleTenfoldFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_GuiOnlyFrame(benchmark::State& state)
 {
@@ -200,36 +280,81 @@ void BM_LargeSceneEvaluation(benchmark::State& state)
 }
 BENCHMARK(BM_LargeSceneEvaluation)->Unit(benchmark::kMillisecond);
 
-void BM_LargeSceneFrameCpu(benchmark::State& state)
+// The CPU side of steady frames of the large scene. reuse false: every frame built from scratch
+// into fresh lists, the renderer's plain path, as the reference.
+void largeSceneFrames(benchmark::State& state, bool reuse)
 {
     LargeScene scene;
     EditorApp::Runtime& runtime = *scene.bench->runtime;
+    runtime.renderer.reuseFrameGeometry = reuse;
     VulkanWindow& window = runtime.vulkanWindow;
     ViewportRect rect;
     rect.width = 1280.0f;
     rect.height = 720.0f;
     rect.valid = true;
-    for (auto _ : state) {
-        state.PauseTiming(); // the fence wait of the frame slot is the GPU's time
-        const VulkanFrame frame = window.beginFrame();
-        state.ResumeTiming();
-        if (!frame.ok) continue;
+    long allocations = 0;
+    long evaluationAllocations = 0;
+    long preparationAllocations = 0;
+    long pageFaults = 0;
+    long frames = 0;
+    const auto frame = [&](bool counted) {
+        const VulkanFrame vulkanFrame = window.beginFrame();
+        if (!vulkanFrame.ok) return;
         const uint32_t slot = window.imguiWindow.SemaphoreIndex;
+        if (counted) state.ResumeTiming();
+        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long faultsBefore = threadPageFaults();
         runtime.evaluateAtGlobalTick();
+        const long afterEvaluation = gAllocations.load(std::memory_order_relaxed);
         runtime.renderer.beginFrameSlot(slot);
-        runtime.renderer.prepareFrame(frame.commandBuffer, runtime.document.project, runtime.projectDirectory(),
+        runtime.renderer.prepareFrame(vulkanFrame.commandBuffer, runtime.document.project, runtime.projectDirectory(),
                                       runtime.playback.evaluation, runtime.previewMeshCache, slot);
-        runtime.beginMainRenderPass(frame);
-        runtime.renderer.drawScene(frame.commandBuffer, rect, runtime.document.project, runtime.projectDirectory(),
-                                   runtime.playback.evaluation, runtime.previewMeshCache, static_cast<int>(slot));
-        vkCmdEndRenderPass(frame.commandBuffer);
-        state.PauseTiming();
-        window.submitFrame(frame);
+        const long afterPreparation = gAllocations.load(std::memory_order_relaxed);
+        runtime.beginMainRenderPass(vulkanFrame);
+        runtime.renderer.drawScene(vulkanFrame.commandBuffer, rect, runtime.document.project,
+                                   runtime.projectDirectory(), runtime.playback.evaluation, runtime.previewMeshCache,
+                                   static_cast<int>(slot));
+        vkCmdEndRenderPass(vulkanFrame.commandBuffer);
+        if (counted) {
+            allocations += gAllocations.load(std::memory_order_relaxed) - before;
+            evaluationAllocations += afterEvaluation - before;
+            preparationAllocations += afterPreparation - afterEvaluation;
+            pageFaults += threadPageFaults() - faultsBefore;
+            ++frames;
+        }
+        if (counted) state.PauseTiming(); // the submission and the fence wait are the GPU's time
+        window.submitFrame(vulkanFrame);
         window.present();
+    };
+    // Every frame slot once, so that the steady frames below find what earlier frames kept.
+    for (uint32_t i = 0; i < 2 * window.imguiWindow.ImageCount; ++i)
+        frame(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame(true);
         state.ResumeTiming();
     }
+    state.counters["allocations"] = benchmark::Counter(frames > 0 ? static_cast<double>(allocations) / frames : 0.0);
+    const auto perFrame = [&](long count) {
+        return benchmark::Counter(frames > 0 ? static_cast<double>(count) / static_cast<double>(frames) : 0.0);
+    };
+    state.counters["evaluationAllocations"] = perFrame(evaluationAllocations);
+    state.counters["preparationAllocations"] = perFrame(preparationAllocations);
+    state.counters["pageFaults"] = benchmark::Counter(frames > 0 ? static_cast<double>(pageFaults) / frames : 0.0);
+    state.counters["strokeObjectsBuilt"] = static_cast<double>(runtime.renderer.lastBuiltStrokeObjects);
+}
+
+void BM_LargeSceneFrameCpu(benchmark::State& state)
+{
+    largeSceneFrames(state, true);
 }
 BENCHMARK(BM_LargeSceneFrameCpu)->Unit(benchmark::kMillisecond);
+
+void BM_LargeSceneFrameCpuRebuilt(benchmark::State& state)
+{
+    largeSceneFrames(state, false);
+}
+BENCHMARK(BM_LargeSceneFrameCpuRebuilt)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

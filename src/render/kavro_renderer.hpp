@@ -363,6 +363,10 @@ private:
     std::vector<CachedTexture*> fillTextures;
     std::vector<bool> fillHasTexture;
     std::vector<MaterialDraw> materialDraws;
+    // Per asset of the project: the mesh this draw found for it, and whether it looked.
+    std::vector<const PreviewMesh*> frameMeshes;
+    std::vector<bool> frameMeshLooked;
+    std::vector<bool> preparedAssets; // per asset: materials prepared this frame
 };
 
 } // namespace kavro_engine

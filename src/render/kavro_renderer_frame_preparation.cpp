@@ -77,9 +77,17 @@ void KavroRenderer::prepareFrame(VkCommandBuffer commandBuffer, const Project& p
 
     prepareDepthLayers(commandBuffer, projectDirectory, project, evaluation, frameSlot);
 
-    for (const RenderObjectSnapshot& object : evaluation.objects)
-        if (object.visible)
-            prepareObjectMaterials(commandBuffer, project, projectDirectory, object.assetId, meshCache, frameSlot);
+    // Objects that share an asset prepare its materials once.
+    preparedAssets.assign(project.assets.size(), false);
+    for (const RenderObjectSnapshot& object : evaluation.objects) {
+        if (!object.visible) continue;
+        const AssetRecord* asset = findEnabledAsset(project, object.assetId, {AssetKind::Obj, AssetKind::Gltf});
+        if (asset == nullptr) continue;
+        const auto index = static_cast<size_t>(asset - project.assets.data());
+        if (preparedAssets[index]) continue;
+        preparedAssets[index] = true;
+        prepareObjectMaterials(commandBuffer, project, projectDirectory, object.assetId, meshCache, frameSlot);
+    }
     if (handShown)
         prepareObjectMaterials(commandBuffer, project, projectDirectory, hand.pencilModelAssetId, meshCache, frameSlot);
 }

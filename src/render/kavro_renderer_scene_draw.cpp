@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace kavro_engine {
 namespace {
@@ -43,6 +44,29 @@ const DepthLayerFrame* findDepthLayerFrame(const std::vector<DepthLayerFrame>& f
         if (frame.layerId == layerId) return &frame;
     return nullptr;
 }
+
+// The meshes of one draw, looked up once per asset of the project however many objects share it.
+struct FrameMeshMemo {
+    const Project& project;
+    const std::filesystem::path& projectDirectory;
+    PreviewMeshCache& meshCache;
+    std::vector<const PreviewMesh*>& meshes;
+    std::vector<bool>& looked;
+
+    const PreviewMesh* find(const AssetRecord& asset)
+    {
+        const std::less<const AssetRecord*> before;
+        const AssetRecord* first = project.assets.data();
+        const AssetRecord* end = first + project.assets.size();
+        if (before(&asset, first) || !before(&asset, end)) return meshCache.getOrLoad(asset, projectDirectory);
+        const auto index = static_cast<size_t>(&asset - first);
+        if (!looked[index]) {
+            meshes[index] = meshCache.getOrLoad(asset, projectDirectory);
+            looked[index] = true;
+        }
+        return meshes[index];
+    }
+};
 
 } // namespace
 
@@ -75,7 +99,10 @@ void KavroRenderer::drawSceneReusing(size_t slot, VkCommandBuffer commandBuffer,
         frameGeometrySize = {viewport.width, viewport.height};
     }
 
-    const MeshLookup lookup = [&](const AssetRecord& asset) { return meshCache.getOrLoad(asset, projectDirectory); };
+    frameMeshes.assign(project.assets.size(), nullptr);
+    frameMeshLooked.assign(project.assets.size(), false);
+    FrameMeshMemo memo{project, projectDirectory, meshCache, frameMeshes, frameMeshLooked};
+    const MeshLookup lookup = [&memo](const AssetRecord& asset) { return memo.find(asset); };
     buildSceneGeometryInto(frameGeometry, viewport, project, evaluation, lookup,
                            textureSizes(backgroundTexture, handTexture, pencilTexture),
                            {viewFollow, pencilFollow, pencilAim, modelTipFollow}, &strokeCache);
