@@ -61,6 +61,11 @@ std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::
 const PreviewMesh* PreviewMeshCache::getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
 {
     if (asset.type != AssetKind::Procedural && !hasFileMesh(asset.type)) return nullptr;
+    // A generated mesh already stored is served as it is: only reading a definition needs the rule below.
+    if (asset.type == AssetKind::Procedural) {
+        const auto stored = meshes_.find(asset.id);
+        if (stored != meshes_.end()) return &stored->second;
+    }
     // A source outside the project is not read: the bake and the pack refuse it too.
     if (!isProjectSourceInside(projectDirectory, asset.source)) {
         PreviewMesh refused;
