@@ -25,7 +25,7 @@ clangc="$(command -v clang || command -v clang-14)"
 
 build_only="${KAVRO_FUZZ_BUILD_ONLY:-0}"
 if [ "$build_only" = "1" ]; then
-    build_options=(-DCMAKE_BUILD_TYPE= -DKAVRO_SANITIZE=OFF -DKAVRO_WERROR=ON)
+    build_options=(-DCMAKE_BUILD_TYPE=None -DKAVRO_SANITIZE=OFF -DKAVRO_WERROR=ON)
 else
     build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=ON -DKAVRO_SANITIZE_RECOVER=ON)
 fi

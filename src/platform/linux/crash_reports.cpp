@@ -6,7 +6,6 @@
 #include "platform/crash_reports.hpp"
 
 #include "platform/crash_report_text.hpp"
-#include "platform/executable_path.hpp"
 #include "platform/platform_constants.hpp"
 
 #include <algorithm>
@@ -26,7 +25,6 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kCrashFolderName = "crash_dumps";
 constexpr std::string_view kCrashReportExtension = ".txt";
 constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
 // "Build: " + the build type the program was compiled as (Debug, Release, ...).
@@ -225,19 +223,7 @@ void installSignalStack()
     ::sigaltstack(&stack, nullptr);
 }
 
-std::filesystem::path defaultCrashFolder()
-{
-    const std::filesystem::path folder = executableFolder();
-    if (folder.empty()) return std::filesystem::path(kCrashFolderName);
-    return folder / kCrashFolderName;
-}
-
 } // namespace
-
-void installCrashHandlers()
-{
-    installCrashHandlers(defaultCrashFolder());
-}
 
 void installCrashHandlers(const std::filesystem::path& crashFolder)
 {

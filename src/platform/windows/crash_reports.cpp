@@ -6,7 +6,6 @@
 #include "platform/crash_reports.hpp"
 
 #include "platform/crash_report_text.hpp"
-#include "platform/executable_path.hpp"
 
 #include "platform/windows/windows_api.hpp"
 // dbghelp.h needs the types of windows.h.
@@ -21,7 +20,6 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::wstring_view kCrashFolderName = L"crash_dumps";
 constexpr std::string_view kCrashReportExtension = ".txt";
 constexpr std::string_view kCrashDumpExtension = ".dmp";
 constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
@@ -196,19 +194,7 @@ void prepareCrashReports(const std::filesystem::path& crashFolder)
     gCrashFolder[length] = L'\0';
 }
 
-std::filesystem::path defaultCrashFolder()
-{
-    const std::filesystem::path folder = executableFolder();
-    if (folder.empty()) return std::filesystem::path(kCrashFolderName);
-    return folder / kCrashFolderName;
-}
-
 } // namespace
-
-void installCrashHandlers()
-{
-    installCrashHandlers(defaultCrashFolder());
-}
 
 void installCrashHandlers(const std::filesystem::path& crashFolder)
 {
