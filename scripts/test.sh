@@ -88,8 +88,10 @@ if [ "${KAVRO_TSAN:-0}" = "1" ]; then
     # headless; only the three test programs are built, and the editor's are filtered to the tests
     # whose generation worker runs jobs (the tracker, procedural assets, drafts and preset previews).
     tsan_build="$build-tsan"
+    # Optimised with warnings as errors: it is also the check that no warning shows up only when
+    # optimising (GCC's flow-based warnings).
     cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_TSAN=ON \
-        -DKAVRO_HEADLESS=OFF >/dev/null
+        -DKAVRO_HEADLESS=OFF -DKAVRO_WERROR=ON >/dev/null
     cmake --build "$tsan_build" -j "$jobs" --target procedural_tests assets_tests editor_tests
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
     "$tsan_build/tests/procedural_tests" --gtest_brief=1
