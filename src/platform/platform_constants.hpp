@@ -12,4 +12,21 @@ namespace kavro_engine {
 // zenity is the dialog program on Linux desktops; without it no dialog can be shown.
 inline constexpr std::string_view kDialogProgram = "zenity";
 
+// --- Crash reports ---
+
+inline constexpr std::string_view kCrashReportExtension = ".txt";
+inline constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
+// "Build: " + the build type the program was compiled as (Debug, Release, ...).
+inline constexpr std::string_view kCrashReportBuild = "Build: ";
+inline constexpr std::string_view kCrashReportUnknownBuildType = "unspecified";
+// Said on standard error when a crash ends the process: "... written to " + report path.
+inline constexpr std::string_view kCrashNoticeWritten = "KavroEngine crashed; crash report written to ";
+inline constexpr std::string_view kCrashNoticeNotWritten = "KavroEngine crashed; crash report could not be written to ";
+inline constexpr std::string_view kCrashReportProcessId = "Process ID: ";
+inline constexpr std::string_view kCrashReportThreadId = "Thread ID: ";
+inline constexpr std::string_view kCrashReportExceptionCode = "Exception code: 0x";
+inline constexpr std::string_view kCrashReportExceptionAddress = "Exception address: 0x";
+// The report is UTF-16LE text with Windows line ends on every system.
+inline constexpr std::string_view kCrashReportLineEnd = "\r\n";
+
 } // namespace kavro_engine

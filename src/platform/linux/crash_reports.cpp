@@ -25,21 +25,8 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kCrashReportExtension = ".txt";
-constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
-// "Build: " + the build type the program was compiled as (Debug, Release, ...).
-constexpr std::string_view kCrashReportBuild = "Build: ";
-constexpr std::string_view kCrashReportUnknownBuildType = "unspecified";
-// Said on standard error when a crash ends the process: "... written to " + report path.
-constexpr std::string_view kCrashNoticeWritten = "KavroEngine crashed; crash report written to ";
-constexpr std::string_view kCrashNoticeNotWritten = "KavroEngine crashed; crash report could not be written to ";
-constexpr std::string_view kCrashReportProcessId = "Process ID: ";
-constexpr std::string_view kCrashReportThreadId = "Thread ID: ";
-constexpr std::string_view kCrashReportExceptionCode = "Exception code: 0x";
-constexpr std::string_view kCrashReportExceptionAddress = "Exception address: 0x";
 // Linux has no minidump writer; the report says so in place of the ".dmp" file.
 constexpr std::string_view kCrashReportNoDump = "Memory dump: not written (no minidump support on this platform)";
-constexpr std::string_view kCrashReportLineEnd = "\r\n";
 // Signal stack for handlers that run after a stack overflow.
 constexpr std::size_t kCrashSignalStackBytes = 64 * 1024;
 

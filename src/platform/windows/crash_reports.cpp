@@ -6,6 +6,7 @@
 #include "platform/crash_reports.hpp"
 
 #include "platform/crash_report_text.hpp"
+#include "platform/platform_constants.hpp"
 
 #include "platform/windows/windows_api.hpp"
 // dbghelp.h needs the types of windows.h.
@@ -20,20 +21,7 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kCrashReportExtension = ".txt";
 constexpr std::string_view kCrashDumpExtension = ".dmp";
-constexpr std::string_view kCrashReportTitle = "KavroEngine crash dump";
-// "Build: " + the build type the program was compiled as (Debug, Release, ...).
-constexpr std::string_view kCrashReportBuild = "Build: ";
-constexpr std::string_view kCrashReportUnknownBuildType = "unspecified";
-// Said on standard error when a crash ends the process: "... written to " + report path.
-constexpr std::string_view kCrashNoticeWritten = "KavroEngine crashed; crash report written to ";
-constexpr std::string_view kCrashNoticeNotWritten = "KavroEngine crashed; crash report could not be written to ";
-constexpr std::string_view kCrashReportProcessId = "Process ID: ";
-constexpr std::string_view kCrashReportThreadId = "Thread ID: ";
-constexpr std::string_view kCrashReportExceptionCode = "Exception code: 0x";
-constexpr std::string_view kCrashReportExceptionAddress = "Exception address: 0x";
-constexpr std::string_view kCrashReportLineEnd = "\r\n";
 // Full memory, handles, unloaded modules, process and thread data, thread information: what a
 // debugger needs to show every thread's stack and variables.
 constexpr MINIDUMP_TYPE kCrashDumpType =
