@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -108,35 +109,41 @@ TEST(IncludeLayers, NoIncludeOfSrcPointsUpOrSideways)
     EXPECT_GT(filesRead, 100);
 }
 
-// Inside the editor, a feature folder may include the shared widgets, the core and other features;
-// the widgets include only the core; the core includes no other folder of the editor.
-TEST(IncludeLayers, EditorFeaturesIncludeTheCoreAndNeverTheOtherWay)
+// The editor's folders, lowest first. A folder includes itself and folders of a lower level only,
+// so no include points up and no two folders include each other (a cycle needs an upward edge).
+// Features of one level never include each other: what two of them share moves down a level.
+const std::map<std::string, int> kEditorFolderLevels = {
+    {"core", 0},      {"widgets", 1},   {"previews", 2}, {"procedural", 3},       {"asset_library", 4},
+    {"inspector", 4}, {"keyframes", 4}, {"presets", 4},  {"project_settings", 4}, {"scene_browser", 4},
+    {"timeline", 4},  {"viewport", 4},  {"frame", 5},
+};
+
+TEST(IncludeLayers, EditorFoldersIncludeOnlyFoldersBelowThem)
 {
     const std::regex include(R"(^\s*#\s*include\s*"editor/(\w+)/)");
-    const std::map<std::string, std::set<std::string>> allowedBelow = {
-        {"core", {"core"}},
-        {"widgets", {"core", "widgets"}},
-    };
-    int coreFiles = 0;
+    std::set<std::string> foldersSeen;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRoot / "src" / "editor")) {
         if (!entry.is_regular_file()) continue;
         const fs::path relative = fs::relative(entry.path(), kRoot / "src" / "editor");
+        if (std::next(relative.begin()) == relative.end()) continue; // a file at the top of src/editor
         const std::string folder = relative.begin()->string();
-        const auto rule = allowedBelow.find(folder);
-        if (rule == allowedBelow.end()) continue;
-        if (folder == "core") ++coreFiles;
+        const auto level = kEditorFolderLevels.find(folder);
+        ASSERT_NE(level, kEditorFolderLevels.end()) << "src/editor/" << folder << "/ has no level in this test";
+        foldersSeen.insert(folder);
         std::ifstream in(entry.path());
         std::string line;
         int lineNumber = 0;
         while (std::getline(in, line)) {
             ++lineNumber;
             std::smatch match;
-            if (!std::regex_search(line, match, include)) continue;
-            EXPECT_TRUE(rule->second.count(match[1])) << "src/editor/" << relative.generic_string() << ":" << lineNumber
-                                                      << " includes editor/" << match[1] << "/ from " << folder << "/";
+            if (!std::regex_search(line, match, include) || match[1] == folder) continue;
+            const auto target = kEditorFolderLevels.find(match[1]);
+            const bool below = target != kEditorFolderLevels.end() && target->second < level->second;
+            EXPECT_TRUE(below) << "src/editor/" << relative.generic_string() << ":" << lineNumber << " includes editor/"
+                               << match[1] << "/ from " << folder << "/, which is not below it";
         }
     }
-    EXPECT_GT(coreFiles, 10);
+    EXPECT_EQ(foldersSeen.size(), kEditorFolderLevels.size()) << "a folder of the table has no files";
 }
 
 } // namespace
