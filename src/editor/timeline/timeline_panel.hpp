@@ -26,7 +26,7 @@ IconKind timelineToolbarIcon(TimelineToolbarAction action, bool playing);
 
 // Built per call; the callbacks capture only the runtime and are released in reverse order.
 struct TimelinePanelContext {
-    EditorApp::Runtime* runtime = nullptr;
+    const Project* project = nullptr;
     EditorSelection* selection = nullptr;
     TimelineState* timeline = nullptr;
     EditorUiState* ui = nullptr;
