@@ -5,6 +5,7 @@
 
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
+#include "editor/core/runtime.hpp"
 #include "editor/timeline/timeline_math.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
