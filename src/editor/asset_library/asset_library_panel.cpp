@@ -7,8 +7,7 @@
 #include "document/text_utils.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/previews/asset_preview_blocks.hpp"
-#include "editor/core/runtime.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/asset_library/asset_library_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/scope_guards.hpp"
@@ -101,17 +100,17 @@ const AssetRecord* findAsset(const Project& project, const std::string& assetId)
     return nullptr;
 }
 
-void stopAudioPreview(EditorPanelContext& context)
+void stopAudioPreview(AssetLibraryContext& context)
 {
     if (context.stopAudioPreview) context.stopAudioPreview();
 }
 
-void saveEditorConfig(EditorPanelContext& context)
+void saveEditorConfig(AssetLibraryContext& context)
 {
     if (context.saveEditorConfig) context.saveEditorConfig();
 }
 
-void drawPresetsMenu(EditorPanelContext& context, const std::string& generatorId)
+void drawPresetsMenu(AssetLibraryContext& context, const std::string& generatorId)
 {
     if (!ImGui::BeginMenu("Presets")) return;
     const std::vector<std::filesystem::path> presets =
@@ -121,15 +120,12 @@ void drawPresetsMenu(EditorPanelContext& context, const std::string& generatorId
         ImGui::PushID(static_cast<int>(i));
         ScopedId id;
         if (!ImGui::MenuItem(presetDisplayName(presets[i]).c_str())) continue;
-        if (context.beginDraftFromPreset)
-            context.beginDraftFromPreset(presets[i]);
-        else if (context.importPreset)
-            context.importPreset(presets[i]);
+        context.beginDraftFromPreset(presets[i]);
     }
     ImGui::EndMenu();
 }
 
-void drawCreateProceduralPopup(EditorPanelContext& context)
+void drawCreateProceduralPopup(AssetLibraryContext& context)
 {
     ScopedPopup popup(ImGui::BeginPopup(kCreateProceduralPopup));
     if (!popup.open || !context.generators) return;
@@ -144,7 +140,7 @@ void drawCreateProceduralPopup(EditorPanelContext& context)
     }
 }
 
-void drawHeader(EditorPanelContext& context, const Project& project)
+void drawHeader(AssetLibraryContext& context, const Project& project)
 {
     ImGui::Text(kAssetCountFormat, project.assets.size());
     if (drawAssetToolbarButton(kImportAssetsButton, false)) context.importAssets();
@@ -173,7 +169,7 @@ ImVec4 lifted(const ImVec4& color)
 }
 
 // The chips flow left to right and wrap when the next one would pass the region's width.
-void drawFilterChips(EditorPanelContext& context, const Project& project, const std::vector<AssetFilterChip>& chips)
+void drawFilterChips(AssetLibraryContext& context, const Project& project, const std::vector<AssetFilterChip>& chips)
 {
     EditorUiState& ui = *context.ui;
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -224,9 +220,9 @@ void drawSelectedRowBackground(ImVec2 rowMin)
                         ImGui::GetColorU32(kSelectedBarColor), kSelectedBarRounding);
 }
 
-void drawCaption(const EditorPanelContext& context, const AssetRecord& asset, const std::string& label, bool missing)
+void drawCaption(const AssetLibraryContext& context, const AssetRecord& asset, const std::string& label, bool missing)
 {
-    const EditorDocumentState& document = context.runtime->document;
+    const EditorDocumentState& document = *context.document;
     if (missing) {
         ImGui::TextColored(kMissingColor, "%s [missing]", label.c_str());
     } else if (document.changedAssetIds.contains(asset.id)) {
@@ -252,7 +248,7 @@ bool generationRuns(const RowFacts& facts)
 }
 
 // Returns whether Delete was chosen.
-bool drawAssetContextPopup(EditorUiState& ui, EditorPanelContext& context, const AssetRecord& asset,
+bool drawAssetContextPopup(EditorUiState& ui, AssetLibraryContext& context, const AssetRecord& asset,
                            const RowFacts& facts)
 {
     ScopedPopup popup(ImGui::BeginPopup(kAssetContextPopup));
@@ -279,7 +275,7 @@ bool drawAssetContextPopup(EditorUiState& ui, EditorPanelContext& context, const
     return chosen;
 }
 
-void drawGenerationStatus(EditorPanelContext& context, const AssetRecord& asset, const RowFacts& facts)
+void drawGenerationStatus(AssetLibraryContext& context, const AssetRecord& asset, const RowFacts& facts)
 {
     if (!facts.generation) return;
     const ProceduralGenerationState& state = *facts.generation;
@@ -302,17 +298,16 @@ struct RowOutcome {
     bool deleteChosen = false;
 };
 
-RowOutcome drawAssetRow(EditorPanelContext& context, Project& project, int index,
+RowOutcome drawAssetRow(AssetLibraryContext& context, Project& project, int index,
                         const std::unordered_map<std::string, int>& usages)
 {
     RowOutcome outcome;
-    EditorApp::Runtime& runtime = *context.runtime;
     EditorSelection& selection = *context.selection;
     AssetRecord& asset = project.assets[static_cast<std::size_t>(index)];
-    const bool missing = runtime.document.missingAssetIds.contains(asset.id);
-    const bool presetChanged = asset.type == AssetKind::Procedural && runtime.hasPresetUpdate(asset);
+    const bool missing = context.document->missingAssetIds.contains(asset.id);
+    const bool presetChanged = asset.type == AssetKind::Procedural && context.hasPresetUpdate(asset);
     RowFacts facts;
-    facts.label = runtime.assetDisplayName(asset);
+    facts.label = context.assetDisplayName(asset);
     facts.usages = usageCount(usages, asset.id);
     facts.soundtrack = project.audio && project.audio->assetId == asset.id;
     if (asset.type == AssetKind::Procedural && context.generationState)
@@ -375,7 +370,7 @@ RowOutcome drawAssetRow(EditorPanelContext& context, Project& project, int index
 }
 
 // Returns whether a row's context popup was opened this frame.
-bool drawAssetRows(EditorPanelContext& context, Project& project, const std::vector<AssetFilterChip>& chips,
+bool drawAssetRows(AssetLibraryContext& context, Project& project, const std::vector<AssetFilterChip>& chips,
                    const std::unordered_map<std::string, int>& usages, bool& anyRowHovered)
 {
     const EditorUiState& ui = *context.ui;
@@ -407,7 +402,7 @@ void clearRename(EditorUiState& ui)
     ui.renameAssetRequested = false;
 }
 
-void drawRenameDialog(EditorPanelContext& context, Project& project)
+void drawRenameDialog(AssetLibraryContext& context, Project& project)
 {
     EditorUiState& ui = *context.ui;
     if (ui.renameAssetRequested) {
@@ -449,21 +444,20 @@ void drawRenameDialog(EditorPanelContext& context, Project& project)
     if (!keepOpen) clearRename(ui);
 }
 
-// The hover tooltip: the call point of the preview blocks' tooltip, which takes the thumbnail
-// (assetThumbnail, asked only when the info reports a raster picture or a mesh) and the usages.
-// Until those blocks exist it shows the asset's caption and kind.
-// The hovered asset's preview, facts and placements, with the thumbnail when it has a picture.
-void drawAssetPreviewTooltip(EditorPanelContext& context, const Project& project, const AssetRecord& asset,
+// The hovered asset's preview, facts and placements, with the thumbnail (asked only when the info
+// reports a raster picture or a mesh). A mesh shows its thumbnail: only the Inspector draws the
+// live preview.
+void drawAssetPreviewTooltip(AssetLibraryContext& context, const Project& project, const AssetRecord& asset,
                              const AssetPreviewInfo& info, int usages)
 {
     EditorUiState& ui = *context.ui;
     const uint64_t texture = (info.raster || info.mesh) && context.assetThumbnail ? context.assetThumbnail(asset) : 0;
     drawAssetTooltip(asset, info, texture, AssetUsageInfo{static_cast<uint64_t>(std::max(usages, 0)), true},
-                     &ui.previewPose(asset.id), context.requestVulkanAssetPreview, ui.useRightMouseButtonForRotations,
+                     &ui.previewPose(asset.id), VulkanPreviewCallback{}, ui.useRightMouseButtonForRotations,
                      ui.previewBackground, project.settings.previewEdges);
 }
 
-void drawHoverPreview(EditorPanelContext& context, const Project& project,
+void drawHoverPreview(AssetLibraryContext& context, const Project& project,
                       const std::unordered_map<std::string, int>& usages, bool popupOpened, bool anyRowHovered)
 {
     EditorUiState& ui = *context.ui;
@@ -521,13 +515,13 @@ bool drawAssetToolbarButton(const char* label, bool rescan)
     return clicked;
 }
 
-void drawAssetLibraryPanel(EditorPanelContext& context)
+void drawAssetLibraryPanel(AssetLibraryContext& context)
 {
     ScopedWindow window(ImGui::Begin(kAssetLibraryWindow));
     if (!window.visible) return;
     EditorSelection& selection = *context.selection;
     EditorUiState& ui = *context.ui;
-    Project& project = context.runtime->document.project;
+    Project& project = context.document->project;
 
     // A selected asset is revealed: every row shows again, and the row scrolls into view below.
     const bool validSelection =

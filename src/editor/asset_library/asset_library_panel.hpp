@@ -7,9 +7,9 @@
 
 namespace kavro_engine {
 
-struct EditorPanelContext;
+struct AssetLibraryContext;
 
-void drawAssetLibraryPanel(EditorPanelContext& context);
+void drawAssetLibraryPanel(AssetLibraryContext& context);
 
 // A square button of 1.35 frame heights with a drawn glyph: a plus for import, a circular arrow
 // for rescan. `label` is a hidden label ("##..."). True when clicked.

@@ -1,10 +1,10 @@
-// EditorApp::Runtime's panel hosts: each builds the context of its panel on the stack, binds the
-// callbacks of its column and draws the panel.
+// EditorApp::Runtime's panel hosts: each builds the context of its panel on the stack, binds every
+// slot of it to the runtime and draws the panel.
 
 #include "editor/asset_library/asset_library_panel.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "editor/inspector/inspector_panel.hpp"
 #include "editor/presets/preset_browser_panel.hpp"
 #include "editor/scene_browser/scene_browser_panel.hpp"
@@ -39,204 +39,210 @@ bool drawToggleIconButton(const char* id, bool active)
     return pressed;
 }
 
-// The pointers every panel context carries.
-EditorPanelContext panelContext(EditorApp::Runtime& runtime)
-{
-    EditorPanelContext ctx;
-    ctx.runtime = &runtime;
-    ctx.selection = &runtime.selection;
-    ctx.timeline = &runtime.timeline;
-    ctx.ui = &runtime.ui;
-    ctx.playback = &runtime.playback;
-    return ctx;
-}
-
-// The slots every host binds (column AISV).
-void bindSharedSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
-{
-    ctx.selectScene = [rt](int sceneIndex) { rt->selectScene(sceneIndex); };
-    ctx.selectObject = [rt](int objectIndex) { rt->selectObject(objectIndex); };
-    ctx.createScene = [rt] { rt->createScene(); };
-    ctx.duplicateScene = [rt] { rt->duplicateSelectedScene(); };
-    ctx.moveScene = [rt](int delta) { rt->moveSelectedScene(delta); };
-    ctx.requestDeleteScene = [rt] { rt->requestDeleteSelectedScene(); };
-    ctx.deleteObject = [rt](int objectIndex) { rt->deleteObject(objectIndex); };
-    ctx.scenesChanged = [rt] { rt->syncSequenceWithScenes(); };
-    ctx.importAssets = [rt] { rt->importAssetsFromDialog(); };
-    ctx.rescanAssets = [rt] { rt->rescanAssets(); };
-    ctx.addAssetToScene = [rt](int assetIndex) { rt->addAssetToSelectedScene(assetIndex); };
-    ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
-    ctx.sceneColor = [](int index, const std::string& color) { return sceneColor(index, color); };
-    ctx.accentColor = [](int index) { return accentColor(index); };
-}
-
-// The generation slots of procedural assets (column AI).
-void bindGenerationSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
-{
-    ctx.generationState = [rt](const std::string& assetId) { return rt->proceduralGenerationState(assetId); };
-    ctx.regenerateProceduralAsset = [rt](const std::string& assetId) { rt->regenerateProceduralAsset(assetId); };
-    ctx.cancelProceduralGeneration = [rt](const std::string& assetId) { rt->cancelProceduralGeneration(assetId); };
-    ctx.hasPendingGeneration = [rt](const std::string& assetId) { return rt->isProceduralGenerationPending(assetId); };
-}
-
-// The Inspector's definition, preset and draft slots (column I).
-void bindProceduralAuthoringSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
+// The Inspector's procedural sections: definitions, generations, presets, drafts and previews.
+void bindProceduralSectionSlots(ProceduralSectionContext& ctx, EditorApp::Runtime& runtime)
 {
     using Path = std::filesystem::path;
-    ctx.applyProceduralDefinition = [rt](const std::string& assetId, ProceduralAssetDefinition definition) {
-        rt->applyProceduralDefinition(assetId, std::move(definition));
-    };
-    ctx.applyPreset = [rt](const Path& preset, ProceduralPresetDefinition definition) {
-        rt->applyPreset(preset, std::move(definition));
-    };
-    ctx.presetPreview = [rt](const Path& preset) { return rt->presetPreview(preset); };
-    ctx.proceduralDraft = [rt] { return rt->proceduralDraft(); };
-    ctx.updateProceduralDraft = [rt](ProceduralAssetDefinition definition) {
-        rt->updateProceduralDraft(std::move(definition));
-    };
-    ctx.closeProceduralDraft = [rt] { rt->closeProceduralDraft(); };
-    ctx.draftPreview = [rt] { return rt->draftPreview(); };
-    ctx.draftPreviewTexture = [rt] { return rt->draftPreviewTexture(); };
-    ctx.regenerateDraftPreview = [rt] { rt->regenerateDraftPreview(); };
-    ctx.presetPreviewTexture = [rt](const Path& preset) { return rt->presetPreviewTexture(preset); };
-    ctx.presetPreviewKey = [rt](const Path& preset) { return rt->presetKey(preset); };
-}
-
-// The slots of procedural files and presets: creating and forking assets, presets, exports.
-void bindProceduralFileSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
-{
-    ctx.createProceduralAsset = [rt](const char* generatorId) { rt->createProceduralAsset(generatorId); };
-    ctx.forkProceduralAsset = [rt](const std::string& assetId) { rt->forkProceduralAsset(assetId); };
-    ctx.createAssetFromDraft = [rt] { rt->createAssetFromDraft(); };
-    ctx.savePresetToUserLibrary = [rt](const std::string& assetId) { rt->saveProceduralPresetToAppData(assetId); };
-    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
-    ctx.importPreset = [rt](const std::filesystem::path& file) { rt->importProceduralPreset(file); };
-    ctx.exportProceduralObj = [rt](const std::string& assetId) { rt->exportProceduralObj(assetId); };
-    ctx.updateAssetFromPreset = [rt](const std::string& assetId) { rt->updateAssetFromPreset(assetId); };
-}
-
-// The slots of the windows that draw the scene (column ASV).
-void bindViewSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
-{
-    ctx.iconButton = [](const char* id) { return drawIconButton(id, IconKind::Expand); };
-    ctx.setViewportRect = [rt](float x, float y, float w, float h) { rt->setViewportRect(x, y, w, h); };
-    ctx.requestScreenshot = [rt] { rt->requestScreenshot(); };
-    ctx.sceneTexture = rt->renderer.sceneLayerTexture();
-    ctx.sceneTextureSize =
-        ImVec2(static_cast<float>(rt->renderer.sceneLayer.width), static_cast<float>(rt->renderer.sceneLayer.height));
-}
-
-} // namespace
-
-EditorPanelContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
-{
     EditorApp::Runtime* rt = &runtime;
-    EditorPanelContext ctx = panelContext(runtime);
-    bindSharedSlots(ctx, rt);
-    bindViewSlots(ctx, rt);
-    ctx.saveEditorConfig = [rt] { rt->saveEditorConfig(); };
-    ctx.generators = &runtime.generatorRegistry;
-    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
-    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
-    ctx.hoverAudioPreview = [rt](const AssetRecord& asset) { rt->updateAudioPreviewHover(asset); };
-    ctx.stopAudioPreview = [rt] { rt->stopAudioPreview(); };
-    ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
-    ctx.requestAssetRemoval = [rt](const std::string& assetId) { rt->requestAssetRemoval(assetId); };
-    ctx.revealAssetInExplorer = [rt](const std::string& assetId) { rt->revealAssetInExplorer(assetId); };
-    bindGenerationSlots(ctx, rt);
-    bindProceduralFileSlots(ctx, rt);
-    ctx.beginDraftFromPreset = [rt](const std::filesystem::path& preset) { rt->beginDraftFromPreset(preset); };
-    return ctx;
-}
-
-EditorPanelContext inspectorPanelContext(EditorApp::Runtime& runtime)
-{
-    EditorApp::Runtime* rt = &runtime;
-    EditorPanelContext ctx = panelContext(runtime);
-    bindSharedSlots(ctx, rt);
-    ctx.drawSceneContentInspector = [rt](Scene& scene) { rt->drawSceneContentInspector(scene); };
-    ctx.drawScaleControl = [rt](SceneObject& object, bool* hovered) { return rt->drawScaleControl(object, hovered); };
-    ctx.resetToDefaultMenu = [](const char* popupId, const ImVec2& rowMin) {
-        return drawResetToDefaultMenu(popupId, rowMin);
-    };
-    ctx.showNumericFieldHint = [rt](bool hovered, const char* label, bool withIndicator) {
-        rt->showNumericFieldHint(hovered, label, withIndicator);
-    };
-    ctx.keyframeTransform = [rt] { rt->keyframeTransformAndRefresh(); };
-    ctx.resetTransformProperty = [rt](SceneObject& object, AnimatedProperty property) {
-        rt->resetObjectTransformProperty(object, property);
-    };
-    ctx.inspectorLabelWidth = [] { return inspectorLabelWidth(); };
-    ctx.inspectorFieldOffset = [] { return inspectorFieldOffset(); };
-    ctx.generators = &runtime.generatorRegistry;
-    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
-    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
-    ctx.removePreset = [rt](const std::filesystem::path& preset) { rt->removePreset(preset); };
-    ctx.selectPreset = [rt](const std::filesystem::path& preset) { rt->selectPreset(preset); };
-    ctx.saveProject = [rt] { return rt->saveProject(); };
+    ctx.document = &runtime.document;
+    ctx.selection = &runtime.selection;
+    ctx.ui = &runtime.ui;
+    ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
     ctx.commitPendingUndo = [rt] { rt->commitPendingUndoSnapshot(); };
+    ctx.saveProject = [rt] { return rt->saveProject(); };
+    // The live preview is drawn only while the editor setting asks for it.
     if (runtime.ui.useVulkanAssetPreview) {
         ctx.requestVulkanAssetPreview = [rt](const AssetPreviewVulkanRequest& request) {
             rt->requestVulkanAssetPreview(request);
         };
     }
     ctx.submitPreviewPng = [rt](const AssetPreviewPngRequest& request) { rt->submitPreviewPng(request); };
-    ctx.updateObjectKeyframe = [rt](AnimatedProperty property) { rt->updateObjectKeyframeAtCurrentTime(property); };
-    ctx.updateVisualLayerKeyframe = [rt](AnimatedProperty property) {
-        rt->updateVisualLayerKeyframeAtCurrentTime(property);
+
+    ctx.projectDirectory = [rt] { return rt->projectDirectory(); };
+    ctx.proceduralDefinition = [rt](const AssetRecord& asset) { return rt->proceduralDefinition(asset); };
+    ctx.applyProceduralDefinition = [rt](const std::string& assetId, ProceduralAssetDefinition definition) {
+        rt->applyProceduralDefinition(assetId, std::move(definition));
     };
+    ctx.generationState = [rt](const std::string& assetId) { return rt->proceduralGenerationState(assetId); };
+    ctx.hasPendingGeneration = [rt](const std::string& assetId) { return rt->isProceduralGenerationPending(assetId); };
+    ctx.regenerateProceduralAsset = [rt](const std::string& assetId) { rt->regenerateProceduralAsset(assetId); };
+    ctx.cancelProceduralGeneration = [rt](const std::string& assetId) { rt->cancelProceduralGeneration(assetId); };
+    ctx.forkProceduralAsset = [rt](const std::string& assetId) { rt->forkProceduralAsset(assetId); };
+    ctx.exportProceduralObj = [rt](const std::string& assetId) { rt->exportProceduralObj(assetId); };
+    ctx.savePresetToUserLibrary = [rt](const std::string& assetId) { rt->saveProceduralPresetToAppData(assetId); };
+    ctx.updateAssetFromPreset = [rt](const std::string& assetId) { rt->updateAssetFromPreset(assetId); };
+
+    ctx.preset = [rt](const Path& preset) { return rt->preset(preset); };
+    ctx.applyPreset = [rt](const Path& preset, ProceduralPresetDefinition definition) {
+        rt->applyPreset(preset, std::move(definition));
+    };
+    ctx.removePreset = [rt](const Path& preset) { rt->removePreset(preset); };
+    ctx.selectPreset = [rt](const Path& preset) { rt->selectPreset(preset); };
+    ctx.presetPreview = [rt](const Path& preset) { return rt->presetPreview(preset); };
+    ctx.presetPreviewTexture = [rt](const Path& preset) { return rt->presetPreviewTexture(preset); };
+    ctx.presetPreviewKey = [rt](const Path& preset) { return rt->presetKey(preset); };
+
+    ctx.proceduralDraft = [rt] { return rt->proceduralDraft(); };
+    ctx.updateProceduralDraft = [rt](ProceduralAssetDefinition definition) {
+        rt->updateProceduralDraft(std::move(definition));
+    };
+    ctx.createAssetFromDraft = [rt] { rt->createAssetFromDraft(); };
+    ctx.closeProceduralDraft = [rt] { rt->closeProceduralDraft(); };
+    ctx.draftPreview = [rt] { return rt->draftPreview(); };
+    ctx.draftPreviewTexture = [rt] { return rt->draftPreviewTexture(); };
+    ctx.regenerateDraftPreview = [rt] { rt->regenerateDraftPreview(); };
+}
+
+} // namespace
+
+AssetLibraryContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
+{
+    using Path = std::filesystem::path;
+    EditorApp::Runtime* rt = &runtime;
+    AssetLibraryContext ctx;
+    ctx.document = &runtime.document;
+    ctx.selection = &runtime.selection;
+    ctx.ui = &runtime.ui;
+    ctx.generators = &runtime.generatorRegistry;
+
+    ctx.importAssets = [rt] { rt->importAssetsFromDialog(); };
+    ctx.rescanAssets = [rt] { rt->rescanAssets(); };
+    ctx.saveEditorConfig = [rt] { rt->saveEditorConfig(); };
+    ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
+
+    ctx.assetDisplayName = [rt](const AssetRecord& asset) { return rt->assetDisplayName(asset); };
+    ctx.hasPresetUpdate = [rt](const AssetRecord& asset) { return rt->hasPresetUpdate(asset); };
+    ctx.addAssetToScene = [rt](int assetIndex) { rt->addAssetToSelectedScene(assetIndex); };
+    ctx.requestAssetRemoval = [rt](const std::string& assetId) { rt->requestAssetRemoval(assetId); };
+    ctx.revealAssetInExplorer = [rt](const std::string& assetId) { rt->revealAssetInExplorer(assetId); };
+
+    ctx.createProceduralAsset = [rt](const char* generatorId) { rt->createProceduralAsset(generatorId); };
+    ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
+    ctx.beginDraftFromPreset = [rt](const Path& preset) { rt->beginDraftFromPreset(preset); };
+    ctx.generationState = [rt](const std::string& assetId) { return rt->proceduralGenerationState(assetId); };
+    ctx.cancelProceduralGeneration = [rt](const std::string& assetId) { rt->cancelProceduralGeneration(assetId); };
+
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
+    ctx.hoverAudioPreview = [rt](const AssetRecord& asset) { rt->updateAudioPreviewHover(asset); };
+    ctx.stopAudioPreview = [rt] { rt->stopAudioPreview(); };
+    return ctx;
+}
+
+InspectorContext inspectorPanelContext(EditorApp::Runtime& runtime)
+{
+    EditorApp::Runtime* rt = &runtime;
+    InspectorContext ctx;
+    bindProceduralSectionSlots(ctx, runtime);
+    ctx.timeline = &runtime.timeline;
+
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
+
+    ctx.inspectorLabelWidth = [] { return inspectorLabelWidth(); };
+    ctx.inspectorFieldOffset = [] { return inspectorFieldOffset(); };
+    ctx.makeNumericOptions = [rt](float step, const char* format, bool clampMin, float min, bool clampMax, float max,
+                                  std::function<void(float&)> randomise, float defaultValue) {
+        return rt->makeSmartNumericOptions(step, format, clampMin, min, clampMax, max, std::move(randomise),
+                                           defaultValue);
+    };
+    ctx.resetToDefaultMenu = [](const char* popupId, const ImVec2& rowMin) {
+        return drawResetToDefaultMenu(popupId, rowMin);
+    };
+    ctx.showNumericFieldHint = [rt](bool hovered, const char* label, bool withIndicator) {
+        rt->showNumericFieldHint(hovered, label, withIndicator);
+    };
+    ctx.drawScaleControl = [rt](SceneObject& object, bool* hovered) { return rt->drawScaleControl(object, hovered); };
+    ctx.drawSceneContentInspector = [rt](Scene& scene) { rt->drawSceneContentInspector(scene); };
+
     ctx.drawTransformKeyframeIndicator = [rt](const char* id, const SceneObject& object, AnimatedProperty property) {
         return rt->drawTransformKeyframeIndicator(id, object, property);
     };
+    ctx.keyframeTransform = [rt] { rt->keyframeTransformAndRefresh(); };
+    ctx.resetTransformProperty = [rt](SceneObject& object, AnimatedProperty property) {
+        rt->resetObjectTransformProperty(object, property);
+    };
+    ctx.updateObjectKeyframe = [rt](AnimatedProperty property) { rt->updateObjectKeyframeAtCurrentTime(property); };
+    ctx.resetSelectedObjectDrawOverride = [rt](DrawSettingField field) { rt->resetSelectedObjectDrawOverride(field); };
+
     ctx.drawVisualLayerKeyframeIndicator = [rt](const char* id, const SceneVisualLayer& layer,
                                                 AnimatedProperty property) {
         return rt->drawVisualLayerKeyframeIndicator(id, layer, property);
     };
-    ctx.resetSelectedObjectDrawOverride = [rt](DrawSettingField field) { rt->resetSelectedObjectDrawOverride(field); };
-    bindGenerationSlots(ctx, rt);
-    bindProceduralAuthoringSlots(ctx, rt);
-    bindProceduralFileSlots(ctx, rt);
+    ctx.updateVisualLayerKeyframe = [rt](AnimatedProperty property) {
+        rt->updateVisualLayerKeyframeAtCurrentTime(property);
+    };
     return ctx;
 }
 
-EditorPanelContext sceneBrowserPanelContext(EditorApp::Runtime& runtime)
+SceneBrowserContext sceneBrowserPanelContext(EditorApp::Runtime& runtime)
 {
     EditorApp::Runtime* rt = &runtime;
-    EditorPanelContext ctx = panelContext(runtime);
-    bindSharedSlots(ctx, rt);
-    bindViewSlots(ctx, rt);
-    ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
-    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
-    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
-    ctx.captureObjectRotationOffset = [rt](int objectIndex) { rt->captureObjectRotationOffset(objectIndex); };
-    ctx.syncObjectRotationFromPreview = [rt](int objectIndex) { rt->syncObjectRotationFromPreview(objectIndex); };
-    ctx.isObjectRotationLinked = [rt](int objectIndex) { return rt->isObjectRotationLinked(objectIndex); };
-    ctx.toggleObjectRotationLink = [rt](int objectIndex) { rt->toggleObjectRotationLink(objectIndex); };
-    ctx.toggleIconButton = [](const char* id, bool active) { return drawToggleIconButton(id, active); };
-    ctx.assetSupportsRotationPreview = [rt](const std::string& assetId) {
-        return rt->assetSupportsRotationPreview(assetId);
-    };
+    SceneBrowserContext ctx;
+    ctx.document = &runtime.document;
+    ctx.selection = &runtime.selection;
+    ctx.ui = &runtime.ui;
+
+    ctx.selectScene = [rt](int sceneIndex) { rt->selectScene(sceneIndex); };
+    ctx.createScene = [rt] { rt->createScene(); };
+    ctx.duplicateScene = [rt] { rt->duplicateSelectedScene(); };
+    ctx.moveScene = [rt](int delta) { rt->moveSelectedScene(delta); };
+    ctx.requestDeleteScene = [rt] { rt->requestDeleteSelectedScene(); };
+    ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
+    ctx.sceneColor = [](int index, const std::string& color) { return sceneColor(index, color); };
+    ctx.accentColor = [](int index) { return accentColor(index); };
+
     ctx.selectSceneContent = [rt] { rt->selectSceneContent(); };
     ctx.selectVisualLayer = [rt](int layerIndex) { rt->selectVisualLayer(layerIndex); };
     ctx.deleteVisualLayer = [rt](int layerIndex) { rt->deleteVisualLayer(layerIndex); };
+    ctx.selectObject = [rt](int objectIndex) { rt->selectObject(objectIndex); };
+    ctx.deleteObject = [rt](int objectIndex) { rt->deleteObject(objectIndex); };
+    ctx.sceneObjectLabel = [rt](const SceneObject& object, const AssetRecord* asset) {
+        return rt->sceneObjectLabel(object, asset);
+    };
+
+    ctx.selectAsset = [rt](const std::string& assetId) { rt->selectAssetById(assetId); };
+    ctx.assetPreviewInfo = [rt](const AssetRecord& asset) { return rt->assetPreviewInfo(asset); };
+    ctx.assetThumbnail = [rt](const AssetRecord& asset) { return rt->assetThumbnailTexture(asset); };
+
+    ctx.assetSupportsRotationPreview = [rt](const std::string& assetId) {
+        return rt->assetSupportsRotationPreview(assetId);
+    };
+    ctx.isObjectRotationLinked = [rt](int objectIndex) { return rt->isObjectRotationLinked(objectIndex); };
+    ctx.toggleObjectRotationLink = [rt](int objectIndex) { rt->toggleObjectRotationLink(objectIndex); };
+    ctx.captureObjectRotationOffset = [rt](int objectIndex) { rt->captureObjectRotationOffset(objectIndex); };
+    ctx.syncObjectRotationFromPreview = [rt](int objectIndex) { rt->syncObjectRotationFromPreview(objectIndex); };
+    ctx.toggleIconButton = [](const char* id, bool active) { return drawToggleIconButton(id, active); };
     return ctx;
 }
 
-EditorPanelContext viewportPanelContext(EditorApp::Runtime& runtime)
+ViewportContext viewportPanelContext(EditorApp::Runtime& runtime)
 {
     EditorApp::Runtime* rt = &runtime;
-    EditorPanelContext ctx = panelContext(runtime);
-    bindSharedSlots(ctx, rt);
-    bindViewSlots(ctx, rt);
+    ViewportContext ctx;
+    ctx.document = &runtime.document;
+    ctx.selection = &runtime.selection;
+    ctx.ui = &runtime.ui;
+    ctx.playback = &runtime.playback;
+    ctx.editorMode = runtime.isEditorMode();
+
+    ctx.sceneTexture = runtime.renderer.sceneLayerTexture();
+    ctx.sceneTextureSize = ImVec2(static_cast<float>(runtime.renderer.sceneLayer.width),
+                                  static_cast<float>(runtime.renderer.sceneLayer.height));
+    ctx.setViewportRect = [rt](float x, float y, float w, float h) { rt->setViewportRect(x, y, w, h); };
+
+    ctx.iconButton = [](const char* id) { return drawIconButton(id, IconKind::Expand); };
+    ctx.requestScreenshot = [rt] { rt->requestScreenshot(); };
+    ctx.drawTimelineTransport = [rt] { rt->drawTimelineTransport(); };
+
+    ctx.pushUndoSnapshot = [rt] { rt->pushUndoSnapshot(); };
     // A drag on an animated object keys the dragged transform, or the next evaluation undoes it.
     ctx.keyframeTransform = [rt] { rt->keyframeTransformAndRefresh(); };
-    ctx.pushUndoSnapshot = [rt] { rt->pushUndoSnapshot(); };
-    ctx.drawTimelineTransport = [rt] { rt->drawTimelineTransport(); };
-    ctx.keyframeSceneContentTransform = [rt](SceneContentTarget target) { rt->keyframeSceneContentTransform(target); };
     ctx.pencilTransformChanged = [rt] {
         rt->refreshEvaluation();
         rt->markProjectChanged(kPencilTransformChanged, false);
     };
+    ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
     return ctx;
 }
 
@@ -270,19 +276,19 @@ PresetBrowserContext presetBrowserContext(EditorApp::Runtime& runtime)
 
 void EditorApp::Runtime::drawViewport()
 {
-    EditorPanelContext ctx = viewportPanelContext(*this);
+    ViewportContext ctx = viewportPanelContext(*this);
     drawViewportPanel(ctx);
 }
 
 void EditorApp::Runtime::drawSceneBrowser()
 {
-    EditorPanelContext ctx = sceneBrowserPanelContext(*this);
+    SceneBrowserContext ctx = sceneBrowserPanelContext(*this);
     drawSceneBrowserPanel(ctx);
 }
 
 void EditorApp::Runtime::drawAssetLibrary()
 {
-    EditorPanelContext ctx = assetLibraryPanelContext(*this);
+    AssetLibraryContext ctx = assetLibraryPanelContext(*this);
     drawAssetLibraryPanel(ctx);
 }
 
@@ -296,7 +302,7 @@ void EditorApp::Runtime::drawPresetBrowser()
 void EditorApp::Runtime::drawInspector()
 {
     beginInspectorUndoScope();
-    EditorPanelContext ctx = inspectorPanelContext(*this);
+    InspectorContext ctx = inspectorPanelContext(*this);
     inspectorPanel.draw(ctx);
     applyRotationLinks();
     endInspectorUndoScope();

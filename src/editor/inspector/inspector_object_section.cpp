@@ -8,7 +8,7 @@
 #include "animation/effects.hpp"
 #include "document/draw_setting_fields.hpp"
 #include "editor/core/editor_constants.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/inspector/inspector_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "procedural/procedural_constants.hpp"
@@ -171,7 +171,7 @@ void drawOverrideArrow(ImDrawList* drawList, const ImVec2& centre)
                                 ImVec2(centre.x + 4.8f, centre.y - 0.8f), green);
 }
 
-void drawOverrideIndicator(EditorPanelContext& ctx, const SceneObject& object, DrawSettingField field,
+void drawOverrideIndicator(InspectorContext& ctx, const SceneObject& object, DrawSettingField field,
                            const ResolvedDrawSettings& resolved)
 {
     const std::string key(drawSettingFieldKey(field));
@@ -216,7 +216,7 @@ float labelColumn(const char* label)
 }
 
 // Double-clicking anywhere on the Speed row puts the speed back to 1 (as an override).
-void resetSpeedOnDoubleClick(EditorPanelContext& ctx, SceneObject& object, const ImVec2& rowStart)
+void resetSpeedOnDoubleClick(InspectorContext& ctx, SceneObject& object, const ImVec2& rowStart)
 {
     if (!ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) return;
     const ImVec2 rowEnd(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x,
@@ -227,7 +227,7 @@ void resetSpeedOnDoubleClick(EditorPanelContext& ctx, SceneObject& object, const
     ctx.markChanged(kObjectDrawSpeedReset, false);
 }
 
-void drawDrawSettingRow(EditorPanelContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved,
+void drawDrawSettingRow(InspectorContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved,
                         const DrawSettingRow& row)
 {
     const ImVec2 rowStart = ImGui::GetCursorScreenPos();
@@ -260,17 +260,17 @@ void drawDrawSettingRow(EditorPanelContext& ctx, SceneObject& object, const Reso
     drawInheritedTooltip(object, row.field, resolved, hovered);
 }
 
-void drawDrawSettingRows(EditorPanelContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved,
+void drawDrawSettingRows(InspectorContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved,
                          std::span<const DrawSettingRow> rows)
 {
     for (const DrawSettingRow& row : rows)
         drawDrawSettingRow(ctx, object, resolved, row);
 }
 
-void drawNameAndVisibility(EditorPanelContext& ctx, SceneObject& object)
+void drawNameAndVisibility(InspectorContext& ctx, SceneObject& object)
 {
     ImGui::SeparatorText("Object");
-    char* buffer = ctx.runtime->document.objectNameBuffer;
+    char* buffer = ctx.document->objectNameBuffer;
     if (ImGui::InputText("Name", buffer, kNameBufferSize)) {
         object.name = buffer;
         ctx.markChanged(kObjectRenamed, true);
@@ -298,7 +298,7 @@ const TransformRow kTransformRows[] = {
      "Object rotation reset", "rotation_parameter_context"},
 };
 
-void drawTransformRow(EditorPanelContext& ctx, SceneObject& object, const TransformRow& row)
+void drawTransformRow(InspectorContext& ctx, SceneObject& object, const TransformRow& row)
 {
     const ImVec2 rowStart = ImGui::GetCursorScreenPos();
     ctx.drawTransformKeyframeIndicator(row.indicatorId, object, row.property);
@@ -321,7 +321,7 @@ void drawTransformRow(EditorPanelContext& ctx, SceneObject& object, const Transf
     ctx.showNumericFieldHint(hovered, row.label, true);
 }
 
-void drawTransform(EditorPanelContext& ctx, SceneObject& object)
+void drawTransform(InspectorContext& ctx, SceneObject& object)
 {
     coloredHeading("Transform", kTransformHeadingColor);
     for (const TransformRow& row : kTransformRows)
@@ -357,7 +357,7 @@ const char* faceFillLabel(const std::string& fillMode)
     return kFaceFillChoices[0].label;
 }
 
-void drawFaceFill(EditorPanelContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved)
+void drawFaceFill(InspectorContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved)
 {
     drawOverrideIndicator(ctx, object, F::FillMode, resolved);
     ImGui::SameLine();
@@ -379,7 +379,7 @@ void drawFaceFill(EditorPanelContext& ctx, SceneObject& object, const ResolvedDr
     drawInheritedTooltip(object, F::FillMode, resolved, hovered);
 }
 
-void drawOutlineMaterials(EditorPanelContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved)
+void drawOutlineMaterials(InspectorContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved)
 {
     drawOverrideIndicator(ctx, object, F::EnableOutlineMaterials, resolved);
     ImGui::SameLine();
@@ -393,7 +393,7 @@ void drawOutlineMaterials(EditorPanelContext& ctx, SceneObject& object, const Re
     drawInheritedTooltip(object, F::EnableOutlineMaterials, resolved, ImGui::IsItemHovered());
 }
 
-void drawTextFillColor(EditorPanelContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved)
+void drawTextFillColor(InspectorContext& ctx, SceneObject& object, const ResolvedDrawSettings& resolved)
 {
     drawOverrideIndicator(ctx, object, F::TextFillColor, resolved);
     ImGui::SameLine();
@@ -431,7 +431,7 @@ void drawTextFillColor(EditorPanelContext& ctx, SceneObject& object, const Resol
     drawInheritedTooltip(object, F::TextFillColor, resolved, hovered);
 }
 
-void drawEffectRow(EditorPanelContext& ctx, EffectSettings& effect, const EffectRow& row)
+void drawEffectRow(InspectorContext& ctx, EffectSettings& effect, const EffectRow& row)
 {
     const ImVec2 rowStart = ImGui::GetCursorScreenPos();
     const SmartNumericOptions options = makeInspectorNumericOptions(
@@ -450,7 +450,7 @@ void drawEffectRow(EditorPanelContext& ctx, EffectSettings& effect, const Effect
     ctx.showNumericFieldHint(hovered, row.hintLabel, false);
 }
 
-void drawFlyAwayRows(EditorPanelContext& ctx, EffectSettings& effect)
+void drawFlyAwayRows(InspectorContext& ctx, EffectSettings& effect)
 {
     ImGui::AlignTextToFramePadding();
     ImGui::Text("Target cluster");
@@ -484,7 +484,7 @@ void drawFlyAwayRows(EditorPanelContext& ctx, EffectSettings& effect)
     ctx.showNumericFieldHint(hovered, "Effect direction", false);
 }
 
-void drawAddEffect(EditorPanelContext& ctx, SceneObject& object)
+void drawAddEffect(InspectorContext& ctx, SceneObject& object)
 {
     if (!ImGui::BeginCombo("Add Effect", "Choose effect...")) return;
     for (const EffectDefinition& definition : effectDefinitions()) {
@@ -506,7 +506,7 @@ void drawAddEffect(EditorPanelContext& ctx, SceneObject& object)
 }
 
 // Draws effect i; false when it was removed (the list is then not drawn further this frame).
-bool drawEffect(EditorPanelContext& ctx, SceneObject& object, std::size_t index)
+bool drawEffect(InspectorContext& ctx, SceneObject& object, std::size_t index)
 {
     ImGui::PushID(static_cast<int>(index));
     ScopedId popId;
@@ -533,7 +533,7 @@ bool drawEffect(EditorPanelContext& ctx, SceneObject& object, std::size_t index)
     return true;
 }
 
-void drawEffects(EditorPanelContext& ctx, SceneObject& object)
+void drawEffects(InspectorContext& ctx, SceneObject& object)
 {
     coloredHeading("Effects", kEffectsHeadingColor);
     drawAddEffect(ctx, object);
@@ -549,12 +549,12 @@ ImVec4 overrideLabelColor(bool overridden)
     return overridden ? kOverrideLabelGreen : kInheritedLabelBlue;
 }
 
-SmartNumericOptions makeInspectorNumericOptions(const EditorPanelContext& ctx, float step, const char* format,
+SmartNumericOptions makeInspectorNumericOptions(const InspectorContext& ctx, float step, const char* format,
                                                 bool clampMin, float min, bool clampMax, float max,
                                                 std::function<void(float&)> randomise, float defaultValue)
 {
-    SmartNumericOptions options = ctx.runtime->makeSmartNumericOptions(step, format, clampMin, min, clampMax, max,
-                                                                       std::move(randomise), defaultValue);
+    SmartNumericOptions options =
+        ctx.makeNumericOptions(step, format, clampMin, min, clampMax, max, std::move(randomise), defaultValue);
     options.beforeChange = ctx.commitPendingUndo;
     return options;
 }
@@ -567,12 +567,12 @@ bool drawInspectorCheckboxRow(const char* label, const char* id, bool& flag, flo
     return ImGui::Checkbox(id, &flag);
 }
 
-void drawInspectorObjectSection(EditorPanelContext& ctx, SceneObject& object)
+void drawInspectorObjectSection(InspectorContext& ctx, SceneObject& object)
 {
     drawNameAndVisibility(ctx, object);
     drawTransform(ctx, object);
 
-    Project& project = ctx.runtime->document.project;
+    Project& project = ctx.document->project;
     const AssetRecord* asset = findAsset(project, object.assetId);
     // The profiles' values show in every field the object does not override.
     const ResolvedDrawSettings resolved = resolveDrawSettings(project, object, asset);

@@ -14,13 +14,13 @@
 
 namespace kavro_engine {
 
-struct EditorPanelContext;
+struct InspectorContext;
 
-void drawInspectorObjectSection(EditorPanelContext& ctx, SceneObject& object);
+void drawInspectorObjectSection(InspectorContext& ctx, SceneObject& object);
 
 // Numeric options of every Inspector row: the user's wheel settings, and the gesture's undo snapshot
 // committed before a reset or a randomisation changes the value.
-SmartNumericOptions makeInspectorNumericOptions(const EditorPanelContext& ctx, float step, const char* format,
+SmartNumericOptions makeInspectorNumericOptions(const InspectorContext& ctx, float step, const char* format,
                                                 bool clampMin, float min, bool clampMax, float max,
                                                 std::function<void(float&)> randomise, float defaultValue);
 

@@ -9,7 +9,7 @@
 #include "editor/inspector/inspector_object_section.hpp"
 #include "editor/procedural/inspector_procedural_sections.hpp"
 #include "editor/inspector/inspector_visual_layer_section.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/inspector/inspector_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
@@ -112,13 +112,13 @@ float inspectorPreviewHeight(float availableWidth, int32_t aspect)
     return std::max(width / inspectorPreviewAspectRatio(aspect), kInspectorPreviewMinHeight);
 }
 
-void InspectorPanel::draw(EditorPanelContext& ctx)
+void InspectorPanel::draw(InspectorContext& ctx)
 {
     ScopedWindow window(ImGui::Begin(kInspectorWindow));
     if (!window.visible) return;
     choosePreviewAsset(ctx, ImGui::IsWindowAppearing());
 
-    Project& project = ctx.runtime->document.project;
+    Project& project = ctx.document->project;
     std::optional<AssetPreviewInfo> info;
     if (const AssetRecord* preview = findInspectorPreviewAsset(project, *ctx.selection);
         preview && ctx.assetPreviewInfo) {
@@ -142,10 +142,10 @@ void InspectorPanel::draw(EditorPanelContext& ctx)
 
 // The pose of a newly shown preview asset starts over (keeping its rotation); so does the last one
 // when the window opens again.
-void InspectorPanel::choosePreviewAsset(EditorPanelContext& ctx, bool appearing)
+void InspectorPanel::choosePreviewAsset(InspectorContext& ctx, bool appearing)
 {
     if (appearing && !previewAssetId.empty()) resetPreviewPose(ctx, previewAssetId);
-    const AssetRecord* preview = findInspectorPreviewAsset(ctx.runtime->document.project, *ctx.selection);
+    const AssetRecord* preview = findInspectorPreviewAsset(ctx.document->project, *ctx.selection);
     const std::string key = preview ? preview->id : std::string();
     if (key == previewAssetId) return;
     previewAssetId = key;
@@ -154,7 +154,7 @@ void InspectorPanel::choosePreviewAsset(EditorPanelContext& ctx, bool appearing)
 
 // Zoom, pan, drags, gizmo and calibration state start over; the rotation and the thumbnail
 // bookkeeping (revisions, a pending PNG that keeps the live view on) carry over.
-void InspectorPanel::resetPreviewPose(EditorPanelContext& ctx, const std::string& assetId)
+void InspectorPanel::resetPreviewPose(InspectorContext& ctx, const std::string& assetId)
 {
     MeshPreviewPose& pose = ctx.ui->previewPose(assetId);
     MeshPreviewPose fresh;
@@ -171,9 +171,9 @@ void InspectorPanel::resetPreviewPose(EditorPanelContext& ctx, const std::string
     pose = std::move(fresh);
 }
 
-AssetPreviewInfo InspectorPanel::drawPreviewHeader(EditorPanelContext& ctx, AssetRecord& asset)
+AssetPreviewInfo InspectorPanel::drawPreviewHeader(InspectorContext& ctx, AssetRecord& asset)
 {
-    const Project& project = ctx.runtime->document.project;
+    const Project& project = ctx.document->project;
     AssetPreviewInfo info = ctx.assetPreviewInfo(asset);
     const uint64_t texture = ctx.assetThumbnail ? ctx.assetThumbnail(asset) : 0;
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -213,9 +213,9 @@ AssetPreviewInfo InspectorPanel::drawPreviewHeader(EditorPanelContext& ctx, Asse
     return info;
 }
 
-void InspectorPanel::drawSections(EditorPanelContext& ctx)
+void InspectorPanel::drawSections(InspectorContext& ctx)
 {
-    Project& project = ctx.runtime->document.project;
+    Project& project = ctx.document->project;
     EditorSelection& selection = *ctx.selection;
     Scene* scene =
         selection.selectedScene >= 0 && static_cast<std::size_t>(selection.selectedScene) < project.scenes.size()
@@ -253,7 +253,7 @@ void InspectorPanel::drawSections(EditorPanelContext& ctx)
     drawInspectorObjectSection(ctx, scene->objects[static_cast<std::size_t>(selection.selectedObject)]);
 }
 
-void InspectorPanel::drawAssetSection(EditorPanelContext& ctx, const AssetRecord& asset)
+void InspectorPanel::drawAssetSection(InspectorContext& ctx, const AssetRecord& asset)
 {
     ImGui::SeparatorText("Asset");
     ImGui::Text("%s", asset.name.c_str());
@@ -262,7 +262,7 @@ void InspectorPanel::drawAssetSection(EditorPanelContext& ctx, const AssetRecord
     if (asset.type == AssetKind::DepthSequence) drawDepthSequenceSummary(ctx, asset);
 }
 
-void InspectorPanel::drawDepthSequenceSummary(EditorPanelContext& ctx, const AssetRecord& asset)
+void InspectorPanel::drawDepthSequenceSummary(InspectorContext& ctx, const AssetRecord& asset)
 {
     // Opened once per change of the shown sequence asset, never every frame: a changed bundle is read
     // again only after another sequence asset was shown in between.
@@ -271,7 +271,7 @@ void InspectorPanel::drawDepthSequenceSummary(EditorPanelContext& ctx, const Ass
         depthSequenceInfo.reset();
         depthSequenceError.clear();
         try {
-            depthSequenceInfo = openDepthSequence(ctx.runtime->document.projectPath.parent_path() / asset.source);
+            depthSequenceInfo = openDepthSequence(ctx.document->projectPath.parent_path() / asset.source);
         } catch (const std::exception& error) {
             depthSequenceError = error.what();
         }

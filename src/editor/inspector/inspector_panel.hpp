@@ -15,11 +15,11 @@
 
 namespace kavro_engine {
 
-struct EditorPanelContext;
+struct InspectorContext;
 
 class InspectorPanel {
 public:
-    void draw(EditorPanelContext& ctx);
+    void draw(InspectorContext& ctx);
 
     std::string previewAssetId;       // asset whose preview pose was last reset; empty without a preview
     std::string depthSequenceAssetId; // the depth-sequence asset whose summary is held below
@@ -29,13 +29,13 @@ public:
 private:
     AssetUsageInfo previewUsage; // of this frame's preview asset
 
-    void choosePreviewAsset(EditorPanelContext& ctx, bool appearing);
-    void resetPreviewPose(EditorPanelContext& ctx, const std::string& assetId);
+    void choosePreviewAsset(InspectorContext& ctx, bool appearing);
+    void resetPreviewPose(InspectorContext& ctx, const std::string& assetId);
     // Returns the preview information it drew, for the info block under the header.
-    AssetPreviewInfo drawPreviewHeader(EditorPanelContext& ctx, AssetRecord& asset);
-    void drawSections(EditorPanelContext& ctx);
-    void drawAssetSection(EditorPanelContext& ctx, const AssetRecord& asset);
-    void drawDepthSequenceSummary(EditorPanelContext& ctx, const AssetRecord& asset);
+    AssetPreviewInfo drawPreviewHeader(InspectorContext& ctx, AssetRecord& asset);
+    void drawSections(InspectorContext& ctx);
+    void drawAssetSection(InspectorContext& ctx, const AssetRecord& asset);
+    void drawDepthSequenceSummary(InspectorContext& ctx, const AssetRecord& asset);
 };
 
 // The preview asset of the selection, first hit wins: the selected object's (or with no object, the

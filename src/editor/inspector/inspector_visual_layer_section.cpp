@@ -6,7 +6,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/inspector/inspector_object_section.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/inspector/inspector_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
@@ -123,7 +123,7 @@ const KeyframedRow kLateContourRows[] = {
      P::VisualCameraShake, 0.01f, 0.0f, 2.0f, 0.52f},
 };
 
-bool drawLayerFloatRow(EditorPanelContext& ctx, const char* label, float& value, float step, float min, float max,
+bool drawLayerFloatRow(InspectorContext& ctx, const char* label, float& value, float step, float min, float max,
                        float defaultValue, float labelWidth, bool keyframed)
 {
     const SmartNumericOptions options = makeInspectorNumericOptions(
@@ -135,7 +135,7 @@ bool drawLayerFloatRow(EditorPanelContext& ctx, const char* label, float& value,
     return changed;
 }
 
-bool drawLayerTimingRow(EditorPanelContext& ctx, SceneVisualLayer& layer, const TimingRow& row)
+bool drawLayerTimingRow(InspectorContext& ctx, SceneVisualLayer& layer, const TimingRow& row)
 {
     ImGui::PushID(row.id);
     ScopedId pop;
@@ -143,19 +143,19 @@ bool drawLayerTimingRow(EditorPanelContext& ctx, SceneVisualLayer& layer, const 
                              ctx.inspectorFieldOffset(), false);
 }
 
-void drawLayerIndicator(EditorPanelContext& ctx, const SceneVisualLayer& layer, AnimatedProperty property)
+void drawLayerIndicator(InspectorContext& ctx, const SceneVisualLayer& layer, AnimatedProperty property)
 {
     if (!ctx.drawVisualLayerKeyframeIndicator) return;
     ctx.drawVisualLayerKeyframeIndicator("##keyframe", layer, property);
     ImGui::SameLine();
 }
 
-void updateLayerKeyframe(EditorPanelContext& ctx, AnimatedProperty property)
+void updateLayerKeyframe(InspectorContext& ctx, AnimatedProperty property)
 {
     if (ctx.updateVisualLayerKeyframe) ctx.updateVisualLayerKeyframe(property);
 }
 
-bool drawLayerKeyframedRow(EditorPanelContext& ctx, SceneVisualLayer& layer, const KeyframedRow& row)
+bool drawLayerKeyframedRow(InspectorContext& ctx, SceneVisualLayer& layer, const KeyframedRow& row)
 {
     ImGui::PushID(row.id);
     ScopedId pop;
@@ -167,7 +167,7 @@ bool drawLayerKeyframedRow(EditorPanelContext& ctx, SceneVisualLayer& layer, con
 }
 
 // Every row is drawn, whatever the earlier ones returned.
-bool drawKeyframedRows(EditorPanelContext& ctx, SceneVisualLayer& layer, std::span<const KeyframedRow> rows)
+bool drawKeyframedRows(InspectorContext& ctx, SceneVisualLayer& layer, std::span<const KeyframedRow> rows)
 {
     bool changed = false;
     for (const KeyframedRow& row : rows)
@@ -175,7 +175,7 @@ bool drawKeyframedRows(EditorPanelContext& ctx, SceneVisualLayer& layer, std::sp
     return changed;
 }
 
-bool drawLayerColorRow(EditorPanelContext& ctx, SceneVisualLayer& layer, AnimatedProperty property, const char* label,
+bool drawLayerColorRow(InspectorContext& ctx, SceneVisualLayer& layer, AnimatedProperty property, const char* label,
                        const char* id, Color4& color)
 {
     ImGui::PushID(id);
@@ -203,7 +203,7 @@ uint32_t nextSeed()
     return static_cast<uint32_t>(generator());
 }
 
-bool drawLayerSeedRow(EditorPanelContext& ctx, const char* label, const char* id, uint32_t& seed)
+bool drawLayerSeedRow(InspectorContext& ctx, const char* label, const char* id, uint32_t& seed)
 {
     ImGui::PushID(id);
     ScopedId pop;
@@ -225,7 +225,7 @@ bool drawLayerSeedRow(EditorPanelContext& ctx, const char* label, const char* id
     return changed;
 }
 
-bool drawPaletteRow(EditorPanelContext& ctx, DepthContourSettings& contour)
+bool drawPaletteRow(InspectorContext& ctx, DepthContourSettings& contour)
 {
     const float labelX = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
@@ -254,12 +254,12 @@ bool drawPaletteRow(EditorPanelContext& ctx, DepthContourSettings& contour)
     return changed;
 }
 
-void reportChange(EditorPanelContext& ctx, bool changed, const char* text)
+void reportChange(InspectorContext& ctx, bool changed, const char* text)
 {
     if (changed) ctx.markChanged(text, false);
 }
 
-void drawTiming(EditorPanelContext& ctx, SceneVisualLayer& layer)
+void drawTiming(InspectorContext& ctx, SceneVisualLayer& layer)
 {
     ImGui::SeparatorText("Timing");
     bool changed = false;
@@ -270,7 +270,7 @@ void drawTiming(EditorPanelContext& ctx, SceneVisualLayer& layer)
     reportChange(ctx, changed, kVisualLayerTimingChanged);
 }
 
-void drawHole(EditorPanelContext& ctx, SceneVisualLayer& layer)
+void drawHole(InspectorContext& ctx, SceneVisualLayer& layer)
 {
     ImGui::SeparatorText("Torn Kavro Hole");
     bool changed =
@@ -280,7 +280,7 @@ void drawHole(EditorPanelContext& ctx, SceneVisualLayer& layer)
     reportChange(ctx, changed, kTornHoleChanged);
 }
 
-void drawDepthContour(EditorPanelContext& ctx, SceneVisualLayer& layer)
+void drawDepthContour(InspectorContext& ctx, SceneVisualLayer& layer)
 {
     ImGui::SeparatorText("Depth Contour / Mode 9");
     DepthContourSettings& contour = layer.depthContour;
@@ -302,7 +302,7 @@ void drawDepthContour(EditorPanelContext& ctx, SceneVisualLayer& layer)
 
 } // namespace
 
-void drawVisualLayerSection(EditorPanelContext& ctx, SceneVisualLayer& layer, const AssetRecord* asset)
+void drawVisualLayerSection(InspectorContext& ctx, SceneVisualLayer& layer, const AssetRecord* asset)
 {
     ImGui::SeparatorText("Visual Layer");
     ImGui::Text("%s", layer.name.c_str());

@@ -9,9 +9,9 @@
 
 namespace kavro_engine {
 
-struct EditorPanelContext;
+struct InspectorContext;
 
 // `asset` is the asset whose id is the layer's asset id, or null.
-void drawVisualLayerSection(EditorPanelContext& ctx, SceneVisualLayer& layer, const AssetRecord* asset);
+void drawVisualLayerSection(InspectorContext& ctx, SceneVisualLayer& layer, const AssetRecord* asset);
 
 } // namespace kavro_engine

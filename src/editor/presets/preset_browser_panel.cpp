@@ -8,7 +8,7 @@
 #include "editor/core/authoring_constants.hpp"
 #include "editor/previews/mesh_preview_widget.hpp"
 #include "editor/procedural/procedural_files.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/presets/preset_browser_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"

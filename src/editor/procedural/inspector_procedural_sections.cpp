@@ -8,7 +8,7 @@
 #include "editor/previews/mesh_preview_widget.hpp"
 #include "editor/procedural/generator_parameter_editor.hpp"
 #include "editor/inspector/inspector_panel.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/procedural/procedural_section_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"
@@ -92,7 +92,7 @@ void errorText(const char* format, const std::string& text)
 
 // ----- Preview block of the draft and of the preset editor -----
 
-std::string previewKey(const EditorPanelContext& ctx, const Path& preset)
+std::string previewKey(const ProceduralSectionContext& ctx, const Path& preset)
 {
     return ctx.presetPreviewKey ? ctx.presetPreviewKey(preset) : fallbackPresetPreviewKey(preset);
 }
@@ -102,7 +102,7 @@ struct PreviewArea {
     float height = 0.0f;
 };
 
-PreviewArea previewArea(const EditorPanelContext& ctx)
+PreviewArea previewArea(const ProceduralSectionContext& ctx)
 {
     PreviewArea area;
     area.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -111,7 +111,7 @@ PreviewArea previewArea(const EditorPanelContext& ctx)
 }
 
 // The mesh preview of a preview record, or a placeholder of its size; true when a mesh was drawn.
-bool drawPreviewMesh(EditorPanelContext& ctx, const PresetBrowserPreview& preview, uint64_t texture,
+bool drawPreviewMesh(ProceduralSectionContext& ctx, const PresetBrowserPreview& preview, uint64_t texture,
                      const std::string& key, const PreviewArea& area)
 {
     if (!preview.mesh || !preview.mesh->isDrawable()) {
@@ -129,7 +129,7 @@ bool drawPreviewMesh(EditorPanelContext& ctx, const PresetBrowserPreview& previe
     args.rotateWithRightButton = ctx.ui->useRightMouseButtonForRotations;
     args.aspect = inspectorPreviewAspectRatio(ctx.ui->inspectorPreviewAspect);
     args.background = ctx.ui->previewBackground;
-    args.edges = ctx.runtime->document.project.settings.previewEdges;
+    args.edges = ctx.document->project.settings.previewEdges;
     args.submitPreviewPng = ctx.submitPreviewPng;
     drawMeshPreviewNoCallbacks(*preview.mesh, args);
     return true;
@@ -144,7 +144,7 @@ void drawPreviewProgress(const PresetBrowserPreview& preview)
 
 // ----- Procedural Asset -----
 
-void drawGenerationState(EditorPanelContext& ctx, const AssetRecord& asset,
+void drawGenerationState(ProceduralSectionContext& ctx, const AssetRecord& asset,
                          const std::optional<ProceduralGenerationState>& state)
 {
     if (!state) return;
@@ -161,13 +161,14 @@ void drawGenerationState(EditorPanelContext& ctx, const AssetRecord& asset,
 
 // The source preset block; false when it could not be drawn (no reference or an unreadable preset),
 // so that the caller draws the plain parameters heading.
-bool drawSourcePreset(EditorPanelContext& ctx, const AssetRecord& asset, const ProceduralAssetDefinition& definition)
+bool drawSourcePreset(ProceduralSectionContext& ctx, const AssetRecord& asset,
+                      const ProceduralAssetDefinition& definition)
 {
     if (definition.preset.id.empty() || definition.preset.path.empty()) return false;
-    const Path presetPath = (ctx.runtime->projectDirectory() / asset.source).parent_path() / definition.preset.path;
+    const Path presetPath = (ctx.projectDirectory() / asset.source).parent_path() / definition.preset.path;
     ProceduralPresetDefinition preset;
     try {
-        preset = ctx.runtime->preset(presetPath);
+        preset = ctx.preset(presetPath);
     } catch (const std::exception& error) {
         errorText("Preset cannot be loaded: %s", error.what());
         return false;
@@ -188,9 +189,9 @@ bool drawSourcePreset(EditorPanelContext& ctx, const AssetRecord& asset, const P
     return true;
 }
 
-void drawDefinitionEditor(EditorPanelContext& ctx, AssetRecord& asset)
+void drawDefinitionEditor(ProceduralSectionContext& ctx, AssetRecord& asset)
 {
-    ProceduralAssetDefinition definition = ctx.runtime->proceduralDefinition(asset);
+    ProceduralAssetDefinition definition = ctx.proceduralDefinition(asset);
     if (asset.generatorId != definition.generatorId) asset.generatorId = definition.generatorId;
     ImGui::SeparatorText("Parameters");
     const float column = procedureLabelColumn();
@@ -206,15 +207,12 @@ void drawDefinitionEditor(EditorPanelContext& ctx, AssetRecord& asset)
     if (!changed) return;
     // A generation key of the old inputs would make the next result look current.
     definition.cache.generationKey.clear();
-    if (ctx.applyProceduralDefinition)
-        ctx.applyProceduralDefinition(asset.id, definition);
-    else
-        ctx.runtime->setProceduralDefinition(asset.id, definition);
+    ctx.applyProceduralDefinition(asset.id, definition);
     asset.generatorId = definition.generatorId;
     if (ctx.markChanged) ctx.markChanged(kProceduralParametersChanged, false);
 }
 
-void drawProceduralCommands(EditorPanelContext& ctx, const AssetRecord& asset,
+void drawProceduralCommands(ProceduralSectionContext& ctx, const AssetRecord& asset,
                             const std::optional<ProceduralGenerationState>& state)
 {
     if ((!state || !state->running) && ctx.regenerateProceduralAsset) {
@@ -241,14 +239,14 @@ void drawProceduralCommands(EditorPanelContext& ctx, const AssetRecord& asset,
 
 // ----- New Procedural Asset -----
 
-PresetBrowserPreview draftPreviewRecord(EditorPanelContext& ctx, const ProceduralAssetDefinition& draft)
+PresetBrowserPreview draftPreviewRecord(ProceduralSectionContext& ctx, const ProceduralAssetDefinition& draft)
 {
     if (ctx.draftPreview) return ctx.draftPreview();
     if (ctx.presetPreview && !draft.preset.path.empty()) return ctx.presetPreview(draft.preset.path);
     return {};
 }
 
-uint64_t draftTexture(EditorPanelContext& ctx, const ProceduralAssetDefinition& draft)
+uint64_t draftTexture(ProceduralSectionContext& ctx, const ProceduralAssetDefinition& draft)
 {
     const uint64_t texture = ctx.draftPreviewTexture ? ctx.draftPreviewTexture() : 0;
     if (texture != 0) return texture;
@@ -266,7 +264,7 @@ void drawOutdatedCross(ImVec2 topLeft, const PreviewArea& area)
                       kOutdatedCrossThickness);
 }
 
-void drawResetPreviewButton(EditorPanelContext& ctx, const PresetBrowserPreview& preview)
+void drawResetPreviewButton(ProceduralSectionContext& ctx, const PresetBrowserPreview& preview)
 {
     ImGui::PushStyleColor(ImGuiCol_Button, preview.outdated ? kResetPreviewOutdatedColor : kResetPreviewColor);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered,
@@ -278,7 +276,7 @@ void drawResetPreviewButton(EditorPanelContext& ctx, const PresetBrowserPreview&
 }
 
 // Draws the draft's rows into the working copy; true when any of them changed.
-bool drawDraftRows(EditorPanelContext& ctx, ProceduralAssetDefinition& draft)
+bool drawDraftRows(ProceduralSectionContext& ctx, ProceduralAssetDefinition& draft)
 {
     const float column = procedureLabelColumn();
     bool changed = nameRow("##new_procedural_name", draft.displayName, column);
@@ -292,9 +290,9 @@ bool drawDraftRows(EditorPanelContext& ctx, ProceduralAssetDefinition& draft)
 
 // ----- Preset Editor -----
 
-void drawPresetEditorBody(EditorPanelContext& ctx, const Path& path)
+void drawPresetEditorBody(ProceduralSectionContext& ctx, const Path& path)
 {
-    ProceduralPresetDefinition preset = ctx.runtime->preset(path);
+    ProceduralPresetDefinition preset = ctx.preset(path);
     ImGui::TextDisabled("ID: %s", preset.id.c_str());
     ImGui::TextDisabled("Generator: %s", preset.generatorId.c_str());
     ImGui::TextDisabled("Revision: %d", preset.revision);
@@ -329,12 +327,7 @@ void drawPresetEditorBody(EditorPanelContext& ctx, const Path& path)
         if (ImGui::Button("Save now")) ctx.saveProject();
         ImGui::SameLine();
     }
-    if (ImGui::Button("Revert changes")) {
-        if (ctx.removePreset)
-            ctx.removePreset(path);
-        else
-            ctx.runtime->removePresetFromCache(path);
-    }
+    if (ImGui::Button("Revert changes")) ctx.removePreset(path);
     ImGui::SameLine();
     if (ImGui::Button("Close preset editor")) ctx.selection->selectedPreset.clear();
 }
@@ -346,7 +339,7 @@ std::string fallbackPresetPreviewKey(const std::filesystem::path& preset)
     return pathToUtf8(preset.lexically_normal());
 }
 
-void drawProceduralAssetSection(EditorPanelContext& ctx, AssetRecord& asset)
+void drawProceduralAssetSection(ProceduralSectionContext& ctx, AssetRecord& asset)
 {
     ScopedHeaderColors colours = pushHeaderColors(kProceduralAssetHeaderColor);
     ImGui::SeparatorText("Procedural Asset");
@@ -367,7 +360,7 @@ void drawProceduralAssetSection(EditorPanelContext& ctx, AssetRecord& asset)
     drawProceduralCommands(ctx, asset, state);
 }
 
-bool drawNewProceduralAssetDialog(EditorPanelContext& ctx)
+bool drawNewProceduralAssetDialog(ProceduralSectionContext& ctx)
 {
     if (!ctx.proceduralDraft) return false;
     const EditorSelection& selection = *ctx.selection;
@@ -402,7 +395,7 @@ bool drawNewProceduralAssetDialog(EditorPanelContext& ctx)
     return true;
 }
 
-bool drawPresetEditor(EditorPanelContext& ctx)
+bool drawPresetEditor(ProceduralSectionContext& ctx)
 {
     const EditorSelection& selection = *ctx.selection;
     if (selection.selectedPreset.empty()) return false;

@@ -11,19 +11,19 @@
 namespace kavro_engine {
 
 struct AssetRecord;
-struct EditorPanelContext;
+struct ProceduralSectionContext;
 
 // Draws the section of a procedural asset; an asset whose generatorId differs from its definition's
 // is corrected by being shown.
-void drawProceduralAssetSection(EditorPanelContext& ctx, AssetRecord& asset);
+void drawProceduralAssetSection(ProceduralSectionContext& ctx, AssetRecord& asset);
 
 // While a draft is open and nothing (scene, object, asset) is selected: draws the draft's section
 // and returns true; otherwise draws nothing and returns false.
-bool drawNewProceduralAssetDialog(EditorPanelContext& ctx);
+bool drawNewProceduralAssetDialog(ProceduralSectionContext& ctx);
 
 // While a preset is selected and nothing else: draws the Preset Editor and returns true; otherwise
 // draws nothing and returns false.
-bool drawPresetEditor(EditorPanelContext& ctx);
+bool drawPresetEditor(ProceduralSectionContext& ctx);
 
 // The pose key of a preset's preview when the context has no key callback: the path made
 // lexically normal, as UTF-8.

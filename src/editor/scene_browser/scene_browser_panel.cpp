@@ -6,8 +6,7 @@
 #include "document/sequence_timing.hpp"
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/core/editor_constants.hpp"
-#include "editor/core/runtime.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/scene_browser/scene_browser_context.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/scope_guards.hpp"
@@ -88,7 +87,7 @@ void setSceneVisibility(Project& project, Scene& scene, bool enabled)
 }
 
 // Returns whether "Add scene" was pressed.
-bool drawSceneButtons(EditorPanelContext& context)
+bool drawSceneButtons(SceneBrowserContext& context)
 {
     const bool added = ImGui::Button("Add scene");
     if (added) context.createScene();
@@ -107,7 +106,7 @@ bool drawSceneButtons(EditorPanelContext& context)
     return added;
 }
 
-void drawSceneList(EditorPanelContext& context, Project& project)
+void drawSceneList(SceneBrowserContext& context, Project& project)
 {
     for (std::size_t i = 0; i < project.scenes.size(); ++i) {
         Scene& scene = project.scenes[i];
@@ -133,7 +132,7 @@ void drawSceneList(EditorPanelContext& context, Project& project)
     }
 }
 
-void drawClipDurationCombo(EditorPanelContext& context, Project& project, const Scene& scene)
+void drawClipDurationCombo(SceneBrowserContext& context, Project& project, const Scene& scene)
 {
     int mode = 0;
     for (const SequenceEntry& entry : project.sequence) {
@@ -159,12 +158,12 @@ void drawClipDurationCombo(EditorPanelContext& context, Project& project, const 
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kClipDurationTooltip);
 }
 
-void drawSceneSettings(EditorPanelContext& context, Project& project, Scene& scene, bool sceneAdded)
+void drawSceneSettings(SceneBrowserContext& context, Project& project, Scene& scene, bool sceneAdded)
 {
     ImGui::Separator();
     ImGui::TextColored(context.sceneColor(context.selection->selectedScene, scene.timelineColor), "Selected scene");
     if (sceneAdded) ImGui::SetKeyboardFocusHere(0);
-    EditorDocumentState& document = context.runtime->document;
+    EditorDocumentState& document = *context.document;
     if (ImGui::InputText("Name", document.sceneNameBuffer, sizeof(document.sceneNameBuffer))) {
         scene.name = document.sceneNameBuffer;
         context.markChanged(kSceneRenamed, true);
@@ -177,7 +176,7 @@ void drawSceneSettings(EditorPanelContext& context, Project& project, Scene& sce
     drawClipDurationCombo(context, project, scene);
 }
 
-void drawVisualLayers(EditorPanelContext& context, Scene& scene)
+void drawVisualLayers(SceneBrowserContext& context, Scene& scene)
 {
     ImGui::SeparatorText("Visual Layers");
     if (scene.visualLayers.empty()) ImGui::TextDisabled("No visual layers");
@@ -220,7 +219,7 @@ void drawVisualLayers(EditorPanelContext& context, Scene& scene)
     }
 }
 
-void drawPencilRow(EditorPanelContext& context, Scene& scene)
+void drawPencilRow(SceneBrowserContext& context, Scene& scene)
 {
     const ImVec4 colour = context.sceneColor(context.selection->selectedScene, "hand");
     const bool selected = context.selection->sceneContentSelected;
@@ -240,13 +239,13 @@ void drawPencilRow(EditorPanelContext& context, Scene& scene)
     ImGui::PopID();
 }
 
-bool rotationLockBound(const EditorPanelContext& context)
+bool rotationLockBound(const SceneBrowserContext& context)
 {
     return context.isObjectRotationLinked && context.toggleObjectRotationLink && context.toggleIconButton &&
            context.assetSupportsRotationPreview;
 }
 
-void drawRotationLockButton(EditorPanelContext& context, int objectIndex, ImVec2 rowMin, float rowWidth)
+void drawRotationLockButton(SceneBrowserContext& context, int objectIndex, ImVec2 rowMin, float rowWidth)
 {
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(rowMin.x + rowWidth - ImGui::GetFrameHeight(), rowMin.y));
@@ -258,20 +257,21 @@ void drawRotationLockButton(EditorPanelContext& context, int objectIndex, ImVec2
 }
 
 // The hovered object's asset: its preview, facts and placements, as the Asset Library shows them.
-void drawObjectTooltip(EditorPanelContext& context, const AssetRecord* asset)
+// A mesh shows its thumbnail: only the Inspector draws the live preview.
+void drawObjectTooltip(SceneBrowserContext& context, const AssetRecord* asset)
 {
     if (!asset || !asset->enabled || !context.assetPreviewInfo) return;
-    const Project& project = context.runtime->document.project;
+    const Project& project = context.document->project;
     EditorUiState& ui = *context.ui;
     const AssetPreviewInfo info = context.assetPreviewInfo(*asset);
     const uint64_t texture = (info.raster || info.mesh) && context.assetThumbnail ? context.assetThumbnail(*asset) : 0;
     drawAssetTooltip(*asset, info, texture, AssetUsageInfo{countAssetUsages(project, *asset), true},
-                     &ui.previewPose(asset->id), context.requestVulkanAssetPreview, ui.useRightMouseButtonForRotations,
+                     &ui.previewPose(asset->id), VulkanPreviewCallback{}, ui.useRightMouseButtonForRotations,
                      ui.previewBackground, project.settings.previewEdges);
 }
 
 // The object's context menu; true when "Delete" was chosen.
-bool drawObjectContextMenu(EditorPanelContext& context, const SceneObject& object, const std::string& caption,
+bool drawObjectContextMenu(SceneBrowserContext& context, const SceneObject& object, const std::string& caption,
                            int objectIndex)
 {
     ScopedPopup popup(ImGui::BeginPopupContextItem("object_context", ImGuiPopupFlags_MouseButtonRight));
@@ -289,14 +289,13 @@ bool drawObjectContextMenu(EditorPanelContext& context, const SceneObject& objec
     return ImGui::MenuItem("Delete");
 }
 
-void drawObjects(EditorPanelContext& context, Scene& scene)
+void drawObjects(SceneBrowserContext& context, Scene& scene)
 {
     ImGui::SeparatorText("Objects");
     drawPencilRow(context, scene);
 
-    EditorApp::Runtime& runtime = *context.runtime;
     const EditorSelection& selection = *context.selection;
-    const std::vector<AssetRecord>& assets = runtime.document.project.assets;
+    const std::vector<AssetRecord>& assets = context.document->project.assets;
     const AssetRecord* highlightedAsset = nullptr;
     if (selection.selectedObject < 0 && selection.selectedVisualLayer < 0 &&
         validIndex(selection.selectedAsset, assets.size()))
@@ -309,7 +308,7 @@ void drawObjects(EditorPanelContext& context, Scene& scene)
         const bool selected = index == selection.selectedObject;
         const ImVec4 colour = context.accentColor(index);
         const AssetRecord* asset = findAsset(assets, object.assetId);
-        const SceneObjectLabel label = runtime.sceneObjectLabel(object, asset);
+        const SceneObjectLabel label = context.sceneObjectLabel(object, asset);
         const bool highlighted = highlightedAsset && highlightedAsset->type == AssetKind::Procedural &&
                                  highlightedAsset->id == object.assetId;
         const bool lock = selected && lockBound && context.assetSupportsRotationPreview(object.assetId);
@@ -355,11 +354,11 @@ void drawObjects(EditorPanelContext& context, Scene& scene)
 
 } // namespace
 
-void drawSceneBrowserPanel(EditorPanelContext& context)
+void drawSceneBrowserPanel(SceneBrowserContext& context)
 {
     ScopedWindow window(ImGui::Begin(kSceneBrowserWindow));
     if (!window.visible) return;
-    Project& project = context.runtime->document.project;
+    Project& project = context.document->project;
 
     ImGui::TextColored(kProjectLineColor, "Project: %s", project.name.c_str());
     ImGui::Text("Scenes: %zu", project.scenes.size());

@@ -6,8 +6,8 @@
 
 namespace kavro_engine {
 
-struct EditorPanelContext;
+struct SceneBrowserContext;
 
-void drawSceneBrowserPanel(EditorPanelContext& context);
+void drawSceneBrowserPanel(SceneBrowserContext& context);
 
 } // namespace kavro_engine

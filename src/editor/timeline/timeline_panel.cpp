@@ -5,6 +5,7 @@
 
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
+#include "editor/core/runtime.hpp"
 #include "editor/timeline/timeline_math.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
@@ -147,7 +148,7 @@ IconKind timelineToolbarIcon(TimelineToolbarAction action, bool playing)
 void drawTimelineTransportBar(TimelinePanelContext& ctx)
 {
     TimelineState& timeline = *ctx.timeline;
-    const Project& project = ctx.runtime->document.project;
+    const Project& project = *ctx.project;
     if (ctx.toolbarButton("##timeline_play", TimelineToolbarAction::PlayPause)) timeline.playing = !timeline.playing;
 
     const bool hasScene = ctx.hasSceneSelection();
@@ -197,7 +198,7 @@ void EditorApp::Runtime::withTimelinePanelContext(const std::function<void(Timel
 {
     EditorApp::Runtime* rt = this;
     TimelinePanelContext ctx;
-    ctx.runtime = rt;
+    ctx.project = &document.project;
     ctx.selection = &selection;
     ctx.timeline = &timeline;
     ctx.ui = &ui;

@@ -4,7 +4,10 @@
 // editor. The runtime builds a TimelinePanelContext on its stack for each call; the panel reads the
 // state through its pointers and acts only through its callbacks.
 
-#include "editor/core/runtime.hpp"
+#include "document/project_records.hpp"
+#include "editor/core/editor_selection.hpp"
+#include "editor/core/editor_ui_state.hpp"
+#include "editor/core/timeline_state.hpp"
 #include "editor/widgets/icon_button.hpp"
 
 #include <cstdint>
@@ -26,7 +29,7 @@ IconKind timelineToolbarIcon(TimelineToolbarAction action, bool playing);
 
 // Built per call; the callbacks capture only the runtime and are released in reverse order.
 struct TimelinePanelContext {
-    EditorApp::Runtime* runtime = nullptr;
+    const Project* project = nullptr;
     EditorSelection* selection = nullptr;
     TimelineState* timeline = nullptr;
     EditorUiState* ui = nullptr;

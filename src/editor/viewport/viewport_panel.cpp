@@ -39,9 +39,9 @@ ImVec2 offset(ImVec2 c, float x, float y)
     return ImVec2(c.x + x, c.y + y);
 }
 
-bool isPlayback(const EditorPanelContext& ctx)
+bool isPlayback(const ViewportContext& ctx)
 {
-    return !ctx.runtime->isEditorMode();
+    return !ctx.editorMode;
 }
 
 void endGizmoDrag(EditorUiState& ui)
@@ -94,7 +94,7 @@ float fpsTextWidth()
     return mono->CalcTextSizeA(mono->FontSize, 1.0e9f, 0.0f, kFpsWidthSample).x;
 }
 
-void drawToolbar(EditorPanelContext& ctx)
+void drawToolbar(ViewportContext& ctx)
 {
     EditorUiState& ui = *ctx.ui;
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -141,15 +141,15 @@ struct GizmoTarget {
     Scene* scene = nullptr;
 };
 
-Scene* selectedScene(EditorPanelContext& ctx)
+Scene* selectedScene(ViewportContext& ctx)
 {
-    std::vector<Scene>& scenes = ctx.runtime->document.project.scenes;
+    std::vector<Scene>& scenes = ctx.document->project.scenes;
     const int index = ctx.selection->selectedScene;
     if (index < 0 || static_cast<std::size_t>(index) >= scenes.size()) return nullptr;
     return &scenes[static_cast<std::size_t>(index)];
 }
 
-GizmoTarget findTarget(EditorPanelContext& ctx)
+GizmoTarget findTarget(ViewportContext& ctx)
 {
     GizmoTarget target;
     target.scene = selectedScene(ctx);
@@ -224,7 +224,7 @@ ViewportProjection projectionFor(const SceneEvaluation& evaluation, const Viewpo
                                   std::max(camera.zoom, 0.001f), ui.viewportZoom, ui.viewportPanX, ui.viewportPanY);
 }
 
-void startDrag(EditorPanelContext& ctx, const GizmoTarget& target, int hoveredAxis, ImVec2 mouse)
+void startDrag(ViewportContext& ctx, const GizmoTarget& target, int hoveredAxis, ImVec2 mouse)
 {
     EditorUiState& ui = *ctx.ui;
     SceneEvaluation& evaluation = ctx.playback->evaluation;
@@ -250,7 +250,7 @@ void startDrag(EditorPanelContext& ctx, const GizmoTarget& target, int hoveredAx
     applyGizmoEditToEvaluation(target, evaluation);
 }
 
-void finishDrag(EditorPanelContext& ctx, const GizmoTarget& target)
+void finishDrag(ViewportContext& ctx, const GizmoTarget& target)
 {
     EditorUiState& ui = *ctx.ui;
     if (ui.gizmoDragTarget == kGizmoTargetPencil) {
@@ -270,7 +270,7 @@ void finishDrag(EditorPanelContext& ctx, const GizmoTarget& target)
 }
 
 // Hit testing, drags and the overlay of the gizmo.
-void updateGizmo(EditorPanelContext& ctx, const ViewportImage& image, const ViewportProjection& view, bool imageHovered)
+void updateGizmo(ViewportContext& ctx, const ViewportImage& image, const ViewportProjection& view, bool imageHovered)
 {
     EditorUiState& ui = *ctx.ui;
     SceneEvaluation& evaluation = ctx.playback->evaluation;
@@ -351,7 +351,7 @@ void updateZoomAndPan(EditorUiState& ui, const ViewportImage& image, bool imageH
 
 // The scene as the renderer drew it this frame, texel for pixel: the layer covers the framebuffer
 // and the scene lies in it where the image rectangle lies on the window.
-void drawSceneImage(const EditorPanelContext& ctx, const ViewportImage& image)
+void drawSceneImage(const ViewportContext& ctx, const ViewportImage& image)
 {
     if (ctx.sceneTexture == 0 || ctx.sceneTextureSize.x < 1.0f || ctx.sceneTextureSize.y < 1.0f) return;
     const ImVec2 origin = ImGui::GetMainViewport()->Pos;
@@ -365,12 +365,12 @@ void drawSceneImage(const EditorPanelContext& ctx, const ViewportImage& image)
                                          image.min, max, uv(image.min), uv(max));
 }
 
-void drawImageArea(EditorPanelContext& ctx)
+void drawImageArea(ViewportContext& ctx)
 {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     if (!(available.x > kViewportMinimumImageRegion && available.y > kViewportMinimumImageRegion)) return;
     EditorUiState& ui = *ctx.ui;
-    const ProjectSettings& settings = ctx.runtime->document.project.settings;
+    const ProjectSettings& settings = ctx.document->project.settings;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
     const ViewportImage image = fitViewportImage(p0, available, settings.width, settings.height);
     ImGui::GetWindowDrawList()->AddRectFilled(p0, offset(p0, available.x, available.y), IM_COL32(0, 0, 0, 255));
@@ -426,7 +426,7 @@ void drawGizmoToolButton(ImDrawList* drawList, ImVec2 min, ImVec2 max, int tool,
     }
 }
 
-void drawViewportPanel(EditorPanelContext& ctx)
+void drawViewportPanel(ViewportContext& ctx)
 {
     ctx.setViewportRect(0.0f, 0.0f, 0.0f, 0.0f);
     EditorUiState& ui = *ctx.ui;

@@ -6,7 +6,8 @@
 // setViewportRect, writes the gizmo overlay into the current evaluation and shows the picture the
 // renderer draws the scene into as an image, so everything the GUI draws later lies above it.
 
-#include "editor/frame/panel_context.hpp"
+#include "document/scene_records.hpp"
+#include "editor/viewport/viewport_context.hpp"
 
 #include <imgui.h>
 
@@ -14,7 +15,7 @@ namespace kavro_engine {
 
 // Needs the context's setViewportRect, iconButton and markChanged; uses the other Viewport slots
 // when they are bound.
-void drawViewportPanel(EditorPanelContext& ctx);
+void drawViewportPanel(ViewportContext& ctx);
 
 // The face of a gizmo tool button (tool 1 move, 2 rotate, 3 scale) in the rectangle (min, max).
 void drawGizmoToolButton(ImDrawList* drawList, ImVec2 min, ImVec2 max, int tool, bool active, bool hovered);

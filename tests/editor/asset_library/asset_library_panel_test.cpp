@@ -8,7 +8,7 @@
 #include "document/text_utils.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ struct AssetLibrary : ::testing::Test {
     std::function<void()> draw = [this] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(640.0f, 700.0f));
-        EditorPanelContext ctx = assetLibraryPanelContext(*f);
+        AssetLibraryContext ctx = assetLibraryPanelContext(*f);
         ctx.saveEditorConfig = [this] { ++configSaves; };
         ctx.stopAudioPreview = [this] { ++audioStops; };
         ctx.hoverAudioPreview = [this](const AssetRecord& asset) { audioHovers.push_back(asset.id); };

@@ -1,11 +1,11 @@
 // The panel hosts' contexts and the callbacks with rules of their own: which host gets the
-// generator registry, the live preview slot and its switch, thumbnail requests, preset names, the
+// generator registry, every slot bound, the live preview slot and its switch, thumbnail requests, preset names, the
 // viewport rectangle with its pan in framebuffer pixels.
 
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "render/kavro_renderer.hpp"
@@ -40,34 +40,138 @@ Project projectWithPot()
     return project;
 }
 
-TEST(PanelHosts, OnlyTheAssetLibraryAndInspectorGetTheGeneratorRegistry)
+TEST(PanelHosts, TheAssetLibraryAndPresetBrowserGetTheGeneratorRegistry)
 {
     RuntimeFixture f;
     EXPECT_EQ(assetLibraryPanelContext(*f).generators, &f->generatorRegistry);
-    EXPECT_EQ(inspectorPanelContext(*f).generators, &f->generatorRegistry);
-    EXPECT_EQ(sceneBrowserPanelContext(*f).generators, nullptr);
-    EXPECT_EQ(viewportPanelContext(*f).generators, nullptr);
     EXPECT_EQ(presetBrowserContext(*f).generators, &f->generatorRegistry);
 }
 
-TEST(PanelHosts, EachHostBindsItsColumn)
+struct Slot {
+    const char* name;
+    bool bound;
+};
+
+void expectAllBound(const char* host, std::initializer_list<Slot> slots)
+{
+    for (const Slot& slot : slots)
+        EXPECT_TRUE(slot.bound) << host << ": " << slot.name;
+}
+
+// A panel calls the slots it needs without testing them first, so every host binds every slot of its
+// context (the live preview only with its setting, below).
+TEST(PanelHosts, EachHostBindsEverySlotOfItsContext)
 {
     RuntimeFixture f;
-    const EditorPanelContext library = assetLibraryPanelContext(*f);
-    const EditorPanelContext inspector = inspectorPanelContext(*f);
-    const EditorPanelContext browser = sceneBrowserPanelContext(*f);
-    const EditorPanelContext viewport = viewportPanelContext(*f);
-    for (const EditorPanelContext* ctx : {&library, &inspector, &browser, &viewport}) {
-        EXPECT_EQ(ctx->runtime, f.runtime.get());
-        EXPECT_TRUE(ctx->selectScene && ctx->markChanged && ctx->sceneColor && ctx->accentColor);
-    }
-    EXPECT_TRUE(browser.toggleIconButton && browser.selectVisualLayer && browser.selectSceneContent);
-    EXPECT_FALSE(inspector.toggleIconButton || viewport.toggleIconButton || library.toggleIconButton);
-    EXPECT_TRUE(inspector.drawScaleControl && inspector.resetToDefaultMenu && inspector.keyframeTransform);
-    EXPECT_FALSE(browser.drawScaleControl || browser.iconButton == nullptr);
-    EXPECT_TRUE(viewport.keyframeTransform && viewport.pencilTransformChanged && viewport.setViewportRect);
-    EXPECT_FALSE(inspector.setViewportRect);
-    EXPECT_TRUE(library.saveEditorConfig && library.requestAssetRemoval);
+    f->ui.useVulkanAssetPreview = true;
+    const AssetLibraryContext a = assetLibraryPanelContext(*f);
+    EXPECT_TRUE(a.document == &f->document && a.selection == &f->selection && a.ui == &f->ui);
+    expectAllBound("Asset Library", {{"importAssets", bool(a.importAssets)},
+                                     {"rescanAssets", bool(a.rescanAssets)},
+                                     {"saveEditorConfig", bool(a.saveEditorConfig)},
+                                     {"markChanged", bool(a.markChanged)},
+                                     {"assetDisplayName", bool(a.assetDisplayName)},
+                                     {"hasPresetUpdate", bool(a.hasPresetUpdate)},
+                                     {"addAssetToScene", bool(a.addAssetToScene)},
+                                     {"requestAssetRemoval", bool(a.requestAssetRemoval)},
+                                     {"revealAssetInExplorer", bool(a.revealAssetInExplorer)},
+                                     {"createProceduralAsset", bool(a.createProceduralAsset)},
+                                     {"listPresets", bool(a.listPresets)},
+                                     {"beginDraftFromPreset", bool(a.beginDraftFromPreset)},
+                                     {"generationState", bool(a.generationState)},
+                                     {"cancelProceduralGeneration", bool(a.cancelProceduralGeneration)},
+                                     {"assetPreviewInfo", bool(a.assetPreviewInfo)},
+                                     {"assetThumbnail", bool(a.assetThumbnail)},
+                                     {"hoverAudioPreview", bool(a.hoverAudioPreview)},
+                                     {"stopAudioPreview", bool(a.stopAudioPreview)}});
+
+    const InspectorContext i = inspectorPanelContext(*f);
+    EXPECT_TRUE(i.document == &f->document && i.selection == &f->selection && i.ui == &f->ui &&
+                i.timeline == &f->timeline);
+    expectAllBound("Inspector", {{"markChanged", bool(i.markChanged)},
+                                 {"commitPendingUndo", bool(i.commitPendingUndo)},
+                                 {"saveProject", bool(i.saveProject)},
+                                 {"requestVulkanAssetPreview", bool(i.requestVulkanAssetPreview)},
+                                 {"submitPreviewPng", bool(i.submitPreviewPng)},
+                                 {"projectDirectory", bool(i.projectDirectory)},
+                                 {"proceduralDefinition", bool(i.proceduralDefinition)},
+                                 {"applyProceduralDefinition", bool(i.applyProceduralDefinition)},
+                                 {"generationState", bool(i.generationState)},
+                                 {"hasPendingGeneration", bool(i.hasPendingGeneration)},
+                                 {"regenerateProceduralAsset", bool(i.regenerateProceduralAsset)},
+                                 {"cancelProceduralGeneration", bool(i.cancelProceduralGeneration)},
+                                 {"forkProceduralAsset", bool(i.forkProceduralAsset)},
+                                 {"exportProceduralObj", bool(i.exportProceduralObj)},
+                                 {"savePresetToUserLibrary", bool(i.savePresetToUserLibrary)},
+                                 {"updateAssetFromPreset", bool(i.updateAssetFromPreset)},
+                                 {"preset", bool(i.preset)},
+                                 {"applyPreset", bool(i.applyPreset)},
+                                 {"removePreset", bool(i.removePreset)},
+                                 {"selectPreset", bool(i.selectPreset)},
+                                 {"presetPreview", bool(i.presetPreview)},
+                                 {"presetPreviewTexture", bool(i.presetPreviewTexture)},
+                                 {"presetPreviewKey", bool(i.presetPreviewKey)},
+                                 {"proceduralDraft", bool(i.proceduralDraft)},
+                                 {"updateProceduralDraft", bool(i.updateProceduralDraft)},
+                                 {"createAssetFromDraft", bool(i.createAssetFromDraft)},
+                                 {"closeProceduralDraft", bool(i.closeProceduralDraft)},
+                                 {"draftPreview", bool(i.draftPreview)},
+                                 {"draftPreviewTexture", bool(i.draftPreviewTexture)},
+                                 {"regenerateDraftPreview", bool(i.regenerateDraftPreview)},
+                                 {"assetPreviewInfo", bool(i.assetPreviewInfo)},
+                                 {"assetThumbnail", bool(i.assetThumbnail)},
+                                 {"inspectorLabelWidth", bool(i.inspectorLabelWidth)},
+                                 {"inspectorFieldOffset", bool(i.inspectorFieldOffset)},
+                                 {"makeNumericOptions", bool(i.makeNumericOptions)},
+                                 {"resetToDefaultMenu", bool(i.resetToDefaultMenu)},
+                                 {"showNumericFieldHint", bool(i.showNumericFieldHint)},
+                                 {"drawScaleControl", bool(i.drawScaleControl)},
+                                 {"drawSceneContentInspector", bool(i.drawSceneContentInspector)},
+                                 {"drawTransformKeyframeIndicator", bool(i.drawTransformKeyframeIndicator)},
+                                 {"keyframeTransform", bool(i.keyframeTransform)},
+                                 {"resetTransformProperty", bool(i.resetTransformProperty)},
+                                 {"updateObjectKeyframe", bool(i.updateObjectKeyframe)},
+                                 {"resetSelectedObjectDrawOverride", bool(i.resetSelectedObjectDrawOverride)},
+                                 {"drawVisualLayerKeyframeIndicator", bool(i.drawVisualLayerKeyframeIndicator)},
+                                 {"updateVisualLayerKeyframe", bool(i.updateVisualLayerKeyframe)}});
+
+    const SceneBrowserContext s = sceneBrowserPanelContext(*f);
+    EXPECT_TRUE(s.document == &f->document && s.selection == &f->selection && s.ui == &f->ui);
+    expectAllBound("Scene Browser", {{"selectScene", bool(s.selectScene)},
+                                     {"createScene", bool(s.createScene)},
+                                     {"duplicateScene", bool(s.duplicateScene)},
+                                     {"moveScene", bool(s.moveScene)},
+                                     {"requestDeleteScene", bool(s.requestDeleteScene)},
+                                     {"markChanged", bool(s.markChanged)},
+                                     {"sceneColor", bool(s.sceneColor)},
+                                     {"accentColor", bool(s.accentColor)},
+                                     {"selectSceneContent", bool(s.selectSceneContent)},
+                                     {"selectVisualLayer", bool(s.selectVisualLayer)},
+                                     {"deleteVisualLayer", bool(s.deleteVisualLayer)},
+                                     {"selectObject", bool(s.selectObject)},
+                                     {"deleteObject", bool(s.deleteObject)},
+                                     {"sceneObjectLabel", bool(s.sceneObjectLabel)},
+                                     {"selectAsset", bool(s.selectAsset)},
+                                     {"assetPreviewInfo", bool(s.assetPreviewInfo)},
+                                     {"assetThumbnail", bool(s.assetThumbnail)},
+                                     {"assetSupportsRotationPreview", bool(s.assetSupportsRotationPreview)},
+                                     {"isObjectRotationLinked", bool(s.isObjectRotationLinked)},
+                                     {"toggleObjectRotationLink", bool(s.toggleObjectRotationLink)},
+                                     {"captureObjectRotationOffset", bool(s.captureObjectRotationOffset)},
+                                     {"syncObjectRotationFromPreview", bool(s.syncObjectRotationFromPreview)},
+                                     {"toggleIconButton", bool(s.toggleIconButton)}});
+
+    const ViewportContext v = viewportPanelContext(*f);
+    EXPECT_TRUE(v.document == &f->document && v.selection == &f->selection && v.ui == &f->ui &&
+                v.playback == &f->playback);
+    expectAllBound("Viewport", {{"setViewportRect", bool(v.setViewportRect)},
+                                {"iconButton", bool(v.iconButton)},
+                                {"requestScreenshot", bool(v.requestScreenshot)},
+                                {"drawTimelineTransport", bool(v.drawTimelineTransport)},
+                                {"pushUndoSnapshot", bool(v.pushUndoSnapshot)},
+                                {"keyframeTransform", bool(v.keyframeTransform)},
+                                {"pencilTransformChanged", bool(v.pencilTransformChanged)},
+                                {"markChanged", bool(v.markChanged)}});
 }
 
 TEST(PanelHosts, TheLivePreviewSlotIsBoundOnlyWithTheVulkanPreviewSetting)
@@ -82,7 +186,7 @@ TEST(PanelHosts, TheLivePreviewSlotIsBoundOnlyWithTheVulkanPreviewSetting)
     EXPECT_FALSE(inspectorPanelContext(*f).requestVulkanAssetPreview);
 
     f->ui.useVulkanAssetPreview = true;
-    const EditorPanelContext ctx = inspectorPanelContext(*f);
+    const InspectorContext ctx = inspectorPanelContext(*f);
     ASSERT_TRUE(ctx.requestVulkanAssetPreview);
     ctx.requestVulkanAssetPreview(request);
     request.key = "second";
@@ -97,7 +201,7 @@ TEST(PanelHosts, SubmitPreviewPngRequestsOnlyAnAssetsThumbnail)
 {
     RuntimeFixture f(projectWithPot());
     const PreviewMesh mesh = triangleMesh();
-    const EditorPanelContext ctx = inspectorPanelContext(*f);
+    const InspectorContext ctx = inspectorPanelContext(*f);
 
     struct Case {
         const PreviewMesh* mesh;
@@ -146,7 +250,7 @@ TEST(PanelHosts, TheViewportRectangleCarriesThePanInFramebufferPixels)
     f->ui.viewportZoom = 1.5f;
     f->ui.viewportPanX = 10.0f;
     f->ui.viewportPanY = -4.0f;
-    const EditorPanelContext ctx = viewportPanelContext(*f);
+    const ViewportContext ctx = viewportPanelContext(*f);
     gui.frame([&] { ctx.setViewportRect(5.0f, 6.0f, 300.0f, 200.0f); });
     EXPECT_TRUE(f->viewportRect.valid);
     EXPECT_FLOAT_EQ(f->viewportRect.panX, 20.0f);

@@ -10,7 +10,7 @@
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/log_lines.hpp"
@@ -93,7 +93,7 @@ TEST(InspectorPreviewAsset, HeightFollowsTheAspectAndNeverDropsBelowTheMinimum)
 struct InspectorFixture {
     RuntimeFixture f;
     GuiHarness gui{test::GuiHarnessOptions{ImVec2(1280.0f, 2000.0f), 1.0f / 60.0f}};
-    std::function<void(EditorPanelContext&)> adjust;
+    std::function<void(InspectorContext&)> adjust;
     std::function<void()> draw;
 
     static Project makeProject()
@@ -117,7 +117,7 @@ struct InspectorFixture {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
             ImGui::SetNextWindowSize(ImVec2(560.0f, 1990.0f));
             f->beginInspectorUndoScope();
-            EditorPanelContext ctx = inspectorPanelContext(*f);
+            InspectorContext ctx = inspectorPanelContext(*f);
             if (adjust) adjust(ctx);
             f->inspectorPanel.draw(ctx);
             f->endInspectorUndoScope();
@@ -195,7 +195,7 @@ TEST(InspectorObjectSection, DoubleClickOnTheSpeedRowSetsOneAndKeepsTheOverride)
     setDrawOverride(t.object(), DrawSettingField::Speed, true);
     ImVec2 fieldMin;
     ImVec2 fieldMax;
-    t.adjust = [&](EditorPanelContext& ctx) {
+    t.adjust = [&](InspectorContext& ctx) {
         ctx.showNumericFieldHint = [&](bool, const char* label, bool) {
             if (std::string_view(label) != "Draw speed") return;
             fieldMin = ImGui::GetItemRectMin();
@@ -243,7 +243,7 @@ TEST(InspectorObjectSection, ADragOverSeveralFramesIsOneUndoStep)
     flyAway.type = "fly_away";
     t.object().effects = {flyAway};
     ImVec2 dieMin;
-    t.adjust = [&](EditorPanelContext& ctx) {
+    t.adjust = [&](InspectorContext& ctx) {
         ctx.showNumericFieldHint = [&](bool, const char* label, bool) {
             if (std::string_view(label) == "Effect direction") dieMin = ImGui::GetItemRectMin();
         };

@@ -3,7 +3,7 @@
 
 #include "editor/presets/preset_browser_panel.hpp"
 
-#include "editor/frame/panel_context.hpp"
+#include "editor/presets/preset_browser_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "procedural/test_generators.hpp"
 #include "support/gui/gui_harness.hpp"

@@ -6,7 +6,7 @@
 
 #include "editor/procedural/procedural_fixture.hpp"
 #include "editor/inspector/inspector_panel.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "support/gui/gui_harness.hpp"
@@ -30,7 +30,7 @@ using test::ProceduralFixture;
 struct SectionFixture {
     ProceduralFixture f;
     GuiHarness gui{test::GuiHarnessOptions{ImVec2(1280.0f, 2000.0f), 1.0f / 60.0f}};
-    std::function<void(EditorPanelContext&)> adjust;
+    std::function<void(InspectorContext&)> adjust;
     std::function<void()> draw;
 
     SectionFixture()
@@ -39,7 +39,7 @@ struct SectionFixture {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
             ImGui::SetNextWindowSize(ImVec2(560.0f, 1990.0f));
             f->beginInspectorUndoScope();
-            EditorPanelContext ctx = inspectorPanelContext(*f);
+            InspectorContext ctx = inspectorPanelContext(*f);
             if (adjust) adjust(ctx);
             f->inspectorPanel.draw(ctx);
             f->endInspectorUndoScope();
@@ -134,7 +134,7 @@ TEST(InspectorProceduralAsset, RunningHidesOnlyRegenerateAndPendingTurnsItOrange
     t.f->selection.selectedAsset = 0;
     ProceduralGenerationState state;
     bool pending = false;
-    t.adjust = [&](EditorPanelContext& ctx) {
+    t.adjust = [&](InspectorContext& ctx) {
         ctx.generationState = [&](const std::string&) { return std::optional(state); };
         ctx.hasPendingGeneration = [&](const std::string&) { return pending; };
         ctx.forkProceduralAsset = [](const std::string&) {};
@@ -172,7 +172,7 @@ TEST(InspectorProceduralAsset, OlderPresetRevisionOffersUpdateAndABrokenPresetSh
     t.f.addAsset("tree1", definition);
     t.f->selection.selectedAsset = 0;
     std::string updated;
-    t.adjust = [&](EditorPanelContext& ctx) {
+    t.adjust = [&](InspectorContext& ctx) {
         ctx.updateAssetFromPreset = [&](const std::string& assetId) { updated = assetId; };
     };
     t.gui.frames(2, t.draw);
@@ -277,7 +277,7 @@ TEST(InspectorNewProceduralAsset, ResetPreviewIsDisabledWhileRunning)
     DraftFixture t;
     bool running = false;
     int regenerations = 0;
-    t.adjust = [&](EditorPanelContext& ctx) {
+    t.adjust = [&](InspectorContext& ctx) {
         ctx.draftPreview = [&running] {
             PresetBrowserPreview preview;
             preview.running = running;
@@ -395,7 +395,7 @@ TEST(InspectorProceduralPreviews, EditsAndCommandsDropTheLiveRequestWithTheMesh)
         if (c.draft) {
             t.f->beginDraftFromPreset(preset);
             t.f->regenerateDraftPreview();
-            t.adjust = [&](EditorPanelContext& ctx) {
+            t.adjust = [&](InspectorContext& ctx) {
                 if (!ctx.createAssetFromDraft) ctx.createAssetFromDraft = [&] { t.f->closeProceduralDraft(); };
             };
         } else {

@@ -7,7 +7,7 @@
 
 #include "document/project_normalization.hpp"
 #include "editor/core/runtime_fixture.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/runtime.hpp"
 
@@ -188,7 +188,7 @@ TEST_F(SceneBrowser, TheRotationLockShowsOnlyOnTheSelectedObjectOfAMeshAsset)
     const auto drawWithLinks = [&] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f));
-        EditorPanelContext ctx = sceneBrowserPanelContext(*f);
+        SceneBrowserContext ctx = sceneBrowserPanelContext(*f);
         const Project& project = f.project();
         ctx.assetSupportsRotationPreview = [&project](const std::string& assetId) {
             for (const AssetRecord& asset : project.assets) {
@@ -320,7 +320,7 @@ TEST_F(SceneBrowser, HoveringAnObjectShowsItsAssetTooltip)
     draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f));
-        EditorPanelContext ctx = sceneBrowserPanelContext(*f);
+        SceneBrowserContext ctx = sceneBrowserPanelContext(*f);
         ASSERT_TRUE(ctx.assetPreviewInfo);
         const auto info = ctx.assetPreviewInfo;
         ctx.assetPreviewInfo = [&asked, info](const AssetRecord& asset) {
