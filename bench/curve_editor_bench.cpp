@@ -45,8 +45,8 @@ Project curveProject(int keys, float seconds)
         Keyframe key;
         key.timeTick = k * spacing;
         key.value = {std::sin(static_cast<float>(k) * 0.7f), 0.0f, 0.0f, 0.0f};
-        key.inInterpolation = "cubic";
-        key.outInterpolation = "cubic";
+        key.inInterpolation = KeyframeInterpolation::Cubic;
+        key.outInterpolation = KeyframeInterpolation::Cubic;
         key.inTangent = {1.0f, 0.0f, 0.0f, 0.0f};
         key.outTangent = {1.0f, 0.0f, 0.0f, 0.0f};
         track.keyframes.push_back(key);

@@ -31,7 +31,7 @@ TimelineTrack makeTrack(const std::string& objectId, AnimatedProperty property, 
         Keyframe keyframe;
         keyframe.timeTick = k * 3000;
         keyframe.value = {0.1f * static_cast<float>(k), 0.2f, 0.3f, 1.0f};
-        keyframe.outInterpolation = k % 2 ? "cubic" : "smooth";
+        keyframe.outInterpolation = k % 2 ? KeyframeInterpolation::Cubic : KeyframeInterpolation::Smooth;
         track.keyframes.push_back(keyframe);
     }
     return track;

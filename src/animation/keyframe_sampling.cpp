@@ -1,6 +1,5 @@
 #include "animation/keyframe_sampling.hpp"
 
-#include "document/document_constants.hpp"
 #include "document/rotation_math.hpp"
 #include "document/ticks.hpp"
 
@@ -14,17 +13,13 @@ namespace kavro_engine {
 
 namespace {
 
-constexpr std::string_view kInterpolationConstant = "constant";
-constexpr std::string_view kInterpolationStep = "step";
-constexpr std::string_view kInterpolationSmooth = "smooth";
-
 // The segment around a tick strictly inside the first and last keyframes.
 struct Segment {
     const Keyframe* prev = nullptr;
     const Keyframe* next = nullptr;
     float fraction = 0.0f;
     float seconds = 0.0f;
-    std::string_view interpolation;
+    KeyframeInterpolation interpolation = KeyframeInterpolation::Linear;
 };
 
 Segment findSegment(std::span<const Keyframe> keyframes, int64_t tick)
@@ -38,8 +33,9 @@ Segment findSegment(std::span<const Keyframe> keyframes, int64_t tick)
     const int64_t length = std::max<int64_t>(segment.next->timeTick - segment.prev->timeTick, 1);
     segment.fraction = static_cast<float>(tick - segment.prev->timeTick) / static_cast<float>(length);
     segment.seconds = static_cast<float>(static_cast<double>(length) / kTicksPerSecond);
-    segment.interpolation = segment.prev->outInterpolation.empty() ? std::string_view(segment.next->inInterpolation)
-                                                                   : std::string_view(segment.prev->outInterpolation);
+    segment.interpolation = segment.prev->outInterpolation == KeyframeInterpolation::Unset
+                                ? segment.next->inInterpolation
+                                : segment.prev->outInterpolation;
     return segment;
 }
 
@@ -50,12 +46,15 @@ Vec3 firstThree(const KeyframeValue& value)
 
 } // namespace
 
-float applyEasing(float f, std::string_view interpolation)
+float applyEasing(float f, KeyframeInterpolation interpolation)
 {
-    if (interpolation == kInterpolationConstant || interpolation == kInterpolationStep) return 0.0f;
-    if (interpolation == kInterpolationSmooth) return 3.0f * f * f - 2.0f * f * f * f;
-    if (interpolation == kInterpolationCubic) return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
-    return f;
+    switch (interpolation) {
+    case KeyframeInterpolation::Constant:
+    case KeyframeInterpolation::Step: return 0.0f;
+    case KeyframeInterpolation::Smooth: return 3.0f * f * f - 2.0f * f * f * f;
+    case KeyframeInterpolation::Cubic: return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
+    default: return f; // linear, unset and every unlisted name
+    }
 }
 
 float cubicHermite(float f, float p0, float p1, float m0, float m1, float segmentSeconds)
@@ -92,7 +91,7 @@ KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float secon
     if (tick >= keyframes.back().timeTick) return keyframes.back().value;
 
     const Segment segment = findSegment(keyframes, tick);
-    if (segment.interpolation == kInterpolationCubic) return cubicSegmentValue(segment);
+    if (segment.interpolation == KeyframeInterpolation::Cubic) return cubicSegmentValue(segment);
     KeyframeValue result{};
     const float g = applyEasing(segment.fraction, segment.interpolation);
     for (std::size_t i = 0; i < result.size(); ++i) {
@@ -117,7 +116,7 @@ template <class ArcFor> Vec3 sampleRotation(std::span<const Keyframe> keyframes,
     if (tick >= keyframes.back().timeTick) return firstThree(keyframes.back().value);
 
     const Segment segment = findSegment(keyframes, tick);
-    if (segment.interpolation == kInterpolationCubic) return firstThree(cubicSegmentValue(segment));
+    if (segment.interpolation == KeyframeInterpolation::Cubic) return firstThree(cubicSegmentValue(segment));
     const Vec3 from = firstThree(segment.prev->value);
     const Vec3 to = firstThree(segment.next->value);
     const float eased = applyEasing(segment.fraction, segment.interpolation);

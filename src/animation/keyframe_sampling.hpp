@@ -8,13 +8,12 @@
 #include "document/value_types.hpp"
 
 #include <span>
-#include <string_view>
 
 namespace kavro_engine {
 
-// The eased fraction of a segment: "constant"/"step" 0, "smooth" 3f²-2f³, "cubic" 6f⁵-15f⁴+10f³,
-// anything else (also "linear" and "") f. Names match exactly and case-sensitively.
-float applyEasing(float fraction, std::string_view interpolation);
+// The eased fraction of a segment: constant/step 0, smooth 3f²-2f³, cubic 6f⁵-15f⁴+10f³, anything
+// else (linear, unset and every unlisted name) f.
+float applyEasing(float fraction, KeyframeInterpolation interpolation);
 
 // One component of a cubic Hermite segment; tangents are per second and scale by the segment's
 // length in seconds.

@@ -43,7 +43,7 @@ struct RenderVisualLayerSnapshot {
     std::string id;
     std::string name;
     std::string assetId;
-    std::string type;
+    VisualLayerType type = VisualLayerType::DepthContour; // copied from the layer
     bool visible = true;
     Transform transform;
     float mediaSeconds = 0.0f;

@@ -20,17 +20,10 @@ inline constexpr std::string_view kPathLeavesFolderPrefix =
 // Keyframes: a value and its tangents are four floats; JSON arrays give their first four numbers.
 inline constexpr std::size_t kKeyframeComponentCount = 4;
 
-// Interpolation names of a keyframe segment; sampling treats every other text as linear.
-inline constexpr std::string_view kInterpolationLinear = "linear";
-inline constexpr std::string_view kInterpolationCubic = "cubic";
-
-// How the editor keeps a keyframe's tangents; sampling never reads it.
-inline constexpr std::string_view kTangentModeAuto = "auto";
-inline constexpr std::string_view kTangentModeAligned = "aligned";
-inline constexpr std::string_view kTangentModeBroken = "broken";
+// A file that holds more distinct words outside the enumeration tables than a value can number.
+inline constexpr std::string_view kTooManyUnlistedWordsPrefix = "Too many different unknown mode names, at: ";
 
 // Visual layers. A layer read without "name" gets the reader's name; a new record has none.
-inline constexpr std::string_view kDepthContourLayerType = "depth_contour";
 inline constexpr std::string_view kVisualLayerReadDefaultName = "Visual Layer";
 inline constexpr float kVisualLayerMinDuration = 0.001f; // seconds
 inline constexpr float kVisualLayerMinSpeed = 0.001f;    // media seconds per scene second
@@ -47,7 +40,6 @@ inline constexpr std::string_view kProfileAssetKindAll = "all";
 inline constexpr std::string_view kReadProfileAssetKind = "obj";
 
 // Draw settings of an object and of progressive-draw profiles.
-inline constexpr std::string_view kDrawModeProgressive = "progressive";
 inline constexpr std::string_view kFillModeStroke = "stroke";
 inline constexpr std::string_view kPathOrderImported = "imported";
 inline constexpr float kDefaultDrawStart = 0.0f;    // seconds
@@ -63,10 +55,9 @@ inline constexpr float kDefaultTextFillRed = 0.42f;
 inline constexpr float kDefaultTextFillGreen = 0.38f;
 inline constexpr float kDefaultTextFillBlue = 0.32f;
 
-// Effects and legacy transform keys of objects.
+// Effects of objects.
 inline constexpr std::string_view kDefaultEffectType = "scatter_up";
 inline constexpr float kDefaultEffectDirectionDegrees = 90.0f;
-inline constexpr std::string_view kDefaultTransformKeyEasing = "linear";
 
 // Scenes.
 inline constexpr float kDefaultSceneDuration = 1.0f; // seconds

@@ -9,6 +9,7 @@
 // Writers build plain nlohmann::json values; writeJsonDocument (json_document.hpp) formats them.
 
 #include "document/enum_table.hpp"
+#include "document/unlisted_words.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -133,6 +134,21 @@ template <class E> E readEnumKey(const nlohmann::json& json, EnumTable<E> table,
     if (!json.is_string()) (void)json.get<std::string>(); // throws "type must be string, but is <type>"
     const std::string& key = json.get_ref<const std::string&>();
     return enumFromKey(key, table, fallback);
+}
+
+// Reads an optional key of an enumeration that keeps unlisted words (unlisted_words.hpp): an absent
+// key gives the fallback, a non-string fails with the library's type error, any other text is kept.
+template <class E>
+void readOptionalOpenEnum(const nlohmann::json& json, std::string_view key, E& out, EnumTable<E> table, E fallback)
+{
+    requireJsonObject(json, key);
+    const auto it = json.find(key);
+    if (it == json.end()) {
+        out = fallback;
+        return;
+    }
+    if (!it->is_string()) (void)it->get<std::string>(); // throws "type must be string, but is <type>"
+    out = openEnumFromKey<E>(it->get_ref<const std::string&>(), table);
 }
 
 } // namespace kavro_engine

@@ -117,7 +117,7 @@ void validateVisualLayers(const Scene& scene, const AssetIndex& assets, Messages
         if (!layerIds.insert(layer.id)) report(messages, kDuplicateLayerIdMessage, layer.id);
         if (namesNoAsset(assets, layer.assetId)) report(messages, kLayerUnknownAssetMessage, layer.assetId);
         const auto asset = assets.find(layer.assetId);
-        if (asset != assets.end() && layer.type == kDepthContourLayerType &&
+        if (asset != assets.end() && layer.type == VisualLayerType::DepthContour &&
             asset->second->type != AssetKind::DepthSequence) {
             report(messages, kDepthContourAssetKindMessage, layer.assetId);
         }

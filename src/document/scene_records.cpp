@@ -16,10 +16,20 @@ constexpr float kMinReadFillDuration = 0.01f; // seconds
 
 } // namespace
 
+DrawMode drawModeFromName(std::string_view name)
+{
+    return openEnumFromKey<DrawMode>(name, kDrawModeKeys);
+}
+
+std::string_view drawModeName(DrawMode mode)
+{
+    return openEnumKey<DrawMode>(mode, kDrawModeKeys);
+}
+
 void from_json(const nlohmann::json& json, DrawSettings& draw)
 {
     const DrawSettings defaults;
-    readOptional(json, "mode", draw.mode, defaults.mode);
+    readOptionalOpenEnum(json, "mode", draw.mode, kDrawModeKeys, defaults.mode);
     readOptional(json, "fillMode", draw.fillMode, defaults.fillMode);
     readOptional(json, "enableOutlineMaterials", draw.enableOutlineMaterials, defaults.enableOutlineMaterials);
     readOptional(json, "start", draw.start, defaults.start);
@@ -45,7 +55,7 @@ void from_json(const nlohmann::json& json, DrawSettings& draw)
 
 template <class Members> void visitJsonMembers(const DrawSettings& draw, Members& members)
 {
-    members("mode", draw.mode);
+    members("mode", drawModeName(draw.mode));
     members("fillMode", draw.fillMode);
     members("enableOutlineMaterials", draw.enableOutlineMaterials);
     members("start", draw.start);
@@ -110,14 +120,14 @@ void from_json(const nlohmann::json& json, TransformKeyframe& key)
     const TransformKeyframe defaults;
     readOptional(json, "time", key.time, defaults.time);
     readOptional(json, "value", key.value, defaults.value);
-    readOptional(json, "easing", key.easing, defaults.easing);
+    readOptionalOpenEnum(json, "easing", key.easing, kKeyframeInterpolationKeys, defaults.easing);
 }
 
 template <class Members> void visitJsonMembers(const TransformKeyframe& key, Members& members)
 {
     members("time", key.time);
     members("value", key.value);
-    members("easing", key.easing);
+    members("easing", keyframeInterpolationName(key.easing));
 }
 
 void to_json(nlohmann::json& json, const TransformKeyframe& key)

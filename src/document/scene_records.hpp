@@ -19,9 +19,23 @@ namespace kavro_engine {
 
 class JsonWriter;
 
+// How an object is drawn; Progressive is the only mode, and nothing branches on it. A name outside
+// the table is kept as an unlisted word (unlisted_words.hpp).
+enum class DrawMode : uint16_t {
+    Progressive = 0,
+};
+
+inline constexpr EnumKey<DrawMode> kDrawModeKeys[] = {
+    {DrawMode::Progressive, "progressive"},
+};
+
+// Exact, case-sensitive match; any other text is kept as it is (and its name gives it back).
+DrawMode drawModeFromName(std::string_view name);
+std::string_view drawModeName(DrawMode mode);
+
 // An object's own draw settings; the same record carries its resolved settings.
 struct DrawSettings {
-    std::string mode{kDrawModeProgressive};
+    DrawMode mode = DrawMode::Progressive;
     std::string fillMode{kFillModeStroke}; // "stroke", "after_edges" or "after_edges_remove"
     bool enableOutlineMaterials = false;
     float start = kDefaultDrawStart;       // scene seconds
@@ -56,7 +70,7 @@ struct EffectSettings {
 struct TransformKeyframe {
     float time = 0.0f; // scene seconds
     Transform value;
-    std::string easing{kDefaultTransformKeyEasing};
+    KeyframeInterpolation easing = KeyframeInterpolation::Linear;
 
     bool operator==(const TransformKeyframe&) const = default;
 };

@@ -19,6 +19,29 @@ std::string_view animatedPropertyName(AnimatedProperty property)
     return enumKey(property, kAnimatedPropertyKeys, AnimatedProperty::Position);
 }
 
+// Sampling walks a track's keys from the first on every call: one key, one cache line.
+static_assert(sizeof(Keyframe) <= 64);
+
+KeyframeInterpolation keyframeInterpolationFromName(std::string_view name)
+{
+    return openEnumFromKey<KeyframeInterpolation>(name, kKeyframeInterpolationKeys);
+}
+
+std::string_view keyframeInterpolationName(KeyframeInterpolation interpolation)
+{
+    return openEnumKey<KeyframeInterpolation>(interpolation, kKeyframeInterpolationKeys);
+}
+
+TangentMode tangentModeFromName(std::string_view name)
+{
+    return openEnumFromKey<TangentMode>(name, kTangentModeKeys);
+}
+
+std::string_view tangentModeName(TangentMode mode)
+{
+    return openEnumKey<TangentMode>(mode, kTangentModeKeys);
+}
+
 bool isObjectProperty(AnimatedProperty property)
 {
     const auto value = static_cast<int32_t>(property);
@@ -59,9 +82,11 @@ void from_json(const nlohmann::json& json, Keyframe& keyframe)
 {
     readOptional(json, "timeTick", keyframe.timeTick, int64_t{0});
     readKeyframeValueIfPresent(json, "value", keyframe.value);
-    readOptional(json, "inInterpolation", keyframe.inInterpolation, kInterpolationLinear);
-    readOptional(json, "outInterpolation", keyframe.outInterpolation, kInterpolationLinear);
-    readOptional(json, "tangentMode", keyframe.tangentMode, kTangentModeAuto);
+    readOptionalOpenEnum(json, "inInterpolation", keyframe.inInterpolation, kKeyframeInterpolationKeys,
+                         KeyframeInterpolation::Linear);
+    readOptionalOpenEnum(json, "outInterpolation", keyframe.outInterpolation, kKeyframeInterpolationKeys,
+                         KeyframeInterpolation::Linear);
+    readOptionalOpenEnum(json, "tangentMode", keyframe.tangentMode, kTangentModeKeys, TangentMode::Auto);
     readKeyframeValueIfPresent(json, "inTangent", keyframe.inTangent);
     readKeyframeValueIfPresent(json, "outTangent", keyframe.outTangent);
 }
@@ -70,11 +95,11 @@ template <class Members> void visitJsonMembers(const Keyframe& keyframe, Members
 {
     members("timeTick", keyframe.timeTick);
     members("value", keyframe.value);
-    members("inInterpolation", keyframe.inInterpolation);
-    members("outInterpolation", keyframe.outInterpolation);
+    members("inInterpolation", keyframeInterpolationName(keyframe.inInterpolation));
+    members("outInterpolation", keyframeInterpolationName(keyframe.outInterpolation));
     members("inTangent", keyframe.inTangent);
     members("outTangent", keyframe.outTangent);
-    members("tangentMode", keyframe.tangentMode);
+    members("tangentMode", tangentModeName(keyframe.tangentMode));
 }
 
 void to_json(nlohmann::json& json, const Keyframe& keyframe)

@@ -5,6 +5,7 @@
 
 #include "document/document_constants.hpp"
 #include "document/enum_table.hpp"
+#include "document/unlisted_words.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,14 +22,56 @@ class JsonWriter;
 // A keyframe's value or tangent; scalar properties use the first component only.
 using KeyframeValue = std::array<float, kKeyframeComponentCount>;
 
+// How a segment between two keys blends. Unset (the empty name) hands the choice to the next key's
+// in side. A name outside the table is kept as an unlisted word (unlisted_words.hpp) and samples
+// like Linear.
+enum class KeyframeInterpolation : uint16_t {
+    Unset = 0,
+    Linear = 1,
+    Constant = 2,
+    Step = 3,
+    Smooth = 4,
+    Cubic = 5,
+};
+
+inline constexpr EnumKey<KeyframeInterpolation> kKeyframeInterpolationKeys[] = {
+    {KeyframeInterpolation::Unset, ""},
+    {KeyframeInterpolation::Linear, "linear"},
+    {KeyframeInterpolation::Constant, "constant"},
+    {KeyframeInterpolation::Step, "step"},
+    {KeyframeInterpolation::Smooth, "smooth"},
+    {KeyframeInterpolation::Cubic, "cubic"},
+};
+
+// How the editor keeps a key's tangents; sampling never reads it. A name outside the table is kept
+// as an unlisted word.
+enum class TangentMode : uint16_t {
+    Auto = 0,
+    Aligned = 1,
+    Broken = 2,
+};
+
+inline constexpr EnumKey<TangentMode> kTangentModeKeys[] = {
+    {TangentMode::Auto, "auto"},
+    {TangentMode::Aligned, "aligned"},
+    {TangentMode::Broken, "broken"},
+};
+
+// Exact, case-sensitive match; any other text is kept as it is (and its name gives it back).
+KeyframeInterpolation keyframeInterpolationFromName(std::string_view name);
+std::string_view keyframeInterpolationName(KeyframeInterpolation interpolation);
+TangentMode tangentModeFromName(std::string_view name);
+std::string_view tangentModeName(TangentMode mode);
+
+// 64 bytes: sampling walks keys one cache line each.
 struct Keyframe {
     int64_t timeTick = 0; // ticks of 1/6000 s from the scene's start
     KeyframeValue value{0.0f, 0.0f, 0.0f, 0.0f};
-    std::string inInterpolation = std::string(kInterpolationLinear);
-    std::string outInterpolation = std::string(kInterpolationLinear);
+    KeyframeInterpolation inInterpolation = KeyframeInterpolation::Linear;
+    KeyframeInterpolation outInterpolation = KeyframeInterpolation::Linear;
     KeyframeValue inTangent{0.0f, 0.0f, 0.0f, 0.0f};  // value units per second
     KeyframeValue outTangent{0.0f, 0.0f, 0.0f, 0.0f}; // value units per second
-    std::string tangentMode = std::string(kTangentModeAuto);
+    TangentMode tangentMode = TangentMode::Auto;
 
     bool operator==(const Keyframe&) const = default;
 };

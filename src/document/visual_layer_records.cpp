@@ -114,6 +114,16 @@ void writeJson(JsonWriter& writer, const DepthContourSettings& settings)
     writeJsonMembers(writer, settings);
 }
 
+VisualLayerType visualLayerTypeFromName(std::string_view name)
+{
+    return openEnumFromKey<VisualLayerType>(name, kVisualLayerTypeKeys);
+}
+
+std::string_view visualLayerTypeName(VisualLayerType type)
+{
+    return openEnumKey<VisualLayerType>(type, kVisualLayerTypeKeys);
+}
+
 void from_json(const nlohmann::json& json, SceneVisualLayer& layer)
 {
     const SceneVisualLayer defaults;
@@ -121,7 +131,7 @@ void from_json(const nlohmann::json& json, SceneVisualLayer& layer)
     // The reader's name differs from the record's: a file layer without a name still shows one.
     readOptional(json, "name", layer.name, kVisualLayerReadDefaultName);
     readOptional(json, "assetId", layer.assetId, defaults.assetId);
-    readOptional(json, "type", layer.type, defaults.type);
+    readOptionalOpenEnum(json, "type", layer.type, kVisualLayerTypeKeys, defaults.type);
     readOptional(json, "enabled", layer.enabled, defaults.enabled);
     readIfPresent(json, "transform", layer.transform);
     readOptional(json, "start", layer.start, defaults.start);
@@ -142,7 +152,7 @@ template <class Members> void visitJsonMembers(const SceneVisualLayer& layer, Me
     members("id", layer.id);
     members("name", layer.name);
     members("assetId", layer.assetId);
-    members("type", layer.type);
+    members("type", visualLayerTypeName(layer.type));
     members("enabled", layer.enabled);
     members("transform", layer.transform);
     members("start", layer.start);
@@ -151,7 +161,7 @@ template <class Members> void visitJsonMembers(const SceneVisualLayer& layer, Me
     members("speed", layer.speed);
     members("loop", layer.loop);
     members("hole", layer.hole);
-    if (layer.type == kDepthContourLayerType) members("depthContour", layer.depthContour);
+    if (layer.type == VisualLayerType::DepthContour) members("depthContour", layer.depthContour);
 }
 
 void to_json(nlohmann::json& json, const SceneVisualLayer& layer)

@@ -4,6 +4,7 @@
 // the depth-contour look, cut out by a torn-edged hole. Tracks animate a layer by naming its id.
 
 #include "document/document_constants.hpp"
+#include "document/unlisted_words.hpp"
 #include "document/value_types.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -69,11 +70,26 @@ inline constexpr DepthContourPalette kDepthContourPalettes[kDepthContourPaletteC
     {"Green / Rose", {0.14f, 1.0f, 0.48f, 1.0f}, {1.0f, 0.16f, 0.68f, 1.0f}},
 };
 
+// What a layer shows. DepthContour is the only type the system makes and draws; a name outside the
+// table is kept as an unlisted word (unlisted_words.hpp), and such a layer is stored without its
+// depth-contour settings.
+enum class VisualLayerType : uint16_t {
+    DepthContour = 0,
+};
+
+inline constexpr EnumKey<VisualLayerType> kVisualLayerTypeKeys[] = {
+    {VisualLayerType::DepthContour, "depth_contour"},
+};
+
+// Exact, case-sensitive match; any other text is kept as it is (and its name gives it back).
+VisualLayerType visualLayerTypeFromName(std::string_view name);
+std::string_view visualLayerTypeName(VisualLayerType type);
+
 struct SceneVisualLayer {
     std::string id;
     std::string name; // the reader names a layer without "name" kVisualLayerReadDefaultName
     std::string assetId;
-    std::string type = std::string(kDepthContourLayerType);
+    VisualLayerType type = VisualLayerType::DepthContour;
     bool enabled = true;
     Transform transform;
     float start = 0.0f;    // scene seconds at which the layer becomes active

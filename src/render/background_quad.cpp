@@ -39,7 +39,7 @@ BackgroundShake backgroundShake(const SceneEvaluation& evaluation)
     float strength = 0.0f;
     float t = static_cast<float>(evaluation.globalSeconds);
     for (const RenderVisualLayerSnapshot& layer : evaluation.visualLayers) {
-        if (!layer.visible || layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
+        if (!layer.visible || layer.type != VisualLayerType::DepthContour || !layer.hole.enabled) continue;
         if (!(layer.depthContour.kavroMix > strength)) continue;
         strength = std::clamp(layer.depthContour.kavroMix, 0.0f, 1.0f);
         t = layer.mediaSeconds;

@@ -96,7 +96,7 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
                                        const Project& project, const SceneEvaluation& evaluation, uint32_t frameSlot)
 {
     for (const RenderVisualLayerSnapshot& layer : evaluation.visualLayers) {
-        if (!layer.visible || layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
+        if (!layer.visible || layer.type != VisualLayerType::DepthContour || !layer.hole.enabled) continue;
         // A layer whose frame cannot be read or uploaded is only left out of this frame.
         try {
             const AssetRecord* asset = findEnabledAsset(project, layer.assetId, {AssetKind::DepthSequence});

@@ -279,7 +279,7 @@ void KavroRenderer::drawDepthContourLayers(VkCommandBuffer commandBuffer, const 
 {
     if (depthContourPipeline == VK_NULL_HANDLE || depthContourLayout == VK_NULL_HANDLE) return;
     for (const RenderVisualLayerSnapshot& layer : evaluation.visualLayers) {
-        if (!layer.visible || layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
+        if (!layer.visible || layer.type != VisualLayerType::DepthContour || !layer.hole.enabled) continue;
         const DepthLayerFrame* prepared = findDepthLayerFrame(depthLayerFrames, layer.id);
         if (prepared == nullptr || prepared->feedbackSet == VK_NULL_HANDLE || prepared->blurredSet == VK_NULL_HANDLE)
             continue;

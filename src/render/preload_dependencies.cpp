@@ -46,7 +46,7 @@ void collectScene(const Scene& scene, PreloadDependencies& result)
     for (const SceneVisualLayer& layer : scene.visualLayers) {
         if (!layer.enabled) continue;
         insertId(result.assetIds, layer.assetId);
-        if (layer.type != kDepthContourLayerType || !layer.hole.enabled) continue;
+        if (layer.type != VisualLayerType::DepthContour || !layer.hole.enabled) continue;
         result.depthLayers.push_back({layer.id, layer.assetId, layer.depthContour.rgbBackgroundCutoff});
         std::vector<std::string>& ids = result.depthLayerIds;
         if (std::find(ids.begin(), ids.end(), layer.id) == ids.end()) ids.push_back(layer.id);

@@ -53,7 +53,7 @@ TEST(DrawProfileResolution, AssetsOutsideProfilesAndObjectsWithoutAssets)
     Project project;
     project.settings.progressiveDrawProfiles = {progressive("P", {"all"}, 5.0f)};
     SceneObject object;
-    object.draw.mode = "instant";
+    object.draw.mode = drawModeFromName("instant");
     object.draw.pathOrder = "longest_first";
 
     const AssetRecord wav = asset(AssetKind::Wav);
@@ -62,7 +62,7 @@ TEST(DrawProfileResolution, AssetsOutsideProfilesAndObjectsWithoutAssets)
     EXPECT_EQ(sound.settings.fillMode, "stroke");
     for (const std::string& source : sound.sourceProfileId)
         EXPECT_EQ(source, "");
-    EXPECT_EQ(sound.settings.mode, "instant");
+    EXPECT_EQ(drawModeName(sound.settings.mode), "instant");
     EXPECT_EQ(sound.settings.pathOrder, "longest_first");
 
     const ResolvedDrawSettings none = resolveDrawSettings(project, object, nullptr);

@@ -98,7 +98,7 @@ TimelineTrack makeTrack(const std::string& targetId, AnimatedProperty property, 
         Keyframe key;
         key.timeTick = k * 3000;
         key.value = {0.1f * static_cast<float>(k), 0.2f, 0.3f, 0.5f};
-        key.outInterpolation = k % 2 ? "cubic" : "smooth";
+        key.outInterpolation = k % 2 ? KeyframeInterpolation::Cubic : KeyframeInterpolation::Smooth;
         track.keyframes.push_back(key);
     }
     return track;
@@ -145,7 +145,7 @@ Project makeProject()
         layer.id = longText("layer", i);
         layer.name = longText("Layer name", i);
         layer.assetId = longText("asset-depth", i);
-        layer.type = std::string(kDepthContourLayerType);
+        layer.type = VisualLayerType::DepthContour;
         layer.duration = 10.0f;
         scene.visualLayers.push_back(layer);
         scene.tracks.push_back(makeTrack(layer.id, AnimatedProperty::VisualAmbient, 200 + i));
@@ -229,7 +229,7 @@ TEST(EvaluationReuse, FrameAfterFrameMatchesFreshEvaluations)
         for (std::size_t k = 0; k < track.keyframes.size(); ++k) {
             const auto n = static_cast<float>(i * 7 + k * 3);
             track.keyframes[k].value = {std::sin(n) * 4.0f, std::cos(n) * 2.0f, k % 3 == 0 ? 6.28f : n * 0.001f, 0};
-            track.keyframes[k].outInterpolation = k % 2 ? "linear" : "smooth";
+            track.keyframes[k].outInterpolation = k % 2 ? KeyframeInterpolation::Linear : KeyframeInterpolation::Smooth;
         }
     }
     SceneEvaluationCache cache;

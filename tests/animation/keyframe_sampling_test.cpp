@@ -16,8 +16,8 @@ Keyframe key(int64_t tick, float value, const std::string& out = "linear", const
     Keyframe keyframe;
     keyframe.timeTick = tick;
     keyframe.value = {value, value * 2.0f, 0.0f, 1.0f};
-    keyframe.outInterpolation = out;
-    keyframe.inInterpolation = in;
+    keyframe.outInterpolation = keyframeInterpolationFromName(out);
+    keyframe.inInterpolation = keyframeInterpolationFromName(in);
     return keyframe;
 }
 
@@ -39,7 +39,8 @@ TEST(KeyframeSampling, Easings)
         {"Cubic", 0.25f, 0.25f},  {"bounce", 0.4f, 0.4f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(applyEasing(c.fraction, c.name), c.expected, 1e-6f) << c.name << " at " << c.fraction;
+        EXPECT_NEAR(applyEasing(c.fraction, keyframeInterpolationFromName(c.name)), c.expected, 1e-6f)
+            << c.name << " at " << c.fraction;
     }
 }
 
@@ -109,7 +110,7 @@ TEST(KeyframeSampling, RotationTakesTheShortArcUnlessCubic)
     EXPECT_EQ(evaluateRotationKeyframes(keys, 2.0f), (Vec3{0, 0, 6.0f}));
 
     std::vector<Keyframe> cubic = keys;
-    cubic[0].outInterpolation = "cubic";
+    cubic[0].outInterpolation = KeyframeInterpolation::Cubic;
     EXPECT_NEAR(evaluateRotationKeyframes(cubic, 0.5f).z, 3.0f, 1e-5f); // the long way, angle by angle
     EXPECT_EQ(evaluateRotationKeyframes({}, 1.0f), (Vec3{0, 0, 0}));
 }
@@ -132,7 +133,7 @@ TEST(KeyframeSampling, RotationOnAKeptArcMatchesBitForBit)
         Keyframe keyframe;
         keyframe.timeTick = entry.tick;
         keyframe.value = {entry.value.x, entry.value.y, entry.value.z, 0.0f};
-        keyframe.outInterpolation = entry.out;
+        keyframe.outInterpolation = keyframeInterpolationFromName(entry.out);
         track.push_back(keyframe);
     }
     const auto sameBits = [](const Vec3& a, const Vec3& b) {

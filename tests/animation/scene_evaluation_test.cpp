@@ -187,7 +187,7 @@ TEST(SceneEvaluation, LegacyTransformKeyframes)
     EXPECT_EQ(evaluateTransformKeyframes({}, 1.0f, fallback), fallback);
     TransformKeyframe a;
     a.time = 1.0f;
-    a.easing = "linear";
+    a.easing = KeyframeInterpolation::Linear;
     TransformKeyframe b = a;
     b.time = 3.0f;
     b.value.position = {2, 4, 6};

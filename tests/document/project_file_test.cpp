@@ -89,7 +89,7 @@ TEST(ProjectFile, OldFileMigratesToOverridesAndTracks)
         EXPECT_EQ(track.keyframes[2].timeTick, 3000);
     }
     EXPECT_EQ(scene.tracks[2].keyframes[0].value[0], 2.0f);
-    EXPECT_EQ(scene.tracks[2].keyframes[0].inInterpolation, "constant");
+    EXPECT_EQ(scene.tracks[2].keyframes[0].inInterpolation, KeyframeInterpolation::Constant);
     EXPECT_EQ(scene.tracks[2].keyframes[1].value[0], 1.0f); // same time: stored order kept
     EXPECT_EQ(scene.tracks[2].keyframes[2].value[0], 3.0f);
     EXPECT_EQ(scene.tracks[3].keyframes[1].value[2], 0.5f);

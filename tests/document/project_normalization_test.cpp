@@ -39,7 +39,7 @@ TransformKeyframe legacyKey(float time, float x, const std::string& easing)
     key.value.position = {x, 0.0f, 0.0f};
     key.value.rotation = {0.0f, x * 0.1f, 0.0f};
     key.value.scale = {x, x, 1.0f};
-    key.easing = easing;
+    key.easing = keyframeInterpolationFromName(easing);
     return key;
 }
 
@@ -118,10 +118,10 @@ TEST(ProjectNormalization, LegacyTransformKeysBecomeTracks)
     const Keyframe& second = tracks[2].keyframes[1];
     EXPECT_EQ(second.timeTick, 3000);
     EXPECT_EQ(second.value, (KeyframeValue{2.0f, 2.0f, 1.0f, 0.0f}));
-    EXPECT_EQ(second.inInterpolation, "step");
-    EXPECT_EQ(second.outInterpolation, "step");
+    EXPECT_EQ(second.inInterpolation, KeyframeInterpolation::Step);
+    EXPECT_EQ(second.outInterpolation, KeyframeInterpolation::Step);
     EXPECT_EQ(second.inTangent, (KeyframeValue{0.0f, 0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(second.tangentMode, "auto");
+    EXPECT_EQ(second.tangentMode, TangentMode::Auto);
     EXPECT_EQ(project.scenes[0].objects[0].transformKeyframes, object.transformKeyframes);
     EXPECT_EQ(project.schemaVersion, 11);
 

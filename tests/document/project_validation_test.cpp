@@ -105,7 +105,7 @@ TEST(ProjectValidation, NonPositiveAndNaNValuesOfEditsAreReported)
     scene.content.camera.zoom = -1.0f;
     SceneVisualLayer layer;
     layer.id = "layer-1";
-    layer.type = "image";
+    layer.type = visualLayerTypeFromName("image");
     layer.duration = 0.0f;
     layer.speed = nan;
     scene.visualLayers.push_back(layer);

@@ -191,7 +191,7 @@ TEST(SceneContent, EveryFieldSurvivesTheDocumentAsRead)
     Keyframe key;
     key.timeTick = 600;
     key.value = {1.0f, 2.0f, 0.0f, 0.0f};
-    key.outInterpolation = "smooth";
+    key.outInterpolation = KeyframeInterpolation::Smooth;
     content.tracks = {
         {"content_track-1", SceneContentTarget::Camera, SceneContentProperty::ShakeDrawingIntensity, false, {key, key}},
         {"content_track-2", SceneContentTarget::Hand, SceneContentProperty::Jitter, true, {}}};

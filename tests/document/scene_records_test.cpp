@@ -136,7 +136,7 @@ TEST(DrawSettings, AbsentKeysTakeTheDefaultsAndNothingElseIsRepaired)
 
     // Read over a changed record: absent keys go back to the defaults.
     DrawSettings changed;
-    changed.mode = "other";
+    changed.mode = drawModeFromName("other");
     changed.strokeWidth = 0.5f;
     json::parse("{}").get_to(changed);
     EXPECT_EQ(changed, DrawSettings{});
@@ -169,9 +169,9 @@ TEST(TransformKeyframe, LegacyKeysReadWithDefaultsAndAreWrittenBack)
     ASSERT_EQ(object.transformKeyframes.size(), 2u);
     EXPECT_EQ(object.transformKeyframes[0].time, 1.5f);
     EXPECT_EQ(object.transformKeyframes[0].value, Transform{});
-    EXPECT_EQ(object.transformKeyframes[0].easing, "linear");
+    EXPECT_EQ(object.transformKeyframes[0].easing, KeyframeInterpolation::Linear);
     EXPECT_EQ(object.transformKeyframes[1].value.position, (Vec3{1.0f, 2.0f, 3.0f}));
-    EXPECT_EQ(object.transformKeyframes[1].easing, "smooth");
+    EXPECT_EQ(object.transformKeyframes[1].easing, KeyframeInterpolation::Smooth);
 
     const json written = writeRecord(object);
     EXPECT_EQ(written["transformKeyframes"].size(), 2u);
@@ -266,7 +266,7 @@ TEST(Scene, FilledSceneWritesAndReadsBackTheSameRecord)
     object.draw.fillMode = "after_edges";
     object.draw.textFillColor = {0.5f, 0.25f, 1.0f, 1.0f};
     object.drawOverrides = {"opacity"};
-    object.transformKeyframes.push_back(TransformKeyframe{0.5f, Transform{}, "cubic"});
+    object.transformKeyframes.push_back(TransformKeyframe{0.5f, Transform{}, KeyframeInterpolation::Cubic});
     object.effects.push_back(EffectSettings{"fly_away", true, 1.0f, 0.5f, 2.0f, 3, 45.0f});
     scene.objects.push_back(object);
     TimelineTrack track;

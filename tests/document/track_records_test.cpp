@@ -58,8 +58,8 @@ TEST(Keyframe, OnlyATickReadsDefaultsAndWritesAllSevenKeys)
     Keyframe expected;
     expected.timeTick = 6000;
     EXPECT_EQ(keyframe, expected);
-    EXPECT_EQ(keyframe.inInterpolation, "linear");
-    EXPECT_EQ(keyframe.tangentMode, "auto");
+    EXPECT_EQ(keyframe.inInterpolation, KeyframeInterpolation::Linear);
+    EXPECT_EQ(keyframe.tangentMode, TangentMode::Auto);
     EXPECT_EQ(writtenKeys(keyframe), (std::vector<std::string>{"inInterpolation", "inTangent", "outInterpolation",
                                                                "outTangent", "tangentMode", "timeTick", "value"}));
     EXPECT_TRUE(json(keyframe)["timeTick"].is_number_integer());
@@ -113,13 +113,13 @@ TEST(TimelineTrack, EveryFieldSurvivesTheDocumentAsRead)
     Keyframe first;
     first.timeTick = 100;
     first.value = {0.1f, 0.2f, 0.3f, 0.4f};
-    first.inInterpolation = "bouncy"; // unknown names are stored as they are
-    first.outInterpolation = "cubic";
+    first.inInterpolation = keyframeInterpolationFromName("bouncy"); // unknown names are stored as they are
+    first.outInterpolation = KeyframeInterpolation::Cubic;
     first.inTangent = {-1.5f, 2.0f, 0.0f, 0.25f};
     first.outTangent = {3.0f, -4.0f, 0.004f, 1e-7f};
-    first.tangentMode = "broken";
+    first.tangentMode = TangentMode::Broken;
     Keyframe second = first;
-    second.outInterpolation = "";
+    second.outInterpolation = KeyframeInterpolation::Unset;
     Keyframe third;
     third.timeTick = 50; // out of order: kept in file order, validation judges it
     track.keyframes = {first, second, third};

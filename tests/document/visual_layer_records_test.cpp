@@ -27,7 +27,7 @@ TEST(SceneVisualLayer, EmptyObjectReadsAsANamedDepthContourLayer)
     SceneVisualLayer expected;
     expected.name = "Visual Layer";
     EXPECT_EQ(layer, expected);
-    EXPECT_EQ(layer.type, "depth_contour");
+    EXPECT_EQ(layer.type, VisualLayerType::DepthContour);
     EXPECT_EQ(layer.duration, 5.0f);
     EXPECT_TRUE(layer.loop);
     EXPECT_EQ(layer.hole.seed, 1u);

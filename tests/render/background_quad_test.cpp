@@ -41,7 +41,7 @@ PixelBox boxOf(const std::vector<CanvasVertex>& list)
 RenderVisualLayerSnapshot depthLayer(float kavroMix, float mediaSeconds)
 {
     RenderVisualLayerSnapshot layer;
-    layer.type = std::string(kDepthContourLayerType);
+    layer.type = VisualLayerType::DepthContour;
     layer.depthContour.kavroMix = kavroMix;
     layer.mediaSeconds = mediaSeconds;
     return layer;
@@ -111,7 +111,7 @@ TEST(BackgroundQuad, StrongestVisibleDepthLayerShakesTheUv)
     RenderVisualLayerSnapshot holeOff = depthLayer(1.0f, 9.0f);
     holeOff.hole.enabled = false;
     RenderVisualLayerSnapshot other = depthLayer(1.0f, 9.0f);
-    other.type = "picture";
+    other.type = visualLayerTypeFromName("picture");
     evaluation.visualLayers = {hidden, holeOff, other, depthLayer(0.0f, 9.0f)};
     const BackgroundShake none = backgroundShake(evaluation);
     EXPECT_EQ(none.uShift, 0.0f);

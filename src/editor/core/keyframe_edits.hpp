@@ -49,7 +49,7 @@ void writeWholeKeyframe(std::vector<Keyframe>& keys, int64_t tick, const Keyfram
 Keyframe* keyframeAtTick(std::vector<Keyframe>& keys, int64_t tick);
 
 // Sets key `index`'s tangent mode; "auto" and "aligned" recompute that component's tangents.
-void applyTangentMode(std::vector<Keyframe>& keys, std::size_t index, const std::string& mode, std::size_t component);
+void applyTangentMode(std::vector<Keyframe>& keys, std::size_t index, TangentMode mode, std::size_t component);
 
 // Removes from the tracks every key whose (track id, tick) is selected; the rest keep their order.
 void removeSelectedKeyframes(std::vector<TimelineTrack>& tracks, const std::vector<SelectedKeyframe>& selected);

@@ -202,8 +202,8 @@ public:
     void keyframeTransformAndRefresh();
     void keyframeSceneContentTransform(SceneContentTarget target);
     void deleteSelectedKeyframes();
-    void setSelectedKeyframesInterpolation(const std::string& name);
-    void setSelectedKeyframesTangentMode(const std::string& mode, std::size_t component);
+    void setSelectedKeyframesInterpolation(KeyframeInterpolation interpolation);
+    void setSelectedKeyframesTangentMode(TangentMode mode, std::size_t component);
     void copySelectedKeyframes();
     void pasteKeyframes();
     void copyAllSceneContent(const Scene& scene);

@@ -166,10 +166,10 @@ bool EditorApp::Runtime::isKeyframeSelected(const std::string& trackId, int64_t 
 
 std::string EditorApp::Runtime::selectedKeyframesInterpolation() const
 {
-    const std::string linear(kInterpolationLinear);
+    const std::string linear(keyframeInterpolationName(KeyframeInterpolation::Linear));
     if (selection.selectedKeyframes.empty() || !hasValidSceneSelection()) return linear;
     const Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
-    const std::string* candidate = nullptr;
+    const KeyframeInterpolation* candidate = nullptr;
     for (const SelectedKeyframe& entry : selection.selectedKeyframes) {
         const Keyframe* key = findSelectedKeyframe(scene, entry);
         if (!key) continue;
@@ -178,7 +178,7 @@ std::string EditorApp::Runtime::selectedKeyframesInterpolation() const
         else if (key->outInterpolation != *candidate)
             return std::string(kInterpolationMixed);
     }
-    return candidate ? *candidate : linear;
+    return candidate ? std::string(keyframeInterpolationName(*candidate)) : linear;
 }
 
 void EditorApp::Runtime::moveSelectionToScene(int sceneIndex)

@@ -188,12 +188,12 @@ void writeWholeKeyframe(std::vector<Keyframe>& keys, int64_t tick, const Keyfram
     keys.insert(place, key)->timeTick = tick;
 }
 
-void applyTangentMode(std::vector<Keyframe>& keys, std::size_t index, const std::string& mode, std::size_t component)
+void applyTangentMode(std::vector<Keyframe>& keys, std::size_t index, TangentMode mode, std::size_t component)
 {
     if (index >= keys.size() || component >= kKeyframeComponentCount) return;
     Keyframe& key = keys[index];
     key.tangentMode = mode;
-    if (mode == kTangentModeAuto) {
+    if (mode == TangentMode::Auto) {
         float tangent = 0.0f;
         if (keys.size() >= 2) {
             const Keyframe& prev = index > 0 ? keys[index - 1] : key;
@@ -203,7 +203,7 @@ void applyTangentMode(std::vector<Keyframe>& keys, std::size_t index, const std:
         }
         key.inTangent[component] = tangent;
         key.outTangent[component] = tangent;
-    } else if (mode == kTangentModeAligned) {
+    } else if (mode == TangentMode::Aligned) {
         const float tangent = (key.inTangent[component] + key.outTangent[component]) * 0.5f;
         key.inTangent[component] = tangent;
         key.outTangent[component] = tangent;
@@ -393,7 +393,7 @@ void EditorApp::Runtime::keyframeSelectedObjectTransform()
         TransformKeyframe key;
         key.time = time;
         key.value = object.transform;
-        key.easing = std::string(kInterpolationLinear);
+        key.easing = KeyframeInterpolation::Linear;
         object.transformKeyframes.push_back(std::move(key));
     }
     std::stable_sort(object.transformKeyframes.begin(), object.transformKeyframes.end(),
@@ -442,7 +442,7 @@ void EditorApp::Runtime::deleteSelectedKeyframes()
     markProjectChanged("Timeline keyframes deleted", true);
 }
 
-void EditorApp::Runtime::setSelectedKeyframesInterpolation(const std::string& name)
+void EditorApp::Runtime::setSelectedKeyframesInterpolation(KeyframeInterpolation interpolation)
 {
     if (selection.selectedKeyframes.empty() || !hasValidSceneSelection()) return;
     pushUndoSnapshot();
@@ -451,14 +451,14 @@ void EditorApp::Runtime::setSelectedKeyframesInterpolation(const std::string& na
         TimelineTrack* track = scene ? scene->findTrack(entry.trackId) : nullptr;
         Keyframe* key = track ? keyframeAtTick(track->keyframes, entry.tick) : nullptr;
         if (!key) continue;
-        key->inInterpolation = name;
-        key->outInterpolation = name;
+        key->inInterpolation = interpolation;
+        key->outInterpolation = interpolation;
     }
     refreshEvaluation();
     markProjectChanged("Timeline interpolation changed", true);
 }
 
-void EditorApp::Runtime::setSelectedKeyframesTangentMode(const std::string& tangentMode, std::size_t component)
+void EditorApp::Runtime::setSelectedKeyframesTangentMode(TangentMode tangentMode, std::size_t component)
 {
     if (selection.selectedKeyframes.empty() || !hasValidSceneSelection()) return;
     pushUndoSnapshot();

@@ -230,7 +230,7 @@ float curveSampleValue(const Keyframe& a, const Keyframe& b, std::size_t compone
 {
     const float av = a.value[component];
     const float bv = b.value[component];
-    if (a.outInterpolation == kInterpolationCubic) {
+    if (a.outInterpolation == KeyframeInterpolation::Cubic) {
         const float dt = static_cast<float>(ticksAsSeconds(b.timeTick - a.timeTick));
         const float u2 = u * u;
         const float u3 = u2 * u;
@@ -244,8 +244,8 @@ bool hasTangentHandle(std::span<const Keyframe> keys, std::size_t index, bool ou
 {
     if (index >= keys.size()) return false;
     const Keyframe& key = keys[index];
-    if (outSide) return index + 1 < keys.size() && key.outInterpolation == kInterpolationCubic;
-    return index > 0 && key.inInterpolation == kInterpolationCubic;
+    if (outSide) return index + 1 < keys.size() && key.outInterpolation == KeyframeInterpolation::Cubic;
+    return index > 0 && key.inInterpolation == KeyframeInterpolation::Cubic;
 }
 
 CurvePoint tangentHandlePoint(const Keyframe& key, int64_t neighbourTick, std::size_t component, bool outSide)
@@ -278,10 +278,10 @@ float curveHandleSlope(std::span<const Keyframe> keys, std::size_t index, bool o
 void applyHandleSlope(Keyframe& key, std::size_t component, bool outSide, float slope)
 {
     (outSide ? key.outTangent : key.inTangent)[component] = slope;
-    if (key.tangentMode == kTangentModeAligned)
+    if (key.tangentMode == TangentMode::Aligned)
         (outSide ? key.inTangent : key.outTangent)[component] = slope;
-    else if (key.tangentMode == kTangentModeAuto)
-        key.tangentMode = std::string(kTangentModeBroken);
+    else if (key.tangentMode == TangentMode::Auto)
+        key.tangentMode = TangentMode::Broken;
 }
 
 int64_t curveDragDeltaTicks(float dx, float width, int64_t viewTicks)

@@ -96,6 +96,11 @@ float contentCurveValueAt(const ContentCurveMapping& m, float y);
 
 inline constexpr int kCurveSegmentSteps = 24;
 
+// The interpolations the editor offers, in menu order (files may hold others: they are kept).
+inline constexpr KeyframeInterpolation kOfferedInterpolations[] = {
+    KeyframeInterpolation::Linear, KeyframeInterpolation::Constant, KeyframeInterpolation::Smooth,
+    KeyframeInterpolation::Cubic};
+
 // The tick of step u of the segment from a to b.
 int64_t curveSampleTick(const Keyframe& a, const Keyframe& b, float u);
 // The drawn value at u: cubic Hermite after a "cubic" out side, else a's out easing ("constant" and

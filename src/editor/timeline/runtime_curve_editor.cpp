@@ -39,8 +39,12 @@ constexpr const char* kCurveKeyframeMenu = "curve_keyframe_context";
 constexpr const char* kCurveValueBox = "##curve_keyframe_value";
 constexpr const char* kCurveTooltipMouseHelp = "LMB drag: move | Ctrl: add/remove | Alt: scale selection";
 constexpr const char* kCurveTooltipWheelHelp = "RMB: keyframe menu | Wheel: X zoom | Ctrl+Wheel: Y zoom";
-constexpr const char* kCurveMenuInterpolations[] = {"linear", "constant", "smooth", "cubic"};
-constexpr const char* kCurveMenuTangentModes[] = {"auto", "aligned", "broken"};
+// Button labels of the tangent modes; the keyframe menu shows the modes by their file names.
+constexpr EnumKey<TangentMode> kTangentModeButtons[] = {
+    {TangentMode::Auto, "Auto"},
+    {TangentMode::Aligned, "Aligned"},
+    {TangentMode::Broken, "Broken"},
+};
 constexpr const char* kCurveKeyframeDuplicated = "Curve keyframe duplicated";
 constexpr const char* kCurveKeyframeValuePasted = "Curve keyframe value pasted";
 constexpr const char* kCurveTangentReset = "Curve tangent reset";
@@ -167,15 +171,13 @@ void drawHeader(Runtime& rt, const TimelineTrack& track)
 
 void drawTangentModeButtons(Runtime& rt)
 {
-    for (const char* label : {"Auto", "Aligned", "Broken"}) {
+    for (const EnumKey<TangentMode>& button : kTangentModeButtons) {
+        const std::string label(button.key);
         ImGui::SameLine();
-        ImGui::PushID(label);
+        ImGui::PushID(label.c_str());
         ScopedId id;
-        if (!ImGui::SmallButton(label)) continue;
-        std::string mode(label);
-        std::transform(mode.begin(), mode.end(), mode.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        rt.setSelectedKeyframesTangentMode(mode, static_cast<std::size_t>(rt.timeline.curveComponent));
+        if (!ImGui::SmallButton(label.c_str())) continue;
+        rt.setSelectedKeyframesTangentMode(button.value, static_cast<std::size_t>(rt.timeline.curveComponent));
     }
 }
 
@@ -329,8 +331,11 @@ void drawKeyTooltip(const Runtime& rt, const CurveFrame& f)
     ImGui::Text("Time: %.3fs  |  Frame: %lld", static_cast<double>(key.timeTick) / kTicksPerSecond,
                 static_cast<long long>(key.timeTick * fps / 6000));
     ImGui::Text("Value: %.6g", static_cast<double>(key.value[f.component]));
-    ImGui::Text("Interpolation: %s -> %s", key.inInterpolation.c_str(), key.outInterpolation.c_str());
-    ImGui::Text("Tangents: %s", key.tangentMode.c_str());
+    const std::string in(keyframeInterpolationName(key.inInterpolation));
+    const std::string out(keyframeInterpolationName(key.outInterpolation));
+    const std::string mode(tangentModeName(key.tangentMode));
+    ImGui::Text("Interpolation: %s -> %s", in.c_str(), out.c_str());
+    ImGui::Text("Tangents: %s", mode.c_str());
     ImGui::Separator();
     ImGui::TextDisabled("%s", kCurveTooltipMouseHelp);
     ImGui::TextDisabled("%s", kCurveTooltipWheelHelp);
@@ -382,17 +387,20 @@ bool runKeyMenu(Runtime& rt, CurveFrame& f, std::size_t index)
     }
     ImGui::Separator();
     if (ImGui::BeginMenu("Interpolation")) {
-        for (const char* name : kCurveMenuInterpolations) {
-            if (!ImGui::MenuItem(name, nullptr, key.outInterpolation == name)) continue;
+        for (const KeyframeInterpolation interpolation : kOfferedInterpolations) {
+            const std::string name(keyframeInterpolationName(interpolation));
+            if (!ImGui::MenuItem(name.c_str(), nullptr, key.outInterpolation == interpolation)) continue;
             rt.selectKeyframe(track.id, key.timeTick, false, false);
-            rt.setSelectedKeyframesInterpolation(name);
+            rt.setSelectedKeyframesInterpolation(interpolation);
             timeline.curveContextKey = -1;
         }
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Tangent mode")) {
-        for (const char* mode : kCurveMenuTangentModes) {
-            if (!ImGui::MenuItem(mode, nullptr, key.tangentMode == mode)) continue;
+        for (const EnumKey<TangentMode>& entry : kTangentModeKeys) {
+            const TangentMode mode = entry.value;
+            const std::string name(entry.key);
+            if (!ImGui::MenuItem(name.c_str(), nullptr, key.tangentMode == mode)) continue;
             rt.selectKeyframe(track.id, key.timeTick, false, false);
             rt.setSelectedKeyframesTangentMode(mode, f.component);
             timeline.curveContextKey = -1;
@@ -413,7 +421,7 @@ bool runKeyMenu(Runtime& rt, CurveFrame& f, std::size_t index)
         rt.pushUndoSnapshot();
         key.inTangent[f.component] = 0.0f;
         key.outTangent[f.component] = 0.0f;
-        key.tangentMode = std::string(kTangentModeBroken);
+        key.tangentMode = TangentMode::Broken;
         rt.refreshEvaluation();
         rt.markProjectChanged(kCurveTangentReset, true);
     }

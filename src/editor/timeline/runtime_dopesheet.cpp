@@ -14,6 +14,7 @@
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/property_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
+#include "editor/timeline/curve_math.hpp"
 #include "editor/timeline/timeline_mapping.hpp"
 #include "editor/timeline/timeline_panel.hpp"
 
@@ -174,9 +175,11 @@ void drawInterpolationCombo(Runtime& rt)
     const std::string current = rt.selectedKeyframesInterpolation();
     ImGui::SetNextItemWidth(box);
     if (!ImGui::BeginCombo("Interpolation", current.c_str())) return;
-    for (const char* name : {"linear", "constant", "smooth", "cubic"}) {
+    for (const KeyframeInterpolation interpolation : kOfferedInterpolations) {
+        const std::string name(keyframeInterpolationName(interpolation));
         const bool isCurrent = current == name;
-        if (ImGui::Selectable(name, isCurrent) && !isCurrent) rt.setSelectedKeyframesInterpolation(name);
+        if (ImGui::Selectable(name.c_str(), isCurrent) && !isCurrent)
+            rt.setSelectedKeyframesInterpolation(interpolation);
         if (isCurrent) ImGui::SetItemDefaultFocus();
     }
     ImGui::EndCombo();

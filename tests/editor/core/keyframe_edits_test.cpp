@@ -62,17 +62,17 @@ TEST(KeyframeEdits, SameTickTwiceKeepsOneKeyWithItsCurveSettings)
 {
     std::vector<Keyframe> keys;
     writeKeyframeValue(keys, 600, {1.0f, 0.0f, 0.0f, 0.0f});
-    keys[0].outInterpolation = "cubic";
-    keys[0].tangentMode = "broken";
+    keys[0].outInterpolation = KeyframeInterpolation::Cubic;
+    keys[0].tangentMode = TangentMode::Broken;
     writeKeyframeValue(keys, 600, {2.0f, 0.0f, 0.0f, 0.0f});
     writeKeyframeValue(keys, 0, {3.0f, 0.0f, 0.0f, 0.0f});
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].timeTick, 0);
     EXPECT_FLOAT_EQ(keys[1].value[0], 2.0f);
-    EXPECT_EQ(keys[1].outInterpolation, "cubic");
-    EXPECT_EQ(keys[1].tangentMode, "broken");
-    EXPECT_EQ(keys[0].inInterpolation, "linear");
-    EXPECT_EQ(keys[0].tangentMode, "auto");
+    EXPECT_EQ(keys[1].outInterpolation, KeyframeInterpolation::Cubic);
+    EXPECT_EQ(keys[1].tangentMode, TangentMode::Broken);
+    EXPECT_EQ(keys[0].inInterpolation, KeyframeInterpolation::Linear);
+    EXPECT_EQ(keys[0].tangentMode, TangentMode::Auto);
 }
 
 TEST(KeyframeEdits, TransformKeysTracksAndOneLegacyKey)
@@ -134,24 +134,24 @@ TEST(KeyframeEdits, PropertyValues)
 TEST(KeyframeEdits, TangentModes)
 {
     std::vector<Keyframe> keys = {keyAt(0, 0.0f), keyAt(6000, 1.0f), keyAt(18000, 4.0f)};
-    applyTangentMode(keys, 1, "auto", 0);
+    applyTangentMode(keys, 1, TangentMode::Auto, 0);
     EXPECT_FLOAT_EQ(keys[1].inTangent[0], 4.0f / 3.0f);
     EXPECT_FLOAT_EQ(keys[1].outTangent[0], 4.0f / 3.0f);
-    applyTangentMode(keys, 0, "auto", 0);
+    applyTangentMode(keys, 0, TangentMode::Auto, 0);
     EXPECT_FLOAT_EQ(keys[0].outTangent[0], 1.0f);
 
     std::vector<Keyframe> single = {keyAt(0, 5.0f)};
     single[0].inTangent[0] = 9.0f;
-    applyTangentMode(single, 0, "auto", 0);
+    applyTangentMode(single, 0, TangentMode::Auto, 0);
     EXPECT_FLOAT_EQ(single[0].inTangent[0], 0.0f);
 
     keys[2].inTangent[1] = 1.0f;
     keys[2].outTangent[1] = 3.0f;
-    applyTangentMode(keys, 2, "aligned", 1);
+    applyTangentMode(keys, 2, TangentMode::Aligned, 1);
     EXPECT_FLOAT_EQ(keys[2].inTangent[1], 2.0f);
     EXPECT_FLOAT_EQ(keys[2].outTangent[1], 2.0f);
-    applyTangentMode(keys, 2, "broken", 1);
-    EXPECT_EQ(keys[2].tangentMode, "broken");
+    applyTangentMode(keys, 2, TangentMode::Broken, 1);
+    EXPECT_EQ(keys[2].tangentMode, TangentMode::Broken);
     EXPECT_FLOAT_EQ(keys[2].outTangent[1], 2.0f);
 }
 
@@ -181,8 +181,8 @@ TEST(KeyframeClipboard, PastesRelativeToPlayheadAndReplacesWhole)
 {
     Project project = oneObjectProject();
     Keyframe special = keyAt(18000, 7.0f);
-    special.outInterpolation = "step";
-    special.tangentMode = "broken";
+    special.outInterpolation = KeyframeInterpolation::Step;
+    special.tangentMode = TangentMode::Broken;
     project.scenes[0].tracks = {{.id = "t1", .objectId = "object-1", .keyframes = {keyAt(12000, 1.0f)}},
                                 {.id = "t2", .objectId = "object-2", .keyframes = {special}}};
     RuntimeFixture f(std::move(project));
@@ -204,8 +204,8 @@ TEST(KeyframeClipboard, PastesRelativeToPlayheadAndReplacesWhole)
     ASSERT_EQ(tracks[1].keyframes.size(), 2u);
     EXPECT_EQ(tracks[1].keyframes[0].timeTick, 9000);
     EXPECT_FLOAT_EQ(tracks[1].keyframes[0].value[0], 7.0f);
-    EXPECT_EQ(tracks[1].keyframes[0].outInterpolation, "step");
-    EXPECT_EQ(tracks[1].keyframes[0].tangentMode, "broken");
+    EXPECT_EQ(tracks[1].keyframes[0].outInterpolation, KeyframeInterpolation::Step);
+    EXPECT_EQ(tracks[1].keyframes[0].tangentMode, TangentMode::Broken);
     EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Timeline keyframes pasted");
 }
 

@@ -175,7 +175,8 @@ TEST(Selection, InterpolationOfSelectedKeys)
     for (int i = 0; i < 4; ++i) {
         Keyframe key;
         key.timeTick = i * 100;
-        key.outInterpolation = i < 2 ? "step" : (i == 2 ? "cubic" : "linear");
+        key.outInterpolation = i < 2 ? KeyframeInterpolation::Step
+                                     : (i == 2 ? KeyframeInterpolation::Cubic : KeyframeInterpolation::Linear);
         track.keyframes.push_back(key);
     }
     project.scenes[0].tracks = {track};

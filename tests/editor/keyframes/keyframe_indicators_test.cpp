@@ -144,7 +144,7 @@ TEST(KeyframeIndicators, KeyingAHandPropertyWithoutTrackKeysTheEvaluatedValueAnd
     ASSERT_EQ(track.keyframes.size(), 1u);
     EXPECT_EQ(track.keyframes[0].timeTick, 15000);
     EXPECT_FLOAT_EQ(track.keyframes[0].value[0], 0.25f);
-    EXPECT_EQ(track.keyframes[0].inInterpolation, kInterpolationLinear);
+    EXPECT_EQ(track.keyframes[0].inInterpolation, KeyframeInterpolation::Linear);
     EXPECT_EQ(f->selection.selectedContentTrackId, track.id);
     EXPECT_TRUE(f->selection.selectedTrackId.empty());
     EXPECT_TRUE(f->selection.selectedKeyframes.empty());

@@ -224,13 +224,13 @@ TEST(CurveEditor, ResetTangentZeroesTheComponentAndBreaksTheKey)
 {
     CurveEditor c;
     Keyframe& key = c.keys()[1];
-    key.tangentMode = "aligned";
+    key.tangentMode = TangentMode::Aligned;
     key.inTangent = {3.0f, 3.0f, 3.0f, 3.0f};
     key.outTangent = {3.0f, 3.0f, 3.0f, 3.0f};
     c.f->selectKeyframe("pot-opacity", 6000, false, false);
     c.gui.frames(1, c.draw);
     c.runMenu(c.keyAt(6000, 1.0f), "Reset tangent");
-    EXPECT_EQ(c.keys()[1].tangentMode, "broken");
+    EXPECT_EQ(c.keys()[1].tangentMode, TangentMode::Broken);
     EXPECT_EQ(c.keys()[1].inTangent[0], 0.0f);
     EXPECT_EQ(c.keys()[1].outTangent[0], 0.0f);
     EXPECT_EQ(c.keys()[1].outTangent[1], 3.0f); // other components stay

@@ -16,7 +16,7 @@ Keyframe key(int64_t tick, float value, const char* out = "linear")
     Keyframe k;
     k.timeTick = tick;
     k.value = {value, value * 2.0f, 0.0f, 0.0f};
-    k.outInterpolation = out;
+    k.outInterpolation = keyframeInterpolationFromName(out);
     return k;
 }
 
@@ -140,7 +140,7 @@ TEST(CurveMath, SamplesFollowTheOutInterpolation)
 TEST(CurveMath, HandlesAndTheirSlope)
 {
     std::vector<Keyframe> keys = {key(0, 0.0f), key(6000, 1.0f, "cubic"), key(12000, 0.0f)};
-    keys[1].inInterpolation = "cubic";
+    keys[1].inInterpolation = KeyframeInterpolation::Cubic;
     keys[1].outTangent[0] = 2.0f;
     EXPECT_FALSE(hasTangentHandle(keys, 0, true));  // linear out side
     EXPECT_FALSE(hasTangentHandle(keys, 0, false)); // no previous key
@@ -157,13 +157,13 @@ TEST(CurveMath, HandlesAndTheirSlope)
 
     Keyframe automatic = keys[1];
     applyHandleSlope(automatic, 0, true, 4.0f);
-    EXPECT_EQ(automatic.tangentMode, "broken");
+    EXPECT_EQ(automatic.tangentMode, TangentMode::Broken);
     EXPECT_EQ(automatic.outTangent[0], 4.0f);
     EXPECT_EQ(automatic.inTangent[0], 0.0f);
     Keyframe aligned = keys[1];
-    aligned.tangentMode = "aligned";
+    aligned.tangentMode = TangentMode::Aligned;
     applyHandleSlope(aligned, 0, true, 4.0f);
-    EXPECT_EQ(aligned.tangentMode, "aligned");
+    EXPECT_EQ(aligned.tangentMode, TangentMode::Aligned);
     EXPECT_EQ(aligned.inTangent[0], 4.0f);
 }
 

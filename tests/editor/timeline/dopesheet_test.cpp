@@ -202,11 +202,11 @@ TEST(Dopesheet, DoubleClickOnAHandRowCreatesTheTrackThenReplacesItsKey)
 
     // Near the row's top edge the key is not under the mouse, so the row takes the double-click.
     // The key there keeps its own interpolation: its value is written, no key is added.
-    d.f.project().scenes[0].content.tracks[0].keyframes[0].outInterpolation = "constant";
+    d.f.project().scenes[0].content.tracks[0].keyframes[0].outInterpolation = KeyframeInterpolation::Constant;
     d.doubleClick(d.at(12000, kHandPositionRow, -11.0f));
     ASSERT_EQ(tracks.size(), 1u);
     ASSERT_EQ(tracks[0].keyframes.size(), 1u);
-    EXPECT_EQ(tracks[0].keyframes[0].outInterpolation, "constant");
+    EXPECT_EQ(tracks[0].keyframes[0].outInterpolation, KeyframeInterpolation::Constant);
     EXPECT_EQ(d.undoSteps(), 2u);
     EXPECT_TRUE(logLineText(d.f->document.logLines.back()).ends_with("Scene content keyframe added"));
 }
