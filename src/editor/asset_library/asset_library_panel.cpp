@@ -449,10 +449,8 @@ void drawRenameDialog(EditorPanelContext& context, Project& project)
     if (!keepOpen) clearRename(ui);
 }
 
-// The hover tooltip: the call point of the preview blocks' tooltip, which takes the thumbnail
-// (assetThumbnail, asked only when the info reports a raster picture or a mesh) and the usages.
-// Until those blocks exist it shows the asset's caption and kind.
-// The hovered asset's preview, facts and placements, with the thumbnail when it has a picture.
+// The hovered asset's preview, facts and placements; the thumbnail is asked for only when the info
+// reports a raster picture or a mesh.
 void drawAssetPreviewTooltip(EditorPanelContext& context, const Project& project, const AssetRecord& asset,
                              const AssetPreviewInfo& info, int usages)
 {

@@ -553,8 +553,14 @@ SmartNumericOptions makeInspectorNumericOptions(const EditorPanelContext& ctx, f
                                                 bool clampMin, float min, bool clampMax, float max,
                                                 std::function<void(float&)> randomise, float defaultValue)
 {
-    SmartNumericOptions options = ctx.runtime->makeSmartNumericOptions(step, format, clampMin, min, clampMax, max,
-                                                                       std::move(randomise), defaultValue);
+    SmartNumericOptions options = ctx.runtime->makeSmartNumericOptions({.step = step,
+                                                                        .min = min,
+                                                                        .max = max,
+                                                                        .clampMin = clampMin,
+                                                                        .clampMax = clampMax,
+                                                                        .format = format,
+                                                                        .randomise = std::move(randomise),
+                                                                        .defaultValue = defaultValue});
     options.beforeChange = ctx.commitPendingUndo;
     return options;
 }

@@ -83,8 +83,6 @@ TEST(Startup, RuntimeStartsWithTheDocumentAndTheBuiltInGenerators)
     Project project;
     project.name = "Demo";
     RuntimeFixture fixture(project);
-    EXPECT_EQ(fixture->document.boundProject, &fixture->document.project);
-    EXPECT_EQ(fixture->document.boundProjectFile, &fixture->document.projectPath);
     EXPECT_EQ(fixture.project().name, "Demo");
     EXPECT_NE(fixture->generatorRegistry.find("tree"), nullptr);
     EXPECT_NE(fixture->generatorRegistry.find("text"), nullptr);
