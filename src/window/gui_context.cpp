@@ -5,7 +5,6 @@
 #include "platform/executable_path.hpp"
 #include "window/gui_fonts.hpp"
 #include "window/gui_theme.hpp"
-#include "window/layout_ini_filter.hpp"
 #include "window/window_constants.hpp"
 
 #include <imgui.h>
@@ -83,7 +82,6 @@ void configureGuiContext(GuiSettings& settings, const std::filesystem::path& res
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.IniFilename = (playback || settings.layoutIniPath.empty()) ? nullptr : settings.layoutIniPath.c_str();
     io.FontGlobalScale = settings.uiScale;
-    if (io.IniFilename) loadFilteredLayoutIni(settings.layoutIniPath);
 
     const std::filesystem::path resources = findResourcesFolder(resourcesBase);
     loadTheme(settings, resources, log);

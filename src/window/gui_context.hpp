@@ -24,6 +24,8 @@ std::filesystem::path findResourcesFolder();
 // the context keeps a pointer to settings.layoutIniPath), the font scale, the theme (a theme that
 // cannot be loaded, or whose name is not a plain file name, logs one warning and "Default" is
 // loaded and stored in settings.theme) and the fonts (missing Inter fonts log one warning).
+// The layout file is named, not loaded: the caller hands its filtered text to Dear ImGui once,
+// before the first frame (loadFilteredLayoutText), or Dear ImGui would read it unfiltered.
 void configureGuiContext(GuiSettings& settings, const std::filesystem::path& resourcesBase, bool playback,
                          const WindowLog& log);
 

@@ -230,12 +230,16 @@ std::string filterLayoutIni(std::string_view text)
     return out;
 }
 
-void loadFilteredLayoutIni(const std::filesystem::path& file)
+void loadFilteredLayoutText(std::string_view text)
 {
-    const std::string text = readBoundedFile(file, kSettingsFileMaxBytes).bytes;
     // Loading even an empty text marks the settings as loaded, so Dear ImGui never reads the file.
     const std::string filtered = filterLayoutIni(text);
     ImGui::LoadIniSettingsFromMemory(filtered.c_str(), filtered.size());
+}
+
+void loadFilteredLayoutIni(const std::filesystem::path& file)
+{
+    loadFilteredLayoutText(readBoundedFile(file, kSettingsFileMaxBytes).bytes);
 }
 
 } // namespace kavro_engine

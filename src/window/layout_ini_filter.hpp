@@ -17,8 +17,12 @@ namespace kavro_engine {
 // lines holding a zero byte, which are dropped.
 std::string filterLayoutIni(std::string_view text);
 
-// On the current context: reads the layout file, filters it and hands it to Dear ImGui, which then
-// does not read the file itself (it still writes it). A missing or unreadable file loads nothing.
+// On the current context: filters a layout file's text and hands it to Dear ImGui, which then does
+// not read the file itself (it still writes it). An empty text loads nothing but still counts.
+void loadFilteredLayoutText(std::string_view text);
+
+// Reads the layout file (bounded) and loads it with loadFilteredLayoutText; a missing or unreadable
+// file loads nothing.
 void loadFilteredLayoutIni(const std::filesystem::path& file);
 
 } // namespace kavro_engine

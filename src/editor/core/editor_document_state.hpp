@@ -26,14 +26,12 @@ using ProceduralPresetCache = std::unordered_map<std::string, ProceduralPresetDe
 
 struct EditorDocumentState {
     EditorDocumentState(Project openProject, std::filesystem::path projectFile, ApplicationMode runMode);
-    // The bound pointers point into this object, so it is neither copied nor moved.
+    // The runtime holds its one open document in place: it is neither copied nor moved.
     EditorDocumentState(const EditorDocumentState&) = delete;
     EditorDocumentState& operator=(const EditorDocumentState&) = delete;
 
     Project project;
     std::filesystem::path projectPath;
-    Project* boundProject = nullptr;
-    std::filesystem::path* boundProjectFile = nullptr;
     ApplicationMode mode = ApplicationMode::Editor;
     char sceneNameBuffer[kNameBufferSize] = {};
     char objectNameBuffer[kNameBufferSize] = {};

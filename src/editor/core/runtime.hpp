@@ -55,6 +55,7 @@ class InspectorPanel;
 class KavroRenderer;
 class PresetBrowserPanel;
 class ProceduralGenerationTracker;
+class RuntimeFeatureEvents;
 class VulkanWindow;
 enum class EditorShortcut;
 struct AssetLabelCache;
@@ -145,7 +146,10 @@ public:
     void saveEditorConfig();
     std::optional<EditorWindowGeometry> windowGeometry() const;
     void adjustUiScale(float delta);
+    // Writes the cached definitions and presets, then the meshes generated for assets whose
+    // definitions were not saved yet (writePendingProceduralMeshCaches).
     bool saveProject();
+    void writePendingProceduralMeshCaches();
     // With unsaved edits in editor mode, writes the project to a recovery file in the backups folder
     // (never over the project file) and returns it; empty when there was nothing to keep or the write
     // failed. Called when an error ends the editor; never throws.
@@ -154,17 +158,17 @@ public:
     void reportRecoveryFiles();
     void handleEditorShortcuts();
     void runEditorShortcut(EditorShortcut shortcut);
-    // What undo, saving and loading ask of the procedural feature and the previews (procedural/,
-    // project_settings/runtime_derived_caches.cpp, previews/runtime_asset_previews.cpp).
+    // The features' answers to undo, rescans and deletion, which core reaches only through
+    // featureEvents (frame/runtime_feature_events.cpp wires them): procedural/, previews/.
     void resetDraftAfterRestore();
     void requeueRestoredProceduralAsset(const std::string& assetId);
     void queuePresetPreview(const std::filesystem::path& presetPath);
-    void writePendingProceduralMeshCaches();
     void invalidateAssetPreview(const std::string& assetId);
     void ensureProceduralMesh(AssetRecord& asset);
 
     // --- Scene edits, keyframes, clipboards and deletion (core/runtime_scene_edits.cpp,
-    //     keyframes/runtime_keyframes.cpp, core/runtime_clipboard.cpp, core/runtime_delete.cpp) ---
+    //     keyframes/runtime_keyframes.cpp, keyframes/runtime_clipboard.cpp, core/runtime_delete.cpp;
+    //     currentTick in core/runtime_evaluation.cpp, selectedSceneRecord in core/runtime_selection.cpp) ---
     void createScene();
     void duplicateSelectedScene();
     void moveSelectedScene(int delta);
@@ -178,11 +182,6 @@ public:
     void importAssetsFromDialog();
     void pollImportAssetsDialog();
     void importChosenAssets(const std::vector<std::filesystem::path>& paths);
-    struct ImportDialogAnswer {
-        std::vector<std::filesystem::path> paths;
-        std::vector<std::string> log; // warnings the dialog had to give, logged on the main thread
-    };
-    std::future<ImportDialogAnswer> importDialog;
     float defaultObjectScale(const AssetRecord& asset);
     AssetPreviewInfo assetPreviewInfo(const AssetRecord& asset);
     uint64_t assetThumbnailTexture(const AssetRecord& asset);
@@ -222,14 +221,6 @@ public:
     void resetObjectTransformProperty(SceneObject& object, AnimatedProperty property);
     // The one place that drops a deleted asset's runtime state (preview caches, generation).
     void forgetAssetRuntimeState(const std::string& assetId);
-    std::vector<KeyframeClipboardEntry> keyframeClipboard;
-    SceneContentClipboard sceneContentClipboard;
-    std::string pendingDeleteSceneId;
-    bool deleteSceneRequested = false;
-    bool deleteSceneOpenPending = false;
-    std::string pendingProceduralDeleteId;
-    std::string pendingProceduralDeleteName;
-    bool proceduralDeleteShown = false;
     // --- end of scene edits, keyframes, clipboards and deletion ---
 
     // --- Selection (core/runtime_selection.cpp) ---
@@ -246,10 +237,13 @@ public:
     bool isKeyframeSelected(const std::string& trackId, int64_t tick) const;
     std::string selectedKeyframesInterpolation() const;
 
-    // --- Timeline time, evaluation and playback (timeline/runtime_timeline.cpp) ---
+    // --- Evaluation of the current moment (core/runtime_evaluation.cpp) ---
     void evaluateAtGlobalTick();
     void refreshEvaluation();
     void applyEvaluatedTransforms();
+    int64_t selectedSceneStartTick() const;
+
+    // --- Timeline time and playback (timeline/runtime_timeline.cpp) ---
     void advancePlayback();
     void startPlaybackSequence();
     void jumpToAdjacentScene(int direction, bool restartCurrentFirst);
@@ -257,7 +251,6 @@ public:
     void seekToProjectStart();
     int64_t snapTick(int64_t tick, bool bypassSnap) const;
     bool sceneClipRange(int sceneIndex, int64_t& startTick, int64_t& durationTicks, float& speed) const;
-    int64_t selectedSceneStartTick() const;
 
     // --- Timeline view (timeline/runtime_timeline_view.cpp) ---
     void revealTickRange(int64_t startTick, int64_t endTick);
@@ -270,9 +263,9 @@ public:
 
     // --- Start-up and close (frame/runtime_startup.cpp) ---
     void initialize();
-    bool layoutIniHasCurrentPanels() const;
-    // Reads "editor.layout.ini" and hands it to the GUI before its first frame (editor mode only):
-    // the one place the layout file is loaded.
+    // Reads "editor.layout.ini" once and hands it to the GUI before its first frame (editor mode
+    // only): the one place the layout file is read and loaded. The same text decides whether the
+    // saved layout is used (layoutHasCurrentPanels).
     void loadLayoutFile();
     void requestClose();
 
@@ -296,6 +289,7 @@ public:
     void uploadPreloadFrame(const std::vector<int32_t>& order);
     void toggleFullscreen();
     void setWindowShouldClose(bool close);
+    // The clock and the GUI frame's time step (core/runtime_clock.cpp).
     double clockSeconds() const;
     float frameDeltaSeconds() const;
 
@@ -316,15 +310,10 @@ public:
     void drawProjectSettings();
     void drawInspector();
     // The modal dialogs are declared with their state under "Modal dialogs" below.
-    std::unique_ptr<DockLayoutState> ownedDockLayout; // made by the constructor
-    DockLayoutState& dockLayout = *ownedDockLayout;
     // The Viewport publishes the rectangle of its image (GUI coordinates) and asks for screenshots;
     // the frame renderer reads both.
     void setViewportRect(float x, float y, float width, float height);
     void requestScreenshot();
-    ViewportRect viewportRect;
-    bool screenshotRequested = false;
-    std::string screenshotInFlightPath;
 
     // ===== Lifetime, frame loop and frame rendering (frame/runtime_startup.cpp: shutdown;
     //       frame/runtime_frame_loop.cpp, frame/runtime_frame_render.cpp, previews/runtime_frame_requests.cpp) =====
@@ -369,20 +358,7 @@ public:
     AssetPreviewVulkanRequest framebufferAssetPreviewRequest(const ImDrawData& drawData) const;
     void applyPreviewPick(const PendingPreviewPick& pick);
     void refreshFinishedThumbnail(const std::string& key, void* requestContext);
-    // The Inspector's live preview of this frame; the frame renderer draws it and then drops it.
-    std::optional<AssetPreviewVulkanRequest> assetPreviewRequest;
-    // The live preview takes its place among the GUI's draw lists: it is drawn by a callback in the
-    // draw list of the window that asked for it, so later windows and popups lie above it. A
-    // request with no draw list (none was current) is drawn above the GUI.
-    struct PreviewInDrawOrder {
-        const ImDrawList* drawList = nullptr; // this frame's, from the request
-        VkCommandBuffer commandBuffer = nullptr;
-        const AssetPreviewVulkanRequest* request = nullptr; // in framebuffer pixels, while recording
-    };
-    PreviewInDrawOrder previewInDrawOrder;
     static void drawPreviewFromDrawList(const ImDrawList* drawList, const ImDrawCmd* command);
-    FpsCounter fpsCounter; // the value itself is ui.viewportFps
-    bool shutDown = false;
     // ===== end of lifetime, frame loop and frame rendering =====
     // --- Modal dialogs (frame/runtime_dialogs.cpp; drawUi draws them after the windows in this order) ---
     void drawEditorSettingsDialog();
@@ -393,25 +369,19 @@ public:
     // Asks to confirm deleting all keys of a parameter; the action runs after "Delete". Replaces a
     // request not yet confirmed.
     void requestDeleteAllKeyframes(std::size_t count, std::function<void()> action);
-    bool deleteSceneShown = false;
-    std::function<void()> pendingDeleteKeyframes; // empty while no deletion waits
-    std::size_t pendingDeleteKeyframeCount = 0;
-    bool deleteKeyframesShown = false;
     // --- end of modal dialogs ---
 
     // --- Scene Browser (scene_browser/runtime_scene_browser_labels.cpp) ---
     // An object row's label; reads the text and preset files only when they changed.
     SceneObjectLabel sceneObjectLabel(const SceneObject& object, const AssetRecord* asset);
-    std::unique_ptr<AssetLabelCache> ownedAssetLabelCache; // made by the constructor
-    AssetLabelCache& assetLabelCache = *ownedAssetLabelCache;
     // --- end of Scene Browser ---
 
     // --- Panel callbacks with rules of their own, Inspector support (frame/runtime_panel_callbacks.cpp,
     //     inspector/runtime_inspector_widgets.cpp) ---
     // Keeps the Inspector's live preview for this frame's render pass, replacing an earlier one.
     void requestVulkanAssetPreview(const AssetPreviewVulkanRequest& request);
-    // Empties the pending live preview. Every erasure or replacement of a preview mesh calls this,
-    // so the renderer never draws a freed mesh.
+    // Empties the pending live preview (core/runtime_changes.cpp). Every erasure or replacement of a
+    // preview mesh calls this, so the renderer never draws a freed mesh.
     void dropPendingVulkanAssetPreview();
     // Re-renders an asset's thumbnail with the preview's pose; other ids request nothing.
     void submitPreviewPng(const AssetPreviewPngRequest& request);
@@ -423,11 +393,8 @@ public:
     void showNumericFieldHint(bool hovered, const char* label, bool withIndicator);
     // The object's "Scale" row with its uniform-scale lock; true when a field changed.
     bool drawScaleControl(SceneObject& object, bool* hovered);
-    // Numeric field options with the user's mouse-wheel settings.
-    SmartNumericOptions makeSmartNumericOptions(float step, const char* format, bool clampMin, float min, bool clampMax,
-                                                float max, std::function<void(float&)> randomise, float defaultValue);
-    std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
-    const ImDrawList* pendingVulkanAssetPreviewDrawList = nullptr; // where the pending preview is drawn
+    // The field's options with the user's mouse-wheel settings filled in.
+    SmartNumericOptions makeSmartNumericOptions(SmartNumericOptions field) const;
     // --- end of panel callbacks ---
 
     // --- Inspector: panel, sections, keyframe indicators (inspector/inspector_*.cpp,
@@ -465,8 +432,6 @@ public:
     bool drawVisualLayerKeyframeIndicator(const char* id, const SceneVisualLayer& layer, AnimatedProperty property);
     bool drawSceneContentKeyframeIndicator(Scene& scene, SceneContentTarget target, SceneContentProperty property,
                                            const char* id);
-    std::unique_ptr<InspectorPanel> ownedInspectorPanel; // made by the constructor
-    InspectorPanel& inspectorPanel = *ownedInspectorPanel;
     // --- end of Inspector ---
 
     // --- Rotation links and Scene Content (inspector/runtime_rotation_links.cpp,
@@ -494,14 +459,6 @@ public:
     void clearObjectRotationLink();
     Transform shownPencilTransform(const Scene& scene, const std::string& modelId) const;
     void syncHandTransformKeyframes(Scene& scene);
-    // The object link lives while all three ids are set; the hand-pencil link while both are.
-    std::string objectRotationLinkSceneId;
-    std::string objectRotationLinkObjectId;
-    std::string objectRotationLinkAssetId;
-    std::string handPencilLinkSceneId;
-    std::string handPencilLinkAssetId;
-    Vec3 handPencilLinkBasePosition; // the hand's pose when the link was made
-    Vec3 handPencilLinkBaseScale{1.0f, 1.0f, 1.0f};
     // --- end of rotation links and Scene Content ---
 
     // --- Timeline window, transport and dopesheet (timeline/timeline_panel.cpp, timeline/runtime_dopesheet.cpp) ---
@@ -511,21 +468,13 @@ public:
     // A content track (when one is named) or a track of the selected scene with keys is selected.
     bool hasCurveSelection() const;
     void drawDopesheet();
-    // The soundtrack strip and the curve editors; they draw nothing until they are built.
+    // The soundtrack strip and the curve editors.
     void drawAudioVisualizer();
     void drawCurveEditor();
     // --- end of Timeline window ---
 
-    // --- Asset Library and draw-profile settings (asset_library/asset_library_panel.cpp,
-    //     project_settings/draw_profile_settings.cpp) ---
-    // --- end of Asset Library ---
-
     // --- Asset previews: preview service, thumbnails, preview widget, calibration (previews/) ---
     // assetPreviewInfo and assetThumbnailTexture are defined in previews/runtime_asset_previews.cpp.
-    std::unique_ptr<AssetPreviewService> ownedAssetPreviews; // made by the constructor
-    AssetPreviewService& assetPreviews = *ownedAssetPreviews;
-    std::unordered_map<std::string, uint64_t> assetThumbnailTextures; // asset id -> ImGui texture
-    std::unordered_set<std::string> requestedAssetThumbnails;         // asset ids whose texture must (re)load
     // --- end of asset previews ---
 
     // --- Procedural workflow: generation requests, result collection, drafts and preset previews
@@ -562,16 +511,6 @@ public:
     uint64_t presetPreviewTexture(const std::filesystem::path& presetPath);
     std::filesystem::path presetPreviewThumbnailPath(const std::filesystem::path& presetPath);
     void applyPreset(const std::filesystem::path& presetPath, ProceduralPresetDefinition definition);
-
-    std::unordered_map<std::string, ProceduralPresetDefinition> presetPreviewDefinitions;
-    std::unordered_map<std::string, uint64_t> presetPreviewTextures;
-    std::unordered_set<std::string> requestedPresetPreviewTextures;
-    std::unordered_map<std::string, uint64_t> presetPreviewRevisions; // raised by each invalidation
-    std::optional<ProceduralGenerationResult> draftResult;
-    bool draftPreviewOutdated = false;
-    std::filesystem::path draftPreviewPath;
-    uint64_t draftTexture = 0;
-    bool draftTextureRequested = false;
 
 private:
     // One picture of a preset or draft preview: the renderer when the GPU path is on and takes it,
@@ -616,21 +555,11 @@ public:
     void saveProceduralPresetToAppData(const std::string& assetId);
     void updateAssetFromPreset(const std::string& assetId);
     // Derived caches: counted every frame, cleared by kind, and the cached mesh exported as OBJ.
-    // writePendingProceduralMeshCaches is declared with the save above. The statistics name their type with `struct`:
-    // editor/procedural/procedural_files.hpp defines it.
+    // The statistics name their type with `struct`: editor/procedural/procedural_files.hpp defines it.
     struct CacheStatistics collectCacheStatistics() const;
     void clearDerivedCaches(DerivedCacheKind kind);
     void exportProceduralObj(const std::string& assetId);
     // --- end of procedural files and presets ---
-
-    // --- Procedural authoring panels: generator parameters, the Inspector's procedural sections,
-    //     the Preset Browser (procedural/generator_parameter_editor.cpp, procedural/inspector_procedural_sections.cpp,
-    //     presets/preset_browser_panel.cpp) ---
-    std::unique_ptr<PresetBrowserPanel> ownedPresetBrowserPanel; // made by the constructor
-    PresetBrowserPanel& presetBrowserPanel = *ownedPresetBrowserPanel;
-    // The Preset Browser's listing of this frame: the panel reads it in place, copying nothing.
-    std::vector<std::filesystem::path> presetBrowserListing;
-    // --- end of procedural authoring panels ---
 
     // --- Editor configuration, asset rescans, the preview hook and preset-preview invalidation ---
     void loadEditorConfig();
@@ -638,8 +567,11 @@ public:
     void installAssetPreviewHook();
     void invalidatePresetPreview(const std::filesystem::path& presetPath);
 
-    // Members in construction order; the document is the first part of the runtime, and the
-    // renderer is destroyed before the window whose device it uses.
+    // ===== Data members =====
+    // In construction order, so destroyed in reverse: the document is the first part of the runtime
+    // and goes last; the window outlives the renderer that uses its device; the panels, previews and
+    // dialogs go before the renderer and caches they show; the generation tracker, whose worker feeds
+    // the rest, goes first.
     EditorDocumentState document;
     std::unique_ptr<VulkanWindow> ownedVulkanWindow; // made by the constructor
     VulkanWindow& vulkanWindow = *ownedVulkanWindow;
@@ -673,13 +605,86 @@ public:
     // pendingProceduralAssets the assets whose mesh is out of date.
     std::unordered_map<std::string, ProceduralGenerationResult> pendingMeshCaches;
     std::unordered_set<std::string> pendingProceduralAssets;
+    // What core tells the features when it changes the document under them; never null.
+    std::unique_ptr<RuntimeFeatureEvents> ownedFeatureEvents; // made by the constructor
+    RuntimeFeatureEvents& featureEvents = *ownedFeatureEvents;
+    // Scene edits: clipboards, the import dialog and the deletions waiting for confirmation.
+    std::vector<KeyframeClipboardEntry> keyframeClipboard;
+    SceneContentClipboard sceneContentClipboard;
+    std::string pendingDeleteSceneId;
+    bool deleteSceneRequested = false;
+    bool deleteSceneOpenPending = false;
+    std::string pendingProceduralDeleteId;
+    std::string pendingProceduralDeleteName;
+    bool proceduralDeleteShown = false;
+    struct ImportDialogAnswer {
+        std::vector<std::filesystem::path> paths;
+        std::vector<std::string> log; // warnings the dialog had to give, logged on the main thread
+    };
+    std::future<ImportDialogAnswer> importDialog;
+    bool deleteSceneShown = false;
+    std::function<void()> pendingDeleteKeyframes; // empty while no deletion waits
+    std::size_t pendingDeleteKeyframeCount = 0;
+    bool deleteKeyframesShown = false;
+    // The frame: dock layout, the Viewport's rectangle and screenshots, live previews, frame rate.
+    std::unique_ptr<DockLayoutState> ownedDockLayout; // made by the constructor
+    DockLayoutState& dockLayout = *ownedDockLayout;
+    ViewportRect viewportRect;
+    bool screenshotRequested = false;
+    std::string screenshotInFlightPath;
+    // The Inspector's live preview of this frame; the frame renderer draws it and then drops it.
+    std::optional<AssetPreviewVulkanRequest> assetPreviewRequest;
+    // The live preview takes its place among the GUI's draw lists: it is drawn by a callback in the
+    // draw list of the window that asked for it, so later windows and popups lie above it. A
+    // request with no draw list (none was current) is drawn above the GUI.
+    struct PreviewInDrawOrder {
+        const ImDrawList* drawList = nullptr; // this frame's, from the request
+        VkCommandBuffer commandBuffer = nullptr;
+        const AssetPreviewVulkanRequest* request = nullptr; // in framebuffer pixels, while recording
+    };
+    PreviewInDrawOrder previewInDrawOrder;
+    std::optional<AssetPreviewVulkanRequest> pendingVulkanAssetPreview;
+    const ImDrawList* pendingVulkanAssetPreviewDrawList = nullptr; // where the pending preview is drawn
+    FpsCounter fpsCounter;                                         // the value itself is ui.viewportFps
+    bool shutDown = false;
+    // Panels and their state.
+    std::unique_ptr<AssetLabelCache> ownedAssetLabelCache; // made by the constructor
+    AssetLabelCache& assetLabelCache = *ownedAssetLabelCache;
+    std::unique_ptr<InspectorPanel> ownedInspectorPanel; // made by the constructor
+    InspectorPanel& inspectorPanel = *ownedInspectorPanel;
+    // The object link lives while all three ids are set; the hand-pencil link while both are.
+    std::string objectRotationLinkSceneId;
+    std::string objectRotationLinkObjectId;
+    std::string objectRotationLinkAssetId;
+    std::string handPencilLinkSceneId;
+    std::string handPencilLinkAssetId;
+    Vec3 handPencilLinkBasePosition; // the hand's pose when the link was made
+    Vec3 handPencilLinkBaseScale{1.0f, 1.0f, 1.0f};
+    std::unique_ptr<PresetBrowserPanel> ownedPresetBrowserPanel; // made by the constructor
+    PresetBrowserPanel& presetBrowserPanel = *ownedPresetBrowserPanel;
+    // The Preset Browser's listing of this frame: the panel reads it in place, copying nothing.
+    std::vector<std::filesystem::path> presetBrowserListing;
+    // Asset previews, preset previews and the draft's preview.
+    std::unique_ptr<AssetPreviewService> ownedAssetPreviews; // made by the constructor
+    AssetPreviewService& assetPreviews = *ownedAssetPreviews;
+    std::unordered_map<std::string, uint64_t> assetThumbnailTextures; // asset id -> ImGui texture
+    std::unordered_set<std::string> requestedAssetThumbnails;         // asset ids whose texture must (re)load
+    std::unordered_map<std::string, ProceduralPresetDefinition> presetPreviewDefinitions;
+    std::unordered_map<std::string, uint64_t> presetPreviewTextures;
+    std::unordered_set<std::string> requestedPresetPreviewTextures;
+    std::unordered_map<std::string, uint64_t> presetPreviewRevisions; // raised by each invalidation
+    std::optional<ProceduralGenerationResult> draftResult;
+    bool draftPreviewOutdated = false;
+    std::filesystem::path draftPreviewPath;
+    uint64_t draftTexture = 0;
+    bool draftTextureRequested = false;
     // The generation jobs with the worker that runs them; never null.
     std::unique_ptr<ProceduralGenerationTracker> generationTracker;
+    // ===== end of data members =====
 
 private:
     std::function<void(const LogMessage&)> logSink();
     void restoreSelectionAfterSnapshot(const char* message);
-    void refreshRestoredPresetPreview(const std::string& presetKey);
     void refreshRasterTrace(const AssetRecord& asset);
     void finishPlayback();
     void fillSelectedNameBuffers();

@@ -23,13 +23,19 @@ void EditorApp::Runtime::markProjectChanged(const char* message, bool log)
     noteDocumentChanged();
     document.hasUnsavedChanges = true;
     if (log) appendLog(LogSeverity::Info, message ? message : "");
-    if (document.boundProject && hasValidSceneSelection()) refreshEvaluation();
+    if (hasValidSceneSelection()) refreshEvaluation();
 }
 
 bool EditorApp::Runtime::hasValidSceneSelection() const
 {
     return selection.selectedScene >= 0 &&
            static_cast<std::size_t>(selection.selectedScene) < document.project.scenes.size();
+}
+
+void EditorApp::Runtime::dropPendingVulkanAssetPreview()
+{
+    pendingVulkanAssetPreview.reset();
+    pendingVulkanAssetPreviewDrawList = nullptr;
 }
 
 } // namespace kavro_engine

@@ -6,6 +6,7 @@
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/core/runtime_feature_events.hpp"
 #include "platform/file_manager.hpp"
 #include "procedural/procedural_constants.hpp"
 
@@ -180,8 +181,7 @@ void EditorApp::Runtime::forgetAssetRuntimeState(const std::string& assetId)
 {
     previewMeshCache.invalidateAsset(assetId);
     dropPendingVulkanAssetPreview();
-    invalidateAssetPreview(assetId);
-    forgetProceduralAssetState(assetId);
+    featureEvents.assetForgotten(assetId);
 }
 
 Transform EditorApp::Runtime::defaultObjectTransform(const SceneObject& object)
@@ -191,19 +191,6 @@ Transform EditorApp::Runtime::defaultObjectTransform(const SceneObject& object)
     const float scale = index < 0 ? 1.0f : defaultObjectScale(document.project.assets[static_cast<size_t>(index)]);
     transform.scale = {scale, scale, scale};
     return transform;
-}
-
-void EditorApp::Runtime::resetObjectTransformProperty(SceneObject& object, AnimatedProperty property)
-{
-    if (property != AnimatedProperty::Position && property != AnimatedProperty::Rotation &&
-        property != AnimatedProperty::Scale) {
-        return;
-    }
-    const Transform defaults = defaultObjectTransform(object);
-    if (property == AnimatedProperty::Position) object.transform.position = defaults.position;
-    if (property == AnimatedProperty::Rotation) object.transform.rotation = defaults.rotation;
-    if (property == AnimatedProperty::Scale) object.transform.scale = defaults.scale;
-    keyframeTransformAndRefresh();
 }
 
 void EditorApp::Runtime::revealAssetInExplorer(const std::string& assetId)

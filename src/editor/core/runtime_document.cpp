@@ -2,6 +2,7 @@
 // definitions and presets, and writing them on save.
 
 #include "editor/core/runtime.hpp"
+#include "editor/core/runtime_feature_events.hpp"
 
 #include "animation/draw_profile_resolution.hpp"
 #include "document/path_inside_folder.hpp"
@@ -18,7 +19,6 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::string_view kLogStartLine = "Editor shell initialized";
-constexpr std::string_view kDocumentNotBound = "document is not bound to a project";
 constexpr std::string_view kDefinitionOutsideProject = "Procedural definitions outside the project folder not saved: ";
 constexpr std::string_view kRefusedSourceSeparator = ", ";
 constexpr std::string_view kTextParameterKey = "text";
@@ -35,8 +35,8 @@ std::filesystem::path EditorApp::Runtime::projectDirectory() const
 
 EditorDocumentState::EditorDocumentState(Project openProject, std::filesystem::path projectFile,
                                          ApplicationMode runMode)
-    : project(std::move(openProject)), projectPath(std::move(projectFile)), boundProject(&project),
-      boundProjectFile(&projectPath), mode(runMode), logLines{LogMessage{LogSeverity::Info, std::string(kLogStartLine)}}
+    : project(std::move(openProject)), projectPath(std::move(projectFile)),
+      mode(runMode), logLines{LogMessage{LogSeverity::Info, std::string(kLogStartLine)}}
 {
 }
 
@@ -155,7 +155,7 @@ void EditorApp::Runtime::removePresetFromCache(const std::filesystem::path& path
 void EditorApp::Runtime::removePreset(const std::filesystem::path& path)
 {
     removePresetFromCache(path);
-    invalidatePresetPreview(path);
+    featureEvents.presetChanged(path, false);
 }
 
 EditorDocumentSnapshot EditorApp::Runtime::captureDocument() const
@@ -173,7 +173,6 @@ void EditorApp::Runtime::restoreDocument(EditorDocumentSnapshot snapshot)
 
 bool EditorApp::Runtime::saveDocumentFiles()
 {
-    if (!document.boundProject || !document.boundProjectFile) throw std::runtime_error(std::string(kDocumentNotBound));
     const std::filesystem::path folder = projectDirectory();
 
     // A definition's file comes from the asset's source in the project file: only files inside the

@@ -1,11 +1,16 @@
-// Saving the project with its cached procedural files, and rescanning the assets on disk.
+// Saving the project with its cached procedural files and the meshes generated for them, and
+// rescanning the assets on disk.
 
 #include "editor/core/runtime.hpp"
 
 #include "editor/core/editor_constants.hpp"
+#include "editor/core/runtime_feature_events.hpp"
 
 #include "document/project_file.hpp"
 #include "document/utf8_path.hpp"
+#include "animation/draw_profile_resolution.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
 
 #include <exception>
 
@@ -22,6 +27,7 @@ constexpr std::string_view kRasterCacheRebuiltPrefix = "Raster path cache rebuil
 constexpr std::string_view kRasterCacheFailedPrefix = "Raster cache unavailable: ";
 constexpr std::string_view kRasterCacheFailedSeparator = " | ";
 constexpr std::string_view kRecoveryFoundPrefix = "Unsaved edits of a session that ended on an error were kept in ";
+constexpr std::string_view kPendingMeshOutsidePrefix = "Procedural mesh cache not written: ";
 constexpr std::string_view kRecoveryCountPrefix = " (recovery files in backups: ";
 
 } // namespace
@@ -44,6 +50,26 @@ bool EditorApp::Runtime::saveProject()
     return true;
 }
 
+void EditorApp::Runtime::writePendingProceduralMeshCaches()
+{
+    const std::filesystem::path root = projectDirectory();
+    for (const auto& [assetId, result] : pendingMeshCaches) {
+        const AssetRecord* asset = findAsset(document.project, assetId);
+        if (!asset || asset->type != AssetKind::Procedural) continue;
+        const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
+        std::filesystem::path target;
+        try {
+            target = projectMeshCacheFile(definition, root, assetId);
+        } catch (const std::exception& error) {
+            // A definition must not make a save write outside the project: the mesh is dropped.
+            appendLog(LogSeverity::Error, std::string(kPendingMeshOutsidePrefix) + error.what());
+            continue;
+        }
+        ProceduralAssetSerializer::saveMeshCache(result, target);
+    }
+    pendingMeshCaches.clear();
+}
+
 void EditorApp::Runtime::rescanAssets()
 {
     noteDocumentChanged(); // the scan fills in procedural assets' generator ids
@@ -60,7 +86,7 @@ void EditorApp::Runtime::rescanAssets()
     for (const std::string& assetId : report.changedAssetIds) {
         previewMeshCache.invalidateAsset(assetId);
         dropPendingVulkanAssetPreview();
-        invalidateAssetPreview(assetId);
+        featureEvents.assetFileChanged(assetId);
     }
     for (LogMessage& message : report.messages)
         appendLog(std::move(message));
@@ -71,7 +97,7 @@ void EditorApp::Runtime::rescanAssets()
     }
     for (AssetRecord& asset : document.project.assets) {
         if (asset.type != AssetKind::Procedural || document.missingAssetIds.contains(asset.id)) continue;
-        ensureProceduralMesh(asset);
+        featureEvents.proceduralAssetScanned(asset);
     }
 }
 

@@ -2,6 +2,7 @@
 // timeline and the Inspector's name buffers in step.
 
 #include "editor/core/runtime.hpp"
+#include "editor/core/runtime_feature_events.hpp"
 
 #include "animation/draw_profile_resolution.hpp"
 #include "document/text_utils.hpp"
@@ -60,7 +61,7 @@ void EditorApp::Runtime::selectScene(int sceneIndex)
     timeline.sceneTime = 0.0f;
     timeline.globalTick = selectedSceneStartTick();
     fillNameBuffer(document.sceneNameBuffer, document.project.scenes[static_cast<std::size_t>(sceneIndex)].name);
-    if (sceneIndex != previous) revealSceneInTimeline(sceneIndex);
+    if (sceneIndex != previous) featureEvents.selectedSceneChanged(sceneIndex);
     refreshEvaluation();
 }
 
@@ -80,7 +81,7 @@ void EditorApp::Runtime::selectObject(int objectIndex)
     selection.assetInspector = false;
     selection.selectedContentTrackId.clear();
     fillNameBuffer(document.objectNameBuffer, scene->objects[static_cast<std::size_t>(objectIndex)].name);
-    if (objectIndex != previous) revealObjectInTimeline(objectIndex);
+    if (objectIndex != previous) featureEvents.selectedObjectChanged(objectIndex);
 }
 
 void EditorApp::Runtime::selectVisualLayer(int layerIndex)
@@ -230,6 +231,12 @@ void EditorApp::Runtime::fillSelectedNameBuffers()
     fillNameBuffer(document.objectNameBuffer,
                    hasObject ? std::string_view(scene.objects[static_cast<std::size_t>(selection.selectedObject)].name)
                              : std::string_view());
+}
+
+Scene* EditorApp::Runtime::selectedSceneRecord()
+{
+    if (!hasValidSceneSelection()) return nullptr;
+    return &document.project.scenes[static_cast<size_t>(selection.selectedScene)];
 }
 
 } // namespace kavro_engine

@@ -2,6 +2,7 @@
 // current state again, and the Inspector's one-snapshot-per-gesture scope.
 
 #include "editor/core/runtime.hpp"
+#include "editor/core/runtime_feature_events.hpp"
 
 #include "editor/core/editor_constants.hpp"
 
@@ -74,11 +75,11 @@ void EditorApp::Runtime::applyEditorSnapshot(EditorSnapshot snapshot, const char
     draftPresetPath = std::move(snapshot.draftPresetPath);
     noteDocumentChanged();
 
-    if (draftChanged) resetDraftAfterRestore();
+    if (draftChanged) featureEvents.draftRestored();
     for (const std::string& assetId : touched.assetIds)
-        requeueRestoredProceduralAsset(assetId);
+        featureEvents.proceduralAssetRestored(assetId);
     for (const std::string& presetKey : touched.presetKeys)
-        refreshRestoredPresetPreview(presetKey);
+        featureEvents.presetChanged(pathFromUtf8(presetKey), ui.autoRegenerateProceduralPreview);
 
     // The snapshot is restored as it was taken: normalising it here would, for one, turn an object's
     // legacy transform keys into tracks, a change the user never made.
@@ -135,13 +136,6 @@ void EditorApp::Runtime::endInspectorUndoScope()
 void EditorApp::Runtime::noteDocumentChanged()
 {
     ++documentRevision;
-}
-
-void EditorApp::Runtime::refreshRestoredPresetPreview(const std::string& presetKey)
-{
-    const std::filesystem::path presetPath = pathFromUtf8(presetKey);
-    invalidatePresetPreview(presetPath);
-    if (ui.autoRegenerateProceduralPreview) queuePresetPreview(presetPath);
 }
 
 } // namespace kavro_engine

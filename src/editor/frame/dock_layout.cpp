@@ -31,6 +31,8 @@ constexpr std::string_view kDockBottomTabKey = "BottomTab="; // read only: the b
 constexpr std::string_view kDockWindowKey = "Dock=";         // "Dock=<region>,<window>", in tab order
 constexpr std::string_view kDockFrontKey = "Front=";         // "Front=<region>,<window>"
 constexpr std::string_view kDockDetachedKey = "Detached=";
+constexpr std::string_view kLayoutProjectSettingsSection = "[Window][Project Settings]";
+constexpr std::string_view kLayoutHintsSection = "[Window][Hints]";
 
 enum class SplitSide { Left, Right, Down };
 
@@ -672,6 +674,12 @@ void registerDockLayoutSettings(DockLayoutState& state)
     state.settingsContext = context;
 }
 
+bool layoutHasCurrentPanels(std::string_view iniText)
+{
+    return iniText.find(kLayoutProjectSettingsSection) != std::string_view::npos &&
+           iniText.find(kLayoutHintsSection) != std::string_view::npos;
+}
+
 std::string readLayoutFileText(const std::filesystem::path& path)
 {
     // A layout that is missing, refused or unreadable is read as empty: the default layout applies.
@@ -682,9 +690,8 @@ void loadLayoutSettings(DockLayoutState& state, std::string_view iniText)
 {
     registerDockLayoutSettings(state);
     // The file may come from someone else's project folder: only values Dear ImGui takes safely reach
-    // it. An empty text still marks the settings loaded, so the GUI never reads the file itself.
-    const std::string text = filterLayoutIni(iniText);
-    ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+    // it.
+    loadFilteredLayoutText(iniText);
 }
 
 void drawDockLayout(DockLayoutState& state, DockRect workArea, const std::vector<std::string_view>& submitted,

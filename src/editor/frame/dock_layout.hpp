@@ -142,6 +142,10 @@ void readDockLayoutSettings(DockLayoutState& state, std::string_view iniText);
 // reads the section with the layout file and writes it with its own settings.
 void registerDockLayoutSettings(DockLayoutState& state);
 
+// A saved layout is used only when it knows the two newest windows, "Project Settings" and "Hints";
+// an older one is rebuilt from the default layout.
+bool layoutHasCurrentPanels(std::string_view iniText);
+
 // The layout file's whole text; empty when it cannot be read.
 std::string readLayoutFileText(const std::filesystem::path& path);
 // Hands a layout file's text to the GUI of the current context, before its first frame: the dock

@@ -4,6 +4,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "editor/frame/dock_layout.hpp"
+#include "editor/frame/runtime_feature_events.hpp"
 #include "editor/inspector/inspector_panel.hpp"
 #include "editor/presets/preset_browser_panel.hpp"
 #include "editor/previews/asset_preview_service.hpp"
@@ -32,14 +33,15 @@ std::filesystem::path baseFolderOrWorkingFolder(std::filesystem::path folder)
 EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, ApplicationMode mode,
                             std::filesystem::path resourcesBaseFolder, LaunchFlags flags,
                             RuntimeServices runtimeServices)
-    : ownedDockLayout(std::make_unique<DockLayoutState>()), ownedAssetLabelCache(std::make_unique<AssetLabelCache>()),
-      ownedInspectorPanel(std::make_unique<InspectorPanel>()),
-      ownedAssetPreviews(std::make_unique<AssetPreviewService>()),
-      ownedPresetBrowserPanel(std::make_unique<PresetBrowserPanel>()),
-      document(std::move(project), std::move(projectFile), mode), ownedVulkanWindow(std::make_unique<VulkanWindow>()),
+    : document(std::move(project), std::move(projectFile), mode), ownedVulkanWindow(std::make_unique<VulkanWindow>()),
       launchFlags(flags), resourcesBase(baseFolderOrWorkingFolder(std::move(resourcesBaseFolder))),
       ownedRenderer(std::make_unique<KavroRenderer>()), services(std::move(runtimeServices)),
       soundtrackPlayer(services.audioBackend), audioPreviewPlayer(services.audioBackend),
+      ownedFeatureEvents(makeRuntimeFeatureEvents(*this)), ownedDockLayout(std::make_unique<DockLayoutState>()),
+      ownedAssetLabelCache(std::make_unique<AssetLabelCache>()),
+      ownedInspectorPanel(std::make_unique<InspectorPanel>()),
+      ownedPresetBrowserPanel(std::make_unique<PresetBrowserPanel>()),
+      ownedAssetPreviews(std::make_unique<AssetPreviewService>()),
       generationTracker(std::make_unique<ProceduralGenerationTracker>())
 {
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());

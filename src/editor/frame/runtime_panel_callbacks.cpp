@@ -41,12 +41,6 @@ void EditorApp::Runtime::requestVulkanAssetPreview(const AssetPreviewVulkanReque
     pendingVulkanAssetPreviewDrawList = drawList;
 }
 
-void EditorApp::Runtime::dropPendingVulkanAssetPreview()
-{
-    pendingVulkanAssetPreview.reset();
-    pendingVulkanAssetPreviewDrawList = nullptr;
-}
-
 void EditorApp::Runtime::submitPreviewPng(const AssetPreviewPngRequest& request)
 {
     if (!request.mesh || request.key.empty()) return;

@@ -141,11 +141,7 @@ InspectorContext inspectorPanelContext(EditorApp::Runtime& runtime)
 
     ctx.inspectorLabelWidth = [] { return inspectorLabelWidth(); };
     ctx.inspectorFieldOffset = [] { return inspectorFieldOffset(); };
-    ctx.makeNumericOptions = [rt](float step, const char* format, bool clampMin, float min, bool clampMax, float max,
-                                  std::function<void(float&)> randomise, float defaultValue) {
-        return rt->makeSmartNumericOptions(step, format, clampMin, min, clampMax, max, std::move(randomise),
-                                           defaultValue);
-    };
+    ctx.makeNumericOptions = [rt](SmartNumericOptions field) { return rt->makeSmartNumericOptions(std::move(field)); };
     ctx.resetToDefaultMenu = [](const char* popupId, const ImVec2& rowMin) {
         return drawResetToDefaultMenu(popupId, rowMin);
     };

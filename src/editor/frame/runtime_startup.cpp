@@ -19,8 +19,6 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::string_view kLayoutIniName = "editor.layout.ini";
-constexpr std::string_view kLayoutProjectSettingsSection = "[Window][Project Settings]";
-constexpr std::string_view kLayoutHintsSection = "[Window][Hints]";
 constexpr std::string_view kEditorWindowTitle = "KavroEngine // Editor";
 constexpr std::string_view kPlaybackWindowTitle = "KavroEngine // Playback";
 constexpr std::string_view kGlfwInitFailed = "GLFW initialization failed";
@@ -44,7 +42,6 @@ template <typename Step> void runShutdownStep(Step&& step) noexcept
 void EditorApp::Runtime::initialize()
 {
     ui.gui.layoutIniPath = pathToUtf8(projectDirectory() / kLayoutIniName);
-    ui.useSavedLayout = isEditorMode() && layoutIniHasCurrentPanels();
     ui.windowWidth = document.project.settings.width;
     ui.windowHeight = document.project.settings.height;
     if (isEditorMode()) loadEditorConfig();
@@ -116,17 +113,13 @@ void EditorApp::Runtime::initialize()
     }
 }
 
-bool EditorApp::Runtime::layoutIniHasCurrentPanels() const
-{
-    const std::string text = readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath));
-    return text.find(kLayoutProjectSettingsSection) != std::string::npos &&
-           text.find(kLayoutHintsSection) != std::string::npos;
-}
-
 void EditorApp::Runtime::loadLayoutFile()
 {
+    ui.useSavedLayout = false;
     if (!isEditorMode() || ui.gui.layoutIniPath.empty()) return;
-    loadLayoutSettings(dockLayout, readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath)));
+    const std::string text = readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath));
+    ui.useSavedLayout = layoutHasCurrentPanels(text);
+    loadLayoutSettings(dockLayout, text);
 }
 
 void EditorApp::Runtime::requestClose()

@@ -85,15 +85,4 @@ void EditorApp::Runtime::setWindowShouldClose(bool close)
     if (vulkanWindow.window) glfwSetWindowShouldClose(vulkanWindow.window, close ? GLFW_TRUE : GLFW_FALSE);
 }
 
-double EditorApp::Runtime::clockSeconds() const
-{
-    return services.clock ? services.clock() : glfwGetTime();
-}
-
-float EditorApp::Runtime::frameDeltaSeconds() const
-{
-    if (services.frameDelta) return services.frameDelta();
-    return ImGui::GetCurrentContext() ? ImGui::GetIO().DeltaTime : 0.0f;
-}
-
 } // namespace kavro_engine

@@ -31,9 +31,7 @@ struct InspectorContext : ProceduralSectionContext {
     // The rows' layout and widgets.
     std::function<float()> inspectorLabelWidth;
     std::function<float()> inspectorFieldOffset;
-    std::function<SmartNumericOptions(float step, const char* format, bool clampMin, float min, bool clampMax,
-                                      float max, std::function<void(float&)> randomise, float defaultValue)>
-        makeNumericOptions;
+    std::function<SmartNumericOptions(SmartNumericOptions field)> makeNumericOptions;
     std::function<bool(const char* popupId, const ImVec2& rowMin)> resetToDefaultMenu;
     std::function<void(bool hovered, const char* label, bool withIndicator)> showNumericFieldHint;
     std::function<bool(SceneObject& object, bool* hovered)> drawScaleControl;

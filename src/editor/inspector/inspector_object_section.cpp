@@ -553,8 +553,14 @@ SmartNumericOptions makeInspectorNumericOptions(const InspectorContext& ctx, flo
                                                 bool clampMin, float min, bool clampMax, float max,
                                                 std::function<void(float&)> randomise, float defaultValue)
 {
-    SmartNumericOptions options =
-        ctx.makeNumericOptions(step, format, clampMin, min, clampMax, max, std::move(randomise), defaultValue);
+    SmartNumericOptions options = ctx.makeNumericOptions({.step = step,
+                                                          .min = min,
+                                                          .max = max,
+                                                          .clampMin = clampMin,
+                                                          .clampMax = clampMax,
+                                                          .format = format,
+                                                          .randomise = std::move(randomise),
+                                                          .defaultValue = defaultValue});
     options.beforeChange = ctx.commitPendingUndo;
     return options;
 }

@@ -5,7 +5,7 @@
 
 #include "document/utf8_path.hpp"
 #include "editor/previews/asset_preview_blocks.hpp"
-#include "editor/inspector/pencil_calibration_editor.hpp"
+#include "editor/previews/pencil_calibration_editor.hpp"
 #include "editor/inspector/inspector_object_section.hpp"
 #include "editor/procedural/inspector_procedural_sections.hpp"
 #include "editor/inspector/inspector_visual_layer_section.hpp"
@@ -26,10 +26,6 @@ constexpr const char* kInspectorContentChild = "inspector_content";
 constexpr const char* kInspectorPreviewHeaderChild = "inspector_asset_preview_header";
 constexpr const char* kInspectorNothingSelected = "Nothing selected";
 constexpr const char* kInspectorSceneHint = "Select an object or add one from Asset Library.";
-constexpr float kPreviewAspect4x3 = 4.0f / 3.0f;
-constexpr float kPreviewAspect16x10 = 1.6f;
-constexpr float kPreviewAspect16x9 = 16.0f / 9.0f;
-constexpr float kInspectorPreviewMinHeight = 120.0f;   // pixels
 constexpr float kInspectorPreviewHeaderPadding = 8.0f; // pixels below the preview
 
 template <typename Item> const Item* itemAt(const std::vector<Item>& items, int index)
@@ -95,21 +91,6 @@ const AssetRecord* findInspectorPreviewAsset(const Project& project, const Edito
     if (const AssetRecord* asset = findSelectedProceduralAsset(project, selection)) return asset;
     if (const AssetRecord* asset = findSelectedMeshAsset(project, selection)) return asset;
     return findSelectedPencilModelAsset(project, selection);
-}
-
-float inspectorPreviewAspectRatio(int32_t aspect)
-{
-    switch (aspect) {
-    case 1: return kPreviewAspect16x10;
-    case 2: return kPreviewAspect16x9;
-    default: return kPreviewAspect4x3;
-    }
-}
-
-float inspectorPreviewHeight(float availableWidth, int32_t aspect)
-{
-    const float width = std::max(availableWidth, 1.0f);
-    return std::max(width / inspectorPreviewAspectRatio(aspect), kInspectorPreviewMinHeight);
 }
 
 void InspectorPanel::draw(InspectorContext& ctx)

@@ -46,9 +46,4 @@ const AssetRecord* findSelectedMeshAsset(const Project& project, const EditorSel
 const AssetRecord* findSelectedPencilModelAsset(const Project& project, const EditorSelection& selection);
 const AssetRecord* findInspectorPreviewAsset(const Project& project, const EditorSelection& selection);
 
-// Width over height of the preview by the setting's index: 0 "4:3", 1 "16:10", 2 "16:9"; 4:3 otherwise.
-float inspectorPreviewAspectRatio(int32_t aspect);
-// The preview's height for the available width: width / aspect, never below the minimum.
-float inspectorPreviewHeight(float availableWidth, int32_t aspect);
-
 } // namespace kavro_engine

@@ -24,23 +24,11 @@ constexpr float kScaleFieldStep = 0.01f;
 
 } // namespace
 
-SmartNumericOptions EditorApp::Runtime::makeSmartNumericOptions(float step, const char* format, bool clampMin,
-                                                                float min, bool clampMax, float max,
-                                                                std::function<void(float&)> randomise,
-                                                                float defaultValue)
+SmartNumericOptions EditorApp::Runtime::makeSmartNumericOptions(SmartNumericOptions field) const
 {
-    SmartNumericOptions options;
-    options.step = step;
-    options.min = min;
-    options.max = max;
-    options.clampMin = clampMin;
-    options.clampMax = clampMax;
-    options.wheelRequiresCtrl = ui.smartWheelRequiresCtrl;
-    options.wheelInverted = ui.smartWheelInverted;
-    options.format = format;
-    options.randomise = std::move(randomise);
-    options.defaultValue = defaultValue;
-    return options;
+    field.wheelRequiresCtrl = ui.smartWheelRequiresCtrl;
+    field.wheelInverted = ui.smartWheelInverted;
+    return field;
 }
 
 bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
@@ -63,8 +51,12 @@ bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
     const float available = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const float fieldWidth = std::max(1.0f, (available - 3.0f * axisWidth - 5.0f * spacing) / 3.0f);
     const float step = axisWidth + spacing + fieldWidth + spacing;
-    const SmartNumericOptions options = makeSmartNumericOptions(
-        kScaleFieldStep, "%.3f", true, kMinimumObjectScale, false, 0.0f, {}, defaultObjectTransform(object).scale.x);
+    const SmartNumericOptions options =
+        makeSmartNumericOptions({.step = kScaleFieldStep,
+                                 .min = kMinimumObjectScale,
+                                 .clampMin = true,
+                                 .format = "%.3f",
+                                 .defaultValue = defaultObjectTransform(object).scale.x});
 
     float* scale[3] = {&object.transform.scale.x, &object.transform.scale.y, &object.transform.scale.z};
     const char* letters[3] = {"X", "Y", "Z"};

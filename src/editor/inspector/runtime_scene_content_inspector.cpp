@@ -172,8 +172,14 @@ bool drawContentRow(Runtime& rt, Scene& scene, const SceneContentRow& row)
     bool changed = false;
     if (row.scalar) {
         float& value = *row.scalar(scene.content);
-        const SmartNumericOptions options = rt.makeSmartNumericOptions(
-            row.step, row.format, row.clampMin, row.min, row.clampMax, row.max, randomise, sceneContentRowDefault(row));
+        const SmartNumericOptions options = rt.makeSmartNumericOptions({.step = row.step,
+                                                                        .min = row.min,
+                                                                        .max = row.max,
+                                                                        .clampMin = row.clampMin,
+                                                                        .clampMax = row.clampMax,
+                                                                        .format = row.format,
+                                                                        .randomise = randomise,
+                                                                        .defaultValue = sceneContentRowDefault(row)});
         changed = SmartNumeric::floatRow(row.label, value, options, &hovered, inspectorFieldOffset(), nullptr);
         if (changed) fixSceneContentValue(row, value);
     } else {
@@ -181,8 +187,14 @@ bool drawContentRow(Runtime& rt, Scene& scene, const SceneContentRow& row)
         const Vec3 reset = sceneContentRowVectorDefault(row);
         const float defaults[3] = {reset.x, reset.y, reset.z};
         float values[3] = {vector.x, vector.y, vector.z};
-        const SmartNumericOptions options = rt.makeSmartNumericOptions(row.step, row.format, row.clampMin, row.min,
-                                                                       row.clampMax, row.max, randomise, reset.x);
+        const SmartNumericOptions options = rt.makeSmartNumericOptions({.step = row.step,
+                                                                        .min = row.min,
+                                                                        .max = row.max,
+                                                                        .clampMin = row.clampMin,
+                                                                        .clampMax = row.clampMax,
+                                                                        .format = row.format,
+                                                                        .randomise = randomise,
+                                                                        .defaultValue = reset.x});
         changed = SmartNumeric::vec3Row(row.label, values, options, &hovered, inspectorLabelWidth(), defaults);
         if (changed) vector = {values[0], values[1], values[2]};
     }

@@ -223,17 +223,6 @@ void removeSelectedKeyframes(std::vector<TimelineTrack>& tracks, const std::vect
     }
 }
 
-int64_t EditorApp::Runtime::currentTick() const
-{
-    return secondsToTicks(static_cast<double>(timeline.sceneTime));
-}
-
-Scene* EditorApp::Runtime::selectedSceneRecord()
-{
-    if (!hasValidSceneSelection()) return nullptr;
-    return &document.project.scenes[static_cast<size_t>(selection.selectedScene)];
-}
-
 TimelineTrack& EditorApp::Runtime::findOrCreateObjectTrack(Scene& scene, const SceneObject& object,
                                                            AnimatedProperty property)
 {
@@ -411,6 +400,19 @@ void EditorApp::Runtime::keyframeTransformAndRefresh()
 {
     keyframeSelectedObjectTransform();
     refreshEvaluation();
+}
+
+void EditorApp::Runtime::resetObjectTransformProperty(SceneObject& object, AnimatedProperty property)
+{
+    if (property != AnimatedProperty::Position && property != AnimatedProperty::Rotation &&
+        property != AnimatedProperty::Scale) {
+        return;
+    }
+    const Transform defaults = defaultObjectTransform(object);
+    if (property == AnimatedProperty::Position) object.transform.position = defaults.position;
+    if (property == AnimatedProperty::Rotation) object.transform.rotation = defaults.rotation;
+    if (property == AnimatedProperty::Scale) object.transform.scale = defaults.scale;
+    keyframeTransformAndRefresh();
 }
 
 void EditorApp::Runtime::keyframeSceneContentTransform(SceneContentTarget target)

@@ -23,6 +23,10 @@ constexpr float kRasterPreviewDefaultHeight = 110.0f;
 constexpr float kTooltipPreviewWidth = 180.0f;
 constexpr float kTooltipPreviewHeight = 120.0f;
 constexpr std::size_t kInlineMaterialRows = 6;
+constexpr float kPreviewAspect4x3 = 4.0f / 3.0f;
+constexpr float kPreviewAspect16x10 = 1.6f;
+constexpr float kPreviewAspect16x9 = 16.0f / 9.0f;
+constexpr float kInspectorPreviewMinHeight = 120.0f; // pixels
 
 } // namespace
 
@@ -225,6 +229,21 @@ void drawAssetTooltip(const AssetRecord& asset, const AssetPreviewInfo& info, ui
     args.edges = edges;
     drawAssetPreview(asset, info, args, usage, true, PencilCalibrationHooks{});
     ImGui::EndTooltip();
+}
+
+float inspectorPreviewAspectRatio(int32_t aspect)
+{
+    switch (aspect) {
+    case 1: return kPreviewAspect16x10;
+    case 2: return kPreviewAspect16x9;
+    default: return kPreviewAspect4x3;
+    }
+}
+
+float inspectorPreviewHeight(float availableWidth, int32_t aspect)
+{
+    const float width = std::max(availableWidth, 1.0f);
+    return std::max(width / inspectorPreviewAspectRatio(aspect), kInspectorPreviewMinHeight);
 }
 
 } // namespace kavro_engine

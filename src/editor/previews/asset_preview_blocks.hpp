@@ -35,4 +35,10 @@ std::string formatCount(uint64_t n);
 // "Duration: mm:ss" of a sound, rounded to whole seconds, never negative.
 std::string formatAudioDuration(float seconds);
 
+// The Inspector's preview area (the selection's and the procedural sections'). Width over height by
+// the setting's index: 0 "4:3", 1 "16:10", 2 "16:9"; 4:3 otherwise.
+float inspectorPreviewAspectRatio(int32_t aspect);
+// The preview's height for the available width: width / aspect, never below the minimum.
+float inspectorPreviewHeight(float availableWidth, int32_t aspect);
+
 } // namespace kavro_engine

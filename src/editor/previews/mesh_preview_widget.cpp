@@ -5,7 +5,7 @@
 
 #include "document/rotation_math.hpp"
 #include "editor/core/authoring_constants.hpp"
-#include "editor/inspector/pencil_calibration_editor.hpp"
+#include "editor/previews/pencil_calibration_editor.hpp"
 #include "mesh/mesh_bounds.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "render/pencil_frame.hpp"

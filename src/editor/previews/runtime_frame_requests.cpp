@@ -5,7 +5,7 @@
 #include "editor/core/authoring_constants.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/inspector/pencil_calibration_editor.hpp"
+#include "editor/previews/pencil_calibration_editor.hpp"
 #include "editor/previews/asset_preview_service.hpp"
 #include "render/kavro_renderer.hpp"
 #include "render/pencil_frame.hpp"

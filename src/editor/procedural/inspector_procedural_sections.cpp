@@ -7,7 +7,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/previews/mesh_preview_widget.hpp"
 #include "editor/procedural/generator_parameter_editor.hpp"
-#include "editor/inspector/inspector_panel.hpp"
+#include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/procedural/procedural_section_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/progress_bar.hpp"

@@ -29,7 +29,6 @@ constexpr const char* kMeshCachesCleared = "Procedural mesh caches cleared; rege
 constexpr const char* kObjNotReadyPrefix = "Cannot export procedural OBJ before generation is ready: ";
 constexpr const char* kObjExportFailedPrefix = "Procedural OBJ export failed: ";
 constexpr const char* kObjExportedPrefix = "Procedural OBJ exported: ";
-constexpr const char* kPendingMeshOutsidePrefix = "Procedural mesh cache not written: ";
 
 } // namespace
 
@@ -89,26 +88,6 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     draftResult.reset();
     draftPreviewOutdated = true;
     appendLog(LogSeverity::Info, kPngCachesCleared);
-}
-
-void EditorApp::Runtime::writePendingProceduralMeshCaches()
-{
-    const std::filesystem::path root = projectDirectory();
-    for (const auto& [assetId, result] : pendingMeshCaches) {
-        const AssetRecord* asset = findProceduralAsset(document.project, assetId);
-        if (!asset) continue;
-        const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
-        std::filesystem::path target;
-        try {
-            target = projectMeshCacheFile(definition, root, assetId);
-        } catch (const std::exception& error) {
-            // A definition must not make a save write outside the project: the mesh is dropped.
-            appendLog(LogSeverity::Error, std::string(kPendingMeshOutsidePrefix) + error.what());
-            continue;
-        }
-        ProceduralAssetSerializer::saveMeshCache(result, target);
-    }
-    pendingMeshCaches.clear();
 }
 
 void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)

@@ -10,6 +10,7 @@
 #include "editor/timeline/curve_math.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
+#include "editor/timeline/style_color.hpp"
 #include "editor/timeline/timeline_mapping.hpp"
 
 #include <imgui.h>
@@ -53,11 +54,6 @@ struct StripFrame {
     bool hovered = false;
     ImDrawList* draw = nullptr;
 };
-
-ImU32 styleColor(ImGuiCol colour)
-{
-    return ImGui::GetColorU32(colour);
-}
 
 ImU32 fixedColor(const uint8_t (&rgba)[4])
 {

@@ -9,6 +9,7 @@
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/property_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
+#include "editor/timeline/style_color.hpp"
 
 #include <imgui.h>
 
@@ -41,11 +42,6 @@ struct ContentCurveFrame {
     bool hovered = false;
     int hoveredKey = -1;
 };
-
-ImU32 styleColor(ImGuiCol colour)
-{
-    return ImGui::GetColorU32(colour);
-}
 
 ImVec2 keyPoint(const ContentCurveFrame& f, const Keyframe& key)
 {

@@ -6,11 +6,12 @@
 #include "editor/core/runtime.hpp"
 
 #include "document/document_constants.hpp"
-#include "editor/timeline/timeline_math.hpp"
+#include "editor/core/timeline_math.hpp"
 #include "editor/timeline/curve_math.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/property_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
+#include "editor/timeline/style_color.hpp"
 #include "editor/timeline/timeline_panel.hpp"
 
 #include <imgui.h>
@@ -70,11 +71,6 @@ struct CurveFrame {
     int hoveredHandleKey = -1;
     bool hoveredHandleOut = false;
 };
-
-ImU32 styleColor(ImGuiCol colour)
-{
-    return ImGui::GetColorU32(colour);
-}
 
 bool within(ImVec2 mouse, ImVec2 point)
 {

@@ -15,6 +15,7 @@
 #include "editor/widgets/property_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/timeline/curve_math.hpp"
+#include "editor/timeline/style_color.hpp"
 #include "editor/timeline/timeline_mapping.hpp"
 #include "editor/timeline/timeline_panel.hpp"
 
@@ -96,11 +97,6 @@ struct DopesheetFrame {
     ImDrawList* draw = nullptr;
     DopesheetHover hover;
 };
-
-ImU32 styleColor(ImGuiCol colour)
-{
-    return ImGui::GetColorU32(colour);
-}
 
 float rowTop(const DopesheetFrame& f, std::size_t row)
 {

@@ -4,7 +4,7 @@
 #include "editor/core/runtime.hpp"
 
 #include "document/ticks.hpp"
-#include "editor/timeline/timeline_math.hpp"
+#include "editor/core/timeline_math.hpp"
 
 #include <algorithm>
 #include <cmath>

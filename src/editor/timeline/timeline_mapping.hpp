@@ -5,7 +5,7 @@
 // rows, key drags, clip moves and trims, clip colours and the transport's status line.
 
 #include "document/project_records.hpp"
-#include "editor/timeline/timeline_math.hpp"
+#include "editor/core/timeline_math.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
 #include "editor/core/runtime.hpp"
-#include "editor/timeline/timeline_math.hpp"
+#include "editor/core/timeline_math.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/timeline/timeline_mapping.hpp"

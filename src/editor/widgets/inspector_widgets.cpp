@@ -206,8 +206,11 @@ bool drawSceneContentTransformRows(EditorApp::Runtime& runtime, Scene& scene, co
             runtime.drawSceneContentKeyframeIndicator(scene, target, row.property, indicatorId.c_str());
             ImGui::SameLine();
         }
-        const SmartNumericOptions options = runtime.makeSmartNumericOptions(
-            kContentTransformStep, "%.3f", row.clampScale, kMinimumContentScale, false, 0.0f, {}, row.reset);
+        const SmartNumericOptions options = runtime.makeSmartNumericOptions({.step = kContentTransformStep,
+                                                                             .min = kMinimumContentScale,
+                                                                             .clampMin = row.clampScale,
+                                                                             .format = "%.3f",
+                                                                             .defaultValue = row.reset});
         const float defaults[3] = {row.reset, row.reset, row.reset};
         float values[3] = {row.value->x, row.value->y, row.value->z};
         bool hovered = false;

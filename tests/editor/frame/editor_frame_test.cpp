@@ -251,6 +251,32 @@ TEST(EditorFrame, HintsComeToFrontWithAHintAndLogWhenItIsGone)
     EXPECT_GT(displayIndex("Log"), displayIndex("Hints"));
 }
 
+TEST(EditorFrame, LoadingTheLayoutFileDecidesFromItsTextWhetherTheSavedLayoutIsUsed)
+{
+    struct Case {
+        const char* text; // nullptr: no file
+        bool used;
+    };
+    const Case cases[] = {
+        {"[Window][Project Settings]\nPos=1,1\n[Window][Hints]\nPos=2,2\n", true},
+        {"[Window][Hints]\nPos=2,2\n", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir folder;
+        const std::string iniPath = (folder / "editor.layout.ini").string();
+        if (c.text) {
+            std::ofstream out(iniPath);
+            out << c.text;
+        }
+        FrameFixture frame;
+        frame.runtime->ui.useSavedLayout = !c.used;
+        frame.runtime->ui.gui.layoutIniPath = iniPath;
+        frame.runtime->loadLayoutFile();
+        EXPECT_EQ(frame.runtime->ui.useSavedLayout, c.used) << (c.text ? c.text : "no file");
+    }
+}
+
 TEST(EditorFrame, LayoutFileKeepsTheLayoutAndALayoutWithoutThePanelsIsRebuilt)
 {
     test::TempDir folder;

@@ -3,6 +3,7 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "support/log_lines.hpp"
 
+#include "editor/frame/dock_layout.hpp"
 #include "editor/frame/startup_geometry.hpp"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ using test::RuntimeFixture;
 TEST(Startup, LayoutIniMustKnowBothNewPanels)
 {
     RuntimeFixture fixture;
-    fixture->ui.gui.layoutIniPath = pathToUtf8(fixture.folder / "editor.layout.ini");
-    EXPECT_FALSE(fixture->layoutIniHasCurrentPanels()); // no file
+    EXPECT_FALSE(layoutHasCurrentPanels(readLayoutFileText(fixture.folder / "editor.layout.ini"))); // no file
 
     struct Case {
         const char* text;
@@ -32,7 +32,8 @@ TEST(Startup, LayoutIniMustKnowBothNewPanels)
     };
     for (const Case& c : cases) {
         test::writeFileText(fixture.folder / "editor.layout.ini", c.text);
-        EXPECT_EQ(fixture->layoutIniHasCurrentPanels(), c.current) << c.text;
+        EXPECT_EQ(layoutHasCurrentPanels(readLayoutFileText(fixture.folder / "editor.layout.ini")), c.current)
+            << c.text;
     }
 }
 
@@ -82,8 +83,6 @@ TEST(Startup, RuntimeStartsWithTheDocumentAndTheBuiltInGenerators)
     Project project;
     project.name = "Demo";
     RuntimeFixture fixture(project);
-    EXPECT_EQ(fixture->document.boundProject, &fixture->document.project);
-    EXPECT_EQ(fixture->document.boundProjectFile, &fixture->document.projectPath);
     EXPECT_EQ(fixture.project().name, "Demo");
     EXPECT_NE(fixture->generatorRegistry.find("tree"), nullptr);
     EXPECT_NE(fixture->generatorRegistry.find("text"), nullptr);

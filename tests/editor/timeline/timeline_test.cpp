@@ -1,6 +1,6 @@
 // Timeline arithmetic, evaluation at the playhead and playback in both modes.
 
-#include "editor/timeline/timeline_math.hpp"
+#include "editor/core/timeline_math.hpp"
 #include "editor/core/runtime_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -163,7 +163,13 @@ TEST(InspectorHints, NumericOptionsCarryTheWheelSettings)
     test::RuntimeFixture f;
     f->ui.smartWheelRequiresCtrl = false;
     f->ui.smartWheelInverted = true;
-    const SmartNumericOptions options = f->makeSmartNumericOptions(0.5f, "%.1f", true, -1.0f, true, 4.0f, {}, 2.0f);
+    const SmartNumericOptions options = f->makeSmartNumericOptions({.step = 0.5f,
+                                                                    .min = -1.0f,
+                                                                    .max = 4.0f,
+                                                                    .clampMin = true,
+                                                                    .clampMax = true,
+                                                                    .format = "%.1f",
+                                                                    .defaultValue = 2.0f});
     EXPECT_FALSE(options.wheelRequiresCtrl);
     EXPECT_TRUE(options.wheelInverted);
     EXPECT_EQ(options.step, 0.5f);

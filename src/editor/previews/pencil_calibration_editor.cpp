@@ -1,7 +1,7 @@
 // The pencil calibration block of the Inspector: choose a point, move it with the preview's point
 // gizmo, fix it, and apply the three points once they make a valid frame.
 
-#include "editor/inspector/pencil_calibration_editor.hpp"
+#include "editor/previews/pencil_calibration_editor.hpp"
 
 #include "editor/core/authoring_constants.hpp"
 #include "mesh/mesh_bounds.hpp"

@@ -1,6 +1,6 @@
 // Frame length, snapping, scene clips and the timeline view's scroll arithmetic.
 
-#include "editor/timeline/timeline_math.hpp"
+#include "editor/core/timeline_math.hpp"
 
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"

@@ -1,6 +1,6 @@
 // Pencil calibration: slot defaults, fixing points through the block, and the status line.
 
-#include "editor/inspector/pencil_calibration_editor.hpp"
+#include "editor/previews/pencil_calibration_editor.hpp"
 
 #include "mesh/preview_mesh.hpp"
 #include "render/pencil_frame.hpp"

@@ -1,0 +1,69 @@
+// The evaluation of the current moment: the sequence at the playhead, or the selected scene at its
+// scene time, with the evaluated transforms written back to the scene's objects.
+
+#include "editor/core/runtime.hpp"
+
+#include "animation/scene_evaluation.hpp"
+#include "animation/sequence_evaluation.hpp"
+#include "editor/core/timeline_math.hpp"
+#include "document/sequence_timing.hpp"
+#include "document/ticks.hpp"
+
+#include <algorithm>
+
+namespace kavro_engine {
+
+int64_t EditorApp::Runtime::currentTick() const
+{
+    return secondsToTicks(static_cast<double>(timeline.sceneTime));
+}
+
+void EditorApp::Runtime::evaluateAtGlobalTick()
+{
+    evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)),
+                           playback.evaluationCache, playback.evaluation);
+    if (!playback.evaluation.sceneEnabled) return;
+    moveSelectionToScene(playback.evaluation.sceneIndex);
+    timeline.sceneTime = playback.evaluation.localSeconds;
+    applyEvaluatedTransforms();
+}
+
+void EditorApp::Runtime::refreshEvaluation()
+{
+    // The playhead shows the scene time through the scene's clip (start, in point and speed), the
+    // same mapping the sequence evaluation uses, so playhead and timeline agree.
+    const int64_t localTick = secondsToTicks(static_cast<double>(timeline.sceneTime));
+    SceneClip clip;
+    timeline.globalTick = sceneClip(document.project, selection.selectedScene, clip)
+                              ? clipTickForLocalTick(clip, localTick)
+                              : localTick + selectedSceneStartTick();
+    evaluateScene(document.project, selection.selectedScene, timeline.sceneTime, playback.playbackTime,
+                  playback.evaluationCache, playback.evaluation);
+    applyEvaluatedTransforms();
+}
+
+void EditorApp::Runtime::applyEvaluatedTransforms()
+{
+    const SceneEvaluation& evaluation = playback.evaluation;
+    if (!evaluation.sceneEnabled || !hasValidSceneSelection()) return;
+    Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
+    const std::size_t count = std::min(scene.objects.size(), evaluation.objects.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Transform& transform = scene.objects[i].transform;
+        transform.position = evaluation.objects[i].position;
+        transform.rotation = evaluation.objects[i].rotation;
+        transform.scale = evaluation.objects[i].scale;
+    }
+}
+
+int64_t EditorApp::Runtime::selectedSceneStartTick() const
+{
+    if (!hasValidSceneSelection()) return 0;
+    const std::string& sceneId = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)].id;
+    for (const SequenceEntry& entry : document.project.sequence) {
+        if (entry.enabled && entry.sceneId == sceneId && entry.startTick >= 0) return entry.startTick;
+    }
+    return 0;
+}
+
+} // namespace kavro_engine
