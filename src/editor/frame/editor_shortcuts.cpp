@@ -31,11 +31,9 @@ EditorShortcut chooseEditorShortcut(const ShortcutKeys& keys, bool editorMode)
     if (keys.alt && keys.enter) return EditorShortcut::ToggleFullscreen;
     if (keys.escape) return editorMode ? EditorShortcut::LeaveViewportOnly : EditorShortcut::RequestClose;
     if (editorMode && keys.ctrl) {
-        // Undo, redo and saving also while a text field has the keyboard; playback never writes
-        // the project.
+        // Undo and redo also while a text field has the keyboard.
         if (keys.z) return EditorShortcut::Undo;
         if (keys.y) return EditorShortcut::Redo;
-        if (keys.s) return EditorShortcut::SaveProject;
     }
     if (!keys.wantTextInput) {
         if (keys.pageUp) return EditorShortcut::PreviousScene;
@@ -58,8 +56,6 @@ ShortcutKeys readShortcutKeys()
     const auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key, true); };
     const ImGuiIO& io = ImGui::GetIO();
     ShortcutKeys keys;
-    // Saving writes files: a held key saves once, not at the repeat rate.
-    keys.s = ImGui::IsKeyPressed(ImGuiKey_S, false);
     keys.enter = pressed(ImGuiKey_Enter);
     keys.escape = pressed(ImGuiKey_Escape);
     keys.z = pressed(ImGuiKey_Z);

@@ -1,14 +1,13 @@
 #pragma once
 
 // The editor's keyboard shortcuts as a choice over one frame's keys: which action, if any, the keys
-// pressed this frame (repeats included, except for saving) ask for. At most one action runs per frame; the rows are
+// pressed this frame (repeats included) ask for. At most one action runs per frame; the rows are
 // tried in a fixed order and the first that fires wins.
 
 namespace kavro_engine {
 
 // Keys pressed this frame (with key repeat) and the modifiers held.
 struct ShortcutKeys {
-    bool s = false; // without key repeat: a held Ctrl+S saves once
     bool enter = false;
     bool escape = false;
     bool z = false;
@@ -49,7 +48,6 @@ enum class EditorShortcut {
     StepForward,
     ScaleUp,
     ScaleDown,
-    SaveProject, // Ctrl+S in the editor, also while a text field has the keyboard
 };
 
 EditorShortcut chooseEditorShortcut(const ShortcutKeys& keys, bool editorMode);

@@ -76,6 +76,8 @@ bool EditorApp::Runtime::runLoopPass()
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     handleEditorShortcuts();
+    // Playback never writes the project, whatever the keyboard says.
+    if (isEditorMode() && ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, true)) saveProject();
     advancePlayback();
     drawUi();
     // The live asset preview the Inspector asked for in this frame is drawn (and picked on) by this

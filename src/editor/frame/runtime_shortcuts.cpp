@@ -40,8 +40,9 @@ void EditorApp::Runtime::runEditorShortcut(EditorShortcut shortcut)
     case EditorShortcut::StepForward: stepFrames(1); return;
     case EditorShortcut::ScaleUp: adjustUiScale(kUiScaleStep); return;
     case EditorShortcut::ScaleDown: adjustUiScale(-kUiScaleStep); return;
-    case EditorShortcut::SaveProject: saveProject(); return;
     }
 }
+
+// Filled by tracks and keyframes, and by the clipboard.
 
 } // namespace kavro_engine

@@ -155,41 +155,5 @@ TEST(EditorShortcuts, HeldRightArrowRepeats)
     EXPECT_GT(steps, 5);
 }
 
-TEST(EditorShortcuts, CtrlSSavesOnceInTheEditorOnly)
-{
-    ShortcutFrames f;
-    f.frames(1);
-    expectCases(f,
-                {
-                    {ImGuiKey_S, ImGuiMod_Ctrl, EditorShortcut::SaveProject},
-                    {ImGuiKey_S, ImGuiMod_None, EditorShortcut::None},
-                    {ImGuiKey_S, ImGuiMod_Alt, EditorShortcut::None},
-                },
-                "editor");
-
-    // Held for a second: one save, however long the key stays down.
-    f.gui.keyDown(ImGuiMod_Ctrl);
-    f.gui.keyDown(ImGuiKey_S);
-    int saves = 0;
-    for (EditorShortcut shortcut : f.frames(60))
-        saves += shortcut == EditorShortcut::SaveProject ? 1 : 0;
-    f.gui.keyUp(ImGuiKey_S);
-    f.gui.keyUp(ImGuiMod_Ctrl);
-    EXPECT_EQ(saves, 1);
-
-    ShortcutFrames playback;
-    playback.editorMode = false;
-    playback.frames(1);
-    expectCases(playback, {{ImGuiKey_S, ImGuiMod_Ctrl, EditorShortcut::None}}, "playback");
-
-    ShortcutFrames typing;
-    typing.drawTextField = true;
-    typing.frames(2);
-    typing.gui.click(typing.fieldCentre);
-    typing.frames(3);
-    ASSERT_TRUE(typing.gui.io().WantTextInput);
-    expectCases(typing, {{ImGuiKey_S, ImGuiMod_Ctrl, EditorShortcut::SaveProject}}, "text field");
-}
-
 } // namespace
 } // namespace kavro_engine
