@@ -122,8 +122,8 @@ void bindViewSlots(EditorPanelContext& ctx, EditorApp::Runtime* rt)
     ctx.setViewportRect = [rt](float x, float y, float w, float h) { rt->setViewportRect(x, y, w, h); };
     ctx.requestScreenshot = [rt] { rt->requestScreenshot(); };
     ctx.sceneTexture = rt->renderer.sceneLayerTexture();
-    ctx.sceneTextureSize =
-        ImVec2(static_cast<float>(rt->renderer.sceneLayer.width), static_cast<float>(rt->renderer.sceneLayer.height));
+    ctx.sceneTextureSize = ImVec2(static_cast<float>(rt->renderer.sceneLayer.target.width),
+                                  static_cast<float>(rt->renderer.sceneLayer.target.height));
 }
 
 } // namespace
