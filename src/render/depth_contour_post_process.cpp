@@ -2,10 +2,10 @@
 
 #include "render/depth_contour_post_process.hpp"
 
-#include "render/offscreen_target.hpp"
+#include "vulkan/render_target.hpp"
 #include "render/pipeline_builder.hpp"
 #include "render/render_constants.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -209,8 +209,7 @@ void DepthContourPostProcess::createRenderPass()
     info.pSubpasses = &subpass;
     info.dependencyCount = 2;
     info.pDependencies = dependencies;
-    checkRendererResult(vkCreateRenderPass(device_, &info, nullptr, &renderPass_),
-                        "vkCreateRenderPass depth contour post");
+    checkVkResult(vkCreateRenderPass(device_, &info, nullptr, &renderPass_), "vkCreateRenderPass depth contour post");
 }
 
 VkShaderModule DepthContourPostProcess::createShaderModule(const std::vector<uint32_t>& code)
@@ -220,8 +219,7 @@ VkShaderModule DepthContourPostProcess::createShaderModule(const std::vector<uin
     info.codeSize = code.size() * sizeof(uint32_t);
     info.pCode = code.data();
     VkShaderModule module = VK_NULL_HANDLE;
-    checkRendererResult(vkCreateShaderModule(device_, &info, nullptr, &module),
-                        "vkCreateShaderModule depth contour post");
+    checkVkResult(vkCreateShaderModule(device_, &info, nullptr, &module), "vkCreateShaderModule depth contour post");
     return module;
 }
 
@@ -304,8 +302,8 @@ void DepthContourPostProcess::createTargetImage(DepthContourImage& image, int32_
     framebufferInfo.width = static_cast<uint32_t>(width);
     framebufferInfo.height = static_cast<uint32_t>(height);
     framebufferInfo.layers = 1;
-    checkRendererResult(vkCreateFramebuffer(device_, &framebufferInfo, nullptr, &image.framebuffer),
-                        "vkCreateFramebuffer depth contour post");
+    checkVkResult(vkCreateFramebuffer(device_, &framebufferInfo, nullptr, &image.framebuffer),
+                  "vkCreateFramebuffer depth contour post");
 
     const DescriptorAllocation allocation =
         allocateDescriptorSet(descriptorPools_, device_, textureSetLayout_, kPostPoolLabel, kPostSetLabel);
@@ -357,7 +355,7 @@ void DepthContourPostProcess::ensureLineBuffer(DepthContourLineBuffer& buffer, u
     allocationInfo.usage = VMA_MEMORY_USAGE_AUTO;
     allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT | VMA_ALLOCATION_CREATE_HOST_ACCESS_SEQUENTIAL_WRITE_BIT;
     VmaAllocationInfo allocated{};
-    checkRendererResult(
+    checkVkResult(
         vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &buffer.buffer, &buffer.allocation, &allocated),
         "vmaCreateBuffer depth contour lines");
     buffer.mapped = allocated.pMappedData;
@@ -435,8 +433,8 @@ void DepthContourPostProcess::record(VkCommandBuffer cmd, uint32_t width, uint32
         const uint64_t bytes = vertices_.size() * sizeof(ContourLineVertex);
         ensureLineBuffer(lineBuffer, bytes);
         std::memcpy(lineBuffer.mapped, vertices_.data(), bytes);
-        checkRendererResult(vmaFlushAllocation(allocator_, lineBuffer.allocation, 0, bytes),
-                            "vmaFlushAllocation depth contour lines");
+        checkVkResult(vmaFlushAllocation(allocator_, lineBuffer.allocation, 0, bytes),
+                      "vmaFlushAllocation depth contour lines");
     }
 
     for (const WorkItem& item : work) {

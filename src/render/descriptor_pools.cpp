@@ -2,7 +2,7 @@
 
 #include "render/descriptor_pools.hpp"
 
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 namespace kavro_engine {
 
@@ -15,7 +15,7 @@ CountedDescriptorPool& addDescriptorPool(DescriptorPools& pools, VkDevice device
     info.poolSizeCount = 1;
     info.pPoolSizes = &size;
     VkDescriptorPool pool = VK_NULL_HANDLE;
-    checkRendererResult(vkCreateDescriptorPool(device, &info, nullptr, &pool), label);
+    checkVkResult(vkCreateDescriptorPool(device, &info, nullptr, &pool), label);
     pools.pools.push_back({pool, 0});
     return pools.pools.back();
 }
@@ -42,7 +42,7 @@ DescriptorAllocation allocateDescriptorSet(DescriptorPools& pools, VkDevice devi
             pool->liveSets = pools.setsPerPool;
             continue;
         }
-        checkRendererResult(result, allocateLabel);
+        checkVkResult(result, allocateLabel);
         ++pool->liveSets;
         return {set, pool->pool};
     }

@@ -2,6 +2,7 @@
 
 #include "render/hand_and_pencil.hpp"
 
+#include "assets/mesh_orientation.hpp"
 #include "document/fnv1a.hpp"
 #include "document/project_records.hpp"
 #include "document/rotation_math.hpp"
@@ -116,7 +117,7 @@ void measurePencilModel(PencilModel& model, const SceneHand& hand)
     const MeshBounds bounds = vertexBounds(mesh.vertices);
     const Vec3 centre = boundsCentre(bounds);
     model.centerZ = centre.z;
-    model.ySign = usesFlippedY(*model.asset) ? -1.0f : 1.0f;
+    model.ySign = meshIsYDown(*model.asset) ? -1.0f : 1.0f;
     const PencilFrame frame = computePencilFrame(mesh, model.asset->pencilCalibration, model.ySign);
     model.calibrated = model.asset->pencilCalibration.enabled && frame.valid;
 

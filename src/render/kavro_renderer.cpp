@@ -3,16 +3,16 @@
 
 #include "render/kavro_renderer.hpp"
 
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
-#include <utility>
+#include <stdexcept>
+#include <string>
 
 namespace kavro_engine {
 
 namespace {
 
-// Vulkan API version the allocator is created for.
-constexpr uint32_t kRendererVulkanApiVersion = (1u << 22u) | (1u << 12u); // 1.1
+constexpr std::string_view kRendererWithoutAllocator = "Renderer initialization needs the device's allocator";
 // Texture descriptor sets per pool; a full pool is followed by another of the same size.
 constexpr uint32_t kTextureDescriptorPoolSize = 8192;
 // Uniform blocks of the frame slots (the draw view and the 160-byte depth-contour blocks): the
@@ -22,31 +22,20 @@ constexpr uint32_t kUniformBlockBytes = 160;
 
 } // namespace
 
-void KavroRenderer::initialize(VkInstance instanceHandle, VkPhysicalDevice physicalDeviceHandle, VkDevice deviceHandle,
-                               VkRenderPass mainRenderPass, VkFormat format, std::filesystem::path shaders,
-                               uint32_t samples, uint32_t slotCount)
+void KavroRenderer::initialize(const RendererSetup& setup)
 {
-    instance = instanceHandle;
-    physicalDevice = physicalDeviceHandle;
-    device = deviceHandle;
-    renderPass = mainRenderPass;
-    colorFormat = format;
-    sampleCount = samples;
-    shaderDirectory = std::move(shaders);
-    frameSlotCount = slotCount > 0 ? slotCount : kDefaultFrameSlotCount;
+    instance = setup.instance;
+    physicalDevice = setup.physicalDevice;
+    device = setup.device;
+    allocator = setup.allocator;
+    renderPass = setup.mainRenderPass;
+    colorFormat = setup.colorFormat;
+    sampleCount = setup.sampleCount;
+    shaderDirectory = setup.shaderDirectory;
+    frameSlotCount = setup.frameSlotCount > 0 ? setup.frameSlotCount : kDefaultFrameSlotCount;
     currentFrameSlot = 0;
     retiredBuffers.reset(frameSlotCount);
-
-    VmaVulkanFunctions functions{};
-    functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
-    functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
-    VmaAllocatorCreateInfo allocatorInfo{};
-    allocatorInfo.physicalDevice = physicalDevice;
-    allocatorInfo.device = device;
-    allocatorInfo.instance = instance;
-    allocatorInfo.vulkanApiVersion = kRendererVulkanApiVersion;
-    allocatorInfo.pVulkanFunctions = &functions;
-    checkRendererResult(vmaCreateAllocator(&allocatorInfo, &allocator), "vmaCreateAllocator");
+    if (allocator == nullptr) throw std::runtime_error(std::string(kRendererWithoutAllocator));
     drawUniforms.initialize(device, allocator, frameSlotCount, kUniformBlockBytes);
 
     frameVertexBuffers.clear();
@@ -150,7 +139,7 @@ void KavroRenderer::shutdown() noexcept
     depthContour.destroy();
     textureCache.release();
 
-    if (allocator != nullptr) vmaDestroyAllocator(allocator);
+    // The allocator is the window's: it is destroyed with the device, after everything allocated here.
     allocator = nullptr;
     renderPass = VK_NULL_HANDLE;
     colorFormat = VK_FORMAT_UNDEFINED;
@@ -178,7 +167,7 @@ VkShaderModule KavroRenderer::createShaderModule(const std::vector<uint32_t>& co
     info.codeSize = code.size() * sizeof(uint32_t);
     info.pCode = code.data();
     VkShaderModule module = VK_NULL_HANDLE;
-    checkRendererResult(vkCreateShaderModule(device, &info, nullptr, &module), "vkCreateShaderModule");
+    checkVkResult(vkCreateShaderModule(device, &info, nullptr, &module), "vkCreateShaderModule");
     return module;
 }
 

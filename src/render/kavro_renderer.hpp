@@ -53,7 +53,33 @@ struct ScreenshotRequest {
     ViewportRect viewport;
 };
 
-using ScreenshotTarget = OffscreenTarget;
+// What the renderer is initialised for: the window's device, its one allocator and its main render
+// pass with the pass's colour format and sample count.
+struct RendererSetup {
+    VkInstance instance = VK_NULL_HANDLE;
+    VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    VmaAllocator allocator = nullptr; // the device's, owned by the window; outlives the renderer
+    VkRenderPass mainRenderPass = VK_NULL_HANDLE;
+    VkFormat colorFormat = VK_FORMAT_UNDEFINED;
+    uint32_t sampleCount = 1;
+    std::filesystem::path shaderDirectory;
+    // The window's number of frames in flight; resources a recorded frame may still read are released
+    // only when their slot comes round again.
+    uint32_t frameSlotCount = kDefaultFrameSlotCount;
+};
+
+// One recording of the scene layer: cleared, then, when drawn, the scene into the viewport rectangle
+// (framebuffer pixels) as drawScene draws it.
+struct SceneLayerRecording {
+    bool drawn = false;
+    ViewportRect viewport;
+    const Project& project;
+    const std::filesystem::path& projectDirectory;
+    SceneEvaluation& evaluation;
+    PreviewMeshCache& meshCache;
+    int frameIndex = 0;
+};
 
 class KavroRenderer {
 public:
@@ -63,12 +89,8 @@ public:
     ~KavroRenderer() { shutdown(); }
 
     // --- Lifecycle (kavro_renderer.cpp) ---
-    // frameSlotCount: the window's number of frames in flight; resources a recorded frame may still
-    // read are released only when their slot comes round again. Throws on any failure; what was
-    // created stays for shutdown.
-    void initialize(VkInstance instance, VkPhysicalDevice physicalDevice, VkDevice device, VkRenderPass mainRenderPass,
-                    VkFormat colorFormat, std::filesystem::path shaderDirectory, uint32_t sampleCount,
-                    uint32_t frameSlotCount = kDefaultFrameSlotCount);
+    // Throws on any failure; what was created stays for shutdown.
+    void initialize(const RendererSetup& setup);
     void rebuildPipelines(VkRenderPass mainRenderPass, VkFormat colorFormat, uint32_t sampleCount);
     // Never throws; safe to call twice and on a renderer that was never initialised.
     void shutdown() noexcept;
@@ -116,7 +138,7 @@ public:
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
     VkDevice device = VK_NULL_HANDLE; // null: not initialised, rebuild and shutdown do nothing
     VkInstance instance = VK_NULL_HANDLE;
-    VmaAllocator allocator = nullptr;
+    VmaAllocator allocator = nullptr;         // the window's, not owned
     VkRenderPass renderPass = VK_NULL_HANDLE; // the window's main render pass, not owned
     VkFormat colorFormat = VK_FORMAT_UNDEFINED;
     uint32_t sampleCount = 1;
@@ -164,11 +186,8 @@ public:
     void ensureSceneLayer(uint32_t width, uint32_t height);
     // The layer's picture as a GUI texture (a descriptor set), or 0 while there is no layer.
     uint64_t sceneLayerTexture() const;
-    // Records the layer's pass: cleared, then, when drawn, the scene into the viewport rectangle
-    // (framebuffer pixels) as drawScene draws it. Nothing while there is no layer.
-    void recordSceneLayer(VkCommandBuffer commandBuffer, bool drawn, const ViewportRect& viewport,
-                          const Project& project, const std::filesystem::path& projectDirectory,
-                          SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
+    // Records the layer's pass; nothing while there is no layer.
+    void recordSceneLayer(VkCommandBuffer commandBuffer, const SceneLayerRecording& recording);
     void destroySceneLayer();
     SceneLayer sceneLayer;
     // ===== end of the scene layer =====
@@ -215,7 +234,7 @@ public:
     uint32_t colorBytesPerPixel() const;
 
     std::optional<ScreenshotRequest> screenshotRequest;
-    ScreenshotTarget screenshotTarget;
+    RenderTarget screenshotTarget;
     bool screenshotRecorded = false;
     // The screenshot's own vertex buffer: the on-screen frame of the same slot may still read its
     // slot buffer when the screenshot is drawn.
@@ -277,7 +296,7 @@ public:
     RendererProblems problems;
     std::deque<ThumbnailRequest> thumbnailQueue;
     std::optional<ThumbnailRequest> activeThumbnail;
-    ThumbnailTarget thumbnailTarget;
+    RenderTarget thumbnailTarget; // built on first use at the fixed size, destroyed after every thumbnail
     bool thumbnailRecorded = false;
     std::string lastThumbnailKey;
     void* lastThumbnailContext = nullptr;
@@ -285,7 +304,7 @@ public:
     // do, and sharing one entry would rebuild it back and forth between two meshes every frame.
     FillMeshBuffers thumbnailFill;
     EdgeMeshBuffers thumbnailEdges;
-    PickTarget pickTarget;
+    RenderTarget pickTarget; // the integer picture of the pick pass, 5 x 5 texels read back
     std::optional<PendingPreviewPick> pendingPick;
     bool pickRecorded = false;
     bool pickFailed = false;
@@ -333,10 +352,13 @@ private:
                                 PreviewMeshCache& meshCache, uint32_t frameSlot);
     void dropScreenshot();
     // The device, pass and formats an offscreen target of this renderer is built for.
-    OffscreenTargetSpec offscreenTargetSpec() const;
+    // Throws noRenderPassMessage without a main render pass and noDepthFormatMessage without a depth
+    // format; the target reads its width x height picture back.
+    RenderTargetSpec offscreenTargetSpec(uint32_t width, uint32_t height, std::string_view noRenderPassMessage,
+                                         std::string_view noDepthFormatMessage) const;
     // After the device is idle: the target's pixels as straight-alpha RGBA8 written to the PNG.
     // Throws the label followed by " failed" when the readback cannot be invalidated.
-    bool writeOffscreenPng(const OffscreenTarget& target, const std::filesystem::path& output,
+    bool writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output,
                            const char* invalidateLabel);
     void dropThumbnail();
     // The cached stream of an entry, rebuilt when its mesh, generation or element count changed.

@@ -3,7 +3,7 @@
 #include "render/kavro_renderer.hpp"
 
 #include "render/mapped_buffer.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <span>
 
@@ -57,8 +57,8 @@ EdgeMeshBuffers& KavroRenderer::refreshEdgeMesh(EdgeMeshBuffers& entry, const Pr
     const uint64_t byteCount = entry.vertexCount * sizeof(EdgeVertex);
     createBuffer(entry.buffer, byteCount);
     writeEdgeVertices(mesh, std::span(static_cast<EdgeVertex*>(entry.buffer.mapped), entry.vertexCount));
-    checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
-                        "vmaFlushAllocation edge buffer");
+    checkVkResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
+                  "vmaFlushAllocation edge buffer");
     return entry;
 }
 
@@ -78,8 +78,8 @@ FillMeshBuffers& KavroRenderer::refreshFillMesh(FillMeshBuffers& entry, const Pr
     createBuffer(entry.buffer, byteCount);
     entry.batches =
         writeFillVertices(mesh, std::span(static_cast<FillVertex*>(entry.buffer.mapped), entry.vertexCount));
-    checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
-                        "vmaFlushAllocation fill buffer");
+    checkVkResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
+                  "vmaFlushAllocation fill buffer");
     return entry;
 }
 

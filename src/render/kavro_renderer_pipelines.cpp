@@ -4,7 +4,9 @@
 #include "render/kavro_renderer.hpp"
 
 #include "render/pipeline_builder.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/depth_format.hpp"
+#include "vulkan/sample_count.hpp"
+#include "vulkan/vulkan_result.hpp"
 #include "render/spirv_file.hpp"
 #include "render/vertex_formats.hpp"
 
@@ -102,17 +104,6 @@ const VertexInputLayout& gizmoInput()
     return input;
 }
 
-VkSampleCountFlagBits sampleBits(uint32_t samples)
-{
-    switch (samples) {
-    case 2: return VK_SAMPLE_COUNT_2_BIT;
-    case 4: return VK_SAMPLE_COUNT_4_BIT;
-    case 8: return VK_SAMPLE_COUNT_8_BIT;
-    case 16: return VK_SAMPLE_COUNT_16_BIT;
-    default: return VK_SAMPLE_COUNT_1_BIT;
-    }
-}
-
 template <typename Handle, typename Destroy> void destroyHandle(VkDevice device, Handle& handle, Destroy destroy)
 {
     if (handle != VK_NULL_HANDLE) destroy(device, handle, nullptr);
@@ -146,7 +137,7 @@ void KavroRenderer::createCanvasPipeline()
     PipelineDescription d;
     d.input = &canvasInput();
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = canvasLayout;
     canvasPipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines");
 }
@@ -163,7 +154,7 @@ void KavroRenderer::createFillPipeline(bool depthTest, bool doubleSided, VkPipel
     d.frontFace = VK_FRONT_FACE_CLOCKWISE;
     d.depthTest = depthTest;
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = fillLayout;
     pipeline = createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines fill");
 }
@@ -180,7 +171,7 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
     d.frontFace = VK_FRONT_FACE_CLOCKWISE;
     d.depthTest = depthTest;
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = modelFillLayout;
     pipeline =
         createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines model fill");
@@ -194,7 +185,7 @@ void KavroRenderer::createEdgePipeline()
     PipelineDescription d;
     d.input = &edgeInput();
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = edgeLayout;
     edgePipeline =
         createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines edge");
@@ -209,7 +200,7 @@ void KavroRenderer::createGizmoPipeline()
     d.input = &gizmoInput();
     d.topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = gizmoLayout;
     gizmoPipeline =
         createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines gizmo");
@@ -223,7 +214,7 @@ void KavroRenderer::createTexturePipeline()
     PipelineDescription d;
     d.input = &texturedInput();
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = textureLayout;
     texturePipeline =
         createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines texture");
@@ -238,7 +229,7 @@ void KavroRenderer::createDepthContourPipeline()
         VK_SHADER_STAGE_FRAGMENT_BIT, 0, "vkCreatePipelineLayout depth contour");
     PipelineDescription d;
     d.renderPass = renderPass;
-    d.samples = sampleBits(sampleCount);
+    d.samples = sampleCountBit(sampleCount);
     d.layout = depthContourLayout;
     depthContourPipeline =
         createGraphicsPipeline(device, shaders.vertex, shaders.fragment, d, "vkCreateGraphicsPipelines depth contour");
@@ -246,7 +237,7 @@ void KavroRenderer::createDepthContourPipeline()
 
 void KavroRenderer::createPreviewPickPipeline()
 {
-    pickDepthFormat = findOffscreenDepthFormat(physicalDevice);
+    pickDepthFormat = findDepthFormat(physicalDevice);
     if (pickDepthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error(std::string(kNoPickDepthFormatMessage));
 
     VkAttachmentDescription attachments[2]{};
@@ -293,8 +284,7 @@ void KavroRenderer::createPreviewPickPipeline()
     passInfo.pSubpasses = &subpass;
     passInfo.dependencyCount = 2;
     passInfo.pDependencies = dependencies;
-    checkRendererResult(vkCreateRenderPass(device, &passInfo, nullptr, &pickRenderPass),
-                        "vkCreateRenderPass preview pick");
+    checkVkResult(vkCreateRenderPass(device, &passInfo, nullptr, &pickRenderPass), "vkCreateRenderPass preview pick");
 
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kPickFragmentShader);
     pickLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,

@@ -7,7 +7,7 @@
 #include "render/asset_preview_draw.hpp"
 #include "render/asset_preview_request.hpp"
 #include "render/draw_helpers.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <bit>
 #include <exception>
@@ -26,59 +26,28 @@ constexpr std::string_view kPickNotInitializedMessage = "Vulkan preview picking 
 
 void KavroRenderer::ensurePreviewPickTarget(uint32_t width, uint32_t height)
 {
-    if (pickTarget.framebuffer != VK_NULL_HANDLE && pickTarget.width == width && pickTarget.height == height) return;
+    if (renderTargetMatches(pickTarget, width, height)) return;
     destroyPickTarget();
     if (pickRenderPass == VK_NULL_HANDLE || pickDepthFormat == VK_FORMAT_UNDEFINED)
         throw std::runtime_error(std::string(kPickNotInitializedMessage));
-    constexpr const char* kImageLabel = "vmaCreateImage preview pick";
-    constexpr const char* kViewLabel = "vkCreateImageView preview pick";
-    try {
-        createTargetImage(allocator, VK_FORMAT_R32G32B32A32_UINT, 1,
-                          VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, width, height,
-                          kImageLabel, pickTarget.colorImage, pickTarget.colorAllocation);
-        createTargetView(device, pickTarget.colorImage, VK_FORMAT_R32G32B32A32_UINT, VK_IMAGE_ASPECT_COLOR_BIT,
-                         kViewLabel, pickTarget.colorView);
-        createTargetImage(allocator, pickDepthFormat, 1, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, width, height,
-                          kImageLabel, pickTarget.depthImage, pickTarget.depthAllocation);
-        createTargetView(device, pickTarget.depthImage, pickDepthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, kViewLabel,
-                         pickTarget.depthView);
-        const VkImageView attachments[2] = {pickTarget.colorView, pickTarget.depthView};
-        VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-        info.renderPass = pickRenderPass;
-        info.attachmentCount = 2;
-        info.pAttachments = attachments;
-        info.width = width;
-        info.height = height;
-        info.layers = 1;
-        checkRendererResult(vkCreateFramebuffer(device, &info, nullptr, &pickTarget.framebuffer),
-                            "vkCreateFramebuffer preview pick");
-        createReadbackBuffer(allocator, VkDeviceSize{kPickWindowSize} * kPickWindowSize * kPickTexelBytes,
-                             "vmaCreateBuffer preview pick", pickTarget.readbackBuffer, pickTarget.readbackAllocation,
-                             pickTarget.readbackMapped);
-    } catch (...) {
-        destroyPickTarget();
-        throw;
-    }
-    pickTarget.width = width;
-    pickTarget.height = height;
+    RenderTargetSpec spec;
+    spec.device = device;
+    spec.allocator = allocator;
+    spec.renderPass = pickRenderPass;
+    spec.colorFormat = VK_FORMAT_R32G32B32A32_UINT;
+    spec.depthFormat = pickDepthFormat;
+    spec.pictureUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    spec.readbackBytes = VkDeviceSize{kPickWindowSize} * kPickWindowSize * kPickTexelBytes;
+    spec.imageLabel = "vmaCreateImage preview pick";
+    spec.viewLabel = "vkCreateImageView preview pick";
+    spec.readbackLabel = "vmaCreateBuffer preview pick";
+    spec.framebufferLabel = "vkCreateFramebuffer preview pick";
+    createRenderTarget(pickTarget, spec, width, height);
 }
 
 void KavroRenderer::destroyPickTarget()
 {
-    if (device != VK_NULL_HANDLE) {
-        if (pickTarget.framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(device, pickTarget.framebuffer, nullptr);
-        for (VkImageView view : {pickTarget.colorView, pickTarget.depthView})
-            if (view != VK_NULL_HANDLE) vkDestroyImageView(device, view, nullptr);
-    }
-    if (allocator != nullptr) {
-        if (pickTarget.colorImage != VK_NULL_HANDLE)
-            vmaDestroyImage(allocator, pickTarget.colorImage, pickTarget.colorAllocation);
-        if (pickTarget.depthImage != VK_NULL_HANDLE)
-            vmaDestroyImage(allocator, pickTarget.depthImage, pickTarget.depthAllocation);
-        if (pickTarget.readbackBuffer != VK_NULL_HANDLE)
-            vmaDestroyBuffer(allocator, pickTarget.readbackBuffer, pickTarget.readbackAllocation);
-    }
-    pickTarget = PickTarget{};
+    destroyRenderTarget(pickTarget, device, allocator);
 }
 
 void KavroRenderer::dropPendingPick()
@@ -181,7 +150,7 @@ std::optional<PreviewPick> KavroRenderer::readPreviewPick()
         const VkDeviceSize bytes = VkDeviceSize{pickWindowWidth} * pickWindowHeight * kPickTexelBytes;
         const VkResult invalidated = vmaInvalidateAllocation(allocator, pickTarget.readbackAllocation, 0, bytes);
         if (invalidated != VK_SUCCESS) dropPendingPick();
-        checkRendererResult(invalidated, "vmaInvalidateAllocation preview pick");
+        checkVkResult(invalidated, "vmaInvalidateAllocation preview pick");
         const auto* texels = static_cast<const uint32_t*>(pickTarget.readbackMapped);
         const PreviewPickWindow window{0, 0, pickWindowWidth, pickWindowHeight, pickPixelX, pickPixelY};
         const std::optional<uint32_t> nearest = nearestCoveredTexel(texels, window);

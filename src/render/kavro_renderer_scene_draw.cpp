@@ -8,7 +8,7 @@
 #include "assets/preview_mesh_cache.hpp"
 #include "document/document_constants.hpp"
 #include "document/project_records.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 #include "render/scene_draw.hpp"
 
 #include <algorithm>
@@ -138,7 +138,7 @@ void KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexL
         std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
         out += list.size() * sizeof(CanvasVertex);
     }
-    checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
+    checkVkResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
 }
 
 void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects)
@@ -158,9 +158,9 @@ void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector
         const uint64_t byteCount = entry.vertices.size() * sizeof(CanvasVertex);
         if (byteCount > 0) {
             std::memcpy(base + region.firstVertex, entry.vertices.data(), byteCount);
-            checkRendererResult(vmaFlushAllocation(allocator, slot.buffer.allocation,
-                                                   region.firstVertex * sizeof(CanvasVertex), byteCount),
-                                "vmaFlushAllocation strokes");
+            checkVkResult(vmaFlushAllocation(allocator, slot.buffer.allocation,
+                                             region.firstVertex * sizeof(CanvasVertex), byteCount),
+                          "vmaFlushAllocation strokes");
         }
         region.version = entry.version;
         region.vertexCount = entry.vertices.size();
@@ -189,7 +189,7 @@ void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer comma
         std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
         out += list.size() * sizeof(CanvasVertex);
     }
-    checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
+    checkVkResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
 
     const std::vector<StrokeDrawRange> noStrokeDraws;
     recordScenePasses(commandBuffer, geometry, viewport, evaluation, vertexBuffer, VK_NULL_HANDLE, noStrokeDraws,

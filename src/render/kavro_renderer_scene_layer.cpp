@@ -24,25 +24,26 @@ void KavroRenderer::ensureSceneLayer(uint32_t width, uint32_t height)
     spec.sampleCount = sampleCount;
     if (sceneLayerMatches(sceneLayer, spec, width, height)) return;
     // Frames in flight draw into the old images and sample them through the set rewritten here.
-    if (sceneLayer.framebuffer != VK_NULL_HANDLE) vkDeviceWaitIdle(device);
+    if (sceneLayer.target.framebuffer != VK_NULL_HANDLE) vkDeviceWaitIdle(device);
     buildSceneLayer(sceneLayer, spec, width, height);
 }
 
 uint64_t KavroRenderer::sceneLayerTexture() const
 {
-    if (sceneLayer.framebuffer == VK_NULL_HANDLE) return 0;
+    if (sceneLayer.target.framebuffer == VK_NULL_HANDLE) return 0;
     return reinterpret_cast<uint64_t>(sceneLayer.descriptorSet);
 }
 
-void KavroRenderer::recordSceneLayer(VkCommandBuffer commandBuffer, bool drawn, const ViewportRect& viewport,
-                                     const Project& project, const std::filesystem::path& projectDirectory,
-                                     SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex)
+void KavroRenderer::recordSceneLayer(VkCommandBuffer commandBuffer, const SceneLayerRecording& recording)
 {
-    if (sceneLayer.framebuffer == VK_NULL_HANDLE) return;
+    if (sceneLayer.target.framebuffer == VK_NULL_HANDLE) return;
     beginSceneLayerPass(commandBuffer, sceneLayer);
     // The pass is ended whatever the draw throws: the caller's command buffer stays usable.
     try {
-        if (drawn) drawScene(commandBuffer, viewport, project, projectDirectory, evaluation, meshCache, frameIndex);
+        if (recording.drawn) {
+            drawScene(commandBuffer, recording.viewport, recording.project, recording.projectDirectory,
+                      recording.evaluation, recording.meshCache, recording.frameIndex);
+        }
     } catch (...) {
         endSceneLayerPass(commandBuffer, sceneLayer);
         throw;

@@ -6,9 +6,12 @@
 #include "animation/scene_evaluation_records.hpp"
 #include "render/offscreen_readback.hpp"
 #include "render/png_writer.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/depth_format.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kavro_engine {
@@ -37,22 +40,20 @@ bool KavroRenderer::requestScreenshot(const std::filesystem::path& output, const
 
 void KavroRenderer::ensureScreenshotTarget(uint32_t width, uint32_t height)
 {
-    if (screenshotTarget.framebuffer != VK_NULL_HANDLE && screenshotTarget.width == width &&
-        screenshotTarget.height == height)
-        return;
-    OffscreenTargetSpec spec = offscreenTargetSpec();
-    spec.noRenderPassMessage = kScreenshotNoRenderPassMessage.data();
-    spec.noDepthFormatMessage = kScreenshotNoDepthFormatMessage.data();
+    if (renderTargetMatches(screenshotTarget, width, height)) return;
+    destroyScreenshotTarget();
+    RenderTargetSpec spec =
+        offscreenTargetSpec(width, height, kScreenshotNoRenderPassMessage, kScreenshotNoDepthFormatMessage);
     spec.imageLabel = "vmaCreateImage screenshot";
     spec.viewLabel = "vkCreateImageView screenshot";
     spec.readbackLabel = "vmaCreateBuffer screenshot readback";
     spec.framebufferLabel = "vkCreateFramebuffer screenshot";
-    createOffscreenTarget(screenshotTarget, spec, width, height);
+    createRenderTarget(screenshotTarget, spec, width, height);
 }
 
 void KavroRenderer::destroyScreenshotTarget()
 {
-    destroyOffscreenTarget(screenshotTarget, device, allocator);
+    destroyRenderTarget(screenshotTarget, device, allocator);
 }
 
 void KavroRenderer::dropScreenshot()
@@ -116,25 +117,31 @@ bool KavroRenderer::finishScreenshot()
     return written;
 }
 
-OffscreenTargetSpec KavroRenderer::offscreenTargetSpec() const
+RenderTargetSpec KavroRenderer::offscreenTargetSpec(uint32_t width, uint32_t height,
+                                                    std::string_view noRenderPassMessage,
+                                                    std::string_view noDepthFormatMessage) const
 {
-    OffscreenTargetSpec spec;
-    spec.physicalDevice = physicalDevice;
+    if (renderPass == VK_NULL_HANDLE || colorFormat == VK_FORMAT_UNDEFINED)
+        throw std::runtime_error(std::string(noRenderPassMessage));
+    RenderTargetSpec spec;
+    spec.depthFormat = findDepthFormat(physicalDevice);
+    if (spec.depthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error(std::string(noDepthFormatMessage));
     spec.device = device;
     spec.allocator = allocator;
     spec.renderPass = renderPass;
     spec.colorFormat = colorFormat;
     spec.sampleCount = sampleCount;
-    spec.bytesPerPixel = colorBytesPerPixel();
+    spec.pictureUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    spec.readbackBytes = static_cast<VkDeviceSize>(width) * height * colorBytesPerPixel();
     return spec;
 }
 
-bool KavroRenderer::writeOffscreenPng(const OffscreenTarget& target, const std::filesystem::path& output,
+bool KavroRenderer::writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output,
                                       const char* invalidateLabel)
 {
     const uint64_t bytes = static_cast<uint64_t>(target.width) * target.height * colorBytesPerPixel();
     vkDeviceWaitIdle(device);
-    checkRendererResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
+    checkVkResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
     const std::vector<uint8_t> rgba = readbackToStraightRgba(static_cast<const uint8_t*>(target.readbackMapped),
                                                              target.width, target.height, colorFormat);
     return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height), output);

@@ -41,19 +41,19 @@ bool KavroRenderer::requestThumbnail(const std::string& key, const PreviewMesh& 
 void KavroRenderer::ensureThumbnailTarget()
 {
     if (thumbnailTarget.framebuffer != VK_NULL_HANDLE) return;
-    OffscreenTargetSpec spec = offscreenTargetSpec();
-    spec.noRenderPassMessage = kThumbnailNoRenderPassMessage.data();
-    spec.noDepthFormatMessage = kThumbnailNoDepthFormatMessage.data();
+    destroyThumbnailTarget();
+    RenderTargetSpec spec = offscreenTargetSpec(kThumbnailWidth, kThumbnailHeight, kThumbnailNoRenderPassMessage,
+                                                kThumbnailNoDepthFormatMessage);
     spec.imageLabel = "vmaCreateImage thumbnail";
     spec.viewLabel = "vkCreateImageView thumbnail";
     spec.readbackLabel = "vmaCreateBuffer thumbnail readback";
     spec.framebufferLabel = "vkCreateFramebuffer thumbnail";
-    createOffscreenTarget(thumbnailTarget, spec, kThumbnailWidth, kThumbnailHeight);
+    createRenderTarget(thumbnailTarget, spec, kThumbnailWidth, kThumbnailHeight);
 }
 
 void KavroRenderer::destroyThumbnailTarget()
 {
-    destroyOffscreenTarget(thumbnailTarget, device, allocator);
+    destroyRenderTarget(thumbnailTarget, device, allocator);
 }
 
 void KavroRenderer::dropThumbnail()

@@ -2,7 +2,7 @@
 
 #include "render/mapped_buffer.hpp"
 
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 namespace kavro_engine {
 
@@ -17,8 +17,7 @@ void createMappedBuffer(VmaAllocator allocator, VkDeviceSize size, VkBufferUsage
     allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
     allocationInfo.usage = VMA_MEMORY_USAGE_CPU_TO_GPU;
     VmaAllocationInfo mappedInfo{};
-    checkRendererResult(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, &mappedInfo),
-                        label);
+    checkVkResult(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, &mappedInfo), label);
     mapped = mappedInfo.pMappedData;
 }
 

@@ -7,11 +7,6 @@
 
 namespace kavro_engine {
 
-bool usesFlippedY(const AssetRecord& asset)
-{
-    return meshIsYDown(asset);
-}
-
 bool isRasterTrace(const PreviewMesh& mesh)
 {
     return !mesh.rasterPixels.empty() && !mesh.polylines.empty();
@@ -36,7 +31,7 @@ void resolveObjectGeometryInto(std::vector<ObjectGeometry>& result, const Projec
         if (asset == nullptr || !asset->enabled) continue;
         const PreviewMesh* mesh = lookup ? lookup(*asset) : nullptr;
         if (mesh == nullptr || !mesh->isDrawable()) continue;
-        result[i] = {asset, mesh, usesFlippedY(*asset) ? -1.0f : 1.0f};
+        result[i] = {asset, mesh, meshIsYDown(*asset) ? -1.0f : 1.0f};
     }
 }
 

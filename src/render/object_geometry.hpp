@@ -25,8 +25,6 @@ struct ObjectGeometry {
     float ySign = 1.0f;                 // -1 for assets whose mesh is y-down
 };
 
-// The draw's name for `meshIsYDown`: true when the asset's mesh y axis points down the picture.
-bool usesFlippedY(const AssetRecord& asset);
 // A traced raster picture: raster pixels and at least one polyline. Its segments are stroked on
 // the CPU instead of being drawn as a mesh.
 bool isRasterTrace(const PreviewMesh& mesh);

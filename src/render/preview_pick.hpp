@@ -6,9 +6,6 @@
 #include "document/value_types.hpp"
 #include "mesh/preview_mesh.hpp"
 
-#include <volk.h>
-#include <vk_mem_alloc.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,22 +26,6 @@ struct PendingPreviewPick {
 
 // The answer of a pick: the request's id and slot with the result.
 using PreviewPick = PendingPreviewPick;
-
-// Integer target of the pick pass (triangle + 1 and the surface position's bits per texel).
-struct PickTarget {
-    VkImage colorImage = VK_NULL_HANDLE;
-    VmaAllocation colorAllocation = nullptr;
-    VkImageView colorView = VK_NULL_HANDLE;
-    VkImage depthImage = VK_NULL_HANDLE;
-    VmaAllocation depthAllocation = nullptr;
-    VkImageView depthView = VK_NULL_HANDLE;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    VkBuffer readbackBuffer = VK_NULL_HANDLE;
-    VmaAllocation readbackAllocation = nullptr;
-    void* readbackMapped = nullptr;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
 
 // The at most 5 x 5 texels copied around the clicked pixel, clipped to the target.
 struct PreviewPickWindow {

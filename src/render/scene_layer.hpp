@@ -11,6 +11,8 @@
 // the single-sampled picture ready for sampling. The descriptor set and sampler outlive rebuilds,
 // so the texture the GUI names stays the same while the window is resized.
 
+#include "vulkan/render_target.hpp"
+
 #include <volk.h>
 #include <vk_mem_alloc.h>
 
@@ -19,25 +21,15 @@
 namespace kavro_engine {
 
 struct SceneLayer {
-    VkImage colorImage = VK_NULL_HANDLE; // with the pass's samples
-    VmaAllocation colorAllocation = nullptr;
-    VkImageView colorView = VK_NULL_HANDLE;
-    VkImage resolveImage = VK_NULL_HANDLE; // only with multisampling
-    VmaAllocation resolveAllocation = nullptr;
-    VkImageView resolveView = VK_NULL_HANDLE;
-    VkImage depthImage = VK_NULL_HANDLE;
-    VmaAllocation depthAllocation = nullptr;
-    VkImageView depthView = VK_NULL_HANDLE;
+    // The picture is sampled, not read back: no read-back buffer.
+    RenderTarget target;
     VkImageView sampledView = VK_NULL_HANDLE; // the single-sampled picture, its alpha read as 1
     VkRenderPass renderPass = VK_NULL_HANDLE;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
     VkSampler sampler = VK_NULL_HANDLE; // nearest: the picture is shown texel for pixel
     VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
     VkDescriptorSet descriptorSet = VK_NULL_HANDLE; // binding 0: sampler and sampledView
     VkFormat colorFormat = VK_FORMAT_UNDEFINED;
     uint32_t sampleCount = 1;
-    uint32_t width = 0;
-    uint32_t height = 0;
     // The picture is in the shader-read layout: a frame may show it without drawing it first.
     bool holdsPicture = false;
 };

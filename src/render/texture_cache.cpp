@@ -7,7 +7,7 @@
 #include "assets/image_decode.hpp"
 #include "render/alpha_mask.hpp"
 #include "render/render_constants.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <cstring>
 #include <limits>
@@ -100,8 +100,8 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     VkDescriptorSetLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     layoutInfo.bindingCount = 1;
     layoutInfo.pBindings = &binding;
-    checkTextureCacheResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &descriptorSetLayout),
-                            "vkCreateDescriptorSetLayout");
+    checkVkResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &descriptorSetLayout),
+                  "vkCreateDescriptorSetLayout");
 
     addDescriptorPool(descriptorPools_, device_, "vkCreateDescriptorPool");
 
@@ -114,7 +114,7 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     samplerInfo.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     samplerInfo.maxLod = 1.0f;
     samplerInfo.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
-    checkTextureCacheResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
+    checkVkResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
 }
 
 void TextureCache::beginFrame(uint32_t frameSlot)
@@ -255,13 +255,13 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
     allocationInfo.usage = VMA_MEMORY_USAGE_CPU_ONLY;
     StagingBuffer staging;
     VmaAllocationInfo mappedInfo{};
-    checkTextureCacheResult(
+    checkVkResult(
         vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer, &staging.allocation, &mappedInfo),
         "vmaCreateBuffer texture staging");
     pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
     std::memcpy(mappedInfo.pMappedData, pixels, static_cast<size_t>(byteCount));
-    checkTextureCacheResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
-                            "vmaFlushAllocation texture staging");
+    checkVkResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
+                  "vmaFlushAllocation texture staging");
 
     recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                        VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
@@ -296,9 +296,8 @@ void TextureCache::createImage(CachedTexture& entry, int32_t width, int32_t heig
     imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     VmaAllocationCreateInfo allocationInfo{};
     allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
-    checkTextureCacheResult(
-        vmaCreateImage(allocator_, &imageInfo, &allocationInfo, &entry.image, &entry.allocation, nullptr),
-        "vmaCreateImage");
+    checkVkResult(vmaCreateImage(allocator_, &imageInfo, &allocationInfo, &entry.image, &entry.allocation, nullptr),
+                  "vmaCreateImage");
     entry.width = width;
     entry.height = height;
 }
@@ -310,7 +309,7 @@ void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
     viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
     viewInfo.format = format;
     viewInfo.subresourceRange = colorRange();
-    checkTextureCacheResult(vkCreateImageView(device_, &viewInfo, nullptr, &entry.view), "vkCreateImageView");
+    checkVkResult(vkCreateImageView(device_, &viewInfo, nullptr, &entry.view), "vkCreateImageView");
 }
 
 void TextureCache::allocateDescriptorSet(CachedTexture& entry)

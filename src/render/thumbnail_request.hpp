@@ -4,7 +4,6 @@
 // keeps repeated requests from being queued twice.
 
 #include "mesh/preview_mesh.hpp"
-#include "render/offscreen_target.hpp"
 
 #include <filesystem>
 #include <string>
@@ -22,9 +21,6 @@ struct ThumbnailRequest {
     float poseZ = 0.0f;
     void* context = nullptr; // the caller's, handed back once the PNG is written
 };
-
-// Built on first use at the fixed thumbnail size, destroyed after every finished thumbnail.
-using ThumbnailTarget = OffscreenTarget;
 
 // The request's key: the given one, else the output path in lexically normal form.
 std::string thumbnailKey(const std::string& key, const std::filesystem::path& output);

@@ -4,7 +4,7 @@
 
 #include "render/mapped_buffer.hpp"
 #include "render/render_constants.hpp"
-#include "render/renderer_result.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <cstring>
 #include <stdexcept>
@@ -57,8 +57,8 @@ void UniformRing::initialize(VkDevice device, VmaAllocator allocator, uint32_t f
     VkDescriptorSetLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     layoutInfo.bindingCount = 1;
     layoutInfo.pBindings = &binding;
-    checkRendererResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &setLayout_),
-                        "vkCreateDescriptorSetLayout uniform ring");
+    checkVkResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &setLayout_),
+                  "vkCreateDescriptorSetLayout uniform ring");
 
     // Each slot holds one set, and one more for every growth still waiting for its slot.
     const uint32_t maxSets = slotCount * kUniformRingSetsPerSlot;
@@ -68,8 +68,7 @@ void UniformRing::initialize(VkDevice device, VmaAllocator allocator, uint32_t f
     poolInfo.maxSets = maxSets;
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &size;
-    checkRendererResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool_),
-                        "vkCreateDescriptorPool uniform ring");
+    checkVkResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool_), "vkCreateDescriptorPool uniform ring");
 }
 
 void UniformRing::beginFrameSlot(uint32_t frameSlot)
@@ -92,8 +91,7 @@ UniformSlice UniformRing::write(const void* data, uint32_t bytes)
         offset = 0;
     }
     std::memcpy(static_cast<uint8_t*>(slot.mapped) + offset, data, bytes);
-    checkRendererResult(vmaFlushAllocation(allocator_, slot.allocation, offset, bytes),
-                        "vmaFlushAllocation uniform ring");
+    checkVkResult(vmaFlushAllocation(allocator_, slot.allocation, offset, bytes), "vmaFlushAllocation uniform ring");
     slot.used = offset + bytes;
     return {slot.set, static_cast<uint32_t>(offset)};
 }
@@ -114,8 +112,7 @@ void UniformRing::grow(SlotBuffer& slot, uint64_t capacity)
     setInfo.descriptorPool = pool_;
     setInfo.descriptorSetCount = 1;
     setInfo.pSetLayouts = &setLayout_;
-    checkRendererResult(vkAllocateDescriptorSets(device_, &setInfo, &slot.set),
-                        "vkAllocateDescriptorSets uniform ring");
+    checkVkResult(vkAllocateDescriptorSets(device_, &setInfo, &slot.set), "vkAllocateDescriptorSets uniform ring");
     const VkDescriptorBufferInfo bufferRange{slot.buffer, 0, blockBytes_};
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
     write.dstSet = slot.set;

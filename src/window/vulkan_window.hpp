@@ -1,8 +1,8 @@
 #pragma once
 
 // The one GLFW window of the program with every Vulkan object of its presentation: instance,
-// devices, graphics queue, the GUI backend's descriptor pool, the memory allocator of its render
-// targets, the surface, the FIFO swapchain (made
+// devices, graphics queue, the GUI backend's descriptor pool, the device's one memory allocator
+// (the renderer allocates through it too), the surface, the FIFO swapchain (made
 // by Dear ImGui's swapchain helpers) and the program's own render pass with depth targets and, when
 // multisampling, multisampled colour targets resolved into the swapchain image. Main thread only.
 //
@@ -17,6 +17,7 @@
 #include "document/project_records.hpp"
 #include "window/window_constants.hpp"
 #include "window/window_placement.hpp"
+#include "vulkan/vulkan_result.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
@@ -49,10 +50,6 @@ struct VulkanFrame {
     bool ok = false;
 };
 
-// Throws std::runtime_error "<label> failed with VkResult <value>" unless result is VK_SUCCESS
-// (positive status codes fail too).
-void checkVkResult(VkResult result, std::string_view label);
-
 // The Dear ImGui Vulkan backend's result check: checkVkResult labelled "Dear ImGui Vulkan backend".
 void checkImGuiVulkanResult(VkResult result);
 
@@ -70,7 +67,8 @@ public:
     uint32_t queueFamily = kNoQueueFamily;
     VkQueue queue = VK_NULL_HANDLE;
     VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
-    VmaAllocator allocator = nullptr; // the depth and multisampled colour targets' memory
+    // The device's one allocator: the window's targets and everything the renderer allocates.
+    VmaAllocator allocator = nullptr;
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     // Width, height, swapchain, surface format, present mode, render pass, clear value, current
     // image index (FrameIndex), image count (also the semaphore count), current semaphore index and
@@ -113,8 +111,6 @@ public:
     void waitIdle();
     void destroy();
 
-    VkFormat findDepthFormat();
-
 private:
     void createTargetImage(RenderTargetImage& target, VkFormat format, VkImageUsageFlags usage,
                            VkImageAspectFlags aspect, std::string_view kind);
@@ -122,8 +118,5 @@ private:
     void createMainRenderPass();
     void createFramebuffers();
 };
-
-// Sample count and its Vulkan flag bit.
-VkSampleCountFlagBits sampleCountBit(int32_t samples);
 
 } // namespace kavro_engine

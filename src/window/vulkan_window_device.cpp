@@ -5,6 +5,8 @@
 #include "window/device_selection.hpp"
 #include "window/msaa_choice.hpp"
 #include "window/window_constants.hpp"
+#include "vulkan/vulkan_allocator.hpp"
+#include "vulkan/vulkan_constants.hpp"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -24,12 +26,10 @@ constexpr uint32_t kVulkanEngineVersion = 4096;      // 0.1.0
 constexpr std::string_view kExtensionPhysicalDeviceProperties2 = "VK_KHR_get_physical_device_properties2";
 constexpr std::string_view kExtensionPortabilityEnumeration = "VK_KHR_portability_enumeration";
 constexpr std::string_view kExtensionSwapchain = "VK_KHR_swapchain";
-constexpr std::string_view kVkResultFailure = " failed with VkResult ";
 constexpr std::string_view kNoGlfwInstanceExtensions = "GLFW did not provide Vulkan instance extensions";
 constexpr std::string_view kNoPhysicalDevice = "No Vulkan physical device was found";
 constexpr std::string_view kNoGraphicsQueueFamily = "No Vulkan graphics queue family was found";
 constexpr std::string_view kNoSwapchainExtension = "Selected Vulkan device does not support VK_KHR_swapchain";
-constexpr std::string_view kNoDepthFormat = "No supported Vulkan depth format was found";
 // The GUI backend's font texture is the pool's one set.
 constexpr uint32_t kGuiDescriptorPoolSets = 1;
 constexpr std::string_view kLabelVolkInitialize = "volkInitialize";
@@ -38,7 +38,6 @@ constexpr std::string_view kLabelCreateInstance = "vkCreateInstance";
 constexpr std::string_view kLabelEnumerateDeviceExtensions = "vkEnumerateDeviceExtensionProperties";
 constexpr std::string_view kLabelCreateDevice = "vkCreateDevice";
 constexpr std::string_view kLabelCreateDescriptorPool = "vkCreateDescriptorPool";
-constexpr std::string_view kLabelCreateAllocator = "vmaCreateAllocator";
 constexpr std::string_view kImGuiVulkanFunctionsFailed = "Dear ImGui Vulkan backend could not load Vulkan functions";
 constexpr std::string_view kImGuiVulkanLabel = "Dear ImGui Vulkan backend";
 
@@ -106,22 +105,9 @@ uint32_t pickGraphicsQueueFamily(VkPhysicalDevice physicalDevice)
 
 } // namespace
 
-void checkVkResult(VkResult result, std::string_view label)
-{
-    if (result == VK_SUCCESS) return;
-    throw std::runtime_error(std::string(label) + std::string(kVkResultFailure) +
-                             std::to_string(static_cast<int32_t>(result)));
-}
-
 void checkImGuiVulkanResult(VkResult result)
 {
     checkVkResult(result, kImGuiVulkanLabel);
-}
-
-VkSampleCountFlagBits sampleCountBit(int32_t samples)
-{
-    // Vulkan's flag bit for N samples has the value N.
-    return static_cast<VkSampleCountFlagBits>(samples);
 }
 
 VulkanWindow::~VulkanWindow()
@@ -152,7 +138,7 @@ void VulkanWindow::createDevice()
     application.applicationVersion = kVulkanApplicationVersion;
     application.pEngineName = kVulkanEngineName.data();
     application.engineVersion = kVulkanEngineVersion;
-    application.apiVersion = kVulkanInstanceApiVersion;
+    application.apiVersion = kVulkanApiVersion;
     VkInstanceCreateInfo instanceInfo{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
     instanceInfo.flags = instanceFlags;
     instanceInfo.pApplicationInfo = &application;
@@ -196,16 +182,7 @@ void VulkanWindow::createDevice()
     poolInfo.pPoolSizes = &poolSize;
     checkVkResult(vkCreateDescriptorPool(device, &poolInfo, nullptr, &descriptorPool), kLabelCreateDescriptorPool);
 
-    VmaVulkanFunctions functions{};
-    functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
-    functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
-    VmaAllocatorCreateInfo allocatorInfo{};
-    allocatorInfo.physicalDevice = physicalDevice;
-    allocatorInfo.device = device;
-    allocatorInfo.instance = instance;
-    allocatorInfo.vulkanApiVersion = kVulkanInstanceApiVersion;
-    allocatorInfo.pVulkanFunctions = &functions;
-    checkVkResult(vmaCreateAllocator(&allocatorInfo, &allocator), kLabelCreateAllocator);
+    allocator = createVulkanAllocator(instance, physicalDevice, device);
 }
 
 void VulkanWindow::selectMsaaSamples(MsaaMode requested, const WindowLog& log)
@@ -217,17 +194,6 @@ void VulkanWindow::selectMsaaSamples(MsaaMode requested, const WindowLog& log)
     const MsaaChoice choice = chooseMsaaSamples(requested, properties.limits.framebufferColorSampleCounts);
     msaaSamples = choice.samples;
     if (!choice.warning.empty() && log) log(LogMessage{LogSeverity::Warning, choice.warning});
-}
-
-VkFormat VulkanWindow::findDepthFormat()
-{
-    const VkFormat candidates[] = {VK_FORMAT_D32_SFLOAT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM};
-    for (VkFormat format : candidates) {
-        VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &properties);
-        if ((properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0) return format;
-    }
-    throw windowError(kNoDepthFormat);
 }
 
 void VulkanWindow::waitIdle()

@@ -3,6 +3,8 @@
 
 #include "window/vulkan_window.hpp"
 
+#include "vulkan/sample_count.hpp"
+
 #include "window/window_constants.hpp"
 
 #include <imgui.h>
@@ -178,7 +180,7 @@ void VulkanWindow::initImGuiVulkan()
     info.Subpass = 0;
     info.MinImageCount = kSwapchainMinImageCount;
     info.ImageCount = imguiWindow.ImageCount;
-    info.MSAASamples = sampleCountBit(msaaSamples);
+    info.MSAASamples = sampleCountBit(static_cast<uint32_t>(msaaSamples));
     info.UseDynamicRendering = false;
     info.Allocator = nullptr;
     info.CheckVkResultFn = checkImGuiVulkanResult;

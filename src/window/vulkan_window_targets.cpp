@@ -4,6 +4,9 @@
 #include "window/vulkan_window.hpp"
 
 #include "window/window_constants.hpp"
+#include "vulkan/depth_format.hpp"
+#include "vulkan/main_render_pass.hpp"
+#include "vulkan/render_target.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::string_view kQueueCannotPresent = "Selected Vulkan queue family cannot present to the editor window";
+constexpr std::string_view kNoDepthFormat = "No supported Vulkan depth format was found";
 constexpr std::string_view kLabelCreateWindowSurface = "glfwCreateWindowSurface";
 constexpr std::string_view kLabelSurfaceSupport = "vkGetPhysicalDeviceSurfaceSupportKHR";
 constexpr std::string_view kLabelCreateRenderPass = "vkCreateRenderPass MSAA";
@@ -64,34 +68,14 @@ void VulkanWindow::createSurface()
 void VulkanWindow::createTargetImage(RenderTargetImage& target, VkFormat format, VkImageUsageFlags usage,
                                      VkImageAspectFlags aspect, std::string_view kind)
 {
-    const std::string suffix(kind);
-    VkImageCreateInfo imageInfo{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    imageInfo.imageType = VK_IMAGE_TYPE_2D;
-    imageInfo.format = format;
-    imageInfo.extent = {static_cast<uint32_t>(imguiWindow.Width), static_cast<uint32_t>(imguiWindow.Height), 1};
-    imageInfo.mipLevels = 1;
-    imageInfo.arrayLayers = 1;
-    imageInfo.samples = sampleCountBit(msaaSamples);
-    imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
-    imageInfo.usage = usage;
-    imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    const std::string imageLabel = std::string(kLabelCreateImage) + std::string(kind);
+    const std::string viewLabel = std::string(kLabelCreateImageView) + std::string(kind);
     // Each target gets its own block, as a swapchain-sized attachment should.
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.flags = VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT;
-    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
-    checkVkResult(vmaCreateImage(allocator, &imageInfo, &allocationInfo, &target.image, &target.allocation, nullptr),
-                  std::string(kLabelCreateImage) + suffix);
-
-    VkImageViewCreateInfo viewInfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-    viewInfo.image = target.image;
-    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    viewInfo.format = format;
-    viewInfo.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
-                           VK_COMPONENT_SWIZZLE_IDENTITY};
-    viewInfo.subresourceRange = {aspect, 0, 1, 0, 1};
-    checkVkResult(vkCreateImageView(device, &viewInfo, nullptr, &target.view),
-                  std::string(kLabelCreateImageView) + suffix);
+    kavro_engine::createTargetImage(allocator, format, static_cast<uint32_t>(msaaSamples), usage,
+                                    static_cast<uint32_t>(imguiWindow.Width), static_cast<uint32_t>(imguiWindow.Height),
+                                    imageLabel.c_str(), target.image, target.allocation,
+                                    VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT);
+    createTargetView(device, target.image, format, aspect, viewLabel.c_str(), target.view);
 }
 
 void VulkanWindow::destroyTargetImage(RenderTargetImage& target)
@@ -103,64 +87,10 @@ void VulkanWindow::destroyTargetImage(RenderTargetImage& target)
 
 void VulkanWindow::createMainRenderPass()
 {
-    const bool multisampled = msaaSamples > 1;
-    const VkFormat colorFormat = imguiWindow.SurfaceFormat.format;
-    auto attachment = [](VkFormat format, VkSampleCountFlagBits samples, VkAttachmentLoadOp load,
-                         VkAttachmentStoreOp store, VkImageLayout finalLayout) {
-        VkAttachmentDescription description{};
-        description.format = format;
-        description.samples = samples;
-        description.loadOp = load;
-        description.storeOp = store;
-        description.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        description.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        description.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        description.finalLayout = finalLayout;
-        return description;
-    };
-    const VkSampleCountFlagBits samples = sampleCountBit(msaaSamples);
-    std::vector<VkAttachmentDescription> attachments;
-    if (multisampled) {
-        attachments.push_back(attachment(colorFormat, samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
-                                         VK_ATTACHMENT_STORE_OP_DONT_CARE, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
-        attachments.push_back(attachment(colorFormat, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
-                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR));
-    } else {
-        attachments.push_back(attachment(colorFormat, samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
-                                         VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR));
-    }
-    attachments.push_back(attachment(depthFormat, samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
-                                     VK_ATTACHMENT_STORE_OP_DONT_CARE,
-                                     VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL));
-
-    const VkAttachmentReference colorReference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    const VkAttachmentReference resolveReference{1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    const VkAttachmentReference depthReference{static_cast<uint32_t>(attachments.size() - 1),
-                                               VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &colorReference;
-    subpass.pResolveAttachments = multisampled ? &resolveReference : nullptr;
-    subpass.pDepthStencilAttachment = &depthReference;
-
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstStageMask =
-        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT;
-    dependency.srcAccessMask = 0;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-
-    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = static_cast<uint32_t>(attachments.size());
-    info.pAttachments = attachments.data();
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 1;
-    info.pDependencies = &dependency;
-    checkVkResult(vkCreateRenderPass(device, &info, nullptr, &imguiWindow.RenderPass), kLabelCreateRenderPass);
+    const MainRenderPassDescription description =
+        describeMainRenderPass(imguiWindow.SurfaceFormat.format, depthFormat, static_cast<uint32_t>(msaaSamples),
+                               VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    imguiWindow.RenderPass = kavro_engine::createMainRenderPass(device, description, kLabelCreateRenderPass);
 }
 
 void VulkanWindow::createFramebuffers()
@@ -190,7 +120,8 @@ void VulkanWindow::createRenderTargets()
     if (imguiWindow.RenderPass != VK_NULL_HANDLE) vkDestroyRenderPass(device, imguiWindow.RenderPass, nullptr);
     imguiWindow.RenderPass = VK_NULL_HANDLE;
 
-    depthFormat = findDepthFormat();
+    depthFormat = findDepthFormat(physicalDevice);
+    if (depthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error(std::string(kNoDepthFormat));
     msaaColorTargets.resize(msaaSamples == 1 ? 0 : imguiWindow.ImageCount);
     depthTargets.resize(imguiWindow.ImageCount);
     for (RenderTargetImage& target : msaaColorTargets) {

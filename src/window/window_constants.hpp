@@ -10,10 +10,6 @@ namespace kavro_engine {
 
 // --- Vulkan instance and device ---
 
-// 1.1: the version the window's and the renderer's memory allocators are told; instance and
-// allocators must agree.
-inline constexpr uint32_t kVulkanInstanceApiVersion = (1u << 22) | (1u << 12);
-
 inline constexpr uint32_t kNoQueueFamily = 0xFFFFFFFFu;
 
 // The most push-constant bytes any pipeline of the program uses: the minimum every Vulkan device

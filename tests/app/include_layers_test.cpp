@@ -109,6 +109,36 @@ TEST(IncludeLayers, NoIncludeOfSrcPointsUpOrSideways)
     EXPECT_GT(filesRead, 100);
 }
 
+// The window and the renderer stand on the Vulkan foundation, which alone makes a device's memory
+// allocator: two allocators on one device would each keep their own blocks and budget.
+TEST(IncludeLayers, WindowAndRendererStandOnTheVulkanFoundation)
+{
+    const std::vector<Subsystem> subsystems = readSubsystems(kRoot / "CMakeLists.txt");
+    const auto allowed = reachable(subsystems);
+    for (const char* above : {"window", "render"}) {
+        const auto own = allowed.find(above);
+        ASSERT_NE(own, allowed.end()) << above;
+        EXPECT_TRUE(own->second.count("vulkan")) << above << " does not link the Vulkan foundation";
+    }
+    const auto foundation = allowed.find("vulkan");
+    ASSERT_NE(foundation, allowed.end());
+    EXPECT_EQ(foundation->second, std::set<std::string>{"vulkan"});
+
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRoot / "src")) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), kRoot / "src");
+        if (relative.begin()->string() == "vulkan") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        int lineNumber = 0;
+        while (std::getline(in, line)) {
+            ++lineNumber;
+            EXPECT_EQ(line.find("vmaCreateAllocator("), std::string::npos)
+                << relative.generic_string() << ":" << lineNumber << " makes a memory allocator of its own";
+        }
+    }
+}
+
 // The editor's folders, lowest first. A folder includes itself and folders of a lower level only,
 // so no include points up and no two folders include each other (a cycle needs an upward edge).
 // Features of one level never include each other: what two of them share moves down a level.

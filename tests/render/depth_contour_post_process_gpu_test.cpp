@@ -63,9 +63,9 @@ protected:
     {
         test::GpuWindowFixture::SetUp();
         VulkanWindow& w = gpu->window;
-        renderer.initialize(w.instance, w.physicalDevice, w.device, w.imguiWindow.RenderPass,
-                            w.imguiWindow.SurfaceFormat.format, testShaderFolder(),
-                            static_cast<uint32_t>(w.msaaSamples), w.imguiWindow.ImageCount);
+        renderer.initialize(RendererSetup{w.instance, w.physicalDevice, w.device, w.allocator, w.imguiWindow.RenderPass,
+                                          w.imguiWindow.SurfaceFormat.format, static_cast<uint32_t>(w.msaaSamples),
+                                          testShaderFolder(), w.imguiWindow.ImageCount});
         const uint8_t field[4] = {51, 51, 51, 255};
         gpu->readBackFrame({}, [&](VkCommandBuffer cmd) {
             fieldTexture = renderer.textureCache.createFromPixels("field", field, 1, 1, 1, cmd, 0, false);

@@ -33,9 +33,9 @@ protected:
     void initializeRenderer(KavroRenderer& renderer, const std::filesystem::path& shaders = testShaderDirectory())
     {
         VulkanWindow& w = gpu->window;
-        renderer.initialize(w.instance, w.physicalDevice, w.device, w.imguiWindow.RenderPass,
-                            w.imguiWindow.SurfaceFormat.format, shaders, static_cast<uint32_t>(w.msaaSamples),
-                            w.imguiWindow.ImageCount);
+        renderer.initialize(RendererSetup{w.instance, w.physicalDevice, w.device, w.allocator, w.imguiWindow.RenderPass,
+                                          w.imguiWindow.SurfaceFormat.format, static_cast<uint32_t>(w.msaaSamples),
+                                          shaders, w.imguiWindow.ImageCount});
     }
 
     // Records work outside the render pass into one real frame and waits for it to finish.

@@ -1,7 +1,8 @@
 // The platform the renderer stands on: the window fixture's instance and device on the software
-// driver, and a VMA allocator told the same Vulkan version as the instance, with one buffer.
+// driver, and the device's one VMA allocator, which the window makes, with one buffer.
 
 #include "support/gui/gpu_window_fixture.hpp"
+#include "vulkan/vulkan_constants.hpp"
 #include "window/window_constants.hpp"
 
 #include <vk_mem_alloc.h>
@@ -19,22 +20,13 @@ TEST_F(VulkanSmoke, SoftwareDeviceAndAllocatorOnTheWindowsInstance)
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(window.physicalDevice, &properties);
     EXPECT_EQ(properties.deviceType, VK_PHYSICAL_DEVICE_TYPE_CPU) << properties.deviceName;
-    EXPECT_GE(properties.apiVersion, kVulkanInstanceApiVersion);
+    EXPECT_GE(properties.apiVersion, kVulkanApiVersion);
     // Every push of the program fits the minimum limit, so a conformant device starts without a word.
     EXPECT_GE(properties.limits.maxPushConstantsSize, kRequiredPushConstantBytes);
     EXPECT_TRUE(gpu->logLines.empty());
 
-    VmaVulkanFunctions functions{};
-    functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
-    functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
-    VmaAllocatorCreateInfo allocatorInfo{};
-    allocatorInfo.vulkanApiVersion = kVulkanInstanceApiVersion;
-    allocatorInfo.physicalDevice = window.physicalDevice;
-    allocatorInfo.device = window.device;
-    allocatorInfo.instance = window.instance;
-    allocatorInfo.pVulkanFunctions = &functions;
-    VmaAllocator allocator = VK_NULL_HANDLE;
-    ASSERT_EQ(vmaCreateAllocator(&allocatorInfo, &allocator), VK_SUCCESS);
+    VmaAllocator allocator = window.allocator;
+    ASSERT_NE(allocator, nullptr);
 
     VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
     bufferInfo.size = 4096;
@@ -46,7 +38,6 @@ TEST_F(VulkanSmoke, SoftwareDeviceAndAllocatorOnTheWindowsInstance)
     VmaAllocation allocation = VK_NULL_HANDLE;
     EXPECT_EQ(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, nullptr), VK_SUCCESS);
     vmaDestroyBuffer(allocator, buffer, allocation);
-    vmaDestroyAllocator(allocator);
 }
 
 } // namespace

@@ -156,9 +156,11 @@ void EditorApp::Runtime::recordSceneLayer(const VulkanFrame& frame, const ImDraw
     // While Editor Settings is up the scene is not drawn: the GUI shows the last picture, dimmed by
     // the dialog's overlay (a fresh layer is only cleared, so it can be shown at all).
     if (editorSettingsActive && renderer.sceneLayer.holdsPicture) return;
-    renderer.recordSceneLayer(frame.commandBuffer, !editorSettingsActive, framebufferViewportRect(drawData),
-                              document.project, projectDirectory(), playback.evaluation, previewMeshCache,
-                              static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex));
+    const std::filesystem::path folder = projectDirectory();
+    renderer.recordSceneLayer(frame.commandBuffer,
+                              SceneLayerRecording{!editorSettingsActive, framebufferViewportRect(drawData),
+                                                  document.project, folder, playback.evaluation, previewMeshCache,
+                                                  static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex)});
 }
 
 void EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,

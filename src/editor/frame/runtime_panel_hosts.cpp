@@ -223,8 +223,8 @@ ViewportContext viewportPanelContext(EditorApp::Runtime& runtime)
     ctx.editorMode = runtime.isEditorMode();
 
     ctx.sceneTexture = runtime.renderer.sceneLayerTexture();
-    ctx.sceneTextureSize = ImVec2(static_cast<float>(runtime.renderer.sceneLayer.width),
-                                  static_cast<float>(runtime.renderer.sceneLayer.height));
+    ctx.sceneTextureSize = ImVec2(static_cast<float>(runtime.renderer.sceneLayer.target.width),
+                                  static_cast<float>(runtime.renderer.sceneLayer.target.height));
     ctx.setViewportRect = [rt](float x, float y, float w, float h) { rt->setViewportRect(x, y, w, h); };
 
     ctx.iconButton = [](const char* id) { return drawIconButton(id, IconKind::Expand); };

@@ -46,9 +46,9 @@ void EditorApp::Runtime::initializeImGui()
 void EditorApp::Runtime::initializeRenderer()
 {
     const VulkanWindow& w = vulkanWindow;
-    renderer.initialize(w.instance, w.physicalDevice, w.device, w.imguiWindow.RenderPass,
-                        w.imguiWindow.SurfaceFormat.format, resourcesBase / kShadersFolderName,
-                        static_cast<uint32_t>(w.msaaSamples), w.imguiWindow.ImageCount);
+    renderer.initialize(RendererSetup{w.instance, w.physicalDevice, w.device, w.allocator, w.imguiWindow.RenderPass,
+                                      w.imguiWindow.SurfaceFormat.format, static_cast<uint32_t>(w.msaaSamples),
+                                      resourcesBase / kShadersFolderName, w.imguiWindow.ImageCount});
 }
 
 void EditorApp::Runtime::presentFrame()

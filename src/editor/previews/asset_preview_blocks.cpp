@@ -4,6 +4,7 @@
 
 #include "editor/previews/asset_preview_service.hpp"
 #include "editor/core/authoring_constants.hpp"
+#include "assets/mesh_orientation.hpp"
 #include "mesh/preview_mesh.hpp"
 
 #include <imgui.h>
@@ -187,7 +188,7 @@ void drawAssetPreview(const AssetRecord& asset, const AssetPreviewInfo& info, co
     meshArgs.width = args.width > 0.0f ? args.width : ImGui::GetContentRegionAvail().x;
     meshArgs.height = args.height > 0.0f ? args.height : kMeshPreviewDefaultHeight;
     if (info.mesh) {
-        meshArgs.flipY = previewNeedsFlipY(asset);
+        meshArgs.flipY = meshIsYDown(asset);
         meshArgs.key = asset.id;
         drawMeshPreview(*info.mesh, meshArgs, calibration);
     } else {

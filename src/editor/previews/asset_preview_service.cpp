@@ -218,11 +218,6 @@ bool isTextGeneratorId(std::string_view id)
     return id == kTextGeneratorId;
 }
 
-bool previewNeedsFlipY(const AssetRecord& asset)
-{
-    return meshIsYDown(asset);
-}
-
 std::string previewMetadataJson(const PreviewMetadata& entry)
 {
     nlohmann::json json = nlohmann::json::object();
@@ -376,7 +371,7 @@ AssetPreviewInfo AssetPreviewService::buildPreviewInfo(const AssetRecord& asset,
         writePreviewMetadata(asset.id, projectRoot,
                              {signature, false, 0, 0, info.vertexCount, info.edgeCount, info.triangleCount});
     if (!cached || !fileExists(thumbnailPath(asset.id, projectRoot, edges)))
-        queueThumbnail(asset, *mesh, projectRoot, signature, previewNeedsFlipY(asset), edges);
+        queueThumbnail(asset, *mesh, projectRoot, signature, meshIsYDown(asset), edges);
     fillPreviewGeometry(info, *mesh);
     return info;
 }

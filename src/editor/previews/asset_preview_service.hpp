@@ -92,8 +92,6 @@ uint64_t previewSourceSignature(const AssetRecord& asset, const std::filesystem:
 std::filesystem::path previewMetadataPath(const std::string& assetId, const std::filesystem::path& projectRoot);
 std::filesystem::path thumbnailPath(const std::string& assetId, const std::filesystem::path& projectRoot, bool edges);
 
-// The previews' name for `meshIsYDown`: previews flip the y of y-down meshes like the scene draw does.
-bool previewNeedsFlipY(const AssetRecord& asset);
 bool isTextGeneratorId(std::string_view id);
 
 // "metadata.json" of an entry: sorted keys, two-space indent, one trailing newline.

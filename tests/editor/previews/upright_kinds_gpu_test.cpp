@@ -387,8 +387,7 @@ protected:
     Picture gpuThumbnail(const AssetRecord& asset, const PreviewMesh& mesh)
     {
         const std::filesystem::path output = dir / (asset.id + "-thumbnail.png");
-        EXPECT_TRUE(
-            renderer.requestThumbnail(asset.id, mesh, output, previewNeedsFlipY(asset), true, 0, 0, 0, nullptr));
+        EXPECT_TRUE(renderer.requestThumbnail(asset.id, mesh, output, meshIsYDown(asset), true, 0, 0, 0, nullptr));
         bool recorded = false;
         recordFrame([&](VkCommandBuffer cmd) { recorded = renderer.recordThumbnail(cmd, 0); });
         EXPECT_TRUE(recorded);
@@ -405,7 +404,7 @@ protected:
         request.rectY = 20.0f;
         request.rectWidth = 280.0f;
         request.rectHeight = 200.0f;
-        request.flipY = previewNeedsFlipY(asset);
+        request.flipY = meshIsYDown(asset);
         request.edges = true;
         const test::FrameReadback plain = gpu->readBackFrame();
         const test::FrameReadback frame =
@@ -416,7 +415,7 @@ protected:
     Picture cpuThumbnail(const AssetRecord& asset, const PreviewMesh& mesh)
     {
         const std::filesystem::path output = dir / (asset.id + "-cpu.png");
-        EXPECT_TRUE(renderMeshThumbnail(mesh, output, previewNeedsFlipY(asset), 160, 120, true));
+        EXPECT_TRUE(renderMeshThumbnail(mesh, output, meshIsYDown(asset), 160, 120, true));
         return decodePngInk(output);
     }
 
@@ -559,7 +558,7 @@ TEST_F(ExamplePlaybackGpu, TheTitleReadsUprightAndTheTreeStandsOnItsTrunk)
     // The generator's own preview of the title (its outlines: text has no fill material there): its
     // row profile, top first, and mirrored.
     const std::filesystem::path preview = dir / "title.png";
-    ASSERT_TRUE(renderMeshThumbnail(title, preview, previewNeedsFlipY(titleAsset), 640, 160, true));
+    ASSERT_TRUE(renderMeshThumbnail(title, preview, meshIsYDown(titleAsset), 640, 160, true));
     const Picture own = decodePngInk(preview);
     const std::vector<float> upright = rowProfile(own, 0, 0, own.width, own.height, 12);
     const std::vector<float> mirrored(upright.rbegin(), upright.rend());

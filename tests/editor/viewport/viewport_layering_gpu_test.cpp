@@ -266,8 +266,8 @@ TEST_F(ViewportLayeringGpuTest, PictureFollowsAResizeAndAMultisamplingSwitch)
         ASSERT_TRUE(runtime->runLoopPass());
     }
     const SceneLayer& layer = runtime->renderer.sceneLayer;
-    EXPECT_EQ(layer.width, static_cast<uint32_t>(runtime->vulkanWindow.imguiWindow.Width));
-    EXPECT_EQ(layer.height, static_cast<uint32_t>(runtime->vulkanWindow.imguiWindow.Height));
+    EXPECT_EQ(layer.target.width, static_cast<uint32_t>(runtime->vulkanWindow.imguiWindow.Width));
+    EXPECT_EQ(layer.target.height, static_cast<uint32_t>(runtime->vulkanWindow.imguiWindow.Height));
     EXPECT_EQ(layer.sampleCount, 4u);
     EXPECT_NE(runtime->renderer.sceneLayerTexture(), 0u);
 

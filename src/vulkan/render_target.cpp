@@ -1,0 +1,135 @@
+// Creation and destruction of render targets and their pieces.
+
+#include "vulkan/render_target.hpp"
+
+#include "vulkan/sample_count.hpp"
+#include "vulkan/vulkan_result.hpp"
+
+namespace kavro_engine {
+
+void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
+                       uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation,
+                       VmaAllocationCreateFlags allocationFlags)
+{
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = {width, height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = sampleCountBit(samples);
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.flags = allocationFlags;
+    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
+    checkVkResult(vmaCreateImage(allocator, &info, &allocationInfo, &image, &allocation, nullptr), label);
+}
+
+void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, const char* label,
+                      VkImageView& view)
+{
+    VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    info.image = image;
+    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    info.format = format;
+    info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                       VK_COMPONENT_SWIZZLE_IDENTITY};
+    info.subresourceRange = {aspect, 0, 1, 0, 1};
+    checkVkResult(vkCreateImageView(device, &info, nullptr, &view), label);
+}
+
+void createReadbackBuffer(VmaAllocator allocator, VkDeviceSize size, const char* label, VkBuffer& buffer,
+                          VmaAllocation& allocation, void*& mapped)
+{
+    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    bufferInfo.size = size;
+    bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VmaAllocationCreateInfo allocationInfo{};
+    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
+    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_TO_CPU;
+    VmaAllocationInfo info{};
+    checkVkResult(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, &info), label);
+    mapped = info.pMappedData;
+}
+
+namespace {
+
+void buildTarget(RenderTarget& target, const RenderTargetSpec& spec, uint32_t width, uint32_t height)
+{
+    const bool multisampled = spec.sampleCount > 1;
+    const VkImageUsageFlags pictureUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | spec.pictureUsage;
+    createTargetImage(spec.allocator, spec.colorFormat, spec.sampleCount,
+                      multisampled ? VkImageUsageFlags{VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT} : pictureUsage, width,
+                      height, spec.imageLabel, target.colorImage, target.colorAllocation);
+    createTargetView(spec.device, target.colorImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, spec.viewLabel,
+                     target.colorView);
+    if (multisampled) {
+        createTargetImage(spec.allocator, spec.colorFormat, 1, pictureUsage, width, height, spec.imageLabel,
+                          target.resolveImage, target.resolveAllocation);
+        createTargetView(spec.device, target.resolveImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, spec.viewLabel,
+                         target.resolveView);
+    }
+    createTargetImage(spec.allocator, spec.depthFormat, spec.sampleCount, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                      width, height, spec.imageLabel, target.depthImage, target.depthAllocation);
+    createTargetView(spec.device, target.depthImage, spec.depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, spec.viewLabel,
+                     target.depthView);
+    if (spec.readbackBytes > 0) {
+        createReadbackBuffer(spec.allocator, spec.readbackBytes, spec.readbackLabel, target.readbackBuffer,
+                             target.readbackAllocation, target.readbackMapped);
+    }
+
+    const VkImageView withResolve[3] = {target.colorView, target.resolveView, target.depthView};
+    const VkImageView plain[2] = {target.colorView, target.depthView};
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = spec.renderPass;
+    info.attachmentCount = multisampled ? 3u : 2u;
+    info.pAttachments = multisampled ? withResolve : plain;
+    info.width = width;
+    info.height = height;
+    info.layers = 1;
+    checkVkResult(vkCreateFramebuffer(spec.device, &info, nullptr, &target.framebuffer), spec.framebufferLabel);
+    target.width = width;
+    target.height = height;
+}
+
+} // namespace
+
+bool renderTargetMatches(const RenderTarget& target, uint32_t width, uint32_t height)
+{
+    return target.framebuffer != VK_NULL_HANDLE && target.width == width && target.height == height;
+}
+
+void createRenderTarget(RenderTarget& target, const RenderTargetSpec& spec, uint32_t width, uint32_t height)
+{
+    destroyRenderTarget(target, spec.device, spec.allocator);
+    try {
+        buildTarget(target, spec, width, height);
+    } catch (...) {
+        destroyRenderTarget(target, spec.device, spec.allocator);
+        throw;
+    }
+}
+
+void destroyRenderTarget(RenderTarget& target, VkDevice device, VmaAllocator allocator)
+{
+    if (device != VK_NULL_HANDLE) {
+        if (target.framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(device, target.framebuffer, nullptr);
+        for (VkImageView view : {target.colorView, target.resolveView, target.depthView})
+            if (view != VK_NULL_HANDLE) vkDestroyImageView(device, view, nullptr);
+    }
+    if (allocator != nullptr) {
+        if (target.colorImage != VK_NULL_HANDLE) vmaDestroyImage(allocator, target.colorImage, target.colorAllocation);
+        if (target.resolveImage != VK_NULL_HANDLE)
+            vmaDestroyImage(allocator, target.resolveImage, target.resolveAllocation);
+        if (target.depthImage != VK_NULL_HANDLE) vmaDestroyImage(allocator, target.depthImage, target.depthAllocation);
+        if (target.readbackBuffer != VK_NULL_HANDLE)
+            vmaDestroyBuffer(allocator, target.readbackBuffer, target.readbackAllocation);
+    }
+    target = RenderTarget{};
+}
+
+} // namespace kavro_engine

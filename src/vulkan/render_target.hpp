@@ -1,0 +1,72 @@
+#pragma once
+
+// A render target on a render pass: colour image (with the pass's samples), with multisampling a
+// single-sampled resolve image, a depth image, their views and the framebuffer, and when asked a
+// persistently mapped host buffer the picture is read back into. The thumbnail, screenshot,
+// preview-pick and scene-layer targets are all this record.
+
+#include <volk.h>
+#include <vk_mem_alloc.h>
+
+#include <cstdint>
+
+namespace kavro_engine {
+
+struct RenderTarget {
+    VkImage colorImage = VK_NULL_HANDLE; // with the pass's samples
+    VmaAllocation colorAllocation = nullptr;
+    VkImageView colorView = VK_NULL_HANDLE;
+    VkImage resolveImage = VK_NULL_HANDLE; // only with multisampling
+    VmaAllocation resolveAllocation = nullptr;
+    VkImageView resolveView = VK_NULL_HANDLE;
+    VkImage depthImage = VK_NULL_HANDLE;
+    VmaAllocation depthAllocation = nullptr;
+    VkImageView depthView = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkBuffer readbackBuffer = VK_NULL_HANDLE; // only when the spec asks for read-back bytes
+    VmaAllocation readbackAllocation = nullptr;
+    void* readbackMapped = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// What a target is built for, and the labels of its failures.
+struct RenderTargetSpec {
+    VkDevice device = VK_NULL_HANDLE;
+    VmaAllocator allocator = nullptr;
+    VkRenderPass renderPass = VK_NULL_HANDLE; // attachments [colour, resolve if multisampled, depth]
+    VkFormat colorFormat = VK_FORMAT_UNDEFINED;
+    VkFormat depthFormat = VK_FORMAT_UNDEFINED;
+    uint32_t sampleCount = 1;
+    // Usage of the single-sampled picture besides colour attachment: a transfer source to read it
+    // back, sampled to show it as a texture.
+    VkImageUsageFlags pictureUsage = 0;
+    VkDeviceSize readbackBytes = 0; // 0: no read-back buffer
+    const char* imageLabel = "";
+    const char* viewLabel = "";
+    const char* readbackLabel = "";
+    const char* framebufferLabel = "";
+};
+
+// True when the target exists at this size.
+bool renderTargetMatches(const RenderTarget& target, uint32_t width, uint32_t height);
+
+// Destroys what the target holds, then builds it at width x height; any failure destroys what was
+// built and passes the error on.
+void createRenderTarget(RenderTarget& target, const RenderTargetSpec& spec, uint32_t width, uint32_t height);
+
+// Destroys whatever exists and zeroes every member; safe to call twice.
+void destroyRenderTarget(RenderTarget& target, VkDevice device, VmaAllocator allocator);
+
+// The pieces of targets; each fails through checkVkResult with its label. Images are 2D, one mip
+// level and layer, optimal tiling, in device-local memory (dedicated blocks when allocationFlags
+// say so); the read-back buffer is a persistently mapped transfer destination in host memory.
+void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
+                       uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation,
+                       VmaAllocationCreateFlags allocationFlags = 0);
+void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, const char* label,
+                      VkImageView& view);
+void createReadbackBuffer(VmaAllocator allocator, VkDeviceSize size, const char* label, VkBuffer& buffer,
+                          VmaAllocation& allocation, void*& mapped);
+
+} // namespace kavro_engine

@@ -1,0 +1,22 @@
+#pragma once
+
+// Fixed texts and numbers of the Vulkan foundation the window and the renderer stand on.
+
+#include <cstdint>
+#include <string_view>
+
+namespace kavro_engine {
+
+// 1.1: the version the instance asks for and the one memory allocator of the device is told; the
+// two must agree.
+inline constexpr uint32_t kVulkanApiVersion = (1u << 22) | (1u << 12);
+
+// A failed call reads "<label> failed with VkResult <signed value> (<result name>)".
+inline constexpr std::string_view kVkResultFailure = " failed with VkResult ";
+inline constexpr std::string_view kUnknownVkResultName = "VK_RESULT_UNKNOWN";
+
+inline constexpr std::string_view kUnsupportedSampleCount = "Unsupported Vulkan sample count: ";
+
+inline constexpr std::string_view kLabelCreateAllocator = "vmaCreateAllocator";
+
+} // namespace kavro_engine
