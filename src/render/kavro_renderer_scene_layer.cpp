@@ -42,7 +42,9 @@ void KavroRenderer::recordSceneLayer(VkCommandBuffer commandBuffer, bool drawn, 
     beginSceneLayerPass(commandBuffer, sceneLayer);
     // The pass is ended whatever the draw throws: the caller's command buffer stays usable.
     try {
-        if (drawn) drawScene(commandBuffer, viewport, project, projectDirectory, evaluation, meshCache, frameIndex);
+        if (drawn)
+            drawScene(commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
+                      static_cast<uint32_t>(frameIndex));
     } catch (...) {
         endSceneLayerPass(commandBuffer, sceneLayer);
         throw;
