@@ -323,17 +323,21 @@ void largeSceneFrames(benchmark::State& state, bool reuse)
     state.counters["strokeObjectsBuilt"] = static_cast<double>(runtime.renderer.lastBuiltStrokeObjects);
 }
 
+// A fixed number of frames: only the CPU side is timed, so a time target would run hundreds of
+// frames whose GPU work on the software driver takes far longer than the timed part.
+constexpr int kLargeSceneFrames = 60;
+
 void BM_LargeSceneFrameCpu(benchmark::State& state)
 {
     largeSceneFrames(state, true);
 }
-BENCHMARK(BM_LargeSceneFrameCpu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeSceneFrameCpu)->Unit(benchmark::kMillisecond)->Iterations(kLargeSceneFrames);
 
 void BM_LargeSceneFrameCpuRebuilt(benchmark::State& state)
 {
     largeSceneFrames(state, false);
 }
-BENCHMARK(BM_LargeSceneFrameCpuRebuilt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeSceneFrameCpuRebuilt)->Unit(benchmark::kMillisecond)->Iterations(kLargeSceneFrames);
 
 } // namespace
 
