@@ -66,6 +66,8 @@ const PreviewMesh* PreviewMeshCache::getOrLoad(const AssetRecord& asset, const s
         const auto stored = meshes_.find(asset.id);
         if (stored != meshes_.end()) return &stored->second;
     }
+    // Checked and read when it was first served: while its stamp stays, nothing new is read.
+    if (const PreviewMesh* served = findServedFile(asset, projectDirectory)) return served;
     // A source outside the project is not read: the bake and the pack refuse it too.
     if (!isProjectSourceInside(projectDirectory, asset.source)) {
         PreviewMesh refused;
@@ -103,6 +105,37 @@ const PreviewMesh* PreviewMeshCache::findKnownRaster(const std::string& assetId,
     return cached == meshes_.end() ? nullptr : &cached->second;
 }
 
+const PreviewMesh* PreviewMeshCache::findServedFile(const AssetRecord& asset,
+                                                    const std::filesystem::path& projectDirectory) const
+{
+    const auto served = servedFiles_.find(asset.id);
+    if (served == servedFiles_.end()) return nullptr;
+    const ServedFileMesh& last = served->second;
+    if (last.type != asset.type || last.source != asset.source || last.folder != projectDirectory) return nullptr;
+    const std::optional<FileStamp> stamp = readFileStamp(last.file);
+    if (!stamp || *stamp != last.stamp) return nullptr;
+    return last.mesh;
+}
+
+const PreviewMesh* PreviewMeshCache::rememberServed(const AssetRecord& asset,
+                                                    const std::filesystem::path& projectDirectory,
+                                                    const AssetSourceIdentity& source, const PreviewMesh* mesh)
+{
+    // A file whose stamp cannot be read is looked up in full every time.
+    if (!source.stamp) {
+        servedFiles_.erase(asset.id);
+        return mesh;
+    }
+    ServedFileMesh& served = servedFiles_[asset.id];
+    served.type = asset.type;
+    served.source = asset.source;
+    served.folder = projectDirectory;
+    served.file = source.file;
+    served.stamp = *source.stamp;
+    served.mesh = mesh;
+    return mesh;
+}
+
 const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
                                                    const std::filesystem::path& projectDirectory)
 {
@@ -113,7 +146,8 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     RasterTraceResult trace;
     std::string key;
     if (asset.type == AssetKind::Raster) {
-        if (const PreviewMesh* known = findKnownRaster(asset.id, source)) return known;
+        if (const PreviewMesh* known = findKnownRaster(asset.id, source))
+            return rememberServed(asset, projectDirectory, source, known);
         trace = rasterTraceCache_.getOrTrace(asset, projectDirectory);
         if (source.stamp && trace.source.contentHash)
             rasterSources_[asset.id] = {source.file, source.stamp, trace.source.contentHash};
@@ -124,7 +158,7 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
         key = previewKey(asset.id, sourceStampText(source));
     }
     const auto cached = meshes_.find(key);
-    if (cached != meshes_.end()) return &cached->second;
+    if (cached != meshes_.end()) return rememberServed(asset, projectDirectory, source, &cached->second);
 
     PreviewMesh mesh;
     try {
@@ -133,7 +167,7 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
         mesh = PreviewMesh{};
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();
     }
-    return insertStamped(std::move(key), std::move(mesh));
+    return rememberServed(asset, projectDirectory, source, insertStamped(std::move(key), std::move(mesh)));
 }
 
 const PreviewMesh* PreviewMeshCache::insertStamped(std::string key, PreviewMesh mesh)
@@ -147,6 +181,7 @@ const PreviewMesh* PreviewMeshCache::insertStamped(std::string key, PreviewMesh 
 void PreviewMeshCache::invalidateAsset(std::string_view assetId)
 {
     rasterSources_.erase(std::string(assetId));
+    servedFiles_.erase(std::string(assetId));
     std::erase_if(meshes_, [assetId](const MeshMap::value_type& entry) {
         const std::string_view key = entry.first;
         if (key == assetId) return true;
@@ -157,6 +192,8 @@ void PreviewMeshCache::invalidateAsset(std::string_view assetId)
 void PreviewMeshCache::store(std::string key, PreviewMesh mesh)
 {
     mesh.updatePreviewPlane();
+    // The stored mesh may stand under another key than the one an asset was last served from.
+    servedFiles_.clear();
     insertStamped(std::move(key), std::move(mesh));
 }
 
@@ -167,6 +204,7 @@ void PreviewMeshCache::syncGeneratorVersions(const ProceduralGeneratorRegistry& 
         generatorVersions_.emplace(descriptor.id, descriptor.version);
     meshes_.clear();
     rasterSources_.clear();
+    servedFiles_.clear();
 }
 
 } // namespace kavro_engine

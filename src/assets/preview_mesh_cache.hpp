@@ -3,12 +3,15 @@
 // The per-runtime cache of preview meshes: asset + source stamp -> PreviewMesh. A failed load is
 // cached like a good one, its reason in the mesh's status text; touching the file changes the stamp
 // and so retries it. A raster's key holds its trace key, which is kept per asset while the picture's
-// size and write time stay the same, so a repeat call neither hashes nor reads the picture. Main
-// thread only.
+// size and write time stay the same, so a repeat call neither hashes nor reads the picture. A file
+// asset asked for again with the same source, folder and file stamp is served from what its last
+// call found, with one stat of the file and no allocation (the frame asks for every mesh it draws).
+// Main thread only.
 
 #include "mesh/preview_mesh.hpp"
 #include "assets/asset_source_identity.hpp"
 #include "assets/preview_mesh_loaders.hpp"
+#include "assets/file_stamp.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "document/asset_records.hpp"
 
@@ -46,15 +49,30 @@ public:
     void syncGeneratorVersions(const ProceduralGeneratorRegistry& registry);
 
 private:
+    // What the last call for a file asset served, and the source, folder and stamp it was for.
+    struct ServedFileMesh {
+        AssetKind type = AssetKind::Unknown;
+        std::filesystem::path source; // as the asset names it
+        std::filesystem::path folder; // the project folder it was resolved in
+        std::filesystem::path file;   // the file read, whose stamp is checked again
+        FileStamp stamp;
+        const PreviewMesh* mesh = nullptr;
+    };
+
     const PreviewMesh* insertStamped(std::string key, PreviewMesh mesh);
     const PreviewMesh* getOrLoadProcedural(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
     const PreviewMesh* getOrLoadFile(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
     // The cached mesh of a raster whose picture has the stamp it had when it was hashed; null otherwise.
     const PreviewMesh* findKnownRaster(const std::string& assetId, const AssetSourceIdentity& picture) const;
+    // The mesh served last for this file asset while its source, folder and file stamp are the same.
+    const PreviewMesh* findServedFile(const AssetRecord& asset, const std::filesystem::path& projectDirectory) const;
+    const PreviewMesh* rememberServed(const AssetRecord& asset, const std::filesystem::path& projectDirectory,
+                                      const AssetSourceIdentity& source, const PreviewMesh* mesh);
 
     MeshMap meshes_;
     // By asset id: a raster's picture, its stamp read before the trace cache hashed it, and that hash.
     std::unordered_map<std::string, AssetSourceIdentity> rasterSources_;
+    std::unordered_map<std::string, ServedFileMesh> servedFiles_; // by asset id
     GeneratorVersions generatorVersions_;
     RasterTraceCache rasterTraceCache_;
     uint64_t nextGeneration_ = 1; // 0 means "never entered the cache"

@@ -13,7 +13,7 @@
 #include "render/view_transform.hpp"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -46,7 +46,7 @@ struct HandPencilStates {
 // How the scene draw places the 3-D pencil model this draw (its mesh draw record is built from it).
 struct PencilModelPlacement {
     bool placed = false;
-    std::string assetId;
+    std::string_view assetId; // the project's asset record's id
     const PreviewMesh* mesh = nullptr;
     Vec2 position;
     float positionZ = 0.0f;

@@ -19,6 +19,7 @@
 #include "render/scene_layer.hpp"
 #include "render/stroke_geometry_cache.hpp"
 #include "render/stroke_slot_buffer.hpp"
+#include "render/string_keyed_map.hpp"
 #include "render/texture_cache.hpp"
 #include "render/thumbnail_request.hpp"
 #include "render/uniform_ring.hpp"
@@ -32,7 +33,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -78,7 +79,20 @@ struct SceneLayerRecording {
     const std::filesystem::path& projectDirectory;
     SceneEvaluation& evaluation;
     PreviewMeshCache& meshCache;
-    int frameIndex = 0;
+    uint32_t frameSlot = 0;
+};
+
+// One scene draw: the command buffer it is recorded into, the viewport rectangle, what it draws
+// and the frame slot whose buffers and uploads it uses (taken modulo the slot count where slots are
+// kept per frame).
+struct SceneDrawRequest {
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    ViewportRect viewport;
+    const Project& project;
+    const std::filesystem::path& projectDirectory;
+    SceneEvaluation& evaluation;
+    PreviewMeshCache& meshCache;
+    uint32_t frameSlot = 0;
 };
 
 class KavroRenderer {
@@ -116,8 +130,8 @@ public:
     void destroyBuffer(GpuBuffer& buffer);
     // Cached vertex streams of a mesh, rebuilt when the mesh object, its generation or its edge or
     // triangle count changes. The replaced buffer lives until its frame slot comes round again.
-    EdgeMeshBuffers& uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh);
-    FillMeshBuffers& uploadFillMesh(const std::string& key, const PreviewMesh& mesh);
+    EdgeMeshBuffers& uploadEdgeMesh(std::string_view key, const PreviewMesh& mesh);
+    FillMeshBuffers& uploadFillMesh(std::string_view key, const PreviewMesh& mesh);
 
     // --- Scene follow states (kavro_renderer_follow.cpp) ---
     // Seeds the hand follow from a pose so that following the drawing resumes without a jump.
@@ -164,9 +178,9 @@ public:
     VkPipeline pickPipeline = VK_NULL_HANDLE;
     VkPipeline pickPipelineCulled = VK_NULL_HANDLE;
     VkFormat pickDepthFormat = VK_FORMAT_UNDEFINED;
-    std::vector<GpuBuffer> frameVertexBuffers; // one per frame slot after initialisation
-    std::unordered_map<std::string, EdgeMeshBuffers> edgeMeshes;
-    std::unordered_map<std::string, FillMeshBuffers> fillMeshes;
+    std::vector<GpuBuffer> frameVertexBuffers;  // one per frame slot after initialisation
+    StringKeyedMap<EdgeMeshBuffers> edgeMeshes; // by asset id (or preview key)
+    StringKeyedMap<FillMeshBuffers> fillMeshes;
     // The asset preview's gizmo and marker lines, one buffer per frame slot: an earlier frame in
     // flight may still read the lines it was recorded with.
     std::vector<GpuBuffer> previewVertexBuffers;
@@ -197,12 +211,12 @@ public:
     // kavro_renderer_preload.cpp, kavro_renderer_screenshot.cpp)
 
     // Records one evaluated scene into the open render pass, inside the viewport rectangle, with
-    // the vertex slot frameIndex modulo the slot count. Writes the drawn camera, the drawing tip and
-    // the placed pencil model back into the evaluation. Records nothing for a viewport of 1 x 1
+    // the vertex buffers of frameSlot modulo the slot count. Writes the drawn camera, the drawing tip
+    // and the placed pencil model back into the evaluation. Records nothing for a viewport of 1 x 1
     // pixels or less or without the canvas pipeline.
     void drawScene(VkCommandBuffer commandBuffer, const ViewportRect& viewport, const Project& project,
                    const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                   PreviewMeshCache& meshCache, int frameIndex);
+                   PreviewMeshCache& meshCache, uint32_t frameSlot);
 
     // Uploads everything the listed scenes use, outside a render pass. Throws std::runtime_error on
     // the first missing or unusable dependency; what was uploaded before stays.
@@ -214,7 +228,7 @@ public:
                       const std::filesystem::path& projectDirectory, const SceneEvaluation& evaluation,
                       PreviewMeshCache& meshCache, uint32_t frameSlot);
     // The texture of one glTF material, or null when the material has no usable texture.
-    CachedTexture* uploadMaterialTexture(const std::string& assetId, const PreviewMesh& mesh, int materialIndex,
+    CachedTexture* uploadMaterialTexture(std::string_view assetId, const PreviewMesh& mesh, int materialIndex,
                                          VkCommandBuffer commandBuffer, uint32_t frameSlot);
     // Every material texture of a preview mesh, keyed by the preview's id.
     void prepareMaterialTextures(const PreviewMesh* mesh, const std::string& id, VkCommandBuffer commandBuffer,
@@ -227,7 +241,7 @@ public:
     bool requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport);
     bool recordScreenshot(VkCommandBuffer commandBuffer, const Project& project,
                           const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                          PreviewMeshCache& meshCache, int frameIndex);
+                          PreviewMeshCache& meshCache, uint32_t frameSlot);
     bool finishScreenshot();
     void ensureScreenshotTarget(uint32_t width, uint32_t height);
     void destroyScreenshotTarget();
@@ -322,14 +336,10 @@ public:
 
 private:
     void createAllPipelines();
-    // The scene draw with the vertex buffer it writes its lists into.
-    void drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
-                       const Project& project, const std::filesystem::path& projectDirectory,
-                       SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
-    // The scene draw on the geometry kept between frames, into frame slot `slot`.
-    void drawSceneReusing(size_t slot, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
-                          const Project& project, const std::filesystem::path& projectDirectory,
-                          SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex);
+    // The scene draw built from scratch, its lists written into this vertex buffer.
+    void drawSceneInto(GpuBuffer& vertexBuffer, const SceneDrawRequest& request);
+    // The scene draw on the geometry kept between frames, into the buffers of the request's slot.
+    void drawSceneReusing(const SceneDrawRequest& request);
     // Lets the kept geometry go (frames in flight keep their buffers until their slot comes round).
     void releaseFrameGeometry();
     // The lists of a draw, one after another, written and flushed into the buffer (grown as needed).
@@ -337,13 +347,12 @@ private:
     // Brings the slot's stroke regions up to the cache for the listed objects and fills strokeDraws.
     void writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects);
     // strokes: the draws of the stroke pass from strokeBuffer, after the strokes list.
-    void recordScenePasses(VkCommandBuffer commandBuffer, const SceneGeometry& geometry, const ViewportRect& viewport,
-                           const SceneEvaluation& evaluation, GpuBuffer& vertexBuffer, VkBuffer strokeBuffer,
-                           const std::vector<StrokeDrawRange>& strokes, int frameIndex);
+    void recordScenePasses(const SceneDrawRequest& request, const SceneGeometry& geometry, GpuBuffer& vertexBuffer,
+                           VkBuffer strokeBuffer, const std::vector<StrokeDrawRange>& strokes);
     void drawDepthContourLayers(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
                                 const SceneEvaluation& evaluation);
     void drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block,
-                       bool outlineMaterials, int frameIndex);
+                       bool outlineMaterials, uint32_t frameSlot);
     void drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block);
     void prepareDepthLayers(VkCommandBuffer commandBuffer, const std::filesystem::path& projectDirectory,
                             const Project& project, const SceneEvaluation& evaluation, uint32_t frameSlot);
@@ -370,10 +379,10 @@ private:
                          const std::vector<CachedTexture*>& textures, const DrawPushConstants& block,
                          bool outlineMaterials);
     void drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges, const DrawPushConstants& block);
-    std::vector<CachedTexture*> fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
+    std::vector<CachedTexture*> fillBatchTextures(std::string_view key, const PreviewMesh& mesh,
                                                   const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                   uint32_t frameSlot);
-    void fillBatchTexturesInto(std::vector<CachedTexture*>& textures, const std::string& key, const PreviewMesh& mesh,
+    void fillBatchTexturesInto(std::vector<CachedTexture*>& textures, std::string_view key, const PreviewMesh& mesh,
                                const FillMeshBuffers& fill, VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void drawPreviewLines(VkCommandBuffer commandBuffer, uint32_t frameSlot, const std::vector<GizmoVertex>& lines,
                           float width, float height);
@@ -389,6 +398,7 @@ private:
     std::vector<const PreviewMesh*> frameMeshes;
     std::vector<bool> frameMeshLooked;
     std::vector<bool> preparedAssets; // per asset: materials prepared this frame
+    std::string materialKey;          // the key of the material texture looked up last
 };
 
 } // namespace kavro_engine

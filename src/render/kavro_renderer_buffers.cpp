@@ -33,14 +33,14 @@ void KavroRenderer::retireBuffer(GpuBuffer& buffer)
     buffer = GpuBuffer{};
 }
 
-EdgeMeshBuffers& KavroRenderer::uploadEdgeMesh(const std::string& key, const PreviewMesh& mesh)
+EdgeMeshBuffers& KavroRenderer::uploadEdgeMesh(std::string_view key, const PreviewMesh& mesh)
 {
-    return refreshEdgeMesh(edgeMeshes[key], mesh);
+    return refreshEdgeMesh(entryFor(edgeMeshes, key), mesh);
 }
 
-FillMeshBuffers& KavroRenderer::uploadFillMesh(const std::string& key, const PreviewMesh& mesh)
+FillMeshBuffers& KavroRenderer::uploadFillMesh(std::string_view key, const PreviewMesh& mesh)
 {
-    return refreshFillMesh(fillMeshes[key], mesh);
+    return refreshFillMesh(entryFor(fillMeshes, key), mesh);
 }
 
 EdgeMeshBuffers& KavroRenderer::refreshEdgeMesh(EdgeMeshBuffers& entry, const PreviewMesh& mesh)

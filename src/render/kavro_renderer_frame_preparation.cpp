@@ -188,7 +188,7 @@ void KavroRenderer::prepareObjectMaterials(VkCommandBuffer commandBuffer, const 
         uploadMaterialTexture(asset->id, *mesh, static_cast<int>(i), commandBuffer, frameSlot);
 }
 
-CachedTexture* KavroRenderer::uploadMaterialTexture(const std::string& assetId, const PreviewMesh& mesh,
+CachedTexture* KavroRenderer::uploadMaterialTexture(std::string_view assetId, const PreviewMesh& mesh,
                                                     int materialIndex, VkCommandBuffer commandBuffer,
                                                     uint32_t frameSlot)
 {
@@ -200,9 +200,8 @@ CachedTexture* KavroRenderer::uploadMaterialTexture(const std::string& assetId, 
     // A block shorter than its size says would be read past its end by the upload.
     if (texture.pixels.size() < static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4)
         return nullptr;
-    const std::string key =
-        materialTextureKey(assetId, mesh.generation, static_cast<uint32_t>(materialIndex), texture.name);
-    return textureCache.createFromPixelsOnce(key, texture.pixels.data(), static_cast<int32_t>(texture.width),
+    writeMaterialTextureKey(materialKey, assetId, mesh.generation, static_cast<uint32_t>(materialIndex), texture.name);
+    return textureCache.createFromPixelsOnce(materialKey, texture.pixels.data(), static_cast<int32_t>(texture.width),
                                              static_cast<int32_t>(texture.height), commandBuffer, frameSlot, true);
 }
 

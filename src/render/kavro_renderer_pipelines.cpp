@@ -114,7 +114,6 @@ constexpr VkShaderStageFlags kVertexAndFragment = VK_SHADER_STAGE_VERTEX_BIT | V
 
 // The mesh layouts (fill, model fill, edge, pick) share set 0 (the draw view) and their push range,
 // so the view bound once stays valid across their pipelines; model fill adds its texture as set 1.
-static_assert(kDrawPushSize == kDrawItemBytes);
 
 // Loads both files first, so a missing or malformed file fails before any module exists.
 ShaderPair loadShaderPair(KavroRenderer& renderer, std::string_view vertexFile, std::string_view fragmentFile)
@@ -146,7 +145,7 @@ void KavroRenderer::createFillPipeline(bool depthTest, bool doubleSided, VkPipel
 {
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kFillFragmentShader);
     if (fillLayout == VK_NULL_HANDLE)
-        fillLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,
+        fillLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawItemBytes,
                                           "vkCreatePipelineLayout fill");
     PipelineDescription d;
     d.input = &fillInput();
@@ -164,7 +163,7 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kModelFillFragmentShader);
     if (modelFillLayout == VK_NULL_HANDLE)
         modelFillLayout = createPipelineLayout(device, {drawUniforms.setLayout(), textureCache.descriptorSetLayout},
-                                               kVertexAndFragment, kDrawPushSize, "vkCreatePipelineLayout model fill");
+                                               kVertexAndFragment, kDrawItemBytes, "vkCreatePipelineLayout model fill");
     PipelineDescription d;
     d.input = &fillInput();
     d.cullMode = doubleSided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
@@ -180,7 +179,7 @@ void KavroRenderer::createModelFillPipeline(bool depthTest, bool doubleSided, Vk
 void KavroRenderer::createEdgePipeline()
 {
     const ShaderPair shaders = loadShaderPair(*this, kEdgeVertexShader, kEdgeFragmentShader);
-    edgeLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,
+    edgeLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawItemBytes,
                                       "vkCreatePipelineLayout edge");
     PipelineDescription d;
     d.input = &edgeInput();
@@ -287,7 +286,7 @@ void KavroRenderer::createPreviewPickPipeline()
     checkVkResult(vkCreateRenderPass(device, &passInfo, nullptr, &pickRenderPass), "vkCreateRenderPass preview pick");
 
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kPickFragmentShader);
-    pickLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawPushSize,
+    pickLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawItemBytes,
                                       "vkCreatePipelineLayout preview pick");
     PipelineDescription d;
     d.input = &fillInput();

@@ -72,24 +72,25 @@ struct FrameMeshMemo {
 
 void KavroRenderer::drawScene(VkCommandBuffer commandBuffer, const ViewportRect& viewport, const Project& project,
                               const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                              PreviewMeshCache& meshCache, int frameIndex)
+                              PreviewMeshCache& meshCache, uint32_t frameSlot)
 {
     if (frameVertexBuffers.empty()) return;
-    const size_t slot = static_cast<size_t>(frameIndex < 0 ? -frameIndex : frameIndex) % frameVertexBuffers.size();
+    const SceneDrawRequest request{commandBuffer, viewport,  project,  projectDirectory,
+                                   evaluation,    meshCache, frameSlot};
     if (reuseFrameGeometry && frameStrokeBuffers.size() == frameVertexBuffers.size()) {
-        drawSceneReusing(slot, commandBuffer, viewport, project, projectDirectory, evaluation, meshCache, frameIndex);
+        drawSceneReusing(request);
         return;
     }
-    drawSceneInto(frameVertexBuffers[slot], commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
-                  frameIndex);
+    drawSceneInto(frameVertexBuffers[frameSlot % frameVertexBuffers.size()], request);
 }
 
-void KavroRenderer::drawSceneReusing(size_t slot, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
-                                     const Project& project, const std::filesystem::path& projectDirectory,
-                                     SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex)
+void KavroRenderer::drawSceneReusing(const SceneDrawRequest& request)
 {
+    const ViewportRect& viewport = request.viewport;
     if (canvasPipeline == VK_NULL_HANDLE || !viewport.valid) return;
     if (viewport.width <= 1.0f || viewport.height <= 1.0f) return;
+    const Project& project = request.project;
+    SceneEvaluation& evaluation = request.evaluation;
 
     // Another scene or another size redraws every stroke: what the last one kept is let go.
     if (evaluation.sceneIndex != frameGeometryScene || viewport.width != frameGeometrySize.x ||
@@ -101,19 +102,19 @@ void KavroRenderer::drawSceneReusing(size_t slot, VkCommandBuffer commandBuffer,
 
     frameMeshes.assign(project.assets.size(), nullptr);
     frameMeshLooked.assign(project.assets.size(), false);
-    FrameMeshMemo memo{project, projectDirectory, meshCache, frameMeshes, frameMeshLooked};
+    FrameMeshMemo memo{project, request.projectDirectory, request.meshCache, frameMeshes, frameMeshLooked};
     const MeshLookup lookup = [&memo](const AssetRecord& asset) { return memo.find(asset); };
     buildSceneGeometryInto(frameGeometry, viewport, project, evaluation, lookup,
                            textureSizes(backgroundTexture, handTexture, pencilTexture),
                            {viewFollow, pencilFollow, pencilAim, modelTipFollow}, &strokeCache);
     lastBuiltStrokeObjects = strokeCache.builtObjectCount();
 
+    const size_t slot = request.frameSlot % frameVertexBuffers.size();
     GpuBuffer& vertexBuffer = frameVertexBuffers[slot];
     uploadSceneLists(vertexBuffer, frameGeometry.lists);
     StrokeSlotBuffer& strokes = frameStrokeBuffers[slot];
     writeStrokeRegions(strokes, frameGeometry.cachedStrokeObjects);
-    recordScenePasses(commandBuffer, frameGeometry, viewport, evaluation, vertexBuffer, strokes.buffer.buffer,
-                      strokeDraws, frameIndex);
+    recordScenePasses(request, frameGeometry, vertexBuffer, strokes.buffer.buffer, strokeDraws);
 }
 
 void KavroRenderer::releaseFrameGeometry()
@@ -168,39 +169,29 @@ void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector
     appendStrokeDraws(strokeDraws, slot.regions);
 }
 
-void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, VkCommandBuffer commandBuffer, const ViewportRect& viewport,
-                                  const Project& project, const std::filesystem::path& projectDirectory,
-                                  SceneEvaluation& evaluation, PreviewMeshCache& meshCache, int frameIndex)
+void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, const SceneDrawRequest& request)
 {
+    const ViewportRect& viewport = request.viewport;
     if (canvasPipeline == VK_NULL_HANDLE || !viewport.valid) return;
     if (viewport.width <= 1.0f || viewport.height <= 1.0f) return;
 
-    const MeshLookup lookup = [&](const AssetRecord& asset) { return meshCache.getOrLoad(asset, projectDirectory); };
-    const SceneGeometry geometry = buildSceneGeometry(viewport, project, evaluation, lookup,
+    const MeshLookup lookup = [&request](const AssetRecord& asset) {
+        return request.meshCache.getOrLoad(asset, request.projectDirectory);
+    };
+    const SceneGeometry geometry = buildSceneGeometry(viewport, request.project, request.evaluation, lookup,
                                                       textureSizes(backgroundTexture, handTexture, pencilTexture),
                                                       {viewFollow, pencilFollow, pencilAim, modelTipFollow});
-
-    // One host-visible buffer holds every list of the draw, written and flushed once.
-    const uint64_t total = geometry.lists.totalVertexCount() * sizeof(CanvasVertex);
-    createBuffer(vertexBuffer, std::max<uint64_t>(total, kMinimumSlotBufferBytes));
-    auto* out = static_cast<uint8_t*>(vertexBuffer.mapped);
-    for (const std::vector<CanvasVertex>& list : geometry.lists.lists) {
-        if (list.empty()) continue;
-        std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
-        out += list.size() * sizeof(CanvasVertex);
-    }
-    checkVkResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
-
+    uploadSceneLists(vertexBuffer, geometry.lists);
     const std::vector<StrokeDrawRange> noStrokeDraws;
-    recordScenePasses(commandBuffer, geometry, viewport, evaluation, vertexBuffer, VK_NULL_HANDLE, noStrokeDraws,
-                      frameIndex);
+    recordScenePasses(request, geometry, vertexBuffer, VK_NULL_HANDLE, noStrokeDraws);
 }
 
-void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
-                                      const ViewportRect& viewport, const SceneEvaluation& evaluation,
+void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const SceneGeometry& geometry,
                                       GpuBuffer& vertexBuffer, VkBuffer strokeBuffer,
-                                      const std::vector<StrokeDrawRange>& strokes, int frameIndex)
+                                      const std::vector<StrokeDrawRange>& strokes)
 {
+    VkCommandBuffer commandBuffer = request.commandBuffer;
+    const ViewportRect& viewport = request.viewport;
     const VkViewport vkViewport{viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &vkViewport);
     const VkRect2D scissor{
@@ -231,7 +222,7 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
 
     drawList(SceneList::Canvas, canvasPipeline, canvasLayout, nullptr, false);
     drawList(SceneList::Background, texturePipeline, textureLayout, backgroundTexture, true);
-    drawDepthContourLayers(commandBuffer, geometry, evaluation);
+    drawDepthContourLayers(commandBuffer, geometry, request.evaluation);
 
     // Every mesh draw of the view shares the view part of its block: written once, bound per pass.
     UniformSlice view;
@@ -240,7 +231,8 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
     bindDrawView(commandBuffer, view);
     for (const MeshDrawItem& item : geometry.items) {
         if (!item.fillEnabled || item.mesh->triangles.empty()) continue;
-        drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials, frameIndex);
+        drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials,
+                      request.frameSlot);
     }
     drawList(SceneList::Strokes, canvasPipeline, canvasLayout, nullptr, false);
     if (!strokes.empty() && strokeBuffer != VK_NULL_HANDLE) {
@@ -266,7 +258,7 @@ void KavroRenderer::recordScenePasses(VkCommandBuffer commandBuffer, const Scene
         const MeshDrawItem& pencil = geometry.pencilItem;
         bindDrawView(commandBuffer, view);
         if (!pencil.mesh->triangles.empty())
-            drawItemFills(commandBuffer, pencil, meshPushConstants(geometry.view, pencil), false, frameIndex);
+            drawItemFills(commandBuffer, pencil, meshPushConstants(geometry.view, pencil), false, request.frameSlot);
     }
 
     drawList(SceneList::Hand, texturePipeline, textureLayout, handTexture, true);
@@ -294,19 +286,18 @@ void KavroRenderer::drawDepthContourLayers(VkCommandBuffer commandBuffer, const 
 }
 
 void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item,
-                                  const DrawPushConstants& block, bool outlineMaterials, int frameIndex)
+                                  const DrawPushConstants& block, bool outlineMaterials, uint32_t frameSlot)
 {
     if (fillPipeline == VK_NULL_HANDLE && modelFillPipeline == VK_NULL_HANDLE) return;
     const FillMeshBuffers& fill = uploadFillMesh(item.assetId, *item.mesh);
     if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
-    fillBatchTexturesInto(fillTextures, item.assetId, *item.mesh, fill, commandBuffer,
-                          static_cast<uint32_t>(frameIndex));
+    fillBatchTexturesInto(fillTextures, item.assetId, *item.mesh, fill, commandBuffer, frameSlot);
     const DrawPushConstants materialBlock =
         materialPushConstants(block, item.modelFillOpacity, item.hasTextFillColor ? &item.textFillColor : nullptr);
     drawFillBatches(commandBuffer, fill, *item.mesh, fillTextures, materialBlock, outlineMaterials);
 }
 
-std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(const std::string& key, const PreviewMesh& mesh,
+std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(std::string_view key, const PreviewMesh& mesh,
                                                              const FillMeshBuffers& fill, VkCommandBuffer commandBuffer,
                                                              uint32_t frameSlot)
 {
@@ -315,7 +306,7 @@ std::vector<CachedTexture*> KavroRenderer::fillBatchTextures(const std::string& 
     return textures;
 }
 
-void KavroRenderer::fillBatchTexturesInto(std::vector<CachedTexture*>& textures, const std::string& key,
+void KavroRenderer::fillBatchTexturesInto(std::vector<CachedTexture*>& textures, std::string_view key,
                                           const PreviewMesh& mesh, const FillMeshBuffers& fill,
                                           VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {

@@ -42,7 +42,7 @@ void KavroRenderer::recordSceneLayer(VkCommandBuffer commandBuffer, const SceneL
     try {
         if (recording.drawn) {
             drawScene(commandBuffer, recording.viewport, recording.project, recording.projectDirectory,
-                      recording.evaluation, recording.meshCache, recording.frameIndex);
+                      recording.evaluation, recording.meshCache, recording.frameSlot);
         }
     } catch (...) {
         endSceneLayerPass(commandBuffer, sceneLayer);

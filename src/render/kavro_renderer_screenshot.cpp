@@ -65,7 +65,7 @@ void KavroRenderer::dropScreenshot()
 
 bool KavroRenderer::recordScreenshot(VkCommandBuffer commandBuffer, const Project& project,
                                      const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                                     PreviewMeshCache& meshCache, int frameIndex)
+                                     PreviewMeshCache& meshCache, uint32_t frameSlot)
 {
     if (!screenshotRequest.has_value() || screenshotRecorded) return false;
     const ViewportRect viewport = screenshotRequest->viewport;
@@ -83,8 +83,8 @@ bool KavroRenderer::recordScreenshot(VkCommandBuffer commandBuffer, const Projec
         // The picture never shows the editor's tip marker or gizmo.
         evaluation.showCurrentStrokePoint = false;
         evaluation.gizmoVisible = false;
-        drawSceneInto(screenshotVertexBuffer, commandBuffer, viewport, project, projectDirectory, evaluation, meshCache,
-                      frameIndex);
+        drawSceneInto(screenshotVertexBuffer,
+                      {commandBuffer, viewport, project, projectDirectory, evaluation, meshCache, frameSlot});
         evaluation.showCurrentStrokePoint = showStrokePoint;
         evaluation.gizmoVisible = showGizmo;
 

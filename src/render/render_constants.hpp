@@ -23,12 +23,11 @@ inline constexpr uint32_t kFillVerticesPerTriangle = 3;
 inline constexpr std::string_view kDepthContourVertexShader = "depth_contour.vert.spv";
 
 // Push-constant block sizes in bytes. Every push stays within the 128 bytes that Vulkan guarantees
-// on any device; the mesh pipelines push only the per-draw part of their block (the view part goes
-// to a uniform block, see vertex_formats.hpp).
+// on any device; the mesh pipelines push only the per-draw part of their block, kDrawItemBytes (the
+// view part goes to a uniform block, see vertex_formats.hpp).
 inline constexpr uint32_t kVulkanMinPushConstantBytes = 128;
 inline constexpr uint32_t kSmallPushSize = 16;
-inline constexpr uint32_t kDrawPushSize = 112; // kDrawItemBytes of vertex_formats.hpp
-static_assert(kDrawPushSize <= kVulkanMinPushConstantBytes && kSmallPushSize <= kVulkanMinPushConstantBytes);
+static_assert(kSmallPushSize <= kVulkanMinPushConstantBytes);
 
 // --- Scene geometry: view, camera, background, strokes, hand and pencil, overlays ---
 

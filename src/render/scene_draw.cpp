@@ -87,7 +87,7 @@ MeshDrawItem makeObjectDrawItem(const RenderObjectSnapshot& snapshot, const Asse
 {
     const DrawSettings& draw = snapshot.draw;
     MeshDrawItem item;
-    item.assetId = snapshot.assetId;
+    item.assetId = asset.id;
     item.mesh = &mesh;
     item.positionX = snapshot.position.x;
     item.positionY = snapshot.position.y;

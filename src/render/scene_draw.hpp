@@ -19,7 +19,7 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -28,7 +28,7 @@ struct Project;
 
 // How one mesh is placed, revealed and stroked in one draw: an object, or the 3-D pencil model.
 struct MeshDrawItem {
-    std::string assetId; // also the key of the mesh's GPU buffers
+    std::string_view assetId; // the project's asset record's id, also the key of the mesh's GPU buffers
     const PreviewMesh* mesh = nullptr;
     float positionX = 0.0f;
     float positionY = 0.0f;

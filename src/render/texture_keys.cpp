@@ -5,6 +5,8 @@
 #include "render/render_constants.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace kavro_engine {
@@ -29,16 +31,29 @@ constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15ull;
 std::string materialTextureKey(std::string_view assetId, uint64_t generation, uint32_t materialIndex,
                                std::string_view textureName)
 {
-    std::string key(kMaterialTextureKeyPrefix);
+    std::string key;
+    writeMaterialTextureKey(key, assetId, generation, materialIndex, textureName);
+    return key;
+}
+
+void writeMaterialTextureKey(std::string& key, std::string_view assetId, uint64_t generation, uint32_t materialIndex,
+                             std::string_view textureName)
+{
+    // Numbers go through to_chars: a key kept by the caller is rewritten without allocating.
+    std::array<char, 24> digits{};
+    const auto appendNumber = [&](uint64_t value) {
+        const std::to_chars_result end = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        key.append(digits.data(), end.ptr);
+    };
+    key.assign(kMaterialTextureKeyPrefix);
     key += assetId;
     key += ':';
-    key += std::to_string(generation);
+    appendNumber(generation);
     key += kMaterialTextureKeyMaterial;
-    key += std::to_string(materialIndex);
+    appendNumber(materialIndex);
     key += ':';
     key += textureName;
     key += kMaterialTextureKeySuffix;
-    return key;
 }
 
 std::string presetThumbnailKey(const std::filesystem::path& file)

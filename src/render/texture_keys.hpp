@@ -15,6 +15,9 @@ namespace kavro_engine {
 // "gltf-model:" + asset id + ":" + generation + ":material:" + index + ":" + texture name + ":srgb".
 std::string materialTextureKey(std::string_view assetId, uint64_t generation, uint32_t materialIndex,
                                std::string_view textureName);
+// The same written over `key` (its memory kept).
+void writeMaterialTextureKey(std::string& key, std::string_view assetId, uint64_t generation, uint32_t materialIndex,
+                             std::string_view textureName);
 // "preset-thumbnail:" + the lexically normal path.
 std::string presetThumbnailKey(const std::filesystem::path& file);
 

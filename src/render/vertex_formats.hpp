@@ -5,6 +5,7 @@
 // byte offsets the pipelines declare as vertex attributes.
 
 #include "document/value_types.hpp"
+#include "render/render_constants.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +123,7 @@ inline constexpr uint32_t kDrawItemBytes = 112;
 static_assert(offsetof(DrawPushConstants, panY) + sizeof(float) == kDrawViewBytes);
 static_assert(offsetof(DrawPushConstants, positionX) == kDrawItemOffset);
 static_assert(kDrawItemOffset + kDrawItemBytes == sizeof(DrawPushConstants));
+static_assert(kDrawItemBytes <= kVulkanMinPushConstantBytes);
 
 // The bytes of the view part and of the draw part of a block.
 inline const std::byte* drawViewBytes(const DrawPushConstants& block)

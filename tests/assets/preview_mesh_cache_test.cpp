@@ -90,6 +90,53 @@ TEST(PreviewMeshCache, AbsoluteSourceIsUsedOnlyInsideTheProject)
               std::string::npos);
 }
 
+// The mesh served last for a file asset is served again only while its source, the project folder
+// and the file's stamp are what they were; any change runs the whole lookup, the folder rule included.
+TEST(PreviewMeshCache, ServedFileMeshIsReusedOnlyWhileSourceFolderAndStampStay)
+{
+    test::TempDir project;
+    test::TempDir otherProject;
+    test::TempDir elsewhere;
+    test::writeFileText(project / "a.obj", kTriangleObj);
+    // Files of other sizes: a stamp of the same size could be taken within the clock's resolution.
+    const char* squareObj = "v 0 0 0\nv 2 0 0\nv 0 2 0\nv 2 2 0\nf 1 2 3\nf 2 4 3\n";
+    test::writeFileText(project / "b.obj", squareObj);
+    test::writeFileText(otherProject / "a.obj", squareObj);
+    test::writeFileText(elsewhere / "a.obj", kTriangleObj);
+    PreviewMeshCache cache;
+    AssetRecord asset = makeAsset("a", AssetKind::Obj, "a.obj");
+    const PreviewMesh* first = cache.getOrLoad(asset, project.path());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
+
+    asset.source = assetSourceFromText("b.obj");
+    const PreviewMesh* other = cache.getOrLoad(asset, project.path());
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->vertices.size(), 4u);
+    asset.source = assetSourceFromText("a.obj");
+    EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
+
+    const PreviewMesh* otherFolder = cache.getOrLoad(asset, otherProject.path());
+    EXPECT_NE(otherFolder, first);
+    EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
+
+    asset.source = assetSourceFromText((elsewhere / "a.obj").generic_string());
+    EXPECT_NE(cache.getOrLoad(asset, project.path())->statusText.find("Refused: the path leads outside its folder"),
+              std::string::npos);
+    asset.source = assetSourceFromText("a.obj");
+    EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
+
+    // Another size is another stamp: the file is read again.
+    test::writeFileText(project / "a.obj", std::string(kTriangleObj) + "v 1 1 1\nf 1 2 4\n");
+    const PreviewMesh* rewritten = cache.getOrLoad(asset, project.path());
+    EXPECT_NE(rewritten, first);
+    EXPECT_EQ(rewritten->vertices.size(), 4u);
+
+    const uint64_t generation = rewritten->generation;
+    cache.invalidateAsset("a");
+    EXPECT_GT(cache.getOrLoad(asset, project.path())->generation, generation);
+}
+
 TEST(PreviewMeshCache, InvalidateAssetErasesOnlyThatAssetsKeys)
 {
     PreviewMeshCache cache;

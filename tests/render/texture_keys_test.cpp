@@ -18,6 +18,17 @@ TEST(TextureKeys, SpellEveryKeyAsTheCacheStoresIt)
     EXPECT_EQ(frameDepthColorKey("layer", 2), "__depth_sequence:layer:2:color");
 }
 
+// A key kept by the caller is rewritten whole, however long the key it held before.
+TEST(TextureKeys, MaterialKeyWrittenOverAnotherIsTheSameText)
+{
+    std::string key = "a much longer key that was written for another material before this one";
+    writeMaterialTextureKey(key, "asset-1", 18446744073709551615ull, 3, "gltf-image-0");
+    EXPECT_EQ(key, materialTextureKey("asset-1", 18446744073709551615ull, 3, "gltf-image-0"));
+    EXPECT_EQ(key, "gltf-model:asset-1:18446744073709551615:material:3:gltf-image-0:srgb");
+    writeMaterialTextureKey(key, "b", 0, 0, "");
+    EXPECT_EQ(key, "gltf-model:b:0:material:0::srgb");
+}
+
 TEST(TextureKeys, CutoffKeyClampsAndRoundsAndChangesTheColourStamp)
 {
     struct Case {

@@ -72,8 +72,7 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
         const bool pending = renderer.pendingPick && renderer.pendingPick->previewId == preview->key;
         if (!pending) applyPreviewPick(PreviewPick{preview->key, preview->pickMode, PreviewPickResult{}});
     }
-    renderer.recordScreenshot(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache,
-                              static_cast<int>(slot));
+    renderer.recordScreenshot(commandBuffer, document.project, projectDirectory(), evaluation, previewMeshCache, slot);
     vulkanWindow.submitFrame(frame);
 
     if (const std::optional<PreviewPick> pick = renderer.readPreviewPick()) applyPreviewPick(*pick);
@@ -160,7 +159,7 @@ void EditorApp::Runtime::recordSceneLayer(const VulkanFrame& frame, const ImDraw
     renderer.recordSceneLayer(frame.commandBuffer,
                               SceneLayerRecording{!editorSettingsActive, framebufferViewportRect(drawData),
                                                   document.project, folder, playback.evaluation, previewMeshCache,
-                                                  static_cast<int>(vulkanWindow.imguiWindow.SemaphoreIndex)});
+                                                  static_cast<uint32_t>(vulkanWindow.imguiWindow.SemaphoreIndex)});
 }
 
 void EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,
