@@ -10,6 +10,13 @@ if(KAVRO_SANITIZE OR KAVRO_WERROR)
     list(APPEND KAVRO_WARNINGS -Werror)
     list(APPEND KAVRO_TEST_WARNINGS -Werror)
 endif()
+# mingw-w64's GCC 12 at -O3 (the Windows Release build) follows std::vector and std::string through
+# the inlined test fixtures and reports overruns, overlaps and unset members that cannot happen:
+# false alarms of its flow-based warnings, turned off for test code only.
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KAVRO_TEST_WARNINGS -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
+         -Wno-maybe-uninitialized)
+endif()
 
 # Sources for one operating system only lie in a linux/ or windows/ subfolder of their library's (or
 # test suite's) folder: kavro_drop_other_system(<list var> <folder>) leaves out the other system's.
@@ -66,6 +73,21 @@ function(kavro_add_test_suite name folder)
     endif()
     if(KAVRO_HEADLESS)
         set(gpu_sources)
+    endif()
+    # The gpu tests read the display back through X11, themselves or through the window fixture of
+    # tests/support/gui: a Windows build (which has neither X11 nor that fixture) leaves out the gpu
+    # programs that need it.
+    if("kavro_test_gpu" IN_LIST ARGN AND NOT TARGET kavro_test_gpu)
+        set(gpu_sources)
+    endif()
+    if(WIN32)
+        foreach(source IN LISTS gpu_sources)
+            file(READ "${source}" text)
+            if(text MATCHES "#include <X11/")
+                set(gpu_sources)
+                break()
+            endif()
+        endforeach()
     endif()
     set(links)
     foreach(dep IN LISTS ARGN)

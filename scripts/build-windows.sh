@@ -9,8 +9,8 @@
 #   KAVRO_WINDOWS_DIR   build folder (default: build-windows)
 #   KAVRO_JOBS          parallel build jobs (default: the number of cores)
 #   KAVRO_BUILD_TESTS=0 leave the test programs out (default: built; ctest runs them under Wine)
-#   KAVRO_WINDOWS_TARGETS  the targets built (default: both programs and, with the tests, the test
-#                     programs that build for Windows so far; ctest leaves out the others)
+#   KAVRO_WINDOWS_TARGETS  the targets built (default: everything, or only both programs without the
+#                     tests)
 # Arguments are passed to the build.
 set -euo pipefail
 
@@ -26,6 +26,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows/toolchain.cmake" -DKAVRO_WERROR=ON \
     -DKAVRO_BUILD_TESTS="$tests" >/dev/null
 targets=(KavroEngine KavroEnginePlayer)
-[ "$tests" = "ON" ] && targets+=(document_tests platform_tests)
+[ "$tests" = "ON" ] && targets=(all)
 read -r -a targets <<< "${KAVRO_WINDOWS_TARGETS:-${targets[*]}}"
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" "$@"

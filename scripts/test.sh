@@ -72,8 +72,10 @@ fi
 
 if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     windows_build="$build-windows"
-    # The programs and the test programs that build for Windows so far; ctest leaves out the test
-    # programs not built (their placeholder tests end in "_NOT_BUILT") and the fuzz replays.
+    # The programs and every test program that builds for Windows (the gpu programs that read the
+    # display back through X11 do not); ctest leaves out the test programs not built (their
+    # placeholder tests end in "_NOT_BUILT", when KAVRO_WINDOWS_TARGETS names fewer) and the fuzz
+    # replays.
     KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh"
     export WINEPREFIX="$windows_build/wine-prefix"
     # The prefix is made once, before the tests start Wine side by side.

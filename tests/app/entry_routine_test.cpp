@@ -74,7 +74,7 @@ TEST(EntryRoutine, PlaybackOfAPackExtractsRunsAndRemovesTheFolder)
     ASSERT_TRUE(buildPack(temp / "project" / "project.kavro.json", pack).ok);
 
     RecordingOperations recorder;
-    const EntryOutcome outcome = runEntry({"--playback", "--project", pack.c_str()}, recorder.operations);
+    const EntryOutcome outcome = runEntry({"--playback", "--project", pack.string().c_str()}, recorder.operations);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     ASSERT_EQ(recorder.runs.size(), 1u);
     const fs::path extracted = recorder.runs.front().projectFile;
@@ -117,7 +117,7 @@ TEST(EntryRoutine, FailureAfterExtractionStillRemovesTheFolder)
         extracted = run.projectFile;
         throw std::runtime_error("Project JSON is invalid: test");
     };
-    const EntryOutcome outcome = runEntry({"--playback", "--project", pack.c_str()}, operations);
+    const EntryOutcome outcome = runEntry({"--playback", "--project", pack.string().c_str()}, operations);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.err, "KavroEngine error: Project JSON is invalid: test\n");
     ASSERT_FALSE(extracted.empty());
@@ -211,17 +211,17 @@ TEST(EntryRoutine, CreateModeNamesTheProjectAfterItsFileAndRefusesToOverwrite)
     TempDir temp;
     RecordingOperations recorder;
     const fs::path file = temp / "new" / "demo.kavro.json";
-    EntryOutcome outcome = runEntry({"--create", file.c_str()}, recorder.operations);
+    EntryOutcome outcome = runEntry({"--create", file.string().c_str()}, recorder.operations);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "Created project: " + file.string() + "\n");
     ASSERT_EQ(recorder.created.size(), 1u);
     EXPECT_EQ(recorder.created.front().second, "demo");
     EXPECT_TRUE(fs::is_directory(temp / "new" / "backups"));
 
-    outcome = runEntry({"--create", file.c_str()}, recorder.operations);
+    outcome = runEntry({"--create", file.string().c_str()}, recorder.operations);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + file.string() + "\n");
-    outcome = runEntry({"--create", temp.path().c_str()}, recorder.operations);
+    outcome = runEntry({"--create", temp.path().string().c_str()}, recorder.operations);
     EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + temp.path().string() + "\n");
 }
 

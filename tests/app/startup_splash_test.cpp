@@ -3,9 +3,12 @@
 
 #include "app/startup_splash.hpp"
 
+#include "support/scoped_environment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace kavro_engine {
 namespace {
@@ -17,11 +20,11 @@ protected:
     {
         const char* display = std::getenv("DISPLAY");
         if (display != nullptr) savedDisplay = display;
-        unsetenv("DISPLAY");
+        test::setEnvironmentVariable("DISPLAY", std::nullopt);
     }
     void TearDown() override
     {
-        if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
+        if (!savedDisplay.empty()) test::setEnvironmentVariable("DISPLAY", savedDisplay);
     }
     std::string savedDisplay;
 };

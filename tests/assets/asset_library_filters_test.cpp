@@ -2,6 +2,7 @@
 // the key matching rule, preset captions and whitespace trimming.
 
 #include "assets/asset_library_filters.hpp"
+#include "document/utf8_path.hpp"
 
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/procedural_generator_registry.hpp"
@@ -130,7 +131,7 @@ TEST(PresetDisplayName, DropsPresetSuffixElseTakesStem)
         {"/shared/Eiche \xC3\xA4.kavro-preset.json", "Eiche \xC3\xA4"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(presetDisplayName(std::filesystem::path(c.path)), c.name) << c.path;
+        EXPECT_EQ(presetDisplayName(pathFromUtf8(c.path)), c.name) << c.path;
 }
 
 TEST(TrimWhitespace, CutsTheSixWhitespaceBytesAtBothEnds)

@@ -6,12 +6,11 @@
 #include "assets/assets_constants.hpp"
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_player.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
@@ -102,7 +101,7 @@ TEST(AudioFileCheck, AdpcmWavAndNonRegularFilesNeverReachTheDecoder)
                                       little(3, 4) + little(2, 2) + std::string(14, '\0');
     const std::string extensibleBody = "WAVE" + extensibleFmt + "data" + little(0, 4);
     writeBytes(dir / "extensible.wav", "RIFF" + little(extensibleBody.size(), 4) + extensibleBody);
-    ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(dir / "fifo.wav"));
 
     struct Case {
         const char* name;

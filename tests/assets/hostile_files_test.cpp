@@ -10,11 +10,10 @@
 #include "document/document_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <vector>
@@ -64,7 +63,7 @@ TEST(HostileAssetFiles, DeepJsonIsRefusedByEveryReader)
 TEST(HostileAssetFiles, DevicesAndFifosAreRefusedWithoutBlockingByEveryFileReader)
 {
     test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(dir / "fifo"));
     for (const std::filesystem::path& input : {std::filesystem::path("/dev/zero"), dir / "fifo"}) {
         const std::string notRegular = "Not a regular file (a folder, FIFO or device?): " + input.string();
         EXPECT_EQ(loadObjPreview(input).statusText, "OBJ load failed: " + notRegular);

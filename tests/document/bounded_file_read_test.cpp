@@ -2,11 +2,10 @@
 
 #include "document/bounded_file_read.hpp"
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -46,7 +45,7 @@ TEST(BoundedFileRead, ReadsRegularFilesAndLinksToThemWithinTheBound)
 TEST(BoundedFileRead, RefusesDevicesFifosFoldersAndOversizedFilesWithoutReading)
 {
     test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(dir / "fifo.json"));
     fs::create_directory(dir / "folder.json");
     // A sparse file: its size is set without writing its bytes.
     test::writeFileText(dir / "huge.json", "");

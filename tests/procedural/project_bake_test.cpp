@@ -75,7 +75,7 @@ TEST(ProjectBake, GeneratesValidatesAndSummarises)
                               "Building text glyphs: i\n  100% Text generation complete\n  READY: "))
         << log;
     EXPECT_TRUE(contains(log, "Validate package ...\n  ERROR: missing asset source for Picture: " +
-                                  (fixture.dir.path() / "assets/missing.png").string() + "\n"))
+                                  (fixture.dir.path() / "assets" / "missing.png").string() + "\n"))
         << log;
     EXPECT_TRUE(contains(log, "Bake summary: generated=2, skipped=1, failed=0, missing=1\n")) << log;
     EXPECT_TRUE(std::filesystem::exists(fixture.dir / "cache/procedural/asset-tree/latest.kavro-mesh"));

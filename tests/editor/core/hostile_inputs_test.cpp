@@ -6,12 +6,11 @@
 #include "document/project_file.hpp"
 #include "editor/core/editor_config_json.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
+#include "support/process_memory.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,13 +20,6 @@ namespace kavro_engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-long peakResidentKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The error text a reader gives for the file, empty when it read it.
 using Reader = std::function<std::string(const fs::path&)>;
@@ -45,7 +37,7 @@ std::string thrownBy(const std::function<void()>& read)
 TEST(HostileInputs, ProjectConfigurationDefinitionAndPresetRefuseDevicesFifosAndHugeFiles)
 {
     test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(dir / "fifo"));
     // Sparse: larger than any of the bounds, with no bytes written.
     test::writeFileText(dir / "huge", "");
     fs::resize_file(dir / "huge", 8 * kProjectFileMaxBytes);
@@ -68,7 +60,7 @@ TEST(HostileInputs, ProjectConfigurationDefinitionAndPresetRefuseDevicesFifosAnd
     };
     const fs::path inputs[] = {"/dev/zero", dir / "fifo", dir / "huge"};
 
-    const long before = peakResidentKilobytes();
+    const long before = test::peakResidentKilobytes();
     for (const Kind& kind : kinds) {
         for (const fs::path& input : inputs) {
             const std::string error = kind.read(input);
@@ -78,7 +70,7 @@ TEST(HostileInputs, ProjectConfigurationDefinitionAndPresetRefuseDevicesFifosAnd
             EXPECT_TRUE(refused) << kind.name << ": " << error;
         }
     }
-    EXPECT_LT(peakResidentKilobytes() - before, 50 * 1024) << "kilobytes";
+    EXPECT_LT(test::peakResidentKilobytes() - before, 50 * 1024) << "kilobytes";
 }
 
 } // namespace

@@ -449,7 +449,7 @@ TEST(Deleting, RevealShowsTheFileInItsFolderOrOpensTheFolderOrLogs)
     launchWorks = false;
     f->revealAssetInExplorer("file");
     EXPECT_EQ(logLineText(f->document.logLines.back()),
-              "[warning] Explorer could not open asset path: " + (root / "assets/here.png").string());
+              "[warning] Explorer could not open asset path: " + (root / "assets" / "here.png").string());
     f->revealAssetInExplorer("unknown");
     EXPECT_EQ(opened.size() + shown.size(), 4u);
 }

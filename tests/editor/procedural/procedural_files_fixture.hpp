@@ -1,44 +1,17 @@
 #pragma once
 
 // The procedural fixture with the user's application-data folder in a temporary folder of its own
-// (XDG_CONFIG_HOME, restored afterwards), so that no test reads or writes the real user's presets.
+// (XDG_CONFIG_HOME on Linux, APPDATA on Windows, restored afterwards), so that no test reads or
+// writes the real user's presets.
 
 #include "editor/procedural/procedural_fixture.hpp"
-
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include "support/scoped_environment.hpp"
 
 namespace kavro_engine::test {
 
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous_)
-            setenv(name_, previous_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 struct ProceduralFilesFixture : ProceduralFixture {
     TempDir appData;
-    ScopedEnvironment configHome{"XDG_CONFIG_HOME", appData.path().string()};
+    ScopedEnvironment configHome{applicationDataVariable(), appData.path().string()};
 
     std::filesystem::path userPresets(const std::string& generatorId) const
     {

@@ -1,0 +1,21 @@
+// Named pipes for tests: mkfifo on POSIX systems; Windows' named pipes live outside the file system.
+
+#include "support/special_files.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace kavro_engine::test {
+
+bool makeFifo(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
+}
+
+} // namespace kavro_engine::test
