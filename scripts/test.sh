@@ -7,7 +7,9 @@
 #   KAVRO_TSAN=1      also build the procedural, assets and editor tests with ThreadSanitizer (in
 #                     "<build>-tsan") and run the procedural and audio tests and the editor's tests
 #                     that run generation jobs there: the job queue, the tree lock, the audio loader
-#                     thread and the editor's generation tracker
+#                     thread and the editor's generation tracker; KAVRO_TSAN=libraries builds that
+#                     folder headless and runs the procedural and audio tests only (a third of the
+#                     build: the editor, renderer and window are not compiled again)
 #   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
 #   KAVRO_HEADLESS_BUILD=1  also build without the window, renderer and editor (Debug, no
 #                     sanitizers, warnings as errors, in "<build>-headless") and run its tests
@@ -85,24 +87,33 @@ if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     run_ctest "$windows_build" "${windows_filter[@]}"
 fi
 
-if [ "${KAVRO_TSAN:-0}" = "1" ]; then
-    # The editor's tests need the window, renderer and editor libraries, so this build is not
-    # headless; only the three test programs are built, and the editor's are filtered to the tests
-    # whose generation worker runs jobs (the tracker, procedural assets, drafts and preset previews).
+if [ "${KAVRO_TSAN:-0}" != "0" ]; then
+    # The editor's tests need the window, renderer and editor libraries, so this build is headless
+    # only for KAVRO_TSAN=libraries; only the test programs run here are built, and the editor's are
+    # filtered to the tests whose generation worker runs jobs (the tracker, procedural assets, drafts
+    # and preset previews).
     tsan_build="$build-tsan"
     # Optimised with warnings as errors: it is also the check that no warning shows up only when
     # optimising (GCC's flow-based warnings).
+    tsan_targets=(procedural_tests assets_tests)
+    tsan_headless=ON
+    if [ "$KAVRO_TSAN" != "libraries" ]; then
+        tsan_targets+=(editor_tests)
+        tsan_headless=OFF
+    fi
     cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_TSAN=ON \
-        -DKAVRO_HEADLESS=OFF -DKAVRO_WERROR=ON >/dev/null
-    cmake --build "$tsan_build" -j "$jobs" --target procedural_tests assets_tests editor_tests
+        -DKAVRO_HEADLESS="$tsan_headless" -DKAVRO_WERROR=ON >/dev/null
+    cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
     "$tsan_build/tests/procedural_tests" --gtest_brief=1
     "$tsan_build/tests/assets_tests" --gtest_brief=1 --gtest_filter='Audio*'
-    editor_worker_tests='ProceduralGenerationTracker.*:ProceduralRequests.*:ProceduralResults.*:ProceduralDrafts.*'
-    editor_worker_tests+=':ProceduralFiles.*:CreateProceduralAsset.*:CreateAssetFromDraft.*:ForkProceduralAsset.*'
-    editor_worker_tests+=':InspectorProcedural*:PresetPreview.*:UpdateAssetFromPreset.*:ProjectEscapes.*'
-    editor_worker_tests+=':RuntimeUndo.*:RuntimeSave.*'
-    "$tsan_build/tests/editor_tests" --gtest_brief=1 --gtest_filter="$editor_worker_tests"
+    if [ "$KAVRO_TSAN" != "libraries" ]; then
+        editor_worker_tests='ProceduralGenerationTracker.*:ProceduralRequests.*:ProceduralResults.*:ProceduralDrafts.*'
+        editor_worker_tests+=':ProceduralFiles.*:CreateProceduralAsset.*:CreateAssetFromDraft.*:ForkProceduralAsset.*'
+        editor_worker_tests+=':InspectorProcedural*:PresetPreview.*:UpdateAssetFromPreset.*:ProjectEscapes.*'
+        editor_worker_tests+=':RuntimeUndo.*:RuntimeSave.*'
+        "$tsan_build/tests/editor_tests" --gtest_brief=1 --gtest_filter="$editor_worker_tests"
+    fi
 fi
 
 if [ "${KAVRO_FUZZ_BUILD:-0}" = "1" ]; then
