@@ -363,8 +363,8 @@ private:
     // The device, pass and formats an offscreen target of this renderer is built for.
     // Throws noRenderPassMessage without a main render pass and noDepthFormatMessage without a depth
     // format; the target reads its width x height picture back.
-    RenderTargetSpec offscreenTargetSpec(uint32_t width, uint32_t height, std::string_view noRenderPassMessage,
-                                         std::string_view noDepthFormatMessage) const;
+    RenderTargetSetup offscreenTargetSetup(uint32_t width, uint32_t height, std::string_view noRenderPassMessage,
+                                           std::string_view noDepthFormatMessage) const;
     // After the device is idle: the target's pixels as straight-alpha RGBA8 written to the PNG.
     // Throws the label followed by " failed" when the readback cannot be invalidated.
     bool writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output,

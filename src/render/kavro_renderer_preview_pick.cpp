@@ -30,19 +30,19 @@ void KavroRenderer::ensurePreviewPickTarget(uint32_t width, uint32_t height)
     destroyPickTarget();
     if (pickRenderPass == VK_NULL_HANDLE || pickDepthFormat == VK_FORMAT_UNDEFINED)
         throw std::runtime_error(std::string(kPickNotInitializedMessage));
-    RenderTargetSpec spec;
-    spec.device = device;
-    spec.allocator = allocator;
-    spec.renderPass = pickRenderPass;
-    spec.colorFormat = VK_FORMAT_R32G32B32A32_UINT;
-    spec.depthFormat = pickDepthFormat;
-    spec.pictureUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
-    spec.readbackBytes = VkDeviceSize{kPickWindowSize} * kPickWindowSize * kPickTexelBytes;
-    spec.imageLabel = "vmaCreateImage preview pick";
-    spec.viewLabel = "vkCreateImageView preview pick";
-    spec.readbackLabel = "vmaCreateBuffer preview pick";
-    spec.framebufferLabel = "vkCreateFramebuffer preview pick";
-    createRenderTarget(pickTarget, spec, width, height);
+    RenderTargetSetup setup;
+    setup.device = device;
+    setup.allocator = allocator;
+    setup.renderPass = pickRenderPass;
+    setup.colorFormat = VK_FORMAT_R32G32B32A32_UINT;
+    setup.depthFormat = pickDepthFormat;
+    setup.pictureUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    setup.readbackBytes = VkDeviceSize{kPickWindowSize} * kPickWindowSize * kPickTexelBytes;
+    setup.imageLabel = "vmaCreateImage preview pick";
+    setup.viewLabel = "vkCreateImageView preview pick";
+    setup.readbackLabel = "vmaCreateBuffer preview pick";
+    setup.framebufferLabel = "vkCreateFramebuffer preview pick";
+    createRenderTarget(pickTarget, setup, width, height);
 }
 
 void KavroRenderer::destroyPickTarget()

@@ -42,13 +42,13 @@ void KavroRenderer::ensureScreenshotTarget(uint32_t width, uint32_t height)
 {
     if (renderTargetMatches(screenshotTarget, width, height)) return;
     destroyScreenshotTarget();
-    RenderTargetSpec spec =
-        offscreenTargetSpec(width, height, kScreenshotNoRenderPassMessage, kScreenshotNoDepthFormatMessage);
-    spec.imageLabel = "vmaCreateImage screenshot";
-    spec.viewLabel = "vkCreateImageView screenshot";
-    spec.readbackLabel = "vmaCreateBuffer screenshot readback";
-    spec.framebufferLabel = "vkCreateFramebuffer screenshot";
-    createRenderTarget(screenshotTarget, spec, width, height);
+    RenderTargetSetup setup =
+        offscreenTargetSetup(width, height, kScreenshotNoRenderPassMessage, kScreenshotNoDepthFormatMessage);
+    setup.imageLabel = "vmaCreateImage screenshot";
+    setup.viewLabel = "vkCreateImageView screenshot";
+    setup.readbackLabel = "vmaCreateBuffer screenshot readback";
+    setup.framebufferLabel = "vkCreateFramebuffer screenshot";
+    createRenderTarget(screenshotTarget, setup, width, height);
 }
 
 void KavroRenderer::destroyScreenshotTarget()
@@ -117,23 +117,23 @@ bool KavroRenderer::finishScreenshot()
     return written;
 }
 
-RenderTargetSpec KavroRenderer::offscreenTargetSpec(uint32_t width, uint32_t height,
-                                                    std::string_view noRenderPassMessage,
-                                                    std::string_view noDepthFormatMessage) const
+RenderTargetSetup KavroRenderer::offscreenTargetSetup(uint32_t width, uint32_t height,
+                                                      std::string_view noRenderPassMessage,
+                                                      std::string_view noDepthFormatMessage) const
 {
     if (renderPass == VK_NULL_HANDLE || colorFormat == VK_FORMAT_UNDEFINED)
         throw std::runtime_error(std::string(noRenderPassMessage));
-    RenderTargetSpec spec;
-    spec.depthFormat = findDepthFormat(physicalDevice);
-    if (spec.depthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error(std::string(noDepthFormatMessage));
-    spec.device = device;
-    spec.allocator = allocator;
-    spec.renderPass = renderPass;
-    spec.colorFormat = colorFormat;
-    spec.sampleCount = sampleCount;
-    spec.pictureUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
-    spec.readbackBytes = static_cast<VkDeviceSize>(width) * height * colorBytesPerPixel();
-    return spec;
+    RenderTargetSetup setup;
+    setup.depthFormat = findDepthFormat(physicalDevice);
+    if (setup.depthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error(std::string(noDepthFormatMessage));
+    setup.device = device;
+    setup.allocator = allocator;
+    setup.renderPass = renderPass;
+    setup.colorFormat = colorFormat;
+    setup.sampleCount = sampleCount;
+    setup.pictureUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    setup.readbackBytes = static_cast<VkDeviceSize>(width) * height * colorBytesPerPixel();
+    return setup;
 }
 
 bool KavroRenderer::writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output,

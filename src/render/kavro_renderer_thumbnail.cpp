@@ -42,13 +42,13 @@ void KavroRenderer::ensureThumbnailTarget()
 {
     if (thumbnailTarget.framebuffer != VK_NULL_HANDLE) return;
     destroyThumbnailTarget();
-    RenderTargetSpec spec = offscreenTargetSpec(kThumbnailWidth, kThumbnailHeight, kThumbnailNoRenderPassMessage,
-                                                kThumbnailNoDepthFormatMessage);
-    spec.imageLabel = "vmaCreateImage thumbnail";
-    spec.viewLabel = "vkCreateImageView thumbnail";
-    spec.readbackLabel = "vmaCreateBuffer thumbnail readback";
-    spec.framebufferLabel = "vkCreateFramebuffer thumbnail";
-    createRenderTarget(thumbnailTarget, spec, kThumbnailWidth, kThumbnailHeight);
+    RenderTargetSetup setup = offscreenTargetSetup(kThumbnailWidth, kThumbnailHeight, kThumbnailNoRenderPassMessage,
+                                                   kThumbnailNoDepthFormatMessage);
+    setup.imageLabel = "vmaCreateImage thumbnail";
+    setup.viewLabel = "vkCreateImageView thumbnail";
+    setup.readbackLabel = "vmaCreateBuffer thumbnail readback";
+    setup.framebufferLabel = "vkCreateFramebuffer thumbnail";
+    createRenderTarget(thumbnailTarget, setup, kThumbnailWidth, kThumbnailHeight);
 }
 
 void KavroRenderer::destroyThumbnailTarget()

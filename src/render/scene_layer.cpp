@@ -35,7 +35,7 @@ void createSampledView(SceneLayer& layer, VkDevice device, VkImage picture)
                   "vkCreateImageView scene layer texture");
 }
 
-void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& spec)
+void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& setup)
 {
     if (layer.sampler == VK_NULL_HANDLE) {
         VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
@@ -46,7 +46,7 @@ void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& spec)
         info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
         info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
         info.borderColor = VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK;
-        checkVkResult(vkCreateSampler(spec.device, &info, nullptr, &layer.sampler), "vkCreateSampler scene layer");
+        checkVkResult(vkCreateSampler(setup.device, &info, nullptr, &layer.sampler), "vkCreateSampler scene layer");
     }
     if (layer.descriptorPool == VK_NULL_HANDLE) {
         const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
@@ -54,15 +54,15 @@ void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& spec)
         info.maxSets = 1;
         info.poolSizeCount = 1;
         info.pPoolSizes = &size;
-        checkVkResult(vkCreateDescriptorPool(spec.device, &info, nullptr, &layer.descriptorPool),
+        checkVkResult(vkCreateDescriptorPool(setup.device, &info, nullptr, &layer.descriptorPool),
                       "vkCreateDescriptorPool scene layer");
     }
     if (layer.descriptorSet == VK_NULL_HANDLE) {
         VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
         info.descriptorPool = layer.descriptorPool;
         info.descriptorSetCount = 1;
-        info.pSetLayouts = &spec.textureLayout;
-        checkVkResult(vkAllocateDescriptorSets(spec.device, &info, &layer.descriptorSet),
+        info.pSetLayouts = &setup.textureLayout;
+        checkVkResult(vkAllocateDescriptorSets(setup.device, &info, &layer.descriptorSet),
                       "vkAllocateDescriptorSets scene layer");
     }
     const VkDescriptorImageInfo image{layer.sampler, layer.sampledView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
@@ -72,15 +72,15 @@ void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& spec)
     write.descriptorCount = 1;
     write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
     write.pImageInfo = &image;
-    vkUpdateDescriptorSets(spec.device, 1, &write, 0, nullptr);
+    vkUpdateDescriptorSets(setup.device, 1, &write, 0, nullptr);
 }
 
-void buildImages(SceneLayer& layer, const SceneLayerSpec& spec, VkFormat depthFormat, uint32_t width, uint32_t height)
+void buildImages(SceneLayer& layer, const SceneLayerSpec& setup, VkFormat depthFormat, uint32_t width, uint32_t height)
 {
-    createLayerRenderPass(layer, spec.device, depthFormat);
-    RenderTargetSpec targetSpec;
-    targetSpec.device = spec.device;
-    targetSpec.allocator = spec.allocator;
+    createLayerRenderPass(layer, setup.device, depthFormat);
+    RenderTargetSetup targetSpec;
+    targetSpec.device = setup.device;
+    targetSpec.allocator = setup.allocator;
     targetSpec.renderPass = layer.renderPass;
     targetSpec.colorFormat = layer.colorFormat;
     targetSpec.depthFormat = depthFormat;
@@ -91,7 +91,7 @@ void buildImages(SceneLayer& layer, const SceneLayerSpec& spec, VkFormat depthFo
     targetSpec.framebufferLabel = "vkCreateFramebuffer scene layer";
     createRenderTarget(layer.target, targetSpec, width, height);
     const RenderTarget& target = layer.target;
-    createSampledView(layer, spec.device,
+    createSampledView(layer, setup.device,
                       target.resolveImage != VK_NULL_HANDLE ? target.resolveImage : target.colorImage);
 }
 
@@ -110,24 +110,24 @@ void destroyLayerImages(SceneLayer& layer, VkDevice device, VmaAllocator allocat
 
 } // namespace
 
-bool sceneLayerMatches(const SceneLayer& layer, const SceneLayerSpec& spec, uint32_t width, uint32_t height)
+bool sceneLayerMatches(const SceneLayer& layer, const SceneLayerSpec& setup, uint32_t width, uint32_t height)
 {
-    return renderTargetMatches(layer.target, width, height) && layer.colorFormat == spec.colorFormat &&
-           layer.sampleCount == spec.sampleCount;
+    return renderTargetMatches(layer.target, width, height) && layer.colorFormat == setup.colorFormat &&
+           layer.sampleCount == setup.sampleCount;
 }
 
-void buildSceneLayer(SceneLayer& layer, const SceneLayerSpec& spec, uint32_t width, uint32_t height)
+void buildSceneLayer(SceneLayer& layer, const SceneLayerSpec& setup, uint32_t width, uint32_t height)
 {
-    destroyLayerImages(layer, spec.device, spec.allocator);
-    const VkFormat depthFormat = findDepthFormat(spec.physicalDevice);
+    destroyLayerImages(layer, setup.device, setup.allocator);
+    const VkFormat depthFormat = findDepthFormat(setup.physicalDevice);
     if (depthFormat == VK_FORMAT_UNDEFINED) throw std::runtime_error("No supported Vulkan depth format for the scene");
-    layer.colorFormat = spec.colorFormat;
-    layer.sampleCount = spec.sampleCount;
+    layer.colorFormat = setup.colorFormat;
+    layer.sampleCount = setup.sampleCount;
     try {
-        buildImages(layer, spec, depthFormat, width, height);
-        createTextureObjects(layer, spec);
+        buildImages(layer, setup, depthFormat, width, height);
+        createTextureObjects(layer, setup);
     } catch (...) {
-        destroyLayerImages(layer, spec.device, spec.allocator);
+        destroyLayerImages(layer, setup.device, setup.allocator);
         throw;
     }
 }

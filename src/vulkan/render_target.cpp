@@ -58,40 +58,41 @@ void createReadbackBuffer(VmaAllocator allocator, VkDeviceSize size, const char*
 
 namespace {
 
-void buildTarget(RenderTarget& target, const RenderTargetSpec& spec, uint32_t width, uint32_t height)
+void buildTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t width, uint32_t height)
 {
-    const bool multisampled = spec.sampleCount > 1;
-    const VkImageUsageFlags pictureUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | spec.pictureUsage;
-    createTargetImage(spec.allocator, spec.colorFormat, spec.sampleCount,
+    const bool multisampled = setup.sampleCount > 1;
+    const VkImageUsageFlags pictureUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | setup.pictureUsage;
+    createTargetImage(setup.allocator, setup.colorFormat, setup.sampleCount,
                       multisampled ? VkImageUsageFlags{VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT} : pictureUsage, width,
-                      height, spec.imageLabel, target.colorImage, target.colorAllocation);
-    createTargetView(spec.device, target.colorImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, spec.viewLabel,
+                      height, setup.imageLabel, target.colorImage, target.colorAllocation);
+    createTargetView(setup.device, target.colorImage, setup.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, setup.viewLabel,
                      target.colorView);
     if (multisampled) {
-        createTargetImage(spec.allocator, spec.colorFormat, 1, pictureUsage, width, height, spec.imageLabel,
+        createTargetImage(setup.allocator, setup.colorFormat, 1, pictureUsage, width, height, setup.imageLabel,
                           target.resolveImage, target.resolveAllocation);
-        createTargetView(spec.device, target.resolveImage, spec.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, spec.viewLabel,
-                         target.resolveView);
+        createTargetView(setup.device, target.resolveImage, setup.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT,
+                         setup.viewLabel, target.resolveView);
     }
-    createTargetImage(spec.allocator, spec.depthFormat, spec.sampleCount, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
-                      width, height, spec.imageLabel, target.depthImage, target.depthAllocation);
-    createTargetView(spec.device, target.depthImage, spec.depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, spec.viewLabel,
+    createTargetImage(setup.allocator, setup.depthFormat, setup.sampleCount,
+                      VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, width, height, setup.imageLabel, target.depthImage,
+                      target.depthAllocation);
+    createTargetView(setup.device, target.depthImage, setup.depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, setup.viewLabel,
                      target.depthView);
-    if (spec.readbackBytes > 0) {
-        createReadbackBuffer(spec.allocator, spec.readbackBytes, spec.readbackLabel, target.readbackBuffer,
+    if (setup.readbackBytes > 0) {
+        createReadbackBuffer(setup.allocator, setup.readbackBytes, setup.readbackLabel, target.readbackBuffer,
                              target.readbackAllocation, target.readbackMapped);
     }
 
     const VkImageView withResolve[3] = {target.colorView, target.resolveView, target.depthView};
     const VkImageView plain[2] = {target.colorView, target.depthView};
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = spec.renderPass;
+    info.renderPass = setup.renderPass;
     info.attachmentCount = multisampled ? 3u : 2u;
     info.pAttachments = multisampled ? withResolve : plain;
     info.width = width;
     info.height = height;
     info.layers = 1;
-    checkVkResult(vkCreateFramebuffer(spec.device, &info, nullptr, &target.framebuffer), spec.framebufferLabel);
+    checkVkResult(vkCreateFramebuffer(setup.device, &info, nullptr, &target.framebuffer), setup.framebufferLabel);
     target.width = width;
     target.height = height;
 }
@@ -103,13 +104,13 @@ bool renderTargetMatches(const RenderTarget& target, uint32_t width, uint32_t he
     return target.framebuffer != VK_NULL_HANDLE && target.width == width && target.height == height;
 }
 
-void createRenderTarget(RenderTarget& target, const RenderTargetSpec& spec, uint32_t width, uint32_t height)
+void createRenderTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t width, uint32_t height)
 {
-    destroyRenderTarget(target, spec.device, spec.allocator);
+    destroyRenderTarget(target, setup.device, setup.allocator);
     try {
-        buildTarget(target, spec, width, height);
+        buildTarget(target, setup, width, height);
     } catch (...) {
-        destroyRenderTarget(target, spec.device, spec.allocator);
+        destroyRenderTarget(target, setup.device, setup.allocator);
         throw;
     }
 }

@@ -23,7 +23,7 @@ struct RenderTarget {
     VmaAllocation depthAllocation = nullptr;
     VkImageView depthView = VK_NULL_HANDLE;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    VkBuffer readbackBuffer = VK_NULL_HANDLE; // only when the spec asks for read-back bytes
+    VkBuffer readbackBuffer = VK_NULL_HANDLE; // only when the setup asks for read-back bytes
     VmaAllocation readbackAllocation = nullptr;
     void* readbackMapped = nullptr;
     uint32_t width = 0;
@@ -31,7 +31,7 @@ struct RenderTarget {
 };
 
 // What a target is built for, and the labels of its failures.
-struct RenderTargetSpec {
+struct RenderTargetSetup {
     VkDevice device = VK_NULL_HANDLE;
     VmaAllocator allocator = nullptr;
     VkRenderPass renderPass = VK_NULL_HANDLE; // attachments [colour, resolve if multisampled, depth]
@@ -53,7 +53,7 @@ bool renderTargetMatches(const RenderTarget& target, uint32_t width, uint32_t he
 
 // Destroys what the target holds, then builds it at width x height; any failure destroys what was
 // built and passes the error on.
-void createRenderTarget(RenderTarget& target, const RenderTargetSpec& spec, uint32_t width, uint32_t height);
+void createRenderTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t width, uint32_t height);
 
 // Destroys whatever exists and zeroes every member; safe to call twice.
 void destroyRenderTarget(RenderTarget& target, VkDevice device, VmaAllocator allocator);
