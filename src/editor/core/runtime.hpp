@@ -63,6 +63,7 @@ struct AssetPreviewInfo;
 struct DockLayoutState;
 struct PendingPreviewPick;
 struct PresetBrowserPreview;
+struct PresetPreviews;
 struct ProceduralGenerationState;
 struct ProceduralJobResult;
 struct SceneObjectLabel;
@@ -669,10 +670,8 @@ public:
     AssetPreviewService& assetPreviews = *ownedAssetPreviews;
     std::unordered_map<std::string, uint64_t> assetThumbnailTextures; // asset id -> ImGui texture
     std::unordered_set<std::string> requestedAssetThumbnails;         // asset ids whose texture must (re)load
-    std::unordered_map<std::string, ProceduralPresetDefinition> presetPreviewDefinitions;
-    std::unordered_map<std::string, uint64_t> presetPreviewTextures;
-    std::unordered_set<std::string> requestedPresetPreviewTextures;
-    std::unordered_map<std::string, uint64_t> presetPreviewRevisions; // raised by each invalidation
+    std::unique_ptr<PresetPreviews> ownedPresetPreviews;              // made by the constructor
+    PresetPreviews& presetPreviews = *ownedPresetPreviews;
     std::optional<ProceduralGenerationResult> draftResult;
     bool draftPreviewOutdated = false;
     std::filesystem::path draftPreviewPath;

@@ -8,6 +8,7 @@
 #include "editor/inspector/inspector_panel.hpp"
 #include "editor/presets/preset_browser_panel.hpp"
 #include "editor/previews/asset_preview_service.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "render/kavro_renderer.hpp"
@@ -42,6 +43,7 @@ EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, 
       ownedInspectorPanel(std::make_unique<InspectorPanel>()),
       ownedPresetBrowserPanel(std::make_unique<PresetBrowserPanel>()),
       ownedAssetPreviews(std::make_unique<AssetPreviewService>()),
+      ownedPresetPreviews(std::make_unique<PresetPreviews>()),
       generationTracker(std::make_unique<ProceduralGenerationTracker>())
 {
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());

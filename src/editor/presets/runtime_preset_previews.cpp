@@ -4,6 +4,7 @@
 
 #include "assets/mesh_orientation.hpp"
 #include "document/utf8_path.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -29,15 +30,14 @@ PresetBrowserPreview EditorApp::Runtime::presetPreview(const std::filesystem::pa
     if (const std::optional<ProceduralGenerationState> state = generationTracker->presetPreviewState(key)) {
         copyGenerationProgress(preview, *state, true);
     }
-    const ProceduralGenerationResult* result = generationTracker->presetPreviewResult(key);
-    if (result && result->succeeded()) preview.mesh = &result->mesh;
+    const PresetPreviewEntry* entry = findPresetPreview(presetPreviews, key);
+    if (entry && entry->result && entry->result->succeeded()) preview.mesh = &entry->result->mesh;
     try {
-        auto stored = presetPreviewDefinitions.find(key);
-        if (stored == presetPreviewDefinitions.end()) {
-            stored = presetPreviewDefinitions.emplace(key, preset(presetPath)).first;
-        }
-        preview.displayName = stored->second.displayName;
-        preview.generatorId = stored->second.generatorId;
+        const ProceduralPresetDefinition& definition =
+            entry && entry->definition ? *entry->definition
+                                       : keepPresetPreviewDefinition(presetPreviews, key, preset(presetPath));
+        preview.displayName = definition.displayName;
+        preview.generatorId = definition.generatorId;
         preview.flipY = generatorMeshIsYDown(preview.generatorId);
         if (!preview.mesh && !preview.running && preview.error.empty()) queuePresetPreview(presetPath);
     } catch (const std::exception& error) {
@@ -49,11 +49,11 @@ PresetBrowserPreview EditorApp::Runtime::presetPreview(const std::filesystem::pa
 uint64_t EditorApp::Runtime::presetPreviewTexture(const std::filesystem::path& presetPath)
 {
     const std::string key = presetKey(presetPath);
-    const auto texture = presetPreviewTextures.find(key);
-    if (texture != presetPreviewTextures.end()) return texture->second;
+    const PresetPreviewEntry* entry = findPresetPreview(presetPreviews, key);
+    if (entry && entry->texture != 0) return entry->texture;
     std::error_code error;
     if (std::filesystem::exists(presetPreviewThumbnailPath(presetPath), error) && !error) {
-        requestedPresetPreviewTextures.insert(key);
+        requestPresetPreviewTexture(presetPreviews, key);
     }
     return 0;
 }
@@ -61,25 +61,21 @@ uint64_t EditorApp::Runtime::presetPreviewTexture(const std::filesystem::path& p
 std::filesystem::path EditorApp::Runtime::presetPreviewThumbnailPath(const std::filesystem::path& presetPath)
 {
     const std::string key = presetKey(presetPath);
-    const auto stored = presetPreviewDefinitions.find(key);
-    const bool textPreset = stored != presetPreviewDefinitions.end() && stored->second.generatorId == kTextGeneratorId;
-    const auto revision = presetPreviewRevisions.find(key);
-    const uint64_t revisionCount = revision == presetPreviewRevisions.end() ? 0 : revision->second;
-    return presetPreviewPicturePath(projectDirectory(),
-                                    presetThumbnailIdentity(key, textPreset, presetPath, revisionCount));
+    const PresetPreviewEntry* entry = findPresetPreview(presetPreviews, key);
+    const bool textPreset = entry && entry->definition && entry->definition->generatorId == kTextGeneratorId;
+    return presetPreviewPicturePath(
+        projectDirectory(),
+        presetThumbnailIdentity(key, textPreset, presetPath, presetPreviewRevision(presetPreviews, key)));
 }
 
 void EditorApp::Runtime::invalidatePresetPreview(const std::filesystem::path& presetPath)
 {
     const std::string key = presetKey(presetPath);
     resetPreviewPose(key);
-    ++presetPreviewRevisions[key];
     // The Vulkan preview slot may point at the mesh being forgotten.
     dropPendingVulkanAssetPreview();
     generationTracker->forgetPresetPreview(key);
-    presetPreviewDefinitions.erase(key);
-    presetPreviewTextures.erase(key);
-    requestedPresetPreviewTextures.erase(key);
+    forgetPresetPreview(presetPreviews, key);
 }
 
 void EditorApp::Runtime::applyPreset(const std::filesystem::path& presetPath, ProceduralPresetDefinition definition)
@@ -87,7 +83,7 @@ void EditorApp::Runtime::applyPreset(const std::filesystem::path& presetPath, Pr
     const std::string key = presetKey(presetPath);
     setPreset(presetPath, definition);
     invalidatePresetPreview(presetPath);
-    presetPreviewDefinitions[key] = std::move(definition);
+    keepPresetPreviewDefinition(presetPreviews, key, std::move(definition));
     if (ui.autoRegenerateProceduralPreview) queuePresetPreview(presetPath);
 }
 

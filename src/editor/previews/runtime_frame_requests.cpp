@@ -7,6 +7,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/previews/pencil_calibration_editor.hpp"
 #include "editor/previews/asset_preview_service.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "render/kavro_renderer.hpp"
 #include "render/pencil_frame.hpp"
 
@@ -30,15 +31,10 @@ uint64_t guiTexture(const CachedTexture* texture)
 // A requested preset picture that cannot be loaded yet stays requested for the next frame.
 void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
-    for (auto key = requestedPresetPreviewTextures.begin(); key != requestedPresetPreviewTextures.end();) {
+    for (const std::string& key : requestedPresetPreviewTextures(presetPreviews)) {
         const uint64_t texture = guiTexture(
-            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(*key)), commandBuffer, frameSlot));
-        if (texture == 0) {
-            ++key;
-            continue;
-        }
-        presetPreviewTextures[*key] = texture;
-        key = requestedPresetPreviewTextures.erase(key);
+            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(key)), commandBuffer, frameSlot));
+        if (texture != 0) setPresetPreviewTexture(presetPreviews, key, texture);
     }
 }
 
@@ -157,10 +153,7 @@ void EditorApp::Runtime::refreshFinishedThumbnail(const std::string& key, void* 
     if (assetThumbnailTextures.erase(key) > 0) requestedAssetThumbnails.insert(key);
     // The preset's picture was queued with the renderer and may have been loaded from the old file
     // since: it loads again from the file just written.
-    if (presetPicture) {
-        presetPreviewTextures.erase(stateKey);
-        requestedPresetPreviewTextures.insert(stateKey);
-    }
+    if (presetPicture) reloadPresetPreviewTexture(presetPreviews, stateKey);
 }
 
 } // namespace kavro_engine

@@ -165,13 +165,6 @@ std::optional<std::string> ProceduralGenerationTracker::finishAssetJob(const Pro
     return assetId;
 }
 
-void ProceduralGenerationTracker::storePresetPreviewResult(const std::string& presetKey,
-                                                           ProceduralGenerationResult result)
-{
-    std::lock_guard lock(mutex_);
-    presetResults_[presetKey] = std::move(result);
-}
-
 // --- Cancelling ---
 
 std::optional<std::string> ProceduralGenerationTracker::cancelAssetJob(const std::string& assetId)
@@ -244,7 +237,6 @@ void ProceduralGenerationTracker::forgetPresetPreview(const std::string& presetK
             presetJobs_.erase(job);
         }
         presetStates_.erase(presetKey);
-        presetResults_.erase(presetKey);
     }
     if (jobId) queue_.cancel(*jobId);
 }
@@ -258,7 +250,6 @@ void ProceduralGenerationTracker::clearPresetPreviews()
             cancelled.push_back(job.first);
         presetJobs_.clear();
         presetStates_.clear();
-        presetResults_.clear();
     }
     for (const std::string& jobId : cancelled)
         queue_.cancel(jobId);
@@ -282,10 +273,10 @@ bool ProceduralGenerationTracker::hasAssetJob(const std::string& assetId) const
     return findJobFor(assetJobs_, assetId) != assetJobs_.end();
 }
 
-bool ProceduralGenerationTracker::hasPresetPreview(const std::string& presetKey) const
+bool ProceduralGenerationTracker::hasPresetPreviewJob(const std::string& presetKey) const
 {
     std::lock_guard lock(mutex_);
-    return presetResults_.contains(presetKey) || findJobFor(presetJobs_, presetKey) != presetJobs_.end();
+    return findJobFor(presetJobs_, presetKey) != presetJobs_.end();
 }
 
 std::optional<ProceduralGenerationState> ProceduralGenerationTracker::assetState(const std::string& assetId) const
@@ -303,13 +294,6 @@ ProceduralGenerationTracker::presetPreviewState(const std::string& presetKey) co
     const auto state = presetStates_.find(presetKey);
     if (state == presetStates_.end()) return std::nullopt;
     return state->second;
-}
-
-const ProceduralGenerationResult* ProceduralGenerationTracker::presetPreviewResult(const std::string& presetKey) const
-{
-    std::lock_guard lock(mutex_);
-    const auto result = presetResults_.find(presetKey);
-    return result == presetResults_.end() ? nullptr : &result->second;
 }
 
 std::optional<ProceduralGenerationState> ProceduralGenerationTracker::activeDraftState() const

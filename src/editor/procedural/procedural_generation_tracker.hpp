@@ -1,8 +1,8 @@
 #pragma once
 
 // The editor's generation jobs and everything the worker thread's progress reports touch: the job
-// queue, which job serves which asset, preset preview or the draft, the progress state of each, and
-// the preset previews' results. The mutex is private: every read and write goes through a method.
+// queue, which job serves which asset, preset preview or the draft, and the progress state of each.
+// The mutex is private: every read and write goes through a method.
 
 #include "editor/procedural/procedural_workflow.hpp"
 #include "procedural/procedural_job_queue.hpp"
@@ -19,8 +19,7 @@ namespace kavro_engine {
 
 // Progress reports arrive on the worker thread and write states under the mutex; every other call is
 // made on the main thread. The mutex is never held while the queue is called, so it never nests with
-// the queue's own. Preset results are written on the main thread only, so a pointer handed out stays
-// valid until the next call that stores, forgets or clears preset previews.
+// the queue's own.
 class ProceduralGenerationTracker {
 public:
     ProceduralGenerationTracker() = default;
@@ -55,7 +54,6 @@ public:
     bool finishDraftJob(const ProceduralJobResult& completed);
     std::optional<std::string> finishPresetPreviewJob(const ProceduralJobResult& completed); // the preset key
     std::optional<std::string> finishAssetJob(const ProceduralJobResult& completed);         // the asset id
-    void storePresetPreviewResult(const std::string& presetKey, ProceduralGenerationResult result);
 
     // --- Cancelling. A cancelled job still completes; once it is forgotten its result is dropped. ---
     // Raises the flag of the asset's job and returns its id; the job stays the asset's.
@@ -70,7 +68,7 @@ public:
     void dropDraftJob();
     // The draft's state back to "nothing to say".
     void resetDraftState();
-    // Forgets and cancels the preset's job, and forgets its state and result.
+    // Forgets and cancels the preset's job, and forgets its state.
     void forgetPresetPreview(const std::string& presetKey);
     // The same for every preset.
     void clearPresetPreviews();
@@ -81,12 +79,10 @@ public:
 
     // --- Reading ---
     bool hasAssetJob(const std::string& assetId) const;
-    // A job is queued or running for the preset, or its result is stored.
-    bool hasPresetPreview(const std::string& presetKey) const;
+    // A job is queued or running for the preset.
+    bool hasPresetPreviewJob(const std::string& presetKey) const;
     std::optional<ProceduralGenerationState> assetState(const std::string& assetId) const;
     std::optional<ProceduralGenerationState> presetPreviewState(const std::string& presetKey) const;
-    // The stored result; null when none.
-    const ProceduralGenerationResult* presetPreviewResult(const std::string& presetKey) const;
     // The draft's state while it says anything (running, a stage, an error or a current job).
     std::optional<ProceduralGenerationState> activeDraftState() const;
     std::string draftJobId() const;
@@ -101,7 +97,6 @@ private:
     std::unordered_map<std::string, ProceduralGenerationState> assetStates_;  // by asset id
     std::unordered_map<std::string, std::string> presetJobs_;                 // job id -> preset key
     std::unordered_map<std::string, ProceduralGenerationState> presetStates_; // by preset key
-    std::unordered_map<std::string, ProceduralGenerationResult> presetResults_;
     std::string draftJobId_;
     ProceduralGenerationState draftState_;
     // Declared last so that it is destroyed first: its worker, whose reports write the state above,

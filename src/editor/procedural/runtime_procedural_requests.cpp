@@ -2,6 +2,7 @@
 // previews become jobs of the generation tracker, whose progress reports write their state from the
 // worker thread.
 
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -62,7 +63,8 @@ void EditorApp::Runtime::queueProceduralAsset(AssetRecord& asset, bool restart)
 void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetPath)
 {
     const std::string key = presetKey(presetPath);
-    if (generationTracker->hasPresetPreview(key)) return;
+    const PresetPreviewEntry* entry = findPresetPreview(presetPreviews, key);
+    if ((entry && entry->result) || generationTracker->hasPresetPreviewJob(key)) return;
     try {
         const ProceduralPresetDefinition presetDefinition = preset(presetPath);
         const std::shared_ptr<ProceduralGenerator> generator = generatorRegistry.find(presetDefinition.generatorId);
@@ -71,10 +73,9 @@ void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetP
         }
         ProceduralAssetDefinition definition =
             presetPreviewDefinition(presetDefinition, generator->descriptor().version);
-        const auto revision = presetPreviewRevisions.find(key);
-        ProceduralGenerationContext context = previewGenerationContext(
-            definition, projectDirectory(), kPresetPreviewCacheFolder, key,
-            presetPreviewGenerationKey(key, revision == presetPreviewRevisions.end() ? 0 : revision->second));
+        ProceduralGenerationContext context =
+            previewGenerationContext(definition, projectDirectory(), kPresetPreviewCacheFolder, key,
+                                     presetPreviewGenerationKey(key, presetPreviewRevision(presetPreviews, key)));
         generationTracker->submitPresetPreviewJob(key, generator, std::move(definition), std::move(context));
     } catch (const std::exception& error) {
         generationTracker->failPresetPreview(key, error.what());

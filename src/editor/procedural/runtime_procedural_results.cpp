@@ -6,6 +6,7 @@
 #include "document/utf8_path.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/previews/mesh_thumbnail.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -81,8 +82,7 @@ bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed
         const PreviewPicture written =
             makePreviewPicture(std::string(kPresetPreviewKeyPrefix) + key, result.mesh, target, flipY);
         if (written == PreviewPicture::Written) {
-            presetPreviewTextures.erase(key);
-            requestedPresetPreviewTextures.insert(key);
+            reloadPresetPreviewTexture(presetPreviews, key);
         } else if (written == PreviewPicture::Failed) {
             appendLog(LogSeverity::Warning, std::string(kPresetThumbnailSyncFailedLog) + target.string());
         }
@@ -104,17 +104,15 @@ bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& complete
 
     const std::filesystem::path presetPath = pathFromUtf8(key);
     const std::filesystem::path picture = presetPreviewThumbnailPath(presetPath);
-    const auto presetDefinition = presetPreviewDefinitions.find(key);
-    const bool flipY = presetDefinition != presetPreviewDefinitions.end() &&
-                       generatorMeshIsYDown(presetDefinition->second.generatorId);
+    const PresetPreviewEntry* entry = findPresetPreview(presetPreviews, key);
+    const bool flipY = entry && entry->definition && generatorMeshIsYDown(entry->definition->generatorId);
     if (makePreviewPicture(std::string(kPresetPreviewKeyPrefix) + key, result.mesh, picture, flipY) ==
         PreviewPicture::Failed) {
         appendLog(LogSeverity::Warning, std::string(kPresetThumbnailFailedLog) + picture.string());
     } else {
-        presetPreviewTextures.erase(key);
-        requestedPresetPreviewTextures.insert(key);
+        reloadPresetPreviewTexture(presetPreviews, key);
     }
-    generationTracker->storePresetPreviewResult(key, result);
+    storePresetPreviewResult(presetPreviews, key, result);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "editor/core/authoring_constants.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/previews/asset_preview_service.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_files.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -67,7 +68,7 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     assetPreviews.clear();
     generationTracker->dropDraftJob();
     generationTracker->clearPresetPreviews();
-    presetPreviewDefinitions.clear();
+    clearPresetPreviews(presetPreviews);
     for (const char* folder : kPreviewCacheFolders) {
         if (!isRealPathInsideFolder(cache / folder, projectDirectory())) {
             appendLog(LogSeverity::Error, std::string(kPathLeavesFolderPrefix) + pathToUtf8(cache / folder));
@@ -78,8 +79,6 @@ void EditorApp::Runtime::clearDerivedCaches(DerivedCacheKind kind)
     }
     assetThumbnailTextures.clear();
     requestedAssetThumbnails.clear();
-    presetPreviewTextures.clear();
-    requestedPresetPreviewTextures.clear();
     draftTexture = 0;
     draftTextureRequested = false;
     draftPreviewPath.clear();

@@ -3,6 +3,7 @@
 
 #include "editor/procedural/procedural_fixture.hpp"
 
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
 #include "render/kavro_renderer.hpp"
 
@@ -69,7 +70,7 @@ TEST(PresetPreview, AskingQueuesOneJobAndTheResultGivesMeshAndPicture)
     EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
 
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u);
-    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.empty()); // no picture yet
+    EXPECT_TRUE(requestedPresetPreviewTextures(fixture->presetPreviews).empty()); // no picture yet
 
     fixture.gate->release();
     fixture.pollUntilIdle();
@@ -78,10 +79,10 @@ TEST(PresetPreview, AskingQueuesOneJobAndTheResultGivesMeshAndPicture)
     EXPECT_EQ(done.stage, "Ready");
     EXPECT_EQ(fixture.generator->generateCalls.load(), 1);
     const std::string key = fixture->presetKey(preset);
-    fixture->requestedPresetPreviewTextures.clear();
+    fixture->presetPreviews.byKey.at(key).textureRequested = false;
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u);
-    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.contains(key));
-    fixture->presetPreviewTextures[key] = 9;
+    EXPECT_EQ(requestedPresetPreviewTextures(fixture->presetPreviews), std::vector<std::string>{key});
+    setPresetPreviewTexture(fixture->presetPreviews, key, 9);
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 9u);
 }
 
@@ -134,9 +135,9 @@ TEST(PresetPreview, InvalidatingForgetsThePreviewAndDropsItsJob)
     fixture->invalidatePresetPreview(preset);
 
     EXPECT_TRUE(fixture->generationTracker->presetPreviewJobs().empty());
-    EXPECT_FALSE(fixture->presetPreviewDefinitions.contains(key));
+    EXPECT_FALSE(findPresetPreview(fixture->presetPreviews, key)->definition.has_value());
     EXPECT_FALSE(fixture->pendingVulkanAssetPreview.has_value());
-    EXPECT_EQ(fixture->presetPreviewRevisions.at(key), 1u);
+    EXPECT_EQ(presetPreviewRevision(fixture->presetPreviews, key), 1u);
     EXPECT_EQ(fixture->ui.previewPoses.at(key).zoom, 1.0f);
     EXPECT_EQ(fixture->ui.previewPoses.at(key).key, key);
     // Asking again queues a new job; the cancelled one's result is dropped when it arrives.
@@ -205,17 +206,18 @@ TEST(PresetPreview, AFinishedRendererPictureReloadsThePresetTexture)
     const std::filesystem::path preset = fixture.writePreset("oak", "succeed");
     const std::string key = fixture->presetKey(preset);
     // The old picture was loaded while the renderer still had the new one queued.
-    fixture->presetPreviewTextures[key] = 9;
+    setPresetPreviewTexture(fixture->presetPreviews, key, 9);
     fixture->assetThumbnailTextures["a"] = 7;
 
     fixture->refreshFinishedThumbnail("a", nullptr);
-    EXPECT_EQ(fixture->presetPreviewTextures.at(key), 9u) << "an asset thumbnail leaves the presets alone";
-    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.empty());
+    EXPECT_EQ(findPresetPreview(fixture->presetPreviews, key)->texture, 9u)
+        << "an asset thumbnail leaves the presets alone";
+    EXPECT_TRUE(requestedPresetPreviewTextures(fixture->presetPreviews).empty());
     EXPECT_TRUE(fixture->requestedAssetThumbnails.contains("a"));
 
     fixture->refreshFinishedThumbnail("preset-preview:" + key, nullptr);
-    EXPECT_FALSE(fixture->presetPreviewTextures.contains(key));
-    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.contains(key));
+    EXPECT_EQ(findPresetPreview(fixture->presetPreviews, key)->texture, 0u);
+    EXPECT_EQ(requestedPresetPreviewTextures(fixture->presetPreviews), std::vector<std::string>{key});
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u) << "nothing is shown until the new file has loaded";
 }
 

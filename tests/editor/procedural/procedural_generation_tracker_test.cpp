@@ -56,7 +56,7 @@ TEST(ProceduralGenerationTracker, AForgottenPresetJobNeitherReportsNorFinishesIn
         });
 
     const std::string jobId = tracker.submitPresetPreviewJob("oak", generator, {}, {});
-    ASSERT_TRUE(tracker.hasPresetPreview("oak"));
+    ASSERT_TRUE(tracker.hasPresetPreviewJob("oak"));
     ASSERT_TRUE(waitFor([&] { return started->load(); }));
     tracker.forgetPresetPreview("oak");
     released->store(true);
@@ -66,7 +66,7 @@ TEST(ProceduralGenerationTracker, AForgottenPresetJobNeitherReportsNorFinishesIn
     EXPECT_EQ(results[0].jobId, jobId);
     EXPECT_FALSE(tracker.finishPresetPreviewJob(results[0]));
     EXPECT_FALSE(tracker.presetPreviewState("oak")); // the late report did not bring the preview back
-    EXPECT_FALSE(tracker.hasPresetPreview("oak"));
+    EXPECT_FALSE(tracker.hasPresetPreviewJob("oak"));
     EXPECT_TRUE(tracker.idle());
 }
 

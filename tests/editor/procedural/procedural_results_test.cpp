@@ -3,6 +3,7 @@
 #include "editor/procedural/procedural_fixture.hpp"
 #include "support/log_lines.hpp"
 
+#include "editor/previews/preset_previews.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 #include "render/kavro_renderer.hpp"
 
@@ -159,7 +160,8 @@ TEST(ProceduralResults, CpuPicturesAre1024By768)
     const std::filesystem::path picture = fixture->presetPreviewThumbnailPath(preset);
     ASSERT_TRUE(std::filesystem::exists(picture)) << picture;
     EXPECT_EQ(pngSize(picture), std::make_pair(1024u, 768u));
-    EXPECT_TRUE(fixture->requestedPresetPreviewTextures.contains(fixture->presetKey(preset)));
+    EXPECT_EQ(requestedPresetPreviewTextures(fixture->presetPreviews),
+              std::vector<std::string>{fixture->presetKey(preset)});
     EXPECT_TRUE(fixture->renderer.thumbnailQueue.empty());
 }
 

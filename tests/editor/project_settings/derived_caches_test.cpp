@@ -4,6 +4,7 @@
 #include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_files.hpp"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(DerivedCaches, ClearingPngPreviewsResetsThePreviewState)
     test::writeFileText(fixture.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh", "");
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 3u);
     fixture->generationTracker->failPresetPreview("preset", "unreadable");
-    fixture->presetPreviewTextures["preset"] = 7;
+    setPresetPreviewTexture(fixture->presetPreviews, "preset", 7);
     fixture->assetThumbnailTextures["oak"] = 8;
     fixture->draftTexture = 9;
     fixture->draftPreviewPath = "somewhere.png";
@@ -66,7 +67,7 @@ TEST(DerivedCaches, ClearingPngPreviewsResetsThePreviewState)
     EXPECT_EQ(fixture->collectCacheStatistics().pngFiles, 0u);
     EXPECT_EQ(fixture->collectCacheStatistics().meshFiles, 1u);
     EXPECT_FALSE(fixture->generationTracker->presetPreviewState("preset"));
-    EXPECT_TRUE(fixture->presetPreviewTextures.empty());
+    EXPECT_EQ(findPresetPreview(fixture->presetPreviews, "preset")->texture, 0u);
     EXPECT_TRUE(fixture->assetThumbnailTextures.empty());
     EXPECT_EQ(fixture->draftTexture, 0u);
     EXPECT_TRUE(fixture->draftPreviewPath.empty());
