@@ -7,8 +7,6 @@
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
-#include <vk_mem_alloc.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,30 +16,20 @@ using namespace kavro_engine::test;
 
 namespace {
 
-// An allocator and a texture cache with four frame slots on the window fixture's device.
+// A texture cache with four frame slots on the window fixture's device, allocating through the
+// device's one allocator as the renderer does.
 class TextureCacheGpu : public RendererGpuTest {
 protected:
     void start(uint32_t descriptorsPerPool = 8192)
     {
         VulkanWindow& w = gpu->window;
-        VmaVulkanFunctions functions{};
-        functions.vkGetInstanceProcAddr = vkGetInstanceProcAddr;
-        functions.vkGetDeviceProcAddr = vkGetDeviceProcAddr;
-        VmaAllocatorCreateInfo info{};
-        info.physicalDevice = w.physicalDevice;
-        info.device = w.device;
-        info.instance = w.instance;
-        info.vulkanApiVersion = VK_API_VERSION_1_1;
-        info.pVulkanFunctions = &functions;
-        ASSERT_EQ(vmaCreateAllocator(&info, &allocator), VK_SUCCESS);
-        cache.initialize(w.device, allocator, 4, descriptorsPerPool);
+        cache.initialize(w.device, w.allocator, 4, descriptorsPerPool);
     }
 
     void TearDown() override
     {
         if (gpu != nullptr) gpu->window.waitIdle(); // null when the window could not open
         cache.release();
-        if (allocator != nullptr) vmaDestroyAllocator(allocator);
         RendererGpuTest::TearDown();
     }
 
@@ -53,7 +41,6 @@ protected:
         return result;
     }
 
-    VmaAllocator allocator = nullptr;
     TextureCache cache;
 };
 
