@@ -2,7 +2,7 @@
 
 #include "render/kavro_renderer.hpp"
 
-#include "render/mapped_buffer.hpp"
+#include "vulkan/mapped_buffer.hpp"
 #include "vulkan/vulkan_result.hpp"
 
 #include <span>
@@ -14,9 +14,9 @@ void KavroRenderer::createBuffer(GpuBuffer& buffer, uint64_t size)
     if (buffer.capacity >= size) return;
     // A frame in flight may still read the smaller buffer.
     retireBuffer(buffer);
-    createMappedBuffer(allocator, size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, "vmaCreateBuffer", buffer.buffer,
-                       buffer.allocation, buffer.mapped);
-    buffer.capacity = size;
+    const MappedBuffer created = createMappedBuffer(allocator, size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                                    VMA_MEMORY_USAGE_CPU_TO_GPU, "vmaCreateBuffer");
+    buffer = GpuBuffer{created.buffer, created.allocation, created.mapped, size};
 }
 
 void KavroRenderer::destroyBuffer(GpuBuffer& buffer)

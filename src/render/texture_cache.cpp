@@ -246,20 +246,10 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
     allocateDescriptorSet(entry);
 
     const VkDeviceSize byteCount = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4u;
-    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    bufferInfo.size = byteCount;
-    bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
-    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
-    allocationInfo.usage = VMA_MEMORY_USAGE_CPU_ONLY;
-    StagingBuffer staging;
-    VmaAllocationInfo mappedInfo{};
-    checkVkResult(
-        vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &staging.buffer, &staging.allocation, &mappedInfo),
-        "vmaCreateBuffer texture staging");
+    MappedBuffer staging = createMappedBuffer(allocator_, byteCount, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                                              VMA_MEMORY_USAGE_CPU_ONLY, "vmaCreateBuffer texture staging");
     pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
-    std::memcpy(mappedInfo.pMappedData, pixels, static_cast<size_t>(byteCount));
+    std::memcpy(staging.mapped, pixels, static_cast<size_t>(byteCount));
     checkVkResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
                   "vmaFlushAllocation texture staging");
 
@@ -356,11 +346,11 @@ void TextureCache::destroyTexture(CachedTexture& texture)
     texture = CachedTexture{};
 }
 
-void TextureCache::destroyStaging(StagingBuffer& staging)
+void TextureCache::destroyStaging(MappedBuffer& staging)
 {
     if (allocator_ != nullptr && staging.buffer != VK_NULL_HANDLE)
         vmaDestroyBuffer(allocator_, staging.buffer, staging.allocation);
-    staging = StagingBuffer{};
+    staging = MappedBuffer{};
 }
 
 } // namespace kavro_engine

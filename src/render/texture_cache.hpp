@@ -8,6 +8,7 @@
 #include "document/asset_records.hpp"
 #include "render/descriptor_pools.hpp"
 #include "render/frame_retirement.hpp"
+#include "vulkan/mapped_buffer.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
@@ -38,11 +39,6 @@ struct CachedTexture {
 
     bool isStale(const std::filesystem::path& path) const;
     bool isStaleWithMask(const std::filesystem::path& colorPath, const std::filesystem::path& maskPathNow) const;
-};
-
-struct StagingBuffer {
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VmaAllocation allocation = nullptr;
 };
 
 // The asset's source when absolute, else the project folder joined with it.
@@ -92,7 +88,7 @@ private:
     void createImageView(CachedTexture& entry, VkFormat format);
     void allocateDescriptorSet(CachedTexture& entry);
     void destroyTexture(CachedTexture& texture);
-    void destroyStaging(StagingBuffer& staging);
+    void destroyStaging(MappedBuffer& staging);
     // Moves the entry's GPU objects into the slot's release list and resets the entry.
     void retireTexture(CachedTexture& entry, uint32_t frameSlot);
 

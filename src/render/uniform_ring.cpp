@@ -2,7 +2,7 @@
 
 #include "render/uniform_ring.hpp"
 
-#include "render/mapped_buffer.hpp"
+#include "vulkan/mapped_buffer.hpp"
 #include "render/render_constants.hpp"
 #include "vulkan/vulkan_result.hpp"
 
@@ -104,8 +104,11 @@ void UniformRing::grow(SlotBuffer& slot, uint64_t capacity)
     }
     slot = SlotBuffer{};
 
-    createMappedBuffer(allocator_, capacity, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, "vmaCreateBuffer uniform ring",
-                       slot.buffer, slot.allocation, slot.mapped);
+    const MappedBuffer created = createMappedBuffer(allocator_, capacity, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
+                                                    VMA_MEMORY_USAGE_CPU_TO_GPU, "vmaCreateBuffer uniform ring");
+    slot.buffer = created.buffer;
+    slot.allocation = created.allocation;
+    slot.mapped = created.mapped;
     slot.capacity = capacity;
 
     VkDescriptorSetAllocateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};

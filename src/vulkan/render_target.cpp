@@ -2,6 +2,7 @@
 
 #include "vulkan/render_target.hpp"
 
+#include "vulkan/mapped_buffer.hpp"
 #include "vulkan/sample_count.hpp"
 #include "vulkan/vulkan_result.hpp"
 
@@ -41,21 +42,6 @@ void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAs
     checkVkResult(vkCreateImageView(device, &info, nullptr, &view), label);
 }
 
-void createReadbackBuffer(VmaAllocator allocator, VkDeviceSize size, const char* label, VkBuffer& buffer,
-                          VmaAllocation& allocation, void*& mapped)
-{
-    VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    bufferInfo.size = size;
-    bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
-    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_TO_CPU;
-    VmaAllocationInfo info{};
-    checkVkResult(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &buffer, &allocation, &info), label);
-    mapped = info.pMappedData;
-}
-
 namespace {
 
 void buildTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t width, uint32_t height)
@@ -79,8 +65,12 @@ void buildTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t 
     createTargetView(setup.device, target.depthImage, setup.depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, setup.viewLabel,
                      target.depthView);
     if (setup.readbackBytes > 0) {
-        createReadbackBuffer(setup.allocator, setup.readbackBytes, setup.readbackLabel, target.readbackBuffer,
-                             target.readbackAllocation, target.readbackMapped);
+        const MappedBuffer readback =
+            createMappedBuffer(setup.allocator, setup.readbackBytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                               VMA_MEMORY_USAGE_GPU_TO_CPU, setup.readbackLabel);
+        target.readbackBuffer = readback.buffer;
+        target.readbackAllocation = readback.allocation;
+        target.readbackMapped = readback.mapped;
     }
 
     const VkImageView withResolve[3] = {target.colorView, target.resolveView, target.depthView};

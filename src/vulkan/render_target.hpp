@@ -60,13 +60,11 @@ void destroyRenderTarget(RenderTarget& target, VkDevice device, VmaAllocator all
 
 // The pieces of targets; each fails through checkVkResult with its label. Images are 2D, one mip
 // level and layer, optimal tiling, in device-local memory (dedicated blocks when allocationFlags
-// say so); the read-back buffer is a persistently mapped transfer destination in host memory.
+// say so).
 void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
                        uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation,
                        VmaAllocationCreateFlags allocationFlags = 0);
 void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, const char* label,
                       VkImageView& view);
-void createReadbackBuffer(VmaAllocator allocator, VkDeviceSize size, const char* label, VkBuffer& buffer,
-                          VmaAllocation& allocation, void*& mapped);
 
 } // namespace kavro_engine
