@@ -284,8 +284,7 @@ public:
 
     // Queues a PNG of the mesh drawn with the program's fills and edges. False when refused (no
     // output, no vertices or no triangles); true when queued or already queued or active.
-    bool requestThumbnail(const std::string& key, const PreviewMesh& mesh, const std::filesystem::path& output,
-                          bool flipY, bool edges, float poseX, float poseY, float poseZ, void* context);
+    bool requestThumbnail(const ThumbnailRequest& request, const PreviewMesh& mesh);
     // Before the frame's main render pass: records at most one thumbnail; true when it did.
     bool recordThumbnail(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     // After the frame's submission: reads the recorded thumbnail back and writes its PNG; true when
@@ -308,8 +307,8 @@ public:
 
     // What was left out of a frame and why, once per cause; the editor takes it into its log.
     RendererProblems problems;
-    std::deque<ThumbnailRequest> thumbnailQueue;
-    std::optional<ThumbnailRequest> activeThumbnail;
+    std::deque<QueuedThumbnail> thumbnailQueue;
+    std::optional<QueuedThumbnail> activeThumbnail;
     RenderTarget thumbnailTarget; // built on first use at the fixed size, destroyed after every thumbnail
     bool thumbnailRecorded = false;
     std::string lastThumbnailKey;

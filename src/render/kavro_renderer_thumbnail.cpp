@@ -23,18 +23,15 @@ constexpr std::string_view kThumbnailNoDepthFormatMessage = "No supported Vulkan
 
 } // namespace
 
-bool KavroRenderer::requestThumbnail(const std::string& key, const PreviewMesh& mesh,
-                                     const std::filesystem::path& output, bool flipY, bool edges, float poseX,
-                                     float poseY, float poseZ, void* context)
+bool KavroRenderer::requestThumbnail(const ThumbnailRequest& request, const PreviewMesh& mesh)
 {
-    if (output.empty() || mesh.vertices.empty() || mesh.triangles.empty()) return false;
-    const std::string requestKey = thumbnailKey(key, output);
-    if (activeThumbnail.has_value() &&
-        thumbnailRequestMatches(*activeThumbnail, requestKey, output, poseX, poseY, poseZ, context))
-        return true;
-    for (const ThumbnailRequest& queued : thumbnailQueue)
-        if (thumbnailRequestMatches(queued, requestKey, output, poseX, poseY, poseZ, context)) return true;
-    thumbnailQueue.push_back(ThumbnailRequest{requestKey, mesh, output, flipY, edges, poseX, poseY, poseZ, context});
+    if (request.output.empty() || mesh.vertices.empty() || mesh.triangles.empty()) return false;
+    ThumbnailRequest asked = request;
+    asked.key = thumbnailKey(request.key, request.output);
+    if (activeThumbnail.has_value() && thumbnailRequestMatches(*activeThumbnail, asked)) return true;
+    for (const QueuedThumbnail& queued : thumbnailQueue)
+        if (thumbnailRequestMatches(queued, asked)) return true;
+    thumbnailQueue.push_back(QueuedThumbnail{std::move(asked), mesh});
     return true;
 }
 
@@ -76,7 +73,7 @@ bool KavroRenderer::recordThumbnail(VkCommandBuffer commandBuffer, uint32_t fram
         thumbnailQueue.pop_front();
     }
     if (!activeThumbnail.has_value() || thumbnailRecorded) return false;
-    const ThumbnailRequest& request = *activeThumbnail;
+    const QueuedThumbnail& request = *activeThumbnail;
     bool passOpen = false;
     try {
         ensureThumbnailTarget();

@@ -20,14 +20,12 @@ std::string thumbnailKey(const std::string& key, const std::filesystem::path& ou
     return output.lexically_normal().string();
 }
 
-bool thumbnailRequestMatches(const ThumbnailRequest& request, const std::string& key,
-                             const std::filesystem::path& output, float poseX, float poseY, float poseZ,
-                             const void* context)
+bool thumbnailRequestMatches(const ThumbnailRequest& queued, const ThumbnailRequest& asked)
 {
-    if (request.key != key || request.output != output || request.context != context) return false;
-    return std::fabs(request.poseX - poseX) < kThumbnailPoseTolerance &&
-           std::fabs(request.poseY - poseY) < kThumbnailPoseTolerance &&
-           std::fabs(request.poseZ - poseZ) < kThumbnailPoseTolerance;
+    if (queued.key != asked.key || queued.output != asked.output || queued.context != asked.context) return false;
+    return std::fabs(queued.poseX - asked.poseX) < kThumbnailPoseTolerance &&
+           std::fabs(queued.poseY - asked.poseY) < kThumbnailPoseTolerance &&
+           std::fabs(queued.poseZ - asked.poseZ) < kThumbnailPoseTolerance;
 }
 
 } // namespace kavro_engine

@@ -1,7 +1,7 @@
 #pragma once
 
-// A queued GPU thumbnail: a copy of the mesh, the PNG to write and the pose, and the test that
-// keeps repeated requests from being queued twice.
+// A GPU thumbnail as asked for (the PNG to write and the pose) and as queued (with a copy of the
+// mesh), and the test that keeps repeated requests from being queued twice.
 
 #include "mesh/preview_mesh.hpp"
 
@@ -10,9 +10,9 @@
 
 namespace kavro_engine {
 
+// What a caller asks for; the mesh goes beside it, so that a request already queued copies nothing.
 struct ThumbnailRequest {
-    std::string key; // never empty once queued; seeds the stroke wobble
-    PreviewMesh mesh;
+    std::string key; // empty: the output path (see thumbnailKey); seeds the stroke wobble
     std::filesystem::path output;
     bool flipY = false;
     bool edges = true;
@@ -22,12 +22,15 @@ struct ThumbnailRequest {
     void* context = nullptr; // the caller's, handed back once the PNG is written
 };
 
+// A request in the queue: its key is never empty, and the mesh is its own copy.
+struct QueuedThumbnail : ThumbnailRequest {
+    PreviewMesh mesh;
+};
+
 // The request's key: the given one, else the output path in lexically normal form.
 std::string thumbnailKey(const std::string& key, const std::filesystem::path& output);
 
 // Same key, output and context, each pose angle within 0.0001; flipY and edges take no part.
-bool thumbnailRequestMatches(const ThumbnailRequest& request, const std::string& key,
-                             const std::filesystem::path& output, float poseX, float poseY, float poseZ,
-                             const void* context);
+bool thumbnailRequestMatches(const ThumbnailRequest& queued, const ThumbnailRequest& asked);
 
 } // namespace kavro_engine

@@ -112,14 +112,21 @@ TEST_F(ThumbnailGpu, QuadThumbnailIsATransparentCorneredPngWithAnOpaqueCentre)
 {
     int context = 0;
     const std::filesystem::path output = dir / "cache/previews/asset-quad/thumbnail.png";
-    ASSERT_TRUE(renderer.requestThumbnail("asset-quad", mesh, output, false, true, 0, 0, 0, &context));
+    ASSERT_TRUE(renderer.requestThumbnail({.key = "asset-quad", .output = output, .context = &context}, mesh));
     // Within 1e-4 of the queued pose: the same request, nothing new is queued.
-    ASSERT_TRUE(renderer.requestThumbnail("asset-quad", mesh, output, true, false, 0.00005f, 0, -0.00009f, &context));
+    ASSERT_TRUE(renderer.requestThumbnail({.key = "asset-quad",
+                                           .output = output,
+                                           .flipY = true,
+                                           .edges = false,
+                                           .poseX = 0.00005f,
+                                           .poseZ = -0.00009f,
+                                           .context = &context},
+                                          mesh));
     EXPECT_EQ(renderer.thumbnailQueue.size(), 1u);
 
     ASSERT_TRUE(recordThumbnailFrame());
     // While recorded, the same request is still pending and the target is not recorded twice.
-    EXPECT_TRUE(renderer.requestThumbnail("asset-quad", mesh, output, false, true, 0, 0, 0, &context));
+    EXPECT_TRUE(renderer.requestThumbnail({.key = "asset-quad", .output = output, .context = &context}, mesh));
     EXPECT_TRUE(renderer.thumbnailQueue.empty());
     ASSERT_TRUE(renderer.finishThumbnail());
     EXPECT_EQ(renderer.lastThumbnailKey, "asset-quad");
@@ -142,13 +149,13 @@ TEST_F(ThumbnailGpu, RefusesMeshesWithoutTrianglesAndEmptyOutputs)
 {
     PreviewMesh edgesOnly = mesh;
     edgesOnly.triangles.clear();
-    EXPECT_FALSE(renderer.requestThumbnail("a", edgesOnly, dir / "a.png", false, true, 0, 0, 0, nullptr));
-    EXPECT_FALSE(renderer.requestThumbnail("a", PreviewMesh{}, dir / "a.png", false, true, 0, 0, 0, nullptr));
-    EXPECT_FALSE(renderer.requestThumbnail("a", mesh, "", false, true, 0, 0, 0, nullptr));
+    EXPECT_FALSE(renderer.requestThumbnail({.key = "a", .output = dir / "a.png"}, edgesOnly));
+    EXPECT_FALSE(renderer.requestThumbnail({.key = "a", .output = dir / "a.png"}, PreviewMesh{}));
+    EXPECT_FALSE(renderer.requestThumbnail({.key = "a", .output = ""}, mesh));
     EXPECT_TRUE(renderer.thumbnailQueue.empty());
     // A pose differing by 1e-4 on one axis is a second request; an empty key takes the output path.
-    EXPECT_TRUE(renderer.requestThumbnail("", mesh, dir / "b.png", false, true, 0, 0, 0, nullptr));
-    EXPECT_TRUE(renderer.requestThumbnail("", mesh, dir / "b.png", false, true, 0, 0.0001f, 0, nullptr));
+    EXPECT_TRUE(renderer.requestThumbnail({.output = dir / "b.png"}, mesh));
+    EXPECT_TRUE(renderer.requestThumbnail({.output = dir / "b.png", .poseY = 0.0001f}, mesh));
     ASSERT_EQ(renderer.thumbnailQueue.size(), 2u);
     EXPECT_EQ(renderer.thumbnailQueue.front().key, (dir / "b.png").lexically_normal().string());
 }
@@ -158,7 +165,7 @@ TEST_F(ThumbnailGpu, ThumbnailStreamsAreNotTheSceneDrawsOwn)
     // The scene draw keys its streams by asset id, as the thumbnail's caller does.
     const FillMeshBuffers& sceneFill = renderer.uploadFillMesh("asset-quad", mesh);
     const VkBuffer sceneBuffer = sceneFill.buffer.buffer;
-    ASSERT_TRUE(renderer.requestThumbnail("asset-quad", mesh, dir / "t.png", false, true, 0, 0, 0, nullptr));
+    ASSERT_TRUE(renderer.requestThumbnail({.key = "asset-quad", .output = dir / "t.png"}, mesh));
     ASSERT_TRUE(recordThumbnailFrame());
     EXPECT_EQ(renderer.fillMeshes.at("asset-quad").buffer.buffer, sceneBuffer);
     EXPECT_EQ(renderer.fillMeshes.at("asset-quad").mesh, &mesh);
@@ -224,7 +231,7 @@ TEST_F(ThumbnailGpu, AssetPreviewDrawsTheMeshInsideItsRectangleOnly)
 TEST_F(ThumbnailGpu, PipelineRebuildRecordsAThumbnailAgainInsteadOfReadingADroppedTarget)
 {
     const std::filesystem::path output = dir / "rebuilt.png";
-    ASSERT_TRUE(renderer.requestThumbnail("asset-quad", mesh, output, false, true, 0, 0, 0, nullptr));
+    ASSERT_TRUE(renderer.requestThumbnail({.key = "asset-quad", .output = output}, mesh));
     ASSERT_TRUE(recordThumbnailFrame());
     VulkanWindow& w = gpu->window;
     renderer.rebuildPipelines(w.imguiWindow.RenderPass, w.imguiWindow.SurfaceFormat.format,

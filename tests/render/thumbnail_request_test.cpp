@@ -30,7 +30,7 @@ TEST(ThumbnailRequest, MatchesWithinAPoseToleranceOfOneTenThousandth)
         const char* key;
         const char* output;
         float poseX, poseY, poseZ;
-        const void* context;
+        void* context;
         bool matches;
     };
     const Case cases[] = {
@@ -43,9 +43,16 @@ TEST(ThumbnailRequest, MatchesWithinAPoseToleranceOfOneTenThousandth)
         {"asset-1", "/p/thumbnail.png", 0.5f, 0.0f, 0.0f, &contextB, false},
         {"asset-1", "/p/thumbnail.png", 0.5f, 0.0f, 0.0f, nullptr, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(thumbnailRequestMatches(request, c.key, c.output, c.poseX, c.poseY, c.poseZ, c.context), c.matches)
+    for (const Case& c : cases) {
+        const ThumbnailRequest asked{.key = c.key,
+                                     .output = c.output,
+                                     .poseX = c.poseX,
+                                     .poseY = c.poseY,
+                                     .poseZ = c.poseZ,
+                                     .context = c.context};
+        EXPECT_EQ(thumbnailRequestMatches(request, asked), c.matches)
             << c.key << " " << c.output << " " << c.poseX << " " << c.poseZ;
+    }
 }
 
 TEST(ThumbnailRequest, ReadbackUndoesTheBlendsPremultiplication)

@@ -47,23 +47,27 @@ void EditorApp::Runtime::submitPreviewPng(const AssetPreviewPngRequest& request)
     const auto& assets = document.project.assets;
     const bool isAsset =
         std::any_of(assets.begin(), assets.end(), [&](const AssetRecord& asset) { return asset.id == request.key; });
-    std::string rendererKey = request.key;
-    std::filesystem::path output;
+    ThumbnailRequest thumbnail;
+    thumbnail.key = request.key;
     if (isAsset) {
-        output = thumbnailPath(request.key, projectDirectory(), request.edges);
+        thumbnail.output = thumbnailPath(request.key, projectDirectory(), request.edges);
     } else {
         // Any other id is taken as a preset file; ids that name no file request nothing.
         const std::filesystem::path presetPath = pathFromUtf8(request.key);
         const std::string key = presetKey(presetPath);
         std::error_code error;
         if (!std::filesystem::exists(pathFromUtf8(key), error) || error) return;
-        output = presetPreviewThumbnailPath(presetPath);
-        rendererKey = std::string(kPresetPreviewKeyPrefix) + key;
+        thumbnail.output = presetPreviewThumbnailPath(presetPath);
+        thumbnail.key = std::string(kPresetPreviewKeyPrefix) + key;
     }
+    thumbnail.flipY = request.flipY;
+    thumbnail.edges = request.edges;
+    thumbnail.poseX = request.rotationX;
+    thumbnail.poseY = request.rotationY;
+    thumbnail.poseZ = request.rotationZ;
     // The revision travels as the request's context word and comes back with the finished picture.
-    void* revision = reinterpret_cast<void*>(static_cast<std::uintptr_t>(request.revision));
-    renderer.requestThumbnail(rendererKey, *request.mesh, output, request.flipY, request.edges, request.rotationX,
-                              request.rotationY, request.rotationZ, revision);
+    thumbnail.context = reinterpret_cast<void*>(static_cast<std::uintptr_t>(request.revision));
+    renderer.requestThumbnail(thumbnail, *request.mesh);
 }
 
 std::string EditorApp::Runtime::presetDisplayName(const std::filesystem::path& presetPath)

@@ -19,7 +19,12 @@ bool EditorApp::Runtime::requestGpuThumbnail(const std::string& key, const Previ
                                              const std::filesystem::path& output, bool flipY, bool edges)
 {
     if (!ui.useVulkanAssetPreview) return false;
-    return renderer.requestThumbnail(key, mesh, output, flipY, edges, 0.0f, 0.0f, 0.0f, nullptr);
+    ThumbnailRequest request;
+    request.key = key;
+    request.output = output;
+    request.flipY = flipY;
+    request.edges = edges;
+    return renderer.requestThumbnail(request, mesh);
 }
 
 // The asset's metadata and edge thumbnail are made again from its new mesh, and its texture reloads.

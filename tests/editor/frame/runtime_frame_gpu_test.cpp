@@ -250,7 +250,7 @@ TEST_F(RuntimeFrameGpuTest, EditorTourOfTheExampleRunsEveryFrame)
     const PreviewMesh* mesh = runtime->previewMeshCache.getOrLoad(*house, folder.path());
     ASSERT_NE(mesh, nullptr);
     const fs::path thumbnail = folder / "house-thumbnail.png";
-    ASSERT_TRUE(runtime->renderer.requestThumbnail("tour", *mesh, thumbnail, false, true, 0.0f, 0.0f, 0.0f, nullptr));
+    ASSERT_TRUE(runtime->renderer.requestThumbnail({.key = "tour", .output = thumbnail}, *mesh));
     passes(2);
     EXPECT_TRUE(fs::exists(thumbnail));
 

@@ -387,7 +387,7 @@ protected:
     Picture gpuThumbnail(const AssetRecord& asset, const PreviewMesh& mesh)
     {
         const std::filesystem::path output = dir / (asset.id + "-thumbnail.png");
-        EXPECT_TRUE(renderer.requestThumbnail(asset.id, mesh, output, meshIsYDown(asset), true, 0, 0, 0, nullptr));
+        EXPECT_TRUE(renderer.requestThumbnail({.key = asset.id, .output = output, .flipY = meshIsYDown(asset)}, mesh));
         bool recorded = false;
         recordFrame([&](VkCommandBuffer cmd) { recorded = renderer.recordThumbnail(cmd, 0); });
         EXPECT_TRUE(recorded);
