@@ -291,8 +291,8 @@ void largeSceneFrames(benchmark::State& state, bool reuse)
                                       runtime.playback.evaluation, runtime.previewMeshCache, slot);
         const long afterPreparation = gAllocations.load(std::memory_order_relaxed);
         runtime.beginMainRenderPass(vulkanFrame);
-        runtime.renderer.drawScene(vulkanFrame.commandBuffer, rect, runtime.document.project, projectDirectory,
-                                   runtime.playback.evaluation, runtime.previewMeshCache, slot);
+        runtime.renderer.drawScene({vulkanFrame.commandBuffer, rect, runtime.document.project, projectDirectory,
+                                    runtime.playback.evaluation, runtime.previewMeshCache, slot});
         vkCmdEndRenderPass(vulkanFrame.commandBuffer);
         if (counted) {
             allocations += gAllocations.load(std::memory_order_relaxed) - before;

@@ -70,18 +70,6 @@ struct RendererSetup {
     uint32_t frameSlotCount = kDefaultFrameSlotCount;
 };
 
-// One recording of the scene layer: cleared, then, when drawn, the scene into the viewport rectangle
-// (framebuffer pixels) as drawScene draws it.
-struct SceneLayerRecording {
-    bool drawn = false;
-    ViewportRect viewport;
-    const Project& project;
-    const std::filesystem::path& projectDirectory;
-    SceneEvaluation& evaluation;
-    PreviewMeshCache& meshCache;
-    uint32_t frameSlot = 0;
-};
-
 // One scene draw: the command buffer it is recorded into, the viewport rectangle, what it draws
 // and the frame slot whose buffers and uploads it uses (taken modulo the slot count where slots are
 // kept per frame).
@@ -200,8 +188,10 @@ public:
     void ensureSceneLayer(uint32_t width, uint32_t height);
     // The layer's picture as a GUI texture (a descriptor set), or 0 while there is no layer.
     uint64_t sceneLayerTexture() const;
-    // Records the layer's pass; nothing while there is no layer.
-    void recordSceneLayer(VkCommandBuffer commandBuffer, const SceneLayerRecording& recording);
+    // Record the layer's pass: cleared, then the scene drawn into the request's viewport rectangle
+    // (framebuffer pixels) as drawScene draws it, or only cleared. Nothing while there is no layer.
+    void recordSceneLayer(const SceneDrawRequest& request);
+    void clearSceneLayer(VkCommandBuffer commandBuffer);
     void destroySceneLayer();
     SceneLayer sceneLayer;
     // ===== end of the scene layer =====
@@ -214,9 +204,7 @@ public:
     // the vertex buffers of frameSlot modulo the slot count. Writes the drawn camera, the drawing tip
     // and the placed pencil model back into the evaluation. Records nothing for a viewport of 1 x 1
     // pixels or less or without the canvas pipeline.
-    void drawScene(VkCommandBuffer commandBuffer, const ViewportRect& viewport, const Project& project,
-                   const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                   PreviewMeshCache& meshCache, uint32_t frameSlot);
+    void drawScene(const SceneDrawRequest& request);
 
     // Uploads everything the listed scenes use, outside a render pass. Throws std::runtime_error on
     // the first missing or unusable dependency; what was uploaded before stays.

@@ -70,18 +70,14 @@ struct FrameMeshMemo {
 
 } // namespace
 
-void KavroRenderer::drawScene(VkCommandBuffer commandBuffer, const ViewportRect& viewport, const Project& project,
-                              const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
-                              PreviewMeshCache& meshCache, uint32_t frameSlot)
+void KavroRenderer::drawScene(const SceneDrawRequest& request)
 {
     if (frameVertexBuffers.empty()) return;
-    const SceneDrawRequest request{commandBuffer, viewport,  project,  projectDirectory,
-                                   evaluation,    meshCache, frameSlot};
     if (reuseFrameGeometry && frameStrokeBuffers.size() == frameVertexBuffers.size()) {
         drawSceneReusing(request);
         return;
     }
-    drawSceneInto(frameVertexBuffers[frameSlot % frameVertexBuffers.size()], request);
+    drawSceneInto(frameVertexBuffers[request.frameSlot % frameVertexBuffers.size()], request);
 }
 
 void KavroRenderer::drawSceneReusing(const SceneDrawRequest& request)

@@ -34,20 +34,24 @@ uint64_t KavroRenderer::sceneLayerTexture() const
     return reinterpret_cast<uint64_t>(sceneLayer.descriptorSet);
 }
 
-void KavroRenderer::recordSceneLayer(VkCommandBuffer commandBuffer, const SceneLayerRecording& recording)
+void KavroRenderer::recordSceneLayer(const SceneDrawRequest& request)
+{
+    if (sceneLayer.target.framebuffer == VK_NULL_HANDLE) return;
+    beginSceneLayerPass(request.commandBuffer, sceneLayer);
+    // The pass is ended whatever the draw throws: the caller's command buffer stays usable.
+    try {
+        drawScene(request);
+    } catch (...) {
+        endSceneLayerPass(request.commandBuffer, sceneLayer);
+        throw;
+    }
+    endSceneLayerPass(request.commandBuffer, sceneLayer);
+}
+
+void KavroRenderer::clearSceneLayer(VkCommandBuffer commandBuffer)
 {
     if (sceneLayer.target.framebuffer == VK_NULL_HANDLE) return;
     beginSceneLayerPass(commandBuffer, sceneLayer);
-    // The pass is ended whatever the draw throws: the caller's command buffer stays usable.
-    try {
-        if (recording.drawn) {
-            drawScene(commandBuffer, recording.viewport, recording.project, recording.projectDirectory,
-                      recording.evaluation, recording.meshCache, recording.frameSlot);
-        }
-    } catch (...) {
-        endSceneLayerPass(commandBuffer, sceneLayer);
-        throw;
-    }
     endSceneLayerPass(commandBuffer, sceneLayer);
 }
 

@@ -92,7 +92,13 @@ protected:
     {
         return gpu->readBackFrame(
             [&](VkCommandBuffer cmd) {
-                renderer.drawScene(cmd, {0, 0, 320, 240, true}, project, dir.path(), evaluation, meshCache, frameIndex);
+                renderer.drawScene({cmd,
+                                    {0, 0, 320, 240, true},
+                                    project,
+                                    dir.path(),
+                                    evaluation,
+                                    meshCache,
+                                    static_cast<uint32_t>(frameIndex)});
             },
             [&](VkCommandBuffer cmd) {
                 renderer.beginFrameSlot(static_cast<uint32_t>(frameIndex) % renderer.frameSlotCount);

@@ -76,7 +76,8 @@ protected:
     {
         return gpu->readBackFrame(
             [&](VkCommandBuffer cmd) {
-                renderer.drawScene(cmd, viewport, project, dir.path(), evaluation, meshCache, frameIndex);
+                renderer.drawScene(
+                    {cmd, viewport, project, dir.path(), evaluation, meshCache, static_cast<uint32_t>(frameIndex)});
             },
             [&](VkCommandBuffer cmd) {
                 renderer.beginFrameSlot(static_cast<uint32_t>(frameIndex) % renderer.frameSlotCount);

@@ -154,12 +154,14 @@ void EditorApp::Runtime::recordSceneLayer(const VulkanFrame& frame, const ImDraw
 {
     // While Editor Settings is up the scene is not drawn: the GUI shows the last picture, dimmed by
     // the dialog's overlay (a fresh layer is only cleared, so it can be shown at all).
-    if (editorSettingsActive && renderer.sceneLayer.holdsPicture) return;
+    if (editorSettingsActive) {
+        if (!renderer.sceneLayer.holdsPicture) renderer.clearSceneLayer(frame.commandBuffer);
+        return;
+    }
     const std::filesystem::path folder = projectDirectory();
-    renderer.recordSceneLayer(frame.commandBuffer,
-                              SceneLayerRecording{!editorSettingsActive, framebufferViewportRect(drawData),
-                                                  document.project, folder, playback.evaluation, previewMeshCache,
-                                                  static_cast<uint32_t>(vulkanWindow.imguiWindow.SemaphoreIndex)});
+    renderer.recordSceneLayer(SceneDrawRequest{frame.commandBuffer, framebufferViewportRect(drawData), document.project,
+                                               folder, playback.evaluation, previewMeshCache,
+                                               static_cast<uint32_t>(vulkanWindow.imguiWindow.SemaphoreIndex)});
 }
 
 void EditorApp::Runtime::recordMainPass(const VulkanFrame& frame, ImDrawData* drawData, bool editorSettingsActive,

@@ -372,7 +372,7 @@ protected:
         const ViewportRect viewport{0, 0, 320, 240, true};
         const test::FrameReadback frame = gpu->readBackFrame(
             [&](VkCommandBuffer cmd) {
-                renderer.drawScene(cmd, viewport, project, dir.path(), evaluation, meshCache, 0);
+                renderer.drawScene({cmd, viewport, project, dir.path(), evaluation, meshCache, 0});
             },
             [&](VkCommandBuffer cmd) {
                 renderer.beginFrameSlot(0);
@@ -508,7 +508,9 @@ protected:
         SceneEvaluation evaluation = evaluateScene(project, sceneIndex, seconds, seconds);
         const ViewportRect viewport{0, 0, 640, 360, true};
         const test::FrameReadback frame = gpu->readBackFrame(
-            [&](VkCommandBuffer cmd) { renderer.drawScene(cmd, viewport, project, folder, evaluation, meshCache, 0); },
+            [&](VkCommandBuffer cmd) {
+                renderer.drawScene({cmd, viewport, project, folder, evaluation, meshCache, 0});
+            },
             [&](VkCommandBuffer cmd) {
                 renderer.beginFrameSlot(0);
                 renderer.prepareFrame(cmd, project, folder, evaluation, meshCache, 0);
