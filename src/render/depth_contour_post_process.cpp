@@ -245,6 +245,25 @@ VkPipeline createPostPipeline(VkDevice device, VkRenderPass renderPass, VkShader
     return createGraphicsPipeline(device, vertex, fragment, d, label);
 }
 
+// Begins the one-attachment pass on the whole framebuffer, cleared to clear, and sets the viewport
+// and scissor to all of it.
+void beginWholePass(VkCommandBuffer cmd, VkRenderPass renderPass, VkFramebuffer framebuffer, uint32_t width,
+                    uint32_t height, const VkClearValue& clear)
+{
+    VkRenderPassBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = renderPass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = {{0, 0}, {width, height}};
+    begin.clearValueCount = 1;
+    begin.pClearValues = &clear;
+    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, {width, height}};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
 } // namespace
 
 void DepthContourPostProcess::createPipelines()
@@ -493,19 +512,8 @@ void DepthContourPostProcess::recordFeedbackPass(VkCommandBuffer cmd, const Work
 
     VkClearValue clear{};
     std::copy(std::begin(kDepthContourFeedbackClear), std::end(kDepthContourFeedbackClear), clear.color.float32);
-    VkRenderPassBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = renderPass_;
-    begin.framebuffer = targets.images[static_cast<std::size_t>(item.next)].framebuffer;
-    begin.renderArea = {{0, 0}, {width, height}};
-    begin.clearValueCount = 1;
-    begin.pClearValues = &clear;
-    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
-
-    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, {width, height}};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    beginWholePass(cmd, renderPass_, targets.images[static_cast<std::size_t>(item.next)].framebuffer, width, height,
+                   clear);
 
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, feedbackPipeline_);
     DepthContourParams params = input.params;
@@ -530,19 +538,7 @@ void DepthContourPostProcess::recordBlurPass(VkCommandBuffer cmd, const DepthCon
 {
     const uint32_t w = static_cast<uint32_t>(width);
     const uint32_t h = static_cast<uint32_t>(height);
-    VkClearValue clear{};
-    VkRenderPassBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = renderPass_;
-    begin.framebuffer = target.framebuffer;
-    begin.renderArea = {{0, 0}, {w, h}};
-    begin.clearValueCount = 1;
-    begin.pClearValues = &clear;
-    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, {w, h}};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    beginWholePass(cmd, renderPass_, target.framebuffer, w, h, VkClearValue{});
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, blurPipeline_);
     const float push[4] = {stepX / static_cast<float>(w), stepY / static_cast<float>(h), parameter, 1.0f};
     vkCmdPushConstants(cmd, blurLayout_, VK_SHADER_STAGE_FRAGMENT_BIT, 0, kDepthContourBlurPushBytes, push);
