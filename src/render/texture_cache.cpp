@@ -7,6 +7,7 @@
 #include "assets/image_decode.hpp"
 #include "render/alpha_mask.hpp"
 #include "render/render_constants.hpp"
+#include "vulkan/render_target.hpp"
 #include "vulkan/vulkan_result.hpp"
 
 #include <cstring>
@@ -273,33 +274,16 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
 
 void TextureCache::createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format)
 {
-    VkImageCreateInfo imageInfo{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    imageInfo.imageType = VK_IMAGE_TYPE_2D;
-    imageInfo.format = format;
-    imageInfo.extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
-    imageInfo.mipLevels = 1;
-    imageInfo.arrayLayers = 1;
-    imageInfo.samples = VK_SAMPLE_COUNT_1_BIT;
-    imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
-    imageInfo.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    imageInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    VmaAllocationCreateInfo allocationInfo{};
-    allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
-    checkVkResult(vmaCreateImage(allocator_, &imageInfo, &allocationInfo, &entry.image, &entry.allocation, nullptr),
-                  "vmaCreateImage");
+    createTargetImage(allocator_, format, 1, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                      static_cast<uint32_t>(width), static_cast<uint32_t>(height), "vmaCreateImage", entry.image,
+                      entry.allocation);
     entry.width = width;
     entry.height = height;
 }
 
 void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
 {
-    VkImageViewCreateInfo viewInfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-    viewInfo.image = entry.image;
-    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    viewInfo.format = format;
-    viewInfo.subresourceRange = colorRange();
-    checkVkResult(vkCreateImageView(device_, &viewInfo, nullptr, &entry.view), "vkCreateImageView");
+    createTargetView(device_, entry.image, format, VK_IMAGE_ASPECT_COLOR_BIT, "vkCreateImageView", entry.view);
 }
 
 void TextureCache::allocateDescriptorSet(CachedTexture& entry)

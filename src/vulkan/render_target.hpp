@@ -58,9 +58,9 @@ void createRenderTarget(RenderTarget& target, const RenderTargetSetup& setup, ui
 // Destroys whatever exists and zeroes every member; safe to call twice.
 void destroyRenderTarget(RenderTarget& target, VkDevice device, VmaAllocator allocator);
 
-// The pieces of targets; each fails through checkVkResult with its label. Images are 2D, one mip
-// level and layer, optimal tiling, in device-local memory (dedicated blocks when allocationFlags
-// say so).
+// The pieces of targets, and the images and views of sampled textures; each fails through
+// checkVkResult with its label. Images are 2D, one mip level and layer, optimal tiling, in
+// device-local memory (dedicated blocks when allocationFlags say so).
 void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
                        uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation,
                        VmaAllocationCreateFlags allocationFlags = 0);
