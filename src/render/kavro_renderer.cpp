@@ -46,21 +46,11 @@ void KavroRenderer::initialize(const RendererSetup& setup)
     previewVertexBuffers.clear();
     previewVertexBuffers.resize(frameSlotCount);
 
-    createCanvasPipeline();
-    createFillPipeline(true, true, fillPipeline);
-    createFillPipeline(true, false, fillPipelineCulled);
-    createEdgePipeline();
-    createGizmoPipeline();
-
+    // The texture and contour pipelines are laid out with the texture cache's descriptor set layout.
     textureCache.initialize(device, allocator, frameSlotCount, kTextureDescriptorPoolSize);
     depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler, shaderDirectory,
                             frameSlotCount);
-
-    createTexturePipeline();
-    createDepthContourPipeline();
-    createModelFillPipeline(true, true, modelFillPipeline);
-    createModelFillPipeline(true, false, modelFillPipelineCulled);
-    createPreviewPickPipeline();
+    createAllPipelines();
 }
 
 void KavroRenderer::createAllPipelines()
