@@ -68,6 +68,7 @@ struct ProceduralGenerationState;
 struct ProceduralJobResult;
 struct SceneObjectLabel;
 struct SmartNumericOptions;
+struct ThumbnailRequest;
 struct VulkanFrame;
 
 // The application of editor and playback: it owns the runtime from construction to destruction and
@@ -493,8 +494,7 @@ public:
     std::optional<ProceduralGenerationState> proceduralGenerationState(const std::string& assetId);
     bool isProceduralGenerationPending(const std::string& assetId) const;
     // The asset preview service's GPU path: the renderer's thumbnail request while the setting is on.
-    bool requestGpuThumbnail(const std::string& key, const PreviewMesh& mesh, const std::filesystem::path& output,
-                             bool flipY, bool edges);
+    bool requestGpuThumbnail(const ThumbnailRequest& request, const PreviewMesh& mesh);
     // Results: finished jobs become editor state once per frame.
     void pollProceduralResults();
     bool loadCachedProceduralMesh(AssetRecord& asset);

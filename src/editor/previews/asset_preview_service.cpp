@@ -497,7 +497,9 @@ void AssetPreviewService::queueThumbnail(const AssetRecord& asset, const Preview
     if (!previewPathWritable(finalPath, projectRoot)) return;
     PreviewMesh copy = thumbnailMeshCopy(mesh);
     queuedSignatures[asset.id] = signature;
-    if (gpuThumbnailHook && gpuThumbnailHook(asset.id, copy, finalPath, flipY, edges)) {
+    if (gpuThumbnailHook &&
+        gpuThumbnailHook(ThumbnailRequest{.key = asset.id, .output = finalPath, .flipY = flipY, .edges = edges},
+                         copy)) {
         gpuRequests[key] = {finalPath, clock_()};
         return;
     }

@@ -7,6 +7,7 @@
 #include "assets/asset_source_identity.hpp"
 #include "document/asset_records.hpp"
 #include "editor/previews/asset_preview_requests.hpp"
+#include "render/thumbnail_request.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -24,9 +25,8 @@ struct PreviewMesh;
 
 class AssetPreviewService {
 public:
-    // (assetId, mesh, output, flipY, edges): true when the renderer has the thumbnail queued.
-    using GpuThumbnailHook = std::function<bool(const std::string&, const PreviewMesh&, const std::filesystem::path&,
-                                                const bool&, const bool&)>;
+    // True when the renderer has the thumbnail queued; the request's key is the asset id.
+    using GpuThumbnailHook = std::function<bool(const ThumbnailRequest&, const PreviewMesh&)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // The length in seconds of a sound file, 0 when unknown; empty means probeAudioDurationSeconds.
     using AudioDurationProbe = std::function<float(const std::filesystem::path&)>;

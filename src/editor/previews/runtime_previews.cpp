@@ -9,21 +9,14 @@ namespace kavro_engine {
 
 void EditorApp::Runtime::installAssetPreviewHook()
 {
-    assetPreviews.gpuThumbnailHook = [this](const std::string& key, const PreviewMesh& mesh,
-                                            const std::filesystem::path& output, bool flipY, bool edges) {
-        return requestGpuThumbnail(key, mesh, output, flipY, edges);
+    assetPreviews.gpuThumbnailHook = [this](const ThumbnailRequest& request, const PreviewMesh& mesh) {
+        return requestGpuThumbnail(request, mesh);
     };
 }
 
-bool EditorApp::Runtime::requestGpuThumbnail(const std::string& key, const PreviewMesh& mesh,
-                                             const std::filesystem::path& output, bool flipY, bool edges)
+bool EditorApp::Runtime::requestGpuThumbnail(const ThumbnailRequest& request, const PreviewMesh& mesh)
 {
     if (!ui.useVulkanAssetPreview) return false;
-    ThumbnailRequest request;
-    request.key = key;
-    request.output = output;
-    request.flipY = flipY;
-    request.edges = edges;
     return renderer.requestThumbnail(request, mesh);
 }
 

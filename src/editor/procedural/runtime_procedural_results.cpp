@@ -13,6 +13,7 @@
 #include "editor/core/runtime.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
+#include "render/thumbnail_request.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -50,7 +51,8 @@ EditorApp::Runtime::PreviewPicture EditorApp::Runtime::makePreviewPicture(const 
                                                                           bool flipY)
 {
     const bool edges = document.project.settings.previewEdges;
-    if (requestGpuThumbnail(requestKey, mesh, output, flipY, edges)) return PreviewPicture::Rendering;
+    if (requestGpuThumbnail({.key = requestKey, .output = output, .flipY = flipY, .edges = edges}, mesh))
+        return PreviewPicture::Rendering;
     if (renderMeshThumbnail(mesh, output, flipY, kCpuPreviewPictureWidth, kCpuPreviewPictureHeight, edges)) {
         return PreviewPicture::Written;
     }

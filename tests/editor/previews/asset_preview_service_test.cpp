@@ -43,8 +43,7 @@ struct Fixture {
 
     void installHook(bool accept)
     {
-        service.gpuThumbnailHook = [this, accept](const std::string&, const PreviewMesh&, const fs::path&, const bool&,
-                                                  const bool&) {
+        service.gpuThumbnailHook = [this, accept](const ThumbnailRequest&, const PreviewMesh&) {
             ++hookCalls;
             return accept;
         };
