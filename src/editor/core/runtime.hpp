@@ -482,8 +482,9 @@ public:
     // --- Procedural workflow: generation requests, result collection, drafts and preset previews
     //     (procedural/runtime_procedural_requests.cpp, procedural/runtime_procedural_results.cpp,
     //     procedural/runtime_procedural_drafts.cpp, presets/runtime_preset_previews.cpp) ---
-    // Requests. The jobs, their states and the preset previews' results live in generationTracker,
-    // the one place the worker's progress reports write; everything else runs on the main thread.
+    // Requests. The jobs and their states live in generationTracker, the one place the worker's
+    // progress reports write; everything else, the preset previews (presetPreviews) among it, runs
+    // on the main thread.
     void queueProceduralAsset(AssetRecord& asset, bool restart);
     void queueProceduralAssetDraftPreview(const std::string& key, ProceduralAssetDefinition definition);
     void cancelProceduralGeneration(const std::string& assetId);
