@@ -415,6 +415,13 @@ std::span<KeyframeSegmentHint> SceneEvaluationCache::slotHints(const std::vector
     return {hints_.data() + slots[index].offset, slots[index].count};
 }
 
+void SceneEvaluationCache::forgetSegments()
+{
+    std::fill(hints_.begin(), hints_.end(), KeyframeSegmentHint{});
+    for (ObjectSamplingState& state : objectSampling_)
+        state.fillProgressHints = {};
+}
+
 std::span<KeyframeSegmentHint> SceneEvaluationCache::hintsForObject(std::size_t index)
 {
     return slotHints(objectSlots_, index);

@@ -31,7 +31,8 @@ struct ObjectSamplingState {
 // the scene's tracks change (another list, a track moved, enabled, emptied or retargeted); a
 // position's group only when the tracks or that target's id change; an object's asset only when the
 // project's asset list or the object's asset id change. Segment hints check themselves against the
-// keys on every use, so key edits need no rebuild.
+// keys on every use, so key edits need no rebuild, as long as each track's keys stay in time order;
+// an edit that leaves them out of order for a while calls forgetSegments.
 class SceneEvaluationCache {
 public:
     // Brings the index up to date with the scene's tracks, objects and visual layers and the project's
@@ -49,6 +50,10 @@ public:
     const AssetRecord* assetForObject(std::size_t index) const;
     // What the sampling of the object at that position kept from the last frame.
     ObjectSamplingState& samplingStateForObject(std::size_t index) { return objectSampling_[index]; }
+    // Forgets every kept segment, so that the next samples scan their tracks from the first key. A kept
+    // segment trusts the keys before it to stay in time order; a key dragged past others in place
+    // (sorted only when the drag ends) breaks that until the keys are sorted again.
+    void forgetSegments();
 
 private:
     struct TrackStamp {

@@ -252,6 +252,7 @@ TEST(EvaluationReuse, KeptSegmentsFollowKeyEdits)
     struct Case {
         const char* name;
         std::function<void(std::vector<Keyframe>&)> edit;
+        bool forgetSegments = false; // what an edit that leaves keys out of order does
     };
     const Case cases[] = {
         {"key retimed in place", [](std::vector<Keyframe>& k) { k[3].timeTick = 7000; }},
@@ -268,6 +269,7 @@ TEST(EvaluationReuse, KeptSegmentsFollowKeyEdits)
          }},
         {"keys replaced", [](std::vector<Keyframe>& k) { k = std::vector<Keyframe>(k.rbegin(), k.rend()); }},
         {"keys cleared", [](std::vector<Keyframe>& k) { k.clear(); }},
+        {"first key dragged in place past the others", [](std::vector<Keyframe>& k) { k[0].timeTick = 9000; }, true},
     };
     for (const Case& c : cases) {
         Project project = makeProject();
@@ -284,6 +286,7 @@ TEST(EvaluationReuse, KeptSegmentsFollowKeyEdits)
         evaluateSequenceAtTime(project, 1.2, cache, evaluation);
         for (TimelineTrack& track : scene.tracks)
             c.edit(track.keyframes);
+        if (c.forgetSegments) cache.forgetSegments();
         for (double seconds : {1.2, 1.3, 0.9}) {
             evaluateSequenceAtTime(project, seconds, cache, evaluation);
             EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, seconds)) << c.name << " at " << seconds;
