@@ -22,11 +22,60 @@ struct Segment {
     KeyframeInterpolation interpolation = KeyframeInterpolation::Linear;
 };
 
-Segment findSegment(std::span<const Keyframe> keyframes, int64_t tick)
+// Where a tick falls among non-empty keyframes: at or before the first, at or after the last, or
+// strictly between them in the segment that keyframe `next` ends.
+struct Placement {
+    enum class Where { First, Last, Inside };
+    Where where = Where::First;
+    std::size_t next = 0;
+};
+
+// The scan: the first keyframe from the second on whose tick is at least `tick`, or the last one.
+Placement scanPlacement(std::span<const Keyframe> keyframes, int64_t tick)
 {
+    if (tick <= keyframes.front().timeTick) return {Placement::Where::First};
+    if (tick >= keyframes.back().timeTick) return {Placement::Where::Last};
     std::size_t index = 1;
     while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick)
         ++index;
+    return {Placement::Where::Inside, index};
+}
+
+bool ticksInOrder(std::span<const Keyframe> keyframes)
+{
+    for (std::size_t i = 1; i < keyframes.size(); ++i) {
+        if (keyframes[i].timeTick < keyframes[i - 1].timeTick) return false;
+    }
+    return true;
+}
+
+// The scan's answer, taken from the hint when the hinted segment holds the tick strictly inside it.
+// With the keys in order, key h-1 before the tick and key h after it means: the first key is at most
+// key h-1, so the tick is past it; the last key is at least key h, so the tick is before it; and every
+// key from the second up to h-1 is before the tick, so the scan passes them and stops at h. Equal
+// ticks change nothing (the comparisons are strict), and a tick on a key's own tick goes to the scan.
+// A hint is only set on key storage found in order, and only for the storage it was set on.
+Placement hintedPlacement(std::span<const Keyframe> keyframes, int64_t tick, KeyframeSegmentHint& hint)
+{
+    const std::size_t h = hint.next;
+    if (hint.keys == keyframes.data() && hint.count == keyframes.size() && h >= 1 && h < keyframes.size() &&
+        keyframes[h - 1].timeTick < tick && tick < keyframes[h].timeTick)
+        return {Placement::Where::Inside, h};
+    const Placement placement = scanPlacement(keyframes, tick);
+    if (placement.where == Placement::Where::Inside && ticksInOrder(keyframes)) {
+        hint = {keyframes.data(), keyframes.size(), placement.next};
+    }
+    return placement;
+}
+
+Placement placeTick(std::span<const Keyframe> keyframes, int64_t tick, KeyframeSegmentHint* hint)
+{
+    return hint ? hintedPlacement(keyframes, tick, *hint) : scanPlacement(keyframes, tick);
+}
+
+// The segment ending at keyframe `index` around a tick strictly inside the first and last keyframes.
+Segment segmentEndingAt(std::span<const Keyframe> keyframes, std::size_t index, int64_t tick)
+{
     Segment segment;
     segment.prev = &keyframes[index - 1];
     segment.next = &keyframes[index];
@@ -83,14 +132,17 @@ KeyframeValue cubicSegmentValue(const Segment& segment)
 
 } // namespace
 
-KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float seconds)
+namespace {
+
+KeyframeValue sampleKeyframes(std::span<const Keyframe> keyframes, float seconds, KeyframeSegmentHint* hint)
 {
     if (keyframes.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
     const int64_t tick = secondsToTicks(static_cast<double>(seconds));
-    if (tick <= keyframes.front().timeTick) return keyframes.front().value;
-    if (tick >= keyframes.back().timeTick) return keyframes.back().value;
+    const Placement placement = placeTick(keyframes, tick, hint);
+    if (placement.where == Placement::Where::First) return keyframes.front().value;
+    if (placement.where == Placement::Where::Last) return keyframes.back().value;
 
-    const Segment segment = findSegment(keyframes, tick);
+    const Segment segment = segmentEndingAt(keyframes, placement.next, tick);
     if (segment.interpolation == KeyframeInterpolation::Cubic) return cubicSegmentValue(segment);
     KeyframeValue result{};
     const float g = applyEasing(segment.fraction, segment.interpolation);
@@ -98,6 +150,18 @@ KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float secon
         result[i] = segment.prev->value[i] + (segment.next->value[i] - segment.prev->value[i]) * g;
     }
     return result;
+}
+
+} // namespace
+
+KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float seconds)
+{
+    return sampleKeyframes(keyframes, seconds, nullptr);
+}
+
+KeyframeValue evaluateKeyframes(std::span<const Keyframe> keyframes, float seconds, KeyframeSegmentHint& hint)
+{
+    return sampleKeyframes(keyframes, seconds, &hint);
 }
 
 namespace {
@@ -108,14 +172,16 @@ bool sameBits(const Vec3& a, const Vec3& b)
 }
 
 // Rotation sampling with the segment's shortest arc supplied by `arcFor(from, to)`.
-template <class ArcFor> Vec3 sampleRotation(std::span<const Keyframe> keyframes, float seconds, ArcFor&& arcFor)
+template <class ArcFor>
+Vec3 sampleRotation(std::span<const Keyframe> keyframes, float seconds, KeyframeSegmentHint* hint, ArcFor&& arcFor)
 {
     if (keyframes.empty()) return {};
     const int64_t tick = secondsToTicks(static_cast<double>(seconds));
-    if (tick <= keyframes.front().timeTick) return firstThree(keyframes.front().value);
-    if (tick >= keyframes.back().timeTick) return firstThree(keyframes.back().value);
+    const Placement placement = placeTick(keyframes, tick, hint);
+    if (placement.where == Placement::Where::First) return firstThree(keyframes.front().value);
+    if (placement.where == Placement::Where::Last) return firstThree(keyframes.back().value);
 
-    const Segment segment = findSegment(keyframes, tick);
+    const Segment segment = segmentEndingAt(keyframes, placement.next, tick);
     if (segment.interpolation == KeyframeInterpolation::Cubic) return firstThree(cubicSegmentValue(segment));
     const Vec3 from = firstThree(segment.prev->value);
     const Vec3 to = firstThree(segment.next->value);
@@ -125,19 +191,38 @@ template <class ArcFor> Vec3 sampleRotation(std::span<const Keyframe> keyframes,
 
 } // namespace
 
+namespace {
+
+// Shortest-arc blends through the arc kept in `arc`, converting the segment's ends again only when
+// they changed.
+Vec3 blendThroughArc(SlerpArc& arc, const Vec3& from, const Vec3& to, float eased)
+{
+    // The ends (and a fraction that is not a number) need no arc.
+    if (!(eased > 0.0f && eased < 1.0f)) return slerpEuler(from, to, eased);
+    if (!sameBits(arc.from, from) || !sameBits(arc.to, to)) arc = slerpArc(from, to);
+    return slerpEuler(arc, eased);
+}
+
+} // namespace
+
 Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds)
 {
-    return sampleRotation(keyframes, seconds,
+    return sampleRotation(keyframes, seconds, nullptr,
                           [](const Vec3& from, const Vec3& to, float eased) { return slerpEuler(from, to, eased); });
 }
 
 Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds, SlerpArc& arc)
 {
-    return sampleRotation(keyframes, seconds, [&arc](const Vec3& from, const Vec3& to, float eased) {
-        // The ends (and a fraction that is not a number) need no arc.
-        if (!(eased > 0.0f && eased < 1.0f)) return slerpEuler(from, to, eased);
-        if (!sameBits(arc.from, from) || !sameBits(arc.to, to)) arc = slerpArc(from, to);
-        return slerpEuler(arc, eased);
+    return sampleRotation(keyframes, seconds, nullptr, [&arc](const Vec3& from, const Vec3& to, float eased) {
+        return blendThroughArc(arc, from, to, eased);
+    });
+}
+
+Vec3 evaluateRotationKeyframes(std::span<const Keyframe> keyframes, float seconds, SlerpArc& arc,
+                               KeyframeSegmentHint& hint)
+{
+    return sampleRotation(keyframes, seconds, &hint, [&arc](const Vec3& from, const Vec3& to, float eased) {
+        return blendThroughArc(arc, from, to, eased);
     });
 }
 

@@ -23,23 +23,30 @@ constexpr float kMinimumLayerDuration = 0.001f;
 constexpr float kMinimumLayerSpeed = 0.001f;
 constexpr float kMinimumTransformKeySpan = 0.0001f;
 
+// One track of a target with its segment hint (null where nothing is kept between frames).
+struct TrackSample {
+    const TimelineTrack* track = nullptr;
+    KeyframeSegmentHint* hint = nullptr;
+};
+
 // The first track of each property in [First, Last] among one target's tracks (enabled, with
 // keyframes, in scene list order), found in one pass: evaluation asks for most properties of every
 // target each frame. Properties outside the range have no track here.
 template <AnimatedProperty First, AnimatedProperty Last> class TargetTracks {
 public:
-    explicit TargetTracks(std::span<const TimelineTrack* const> tracks)
+    explicit TargetTracks(std::span<const TimelineTrack* const> tracks, std::span<KeyframeSegmentHint> hints = {})
     {
-        for (const TimelineTrack* track : tracks) {
-            const std::size_t index = slot(track->property);
-            if (index < byProperty_.size() && !byProperty_[index]) byProperty_[index] = track;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const std::size_t index = slot(tracks[i]->property);
+            if (index >= byProperty_.size() || byProperty_[index].track) continue;
+            byProperty_[index] = {tracks[i], i < hints.size() ? &hints[i] : nullptr};
         }
     }
 
-    const TimelineTrack* find(AnimatedProperty property) const
+    TrackSample find(AnimatedProperty property) const
     {
         const std::size_t index = slot(property);
-        return index < byProperty_.size() ? byProperty_[index] : nullptr;
+        return index < byProperty_.size() ? byProperty_[index] : TrackSample{};
     }
 
 private:
@@ -49,31 +56,37 @@ private:
         return static_cast<std::size_t>(static_cast<int64_t>(property) - static_cast<int64_t>(First));
     }
 
-    std::array<const TimelineTrack*, static_cast<std::size_t>(Last) - static_cast<std::size_t>(First) + 1>
-        byProperty_{};
+    std::array<TrackSample, static_cast<std::size_t>(Last) - static_cast<std::size_t>(First) + 1> byProperty_{};
 };
 
 using ObjectTracks = TargetTracks<AnimatedProperty::Position, AnimatedProperty::EffectAmount>;
 using LayerTracks = TargetTracks<AnimatedProperty::VisualHoleCenter, AnimatedProperty::VisualCameraShake>;
 
-float sampleScalar(const TimelineTrack* track, float seconds, float fallback)
+KeyframeValue sampleKeys(const TrackSample& sample, float seconds)
 {
-    if (!track) return fallback;
-    return evaluateKeyframes(track->keyframes, seconds)[0];
+    const std::span<const Keyframe> keys = sample.track->keyframes;
+    return sample.hint ? evaluateKeyframes(keys, seconds, *sample.hint) : evaluateKeyframes(keys, seconds);
 }
 
-Vec3 sampleVector(const TimelineTrack* track, float seconds, const Vec3& fallback)
+float sampleScalar(const TrackSample& sample, float seconds, float fallback)
 {
-    if (!track) return fallback;
-    if (track->property == AnimatedProperty::Rotation) return evaluateRotationKeyframes(track->keyframes, seconds);
-    const KeyframeValue value = evaluateKeyframes(track->keyframes, seconds);
+    if (!sample.track) return fallback;
+    return sampleKeys(sample, seconds)[0];
+}
+
+Vec3 sampleVector(const TrackSample& sample, float seconds, const Vec3& fallback)
+{
+    if (!sample.track) return fallback;
+    if (sample.track->property == AnimatedProperty::Rotation)
+        return evaluateRotationKeyframes(sample.track->keyframes, seconds);
+    const KeyframeValue value = sampleKeys(sample, seconds);
     return {value[0], value[1], value[2]};
 }
 
-std::optional<KeyframeValue> sampleValue(const TimelineTrack* track, float seconds)
+std::optional<KeyframeValue> sampleValue(const TrackSample& sample, float seconds)
 {
-    if (!track) return std::nullopt;
-    return evaluateKeyframes(track->keyframes, seconds);
+    if (!sample.track) return std::nullopt;
+    return sampleKeys(sample, seconds);
 }
 
 // Writes the track's first component, clamped, into the field when the layer has such a track.
@@ -125,7 +138,7 @@ float drawCurve(const DrawSettings& draw, float x)
 }
 
 void fillObjectSnapshot(const Project& project, const Scene& scene, const ObjectTracks& tracks,
-                        const AssetRecord* asset, SlerpArc& rotationArc, const SceneObject& object, float t,
+                        const AssetRecord* asset, ObjectSamplingState& sampling, const SceneObject& object, float t,
                         RenderObjectSnapshot& snapshot)
 {
     // Every field is written here, the effects' outputs from their defaults: a reused snapshot keeps
@@ -135,14 +148,18 @@ void fillObjectSnapshot(const Project& project, const Scene& scene, const Object
     snapshot.name = object.name;
     snapshot.assetId = object.assetId;
     snapshot.visible = object.enabled && scene.enabled;
-    const TimelineTrack* positionTrack = tracks.find(AnimatedProperty::Position);
-    const TimelineTrack* rotationTrack = tracks.find(AnimatedProperty::Rotation);
-    const TimelineTrack* scaleTrack = tracks.find(AnimatedProperty::Scale);
-    if (positionTrack || rotationTrack || scaleTrack) {
-        snapshot.position = sampleVector(positionTrack, t, object.transform.position);
-        snapshot.rotation = rotationTrack ? evaluateRotationKeyframes(rotationTrack->keyframes, t, rotationArc)
-                                          : object.transform.rotation;
-        snapshot.scale = sampleVector(scaleTrack, t, object.transform.scale);
+    const TrackSample position = tracks.find(AnimatedProperty::Position);
+    const TrackSample rotation = tracks.find(AnimatedProperty::Rotation);
+    const TrackSample scale = tracks.find(AnimatedProperty::Scale);
+    if (position.track || rotation.track || scale.track) {
+        snapshot.position = sampleVector(position, t, object.transform.position);
+        snapshot.rotation = object.transform.rotation;
+        if (rotation.track) {
+            const std::span<const Keyframe> keys = rotation.track->keyframes;
+            snapshot.rotation = rotation.hint ? evaluateRotationKeyframes(keys, t, sampling.rotationArc, *rotation.hint)
+                                              : evaluateRotationKeyframes(keys, t, sampling.rotationArc);
+        }
+        snapshot.scale = sampleVector(scale, t, object.transform.scale);
     } else {
         const Transform transform = evaluateTransformKeyframes(object.transformKeyframes, t, object.transform);
         snapshot.position = transform.position;
@@ -152,19 +169,21 @@ void fillObjectSnapshot(const Project& project, const Scene& scene, const Object
 
     resolveDrawSettings(project, object, asset, snapshot.draw);
     DrawSettings& draw = snapshot.draw;
-    const TimelineTrack* progressTrack = tracks.find(AnimatedProperty::DrawProgress);
-    auto progressAt = [&](float x) {
-        return clampRange(sampleScalar(progressTrack, x, drawCurve(draw, x)), 0.0f, 1.0f);
+    // The progress track is sampled at three times a frame; each keeps its own segment.
+    const TrackSample progress = tracks.find(AnimatedProperty::DrawProgress);
+    auto progressAt = [&](float x, KeyframeSegmentHint* hint) {
+        const TrackSample sample{progress.track, progress.hint ? hint : nullptr};
+        return clampRange(sampleScalar(sample, x, drawCurve(draw, x)), 0.0f, 1.0f);
     };
-    snapshot.drawProgress = progressAt(t);
+    snapshot.drawProgress = progressAt(t, progress.hint);
     draw.opacity = clampRange(sampleScalar(tracks.find(AnimatedProperty::Opacity), t, draw.opacity), 0.0f, 1.0f);
     draw.modelFillOpacity =
         clampRange(sampleScalar(tracks.find(AnimatedProperty::ModelFillOpacity), t, draw.modelFillOpacity), 0.0f, 1.0f);
     draw.fillDelay = atLeast(sampleScalar(tracks.find(AnimatedProperty::FillDelay), t, draw.fillDelay), 0.0f);
     draw.fillDuration =
         atLeast(sampleScalar(tracks.find(AnimatedProperty::FillDuration), t, draw.fillDuration), kMinimumFillDuration);
-    snapshot.fillProgress = progressAt(t - draw.fillDelay);
-    snapshot.fillCompleteProgress = progressAt(t - draw.fillDelay - draw.fillDuration);
+    snapshot.fillProgress = progressAt(t - draw.fillDelay, &sampling.fillProgressHints[0]);
+    snapshot.fillCompleteProgress = progressAt(t - draw.fillDelay - draw.fillDuration, &sampling.fillProgressHints[1]);
 
     applyEffects(object.effects, t, snapshot);
 }
@@ -184,19 +203,19 @@ const TimelineTrack* findTrack(const Scene& scene, std::string_view targetId, An
 float sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property, float seconds,
                   float fallback)
 {
-    return sampleScalar(findTrack(scene, targetId, property), seconds, fallback);
+    return sampleScalar({findTrack(scene, targetId, property)}, seconds, fallback);
 }
 
 Vec3 sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property, float seconds,
                  const Vec3& fallback)
 {
-    return sampleVector(findTrack(scene, targetId, property), seconds, fallback);
+    return sampleVector({findTrack(scene, targetId, property)}, seconds, fallback);
 }
 
 std::optional<KeyframeValue> sampleTrack(const Scene& scene, std::string_view targetId, AnimatedProperty property,
                                          float seconds)
 {
-    return sampleValue(findTrack(scene, targetId, property), seconds);
+    return sampleValue({findTrack(scene, targetId, property)}, seconds);
 }
 
 void applyVisualLayerTracks(const Scene& scene, const SceneVisualLayer& layer, float t,
@@ -292,7 +311,7 @@ void SceneEvaluationCache::update(const Project& project, const Scene& scene)
     updateSlots(scene.objects, tracksChanged, objectSlots_);
     updateSlots(scene.visualLayers, tracksChanged, layerSlots_);
     updateObjectAssets(project, scene);
-    objectRotationArcs_.resize(scene.objects.size());
+    objectSampling_.resize(scene.objects.size());
 }
 
 bool SceneEvaluationCache::assetsMatch(const Project& project) const
@@ -348,6 +367,7 @@ void SceneEvaluationCache::rebuildTracks(const Scene& scene)
     }
     std::stable_sort(byTarget_.begin(), byTarget_.end(),
                      [](const TimelineTrack* a, const TimelineTrack* b) { return a->objectId < b->objectId; });
+    hints_.assign(byTarget_.size(), KeyframeSegmentHint{});
 }
 
 bool SceneEvaluationCache::tracksMatch(const Scene& scene) const
@@ -387,6 +407,29 @@ std::span<const TimelineTrack* const> SceneEvaluationCache::slotTracks(const std
 {
     if (index >= slots.size()) return {};
     return {byTarget_.data() + slots[index].offset, slots[index].count};
+}
+
+std::span<KeyframeSegmentHint> SceneEvaluationCache::slotHints(const std::vector<TargetSlot>& slots, std::size_t index)
+{
+    if (index >= slots.size()) return {};
+    return {hints_.data() + slots[index].offset, slots[index].count};
+}
+
+void SceneEvaluationCache::forgetSegments()
+{
+    std::fill(hints_.begin(), hints_.end(), KeyframeSegmentHint{});
+    for (ObjectSamplingState& state : objectSampling_)
+        state.fillProgressHints = {};
+}
+
+std::span<KeyframeSegmentHint> SceneEvaluationCache::hintsForObject(std::size_t index)
+{
+    return slotHints(objectSlots_, index);
+}
+
+std::span<KeyframeSegmentHint> SceneEvaluationCache::hintsForVisualLayer(std::size_t index)
+{
+    return slotHints(layerSlots_, index);
 }
 
 std::span<const TimelineTrack* const> SceneEvaluationCache::forObject(std::size_t index) const
@@ -468,14 +511,15 @@ void evaluateScene(const Project& project, int32_t sceneIndex, float localSecond
         const SceneVisualLayer& layer = scene.visualLayers[i];
         if (!layerActive(scene, layer, t)) continue;
         if (layers == out.visualLayers.size()) out.visualLayers.emplace_back();
-        fillLayerSnapshot(LayerTracks(cache.forVisualLayer(i)), layer, t, out.visualLayers[layers++]);
+        fillLayerSnapshot(LayerTracks(cache.forVisualLayer(i), cache.hintsForVisualLayer(i)), layer, t,
+                          out.visualLayers[layers++]);
     }
     out.visualLayers.resize(layers);
     out.objects.resize(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = scene.objects[i];
-        fillObjectSnapshot(project, scene, ObjectTracks(cache.forObject(i)), cache.assetForObject(i),
-                           cache.rotationArcForObject(i), object, t, out.objects[i]);
+        fillObjectSnapshot(project, scene, ObjectTracks(cache.forObject(i), cache.hintsForObject(i)),
+                           cache.assetForObject(i), cache.samplingStateForObject(i), object, t, out.objects[i]);
     }
 }
 

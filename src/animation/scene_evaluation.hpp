@@ -3,10 +3,12 @@
 // One scene of the project at one scene-local time: content, active visual layers and one snapshot
 // per object with its keyframed transform, resolved draw settings, progress and effects. Pure.
 
+#include "animation/keyframe_sampling.hpp"
 #include "animation/scene_evaluation_records.hpp"
 #include "document/project_records.hpp"
 #include "document/rotation_math.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,11 +18,21 @@
 
 namespace kavro_engine {
 
+// What one object's sampling keeps between frames beside its tracks' segment hints: the last shortest
+// arc of its rotation track, and the segments of its draw-progress track at the two delayed fill times.
+struct ObjectSamplingState {
+    SlerpArc rotationArc;
+    std::array<KeyframeSegmentHint, 2> fillProgressHints;
+};
+
 // What evaluation keeps between frames: a scene's enabled tracks with keyframes grouped by target id
-// (list order kept inside a group), each object's and visual layer's group by list position, and each
-// object's asset. The grouping is rebuilt only when the scene's tracks change (another list, a track
-// moved, enabled, emptied or retargeted); a position's group only when the tracks or that target's id
-// change; an object's asset only when the project's asset list or the object's asset id change.
+// (list order kept inside a group), with the segment each was last sampled in; each object's and
+// visual layer's group by list position; and each object's asset. The grouping is rebuilt only when
+// the scene's tracks change (another list, a track moved, enabled, emptied or retargeted); a
+// position's group only when the tracks or that target's id change; an object's asset only when the
+// project's asset list or the object's asset id change. Segment hints check themselves against the
+// keys on every use, so key edits need no rebuild, as long as each track's keys stay in time order;
+// an edit that leaves them out of order for a while calls forgetSegments.
 class SceneEvaluationCache {
 public:
     // Brings the index up to date with the scene's tracks, objects and visual layers and the project's
@@ -31,10 +43,17 @@ public:
     // The tracks of the scene's object or visual layer at that list position, as of the last update.
     std::span<const TimelineTrack* const> forObject(std::size_t index) const;
     std::span<const TimelineTrack* const> forVisualLayer(std::size_t index) const;
+    // The segment hints of those tracks, one per track in the same order.
+    std::span<KeyframeSegmentHint> hintsForObject(std::size_t index);
+    std::span<KeyframeSegmentHint> hintsForVisualLayer(std::size_t index);
     // The project's first asset with the id of the object at that position, or null.
     const AssetRecord* assetForObject(std::size_t index) const;
-    // The last shortest arc the rotation track of the object at that position was sampled on.
-    SlerpArc& rotationArcForObject(std::size_t index) { return objectRotationArcs_[index]; }
+    // What the sampling of the object at that position kept from the last frame.
+    ObjectSamplingState& samplingStateForObject(std::size_t index) { return objectSampling_[index]; }
+    // Forgets every kept segment, so that the next samples scan their tracks from the first key. A kept
+    // segment trusts the keys before it to stay in time order; a key dragged past others in place
+    // (sorted only when the drag ends) breaks that until the keys are sorted again.
+    void forgetSegments();
 
 private:
     struct TrackStamp {
@@ -61,15 +80,17 @@ private:
     template <class Target>
     void updateSlots(const std::vector<Target>& targets, bool force, std::vector<TargetSlot>& slots);
     std::span<const TimelineTrack* const> slotTracks(const std::vector<TargetSlot>& slots, std::size_t index) const;
+    std::span<KeyframeSegmentHint> slotHints(const std::vector<TargetSlot>& slots, std::size_t index);
 
     std::vector<TrackStamp> stamps_; // one per scene track, in list order
     std::vector<const TimelineTrack*> byTarget_;
+    std::vector<KeyframeSegmentHint> hints_; // one per track of byTarget_
     std::vector<TargetSlot> objectSlots_;
     std::vector<TargetSlot> layerSlots_;
     std::vector<const AssetRecord*> assetStamps_; // the project's assets, in list order
     std::vector<std::string> assetIdStamps_;
     std::vector<AssetSlot> objectAssets_;
-    std::vector<SlerpArc> objectRotationArcs_; // one per object, checked against its ends on use
+    std::vector<ObjectSamplingState> objectSampling_; // one per object, checked against the keys on use
 };
 
 SceneEvaluation evaluateScene(const Project& project, int32_t sceneIndex, float localSeconds, double globalSeconds);

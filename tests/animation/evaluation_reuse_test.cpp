@@ -246,6 +246,54 @@ TEST(EvaluationReuse, FrameAfterFrameMatchesFreshEvaluations)
     EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, 0.2));
 }
 
+TEST(EvaluationReuse, KeptSegmentsFollowKeyEdits)
+{
+    // Each edit lands between two frames at 1.2 s, inside the segment the tracks were last sampled in.
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Keyframe>&)> edit;
+        bool forgetSegments = false; // what an edit that leaves keys out of order does
+    };
+    const Case cases[] = {
+        {"key retimed in place", [](std::vector<Keyframe>& k) { k[3].timeTick = 7000; }},
+        {"key value edited in place",
+         [](std::vector<Keyframe>& k) {
+             k[3].value = {4.0f, 4.0f, 4.0f, 4.0f};
+         }},
+        {"key inserted and sorted",
+         [](std::vector<Keyframe>& k) {
+             k.push_back(k[1]);
+             k.back().timeTick = 7500;
+             std::stable_sort(k.begin(), k.end(),
+                              [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
+         }},
+        {"keys replaced", [](std::vector<Keyframe>& k) { k = std::vector<Keyframe>(k.rbegin(), k.rend()); }},
+        {"keys cleared", [](std::vector<Keyframe>& k) { k.clear(); }},
+        {"first key dragged in place past the others", [](std::vector<Keyframe>& k) { k[0].timeTick = 9000; }, true},
+    };
+    for (const Case& c : cases) {
+        Project project = makeProject();
+        Scene& scene = project.scenes[0];
+        // Progress tracks are sampled at three times a frame (the fills' at the delayed times).
+        for (std::size_t i = 0; i < 4; ++i) {
+            scene.objects[i].draw.fillDelay = 0.4f;
+            setDrawOverride(scene.objects[i], DrawSettingField::FillDelay, true);
+            scene.tracks.push_back(makeTrack(scene.objects[i].id, AnimatedProperty::DrawProgress, 300 + i));
+        }
+        SceneEvaluationCache cache;
+        SceneEvaluation evaluation;
+        evaluateSequenceAtTime(project, 1.1, cache, evaluation);
+        evaluateSequenceAtTime(project, 1.2, cache, evaluation);
+        for (TimelineTrack& track : scene.tracks)
+            c.edit(track.keyframes);
+        if (c.forgetSegments) cache.forgetSegments();
+        for (double seconds : {1.2, 1.3, 0.9}) {
+            evaluateSequenceAtTime(project, seconds, cache, evaluation);
+            EXPECT_TRUE(evaluation == evaluateSequenceAtTime(project, seconds)) << c.name << " at " << seconds;
+        }
+    }
+}
+
 TEST(EvaluationReuse, TimesPastTheSequenceResetTheRecord)
 {
     Project project = makeProject();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -156,6 +157,103 @@ TEST(KeyframeSampling, RotationOnAKeptArcMatchesBitForBit)
     std::vector<Keyframe> unsorted = track; // as a dopesheet drag leaves them until release
     std::swap(unsorted[2], unsorted[5]);
     sweep(unsorted);
+}
+
+bool sameValue(const KeyframeValue& a, const KeyframeValue& b)
+{
+    return std::bit_cast<std::array<uint32_t, 4>>(a) == std::bit_cast<std::array<uint32_t, 4>>(b);
+}
+
+bool sameRotation(const Vec3& a, const Vec3& b)
+{
+    return std::bit_cast<std::array<uint32_t, 3>>(a) == std::bit_cast<std::array<uint32_t, 3>>(b);
+}
+
+// Samples through the hint and by the plain scan; both must give the same bits.
+void expectHintMatchesScan(std::span<const Keyframe> keys, int64_t tick, KeyframeSegmentHint& hint, SlerpArc& arc,
+                           const std::string& where)
+{
+    const float seconds = static_cast<float>(tick) / 6000.0f;
+    EXPECT_TRUE(sameValue(evaluateKeyframes(keys, seconds, hint), evaluateKeyframes(keys, seconds))) << where;
+    EXPECT_TRUE(
+        sameRotation(evaluateRotationKeyframes(keys, seconds, arc, hint), evaluateRotationKeyframes(keys, seconds)))
+        << where;
+}
+
+TEST(KeyframeSampling, SegmentHintGivesTheScansAnswer)
+{
+    const std::vector<Keyframe> ordered = {key(0, 0.0f, "smooth"), key(600, 1.0f, "cubic"), key(1200, 3.0f),
+                                           key(1800, 2.0f, "constant"), key(2400, 5.0f)};
+    struct Case {
+        const char* name;
+        std::vector<Keyframe> keys;
+        std::vector<int64_t> ticks;
+    };
+    const Case cases[] = {
+        {"forward through every segment",
+         ordered,
+         {-5, 1, 300, 599, 600, 601, 900, 1199, 1200, 1201, 2000, 2399, 2400}},
+        {"backward and jumping", ordered, {2300, 1900, 1700, 700, 100, 2300, 650, 1250, 610}},
+        {"the same tick again", ordered, {700, 700, 700, 1210, 1210}},
+        {"equal ticks",
+         {key(0, 0.0f), key(600, 1.0f), key(600, 5.0f), key(600, 7.0f), key(1200, 2.0f)},
+         {300, 599, 600, 601, 900, 600, 599, 601}},
+        {"keys out of order", // never remembered: always the scan
+         {key(0, 0.0f), key(900, 1.0f), key(300, 4.0f), key(1500, 2.0f), key(1200, 3.0f), key(1800, 6.0f)},
+         {1000, 800, 100, 200, 1300, 1600, 500, 1250}},
+    };
+    for (const Case& c : cases) {
+        KeyframeSegmentHint hint;
+        SlerpArc arc;
+        for (int64_t tick : c.ticks)
+            expectHintMatchesScan(c.keys, tick, hint, arc, std::string(c.name) + " at " + std::to_string(tick));
+    }
+}
+
+TEST(KeyframeSampling, SegmentHintFollowsEditedAndReplacedKeys)
+{
+    const std::vector<Keyframe> start = {key(0, 0.0f), key(600, 1.0f, "smooth"), key(1200, 3.0f), key(1800, 2.0f)};
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Keyframe>&)> edit;
+    };
+    const Case cases[] = {
+        {"key retimed in place, still in order", [](std::vector<Keyframe>& k) { k[1].timeTick = 1000; }},
+        {"segment end retimed past the tick", [](std::vector<Keyframe>& k) { k[2].timeTick = 1700; }},
+        {"key value edited in place",
+         [](std::vector<Keyframe>& k) {
+             k[2].value = {9.0f, 9.0f, 9.0f, 9.0f};
+         }},
+        {"key inserted into the segment", [](std::vector<Keyframe>& k) { k.insert(k.begin() + 2, key(900, 7.0f)); }},
+        {"key removed", [](std::vector<Keyframe>& k) { k.erase(k.begin() + 1); }},
+        {"keys replaced by others",
+         [](std::vector<Keyframe>& k) {
+             k = {key(0, 5.0f), key(950, 6.0f), key(1100, 1.0f), key(1800, 0.0f)};
+         }},
+        {"keys replaced out of order",
+         [](std::vector<Keyframe>& k) {
+             k = {key(0, 5.0f), key(1500, 6.0f), key(700, 1.0f), key(1800, 0.0f)};
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<Keyframe> keys = start;
+        keys.reserve(16); // an insertion keeps the storage: only the count tells
+        KeyframeSegmentHint hint;
+        SlerpArc arc;
+        expectHintMatchesScan(keys, 1100, hint, arc, std::string(c.name) + ", before");
+        c.edit(keys);
+        for (int64_t tick : {1100, 1150, 800})
+            expectHintMatchesScan(keys, tick, hint, arc, std::string(c.name) + " at " + std::to_string(tick));
+    }
+
+    // A hint from one list used on a shorter view of the same storage, and a hint out of range.
+    std::vector<Keyframe> keys = start;
+    KeyframeSegmentHint hint;
+    SlerpArc arc;
+    expectHintMatchesScan(keys, 1500, hint, arc, "whole list");
+    expectHintMatchesScan(std::span<const Keyframe>(keys).first(3), 1100, hint, arc, "first three");
+    hint = {keys.data(), keys.size(), 99};
+    expectHintMatchesScan(keys, 1100, hint, arc, "index past the end");
 }
 
 } // namespace

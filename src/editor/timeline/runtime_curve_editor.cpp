@@ -660,6 +660,8 @@ void continueKeyDrag(Runtime& rt, CurveFrame& f)
             key.value[f.component] = entry.startValue + valueDelta;
         }
     }
+    // The moved keys are sorted when the drag ends; until then the track can be out of time order.
+    rt.playback.evaluationCache.forgetSegments();
     rt.refreshEvaluation();
 }
 

@@ -706,6 +706,8 @@ void continueKeyDrag(Runtime& rt, const DopesheetFrame& f)
         track->keyframes[entry.keyIndex].timeTick =
             keyDragSceneTick(f.clip, entry.startGlobalTick, delta, frameTicks, snap);
     }
+    // The moved keys are sorted when the drag ends; until then a track can be out of time order.
+    rt.playback.evaluationCache.forgetSegments();
     timeline.keysMoved = true;
 }
 
