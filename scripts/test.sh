@@ -87,13 +87,21 @@ if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
         >/dev/null 2>&1
     # One Wine server for the whole run (it would otherwise stop a few seconds after each program
     # and start again with the next); stopped when the run ends, whatever its result. The server
-    # that made the prefix is let go first.
+    # that made the prefix is let go first. Whatever Wine starts to stay (the server, its services,
+    # the desktop) keeps the output it was started with open, so it starts with none: a test whose
+    # output pipe it held would not end. The services start on the test display, before the tests.
     wineserver -w
-    wineserver -p
+    wineserver -p </dev/null >/dev/null 2>&1
     trap 'wineserver -k || true' EXIT
     windows_filter=(-E "^Fuzz[.]")
     [ "${KAVRO_WINDOWS_GPU:-1}" = "1" ] || windows_filter+=(-LE gpu)
-    run_ctest "$windows_build" "${windows_filter[@]}"
+    windows_tests=(bash -c 'WINEDEBUG=-all wine wineboot </dev/null >/dev/null 2>&1
+        cd "$0" && ctest --output-on-failure -j "$1" "${@:2}"' "$windows_build" "$jobs" "${windows_filter[@]}")
+    if [ -n "${DISPLAY:-}" ]; then
+        "${windows_tests[@]}"
+    else
+        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${windows_tests[@]}"
+    fi
     wineserver -k || true
     trap - EXIT
 fi
