@@ -139,41 +139,60 @@ function(kavro_add_test_program target label sources links)
     target_compile_options(${target} PRIVATE ${KAVRO_TEST_WARNINGS})
     target_compile_definitions(${target} PRIVATE KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${links} kavro_test_support GTest::gtest_main)
-    # A cross build lists its tests when ctest runs (under the emulator, Wine for Windows), not at
-    # build time, so building needs no emulator. Tests the emulator cannot run are left out by name
-    # (KAVRO_EMULATOR_SKIPPED_TESTS, cmake/windows/wine_skipped_tests.cmake).
-    set(discovery)
-    set(skipped)
     if(CMAKE_CROSSCOMPILING)
-        set(discovery DISCOVERY_MODE PRE_TEST)
-        if(KAVRO_EMULATOR_SKIPPED_TESTS)
-            string(JOIN ":" skipped ${KAVRO_EMULATOR_SKIPPED_TESTS})
-        endif()
+        kavro_add_emulated_test_program(${target} "${label}" "${sources}")
+        return()
     endif()
     if(label)
         # Tests that read back what the display shows run alone: every gpu test shares the one test
         # display, so another test's window (or its pointer) could lie over the picture read.
         kavro_display_alone_filter(alone "${sources}")
         if(alone)
-            set(shared_filter "-${alone}")
-            set(alone_filter "${alone}")
-            if(skipped)
-                string(APPEND shared_filter ":${skipped}")
-                string(APPEND alone_filter "-${skipped}")
-            endif()
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "${shared_filter}"
-                                 PROPERTIES LABELS ${label})
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "${alone_filter}"
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${alone}" PROPERTIES LABELS ${label})
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${alone}"
                                  PROPERTIES LABELS ${label} RUN_SERIAL TRUE)
-        elseif(skipped)
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "-${skipped}"
-                                 PROPERTIES LABELS ${label})
         else()
-            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} PROPERTIES LABELS ${label})
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
         endif()
-    elseif(skipped)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery} TEST_FILTER "-${skipped}")
     else()
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery})
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
+
+# A cross build's test program runs under the emulator (Wine for Windows), whose start costs far more
+# than a test case: so each program is one CTest test, running all its cases in one process, instead
+# of one test per case. GoogleTest names every failing case in the output that ctest
+# --output-on-failure shows. Tests the emulator cannot run are left out by name
+# (KAVRO_EMULATOR_SKIPPED_TESTS, cmake/windows/wine_skipped_tests.cmake). The gpu tests that read the
+# display back run in a second test, alone. A program that was not built is skipped (the emulator
+# script exits with 77 for it).
+function(kavro_add_emulated_test_program target label sources)
+    set(skipped)
+    if(KAVRO_EMULATOR_SKIPPED_TESTS)
+        string(JOIN ":" skipped ${KAVRO_EMULATOR_SKIPPED_TESTS})
+    endif()
+    set(alone)
+    if(label)
+        kavro_display_alone_filter(alone "${sources}")
+    endif()
+    set(shared_filter "*")
+    if(alone OR skipped)
+        set(shared_filter "-")
+        string(JOIN ":" excluded ${alone} ${skipped})
+        string(APPEND shared_filter "${excluded}")
+    endif()
+    set(properties SKIP_RETURN_CODE 77 TIMEOUT 1200)
+    if(label)
+        list(APPEND properties LABELS ${label})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 "--gtest_filter=${shared_filter}")
+    set_tests_properties(${target} PROPERTIES ${properties})
+    if(alone)
+        set(alone_filter "${alone}")
+        if(skipped)
+            string(APPEND alone_filter "-${skipped}")
+        endif()
+        add_test(NAME ${target}.DisplayAlone COMMAND ${target} --gtest_brief=1 "--gtest_filter=${alone_filter}")
+        set_tests_properties(${target}.DisplayAlone PROPERTIES ${properties} RUN_SERIAL TRUE)
     endif()
 endfunction()

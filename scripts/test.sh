@@ -75,16 +75,35 @@ fi
 if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     windows_build="$build-windows"
     # The programs and every test program that builds for Windows (the gpu programs that read the
-    # display back through X11 do not); ctest leaves out the test programs not built (their
-    # placeholder tests end in "_NOT_BUILT", when KAVRO_WINDOWS_TARGETS names fewer) and the fuzz
-    # replays.
+    # display back through X11 do not). Each test program is one ctest test that runs all its cases
+    # in one Wine process; one not built (KAVRO_WINDOWS_TARGETS naming fewer) is skipped. The fuzz
+    # replays are left out.
     KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh"
     export WINEPREFIX="$windows_build/wine-prefix"
-    # The prefix is made once, before the tests start Wine side by side.
+    # The prefix is made once, before the tests start Wine side by side. A crash under test ends with
+    # Wine's debugger printing the stack instead of showing its crash dialog, which would wait.
     WINEDEBUG=-all wineboot --init >/dev/null 2>&1
-    windows_filter=(-E "_NOT_BUILT\$|^Fuzz[.]")
+    WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
+    # One Wine server for the whole run (it would otherwise stop a few seconds after each program
+    # and start again with the next); stopped when the run ends, whatever its result. The server
+    # that made the prefix is let go first. Whatever Wine starts to stay (the server, its services,
+    # the desktop) keeps the output it was started with open, so it starts with none: a test whose
+    # output pipe it held would not end. The services start on the test display, before the tests.
+    wineserver -w
+    wineserver -p </dev/null >/dev/null 2>&1
+    trap 'wineserver -k || true' EXIT
+    windows_filter=(-E "^Fuzz[.]")
     [ "${KAVRO_WINDOWS_GPU:-1}" = "1" ] || windows_filter+=(-LE gpu)
-    run_ctest "$windows_build" "${windows_filter[@]}"
+    windows_tests=(bash -c 'WINEDEBUG=-all wine wineboot </dev/null >/dev/null 2>&1
+        cd "$0" && ctest --output-on-failure -j "$1" "${@:2}"' "$windows_build" "$jobs" "${windows_filter[@]}")
+    if [ -n "${DISPLAY:-}" ]; then
+        "${windows_tests[@]}"
+    else
+        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${windows_tests[@]}"
+    fi
+    wineserver -k || true
+    trap - EXIT
 fi
 
 if [ "${KAVRO_TSAN:-0}" != "0" ]; then

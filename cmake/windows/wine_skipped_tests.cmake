@@ -40,11 +40,13 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     # Take the display away by removing DISPLAY and expect no splash window: a Windows desktop is
     # always there, so the splash opens its window.
     StartupSplashTest.*
-    # Not yet the same on Windows: these texts are built with the native separator, "\" on Windows,
-    # where the tests expect "/". The texture cache keys and thumbnail keys are spelled with "\"
-    # (in memory only; the same on every Windows run), and a missing OBJ's message names the path
-    # joined from the project's stored "models/a.obj" as it is.
-    TextureKeys.SpellEveryKeyAsTheCacheStoresIt
-    ThumbnailRequest.KeyFallsBackToTheNormalisedOutputPath
-    PreviewMeshCache.MissingObjIsCachedUnderTheMissingStampUntilTheFileAppears
+    # Build their fixtures with std::filesystem::create_symlink (not implemented by mingw-w64's C++
+    # library, see above).
+    PackBuilderTest.SymbolicLinksMayNotLeadOutOfTheProject
+    # Makes files under paths of more than 800 characters: Windows' file functions stop at MAX_PATH
+    # (260 characters) for a program that has not opted in to long paths.
+    PackBuilderTest.PathsUpToTheLimitAreWrittenAndRead
+    # Runs the example's make_assets.py with python3, which is no Windows program (Wine's PATH has
+    # none); the bake of the example is tested on its own (Programs.ExampleBakeLeaves...).
+    Programs.ExampleScriptWritesTheCommittedFiles
 )

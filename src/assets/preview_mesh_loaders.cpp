@@ -8,6 +8,7 @@
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
+#include "document/utf8_path.hpp"
 #include "assets/svg_flattening.hpp"
 #include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -297,7 +298,7 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 {
     BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
     if (read.status != FileReadStatus::Ok) {
-        mesh.statusText = read.error.empty() ? std::string(kObjMissingPrefix) + path.string()
+        mesh.statusText = read.error.empty() ? std::string(kObjMissingPrefix) + pathToUtf8(path)
                                              : std::string(kObjLoadFailedPrefix) + read.error;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "render/texture_keys.hpp"
 
+#include "document/utf8_path.hpp"
 #include "render/render_constants.hpp"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void writeMaterialTextureKey(std::string& key, std::string_view assetId, uint64_
 
 std::string presetThumbnailKey(const std::filesystem::path& file)
 {
-    return std::string(kPresetThumbnailKeyPrefix) + file.lexically_normal().string();
+    return std::string(kPresetThumbnailKeyPrefix) + pathToUtf8(file.lexically_normal());
 }
 
 int64_t depthCutoffKey(float rgbBackgroundCutoff)

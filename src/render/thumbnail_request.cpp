@@ -2,6 +2,7 @@
 
 #include "render/thumbnail_request.hpp"
 
+#include "document/utf8_path.hpp"
 #include "render/render_constants.hpp"
 
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr float kThumbnailPoseTolerance = 0.0001f;
 std::string thumbnailKey(const std::string& key, const std::filesystem::path& output)
 {
     if (!key.empty()) return key;
-    return output.lexically_normal().string();
+    return pathToUtf8(output.lexically_normal());
 }
 
 bool thumbnailRequestMatches(const ThumbnailRequest& queued, const ThumbnailRequest& asked)

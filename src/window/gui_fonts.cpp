@@ -24,6 +24,9 @@ ImFont* gMonoFont = nullptr;
 
 ImFont* monoFont()
 {
+    // The font belongs to the atlas of the context it was loaded into and dies with that context;
+    // a context made later (a test's, one after another) does not hold it.
+    if (ImGui::GetCurrentContext() == nullptr || !ImGui::GetIO().Fonts->Fonts.contains(gMonoFont)) return nullptr;
     return gMonoFont;
 }
 

@@ -23,7 +23,7 @@ bool loadUiFonts(const std::filesystem::path& folder, std::string& error);
 ImFont* addFontIfExists(const std::filesystem::path& folder, std::string_view name, float pixelSize);
 
 // The monospace font; null until fonts are loaded and whenever its file is missing (its users then
-// draw the same text with the current font).
+// draw the same text with the current font), and null while no context holds the atlas it was loaded into.
 ImFont* monoFont();
 
 } // namespace kavro_engine

@@ -80,10 +80,14 @@ TEST(EntryRoutine, PlaybackOfAPackExtractsRunsAndRemovesTheFolder)
     const fs::path extracted = recorder.runs.front().projectFile;
     EXPECT_TRUE(recorder.extractedProjectPresent);
     EXPECT_EQ(extracted.filename(), "project.kavro.json");
-    EXPECT_EQ(extracted.parent_path().parent_path(), fs::temp_directory_path());
+    // The system's temporary folder, without the trailing separator Windows gives it.
+    fs::path temporaryFolder = fs::temp_directory_path();
+    if (!temporaryFolder.has_filename()) temporaryFolder = temporaryFolder.parent_path();
+    EXPECT_EQ(extracted.parent_path().parent_path(), temporaryFolder);
     EXPECT_TRUE(extracted.parent_path().filename().string().starts_with("KavroEngine-kavropack-"));
     EXPECT_FALSE(fs::exists(extracted.parent_path())) << "removed when the routine returns";
-    EXPECT_EQ(recorder.runs.front().resourcesBase, fs::path("/opt/kavro/bin"));
+    // Absolute as the program's folder is made absolute (on Windows it gains the current drive).
+    EXPECT_EQ(recorder.runs.front().resourcesBase, fs::absolute("/opt/kavro/bin"));
     EXPECT_EQ(recorder.crashHandlerInstalls, 1);
 
     const std::vector<std::pair<std::string, float>> expected = {

@@ -5,6 +5,7 @@
 #include "app/pack_extractor.hpp"
 
 #include "app/pack_test_fixtures.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -201,17 +202,15 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
     writeFileText(folder() / "assets" / "picture.png", "picture bytes");
     writeFileText(folder() / "cache" / "asset-x.raster-trace.json", "{}");
     writeFileText(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh", "tree mesh");
-    fs::create_symlink(projectFile(), temp / "link-to-project.json");
     const fs::path otherSpelling = folder() / "assets" / ".." / "project.kavro.json";
 
     struct Case {
         fs::path output;
         fs::path named;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {projectFile(), projectFile()},
         {otherSpelling, otherSpelling},
-        {temp / "link-to-project.json", temp / "link-to-project.json"},
         {folder() / "assets" / "picture.png", folder() / "assets" / "picture.png"},
         {folder() / "assets" / "tree.kavro-proc.json", folder() / "assets" / "tree.kavro-proc.json"},
         {folder() / "cache" / "asset-x.raster-trace.json", folder() / "cache" / "asset-x.raster-trace.json"},
@@ -220,6 +219,10 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
         {folder(), folder()},
         {folder() / "assets", folder() / "assets"},
     };
+    if (test::canMakeSymbolicLinks()) {
+        fs::create_symlink(projectFile(), temp / "link-to-project.json");
+        cases.push_back({temp / "link-to-project.json", temp / "link-to-project.json"});
+    }
     std::map<fs::path, std::string> before;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path()))
         if (entry.is_regular_file()) before[entry.path()] = readFileText(entry.path());
@@ -280,6 +283,7 @@ TEST_F(PackBuilderTest, AStaleTemporaryFileIsReplacedAndADeviceOutputRefused)
     fs::path extracted;
     EXPECT_TRUE(extractPack(output(), temp / "x", extracted).ok);
 
+    if (!test::devicesInFileSystem()) return;
     const PackBuildResult device = buildPack(projectFile(), "/dev/null");
     EXPECT_TRUE(device.outputRefused);
     EXPECT_EQ(device.error, "The pack output is not a regular file: /dev/null");

@@ -6,6 +6,7 @@
 #include "document/utf8_path.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ ProcessResult run(const char* program, std::vector<std::string> arguments,
     request.environment = std::move(environment);
     ProcessResult result = runProcess(request);
     EXPECT_TRUE(result.started) << result.error;
+    // A Windows console program ends its lines with "\r\n"; the texts are compared as lines.
+    for (std::string* text : {&result.standardOutput, &result.standardError})
+        std::erase(*text, '\r');
     return result;
 }
 
@@ -47,13 +51,17 @@ ProcessResult run(const char* program, std::vector<std::string> arguments,
 // what the player does.
 std::string usageOf(const std::string& program)
 {
-    if (program == "KavroEnginePlayer") {
+    if (fs::path(program).stem() == "KavroEnginePlayer") {
         return "KavroEnginePlayer\n"
                "\n"
                "Usage:\n"
-               "  KavroEnginePlayer --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] "
+               "  " +
+               program +
+               " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] "
                "[--preload]\n"
-               "  KavroEnginePlayer --help\n"
+               "  " +
+               program +
+               " --help\n"
                "\n"
                "Window options:\n"
                "  --fullscreen                  start on the primary monitor in fullscreen\n"
@@ -258,6 +266,7 @@ TEST(Programs, PackOverAnInputOrFromADeviceFailsAndTouchesNothing)
         EXPECT_EQ(readFileText(output), before);
     }
 
+    if (!test::devicesInFileSystem()) return;
     const ProcessResult zero = run("KavroEngine", {"--bake", "--project", "/dev/zero"});
     EXPECT_EQ(zero.exitCode, 1);
     EXPECT_NE(zero.standardError.find("/dev/zero"), std::string::npos) << zero.standardError;
@@ -271,8 +280,10 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
     const fs::path pack = temp / "evil.kavropack";
     writeFileText(pack, test::packBytes({{"project.kavro.json", "{}"}, {"../evil", "escaped"}}));
 
-    const ProcessResult result =
-        run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+    // The temporary folder: TMPDIR on Linux, TMP (else TEMP) on Windows.
+    const std::vector<std::pair<std::string, std::string>> tmpEnvironment = {
+        {"TMPDIR", tmp.string()}, {"TMP", tmp.string()}, {"TEMP", tmp.string()}};
+    const ProcessResult result = run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, tmpEnvironment);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError,
               "KavroEnginePlayer error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
@@ -282,8 +293,7 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
 
     // A pack whose project does not load: the error, and again no folder left behind.
     writeFileText(pack, test::packBytes({{"project.kavro.json", "{}"}}));
-    const ProcessResult broken =
-        run("KavroEngine", {"--playback", "--project", pack.string()}, {{"TMPDIR", tmp.string()}});
+    const ProcessResult broken = run("KavroEngine", {"--playback", "--project", pack.string()}, tmpEnvironment);
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.standardError.starts_with("KavroEngine error: ")) << broken.standardError;
     EXPECT_TRUE(fs::is_empty(tmp));
@@ -364,7 +374,7 @@ std::map<std::string, std::string> exampleFiles(const fs::path& folder)
 // A fresh clone must stay clean after its first run: the example's generator script writes exactly
 // the committed files, and the bake that the run script starts rewrites none of them (it writes
 // only into cache/, which is not committed).
-TEST(Programs, ExampleScriptAndBakeLeaveTheCommittedFilesAsTheyAre)
+TEST(Programs, ExampleScriptWritesTheCommittedFiles)
 {
     const fs::path example = fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour";
     const std::map<std::string, std::string> committed = exampleFiles(example);
@@ -384,6 +394,17 @@ TEST(Programs, ExampleScriptAndBakeLeaveTheCommittedFilesAsTheyAre)
     EXPECT_EQ(made.size(), committed.size());
     for (const auto& [name, content] : committed)
         EXPECT_TRUE(made.contains(name) && made[name] == content) << name << " differs from what the script writes";
+}
+
+TEST(Programs, ExampleBakeLeavesTheCommittedFilesAsTheyAre)
+{
+    const fs::path example = fs::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour";
+    const std::map<std::string, std::string> committed = exampleFiles(example);
+    TempDir temp;
+    const fs::path copy = temp / "sheet-tour";
+    fs::create_directories(copy);
+    for (const auto& [name, content] : committed)
+        writeFileText(copy / pathFromUtf8(name), content);
 
     const ProcessResult baked = run("KavroEngine", {"--bake", "--project", (copy / "project.kavro.json").string()});
     ASSERT_EQ(baked.exitCode, 0) << baked.standardOutput << baked.standardError;

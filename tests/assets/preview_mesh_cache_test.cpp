@@ -4,6 +4,7 @@
 #include "assets/preview_mesh_cache.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/utf8_path.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "support/png_fixture.hpp"
@@ -55,7 +56,7 @@ TEST(PreviewMeshCache, MissingObjIsCachedUnderTheMissingStampUntilTheFileAppears
     const AssetRecord asset = makeAsset("a", AssetKind::Obj, "models/a.obj");
     const PreviewMesh* missing = cache.getOrLoad(asset, project.path());
     ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->statusText, "OBJ file is missing: " + (project / "models" / "a.obj").string());
+    EXPECT_EQ(missing->statusText, "OBJ file is missing: " + pathToUtf8(project / "models" / "a.obj"));
     EXPECT_EQ(missing->generation, 1u);
     ASSERT_NE(cache.find("a|missing"), cache.end());
     EXPECT_EQ(&cache.find("a|missing")->second, missing);

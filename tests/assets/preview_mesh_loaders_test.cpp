@@ -5,6 +5,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/svg_flattening.hpp"
+#include "document/utf8_path.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -109,7 +110,7 @@ TEST(ObjPreview, MaterialLibrariesOutsideTheFolderAreNotRead)
 TEST(ObjPreview, StatusTexts)
 {
     test::TempDir dir;
-    EXPECT_EQ(loadObjPreview(dir / "none.obj").statusText, "OBJ file is missing: " + (dir / "none.obj").string());
+    EXPECT_EQ(loadObjPreview(dir / "none.obj").statusText, "OBJ file is missing: " + pathToUtf8(dir / "none.obj"));
 
     test::writeFileText(dir / "points.obj", "v 0 0 0\nv 1 0 0\n");
     const PreviewMesh points = loadObjPreview(dir / "points.obj");

@@ -1,4 +1,5 @@
-// Named pipes for tests: mkfifo on POSIX systems; Windows' named pipes live outside the file system.
+// Named pipes, devices and links for tests: mkfifo on POSIX systems; Windows' named pipes and
+// devices live outside the file system.
 
 #include "support/special_files.hpp"
 
@@ -15,6 +16,24 @@ bool makeFifo(const std::filesystem::path& path)
     return false;
 #else
     return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
+}
+
+bool devicesInFileSystem()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool canMakeSymbolicLinks()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return true;
 #endif
 }
 

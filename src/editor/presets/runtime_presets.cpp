@@ -41,9 +41,8 @@ constexpr const char* kPresetImportFailedPrefix = "Procedural preset import fail
 constexpr const char* kPresetRenameFailedPrefix = "Procedural preset rename failed: ";
 constexpr const char* kPresetSaveFailedPrefix = "Procedural preset save failed: ";
 constexpr const char* kPresetUpdateFailedPrefix = "Procedural asset preset update failed: ";
-// The user preset folder lies under $XDG_CONFIG_HOME, else ~/.config; neither is known.
-constexpr const char* kUserConfigFolderNotSet =
-    "Cannot save procedural preset: the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
+// Followed by why the user preset folder is not known (the platform names its variables).
+constexpr std::string_view kUserConfigFolderNotSet = "Cannot save procedural preset: ";
 constexpr const char* kRenameNotLocalWarning = "Only project-local procedural presets can be renamed";
 constexpr std::string_view kRenameSkippedDefinitionPrefix = "Preset rename passed over an unreadable definition: ";
 constexpr const char* kPresetNameEmpty = "preset display name is empty";
@@ -238,7 +237,8 @@ void EditorApp::Runtime::saveProceduralPresetToAppData(const std::string& assetI
     if (!asset) return;
     const std::optional<std::filesystem::path> appData = userApplicationDataFolder();
     if (!appData) {
-        appendLog(LogSeverity::Error, kUserConfigFolderNotSet);
+        appendLog(LogSeverity::Error,
+                  std::string(kUserConfigFolderNotSet) + std::string(userApplicationDataFolderNotSet()));
         return;
     }
     try {

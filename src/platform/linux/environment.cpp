@@ -38,6 +38,11 @@ std::optional<std::filesystem::path> userApplicationDataFolder()
     return std::nullopt;
 }
 
+std::string_view userApplicationDataFolderNotSet()
+{
+    return "the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)";
+}
+
 bool hasGraphicalDisplay()
 {
 #ifdef _WIN32

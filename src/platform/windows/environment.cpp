@@ -51,6 +51,11 @@ std::optional<std::filesystem::path> userApplicationDataFolder()
     return std::filesystem::path(*folder);
 }
 
+std::string_view userApplicationDataFolderNotSet()
+{
+    return "APPDATA is not set";
+}
+
 bool hasGraphicalDisplay()
 {
     // A process of the interactive session can show windows; one in a service's window station

@@ -29,7 +29,8 @@ inline void activateItem(GuiHarness& gui, const char* window, const char* label,
 }
 
 // The texts one frame draws. Dear ImGui's logging ends at the end of the first window that is not
-// a child (a popup counts), and hands what it gathered to the clipboard; the clipboard hook keeps it.
+// a child (a popup counts), and hands what it gathered to the clipboard; the clipboard hook keeps it,
+// its lines ended with "\n" (Dear ImGui's log ends them with "\r\n" on Windows).
 inline std::string capturedText(GuiHarness& gui, const std::function<void()>& draw)
 {
     std::string text;
@@ -45,6 +46,7 @@ inline std::string capturedText(GuiHarness& gui, const std::function<void()>& dr
     });
     io.SetClipboardTextFn = previousSetter;
     io.ClipboardUserData = previousData;
+    std::erase(text, '\r');
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/presets/preset_browser_context.hpp"
 #include "editor/core/panel_test_helpers.hpp"
+#include "document/utf8_path.hpp"
 #include "procedural/test_generators.hpp"
 #include "support/gui/gui_harness.hpp"
 
@@ -53,7 +54,7 @@ TEST(PresetBrowserLayout, LabelPrefersTheDisplayNameThenTheFileName)
                           {"", "presets/tree/Weeping.willow.kavro-preset.json", "Weeping.willow"},
                           {"", "presets/tree/B\xC3\xA4ume.kavro-preset.json", "B\xC3\xA4ume"}};
     for (const Case& c : cases)
-        EXPECT_EQ(presetLabel(c.displayName, Path(c.path)), c.label) << c.path;
+        EXPECT_EQ(presetLabel(c.displayName, pathFromUtf8(c.path)), c.label) << c.path;
 }
 
 TEST(PresetBrowserLayout, HoverPreviewStaysInsideTheWindowAndLeftOfTheViewport)

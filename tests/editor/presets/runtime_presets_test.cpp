@@ -5,6 +5,7 @@
 #include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
+#include "document/utf8_path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,17 @@ TEST(ScanProceduralPresets, ReachesEachFolderOnceAndTheUserFolder)
 TEST(ScanProceduralPresets, WithoutAUserFolderThereIsNoFourthFolder)
 {
     PresetCase fixture;
-    ScopedEnvironment noConfig("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnvironment noConfig(test::applicationDataVariable(), std::nullopt);
     ScopedEnvironment noHome("HOME", std::nullopt);
     fixture.writePresetFile(fixture.userPresets("tree") / "Mine.kavro-preset.json", "Mine", "tree");
     EXPECT_TRUE(fixture->scanProceduralPresets("tree").empty());
 
     fixture->saveProceduralPresetToAppData(fixture.addAsset("oak", "succeed").id);
     EXPECT_EQ(logLineText(fixture->document.logLines.back()),
-              "[error] Cannot save procedural preset: the user configuration folder is not set "
-              "(XDG_CONFIG_HOME or HOME/.config)");
+              std::string("[error] Cannot save procedural preset: ") +
+                  (std::string_view(test::applicationDataVariable()) == "APPDATA"
+                       ? "APPDATA is not set"
+                       : "the user configuration folder is not set (XDG_CONFIG_HOME or HOME/.config)"));
 }
 
 TEST(IsProjectLocalPreset, OnlyInTheEditorWithAProjectFile)
@@ -107,7 +110,7 @@ TEST(CopyPresetToProject, CountsFromTwoAndIdsTheSanitisedBase)
     EXPECT_EQ(copied.displayName, "Big Oak");
     EXPECT_EQ(copied.seed, 42u);
     EXPECT_EQ(test::readFileText(fixture.projectPresets("tree") / "Big_Oak.kavro-preset.json"), "taken");
-    EXPECT_TRUE(fixture.logged("[info] Procedural preset copied to project: " + target.string()));
+    EXPECT_TRUE(fixture.logged("[info] Procedural preset copied to project: " + pathToUtf8(target)));
 
     fixture->copyPresetToProject(fixture.outside / "missing.kavro-preset.json");
     EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural preset copy failed: ", 0), 0u);
@@ -181,7 +184,7 @@ TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
     EXPECT_EQ(fixture->proceduralDefinition(fixture.lastAsset()).preset.path,
               std::filesystem::path("..") / ".." / "presets" / "scripted" / "Big_Pine.kavro-preset.json");
     EXPECT_TRUE(fixture->hasProceduralDefinition(user));
-    EXPECT_TRUE(fixture.logged("[info] Procedural preset renamed: " + target.string()));
+    EXPECT_TRUE(fixture.logged("[info] Procedural preset renamed: " + pathToUtf8(target)));
 
     ASSERT_TRUE(fixture->saveProject()) << logLineText(fixture->document.logLines.back());
     EXPECT_FALSE(std::filesystem::exists(original));
@@ -253,7 +256,7 @@ TEST(SaveProceduralPresetToAppData, CountsFromOneAndDropsTheSeed)
         EXPECT_EQ(saved.displayName, "Oak") << name;
         EXPECT_EQ(saved.parameters, nlohmann::json({{"mode", "succeed"}})) << name;
     }
-    EXPECT_TRUE(fixture.logged("[info] Procedural preset saved: " + (folder / "Oak_1.kavro-preset.json").string()));
+    EXPECT_TRUE(fixture.logged("[info] Procedural preset saved: " + pathToUtf8(folder / "Oak_1.kavro-preset.json")));
     EXPECT_FALSE(fixture->document.hasUnsavedChanges);
 }
 

@@ -29,10 +29,12 @@ TEST(ProceduralDrafts, OpeningBuildsThePreviewDraftAndClearsTheSelection)
     fixture.writePreset("oak", "succeed", test::kScriptedGenerator, "");
     fixture->selection.selectedAsset = 2;
     fixture->selection.assetInspector = true;
-    // A relative path with a detour is made absolute and normal.
-    const std::filesystem::path relative = std::filesystem::relative(fixture.folder.path() / "presets" / "scripted" /
-                                                                     "x" / ".." / "oak.kavro-preset.json");
-    fixture->beginDraftFromPreset(relative);
+    // A relative path with a detour is made absolute and normal. It is relative to the project folder,
+    // made the working folder: a Windows temporary folder may lie on another drive than the test's.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(fixture.folder.path());
+    fixture->beginDraftFromPreset(std::filesystem::path("presets") / "scripted" / "x" / ".." / "oak.kavro-preset.json");
+    std::filesystem::current_path(working);
 
     ASSERT_TRUE(fixture->draftDefinition.has_value());
     const ProceduralAssetDefinition& draft = *fixture->draftDefinition;

@@ -4,6 +4,7 @@
 #include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
+#include "document/utf8_path.hpp"
 #include "editor/previews/preset_previews.hpp"
 #include "editor/procedural/procedural_files.hpp"
 
@@ -114,7 +115,7 @@ TEST(DerivedCaches, ObjExportNeedsAFinishedMesh)
     const std::filesystem::path target = fixture.folder / "assets" / "generated" / "Oak_tree_asset-3f.obj";
     test::writeFileText(target, "old");
     fixture->exportProceduralObj("asset-3fa2c9d0");
-    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Procedural OBJ exported: " + target.string());
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[info] Procedural OBJ exported: " + pathToUtf8(target));
     EXPECT_NE(test::readFileText(target).find("v "), std::string::npos);
 }
 
