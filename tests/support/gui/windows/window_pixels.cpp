@@ -8,6 +8,8 @@
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 
+#include <algorithm>
+
 namespace kavro_engine::test {
 
 namespace {
@@ -63,7 +65,19 @@ WindowPixels readWindowRect(GLFWwindow* window, int x0, int y0, int width, int h
     capture.bitmap = CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &capture.bits, nullptr, 0);
     if (capture.bitmap == nullptr || capture.bits == nullptr) return {};
     capture.previous = SelectObject(capture.dc, capture.bitmap);
-    if (!BitBlt(capture.dc, 0, 0, width, height, screen.dc, origin.x, origin.y, SRCCOPY | CAPTUREBLT)) return {};
+    // Only the part on the screen is copied; the rest stays black, as the DIB section starts zeroed.
+    // (Wine fails a whole copy whose source leaves the screen, which a window wider than the test
+    // display does by its right border.)
+    const int screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int left = std::max(static_cast<int>(origin.x), screenLeft);
+    const int top = std::max(static_cast<int>(origin.y), screenTop);
+    const int right = std::min(static_cast<int>(origin.x) + width, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const int bottom = std::min(static_cast<int>(origin.y) + height, screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    if (right > left && bottom > top &&
+        !BitBlt(capture.dc, left - origin.x, top - origin.y, right - left, bottom - top, screen.dc, left, top,
+                SRCCOPY | CAPTUREBLT))
+        return {};
     GdiFlush();
 
     WindowPixels pixels;
