@@ -50,3 +50,18 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     # none); the bake of the example is tested on its own (Programs.ExampleBakeLeaves...).
     Programs.ExampleScriptWritesTheCommittedFiles
 )
+
+# The window and GPU tests left out under Wine (their suites run; these tests start processes or
+# read files in ways a Windows program under Wine cannot).
+list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
+    # Starts the player through "sh -c" and stops it with SIGINT and SIGTERM: Windows has neither a
+    # POSIX shell nor signals (the Windows stop events are tested by tests/platform/windows).
+    EditorAppGpuTest.StopSignalDuringPackPlaybackRemovesTheExtractionFolder
+    # Runs the host's "cmake --install", a Linux program a Windows test program cannot start.
+    EditorAppGpuTest.InstalledProgramsFindWhatTheyLoadFromAnyWorkingFolder
+    # Now and then never return under Wine: the test program waits on after the player it started
+    # has ended (started alone, the player ends these runs with the expected exit code and output).
+    # The example's playback through the same process launch is tested and ends.
+    EditorAppGpuTest.PlayerPlaysAProjectAndAPackToTheEnd
+    EditorAppGpuTest.PreloadOfAMissingDependencyExitsWithOne
+)

@@ -4,6 +4,7 @@
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "document/sequence_timing.hpp"
+#include "document/utf8_path.hpp"
 #include "editor/core/runtime.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
@@ -23,9 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Beside this test's <build>/tests, with the file name suffix this test program has (".exe" on
+// Windows).
 fs::path programPath(const char* name)
 {
-    return executableFolder().parent_path() / "programs" / name;
+    fs::path program = executableFolder().parent_path() / "programs" / name;
+    program += pathFromUtf8(executablePath()).extension();
+    return program;
 }
 
 ProcessResult run(const char* program, std::vector<std::string> arguments,
@@ -37,6 +42,9 @@ ProcessResult run(const char* program, std::vector<std::string> arguments,
     request.environment = std::move(environment);
     ProcessResult result = runProcess(request);
     EXPECT_TRUE(result.started) << result.error;
+    // The programs write text-mode line ends, "\r\n" on Windows; the expectations use "\n".
+    for (std::string* text : {&result.standardOutput, &result.standardError})
+        std::erase(*text, '\r');
     return result;
 }
 
@@ -128,7 +136,7 @@ TEST_F(EditorAppGpuTest, PlayerPlaysAProjectAndAPackToTheEnd)
     const fs::path tmp = folder / "tmp";
     fs::create_directories(tmp);
     const ProcessResult fromPack = run("KavroEnginePlayer", {"--playback", "--project", pack.string()},
-                                       {{"TMPDIR", tmp.string()}, kNoDriverLeakReport});
+                                       {{"TMPDIR", tmp.string()}, {"TMP", tmp.string()}, kNoDriverLeakReport});
     EXPECT_EQ(fromPack.standardError, "");
     EXPECT_EQ(fromPack.standardOutput, summary);
     EXPECT_EQ(fromPack.exitCode, 0);
@@ -254,7 +262,7 @@ TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
         run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, "KavroEnginePlayer error: Preload source is missing: " +
-                                        (file.parent_path() / "assets" / "gone.png").string() + "\n");
+                                        (file.parent_path() / "assets" / "gone.png").generic_string() + "\n");
 
     // In the application: the error leaves run after the one shutdown, and the destructor's is a no-op.
     project.scenes[0].objects[0].assetId = "asset-ghost";
@@ -308,7 +316,8 @@ TEST_F(EditorAppGpuTest, AnErrorEndingTheEditorKeepsUnsavedEditsInARecoveryFile)
     ASSERT_EQ(recovery.size(), 1u);
     EXPECT_EQ(loadProject(recovery[0]).name, "edited");
     EXPECT_EQ(test::readFileText(projectFile), onDisk);
-    EXPECT_NE(errors.find("KavroEngine: unsaved edits were written to " + recovery[0].string()), std::string::npos)
+    EXPECT_NE(errors.find("KavroEngine: unsaved edits were written to " + recovery[0].generic_string()),
+              std::string::npos)
         << errors;
 }
 

@@ -4,6 +4,7 @@
 // window's instance, device, main render pass, colour format, sample count and frame slots, and
 // the compiled shaders the build puts beside the test programs.
 
+#include "platform/executable_path.hpp"
 #include "render/kavro_renderer.hpp"
 #include "support/vulkan_library_pins.hpp"
 
@@ -16,7 +17,7 @@ namespace kavro_engine::test {
 
 inline std::filesystem::path testShaderDirectory()
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders";
+    return executableFolder() / "shaders";
 }
 
 class RendererGpuTest : public GpuWindowFixture {

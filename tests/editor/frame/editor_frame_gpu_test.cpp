@@ -4,6 +4,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/frame/dock_layout.hpp"
+#include "platform/executable_path.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
@@ -75,7 +76,7 @@ TEST_F(EditorFrameGpuTest, EditorShowsMenuPanelsAndTheSceneInTheViewport)
 {
     RuntimeServices services;
     services.audioBackend = AudioBackend::Null;
-    const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path base = executableFolder();
     auto runtime =
         std::make_unique<EditorApp::Runtime>(makeProject(), folder / "project.kavro.json", ApplicationMode::Editor,
                                              base, LaunchFlags{}, std::move(services));

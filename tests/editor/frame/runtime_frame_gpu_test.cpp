@@ -3,7 +3,9 @@
 // editor on the example.
 
 #include "document/project_file.hpp"
+#include "document/utf8_path.hpp"
 #include "editor/core/runtime.hpp"
+#include "platform/executable_path.hpp"
 #include "procedural/project_bake.hpp"
 #include "support/log_lines.hpp"
 #include "support/vulkan_library_pins.hpp"
@@ -71,7 +73,7 @@ protected:
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
         // The test program's folder holds the compiled shaders, as the program's folder does.
-        const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+        const fs::path base = executableFolder();
         return std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", mode, base,
                                                     flags, std::move(services));
     }
@@ -134,7 +136,7 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
     const std::string name = files.front().filename().string();
     EXPECT_TRUE(std::regex_match(name, std::regex("Opening_Titles_[0-9]{8}_[0-9]{6}\\.png"))) << name;
     EXPECT_GT(fs::file_size(files.front()), 1000u);
-    EXPECT_TRUE(logHas(*runtime, "[info] Screenshot saved: " + files.front().string()));
+    EXPECT_TRUE(logHas(*runtime, "[info] Screenshot saved: " + pathToUtf8(files.front())));
 }
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)

@@ -2,6 +2,7 @@
 // renderer, then the first frame of the editor or the start of playback.
 
 #include "editor/core/runtime.hpp"
+#include "platform/executable_path.hpp"
 #include "render/kavro_renderer.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vulkan_library_pins.hpp"
@@ -36,7 +37,7 @@ protected:
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
         // The test program's folder holds the compiled shaders, as the program's folder does.
-        const std::filesystem::path base = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        const std::filesystem::path base = executableFolder();
         return std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json", mode, base,
                                                     flags, std::move(services));
     }

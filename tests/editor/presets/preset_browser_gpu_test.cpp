@@ -6,6 +6,7 @@
 #include "editor/frame/dock_layout.hpp"
 #include "editor/presets/preset_browser_panel.hpp"
 #include "editor/procedural/procedural_workflow.hpp"
+#include "platform/executable_path.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
@@ -75,7 +76,7 @@ TEST_F(PresetBrowserGpuTest, CardsShowTheGeneratedTreePictures)
     project.projectId = "project-00000000000000000000000000000040";
     RuntimeServices services;
     services.audioBackend = AudioBackend::Null;
-    const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path base = executableFolder();
     auto runtime = std::make_unique<EditorApp::Runtime>(project, folder / "project.kavro.json", ApplicationMode::Editor,
                                                         base, LaunchFlags{}, std::move(services));
     runtime->initialize();

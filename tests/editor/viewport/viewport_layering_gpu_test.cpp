@@ -4,6 +4,7 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "platform/executable_path.hpp"
 #include "render/kavro_renderer.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
@@ -102,7 +103,7 @@ protected:
 
         RuntimeServices services;
         services.audioBackend = AudioBackend::Null;
-        const fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+        const fs::path base = executableFolder();
         runtime =
             std::make_unique<EditorApp::Runtime>(std::move(project), folder / "project.kavro.json",
                                                  ApplicationMode::Editor, base, LaunchFlags{}, std::move(services));

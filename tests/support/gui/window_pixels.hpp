@@ -1,7 +1,8 @@
 #pragma once
 
-// A rectangle of a GLFW window's pixels as the X display holds them (the test display), read
-// through Xlib loaded at run time. Empty when the display cannot be read.
+// A rectangle of a GLFW window's pixels as the display shows them (the test display), read back
+// the system's way: Xlib loaded at run time (linux/), GDI from the screen (windows/). Empty when the
+// display cannot be read.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The X11 read-back of a window's pixels: XGetImage of the window through Xlib loaded at run time.
+
 #include "support/gui/window_pixels.hpp"
 
 #include <GLFW/glfw3.h>
