@@ -74,21 +74,6 @@ function(kavro_add_test_suite name folder)
     if(KAVRO_HEADLESS)
         set(gpu_sources)
     endif()
-    # The gpu tests read the display back through X11, themselves or through the window fixture of
-    # tests/support/gui: a Windows build (which has neither X11 nor that fixture) leaves out the gpu
-    # programs that need it.
-    if("kavro_test_gpu" IN_LIST ARGN AND NOT TARGET kavro_test_gpu)
-        set(gpu_sources)
-    endif()
-    if(WIN32)
-        foreach(source IN LISTS gpu_sources)
-            file(READ "${source}" text)
-            if(text MATCHES "#include <X11/")
-                set(gpu_sources)
-                break()
-            endif()
-        endforeach()
-    endif()
     set(links)
     foreach(dep IN LISTS ARGN)
         if(TARGET ${dep})
@@ -160,12 +145,14 @@ function(kavro_add_test_program target label sources links)
 endfunction()
 
 # A cross build's test program runs under the emulator (Wine for Windows), whose start costs far more
-# than a test case: so each program is one CTest test, running all its cases in one process, instead
-# of one test per case. GoogleTest names every failing case in the output that ctest
-# --output-on-failure shows. Tests the emulator cannot run are left out by name
-# (KAVRO_EMULATOR_SKIPPED_TESTS, cmake/windows/wine_skipped_tests.cmake). The gpu tests that read the
-# display back run in a second test, alone. A program that was not built is skipped (the emulator
-# script exits with 77 for it).
+# than a test case: so a headless program is one CTest test, running all its cases in one process,
+# instead of one test per case. GoogleTest names every failing case in the output that ctest
+# --output-on-failure shows. A gpu program keeps one test per case, listed when ctest runs: each case
+# makes and ends its own window and Vulkan instance, which one Wine process does not survive many
+# times over. The gpu tests that read the display back run alone. Tests the emulator cannot run are
+# left out by name (KAVRO_EMULATOR_SKIPPED_TESTS, cmake/windows/wine_skipped_tests.cmake). A headless
+# program that was not built is skipped (the emulator script exits with 77 for it); a gpu one leaves
+# a "<target>_NOT_BUILT" test, which the run filters out.
 function(kavro_add_emulated_test_program target label sources)
     set(skipped)
     if(KAVRO_EMULATOR_SKIPPED_TESTS)
@@ -181,18 +168,19 @@ function(kavro_add_emulated_test_program target label sources)
         string(JOIN ":" excluded ${alone} ${skipped})
         string(APPEND shared_filter "${excluded}")
     endif()
-    set(properties SKIP_RETURN_CODE 77 TIMEOUT 1200)
+    set(alone_filter "${alone}")
+    if(skipped)
+        string(APPEND alone_filter "-${skipped}")
+    endif()
     if(label)
-        list(APPEND properties LABELS ${label})
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "${shared_filter}"
+                             PROPERTIES LABELS ${label} TIMEOUT 600)
+        if(alone)
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "${alone_filter}"
+                                 PROPERTIES LABELS ${label} TIMEOUT 600 RUN_SERIAL TRUE)
+        endif()
+        return()
     endif()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 "--gtest_filter=${shared_filter}")
-    set_tests_properties(${target} PROPERTIES ${properties})
-    if(alone)
-        set(alone_filter "${alone}")
-        if(skipped)
-            string(APPEND alone_filter "-${skipped}")
-        endif()
-        add_test(NAME ${target}.DisplayAlone COMMAND ${target} --gtest_brief=1 "--gtest_filter=${alone_filter}")
-        set_tests_properties(${target}.DisplayAlone PROPERTIES ${properties} RUN_SERIAL TRUE)
-    endif()
+    set_tests_properties(${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
 endfunction()

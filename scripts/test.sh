@@ -74,10 +74,10 @@ fi
 
 if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     windows_build="$build-windows"
-    # The programs and every test program that builds for Windows (the gpu programs that read the
-    # display back through X11 do not). Each test program is one ctest test that runs all its cases
-    # in one Wine process; one not built (KAVRO_WINDOWS_TARGETS naming fewer) is skipped. The fuzz
-    # replays are left out.
+    # The programs and every test program. Each headless test program is one ctest test that runs
+    # all its cases in one Wine process, and each gpu test case one test; a program not built
+    # (KAVRO_WINDOWS_TARGETS naming fewer) is skipped or, for a gpu one, filtered out by its
+    # "_NOT_BUILT" placeholder. The fuzz replays are left out.
     KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh"
     export WINEPREFIX="$windows_build/wine-prefix"
     # The prefix is made once, before the tests start Wine side by side. A crash under test ends with
@@ -93,7 +93,7 @@ if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
     trap 'wineserver -k || true' EXIT
-    windows_filter=(-E "^Fuzz[.]")
+    windows_filter=(-E "^Fuzz[.]|_NOT_BUILT\$")
     [ "${KAVRO_WINDOWS_GPU:-1}" = "1" ] || windows_filter+=(-LE gpu)
     windows_tests=(bash -c 'WINEDEBUG=-all wine wineboot </dev/null >/dev/null 2>&1
         cd "$0" && ctest --output-on-failure -j "$1" "${@:2}"' "$windows_build" "$jobs" "${windows_filter[@]}")
