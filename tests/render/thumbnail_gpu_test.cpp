@@ -3,6 +3,7 @@
 
 #include "render/kavro_renderer.hpp"
 
+#include "document/utf8_path.hpp"
 #include "render/asset_preview_request.hpp"
 #include "renderer_gpu_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -157,7 +158,7 @@ TEST_F(ThumbnailGpu, RefusesMeshesWithoutTrianglesAndEmptyOutputs)
     EXPECT_TRUE(renderer.requestThumbnail({.output = dir / "b.png"}, mesh));
     EXPECT_TRUE(renderer.requestThumbnail({.output = dir / "b.png", .poseY = 0.0001f}, mesh));
     ASSERT_EQ(renderer.thumbnailQueue.size(), 2u);
-    EXPECT_EQ(renderer.thumbnailQueue.front().key, (dir / "b.png").lexically_normal().string());
+    EXPECT_EQ(renderer.thumbnailQueue.front().key, pathToUtf8((dir / "b.png").lexically_normal()));
 }
 
 TEST_F(ThumbnailGpu, ThumbnailStreamsAreNotTheSceneDrawsOwn)
