@@ -16,8 +16,9 @@
 #   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
 #   KAVRO_WINDOWS_BUILD=1  also make the Windows build with scripts/build-windows.sh (Release, warnings
 #                     as errors, in "<build>-windows") and run its tests under Wine, in a Wine prefix
-#                     of its own ("<build>-windows/wine-prefix"); KAVRO_WINDOWS_GPU=0 leaves out its
-#                     window and GPU tests (label "gpu": the playback of the example on Wine's Vulkan);
+#                     of its own ("<build>-windows/wine-prefix"); KAVRO_WINDOWS_GPU=0 leaves out the
+#                     tests of its window and GPU test programs (label "gpu"; the playback of the
+#                     example on Wine's Vulkan, label "playback", still runs);
 #                     KAVRO_WINDOWS_TARGETS names the Windows targets to build (see
 #                     scripts/build-windows.sh)
 #   KAVRO_VALIDATION=0  run the tests without Khronos' validation layer (it is on by default: every
@@ -80,8 +81,10 @@ if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     # "_NOT_BUILT" placeholder. The fuzz replays are left out.
     KAVRO_WINDOWS_DIR="$windows_build" KAVRO_JOBS="$jobs" bash "$root/scripts/build-windows.sh"
     export WINEPREFIX="$windows_build/wine-prefix"
-    # The prefix is made once, before the tests start Wine side by side. A crash under test ends with
-    # Wine's debugger printing the stack instead of showing its crash dialog, which would wait.
+    # The prefix is made once, before the tests start Wine side by side. A crash under test ends the
+    # program at once (after its own crash report): Wine's debugger, which would attach and wait, and
+    # its crash dialog are off.
+    export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
     WINEDEBUG=-all wineboot --init >/dev/null 2>&1
     WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
