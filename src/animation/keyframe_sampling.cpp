@@ -49,18 +49,26 @@ bool ticksInOrder(std::span<const Keyframe> keyframes)
     return true;
 }
 
-// The scan's answer, taken from the hint when the hinted segment holds the tick strictly inside it.
-// With the keys in order, key h-1 before the tick and key h after it means: the first key is at most
-// key h-1, so the tick is past it; the last key is at least key h, so the tick is before it; and every
-// key from the second up to h-1 is before the tick, so the scan passes them and stops at h. Equal
-// ticks change nothing (the comparisons are strict), and a tick on a key's own tick goes to the scan.
-// A hint is only set on key storage found in order, and only for the storage it was set on.
+// The scan's answer, found from the hinted segment on when the tick lies past the segment's first
+// key. With the keys in order, key h-1 before the tick means every key from the first up to h-1 is
+// before it: the tick is not at or before the first key, and the scan would pass the keys from the
+// second up to h-1, so it may as well start at h. From there the scan's own steps follow, so a tick
+// that stays in its segment costs two comparisons and one that moved on (playback going forward)
+// walks only the keys it passed. Earlier ticks go to the scan from the start. A hint is only set on
+// key storage found in order, and only used on the storage it was set on.
 Placement hintedPlacement(std::span<const Keyframe> keyframes, int64_t tick, KeyframeSegmentHint& hint)
 {
     const std::size_t h = hint.next;
     if (hint.keys == keyframes.data() && hint.count == keyframes.size() && h >= 1 && h < keyframes.size() &&
-        keyframes[h - 1].timeTick < tick && tick < keyframes[h].timeTick)
-        return {Placement::Where::Inside, h};
+        keyframes[h - 1].timeTick < tick) {
+        if (tick < keyframes[h].timeTick) return {Placement::Where::Inside, h};
+        if (tick >= keyframes.back().timeTick) return {Placement::Where::Last};
+        std::size_t index = h;
+        while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick)
+            ++index;
+        hint.next = index;
+        return {Placement::Where::Inside, index};
+    }
     const Placement placement = scanPlacement(keyframes, tick);
     if (placement.where == Placement::Where::Inside && ticksInOrder(keyframes)) {
         hint = {keyframes.data(), keyframes.size(), placement.next};

@@ -3,8 +3,8 @@
 // Sampling of keyframed tracks: one procedure for object, visual-layer and content tracks. Pure,
 // allocation-free; keyframes are expected in non-decreasing tick order and are never sorted here.
 // A segment is found by scanning the keys from the start; a caller sampling the same track frame
-// after frame may keep a KeyframeSegmentHint so that the scan runs only when the time leaves the
-// last segment.
+// after frame may keep a KeyframeSegmentHint, so that a time in the last segment or after it is found
+// from that segment on, and only a time before it scans from the start.
 
 #include "document/rotation_math.hpp"
 #include "document/track_records.hpp"

@@ -308,8 +308,8 @@ void SceneEvaluationCache::update(const Project& project, const Scene& scene)
 {
     const bool tracksChanged = !tracksMatch(scene);
     if (tracksChanged) rebuildTracks(scene);
-    updateSlots(scene.objects, tracksChanged, objectSlots_);
-    updateSlots(scene.visualLayers, tracksChanged, layerSlots_);
+    updateTable(scene.objects, tracksChanged, objects_);
+    updateTable(scene.visualLayers, tracksChanged, layers_);
     updateObjectAssets(project, scene);
     objectSampling_.resize(scene.objects.size());
 }
@@ -367,7 +367,6 @@ void SceneEvaluationCache::rebuildTracks(const Scene& scene)
     }
     std::stable_sort(byTarget_.begin(), byTarget_.end(),
                      [](const TimelineTrack* a, const TimelineTrack* b) { return a->objectId < b->objectId; });
-    hints_.assign(byTarget_.size(), KeyframeSegmentHint{});
 }
 
 bool SceneEvaluationCache::tracksMatch(const Scene& scene) const
@@ -383,63 +382,66 @@ bool SceneEvaluationCache::tracksMatch(const Scene& scene) const
     return true;
 }
 
-// A slot is looked up again only when its target's id changed, or every slot when the tracks did.
+// The table is laid out again when a target's id changed, or when the tracks did; its hints start over.
 template <class Target>
-void SceneEvaluationCache::updateSlots(const std::vector<Target>& targets, bool force, std::vector<TargetSlot>& slots)
+void SceneEvaluationCache::updateTable(const std::vector<Target>& targets, bool force, TargetTable& table)
 {
-    if (slots.size() != targets.size()) {
-        slots.resize(targets.size());
-        force = true;
+    if (!force) {
+        force = !std::equal(targets.begin(), targets.end(), table.slots.begin(), table.slots.end(),
+                            [](const Target& target, const TargetSlot& slot) { return target.id == slot.id; });
     }
+    if (!force) return;
+    table.slots.resize(targets.size());
+    table.tracks.clear();
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        TargetSlot& slot = slots[i];
-        const std::string& id = targets[i].id;
-        if (!force && slot.id == id) continue;
-        slot.id = id;
-        const std::span<const TimelineTrack* const> group = forTarget(id);
-        slot.offset = static_cast<std::size_t>(group.data() - byTarget_.data());
+        TargetSlot& slot = table.slots[i];
+        slot.id = targets[i].id;
+        const std::span<const TimelineTrack* const> group = forTarget(slot.id);
+        slot.offset = table.tracks.size();
         slot.count = group.size();
+        table.tracks.insert(table.tracks.end(), group.begin(), group.end());
     }
+    table.hints.assign(table.tracks.size(), KeyframeSegmentHint{});
 }
 
-std::span<const TimelineTrack* const> SceneEvaluationCache::slotTracks(const std::vector<TargetSlot>& slots,
-                                                                       std::size_t index) const
+std::span<const TimelineTrack* const> SceneEvaluationCache::tableTracks(const TargetTable& table, std::size_t index)
 {
-    if (index >= slots.size()) return {};
-    return {byTarget_.data() + slots[index].offset, slots[index].count};
+    if (index >= table.slots.size()) return {};
+    return {table.tracks.data() + table.slots[index].offset, table.slots[index].count};
 }
 
-std::span<KeyframeSegmentHint> SceneEvaluationCache::slotHints(const std::vector<TargetSlot>& slots, std::size_t index)
+std::span<KeyframeSegmentHint> SceneEvaluationCache::tableHints(TargetTable& table, std::size_t index)
 {
-    if (index >= slots.size()) return {};
-    return {hints_.data() + slots[index].offset, slots[index].count};
+    if (index >= table.slots.size()) return {};
+    return {table.hints.data() + table.slots[index].offset, table.slots[index].count};
 }
 
 void SceneEvaluationCache::forgetSegments()
 {
-    std::fill(hints_.begin(), hints_.end(), KeyframeSegmentHint{});
+    std::fill(objects_.hints.begin(), objects_.hints.end(), KeyframeSegmentHint{});
+    std::fill(layers_.hints.begin(), layers_.hints.end(), KeyframeSegmentHint{});
     for (ObjectSamplingState& state : objectSampling_)
         state.fillProgressHints = {};
 }
 
 std::span<KeyframeSegmentHint> SceneEvaluationCache::hintsForObject(std::size_t index)
 {
-    return slotHints(objectSlots_, index);
+    return tableHints(objects_, index);
 }
 
 std::span<KeyframeSegmentHint> SceneEvaluationCache::hintsForVisualLayer(std::size_t index)
 {
-    return slotHints(layerSlots_, index);
+    return tableHints(layers_, index);
 }
 
 std::span<const TimelineTrack* const> SceneEvaluationCache::forObject(std::size_t index) const
 {
-    return slotTracks(objectSlots_, index);
+    return tableTracks(objects_, index);
 }
 
 std::span<const TimelineTrack* const> SceneEvaluationCache::forVisualLayer(std::size_t index) const
 {
-    return slotTracks(layerSlots_, index);
+    return tableTracks(layers_, index);
 }
 
 std::span<const TimelineTrack* const> SceneEvaluationCache::forTarget(std::string_view targetId) const

@@ -26,13 +26,14 @@ struct ObjectSamplingState {
 };
 
 // What evaluation keeps between frames: a scene's enabled tracks with keyframes grouped by target id
-// (list order kept inside a group), with the segment each was last sampled in; each object's and
-// visual layer's group by list position; and each object's asset. The grouping is rebuilt only when
-// the scene's tracks change (another list, a track moved, enabled, emptied or retargeted); a
-// position's group only when the tracks or that target's id change; an object's asset only when the
-// project's asset list or the object's asset id change. Segment hints check themselves against the
-// keys on every use, so key edits need no rebuild, as long as each track's keys stay in time order;
-// an edit that leaves them out of order for a while calls forgetSegments.
+// (list order kept inside a group); each object's and visual layer's group by list position, laid
+// out in that order with the segment each track was last sampled in; and each object's asset. The
+// grouping is rebuilt only when the scene's tracks change (another list, a track moved, enabled,
+// emptied or retargeted); the objects' or the layers' groups only when the tracks or one of those
+// targets' ids change; an object's asset only when the project's asset list or the object's asset id
+// change. Segment hints check themselves against the keys on every use, so key edits need no
+// rebuild, as long as each track's keys stay in time order; an edit that leaves them out of order for
+// a while calls forgetSegments.
 class SceneEvaluationCache {
 public:
     // Brings the index up to date with the scene's tracks, objects and visual layers and the project's
@@ -61,11 +62,18 @@ private:
         bool active = false;
         std::string objectId;
     };
-    // One object or layer: its id when the group was found, and the group within byTarget_.
+    // One object or layer: its id when its tracks were found, and where they sit in its table.
     struct TargetSlot {
         std::string id;
         std::size_t offset = 0;
         std::size_t count = 0;
+    };
+    // The objects or the visual layers in list order, each one's tracks (copied from byTarget_) and
+    // their segment hints laid out in that order too: a frame walks them as it samples the targets.
+    struct TargetTable {
+        std::vector<TargetSlot> slots;
+        std::vector<const TimelineTrack*> tracks;
+        std::vector<KeyframeSegmentHint> hints; // one per track
     };
     // One object's asset, found again when its asset id differs from `assetId`.
     struct AssetSlot {
@@ -77,16 +85,14 @@ private:
     bool assetsMatch(const Project& project) const;
     void updateObjectAssets(const Project& project, const Scene& scene);
     void rebuildTracks(const Scene& scene);
-    template <class Target>
-    void updateSlots(const std::vector<Target>& targets, bool force, std::vector<TargetSlot>& slots);
-    std::span<const TimelineTrack* const> slotTracks(const std::vector<TargetSlot>& slots, std::size_t index) const;
-    std::span<KeyframeSegmentHint> slotHints(const std::vector<TargetSlot>& slots, std::size_t index);
+    template <class Target> void updateTable(const std::vector<Target>& targets, bool force, TargetTable& table);
+    static std::span<const TimelineTrack* const> tableTracks(const TargetTable& table, std::size_t index);
+    static std::span<KeyframeSegmentHint> tableHints(TargetTable& table, std::size_t index);
 
-    std::vector<TrackStamp> stamps_; // one per scene track, in list order
-    std::vector<const TimelineTrack*> byTarget_;
-    std::vector<KeyframeSegmentHint> hints_; // one per track of byTarget_
-    std::vector<TargetSlot> objectSlots_;
-    std::vector<TargetSlot> layerSlots_;
+    std::vector<TrackStamp> stamps_;             // one per scene track, in list order
+    std::vector<const TimelineTrack*> byTarget_; // the active tracks, by target id
+    TargetTable objects_;
+    TargetTable layers_;
     std::vector<const AssetRecord*> assetStamps_; // the project's assets, in list order
     std::vector<std::string> assetIdStamps_;
     std::vector<AssetSlot> objectAssets_;

@@ -19,7 +19,7 @@ std::string_view animatedPropertyName(AnimatedProperty property)
     return enumKey(property, kAnimatedPropertyKeys, AnimatedProperty::Position);
 }
 
-// Sampling walks a track's keys from the first on every call: one key, one cache line.
+// Sampling reads keys one after another from a track's storage: 64 bytes each.
 static_assert(sizeof(Keyframe) <= 64);
 
 KeyframeInterpolation keyframeInterpolationFromName(std::string_view name)

@@ -220,6 +220,7 @@ TEST(KeyframeSampling, SegmentHintFollowsEditedAndReplacedKeys)
     const Case cases[] = {
         {"key retimed in place, still in order", [](std::vector<Keyframe>& k) { k[1].timeTick = 1000; }},
         {"segment end retimed past the tick", [](std::vector<Keyframe>& k) { k[2].timeTick = 1700; }},
+        {"segment end retimed before the tick", [](std::vector<Keyframe>& k) { k[2].timeTick = 1050; }},
         {"key value edited in place",
          [](std::vector<Keyframe>& k) {
              k[2].value = {9.0f, 9.0f, 9.0f, 9.0f};

@@ -44,12 +44,4 @@ WindowPixels readWindowRect(GLFWwindow* window, int x0, int y0, int width, int h
     return pixels;
 }
 
-WindowPixels readWindow(GLFWwindow* window)
-{
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    return readWindowRect(window, 0, 0, width, height);
-}
-
 } // namespace kavro_engine::test
