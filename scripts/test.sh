@@ -51,15 +51,20 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# on_test_display <command...>: runs the command on the display there is, else on a virtual one.
+on_test_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$@"
+    fi
+}
+
 # run_ctest <build folder> [ctest arguments]
 run_ctest() {
     local folder="$1"
     shift
-    if [ -n "${DISPLAY:-}" ]; then
-        (cd "$folder" && ctest --output-on-failure -j "$jobs" "$@")
-    else
-        (cd "$folder" && xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --output-on-failure -j "$jobs" "$@")
-    fi
+    (cd "$folder" && on_test_display ctest --output-on-failure -j "$jobs" "$@")
 }
 run_ctest "$build" "$@"
 
@@ -98,13 +103,8 @@ if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then
     trap 'wineserver -k || true' EXIT
     windows_filter=(-E "^Fuzz[.]|_NOT_BUILT\$")
     [ "${KAVRO_WINDOWS_GPU:-1}" = "1" ] || windows_filter+=(-LE gpu)
-    windows_tests=(bash -c 'WINEDEBUG=-all wine wineboot </dev/null >/dev/null 2>&1
-        cd "$0" && ctest --output-on-failure -j "$1" "${@:2}"' "$windows_build" "$jobs" "${windows_filter[@]}")
-    if [ -n "${DISPLAY:-}" ]; then
-        "${windows_tests[@]}"
-    else
-        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${windows_tests[@]}"
-    fi
+    on_test_display bash -c 'WINEDEBUG=-all wine wineboot </dev/null >/dev/null 2>&1
+        cd "$0" && ctest --output-on-failure -j "$1" "${@:2}"' "$windows_build" "$jobs" "${windows_filter[@]}"
     wineserver -k || true
     trap - EXIT
 fi

@@ -30,15 +30,20 @@ struct Placement {
     std::size_t next = 0;
 };
 
+// The first keyframe from `index` on whose tick is at least `tick`, or the last one.
+std::size_t firstKeyNotBefore(std::span<const Keyframe> keyframes, int64_t tick, std::size_t index)
+{
+    while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick)
+        ++index;
+    return index;
+}
+
 // The scan: the first keyframe from the second on whose tick is at least `tick`, or the last one.
 Placement scanPlacement(std::span<const Keyframe> keyframes, int64_t tick)
 {
     if (tick <= keyframes.front().timeTick) return {Placement::Where::First};
     if (tick >= keyframes.back().timeTick) return {Placement::Where::Last};
-    std::size_t index = 1;
-    while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick)
-        ++index;
-    return {Placement::Where::Inside, index};
+    return {Placement::Where::Inside, firstKeyNotBefore(keyframes, tick, 1)};
 }
 
 bool ticksInOrder(std::span<const Keyframe> keyframes)
@@ -63,11 +68,8 @@ Placement hintedPlacement(std::span<const Keyframe> keyframes, int64_t tick, Key
         keyframes[h - 1].timeTick < tick) {
         if (tick < keyframes[h].timeTick) return {Placement::Where::Inside, h};
         if (tick >= keyframes.back().timeTick) return {Placement::Where::Last};
-        std::size_t index = h;
-        while (index + 1 < keyframes.size() && keyframes[index].timeTick < tick)
-            ++index;
-        hint.next = index;
-        return {Placement::Where::Inside, index};
+        hint.next = firstKeyNotBefore(keyframes, tick, h);
+        return {Placement::Where::Inside, hint.next};
     }
     const Placement placement = scanPlacement(keyframes, tick);
     if (placement.where == Placement::Where::Inside && ticksInOrder(keyframes)) {
@@ -138,10 +140,6 @@ KeyframeValue cubicSegmentValue(const Segment& segment)
     return result;
 }
 
-} // namespace
-
-namespace {
-
 KeyframeValue sampleKeyframes(std::span<const Keyframe> keyframes, float seconds, KeyframeSegmentHint* hint)
 {
     if (keyframes.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
@@ -196,10 +194,6 @@ Vec3 sampleRotation(std::span<const Keyframe> keyframes, float seconds, Keyframe
     const float eased = applyEasing(segment.fraction, segment.interpolation);
     return arcFor(from, to, eased);
 }
-
-} // namespace
-
-namespace {
 
 // Shortest-arc blends through the arc kept in `arc`, converting the segment's ends again only when
 // they changed.
