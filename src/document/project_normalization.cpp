@@ -50,8 +50,7 @@ TimelineTrack trackFromLegacyKeys(const SceneObject& object, AnimatedProperty pr
     }
     // Old files may list their keys out of time order; tracks must be in order to pass validation, and
     // keys at the same time keep their file order.
-    std::stable_sort(track.keyframes.begin(), track.keyframes.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
+    sortKeyframesByTick(track.keyframes);
     return track;
 }
 

@@ -5,6 +5,9 @@
 #include "document/json_rules.hpp"
 #include "document/json_writer.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace kavro_engine {
@@ -40,6 +43,21 @@ TangentMode tangentModeFromName(std::string_view name)
 std::string_view tangentModeName(TangentMode mode)
 {
     return openEnumKey<TangentMode>(mode, kTangentModeKeys);
+}
+
+void sortKeyframesByTick(std::vector<Keyframe>& keys)
+{
+    const auto byTick = [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; };
+    if (std::is_sorted(keys.begin(), keys.end(), byTick)) return;
+    // The order is found over (tick, position) pairs, which makes it stable; the keys go through a
+    // copy made by their own allocator and come back into the same storage.
+    std::vector<std::pair<int64_t, std::size_t>> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = {keys[i].timeTick, i};
+    std::sort(order.begin(), order.end());
+    const std::vector<Keyframe> unsorted = keys;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        keys[i] = unsorted[order[i].second];
 }
 
 bool isObjectProperty(AnimatedProperty property)

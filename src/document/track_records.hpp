@@ -63,8 +63,9 @@ std::string_view keyframeInterpolationName(KeyframeInterpolation interpolation);
 TangentMode tangentModeFromName(std::string_view name);
 std::string_view tangentModeName(TangentMode mode);
 
-// 64 bytes: sampling walks keys one cache line each.
-struct Keyframe {
+// 64 bytes on a 64-byte boundary: sampling reads each key as one cache line. Sort keys with
+// sortKeyframesByTick; std::stable_sort's buffer (libstdc++ 12) ignores the alignment.
+struct alignas(64) Keyframe {
     int64_t timeTick = 0; // ticks of 1/6000 s from the scene's start
     KeyframeValue value{0.0f, 0.0f, 0.0f, 0.0f};
     KeyframeInterpolation inInterpolation = KeyframeInterpolation::Linear;
@@ -167,6 +168,9 @@ struct TimelineTrack {
 
     bool operator==(const TimelineTrack&) const = default;
 };
+
+// Puts keys in tick order; keys at the same tick keep their order.
+void sortKeyframesByTick(std::vector<Keyframe>& keys);
 
 // Reads the first four numbers of a JSON array: a non-array fails with the library's array type
 // error, fewer than four elements with its array-index error.

@@ -264,8 +264,7 @@ TEST(EvaluationReuse, KeptSegmentsFollowKeyEdits)
          [](std::vector<Keyframe>& k) {
              k.push_back(k[1]);
              k.back().timeTick = 7500;
-             std::stable_sort(k.begin(), k.end(),
-                              [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
+             sortKeyframesByTick(k);
          }},
         {"keys replaced", [](std::vector<Keyframe>& k) { k = std::vector<Keyframe>(k.rbegin(), k.rend()); }},
         {"keys cleared", [](std::vector<Keyframe>& k) { k.clear(); }},

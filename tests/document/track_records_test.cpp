@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kavro_engine {
@@ -125,6 +127,26 @@ TEST(TimelineTrack, EveryFieldSurvivesTheDocumentAsRead)
     track.keyframes = {first, second, third};
 
     EXPECT_EQ(throughDocument(track), track);
+}
+
+// Keys out of order, with ties: the tick order, ties in their first order, in the same storage.
+TEST(Keyframe, SortByTickKeepsTiesInOrderAndTheStorage)
+{
+    std::vector<Keyframe> keys;
+    for (const auto& [tick, tag] : {std::pair{300, 0.0f}, {100, 1.0f}, {300, 2.0f}, {0, 3.0f}, {100, 4.0f}}) {
+        Keyframe key;
+        key.timeTick = tick;
+        key.value = {tag, 0.0f, 0.0f, 0.0f};
+        keys.push_back(key);
+    }
+    const Keyframe* storage = keys.data();
+    sortKeyframesByTick(keys);
+    std::vector<float> tags;
+    for (const Keyframe& key : keys)
+        tags.push_back(key.value[0]);
+    EXPECT_EQ(tags, (std::vector<float>{3.0f, 1.0f, 4.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(keys.data(), storage);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(keys.data()) % alignof(Keyframe), 0u);
 }
 
 } // namespace

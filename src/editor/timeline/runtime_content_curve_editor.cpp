@@ -112,8 +112,7 @@ void continueDrag(Runtime& rt, const ContentCurveFrame& f)
     std::vector<Keyframe>& keys = f.track->keyframes;
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
         if (timeline.contentCurveUndoPushed) {
-            std::stable_sort(keys.begin(), keys.end(),
-                             [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
+            sortKeyframesByTick(keys);
             rt.markProjectChanged(kContentCurveKeyMoved, true);
         }
         timeline.contentCurveDragActive = false;

@@ -121,12 +121,6 @@ std::vector<std::size_t> selectedKeyIndices(const Runtime& rt, const TimelineTra
     return indices;
 }
 
-void sortKeys(std::vector<Keyframe>& keys)
-{
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
-}
-
 // --- Header and fitting ---
 
 void drawHeader(Runtime& rt, const TimelineTrack& track)
@@ -350,7 +344,7 @@ void duplicateKey(Runtime& rt, TimelineTrack& track, std::size_t index)
     if (occupied) return;
     const int64_t tick = copy.timeTick;
     track.keyframes.push_back(std::move(copy));
-    sortKeys(track.keyframes);
+    sortKeyframesByTick(track.keyframes);
     rt.selectKeyframe(track.id, tick, false, false);
     rt.markProjectChanged(kCurveKeyframeDuplicated, true);
 }
@@ -617,7 +611,7 @@ void finishKeyDrag(Runtime& rt, CurveFrame& f)
         for (const CurveDragKey& entry : timeline.curveDragKeys) {
             if (validKey(f, entry.keyIndex)) ticks.push_back(f.track->keyframes[entry.keyIndex].timeTick);
         }
-        sortKeys(f.track->keyframes);
+        sortKeyframesByTick(f.track->keyframes);
         rt.selection.selectedKeyframes.clear();
         for (const int64_t tick : ticks)
             rt.selectKeyframe(f.track->id, tick, true, false);

@@ -674,8 +674,7 @@ void finishKeyDrag(Runtime& rt, Scene& scene)
         }
         rt.selection.selectedKeyframes = std::move(moved);
         for (TimelineTrack& track : scene.tracks) {
-            std::stable_sort(track.keyframes.begin(), track.keyframes.end(),
-                             [](const Keyframe& a, const Keyframe& b) { return a.timeTick < b.timeTick; });
+            sortKeyframesByTick(track.keyframes);
         }
         rt.refreshEvaluation();
         rt.markProjectChanged(kTimelineKeyframesMoved, true);
