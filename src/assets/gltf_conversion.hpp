@@ -30,13 +30,23 @@ bool decodeGltfImage(tinygltf::Image* image, const int imageIndex, std::string* 
 void copyGltfTextures(const tinygltf::Model& model, PreviewMesh& mesh);
 // Converts node `nodeIndex` and its subtree. A node that is its own ancestor is skipped on the path
 // that reaches it again, so a cyclic hierarchy ends.
-// A node listed under several parents is converted once per path, so a small file can reach a great
-// many instances: the walk stops, with `exceeded` naming why, once the instances reached over all the
-// calls of one load pass kGltfInstanceBudget or the vertices pass the mesh vertex budget.
+// A node listed under several parents is converted once per path, and a primitive may reuse the
+// accessors of another, so a small file can ask for a great many vertices. What one load may produce
+// is taken from what the file holds: as many vertices as its buffers hold positions and as many index
+// reads as they hold bytes, and never less than the mesh vertex budget (with six indices a vertex) so
+// that a small model's meshes may be instanced up to it; node instances as many as it has nodes, and
+// never less than 65536.
+// The walk stops, with `exceeded` naming the limit, before a primitive would pass one (nothing of it
+// is read or reserved) or once the instances reached over all the calls of one load pass theirs.
 struct GltfWalkBudget {
+    std::size_t vertexLimit = 0;
+    std::size_t indexLimit = 0;
+    std::size_t instanceLimit = 0;
     std::size_t instancesReached = 0;
+    std::size_t indicesRead = 0;
     std::string exceeded;
 };
+GltfWalkBudget gltfWalkBudget(const tinygltf::Model& model);
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh,
                      GltfWalkBudget& budget);
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh);
