@@ -25,6 +25,7 @@ constexpr std::string_view kGltfImageNamePrefix = "gltf-image-";
 constexpr std::string_view kGltfMaterialIdPrefix = "gltf-material-";
 constexpr std::string_view kGltfImageDecodeFailed = "stb_image could not decode glTF texture";
 constexpr std::string_view kGltfFileOutsideFolderPrefix = "glTF file is outside the model folder: ";
+constexpr std::string_view kGltfFilesTooLargePrefix = "the files of the model together exceed the bound of ";
 // A base colour whose red, green and blue are all at most this counts as black (emissive fallback).
 constexpr float kGltfBlackBaseColorLimit = 0.0001f;
 constexpr std::string_view kGltfVertexBudgetExceeded = "vertices exceed the budget of ";
@@ -393,7 +394,7 @@ std::string keepFilePath(const std::string& path, void*)
 
 bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* userData)
 {
-    const auto* scope = static_cast<const GltfFileScope*>(userData);
+    auto* scope = static_cast<GltfFileScope*>(userData);
     const std::filesystem::path file = pathFromUtf8(path);
     if (!out || !scope || !isPathInsideFolder(file, scope->folder)) {
         if (error) *error = std::string(kGltfFileOutsideFolderPrefix) + path;
@@ -412,6 +413,12 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
         if (error) *error = "cannot read " + path;
         return false;
     }
+    // A model names its files as often as it likes: together they stay within one mesh file's bound.
+    if (static_cast<std::uintmax_t>(size) > scope->byteAllowance - std::min(scope->bytesRead, scope->byteAllowance)) {
+        if (error) *error = std::string(kGltfFilesTooLargePrefix) + std::to_string(scope->byteAllowance) + ": " + path;
+        return false;
+    }
+    scope->bytesRead += static_cast<std::uintmax_t>(size);
     out->resize(static_cast<std::size_t>(size));
     in.seekg(0);
     if (size > 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))) {
@@ -656,14 +663,14 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
     convertGltfNode(model, nodeIndex, parent, mesh, budget);
 }
 
-void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope)
+void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope)
 {
     tinygltf::FsCallbacks callbacks{};
     callbacks.FileExists = &scopedFileExists;
     callbacks.ExpandFilePath = &keepFilePath;
     callbacks.ReadWholeFile = &scopedReadWholeFile;
     callbacks.WriteWholeFile = &refuseWriteWholeFile;
-    callbacks.user_data = const_cast<GltfFileScope*>(&scope);
+    callbacks.user_data = &scope;
     loader.SetFsCallbacks(callbacks);
 }
 

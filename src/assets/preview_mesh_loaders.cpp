@@ -343,7 +343,7 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
         return false;
     }
     tinygltf::TinyGLTF loader;
-    const GltfFileScope scope{path.parent_path()};
+    GltfFileScope scope{path.parent_path()};
     installGltfFileScope(loader, scope);
     installGltfImageDecoder(loader);
 
