@@ -62,8 +62,6 @@ inline constexpr std::string_view kGltfDependencyOutsidePrefix = "glTF dependenc
 
 inline constexpr std::string_view kObjLoadFailedPrefix = "OBJ load failed: ";
 inline constexpr std::string_view kGltfLoadFailedPrefix = "glTF load failed: ";
-// The most node instances one glTF load walks (a node under several parents counts once per path).
-inline constexpr std::size_t kGltfInstanceBudget = 65536;
 inline constexpr std::string_view kGltfInstanceBudgetExceeded = "node instances exceed the budget of ";
 inline constexpr std::string_view kGlbTooShort = "GLB file is shorter than its header";
 inline constexpr std::string_view kGlbBadMagic = "GLB file does not start with \"glTF\"";

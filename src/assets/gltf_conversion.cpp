@@ -25,9 +25,17 @@ constexpr std::string_view kGltfImageNamePrefix = "gltf-image-";
 constexpr std::string_view kGltfMaterialIdPrefix = "gltf-material-";
 constexpr std::string_view kGltfImageDecodeFailed = "stb_image could not decode glTF texture";
 constexpr std::string_view kGltfFileOutsideFolderPrefix = "glTF file is outside the model folder: ";
+constexpr std::string_view kGltfFilesTooLargePrefix = "the files of the model together exceed the bound of ";
 // A base colour whose red, green and blue are all at most this counts as black (emissive fallback).
 constexpr float kGltfBlackBaseColorLimit = 0.0001f;
 constexpr std::string_view kGltfVertexBudgetExceeded = "vertices exceed the budget of ";
+constexpr std::string_view kGltfIndexBudgetExceeded = "indices exceed the budget of ";
+// The indices any model may read, however small its buffers: six for each vertex of the mesh budget
+// (about two triangles a vertex), so a small model's meshes may be instanced up to that budget.
+constexpr std::size_t kGltfIndexAllowance = 6 * kMeshVertexBudget;
+// The node instances any model may reach, however few nodes it has (a node under several parents
+// counts once per path); a model with more nodes may reach each of them.
+constexpr std::size_t kGltfInstanceAllowance = 65536;
 
 constexpr std::size_t kPositionBytes = 3 * sizeof(float);
 constexpr std::size_t kVec2Bytes = 2 * sizeof(float);
@@ -97,24 +105,39 @@ template <typename T> void reserveMore(std::vector<T>& list, std::size_t extra)
     if (wanted > list.capacity()) list.reserve(std::max(wanted, list.capacity() * 2));
 }
 
+// A primitive's positions as they lie in its buffer: element i is three floats at data + i * stride.
+// A count of 0 means the POSITION accessor is missing or unusable, and the primitive adds nothing.
+struct PositionList {
+    const unsigned char* data = nullptr;
+    std::size_t stride = 0;
+    std::size_t count = 0;
+};
+
+PositionList resolvePositions(const tinygltf::Model& model, const tinygltf::Primitive& primitive)
+{
+    AccessorData data;
+    if (!resolveAccessor(model, findAttribute(primitive, "POSITION"), data)) return {};
+    const tinygltf::Accessor& accessor = *data.accessor;
+    if (accessor.type != TINYGLTF_TYPE_VEC3 || accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) return {};
+    if (accessor.count == 0) return {};
+    const std::size_t stride = data.view->byteStride != 0 ? data.view->byteStride : kPositionBytes;
+    std::size_t offset = 0;
+    if (!sumFits(accessor.byteOffset, data.view->byteOffset, offset)) return {};
+    const std::vector<unsigned char>& bytes = data.buffer->data;
+    if (!elementFits(offset, stride, accessor.count - 1, kPositionBytes, bytes.size())) return {};
+    return PositionList{bytes.data() + offset, stride, accessor.count};
+}
+
 // Appends the world-space positions to `out`; false (nothing added) when the accessor is unusable.
 bool appendPositions(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Mat4& world,
                      std::vector<Vec3>& out)
 {
-    AccessorData data;
-    if (!resolveAccessor(model, findAttribute(primitive, "POSITION"), data)) return false;
-    const tinygltf::Accessor& accessor = *data.accessor;
-    if (accessor.type != TINYGLTF_TYPE_VEC3 || accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) return false;
-    if (accessor.count == 0) return false;
-    const std::size_t stride = data.view->byteStride != 0 ? data.view->byteStride : kPositionBytes;
-    std::size_t offset = 0;
-    if (!sumFits(accessor.byteOffset, data.view->byteOffset, offset)) return false;
-    const std::vector<unsigned char>& bytes = data.buffer->data;
-    if (!elementFits(offset, stride, accessor.count - 1, kPositionBytes, bytes.size())) return false;
-    reserveMore(out, accessor.count);
-    for (std::size_t i = 0; i < accessor.count; ++i) {
+    const PositionList positions = resolvePositions(model, primitive);
+    if (positions.count == 0) return false;
+    reserveMore(out, positions.count);
+    for (std::size_t i = 0; i < positions.count; ++i) {
         float xyz[3];
-        std::memcpy(xyz, bytes.data() + offset + i * stride, kPositionBytes);
+        std::memcpy(xyz, positions.data + i * positions.stride, kPositionBytes);
         out.push_back(transformPoint(world, Vec3{xyz[0], xyz[1], xyz[2]}));
     }
     return true;
@@ -216,6 +239,28 @@ int findOrAddMaterial(const tinygltf::Model& model, int materialIndex, PreviewMe
     material.filled = true;
     mesh.materials.push_back(std::move(material));
     return static_cast<int>(mesh.materials.size() - 1);
+}
+
+// Charges one primitive's vertices and index reads to the load's budget before it is converted;
+// false, with the budget's `exceeded` set, when that would pass a limit.
+bool chargePrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, std::size_t vertexCount,
+                     GltfWalkBudget& budget)
+{
+    const std::size_t vertices = resolvePositions(model, primitive).count;
+    if (vertices == 0) return true; // adds nothing and reads no indices
+    if (vertexCount > budget.vertexLimit || vertices > budget.vertexLimit - vertexCount) {
+        budget.exceeded = std::string(kGltfVertexBudgetExceeded) + std::to_string(budget.vertexLimit);
+        return false;
+    }
+    IndexList indices;
+    if (!validIndex(primitive.indices, model.accessors) || !resolveIndices(model, primitive.indices, indices))
+        return true;
+    if (indices.count > budget.indexLimit - budget.indicesRead) {
+        budget.exceeded = std::string(kGltfIndexBudgetExceeded) + std::to_string(budget.indexLimit);
+        return false;
+    }
+    budget.indicesRead += indices.count;
+    return true;
 }
 
 float upperDeterminant(const Mat4& matrix)
@@ -349,7 +394,7 @@ std::string keepFilePath(const std::string& path, void*)
 
 bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* userData)
 {
-    const auto* scope = static_cast<const GltfFileScope*>(userData);
+    auto* scope = static_cast<GltfFileScope*>(userData);
     const std::filesystem::path file = pathFromUtf8(path);
     if (!out || !scope || !isPathInsideFolder(file, scope->folder)) {
         if (error) *error = std::string(kGltfFileOutsideFolderPrefix) + path;
@@ -368,6 +413,12 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
         if (error) *error = "cannot read " + path;
         return false;
     }
+    // A model names its files as often as it likes: together they stay within one mesh file's bound.
+    if (static_cast<std::uintmax_t>(size) > scope->byteAllowance - std::min(scope->bytesRead, scope->byteAllowance)) {
+        if (error) *error = std::string(kGltfFilesTooLargePrefix) + std::to_string(scope->byteAllowance) + ": " + path;
+        return false;
+    }
+    scope->bytesRead += static_cast<std::uintmax_t>(size);
     out->resize(static_cast<std::size_t>(size));
     in.seekg(0);
     if (size > 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))) {
@@ -545,6 +596,18 @@ bool convertGltfPrimitive(const tinygltf::Model& model, const tinygltf::Primitiv
     return true;
 }
 
+GltfWalkBudget gltfWalkBudget(const tinygltf::Model& model)
+{
+    std::size_t bufferBytes = 0;
+    for (const tinygltf::Buffer& buffer : model.buffers)
+        bufferBytes += buffer.data.size();
+    GltfWalkBudget budget;
+    budget.vertexLimit = std::max(kMeshVertexBudget, bufferBytes / kPositionBytes);
+    budget.indexLimit = std::max(kGltfIndexAllowance, bufferBytes);
+    budget.instanceLimit = std::max(kGltfInstanceAllowance, model.nodes.size());
+    return budget;
+}
+
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh,
                      GltfWalkBudget& budget)
 {
@@ -559,8 +622,8 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
     std::vector<char> onPath(model.nodes.size(), 0);
     std::vector<Frame> stack;
     const auto enter = [&](int node, const Mat4& parentWorld) {
-        if (++budget.instancesReached > kGltfInstanceBudget) {
-            budget.exceeded = std::string(kGltfInstanceBudgetExceeded) + std::to_string(kGltfInstanceBudget);
+        if (++budget.instancesReached > budget.instanceLimit) {
+            budget.exceeded = std::string(kGltfInstanceBudgetExceeded) + std::to_string(budget.instanceLimit);
             return false;
         }
         const tinygltf::Node& source = model.nodes[static_cast<std::size_t>(node)];
@@ -568,12 +631,10 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
         if (validIndex(source.mesh, model.meshes)) {
             for (const tinygltf::Primitive& primitive :
                  model.meshes[static_cast<std::size_t>(source.mesh)].primitives) {
+                // Charged before anything is read or reserved for it.
+                if (!chargePrimitive(model, primitive, mesh.vertices.size(), budget)) return false;
                 convertGltfPrimitive(model, primitive, world, mesh);
             }
-        }
-        if (mesh.vertices.size() > kMeshVertexBudget) {
-            budget.exceeded = std::string(kGltfVertexBudgetExceeded) + std::to_string(kMeshVertexBudget);
-            return false;
         }
         onPath[static_cast<std::size_t>(node)] = 1;
         stack.push_back(Frame{node, world, 0});
@@ -598,18 +659,18 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
 
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh)
 {
-    GltfWalkBudget budget;
+    GltfWalkBudget budget = gltfWalkBudget(model);
     convertGltfNode(model, nodeIndex, parent, mesh, budget);
 }
 
-void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope)
+void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope)
 {
     tinygltf::FsCallbacks callbacks{};
     callbacks.FileExists = &scopedFileExists;
     callbacks.ExpandFilePath = &keepFilePath;
     callbacks.ReadWholeFile = &scopedReadWholeFile;
     callbacks.WriteWholeFile = &refuseWriteWholeFile;
-    callbacks.user_data = const_cast<GltfFileScope*>(&scope);
+    callbacks.user_data = &scope;
     loader.SetFsCallbacks(callbacks);
 }
 

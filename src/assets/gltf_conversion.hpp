@@ -5,6 +5,7 @@
 // triangles, materials and texture coordinates. Also the loader set-up that keeps a model's files
 // inside its own folder.
 
+#include "document/bounded_file_read.hpp"
 #include "document/path_inside_folder.hpp"
 #include "mesh/preview_mesh.hpp"
 
@@ -30,13 +31,23 @@ bool decodeGltfImage(tinygltf::Image* image, const int imageIndex, std::string* 
 void copyGltfTextures(const tinygltf::Model& model, PreviewMesh& mesh);
 // Converts node `nodeIndex` and its subtree. A node that is its own ancestor is skipped on the path
 // that reaches it again, so a cyclic hierarchy ends.
-// A node listed under several parents is converted once per path, so a small file can reach a great
-// many instances: the walk stops, with `exceeded` naming why, once the instances reached over all the
-// calls of one load pass kGltfInstanceBudget or the vertices pass the mesh vertex budget.
+// A node listed under several parents is converted once per path, and a primitive may reuse the
+// accessors of another, so a small file can ask for a great many vertices. What one load may produce
+// is taken from what the file holds: as many vertices as its buffers hold positions and as many index
+// reads as they hold bytes, and never less than the mesh vertex budget (with six indices a vertex) so
+// that a small model's meshes may be instanced up to it; node instances as many as it has nodes, and
+// never less than 65536.
+// The walk stops, with `exceeded` naming the limit, before a primitive would pass one (nothing of it
+// is read or reserved) or once the instances reached over all the calls of one load pass theirs.
 struct GltfWalkBudget {
+    std::size_t vertexLimit = 0;
+    std::size_t indexLimit = 0;
+    std::size_t instanceLimit = 0;
     std::size_t instancesReached = 0;
+    std::size_t indicesRead = 0;
     std::string exceeded;
 };
+GltfWalkBudget gltfWalkBudget(const tinygltf::Model& model);
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh,
                      GltfWalkBudget& budget);
 void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent, PreviewMesh& mesh);
@@ -53,14 +64,19 @@ bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferVie
 bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view, const tinygltf::Buffer& buffer,
                   std::size_t i, Vec2& out);
 
-// The folder whose files a model may read. Must outlive every load of the loader it is installed on.
+// The folder whose files a model may read, and the bytes all its reads may take together (a buffer
+// or picture file named many times counts each time). Must outlive every load of the loader it is
+// installed on; one scope serves one load.
 struct GltfFileScope {
     std::filesystem::path folder;
+    std::uintmax_t byteAllowance = kMeshFileMaxBytes;
+    std::uintmax_t bytesRead = 0;
 };
 
 // Installs tinygltf file-system callbacks that read only files inside `scope.folder` (the model's
-// own file included) and refuse everything else; writing is refused.
-void installGltfFileScope(tinygltf::TinyGLTF& loader, const GltfFileScope& scope);
+// own file included), within the scope's byte allowance, and refuse everything else; writing is
+// refused.
+void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope);
 // Installs decodeGltfImage as the loader's picture decoder.
 void installGltfImageDecoder(tinygltf::TinyGLTF& loader);
 

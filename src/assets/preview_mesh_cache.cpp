@@ -3,8 +3,6 @@
 #include "assets/preview_mesh_cache.hpp"
 
 #include "assets/assets_constants.hpp"
-#include "document/document_constants.hpp"
-#include "document/path_inside_folder.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 
 #include <exception>
@@ -15,7 +13,6 @@ namespace {
 // Preview-mesh cache: keys are the asset id, "|" and a stamp of the source.
 constexpr char kPreviewKeySeparator = '|';
 constexpr std::string_view kRasterKeyUnavailable = "unavailable";
-constexpr std::string_view kRefusedSourceKey = "refused";
 
 std::string previewKey(std::string_view assetId, std::string_view stamp)
 {
@@ -60,23 +57,10 @@ std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::
 
 const PreviewMesh* PreviewMeshCache::getOrLoad(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
 {
-    if (asset.type != AssetKind::Procedural && !hasFileMesh(asset.type)) return nullptr;
-    // A generated mesh already stored is served as it is: only reading a definition needs the rule below.
-    if (asset.type == AssetKind::Procedural) {
-        const auto stored = meshes_.find(asset.id);
-        if (stored != meshes_.end()) return &stored->second;
-    }
-    // Checked and read when it was first served: while its stamp stays, nothing new is read.
-    if (const PreviewMesh* served = findServedFile(asset, projectDirectory)) return served;
-    // A source outside the project is not read: the bake and the pack refuse it too.
-    if (!isProjectSourceInside(projectDirectory, asset.source)) {
-        PreviewMesh refused;
-        refused.statusText =
-            std::string(asset.type == AssetKind::Procedural ? kProceduralInvalidPrefix : loadFailedPrefix(asset.type)) +
-            std::string(kPathLeavesFolderPrefix) + projectSourceFile(projectDirectory, asset.source).string();
-        return insertStamped(previewKey(asset.id, kRefusedSourceKey), std::move(refused));
-    }
     if (asset.type == AssetKind::Procedural) return getOrLoadProcedural(asset, projectDirectory);
+    if (!hasFileMesh(asset.type)) return nullptr;
+    // Read when it was first served: while its stamp stays, nothing new is read.
+    if (const PreviewMesh* served = findServedFile(asset, projectDirectory)) return served;
     return getOrLoadFile(asset, projectDirectory);
 }
 

@@ -343,7 +343,7 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
         return false;
     }
     tinygltf::TinyGLTF loader;
-    const GltfFileScope scope{path.parent_path()};
+    GltfFileScope scope{path.parent_path()};
     installGltfFileScope(loader, scope);
     installGltfImageDecoder(loader);
 
@@ -365,7 +365,7 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
         return false;
     }
     copyGltfTextures(model, mesh);
-    GltfWalkBudget budget;
+    GltfWalkBudget budget = gltfWalkBudget(model);
     for (const tinygltf::Scene& scene : model.scenes) {
         for (const int node : scene.nodes)
             convertGltfNode(model, node, Mat4{}, mesh, budget);

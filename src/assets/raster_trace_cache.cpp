@@ -199,6 +199,8 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
         result.error = std::string(kRasterTraceNotRasterError);
         return result;
     }
+    // The picture may lie anywhere the source names (absolute, or relative with ".."); only the cache
+    // file is kept inside the project.
     const std::filesystem::path picture = projectFolder / asset.source;
 
     // A status query that fails for another reason than absence (access denied) is reported, not raised.
@@ -210,11 +212,6 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
     }
     if (!std::filesystem::is_regular_file(status)) {
         result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
-        return result;
-    }
-    // A picture outside the project is neither read nor traced: the bake and the pack refuse it too.
-    if (!isProjectSourceInside(projectFolder, asset.source)) {
-        result.error = std::string(kPathLeavesFolderPrefix) + projectSourceFile(projectFolder, asset.source).string();
         return result;
     }
     result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);

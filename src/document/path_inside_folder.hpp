@@ -21,15 +21,16 @@ bool isRealPathInsideFolder(const std::filesystem::path& file, const std::filesy
 // write, rename or delete below a project (or the user's preset folder) goes through this first.
 void requireRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
-// The one rule for what lies outside a project, shared by the editor, the bake and the pack: an asset
-// source or definition path (relative to the project folder, or absolute) belongs to the project when
-// it lies below the folder both as written and once symbolic links are resolved.
+// An asset source or definition path, absolute or relative to the project folder, as the file it
+// names (lexically normal). Sources are read wherever they lie, inside the project or not.
 std::filesystem::path projectSourceFile(const std::filesystem::path& projectFolder,
                                         const std::filesystem::path& source);
+// Whether the source belongs to the project: it lies below the folder both as written and once
+// symbolic links are resolved. Decides what is written back to a source and what a package takes.
 bool isProjectSourceInside(const std::filesystem::path& projectFolder, const std::filesystem::path& source);
 
-// Throws std::runtime_error kPathLeavesFolderPrefix + the resolved file when the source lies outside.
-// Returns the resolved file otherwise.
+// Before writing to a source: throws std::runtime_error kPathLeavesFolderPrefix + the resolved file
+// when the source lies outside. Returns the resolved file otherwise.
 std::filesystem::path requireProjectSourceInside(const std::filesystem::path& projectFolder,
                                                  const std::filesystem::path& source);
 

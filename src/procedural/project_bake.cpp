@@ -1,6 +1,5 @@
 #include "procedural/project_bake.hpp"
 
-#include "document/document_constants.hpp"
 #include "document/path_inside_folder.hpp"
 #include "procedural/arbaro_tree_generator.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -60,8 +59,8 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
                const ProceduralGeneratorRegistry& registry, ProceduralJobQueue& queue, std::ostream& log,
                ProceduralBakeReport& report)
 {
-    // A definition outside the project is neither read nor written back (the caller logs the refusal).
-    const std::filesystem::path definitionFile = requireProjectSourceInside(projectFolder, asset.source);
+    // A definition is read wherever its source names it, absolute or relative to the project folder.
+    const std::filesystem::path definitionFile = resolveProjectRelativePath(projectFolder, asset.source);
     ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
     const std::shared_ptr<ProceduralGenerator> generator = registry.find(definition.generatorId);
     if (!generator) {
@@ -73,7 +72,8 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
     if (descriptor.version != definition.generatorVersion) {
         definition.generatorVersion = descriptor.version;
         definition.cache.generationKey.clear();
-        ProceduralAssetSerializer::save(definition, definitionFile);
+        // It is written back only inside the project: one elsewhere is refused (the caller logs why).
+        ProceduralAssetSerializer::save(definition, requireProjectSourceInside(projectFolder, asset.source));
     }
     const std::filesystem::path meshFile = projectMeshCacheFile(definition, projectFolder, asset.id);
 
@@ -106,11 +106,6 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
                    ProceduralBakeReport& report)
 {
     const std::filesystem::path source = resolveProjectRelativePath(projectFolder, asset.source);
-    if (!isProjectSourceInside(projectFolder, asset.source)) {
-        log << kBakeErrorPrefix << kPathLeavesFolderPrefix << source.string() << std::endl;
-        ++report.failed;
-        return;
-    }
     std::error_code error;
     if (!std::filesystem::exists(source, error) || error) {
         log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << source.string()

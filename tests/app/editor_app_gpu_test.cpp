@@ -280,6 +280,46 @@ TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
     EXPECT_FALSE(app.runtime->vulkanWindow.glfwInitialized);
 }
 
+// Sources may lie outside the project folder, named by an absolute path or by "..": playback with
+// the preload loads and draws them to the end.
+TEST_F(EditorAppGpuTest, PlaybackWithPreloadDrawsSourcesOutsideTheProject)
+{
+    const fs::path outside = folder / "outside";
+    test::writeFileText(outside / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    test::writeFileText(outside / "line.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                              R"(<path d="M 1 1 L 9 9" stroke="black"/></svg>)");
+    Project project = oneSecondProject();
+    const struct {
+        const char* id;
+        AssetKind kind;
+        fs::path source;
+    } sources[] = {{"asset-tri", AssetKind::Obj, outside / "tri.obj"},
+                   {"asset-line", AssetKind::Svg, fs::path("..") / "outside" / "line.svg"}};
+    for (const auto& source : sources) {
+        AssetRecord asset;
+        asset.id = source.id;
+        asset.name = source.id;
+        asset.type = source.kind;
+        asset.source = source.source;
+        project.assets.push_back(asset);
+        SceneObject placed;
+        placed.id = std::string("object-") + source.id;
+        placed.name = source.id;
+        placed.assetId = source.id;
+        project.scenes[0].objects.push_back(placed);
+    }
+    saveFixture(project);
+    EditorApp app = makeApp(project, ApplicationMode::Playback, LaunchFlags{false, false, true});
+    EXPECT_EQ(app.run([] {}), 0);
+    EditorApp::Runtime& runtime = *app.runtime;
+    EXPECT_EQ(runtime.timeline.globalTick, sequenceEndTick(project));
+    for (const AssetRecord& asset : project.assets) {
+        const PreviewMesh* mesh = runtime.previewMeshCache.getOrLoad(asset, folder / "short");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->statusText, "") << asset.id;
+    }
+}
+
 TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)
 {
     // Without shaders the renderer cannot start; the window and device exist by then.

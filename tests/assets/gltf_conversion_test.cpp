@@ -545,10 +545,10 @@ struct GltfFolder {
         test::writeFileText(model, triangleGltf(bufferUri, imageUri));
     }
 
-    bool load(tinygltf::Model& out, std::string& error)
+    bool load(tinygltf::Model& out, std::string& error, std::uintmax_t byteAllowance = kMeshFileMaxBytes)
     {
         tinygltf::TinyGLTF loader;
-        const GltfFileScope scope{model.parent_path()};
+        GltfFileScope scope{model.parent_path(), byteAllowance};
         installGltfFileScope(loader, scope);
         installGltfImageDecoder(loader);
         std::string warning;
@@ -572,6 +572,30 @@ TEST(GltfConversion, ScopedLoaderReadsBuffersAndPicturesInsideTheFolder)
     EXPECT_EQ(mesh.textures[0].pixels.size(), 16u);
     ASSERT_EQ(mesh.materials.size(), 1u);
     EXPECT_EQ(mesh.materials[0].textureIndex, 0);
+}
+
+// A model's files count together against its allowance: the model, its buffer and its picture.
+TEST(GltfConversion, ScopedLoaderReadsWithinOneAllowanceForAllTheModelsFiles)
+{
+    GltfFolder folder("mesh.bin", "tex.png");
+    const std::uintmax_t modelAndBuffer =
+        std::filesystem::file_size(folder.model) + std::filesystem::file_size(folder.dir / "model" / "mesh.bin");
+    const std::uintmax_t all = modelAndBuffer + std::filesystem::file_size(folder.dir / "model" / "tex.png");
+    tinygltf::Model model;
+    std::string error;
+    ASSERT_TRUE(folder.load(model, error, all)) << error;
+    ASSERT_EQ(model.images.size(), 1u);
+    EXPECT_FALSE(model.images[0].image.empty());
+
+    // A picture past the allowance is left out, as one that cannot be read; a buffer fails the load.
+    model = {};
+    ASSERT_TRUE(folder.load(model, error, all - 1)) << error;
+    EXPECT_TRUE(model.images[0].image.empty());
+    model = {};
+    EXPECT_FALSE(folder.load(model, error, modelAndBuffer - 1));
+    EXPECT_NE(error.find("the files of the model together exceed the bound of " + std::to_string(modelAndBuffer - 1)),
+              std::string::npos)
+        << error;
 }
 
 TEST(GltfConversion, ScopedLoaderRefusesFilesOutsideTheFolder)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -108,7 +109,8 @@ TEST(HostileAssetFiles, DamagedGltfFailsWithTheReason)
         {"empty.glb", "", std::string(kGlbTooShort)},
         {"short.glb", "glTF", std::string(kGlbTooShort)},
         {"foreign.glb", std::string(64, 'x'), std::string(kGlbBadMagic)},
-        {"graph.gltf", graph, std::string(kGltfInstanceBudgetExceeded) + std::to_string(kGltfInstanceBudget)},
+        // 36 nodes reached on half a million paths: past the instances any model may reach.
+        {"graph.gltf", graph, std::string(kGltfInstanceBudgetExceeded) + "65536"},
         {"texture.gltf", badTexture, std::string(kImageNotDecodable)},
     };
     for (const auto& c : cases) {
@@ -116,6 +118,88 @@ TEST(HostileAssetFiles, DamagedGltfFailsWithTheReason)
         const PreviewMesh mesh = loadGltfPreview(dir / c.name);
         EXPECT_TRUE(mesh.statusText.starts_with(kGltfLoadFailedPrefix)) << c.name << ": " << mesh.statusText;
         EXPECT_TRUE(mentions(mesh.statusText, c.reason)) << c.name << ": " << mesh.statusText;
+        EXPECT_TRUE(mesh.vertices.empty()) << c.name;
+    }
+}
+
+// A model of one mesh over one buffer file: `bytes` is the buffer, `positions` the POSITION accessor's
+// count over its first 12 * count bytes, and `rest` more members of the document (after a comma).
+void writeGltfModel(const std::filesystem::path& file, const std::string& bytes, std::size_t positions,
+                    const std::string& primitives, const std::string& nodes, const std::string& rest = "")
+{
+    const std::string bin = file.stem().string() + ".bin";
+    test::writeFileText(file.parent_path() / bin, bytes);
+    const std::string length = std::to_string(bytes.size());
+    test::writeFileText(file, R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
+                                  R"(, "meshes": [{"primitives": )" + primitives + R"(}], "buffers": [{"uri": ")" +
+                                  bin + R"(", "byteLength": )" + length +
+                                  R"(}], "bufferViews": [{"buffer": 0, "byteLength": )" + length +
+                                  R"(}], "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
+                                  std::to_string(positions) + R"(, "type": "VEC3"})" + rest + "]}");
+}
+
+// `count` distinct points: (i mod 1000, i / 1000, 0).
+std::string pointBytes(std::size_t count)
+{
+    std::string bytes(count * 12, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        const float xyz[3] = {static_cast<float>(i % 1000), static_cast<float>(i / 1000), 0.0f};
+        std::memcpy(bytes.data() + i * 12, xyz, sizeof(xyz));
+    }
+    return bytes;
+}
+
+// What a glTF load may produce follows what its buffers hold, not a fixed count: a model of three
+// million vertices loads, while instancing a mesh or rereading an accessor past what the buffers
+// back (and past the mesh budget that any model has) is refused before it is read.
+TEST(HostileAssetFiles, GltfLimitsFollowWhatTheBuffersHold)
+{
+    test::TempDir dir;
+    constexpr std::size_t kBig = 3'000'000;
+    writeGltfModel(dir / "scan.gltf", pointBytes(kBig), kBig, R"([{"attributes": {"POSITION": 0}, "mode": 1}])",
+                   R"([{"mesh": 0}])");
+    const PreviewMesh scan = loadGltfPreview(dir / "scan.gltf");
+    EXPECT_EQ(scan.statusText, "");
+    EXPECT_EQ(scan.vertices.size(), kBig);
+    EXPECT_EQ(scan.edges.size(), kBig / 2);
+
+    // A triangle on a root with 70000 children: a model of many nodes may reach every one of them.
+    std::string manyNodes = R"([{"mesh": 0, "children": [)";
+    for (int i = 1; i <= 70000; ++i)
+        manyNodes += (i > 1 ? ", " : "") + std::to_string(i);
+    manyNodes += "]}";
+    for (int i = 1; i <= 70000; ++i)
+        manyNodes += ", {}";
+    writeGltfModel(dir / "assembly.gltf", pointBytes(3), 3, R"([{"attributes": {"POSITION": 0}}])", manyNodes + "]");
+    const PreviewMesh assembly = loadGltfPreview(dir / "assembly.gltf");
+    EXPECT_EQ(assembly.statusText, "");
+    EXPECT_EQ(assembly.triangles.size(), 1u);
+
+    // One node listing a mesh of 100000 vertices 30 times: 3 million vertices from 1.2 MB of buffer.
+    std::string children;
+    for (int i = 0; i < 30; ++i)
+        children += (i ? ", 1" : "1");
+    writeGltfModel(dir / "instances.gltf", pointBytes(100000), 100000,
+                   R"([{"attributes": {"POSITION": 0}, "mode": 3}])",
+                   R"([{"children": [)" + children + R"(]}, {"mesh": 0}])");
+    // Thirteen primitives reading one index accessor of a million bytes: past the twelve million
+    // indices any model may read.
+    std::string reused;
+    for (int i = 0; i < 13; ++i)
+        reused += std::string(i ? ", " : "") + R"({"attributes": {"POSITION": 0}, "indices": 1, "mode": 0})";
+    writeGltfModel(
+        dir / "reused.gltf", pointBytes(3) + std::string(1'000'000, '\0'), 3, "[" + reused + "]", R"([{"mesh": 0}])",
+        R"(, {"bufferView": 0, "byteOffset": 36, "componentType": 5121, "count": 1000000, "type": "SCALAR"})");
+    const struct {
+        const char* name;
+        std::string reason;
+    } refused[] = {
+        {"instances.gltf", "vertices exceed the budget of 2000000"},
+        {"reused.gltf", "indices exceed the budget of 12000000"},
+    };
+    for (const auto& c : refused) {
+        const PreviewMesh mesh = loadGltfPreview(dir / c.name);
+        EXPECT_EQ(mesh.statusText, std::string(kGltfLoadFailedPrefix) + c.reason) << c.name;
         EXPECT_TRUE(mesh.vertices.empty()) << c.name;
     }
 }

@@ -75,24 +75,56 @@ TEST(PreviewMeshCache, MissingObjIsCachedUnderTheMissingStampUntilTheFileAppears
     EXPECT_EQ(missing->statusText.empty(), false);
 }
 
-// An absolute source inside the project is used unchanged; one outside it is refused, as the bake
-// and the pack refuse it.
-TEST(PreviewMeshCache, AbsoluteSourceIsUsedOnlyInsideTheProject)
+// A source is read where it names a file: inside the project, by an absolute path or by ".." out of
+// it. Only the raster trace's cache file is written, and it lands inside the project.
+TEST(PreviewMeshCache, SourcesOutsideTheProjectAreReadWhereTheyLie)
 {
-    test::TempDir project;
-    test::TempDir elsewhere;
+    test::TempDir sandbox;
+    const std::filesystem::path project = sandbox / "project";
+    const std::filesystem::path outside = sandbox / "outside";
     test::writeFileText(project / "t.obj", kTriangleObj);
-    test::writeFileText(elsewhere / "t.obj", kTriangleObj);
+    test::writeFileText(outside / "t.obj", kTriangleObj);
+    test::RgbaPicture picture(8, 8, test::kWhite);
+    for (int y = 2; y < 6; ++y) {
+        for (int x = 2; x < 6; ++x)
+            picture.set(x, y, test::kBlack);
+    }
+    test::writePngFixture(outside / "pic.png", picture);
+
+    const struct {
+        const char* id;
+        AssetKind kind;
+        std::string source;
+    } cases[] = {
+        {"inside", AssetKind::Obj, (project / "t.obj").generic_string()},
+        {"absolute", AssetKind::Obj, (outside / "t.obj").generic_string()},
+        {"above", AssetKind::Obj, "../outside/t.obj"},
+        {"pic-absolute", AssetKind::Raster, (outside / "pic.png").generic_string()},
+        {"pic-above", AssetKind::Raster, "../outside/pic.png"},
+    };
     PreviewMeshCache cache;
-    const AssetRecord inside = makeAsset("t", AssetKind::Obj, (project / "t.obj").generic_string());
-    EXPECT_EQ(cache.getOrLoad(inside, project.path())->statusText, "");
-    const AssetRecord outside = makeAsset("u", AssetKind::Obj, (elsewhere / "t.obj").generic_string());
-    EXPECT_NE(cache.getOrLoad(outside, project.path())->statusText.find("Refused: the path leads outside its folder"),
-              std::string::npos);
+    for (const auto& c : cases) {
+        const PreviewMesh* mesh = cache.getOrLoad(makeAsset(c.id, c.kind, c.source), project);
+        ASSERT_NE(mesh, nullptr) << c.id;
+        EXPECT_EQ(mesh->statusText, "") << c.id;
+        if (c.kind == AssetKind::Obj) {
+            EXPECT_EQ(mesh->vertices.size(), 3u) << c.id;
+        } else {
+            EXPECT_EQ(mesh->rasterWidth, 8) << c.id;
+            EXPECT_FALSE(mesh->polylines.empty()) << c.id;
+            EXPECT_TRUE(std::filesystem::exists(project / "cache" / (std::string(c.id) + ".raster-trace.json")));
+        }
+    }
+    std::size_t outsideFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside)) {
+        (void)entry;
+        ++outsideFiles;
+    }
+    EXPECT_EQ(outsideFiles, 2u);
 }
 
 // The mesh served last for a file asset is served again only while its source, the project folder
-// and the file's stamp are what they were; any change runs the whole lookup, the folder rule included.
+// and the file's stamp are what they were; any change runs the whole lookup.
 TEST(PreviewMeshCache, ServedFileMeshIsReusedOnlyWhileSourceFolderAndStampStay)
 {
     test::TempDir project;
@@ -103,7 +135,7 @@ TEST(PreviewMeshCache, ServedFileMeshIsReusedOnlyWhileSourceFolderAndStampStay)
     const char* squareObj = "v 0 0 0\nv 2 0 0\nv 0 2 0\nv 2 2 0\nf 1 2 3\nf 2 4 3\n";
     test::writeFileText(project / "b.obj", squareObj);
     test::writeFileText(otherProject / "a.obj", squareObj);
-    test::writeFileText(elsewhere / "a.obj", kTriangleObj);
+    test::writeFileText(elsewhere / "a.obj", std::string(squareObj) + "v 3 3 0\nf 4 5 3\n");
     PreviewMeshCache cache;
     AssetRecord asset = makeAsset("a", AssetKind::Obj, "a.obj");
     const PreviewMesh* first = cache.getOrLoad(asset, project.path());
@@ -122,8 +154,9 @@ TEST(PreviewMeshCache, ServedFileMeshIsReusedOnlyWhileSourceFolderAndStampStay)
     EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
 
     asset.source = assetSourceFromText((elsewhere / "a.obj").generic_string());
-    EXPECT_NE(cache.getOrLoad(asset, project.path())->statusText.find("Refused: the path leads outside its folder"),
-              std::string::npos);
+    const PreviewMesh* elsewhereMesh = cache.getOrLoad(asset, project.path());
+    EXPECT_NE(elsewhereMesh, first);
+    EXPECT_EQ(elsewhereMesh->vertices.size(), 5u);
     asset.source = assetSourceFromText("a.obj");
     EXPECT_EQ(cache.getOrLoad(asset, project.path()), first);
 

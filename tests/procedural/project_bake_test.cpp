@@ -149,8 +149,9 @@ TEST(ProjectBake, NeverWritesOutsideTheProjectEvenThroughLinks)
         bakeProject.assets = {asset("asset-tree", "Tree", AssetKind::Procedural, c.source)};
         std::ostringstream log;
         const ProceduralBakeReport report = bakeProceduralProject(bakeProject, project / "p.kavro.json", log);
-        // Refused twice: the bake does not read it, and the package check does not count it as present.
-        EXPECT_EQ(report.failed, 2) << c.name;
+        // Read, but its newer version is not written back: it fails, and so it has no mesh either.
+        EXPECT_EQ(report.failed, 1) << c.name;
+        EXPECT_EQ(report.missing, 1) << c.name;
         EXPECT_TRUE(contains(log.str(), "ERROR: Refused: the path leads outside its folder")) << log.str();
         EXPECT_EQ(test::readFileText(c.outsideFile), before) << c.name;
     }
@@ -165,6 +166,34 @@ TEST(ProjectBake, NeverWritesOutsideTheProjectEvenThroughLinks)
     EXPECT_TRUE(contains(log.str(), "ERROR: Refused: the path leads outside its folder")) << log.str();
     EXPECT_FALSE(std::filesystem::exists(outside / "cache/procedural"));
     EXPECT_EQ(test::readFileText(outside / "cache/keep.txt"), "mine");
+}
+
+// Sources are read where they name files, absolute or above the project: definitions there are
+// generated into the project's cache, and every such source counts as present.
+TEST(ProjectBake, BakesAndValidatesSourcesOutsideTheProject)
+{
+    test::TempDir sandbox;
+    const std::filesystem::path project = sandbox / "project";
+    const std::filesystem::path outside = sandbox / "outside";
+    std::filesystem::create_directories(project);
+    writeDefinition(outside / "title.kavro-proc.json", "text", 3, {{"text", "Hi"}});
+    writeDefinition(outside / "caption.kavro-proc.json", "text", 3, {{"text", "Yo"}});
+    test::writeFileText(outside / "pic.png", "any bytes");
+    const std::string titleBefore = test::readFileText(outside / "title.kavro-proc.json");
+
+    Project bakeProject;
+    bakeProject.assets = {
+        asset("asset-title", "Title", AssetKind::Procedural, (outside / "title.kavro-proc.json").string()),
+        asset("asset-caption", "Caption", AssetKind::Procedural, "../outside/caption.kavro-proc.json"),
+        asset("asset-picture", "Picture", AssetKind::Raster, "../outside/pic.png")};
+    std::ostringstream log;
+    const ProceduralBakeReport report = bakeProceduralProject(bakeProject, project / "p.kavro.json", log);
+    EXPECT_EQ(report.generated, 2) << log.str();
+    EXPECT_EQ(report.failed, 0) << log.str();
+    EXPECT_EQ(report.missing, 0) << log.str();
+    for (const char* id : {"asset-title", "asset-caption"})
+        EXPECT_TRUE(std::filesystem::exists(project / "cache" / "procedural" / id / "latest.kavro-mesh")) << id;
+    EXPECT_EQ(test::readFileText(outside / "title.kavro-proc.json"), titleBefore);
 }
 
 // Remembers how much text had been written at each flush.

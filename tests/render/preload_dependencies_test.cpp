@@ -123,6 +123,26 @@ TEST(PreloadDependencies, NamesTheFirstBrokenDependency)
     EXPECT_EQ(fixture.failure(), "Preload source is missing: " + pathToUtf8(fixture.folder / "lost.svg"));
 }
 
+// Sources outside the project folder, by an absolute path or by ".." out of it, are checked and
+// loaded like those inside.
+TEST(PreloadDependencies, SourcesOutsideTheProjectAreLoaded)
+{
+    PreloadFixture fixture;
+    test::TempDir outside;
+    std::filesystem::copy_file(fixture.folder / "mesh.obj", outside / "mesh.obj");
+    std::filesystem::copy_file(fixture.folder / "hand.png", outside / "hand.png");
+    const std::filesystem::path above = outside.path().lexically_relative(fixture.folder.path());
+    ASSERT_EQ(*above.begin(), "..");
+    fixture.project.assets[0].source = pathToUtf8(outside / "mesh.obj");
+    fixture.project.assets[2].source = pathToUtf8(above / "hand.png");
+    EXPECT_EQ(fixture.failure(), "");
+    for (const std::size_t index : {std::size_t{0}, std::size_t{2}}) {
+        const PreviewMesh* mesh = fixture.cache.getOrLoad(fixture.project.assets[index], fixture.folder.path());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(mesh->isDrawable()) << mesh->statusText;
+    }
+}
+
 SceneVisualLayer depthLayer(std::string id, std::string assetId, bool hole = true)
 {
     SceneVisualLayer layer;

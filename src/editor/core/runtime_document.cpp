@@ -85,8 +85,8 @@ std::string EditorApp::Runtime::assetDisplayName(const AssetRecord& asset)
 
 ProceduralAssetDefinition EditorApp::Runtime::proceduralDefinition(const AssetRecord& asset)
 {
-    // A definition outside the project is refused with the bake's message, cached edit or not.
-    const std::filesystem::path definitionFile = requireProjectSourceInside(projectDirectory(), asset.source);
+    // Read wherever the source names it; saving writes it back only inside the project.
+    const std::filesystem::path definitionFile = projectSourceFile(projectDirectory(), asset.source);
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = cached != document.proceduralDefinitions.end();
     ProceduralAssetDefinition definition = fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace kavro_engine {
 namespace {
 
@@ -94,45 +97,50 @@ TEST(ProjectEscapes, LinkedAssetAndPresetFoldersGetNoNewFiles)
     EXPECT_EQ(test::readFileText(outside / "keep.txt"), "mine");
 }
 
-// The editor reads no asset source the bake and the pack refuse: a picture above the project is not
-// traced or previewed, a definition there is not loaded or generated; each says why in the bake's words.
-TEST(ProjectEscapes, SourcesAboveTheProjectAreRefusedWithTheBakesMessage)
+// Sources are the user's own files wherever they lie: a picture above the project is traced and
+// previewed, a definition there (named by an absolute path) is read and generated. Only the trace's
+// cache goes to disk, inside the project; nothing is written beside the sources.
+TEST(ProjectEscapes, SourcesOutsideTheProjectAreReadTracedAndGenerated)
 {
     ProceduralFilesFixture fixture;
     const std::filesystem::path project = fixture.folder / "project";
+    const std::filesystem::path outside = fixture.folder / "outside";
     std::filesystem::create_directories(project);
     fixture->document.projectPath = project / "project.kavro.json";
-    ProceduralAssetSerializer::save(fixture.definition("succeed"),
-                                    fixture.folder / "outside" / "victim.kavro-proc.json");
+    ProceduralAssetSerializer::save(fixture.definition("succeed"), outside / "tree.kavro-proc.json");
     test::RgbaPicture pictureFile(8, 8, test::kWhite);
     pictureFile.set(3, 3, test::kBlack);
-    test::writePngFixture(fixture.folder / "outside" / "pic.png", pictureFile);
+    test::writePngFixture(outside / "pic.png", pictureFile);
 
     AssetRecord picture;
     picture.id = "pic";
     picture.name = "pic";
     picture.type = AssetKind::Raster;
     picture.source = "../outside/pic.png";
-    AssetRecord victim;
-    victim.id = "victim";
-    victim.name = "victim";
-    victim.type = AssetKind::Procedural;
-    victim.generatorId = test::kScriptedGenerator;
-    victim.source = "../outside/victim.kavro-proc.json";
-    fixture.project().assets = {picture, victim};
+    AssetRecord tree;
+    tree.id = "tree";
+    tree.name = "tree";
+    tree.type = AssetKind::Procedural;
+    tree.generatorId = test::kScriptedGenerator;
+    tree.source = outside / "tree.kavro-proc.json";
+    fixture.project().assets = {picture, tree};
 
     fixture->rescanAssets();
-    const std::string refused = "Refused: the path leads outside its folder through a link or \"..\": ";
-    const std::string outsidePicture = (fixture.folder / "outside" / "pic.png").string();
-    EXPECT_TRUE(loggedPart(fixture, "[error] Raster cache unavailable: pic | " + refused + outsidePicture));
-    EXPECT_TRUE(loggedPart(fixture, "Procedural generation could not start: " + refused +
-                                        (fixture.folder / "outside" / "victim.kavro-proc.json").string()));
-    EXPECT_FALSE(fixture->generationTracker->hasAssetJob("victim"));
-    EXPECT_THROW(fixture->proceduralDefinition(victim), std::runtime_error);
+    EXPECT_TRUE(loggedPart(fixture, "[info] Raster path cache rebuilt: pic"));
+    EXPECT_FALSE(loggedPart(fixture, kRefused));
+    EXPECT_FALSE(loggedPart(fixture, "could not start"));
+    EXPECT_TRUE(fixture->generationTracker->hasAssetJob("tree"));
+    EXPECT_EQ(fixture->proceduralDefinition(tree).generatorId, test::kScriptedGenerator);
     const PreviewMesh* preview = fixture->previewMeshCache.getOrLoad(picture, project);
     ASSERT_NE(preview, nullptr);
-    EXPECT_NE(preview->statusText.find(refused + outsidePicture), std::string::npos) << preview->statusText;
-    EXPECT_FALSE(std::filesystem::exists(project / "cache"));
+    EXPECT_EQ(preview->statusText, "");
+    EXPECT_FALSE(preview->polylines.empty());
+    EXPECT_TRUE(std::filesystem::exists(project / "cache" / "pic.raster-trace.json"));
+    std::vector<std::filesystem::path> outsideFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+        outsideFiles.push_back(entry.path().filename());
+    std::sort(outsideFiles.begin(), outsideFiles.end());
+    EXPECT_EQ(outsideFiles, (std::vector<std::filesystem::path>{"pic.png", "tree.kavro-proc.json"}));
 }
 
 } // namespace
