@@ -20,6 +20,7 @@ inline constexpr const char* kLogWindow = "Log";
 inline constexpr const char* kHintsWindow = "Hints";
 inline constexpr const char* kProjectSettingsWindow = "Project Settings";
 inline constexpr const char* kTimelineWindow = "Timeline";
+inline constexpr const char* kTimelineBodyChild = "timeline_body"; // the part of the Timeline that scrolls
 inline constexpr const char* kViewportWindow = "Viewport";
 inline constexpr const char* kPresetBrowserWindow = "Preset Browser";
 

@@ -32,6 +32,7 @@ constexpr std::size_t kPresetLabelCutLength = 17; // names longer than this lose
 constexpr const char* kRegistryUnavailableText = "Procedural registry is unavailable.";
 constexpr const char* kNoGeneratorsText = "No procedural generators registered.";
 constexpr const char* kNoPresetsText = "No presets found for this generator.";
+constexpr const char* kGeneratorCardsChild = "generator_cards";
 constexpr float kGeneratorCardWidth = 210.0f;
 constexpr float kGeneratorCardHeight = 150.0f;
 constexpr float kGeneratorCardRounding = 8.0f;
@@ -183,6 +184,15 @@ void PresetBrowserPanel::drawGeneratorCards(PresetBrowserContext& ctx)
         ImGui::TextDisabled("%s", kNoGeneratorsText);
         return;
     }
+    // The cards stay on one line. A window narrower than the line scrolls it with a scrollbar of its
+    // own, under the cards, rather than cutting the last ones.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float lineWidth = static_cast<float>(descriptors.size()) * (kGeneratorCardWidth + spacing) - spacing;
+    const bool scrolls = lineWidth > ImGui::GetContentRegionAvail().x;
+    const float height = kGeneratorCardHeight + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0.0f);
+    ScopedChild line(ImGui::BeginChild(kGeneratorCardsChild, ImVec2(0.0f, height), ImGuiChildFlags_None,
+                                       ImGuiWindowFlags_HorizontalScrollbar));
+    if (!line.visible) return;
     bool first = true;
     for (const ProceduralGeneratorDescriptor& descriptor : descriptors) {
         if (!first) ImGui::SameLine();

@@ -415,8 +415,9 @@ void handlePresses(PreviewFrame& f)
     // While points are placed, a left click that does not move becomes a pick of the surface point
     // under it (see handlePickClick); a drag still rotates.
     if (f.calibrating && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) pose.pickArmed = true;
+    // A press arms its drag; the live view takes the thumbnail's place only once the drag moves the
+    // pose, so a click that does not move (a right click looking for a menu) leaves the picture as it is.
     if (ImGui::IsMouseClicked(f.panButton)) {
-        pose.live = true;
         pose.lastMouseX = f.mouse.x;
         pose.lastMouseY = f.mouse.y;
         pose.rotating = false;
@@ -424,13 +425,11 @@ void handlePresses(PreviewFrame& f)
     }
     if (!ImGui::IsMouseClicked(f.rotateButton)) return;
     if (!pose.gizmoEnabled) {
-        pose.live = true;
         pose.lastMouseX = f.mouse.x;
         pose.lastMouseY = f.mouse.y;
         pose.rotating = true;
         endGizmoDrag(pose);
     } else if (f.gizmo.hovered != -1) {
-        pose.live = true;
         pose.lastMouseX = f.mouse.x;
         pose.lastMouseY = f.mouse.y;
         pose.rotating = false;
@@ -442,6 +441,7 @@ void handlePresses(PreviewFrame& f)
 
 void markRotated(MeshPreviewPose& pose)
 {
+    pose.live = true;
     pose.rotationDirty = true;
     pose.poseChanged = true;
     ++pose.revision;

@@ -42,18 +42,37 @@ constexpr ImVec4 kLayerColor(0.18f, 0.72f, 0.92f, 1.0f);
 constexpr ImVec4 kHighlightGreen(0.22f, 0.88f, 0.42f, 1.0f);
 constexpr float kStripeWidth = 3.0f;
 constexpr float kHighlightStripeWidth = 5.0f;
+// Room kept at a row's left for its stripe, so that the stripe lies beside the label's first letter
+// rather than over it (the selectable draws its label from its own left edge).
+constexpr float kStripeRoom = kHighlightStripeWidth + 2.0f;
 
 ImVec4 withAlpha(ImVec4 colour, float alpha)
 {
     return ImVec4(colour.x, colour.y, colour.z, alpha);
 }
 
-// A coloured bar along the left edge of the last item.
+// A row's selectable, begun after the room kept for its stripe; size.x is the whole row's width.
+bool rowSelectable(const char* label, bool selected, ImVec2 size)
+{
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kStripeRoom);
+    return ImGui::Selectable(label, selected, ImGuiSelectableFlags_None,
+                             ImVec2(std::max(size.x - kStripeRoom, 1.0f), size.y));
+}
+
+// The left edge of the row whose selectable was the last item.
+float rowLeft()
+{
+    return ImGui::GetItemRectMin().x - kStripeRoom;
+}
+
+// A coloured bar along the left edge of the row whose selectable was the last item.
 void drawStripe(ImVec4 colour, float width)
 {
+    const float left = rowLeft();
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + width, max.y), ImGui::GetColorU32(colour));
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(left, min.y), ImVec2(left + width, max.y),
+                                              ImGui::GetColorU32(colour));
 }
 
 // A visibility check box in the row's colour; true when it changed the value.
@@ -118,8 +137,7 @@ void drawSceneList(SceneBrowserContext& context, Project& project)
         {
             ScopedHeaderColors header = pushHeaderColors(withAlpha(colour, selected ? 0.7f : 0.24f));
             // The row leaves room on its right for the visibility check box, which then covers none of it.
-            clicked = ImGui::Selectable(scene.name.c_str(), selected, ImGuiSelectableFlags_None,
-                                        ImVec2(rowWidthBesideSquare(), 0.0f));
+            clicked = rowSelectable(scene.name.c_str(), selected, ImVec2(rowWidthBesideSquare(), 0.0f));
         }
         drawStripe(withAlpha(colour, selected ? 1.0f : 0.55f), kStripeWidth);
         if (clicked) context.selectScene(index);
@@ -189,7 +207,7 @@ void drawVisualLayers(SceneBrowserContext& context, Scene& scene)
         {
             ScopedHeaderColors header = pushHeaderColors(withAlpha(kLayerColor, selected ? 0.68f : 0.2f));
             const std::string label = layer.name + kDepthContourSuffix;
-            clicked = ImGui::Selectable(label.c_str(), selected, 0, ImVec2(rowWidthBesideSquare(), 0.0f));
+            clicked = rowSelectable(label.c_str(), selected, ImVec2(rowWidthBesideSquare(), 0.0f));
         }
         drawStripe(withAlpha(kLayerColor, selected ? 1.0f : 0.55f), kStripeWidth);
         if ((clicked || ImGui::IsItemClicked(ImGuiMouseButton_Right)) && context.selectVisualLayer)
@@ -227,7 +245,7 @@ void drawPencilRow(SceneBrowserContext& context, Scene& scene)
     bool clicked = false;
     {
         ScopedHeaderColors header = pushHeaderColors(withAlpha(colour, selected ? 0.68f : 0.2f));
-        clicked = ImGui::Selectable("Pencil##scene_pencil", selected, 0, ImVec2(rowWidthBesideSquare(), 0.0f));
+        clicked = rowSelectable("Pencil##scene_pencil", selected, ImVec2(rowWidthBesideSquare(), 0.0f));
     }
     drawStripe(withAlpha(colour, selected ? 1.0f : 0.5f), kStripeWidth);
     if (clicked && context.selectSceneContent) context.selectSceneContent();
@@ -325,10 +343,10 @@ void drawObjects(SceneBrowserContext& context, Scene& scene)
             // answers only when it was hovered in the previous frame, which loses a click made as
             // the pointer arrives.
             // As high as the lock square, which would otherwise reach into the row below.
-            clicked = ImGui::Selectable(label.text.c_str(), selected, 0,
-                                        ImVec2(rowWidth, lock ? ImGui::GetFrameHeight() : 0.0f));
+            clicked =
+                rowSelectable(label.text.c_str(), selected, ImVec2(rowWidth, lock ? ImGui::GetFrameHeight() : 0.0f));
         }
-        const ImVec2 rowMin = ImGui::GetItemRectMin();
+        const ImVec2 rowMin(rowLeft(), ImGui::GetItemRectMin().y);
         const ImVec2 rowMax = ImGui::GetItemRectMax();
         if (ImGui::IsItemHovered()) drawObjectTooltip(context, asset);
         if (highlighted) {

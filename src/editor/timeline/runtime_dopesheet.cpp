@@ -92,6 +92,10 @@ struct DopesheetFrame {
     float textOffset = 0.0f;
     ImVec2 origin;
     ImVec2 size;
+    // The ruler and the clip row stay at the top of the child while the rows scroll under them:
+    // the band from bandTop to bandBottom, in screen coordinates.
+    float bandTop = 0.0f;
+    float bandBottom = 0.0f;
     TimelineView view;
     ImVec2 mouse;
     ImDrawList* draw = nullptr;
@@ -220,17 +224,19 @@ void drawToolbar(Runtime& rt, const DopesheetFrame& f)
 
 // --- Ruler, clips and rows ---
 
-void drawRuler(const DopesheetFrame& f)
+// The fills of the label column and the time area from top to bottom.
+void fillSurface(const DopesheetFrame& f, float top, float bottom)
+{
+    f.draw->AddRectFilled(ImVec2(f.origin.x, top), ImVec2(f.origin.x + f.size.x, bottom), styleColor(ImGuiCol_ChildBg));
+    f.draw->AddRectFilled(ImVec2(f.origin.x, top), ImVec2(f.view.timeLeft, bottom), styleColor(ImGuiCol_WindowBg));
+}
+
+// A line at every whole second the child shows, from top to bottom, with the labels in the ruler
+// when labelled.
+void drawSecondLines(const DopesheetFrame& f, float top, float bottom, bool labelled)
 {
     ImDrawList* draw = f.draw;
-    const ImVec2 end(f.origin.x + f.size.x, f.origin.y + f.size.y);
-    draw->AddRectFilled(f.origin, end, styleColor(ImGuiCol_ChildBg));
-    draw->AddRectFilled(f.origin, ImVec2(f.view.timeLeft, end.y), styleColor(ImGuiCol_WindowBg));
-    draw->AddText(ImVec2(f.origin.x + 8.0f, f.origin.y + 5.0f), styleColor(ImGuiCol_Text), "Time");
-    draw->AddText(ImVec2(f.origin.x + 8.0f, f.origin.y + f.headerHeight + f.textOffset), styleColor(ImGuiCol_Text),
-                  "Sequence clips");
-
-    draw->PushClipRect(ImVec2(f.view.timeLeft, f.origin.y), ImVec2(f.view.timeRight, end.y), true);
+    draw->PushClipRect(ImVec2(f.view.timeLeft, top), ImVec2(f.view.timeRight, bottom), true);
     const float room = ImGui::CalcTextSize(kRulerLabelSample).x + kRulerLabelPadding;
     const int64_t step = rulerLabelStep(f.view.pixelsPerSecond, room);
     const double zoom = static_cast<double>(std::max(f.view.pixelsPerSecond, 1.0f));
@@ -242,13 +248,32 @@ void drawRuler(const DopesheetFrame& f)
         static_cast<int64_t>(std::ceil(scroll + static_cast<double>(visibleRight - f.view.timeLeft) / zoom));
     for (int64_t s = first; s <= last; ++s) {
         const float x = f.view.timeLeft + static_cast<float>((static_cast<double>(s) - scroll) * zoom);
-        draw->AddLine(ImVec2(x, f.origin.y), ImVec2(x, end.y), styleColor(ImGuiCol_TableBorderLight));
-        if (s % step != 0 || x < f.view.timeLeft - 1.0f || x > f.view.timeRight) continue;
+        draw->AddLine(ImVec2(x, top), ImVec2(x, bottom), styleColor(ImGuiCol_TableBorderLight));
+        if (!labelled || s % step != 0 || x < f.view.timeLeft - 1.0f || x > f.view.timeRight) continue;
         const std::string label = std::to_string(s) + "s";
-        draw->AddText(ImVec2(x + 4.0f, f.origin.y + 5.0f), styleColor(ImGuiCol_TextDisabled), label.c_str());
+        draw->AddText(ImVec2(x + 4.0f, f.bandTop + 5.0f), styleColor(ImGuiCol_TextDisabled), label.c_str());
     }
     draw->PopClipRect();
-    draw->AddLine(ImVec2(f.view.timeLeft, f.origin.y), ImVec2(f.view.timeLeft, end.y), styleColor(ImGuiCol_Text));
+}
+
+// Under the rows: the surface's fills and its second lines.
+void drawBackground(const DopesheetFrame& f)
+{
+    const float bottom = f.origin.y + f.size.y;
+    fillSurface(f, f.origin.y, bottom);
+    drawSecondLines(f, f.origin.y, bottom, false);
+}
+
+// Over the rows: the ruler and the clip row's caption, at the top of the child whatever its scroll.
+void drawRuler(const DopesheetFrame& f)
+{
+    fillSurface(f, f.bandTop, f.bandBottom);
+    drawSecondLines(f, f.bandTop, f.bandBottom, true);
+    f.draw->AddText(ImVec2(f.origin.x + 8.0f, f.bandTop + 5.0f), styleColor(ImGuiCol_Text), "Time");
+    f.draw->AddText(ImVec2(f.origin.x + 8.0f, f.bandTop + f.headerHeight + f.textOffset), styleColor(ImGuiCol_Text),
+                    "Sequence clips");
+    f.draw->AddLine(ImVec2(f.view.timeLeft, f.origin.y), ImVec2(f.view.timeLeft, f.origin.y + f.size.y),
+                    styleColor(ImGuiCol_Text));
 }
 
 ImU32 clipFill(const Scene& scene, bool selected)
@@ -261,8 +286,8 @@ ImU32 clipFill(const Scene& scene, bool selected)
 void drawClips(Runtime& rt, DopesheetFrame& f)
 {
     const Project& project = rt.document.project;
-    const float top = f.origin.y + f.headerHeight;
-    f.draw->PushClipRect(ImVec2(f.view.timeLeft, f.origin.y), ImVec2(f.view.timeRight, f.origin.y + f.size.y), true);
+    const float top = f.bandTop + f.headerHeight;
+    f.draw->PushClipRect(ImVec2(f.view.timeLeft, f.bandTop), ImVec2(f.view.timeRight, f.bandBottom), true);
     for (std::size_t j = 0; j < project.sequence.size(); ++j) {
         const SequenceEntry& entry = project.sequence[j];
         if (!entry.enabled) continue;
@@ -348,7 +373,7 @@ void drawLayerHeader(Runtime& rt, DopesheetFrame& f, const DopesheetRow& row, fl
                           styleColor(layer.enabled ? ImGuiCol_SliderGrabActive : ImGuiCol_TextDisabled),
                           kLayerBarRounding);
     f.draw->PopClipRect();
-    if (f.mouse.y >= top && f.mouse.y < bottom) f.hover.layerHeader = row.visualLayerIndex;
+    if (f.mouse.y >= std::max(top, f.bandBottom) && f.mouse.y < bottom) f.hover.layerHeader = row.visualLayerIndex;
 }
 
 void drawGroupHeader(DopesheetFrame& f, const char* label, bool highlighted, float top)
@@ -387,8 +412,8 @@ void drawRowKeys(const Runtime& rt, DopesheetFrame& f, const DopesheetRow& row, 
         const int64_t projectTick = projectTickForSceneTick(f.clip, key.timeTick);
         const float x = xForTick(f.view, projectTick);
         if (x < f.view.timeLeft || x > f.view.timeRight) continue;
-        const bool hovered =
-            f.hover.surface && std::fabs(f.mouse.x - x) < kKeyHitBox && std::fabs(f.mouse.y - centreY) < kKeyHitBox;
+        const bool hovered = f.hover.surface && f.mouse.y >= f.bandBottom && std::fabs(f.mouse.x - x) < kKeyHitBox &&
+                             std::fabs(f.mouse.y - centreY) < kKeyHitBox;
         if (hovered) {
             f.hover.key = true;
             f.hover.keyTrack = row.track;
@@ -419,9 +444,11 @@ void drawPropertyRow(const Runtime& rt, DopesheetFrame& f, const DopesheetRow& r
                     styleColor(ImGuiCol_TableBorderLight));
     f.draw->AddText(ImVec2(f.origin.x + 22.0f, top + f.textOffset),
                     styleColor(rowHasKeys(row) ? ImGuiCol_Text : ImGuiCol_TextDisabled), rowLabel(row));
-    if (f.hover.timeArea && f.mouse.y >= top && f.mouse.y < bottom) f.hover.row = &row;
+    if (f.hover.timeArea && f.mouse.y >= std::max(top, f.bandBottom) && f.mouse.y < bottom) f.hover.row = &row;
     if (!row.track && !row.contentTrack) return;
-    f.draw->PushClipRect(ImVec2(f.view.timeLeft, top), ImVec2(f.view.timeRight, bottom), true);
+    // Wide enough for a whole glyph of a key at either end of the time area.
+    f.draw->PushClipRect(ImVec2(f.view.timeLeft - kKeyGlyphActiveRadius, top),
+                         ImVec2(f.view.timeRight + kKeyGlyphActiveRadius, bottom), true);
     drawRowKeys(rt, f, row, top);
     f.draw->PopClipRect();
 }
@@ -429,8 +456,10 @@ void drawPropertyRow(const Runtime& rt, DopesheetFrame& f, const DopesheetRow& r
 void drawRows(Runtime& rt, DopesheetFrame& f)
 {
     // Rows outside the child's visible height are skipped; they can be neither seen nor hovered.
+    // Rows scrolled under the ruler and the clip row are hidden by them.
     const float windowTop = ImGui::GetWindowPos().y;
     const float windowBottom = windowTop + ImGui::GetWindowSize().y;
+    f.draw->PushClipRect(ImVec2(f.origin.x, f.bandBottom), ImVec2(f.origin.x + f.size.x, windowBottom), true);
     for (std::size_t r = 0; r < f.rows.size(); ++r) {
         const DopesheetRow& row = f.rows[r];
         const float top = rowTop(f, r);
@@ -446,6 +475,7 @@ void drawRows(Runtime& rt, DopesheetFrame& f)
             drawPropertyRow(rt, f, row, top);
         }
     }
+    f.draw->PopClipRect();
 }
 
 void drawPlayhead(const Runtime& rt, const DopesheetFrame& f)
@@ -454,7 +484,7 @@ void drawPlayhead(const Runtime& rt, const DopesheetFrame& f)
     if (x < f.view.timeLeft || x > f.view.timeRight) return;
     const ImU32 colour = styleColor(ImGuiCol_SliderGrabActive);
     f.draw->AddLine(ImVec2(x, f.origin.y), ImVec2(x, f.origin.y + f.size.y), colour, 2.0f);
-    f.draw->AddTriangleFilled(ImVec2(x - 5.0f, f.origin.y), ImVec2(x + 5.0f, f.origin.y), ImVec2(x, f.origin.y + 8.0f),
+    f.draw->AddTriangleFilled(ImVec2(x - 5.0f, f.bandTop), ImVec2(x + 5.0f, f.bandTop), ImVec2(x, f.bandTop + 8.0f),
                               colour);
 }
 
@@ -778,6 +808,8 @@ void layOutSurface(Runtime& rt, DopesheetFrame& f)
     f.mouse = ImGui::GetIO().MousePos;
     f.view = TimelineView{f.origin.x + kDopesheetLabelWidth, f.origin.x + f.size.x, rt.timeline.scrollTick,
                           rt.timeline.pixelsPerSecond};
+    f.bandTop = f.origin.y + ImGui::GetScrollY();
+    f.bandBottom = f.bandTop + f.headerHeight + f.rowHeight;
     f.hover.surface = ImGui::IsItemHovered();
     f.hover.timeArea = f.hover.surface && f.mouse.x >= f.view.timeLeft && f.mouse.x <= f.view.timeRight;
 }
@@ -801,10 +833,11 @@ void EditorApp::Runtime::drawDopesheet()
     // The toolbar may have changed the scene's records (speed) or the view (Fit All).
     f.clip = selectedSceneClip(document.project, selection.selectedScene);
     layOutSurface(*this, f);
+    drawBackground(f);
+    drawRows(*this, f);
     drawRuler(f);
     drawClips(*this, f);
     drawSceneColorPopup(*this, f);
-    drawRows(*this, f);
     drawPlayhead(*this, f);
     handleWheelAndPan(*this, f);
     handleLeftClick(*this, f);

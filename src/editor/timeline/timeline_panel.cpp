@@ -29,6 +29,7 @@ constexpr float kScrubberGrabActive[4] = {1.0f, 0.78f, 0.25f, 1.0f};
 constexpr float kAudioStripReserve = 160.0f;
 constexpr int kDopesheetMinimumRows = 4; // property rows the dopesheet always shows
 constexpr float kCurvePlotHeight = 250.0f;
+constexpr float kStatusGapInFontSizes = 0.75f;
 
 struct ToolbarButton {
     const char* id;
@@ -171,7 +172,8 @@ void drawTimelineTransportBar(TimelinePanelContext& ctx)
             if (pressed(ctx, kNextScene)) ctx.jumpScene(1);
         }
     }
-    ImGui::SameLine();
+    // A gap wider than the item spacing, so that the status reads apart from the last button.
+    ImGui::SameLine(0.0f, ImGui::GetFontSize() * kStatusGapInFontSizes);
     drawStatusLine(ctx, project);
     ImGui::Separator();
     drawScrubber(ctx, project);
@@ -179,18 +181,24 @@ void drawTimelineTransportBar(TimelinePanelContext& ctx)
 
 void drawTimelinePanel(TimelinePanelContext& ctx)
 {
-    // The wheel zooms the views inside, so the window scrolls by its scrollbar only: a low strip
-    // keeps the transport and the dopesheet in view and scrolls down to the curve plot or the
-    // soundtrack.
-    ScopedWindow window(ImGui::Begin(kTimelineWindow, nullptr, ImGuiWindowFlags_NoScrollWithMouse));
+    ScopedWindow window(
+        ImGui::Begin(kTimelineWindow, nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
     if (!window.visible) return;
     const ImVec2 min = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
     const ImVec2 max(min.x + size.x, min.y + size.y);
     drawTimelineTransportBar(ctx);
-    ctx.drawDopesheet();
-    if (!ctx.hasCurveSelection()) ctx.drawAudioVisualizer();
-    ctx.drawCurveEditor();
+    {
+        // The transport bar and scrubber stay in place; below them a low strip scrolls down to the
+        // curve plot or the soundtrack, by the scrollbar only, as the wheel zooms the views inside.
+        ScopedChild body(ImGui::BeginChild(kTimelineBodyChild, ImVec2(0.0f, 0.0f), ImGuiChildFlags_None,
+                                           ImGuiWindowFlags_NoScrollWithMouse));
+        if (body.visible) {
+            ctx.drawDopesheet();
+            if (!ctx.hasCurveSelection()) ctx.drawAudioVisualizer();
+            ctx.drawCurveEditor();
+        }
+    }
     if (ImGui::IsMouseHoveringRect(min, max, true)) ctx.ui->hintText = kTimelineHint;
 }
 

@@ -10,11 +10,22 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kavro_engine::test {
 
-// Activates the item `label` of window `window` (a popup's full name) and draws enough frames for
-// a button to report its press. preferInput turns a drag field into its text entry.
+// The full name of the child window that `parent` began as `child`; empty when there is none.
+inline std::string childWindowName(const char* parent, std::string_view child)
+{
+    const std::string prefix = std::string(parent) + "/" + std::string(child) + "_";
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if (std::string_view(window->Name).starts_with(prefix)) return window->Name;
+    }
+    return {};
+}
+
+// Activates the item `label` of window `window` (a popup's or a child's full name) and draws enough
+// frames for a button to report its press. preferInput turns a drag field into its text entry.
 inline void activateItem(GuiHarness& gui, const char* window, const char* label, const std::function<void()>& draw,
                          bool preferInput = false)
 {

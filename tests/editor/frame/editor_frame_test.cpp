@@ -152,7 +152,7 @@ TEST(EditorFrame, LayoutKeepsTheViewportHighAndTheTimelineScrollsToTheCurvePlot)
         EXPECT_NEAR(image.width / image.height, 1920.0f / 1080.0f, 1e-3f);
 
         // The ruler, the clip row and four property rows lie inside the dopesheet; the whole curve
-        // plot lies below it, where the Timeline scrolls to.
+        // plot lies below it.
         const ImGuiWindow* dopesheet = childWindow("Timeline", "timeline_dopesheet");
         const ImGuiWindow* plot = childWindow("Timeline", "timeline_curve_editor");
         ASSERT_NE(dopesheet, nullptr);
@@ -163,7 +163,12 @@ TEST(EditorFrame, LayoutKeepsTheViewportHighAndTheTimelineScrollsToTheCurvePlot)
         const float fourthRowBottom = dopesheet->DC.CursorStartPos.y + header + 5.0f * row;
         EXPECT_LE(fourthRowBottom, dopesheet->InnerClipRect.Max.y);
         EXPECT_GE(plot->Pos.y, dopesheet->Pos.y + dopesheet->Size.y);
-        EXPECT_LE(plot->Pos.y + plot->Size.y, timeline->InnerRect.Max.y + timeline->ScrollMax.y + 1.0f);
+        // The Timeline's body scrolls to it; the window itself never scrolls, so the transport bar and
+        // the scrubber above the body stay in place.
+        const ImGuiWindow* body = childWindow("Timeline", "timeline_body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_LE(plot->Pos.y + plot->Size.y, body->InnerRect.Max.y + body->ScrollMax.y + 1.0f);
+        EXPECT_EQ(timeline->ScrollMax.y, 0.0f);
         EXPECT_GE(plot->Size.y, curvePlotMinimumHeight());
         // The transport bar, scrubber and toolbar sit between the title bar and the dopesheet.
         EXPECT_GE(dopesheet->Pos.y, timeline->Pos.y + timeline->TitleBarHeight() + 3.0f * ImGui::GetFrameHeight());

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 namespace kavro_engine {
 namespace {
@@ -141,6 +142,25 @@ struct BrowserFixture {
         gui.frames(2, draw);
     }
 
+    // The child window of the generator cards' line, or null.
+    static ImGuiWindow* generatorLine()
+    {
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).find("/generator_cards_") != std::string_view::npos) return window;
+        }
+        return nullptr;
+    }
+
+    void activateGeneratorCard(const char* generator)
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* line = generatorLine())
+                ImGui::ActivateItemByID(ImHashStr("##generator_card", 0, ImHashStr(generator, 0, line->ID)));
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
     void activate(const char* window, std::initializer_list<const char*> path)
     {
         gui.frame([&] {
@@ -160,7 +180,7 @@ TEST(PresetBrowserPanel, GeneratorCardsOpenTheGridAndBackReturns)
 {
     BrowserFixture t;
     EXPECT_NE(test::capturedText(t.gui, t.draw).find("Choose a generator"), std::string::npos);
-    t.activate(kBrowser, {"tree", "##generator_card"});
+    t.activateGeneratorCard("tree");
     EXPECT_EQ(t.panel.selectedGenerator, "tree");
     t.activate(kBrowser, {"< Generators"});
     EXPECT_TRUE(t.panel.selectedGenerator.empty());
@@ -175,6 +195,32 @@ TEST(PresetBrowserPanel, GeneratorCardsOpenTheGridAndBackReturns)
     t.panel.selectedGenerator = "removed";
     t.gui.frames(1, t.draw);
     EXPECT_TRUE(t.panel.selectedGenerator.empty());
+}
+
+// A window narrower than the line of generator cards scrolls it with a visible scrollbar, and the
+// last card can be scrolled to and chosen.
+TEST(PresetBrowserPanel, ANarrowWindowScrollsTheGeneratorCards)
+{
+    BrowserFixture t;
+    t.windowSize = ImVec2(300.0f, 400.0f);
+    t.gui.frames(3, t.draw);
+    ImGuiWindow* line = BrowserFixture::generatorLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->ScrollbarX);
+    EXPECT_GT(line->ScrollMax.x, 0.0f);
+    // The whole card height stays visible above the scrollbar.
+    EXPECT_GE(line->InnerRect.GetHeight(), 150.0f);
+    ImGui::SetScrollX(line, line->ScrollMax.x);
+    t.gui.frames(2, t.draw);
+    t.activateGeneratorCard("text");
+    EXPECT_EQ(t.panel.selectedGenerator, "text");
+
+    t.panel.selectedGenerator.clear();
+    t.windowSize = ImVec2(700.0f, 400.0f); // both cards fit: no scrollbar
+    t.gui.frames(3, t.draw);
+    line = BrowserFixture::generatorLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->ScrollbarX);
 }
 
 TEST(PresetBrowserPanel, CardsOutOfViewAskNoPreview)

@@ -174,6 +174,53 @@ TEST(MeshPreviewWidget, LeavingAfterARotationSendsOnePngRequest)
     EXPECT_TRUE(pose.pngRequested && pose.live); // the live view stays until the new thumbnail shows
 }
 
+// A click of either button that does not move keeps the thumbnail in view; a drag of the pan
+// button moves the view and shows it live.
+TEST(MeshPreviewWidget, AClickWithoutMovingKeepsTheThumbnail)
+{
+    test::GuiHarness gui;
+    const PreviewMesh mesh = squareMesh();
+    MeshPreviewPose pose;
+    int liveRequests = 0;
+    ImVec2 origin;
+    auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("Preview");
+        origin = ImGui::GetCursorScreenPos();
+        MeshPreviewArguments args;
+        args.width = 300.0f;
+        args.key = "asset";
+        args.texture = 7;
+        args.pose = &pose;
+        args.requestVulkanPreview = [&](const AssetPreviewVulkanRequest&) { ++liveRequests; };
+        drawMeshPreview(mesh, args, {});
+        ImGui::End();
+    };
+    gui.frames(2, draw);
+    const ImVec2 start(origin.x + 150.0f, origin.y + 60.0f);
+    gui.mouseMove(start);
+    gui.frames(2, draw);
+    for (const ImGuiMouseButton button : {ImGuiMouseButton_Right, ImGuiMouseButton_Left}) {
+        gui.mouseDown(button);
+        gui.frames(2, draw);
+        gui.mouseUp(button);
+        gui.frames(2, draw);
+        EXPECT_FALSE(pose.live) << button;
+        EXPECT_EQ(liveRequests, 0) << button;
+    }
+
+    gui.mouseDown(ImGuiMouseButton_Right);
+    gui.frames(2, draw);
+    gui.mouseMove(ImVec2(start.x + 20.0f, start.y));
+    gui.frames(2, draw);
+    EXPECT_TRUE(pose.live);
+    EXPECT_GT(liveRequests, 0);
+    EXPECT_NEAR(pose.panX, 20.0f, 1e-3f);
+    gui.mouseUp(ImGuiMouseButton_Right);
+    gui.frames(2, draw);
+}
+
 TEST(MeshPreviewWidget, ResetWithoutTrianglesLeavesThePngForLater)
 {
     test::GuiHarness gui;

@@ -10,9 +10,11 @@
 #include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/runtime.hpp"
+#include "window/gui_theme.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +164,48 @@ int greenVertices()
     for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
         count += vertex.col == green ? 1 : 0;
     return count;
+}
+
+// The stripes of the scene rows lie left of every letter of their labels: glyphs are the textured
+// vertices, stripes the solid ones in a scene's colour.
+TEST_F(SceneBrowser, SceneStripesLieBesideTheirLabels)
+{
+    // The editor's own spacing, where a selectable's label starts at its left edge, and letters
+    // whose ink starts there too.
+    applyFixedStyleMetrics(ImGui::GetStyle());
+    f.project().scenes[0].name = "Drawing";
+    f.project().scenes[1].name = "Model";
+    f->selectScene(1);
+    gui.frames(3, draw);
+    const ImGuiWindow* window = ImGui::FindWindowByName(kSceneBrowserTestWindow);
+    ASSERT_NE(window, nullptr);
+    const ImVec2 white = window->DrawList->_Data->TexUvWhitePixel;
+    for (int i = 0; i < 2; ++i) {
+        const Scene& scene = f.project().scenes[static_cast<std::size_t>(i)];
+        const ImVec4 colour = sceneBrowserPanelContext(*f).sceneColor(i, scene.timelineColor);
+        const ImU32 stripe =
+            ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, i == 1 ? 1.0f : 0.55f));
+        float stripeRight = -1.0f;
+        float top = 0.0f;
+        float bottom = 0.0f;
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+            // The row's check box takes the scene's colour too, at the row's right end.
+            if (vertex.col != stripe || vertex.uv.x != white.x || vertex.uv.y != white.y) continue;
+            if (vertex.pos.x > window->Pos.x + 40.0f) continue;
+            if (stripeRight < 0.0f) top = bottom = vertex.pos.y;
+            stripeRight = std::max(stripeRight, vertex.pos.x);
+            top = std::min(top, vertex.pos.y);
+            bottom = std::max(bottom, vertex.pos.y);
+        }
+        ASSERT_GT(stripeRight, 0.0f) << scene.name;
+        float firstGlyph = 1e9f;
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+            const bool glyph = vertex.uv.x != white.x || vertex.uv.y != white.y;
+            if (glyph && vertex.pos.y > top && vertex.pos.y < bottom) firstGlyph = std::min(firstGlyph, vertex.pos.x);
+        }
+        ASSERT_LT(firstGlyph, 1e9f) << scene.name;
+        EXPECT_LT(stripeRight, firstGlyph) << scene.name;
+    }
 }
 
 TEST_F(SceneBrowser, ASelectedProceduralAssetMarksEveryObjectUsingIt)

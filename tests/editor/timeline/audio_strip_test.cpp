@@ -95,7 +95,7 @@ TEST(AudioStrip, WithoutASoundtrackIsDisabledAndTakesNoRoom)
     Strip s;
     EXPECT_NE(s.text().find("No soundtrack selected"), std::string::npos);
     EXPECT_EQ(Strip::child("timeline_audio_visualizer"), nullptr);
-    test::activateItem(s.gui, "Timeline", "Spectrogram", s.draw);
+    test::activateItem(s.gui, test::childWindowName("Timeline", "timeline_body").c_str(), "Spectrogram", s.draw);
     EXPECT_EQ(s.f->ui.timelineAudioView, 0);
     const float tall = Strip::child("timeline_dopesheet")->Size.y;
 
@@ -115,10 +115,10 @@ TEST(AudioStrip, ViewChoiceIsWrittenOnlyWhenItChanges)
 {
     Strip s;
     s.loadSoundtrack();
-    test::activateItem(s.gui, "Timeline", "Waveform", s.draw);
+    test::activateItem(s.gui, test::childWindowName("Timeline", "timeline_body").c_str(), "Waveform", s.draw);
     EXPECT_FALSE(std::filesystem::exists(s.configFile()));
 
-    test::activateItem(s.gui, "Timeline", "Spectrogram", s.draw);
+    test::activateItem(s.gui, test::childWindowName("Timeline", "timeline_body").c_str(), "Spectrogram", s.draw);
     EXPECT_EQ(s.f->ui.timelineAudioView, 1);
     std::ifstream in(s.configFile());
     std::stringstream config;

@@ -69,7 +69,7 @@ struct Dopesheet {
     ImVec2 origin() const
     {
         for (ImGuiWindow* window : GImGui->Windows) {
-            if (std::string_view(window->Name).starts_with("Timeline/timeline_dopesheet"))
+            if (std::string_view(window->Name).find("/timeline_dopesheet_") != std::string_view::npos)
                 return window->DC.CursorStartPos;
         }
         ADD_FAILURE() << "no dopesheet child";
@@ -211,18 +211,59 @@ TEST(Dopesheet, DoubleClickOnAHandRowCreatesTheTrackThenReplacesItsKey)
     EXPECT_TRUE(logLineText(d.f->document.logLines.back()).ends_with("Scene content keyframe added"));
 }
 
+// Scrolled down, the rows pass under the ruler and the clip row, which stay at the top of the
+// dopesheet: a press there lands on the clip, not on the key scrolled under it; below them the key
+// answers as before.
+TEST(Dopesheet, TheRulerAndClipRowStayWhileTheRowsScroll)
+{
+    Dopesheet d(makeEntry("a", 0));
+    d.draw = [&d] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(1500.0f, 360.0f));
+        d.f->drawTimeline();
+    };
+    d.gui.frames(2, d.draw);
+    ImGuiWindow* child = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows) {
+        if (std::string_view(window->Name).find("/timeline_dopesheet_") != std::string_view::npos) child = window;
+    }
+    ASSERT_NE(child, nullptr);
+    const float clipRowCentre = child->DC.CursorStartPos.y + d.headerHeight() + d.rowHeight() * 0.5f;
+    const float underClipRow = d.at(6000, kObjectPositionRow).y - clipRowCentre;
+    ImGui::SetScrollY(child, underClipRow);
+    d.gui.frames(2, d.draw);
+    ASSERT_NEAR(child->Scroll.y, underClipRow, 0.5f);
+    const ImVec2 key = d.at(6000, kObjectPositionRow);
+    ASSERT_NEAR(key.y, clipRowCentre, 0.5f);
+
+    d.gui.mouseMove(key);
+    d.gui.frames(1, d.draw);
+    d.gui.mouseDown();
+    d.gui.frames(2, d.draw);
+    EXPECT_TRUE(d.f->timeline.clipDragActive);
+    EXPECT_TRUE(d.f->selection.selectedKeyframes.empty());
+    d.gui.mouseUp();
+    d.gui.frames(2, d.draw);
+
+    ImGui::SetScrollY(child, underClipRow - 3.0f * d.rowHeight());
+    d.gui.frames(2, d.draw);
+    d.gui.click(d.at(6000, kObjectPositionRow));
+    d.gui.frames(2, d.draw);
+    EXPECT_EQ(d.f->selection.selectedKeyframes, (std::vector<SelectedKeyframe>{{"pot-position", 6000}}));
+}
+
 TEST(Dopesheet, SyncAndFollowSaveTheConfigurationSnapDoesNot)
 {
     Dopesheet d(makeEntry("a", 0));
     const std::filesystem::path config = d.f->editorConfigPath();
-    test::activateItem(d.gui, "Timeline", "Snap", d.draw);
+    test::activateItem(d.gui, test::childWindowName("Timeline", "timeline_body").c_str(), "Snap", d.draw);
     EXPECT_FALSE(d.f->timeline.snap);
     EXPECT_FALSE(std::filesystem::exists(config));
-    test::activateItem(d.gui, "Timeline", "Sync", d.draw);
+    test::activateItem(d.gui, test::childWindowName("Timeline", "timeline_body").c_str(), "Sync", d.draw);
     EXPECT_TRUE(d.f->timeline.sync);
     EXPECT_TRUE(std::filesystem::exists(config));
     std::filesystem::remove(config);
-    test::activateItem(d.gui, "Timeline", "Follow", d.draw);
+    test::activateItem(d.gui, test::childWindowName("Timeline", "timeline_body").c_str(), "Follow", d.draw);
     EXPECT_TRUE(d.f->timeline.follow);
     EXPECT_TRUE(std::filesystem::exists(config));
 }
@@ -238,7 +279,8 @@ TEST(Dopesheet, ClipSpeedSliderAndItsResetAreOneUndoStepEach)
         d.gui.mouseMove(ImVec2(column, y));
         d.gui.frames(1, d.draw);
         const ImGuiID hovered = GImGui->HoveredId;
-        if (hovered != 0 && hovered != scrubber && std::string_view(GImGui->HoveredWindow->Name) == "Timeline") {
+        if (hovered != 0 && hovered != scrubber &&
+            std::string_view(GImGui->HoveredWindow->Name) == test::childWindowName("Timeline", "timeline_body")) {
             grab = ImVec2(column, y);
         }
     }
@@ -250,8 +292,9 @@ TEST(Dopesheet, ClipSpeedSliderAndItsResetAreOneUndoStepEach)
     EXPECT_EQ(d.undoSteps(), 1u);
 
     // "Speed" stands left of the 100-pixel slider, which ends at the content's right edge (left of
-    // the Timeline's scrollbar); the scan met the slider's top edge.
-    const float sliderLeft = ImGui::FindWindowByName("Timeline")->WorkRect.Max.x - 100.0f;
+    // the scrollbar of the Timeline's body); the scan met the slider's top edge.
+    const float sliderLeft =
+        ImGui::FindWindowByName(test::childWindowName("Timeline", "timeline_body").c_str())->WorkRect.Max.x - 100.0f;
     const ImVec2 word(sliderLeft - ImGui::GetStyle().ItemSpacing.x - 6.0f, grab.y + 8.0f);
     d.doubleClick(word);
     EXPECT_FLOAT_EQ(d.f.project().sequence[0].speed, 1.0f);
