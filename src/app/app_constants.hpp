@@ -11,8 +11,6 @@ namespace kavro_engine {
 
 // --- Command line ---
 
-inline constexpr std::string_view kOptionHelp = "--help";
-inline constexpr std::string_view kOptionHelpShort = "-h";
 inline constexpr std::string_view kOptionPlayback = "--playback";
 
 // --- Entry routine ---

@@ -5,8 +5,8 @@
 
 #include "app/app_constants.hpp"
 #include "document/utf8_path.hpp"
+#include "platform/executable_path.hpp"
 
-#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +14,8 @@ namespace kavro_engine {
 
 namespace {
 
+constexpr std::string_view kOptionHelp = "--help";
+constexpr std::string_view kOptionHelpShort = "-h";
 constexpr std::string_view kOptionEditor = "--editor";
 constexpr std::string_view kOptionBake = "--bake";
 constexpr std::string_view kOptionPack = "--pack";
@@ -33,12 +35,12 @@ constexpr std::string_view kPackWithoutOutputError = "--pack requires --output <
 constexpr std::string_view kPackWithBakeError = "--pack cannot be combined with --bake";
 constexpr std::string_view kPreloadWithoutPlaybackError = "--preload requires --playback";
 constexpr std::string_view kWindowOptionsInToolError = "--fullscreen and --hide-cursor require editor or playback mode";
-// Usage text. The title line, then the program lines, each "  " + the program's name as it was
-// invoked (its file name) + the options, then the closing lines; the window options' descriptions
-// start at this column.
+// Usage text, the same for both programs. The title line, then the program lines, each "  " +
+// the program's file name ("KavroEngine", "KavroEngine.exe" on Windows) + the options, then the
+// closing lines; the window options' descriptions start at this column.
 constexpr std::size_t kUsageOptionColumn = 32;
 constexpr std::string_view kUsageTitle = "KavroEngine";
-constexpr std::string_view kPlayerUsageTitle = "KavroEnginePlayer";
+constexpr std::string_view kUsageProgramName = "KavroEngine";
 constexpr std::string_view kUsageProgramLines[] = {
     "",
     " --editor",
@@ -48,15 +50,6 @@ constexpr std::string_view kUsageProgramLines[] = {
     " --pack --project <project.kavro.json> --output <output.kavropack>",
     " --create <project.kavro.json>",
     " --help",
-};
-// The player plays back and says how; everything else it refuses.
-constexpr std::string_view kPlayerUsageProgramLines[] = {
-    " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
-    " --help",
-};
-constexpr std::string_view kPlayerUsageClosingLines[] = {
-    "",
-    "Window options:",
 };
 constexpr std::string_view kUsageClosingLines[] = {
     "",
@@ -70,7 +63,7 @@ constexpr std::string_view kUsageHideCursorDescription = "hide the OS cursor and
 void checkCombinations(const CommandLineOptions& options)
 {
     const bool playback = options.mode == ApplicationMode::Playback;
-    const auto fail = [](std::string_view message) { throw CommandLineError(std::string(message)); };
+    const auto fail = [](std::string_view message) { throw std::runtime_error(std::string(message)); };
     if (options.create && playback) fail(kCreateWithPlaybackError);
     if (options.bake && playback) fail(kBakeWithPlaybackError);
     if (options.pack && playback) fail(kPackWithPlaybackError);
@@ -93,7 +86,7 @@ void printOptionLine(std::ostream& out, std::string_view option, std::string_vie
 
 std::filesystem::path takePathArgument(int& index, int argc, const char* const* argv, std::string_view option)
 {
-    if (index + 1 >= argc) throw CommandLineError(std::string(kMissingPathError) + std::string(option));
+    if (index + 1 >= argc) throw std::runtime_error(std::string(kMissingPathError) + std::string(option));
     ++index;
     return pathFromUtf8(argv[index]);
 }
@@ -127,36 +120,18 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
             options.projectPath = takePathArgument(index, argc, argv, argument);
             options.create = true;
         } else
-            throw CommandLineError(std::string(kUnknownOptionError) + std::string(argument));
+            throw std::runtime_error(std::string(kUnknownOptionError) + std::string(argument));
     }
     checkCombinations(options);
     return options;
 }
 
-std::string_view programTitle(ProgramKind kind)
+void printUsage(std::ostream& out)
 {
-    return kind == ProgramKind::KavroEnginePlayer ? kPlayerUsageTitle : kUsageTitle;
-}
-
-std::string usageProgramName(const char* argv0, ProgramKind kind)
-{
-    if (argv0 == nullptr) return std::string(programTitle(kind));
-    std::string name = pathToUtf8(pathFromUtf8(argv0).filename());
-    if (name.empty()) return std::string(programTitle(kind));
-    return name;
-}
-
-void printUsage(std::ostream& out, std::string_view programName, ProgramKind kind)
-{
-    const bool player = kind == ProgramKind::KavroEnginePlayer;
-    out << programTitle(kind) << "\n\nUsage:\n";
-    const std::span<const std::string_view> programLines =
-        player ? std::span<const std::string_view>(kPlayerUsageProgramLines) : kUsageProgramLines;
-    for (std::string_view options : programLines)
-        out << "  " << programName << options << '\n';
-    const std::span<const std::string_view> closingLines =
-        player ? std::span<const std::string_view>(kPlayerUsageClosingLines) : kUsageClosingLines;
-    for (std::string_view line : closingLines)
+    out << kUsageTitle << "\n\nUsage:\n";
+    for (std::string_view options : kUsageProgramLines)
+        out << "  " << kUsageProgramName << executableFileSuffix() << options << '\n';
+    for (std::string_view line : kUsageClosingLines)
         out << line << '\n';
     printOptionLine(out, kOptionFullscreen, kUsageFullscreenDescription);
     printOptionLine(out, kOptionHideCursor, kUsageHideCursorDescription);

@@ -21,11 +21,8 @@ namespace kavro_engine {
 
 namespace {
 
-// Every error line: the program's own name + this.
-constexpr std::string_view kEntryErrorSuffix = " error: ";
-// After a command-line error: "Run \"" + program name + " --help\" for the usage."
-constexpr std::string_view kUsageHintPrefix = "Run \"";
-constexpr std::string_view kUsageHintSuffix = " --help\" for the usage.";
+// Every error line of both programs: this + the message.
+constexpr std::string_view kEntryErrorPrefix = "KavroEngine error: ";
 constexpr std::string_view kProjectCreationCanceled = "Project creation canceled.";
 // The editor, the folder picker and playback need a window; without a display they stop here, and
 // so they do when the named display cannot be opened (a stale DISPLAY, common over SSH). Both
@@ -84,19 +81,13 @@ constexpr float kSplashProgressReady = 1.0f;
     throw std::runtime_error(message);
 }
 
-// The player's gate: it runs for "--playback", and for "--help" or "-h" so that it can say how.
+// The player's gate: it runs only when an argument is exactly "--playback".
 bool passesPlayerGate(int argc, const char* const* argv)
 {
     for (int index = 1; index < argc; ++index) {
-        const std::string_view argument(argv[index]);
-        if (argument == kOptionPlayback || argument == kOptionHelp || argument == kOptionHelpShort) return true;
+        if (std::string_view(argv[index]) == kOptionPlayback) return true;
     }
     return false;
-}
-
-std::string programNameOf(int argc, const char* const* argv, ProgramKind kind)
-{
-    return usageProgramName(argc > 0 ? argv[0] : nullptr, kind);
 }
 
 // The modes that open a window (the editor, its folder picker, playback) need a display that opens.
@@ -159,11 +150,12 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
                     std::ostream& out)
 {
     CommandLineOptions options = parseCommandLine(argc, argv);
+    // "--playback" followed by "--editor": the last mode wins, and the player has nothing to do.
+    if (kind == ProgramKind::KavroEnginePlayer && options.mode != ApplicationMode::Playback) return 0;
     if (options.help) {
-        printUsage(out, programNameOf(argc, argv, kind), kind);
+        printUsage(out);
         return 0;
     }
-    if (kind == ProgramKind::KavroEnginePlayer && options.mode != ApplicationMode::Playback) return 0;
 
     StartupSplash splash;
     const bool showSplash = !options.create && !options.bake && !options.pack;
@@ -283,13 +275,8 @@ int runEntryRoutine(int argc, const char* const* argv, ProgramKind kind, const E
     if (operations.installCrashHandlers) operations.installCrashHandlers();
     try {
         return runSelectedMode(argc, argv, kind, operations, out);
-    } catch (const CommandLineError& error) {
-        err << programTitle(kind) << kEntryErrorSuffix << error.what() << '\n'
-            << kUsageHintPrefix << programNameOf(argc, argv, kind) << kUsageHintSuffix << '\n'
-            << std::flush;
-        return 1;
     } catch (const std::exception& error) {
-        err << programTitle(kind) << kEntryErrorSuffix << error.what() << '\n' << std::flush;
+        err << kEntryErrorPrefix << error.what() << '\n' << std::flush;
         return 1;
     }
 }

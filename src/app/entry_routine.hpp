@@ -2,8 +2,8 @@
 
 // The entry routine shared by KavroEngine and KavroEnginePlayer: crash handlers, command line,
 // usage, project creation, packing, pack extraction, then the project run (load, summary, bake or
-// the application). Every standard exception becomes "<program> error: " + message on standard
-// error ("KavroEngine error: ", "KavroEnginePlayer error: ") and exit code 1.
+// the application). In both programs every standard exception becomes one line on standard error,
+// "KavroEngine error: " + message, and exit code 1.
 
 #include "app/command_line.hpp"
 #include "app/startup_splash.hpp"
@@ -15,6 +15,14 @@
 #include <string>
 
 namespace kavro_engine {
+
+// The two programs: KavroEngine does every job; KavroEnginePlayer only plays back.
+enum class ProgramKind {
+    KavroEngine,
+    // Returns 0 at once, printing nothing, unless an argument is exactly "--playback" and the parsed
+    // mode is playback.
+    KavroEnginePlayer,
+};
 
 // What the project run gets once the project file is known (and any pack extracted): the loaded
 // project's summary, the bake or the application follow from here.

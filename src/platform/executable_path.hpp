@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kavro_engine {
 
@@ -12,5 +13,9 @@ std::string executablePath();
 
 // The folder that holds the running executable; empty when its path is unknown.
 std::filesystem::path executableFolder();
+
+// What the system adds to a program's name to make its file name: ".exe" on Windows, nothing on
+// Linux.
+std::string_view executableFileSuffix();
 
 } // namespace kavro_engine

@@ -209,7 +209,8 @@ void DepthContourPostProcess::createRenderPass()
     info.pSubpasses = &subpass;
     info.dependencyCount = 2;
     info.pDependencies = dependencies;
-    checkVkResult(vkCreateRenderPass(device_, &info, nullptr, &renderPass_), "vkCreateRenderPass depth contour post");
+    checkRendererResult(vkCreateRenderPass(device_, &info, nullptr, &renderPass_),
+                        "vkCreateRenderPass depth contour post");
 }
 
 VkShaderModule DepthContourPostProcess::createShaderModule(const std::vector<uint32_t>& code)
@@ -219,7 +220,8 @@ VkShaderModule DepthContourPostProcess::createShaderModule(const std::vector<uin
     info.codeSize = code.size() * sizeof(uint32_t);
     info.pCode = code.data();
     VkShaderModule module = VK_NULL_HANDLE;
-    checkVkResult(vkCreateShaderModule(device_, &info, nullptr, &module), "vkCreateShaderModule depth contour post");
+    checkRendererResult(vkCreateShaderModule(device_, &info, nullptr, &module),
+                        "vkCreateShaderModule depth contour post");
     return module;
 }
 
@@ -308,9 +310,9 @@ void DepthContourPostProcess::createTargetImage(DepthContourImage& image, int32_
 {
     kavro_engine::createTargetImage(allocator_, targetFormat_, 1,
                                     VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
-                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height), checkRendererResult,
                                     "vmaCreateImage depth contour post", image.image, image.allocation);
-    kavro_engine::createTargetView(device_, image.image, targetFormat_, VK_IMAGE_ASPECT_COLOR_BIT,
+    kavro_engine::createTargetView(device_, image.image, targetFormat_, VK_IMAGE_ASPECT_COLOR_BIT, checkRendererResult,
                                    "vkCreateImageView depth contour post", image.view);
 
     VkFramebufferCreateInfo framebufferInfo{};
@@ -321,8 +323,8 @@ void DepthContourPostProcess::createTargetImage(DepthContourImage& image, int32_
     framebufferInfo.width = static_cast<uint32_t>(width);
     framebufferInfo.height = static_cast<uint32_t>(height);
     framebufferInfo.layers = 1;
-    checkVkResult(vkCreateFramebuffer(device_, &framebufferInfo, nullptr, &image.framebuffer),
-                  "vkCreateFramebuffer depth contour post");
+    checkRendererResult(vkCreateFramebuffer(device_, &framebufferInfo, nullptr, &image.framebuffer),
+                        "vkCreateFramebuffer depth contour post");
 
     const DescriptorAllocation allocation =
         allocateDescriptorSet(descriptorPools_, device_, textureSetLayout_, kPostPoolLabel, kPostSetLabel);
@@ -374,7 +376,7 @@ void DepthContourPostProcess::ensureLineBuffer(DepthContourLineBuffer& buffer, u
     allocationInfo.usage = VMA_MEMORY_USAGE_AUTO;
     allocationInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT | VMA_ALLOCATION_CREATE_HOST_ACCESS_SEQUENTIAL_WRITE_BIT;
     VmaAllocationInfo allocated{};
-    checkVkResult(
+    checkRendererResult(
         vmaCreateBuffer(allocator_, &bufferInfo, &allocationInfo, &buffer.buffer, &buffer.allocation, &allocated),
         "vmaCreateBuffer depth contour lines");
     buffer.mapped = allocated.pMappedData;
@@ -452,8 +454,8 @@ void DepthContourPostProcess::record(VkCommandBuffer cmd, uint32_t width, uint32
         const uint64_t bytes = vertices_.size() * sizeof(ContourLineVertex);
         ensureLineBuffer(lineBuffer, bytes);
         std::memcpy(lineBuffer.mapped, vertices_.data(), bytes);
-        checkVkResult(vmaFlushAllocation(allocator_, lineBuffer.allocation, 0, bytes),
-                      "vmaFlushAllocation depth contour lines");
+        checkRendererResult(vmaFlushAllocation(allocator_, lineBuffer.allocation, 0, bytes),
+                            "vmaFlushAllocation depth contour lines");
     }
 
     for (const WorkItem& item : work) {

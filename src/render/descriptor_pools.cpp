@@ -15,7 +15,7 @@ CountedDescriptorPool& addDescriptorPool(DescriptorPools& pools, VkDevice device
     info.poolSizeCount = 1;
     info.pPoolSizes = &size;
     VkDescriptorPool pool = VK_NULL_HANDLE;
-    checkVkResult(vkCreateDescriptorPool(device, &info, nullptr, &pool), label);
+    checkRendererResult(vkCreateDescriptorPool(device, &info, nullptr, &pool), label);
     pools.pools.push_back({pool, 0});
     return pools.pools.back();
 }
@@ -42,7 +42,7 @@ DescriptorAllocation allocateDescriptorSet(DescriptorPools& pools, VkDevice devi
             pool->liveSets = pools.setsPerPool;
             continue;
         }
-        checkVkResult(result, allocateLabel);
+        checkRendererResult(result, allocateLabel);
         ++pool->liveSets;
         return {set, pool->pool};
     }

@@ -157,7 +157,7 @@ VkShaderModule KavroRenderer::createShaderModule(const std::vector<uint32_t>& co
     info.codeSize = code.size() * sizeof(uint32_t);
     info.pCode = code.data();
     VkShaderModule module = VK_NULL_HANDLE;
-    checkVkResult(vkCreateShaderModule(device, &info, nullptr, &module), "vkCreateShaderModule");
+    checkRendererResult(vkCreateShaderModule(device, &info, nullptr, &module), "vkCreateShaderModule");
     return module;
 }
 

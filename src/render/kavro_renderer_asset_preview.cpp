@@ -68,7 +68,7 @@ void KavroRenderer::drawPreviewLines(VkCommandBuffer commandBuffer, uint32_t fra
     const uint64_t bytes = lines.size() * sizeof(GizmoVertex);
     createBuffer(buffer, bytes);
     std::memcpy(buffer.mapped, lines.data(), bytes);
-    checkVkResult(vmaFlushAllocation(allocator, buffer.allocation, 0, bytes), "vmaFlushAllocation preview lines");
+    checkRendererResult(vmaFlushAllocation(allocator, buffer.allocation, 0, bytes), "vmaFlushAllocation preview lines");
     vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, gizmoPipeline);
     const float push[4] = {width, height, 0.0f, 0.0f};
     vkCmdPushConstants(commandBuffer, gizmoLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(push), push);

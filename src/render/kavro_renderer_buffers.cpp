@@ -14,8 +14,9 @@ void KavroRenderer::createBuffer(GpuBuffer& buffer, uint64_t size)
     if (buffer.capacity >= size) return;
     // A frame in flight may still read the smaller buffer.
     retireBuffer(buffer);
-    const MappedBuffer created = createMappedBuffer(allocator, size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                                                    VMA_MEMORY_USAGE_CPU_TO_GPU, "vmaCreateBuffer");
+    const MappedBuffer created =
+        createMappedBuffer(allocator, size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, VMA_MEMORY_USAGE_CPU_TO_GPU,
+                           checkRendererResult, "vmaCreateBuffer");
     buffer = GpuBuffer{created.buffer, created.allocation, created.mapped, size};
 }
 
@@ -57,8 +58,8 @@ EdgeMeshBuffers& KavroRenderer::refreshEdgeMesh(EdgeMeshBuffers& entry, const Pr
     const uint64_t byteCount = entry.vertexCount * sizeof(EdgeVertex);
     createBuffer(entry.buffer, byteCount);
     writeEdgeVertices(mesh, std::span(static_cast<EdgeVertex*>(entry.buffer.mapped), entry.vertexCount));
-    checkVkResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
-                  "vmaFlushAllocation edge buffer");
+    checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
+                        "vmaFlushAllocation edge buffer");
     return entry;
 }
 
@@ -78,8 +79,8 @@ FillMeshBuffers& KavroRenderer::refreshFillMesh(FillMeshBuffers& entry, const Pr
     createBuffer(entry.buffer, byteCount);
     entry.batches =
         writeFillVertices(mesh, std::span(static_cast<FillVertex*>(entry.buffer.mapped), entry.vertexCount));
-    checkVkResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
-                  "vmaFlushAllocation fill buffer");
+    checkRendererResult(vmaFlushAllocation(allocator, entry.buffer.allocation, 0, byteCount),
+                        "vmaFlushAllocation fill buffer");
     return entry;
 }
 

@@ -283,7 +283,8 @@ void KavroRenderer::createPreviewPickPipeline()
     passInfo.pSubpasses = &subpass;
     passInfo.dependencyCount = 2;
     passInfo.pDependencies = dependencies;
-    checkVkResult(vkCreateRenderPass(device, &passInfo, nullptr, &pickRenderPass), "vkCreateRenderPass preview pick");
+    checkRendererResult(vkCreateRenderPass(device, &passInfo, nullptr, &pickRenderPass),
+                        "vkCreateRenderPass preview pick");
 
     const ShaderPair shaders = loadShaderPair(*this, kFillVertexShader, kPickFragmentShader);
     pickLayout = createPipelineLayout(device, {drawUniforms.setLayout()}, kVertexAndFragment, kDrawItemBytes,

@@ -150,7 +150,7 @@ std::optional<PreviewPick> KavroRenderer::readPreviewPick()
         const VkDeviceSize bytes = VkDeviceSize{pickWindowWidth} * pickWindowHeight * kPickTexelBytes;
         const VkResult invalidated = vmaInvalidateAllocation(allocator, pickTarget.readbackAllocation, 0, bytes);
         if (invalidated != VK_SUCCESS) dropPendingPick();
-        checkVkResult(invalidated, "vmaInvalidateAllocation preview pick");
+        checkRendererResult(invalidated, "vmaInvalidateAllocation preview pick");
         const auto* texels = static_cast<const uint32_t*>(pickTarget.readbackMapped);
         const PreviewPickWindow window{0, 0, pickWindowWidth, pickWindowHeight, pickPixelX, pickPixelY};
         const std::optional<uint32_t> nearest = nearestCoveredTexel(texels, window);

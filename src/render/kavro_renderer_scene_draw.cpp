@@ -135,7 +135,7 @@ void KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexL
         std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
         out += list.size() * sizeof(CanvasVertex);
     }
-    checkVkResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
+    checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
 }
 
 void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects)
@@ -155,9 +155,9 @@ void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector
         const uint64_t byteCount = entry.vertices.size() * sizeof(CanvasVertex);
         if (byteCount > 0) {
             std::memcpy(base + region.firstVertex, entry.vertices.data(), byteCount);
-            checkVkResult(vmaFlushAllocation(allocator, slot.buffer.allocation,
-                                             region.firstVertex * sizeof(CanvasVertex), byteCount),
-                          "vmaFlushAllocation strokes");
+            checkRendererResult(vmaFlushAllocation(allocator, slot.buffer.allocation,
+                                                   region.firstVertex * sizeof(CanvasVertex), byteCount),
+                                "vmaFlushAllocation strokes");
         }
         region.version = entry.version;
         region.vertexCount = entry.vertices.size();

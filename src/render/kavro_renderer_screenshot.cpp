@@ -141,7 +141,7 @@ bool KavroRenderer::writeOffscreenPng(const RenderTarget& target, const std::fil
 {
     const uint64_t bytes = static_cast<uint64_t>(target.width) * target.height * colorBytesPerPixel();
     vkDeviceWaitIdle(device);
-    checkVkResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
+    checkRendererResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
     const std::vector<uint8_t> rgba = readbackToStraightRgba(static_cast<const uint8_t*>(target.readbackMapped),
                                                              target.width, target.height, colorFormat);
     return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height), output);

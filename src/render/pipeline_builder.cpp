@@ -92,7 +92,7 @@ VkPipeline createGraphicsPipeline(VkDevice device, VkShaderModule vertex, VkShad
     info.renderPass = d.renderPass;
     info.subpass = 0;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    checkVkResult(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline), label);
+    checkRendererResult(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline), label);
     return pipeline;
 }
 
@@ -106,7 +106,7 @@ VkPipelineLayout createPipelineLayout(VkDevice device, const std::vector<VkDescr
     info.pushConstantRangeCount = pushBytes > 0 ? 1u : 0u;
     info.pPushConstantRanges = pushBytes > 0 ? &range : nullptr;
     VkPipelineLayout layout = VK_NULL_HANDLE;
-    checkVkResult(vkCreatePipelineLayout(device, &info, nullptr, &layout), label);
+    checkRendererResult(vkCreatePipelineLayout(device, &info, nullptr, &layout), label);
     return layout;
 }
 

@@ -18,7 +18,7 @@ void createLayerRenderPass(SceneLayer& layer, VkDevice device, VkFormat depthFor
 {
     const MainRenderPassDescription description = describeMainRenderPass(
         layer.colorFormat, depthFormat, layer.sampleCount, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-    layer.renderPass = createMainRenderPass(device, description, "vkCreateRenderPass scene layer");
+    layer.renderPass = createMainRenderPass(device, description, checkRendererResult, "vkCreateRenderPass scene layer");
 }
 
 void createSampledView(SceneLayer& layer, VkDevice device, VkImage picture)
@@ -31,8 +31,8 @@ void createSampledView(SceneLayer& layer, VkDevice device, VkImage picture)
     info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
                        VK_COMPONENT_SWIZZLE_ONE};
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    checkVkResult(vkCreateImageView(device, &info, nullptr, &layer.sampledView),
-                  "vkCreateImageView scene layer texture");
+    checkRendererResult(vkCreateImageView(device, &info, nullptr, &layer.sampledView),
+                        "vkCreateImageView scene layer texture");
 }
 
 void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& setup)
@@ -46,7 +46,8 @@ void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& setup)
         info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
         info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
         info.borderColor = VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK;
-        checkVkResult(vkCreateSampler(setup.device, &info, nullptr, &layer.sampler), "vkCreateSampler scene layer");
+        checkRendererResult(vkCreateSampler(setup.device, &info, nullptr, &layer.sampler),
+                            "vkCreateSampler scene layer");
     }
     if (layer.descriptorPool == VK_NULL_HANDLE) {
         const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
@@ -54,16 +55,16 @@ void createTextureObjects(SceneLayer& layer, const SceneLayerSpec& setup)
         info.maxSets = 1;
         info.poolSizeCount = 1;
         info.pPoolSizes = &size;
-        checkVkResult(vkCreateDescriptorPool(setup.device, &info, nullptr, &layer.descriptorPool),
-                      "vkCreateDescriptorPool scene layer");
+        checkRendererResult(vkCreateDescriptorPool(setup.device, &info, nullptr, &layer.descriptorPool),
+                            "vkCreateDescriptorPool scene layer");
     }
     if (layer.descriptorSet == VK_NULL_HANDLE) {
         VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
         info.descriptorPool = layer.descriptorPool;
         info.descriptorSetCount = 1;
         info.pSetLayouts = &setup.textureLayout;
-        checkVkResult(vkAllocateDescriptorSets(setup.device, &info, &layer.descriptorSet),
-                      "vkAllocateDescriptorSets scene layer");
+        checkRendererResult(vkAllocateDescriptorSets(setup.device, &info, &layer.descriptorSet),
+                            "vkAllocateDescriptorSets scene layer");
     }
     const VkDescriptorImageInfo image{layer.sampler, layer.sampledView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};

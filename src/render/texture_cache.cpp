@@ -101,8 +101,8 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     VkDescriptorSetLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     layoutInfo.bindingCount = 1;
     layoutInfo.pBindings = &binding;
-    checkVkResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &descriptorSetLayout),
-                  "vkCreateDescriptorSetLayout");
+    checkRendererResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &descriptorSetLayout),
+                        "vkCreateDescriptorSetLayout");
 
     addDescriptorPool(descriptorPools_, device_, "vkCreateDescriptorPool");
 
@@ -115,7 +115,7 @@ void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t 
     samplerInfo.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     samplerInfo.maxLod = 1.0f;
     samplerInfo.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
-    checkVkResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
+    checkRendererResult(vkCreateSampler(device_, &samplerInfo, nullptr, &sampler), "vkCreateSampler");
 }
 
 void TextureCache::beginFrame(uint32_t frameSlot)
@@ -247,12 +247,13 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
     allocateDescriptorSet(entry);
 
     const VkDeviceSize byteCount = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4u;
-    MappedBuffer staging = createMappedBuffer(allocator_, byteCount, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                                              VMA_MEMORY_USAGE_CPU_ONLY, "vmaCreateBuffer texture staging");
+    MappedBuffer staging =
+        createMappedBuffer(allocator_, byteCount, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, VMA_MEMORY_USAGE_CPU_ONLY,
+                           checkRendererResult, "vmaCreateBuffer texture staging");
     pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
     std::memcpy(staging.mapped, pixels, static_cast<size_t>(byteCount));
-    checkVkResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
-                  "vmaFlushAllocation texture staging");
+    checkRendererResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
+                        "vmaFlushAllocation texture staging");
 
     recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                        VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
@@ -275,15 +276,16 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
 void TextureCache::createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format)
 {
     createTargetImage(allocator_, format, 1, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
-                      static_cast<uint32_t>(width), static_cast<uint32_t>(height), "vmaCreateImage", entry.image,
-                      entry.allocation);
+                      static_cast<uint32_t>(width), static_cast<uint32_t>(height), checkRendererResult,
+                      "vmaCreateImage", entry.image, entry.allocation);
     entry.width = width;
     entry.height = height;
 }
 
 void TextureCache::createImageView(CachedTexture& entry, VkFormat format)
 {
-    createTargetView(device_, entry.image, format, VK_IMAGE_ASPECT_COLOR_BIT, "vkCreateImageView", entry.view);
+    createTargetView(device_, entry.image, format, VK_IMAGE_ASPECT_COLOR_BIT, checkRendererResult, "vkCreateImageView",
+                     entry.view);
 }
 
 void TextureCache::allocateDescriptorSet(CachedTexture& entry)

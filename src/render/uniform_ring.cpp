@@ -57,8 +57,8 @@ void UniformRing::initialize(VkDevice device, VmaAllocator allocator, uint32_t f
     VkDescriptorSetLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     layoutInfo.bindingCount = 1;
     layoutInfo.pBindings = &binding;
-    checkVkResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &setLayout_),
-                  "vkCreateDescriptorSetLayout uniform ring");
+    checkRendererResult(vkCreateDescriptorSetLayout(device_, &layoutInfo, nullptr, &setLayout_),
+                        "vkCreateDescriptorSetLayout uniform ring");
 
     // Each slot holds one set, and one more for every growth still waiting for its slot.
     const uint32_t maxSets = slotCount * kUniformRingSetsPerSlot;
@@ -68,7 +68,8 @@ void UniformRing::initialize(VkDevice device, VmaAllocator allocator, uint32_t f
     poolInfo.maxSets = maxSets;
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &size;
-    checkVkResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool_), "vkCreateDescriptorPool uniform ring");
+    checkRendererResult(vkCreateDescriptorPool(device_, &poolInfo, nullptr, &pool_),
+                        "vkCreateDescriptorPool uniform ring");
 }
 
 void UniformRing::beginFrameSlot(uint32_t frameSlot)
@@ -91,7 +92,8 @@ UniformSlice UniformRing::write(const void* data, uint32_t bytes)
         offset = 0;
     }
     std::memcpy(static_cast<uint8_t*>(slot.mapped) + offset, data, bytes);
-    checkVkResult(vmaFlushAllocation(allocator_, slot.allocation, offset, bytes), "vmaFlushAllocation uniform ring");
+    checkRendererResult(vmaFlushAllocation(allocator_, slot.allocation, offset, bytes),
+                        "vmaFlushAllocation uniform ring");
     slot.used = offset + bytes;
     return {slot.set, static_cast<uint32_t>(offset)};
 }
@@ -104,8 +106,9 @@ void UniformRing::grow(SlotBuffer& slot, uint64_t capacity)
     }
     slot = SlotBuffer{};
 
-    const MappedBuffer created = createMappedBuffer(allocator_, capacity, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
-                                                    VMA_MEMORY_USAGE_CPU_TO_GPU, "vmaCreateBuffer uniform ring");
+    const MappedBuffer created =
+        createMappedBuffer(allocator_, capacity, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, VMA_MEMORY_USAGE_CPU_TO_GPU,
+                           checkRendererResult, "vmaCreateBuffer uniform ring");
     slot.buffer = created.buffer;
     slot.allocation = created.allocation;
     slot.mapped = created.mapped;
@@ -115,7 +118,8 @@ void UniformRing::grow(SlotBuffer& slot, uint64_t capacity)
     setInfo.descriptorPool = pool_;
     setInfo.descriptorSetCount = 1;
     setInfo.pSetLayouts = &setLayout_;
-    checkVkResult(vkAllocateDescriptorSets(device_, &setInfo, &slot.set), "vkAllocateDescriptorSets uniform ring");
+    checkRendererResult(vkAllocateDescriptorSets(device_, &setInfo, &slot.set),
+                        "vkAllocateDescriptorSets uniform ring");
     const VkDescriptorBufferInfo bufferRange{slot.buffer, 0, blockBytes_};
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
     write.dstSet = slot.set;

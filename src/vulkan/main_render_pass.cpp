@@ -3,7 +3,6 @@
 #include "vulkan/main_render_pass.hpp"
 
 #include "vulkan/sample_count.hpp"
-#include "vulkan/vulkan_result.hpp"
 
 namespace kavro_engine {
 
@@ -63,7 +62,8 @@ MainRenderPassDescription describeMainRenderPass(VkFormat colorFormat, VkFormat 
     return description;
 }
 
-VkRenderPass createMainRenderPass(VkDevice device, const MainRenderPassDescription& description, std::string_view label)
+VkRenderPass createMainRenderPass(VkDevice device, const MainRenderPassDescription& description, VkResultCheck check,
+                                  std::string_view label)
 {
     VkSubpassDescription subpass{};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
@@ -80,7 +80,7 @@ VkRenderPass createMainRenderPass(VkDevice device, const MainRenderPassDescripti
     info.dependencyCount = 1;
     info.pDependencies = &description.dependency;
     VkRenderPass renderPass = VK_NULL_HANDLE;
-    checkVkResult(vkCreateRenderPass(device, &info, nullptr, &renderPass), label);
+    check(vkCreateRenderPass(device, &info, nullptr, &renderPass), label);
     return renderPass;
 }
 

@@ -6,6 +6,8 @@
 // from the attachments' layouts and load and store operations; the description is the one place
 // that keeps that so.
 
+#include "vulkan/vulkan_result.hpp"
+
 #include <volk.h>
 
 #include <cstdint>
@@ -32,8 +34,8 @@ struct MainRenderPassDescription {
 MainRenderPassDescription describeMainRenderPass(VkFormat colorFormat, VkFormat depthFormat, uint32_t samples,
                                                  VkImageLayout pictureFinalLayout);
 
-// Creates the pass; a failure throws through checkVkResult with label.
-VkRenderPass createMainRenderPass(VkDevice device, const MainRenderPassDescription& description,
+// Creates the pass; a failure throws through check with label.
+VkRenderPass createMainRenderPass(VkDevice device, const MainRenderPassDescription& description, VkResultCheck check,
                                   std::string_view label);
 
 } // namespace kavro_engine

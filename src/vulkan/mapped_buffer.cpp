@@ -2,12 +2,10 @@
 
 #include "vulkan/mapped_buffer.hpp"
 
-#include "vulkan/vulkan_result.hpp"
-
 namespace kavro_engine {
 
 MappedBuffer createMappedBuffer(VmaAllocator allocator, VkDeviceSize size, VkBufferUsageFlags usage,
-                                VmaMemoryUsage memoryUsage, const char* label)
+                                VmaMemoryUsage memoryUsage, VkResultCheck check, const char* label)
 {
     VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
     bufferInfo.size = size;
@@ -18,9 +16,8 @@ MappedBuffer createMappedBuffer(VmaAllocator allocator, VkDeviceSize size, VkBuf
     allocationInfo.usage = memoryUsage;
     MappedBuffer created;
     VmaAllocationInfo mappedInfo{};
-    checkVkResult(
-        vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &created.buffer, &created.allocation, &mappedInfo),
-        label);
+    check(vmaCreateBuffer(allocator, &bufferInfo, &allocationInfo, &created.buffer, &created.allocation, &mappedInfo),
+          label);
     created.mapped = mappedInfo.pMappedData;
     return created;
 }

@@ -4,13 +4,12 @@
 
 #include "vulkan/mapped_buffer.hpp"
 #include "vulkan/sample_count.hpp"
-#include "vulkan/vulkan_result.hpp"
 
 namespace kavro_engine {
 
 void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
-                       uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation,
-                       VmaAllocationCreateFlags allocationFlags)
+                       uint32_t width, uint32_t height, VkResultCheck check, const char* label, VkImage& image,
+                       VmaAllocation& allocation, VmaAllocationCreateFlags allocationFlags)
 {
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -26,11 +25,11 @@ void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples
     VmaAllocationCreateInfo allocationInfo{};
     allocationInfo.flags = allocationFlags;
     allocationInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
-    checkVkResult(vmaCreateImage(allocator, &info, &allocationInfo, &image, &allocation, nullptr), label);
+    check(vmaCreateImage(allocator, &info, &allocationInfo, &image, &allocation, nullptr), label);
 }
 
-void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, const char* label,
-                      VkImageView& view)
+void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, VkResultCheck check,
+                      const char* label, VkImageView& view)
 {
     VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     info.image = image;
@@ -39,7 +38,7 @@ void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAs
     info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
                        VK_COMPONENT_SWIZZLE_IDENTITY};
     info.subresourceRange = {aspect, 0, 1, 0, 1};
-    checkVkResult(vkCreateImageView(device, &info, nullptr, &view), label);
+    check(vkCreateImageView(device, &info, nullptr, &view), label);
 }
 
 namespace {
@@ -50,24 +49,24 @@ void buildTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t 
     const VkImageUsageFlags pictureUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | setup.pictureUsage;
     createTargetImage(setup.allocator, setup.colorFormat, setup.sampleCount,
                       multisampled ? VkImageUsageFlags{VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT} : pictureUsage, width,
-                      height, setup.imageLabel, target.colorImage, target.colorAllocation);
-    createTargetView(setup.device, target.colorImage, setup.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, setup.viewLabel,
-                     target.colorView);
+                      height, setup.check, setup.imageLabel, target.colorImage, target.colorAllocation);
+    createTargetView(setup.device, target.colorImage, setup.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, setup.check,
+                     setup.viewLabel, target.colorView);
     if (multisampled) {
-        createTargetImage(setup.allocator, setup.colorFormat, 1, pictureUsage, width, height, setup.imageLabel,
-                          target.resolveImage, target.resolveAllocation);
-        createTargetView(setup.device, target.resolveImage, setup.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT,
+        createTargetImage(setup.allocator, setup.colorFormat, 1, pictureUsage, width, height, setup.check,
+                          setup.imageLabel, target.resolveImage, target.resolveAllocation);
+        createTargetView(setup.device, target.resolveImage, setup.colorFormat, VK_IMAGE_ASPECT_COLOR_BIT, setup.check,
                          setup.viewLabel, target.resolveView);
     }
     createTargetImage(setup.allocator, setup.depthFormat, setup.sampleCount,
-                      VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, width, height, setup.imageLabel, target.depthImage,
-                      target.depthAllocation);
-    createTargetView(setup.device, target.depthImage, setup.depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, setup.viewLabel,
-                     target.depthView);
+                      VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, width, height, setup.check, setup.imageLabel,
+                      target.depthImage, target.depthAllocation);
+    createTargetView(setup.device, target.depthImage, setup.depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, setup.check,
+                     setup.viewLabel, target.depthView);
     if (setup.readbackBytes > 0) {
         const MappedBuffer readback =
             createMappedBuffer(setup.allocator, setup.readbackBytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                               VMA_MEMORY_USAGE_GPU_TO_CPU, setup.readbackLabel);
+                               VMA_MEMORY_USAGE_GPU_TO_CPU, setup.check, setup.readbackLabel);
         target.readbackBuffer = readback.buffer;
         target.readbackAllocation = readback.allocation;
         target.readbackMapped = readback.mapped;
@@ -82,7 +81,7 @@ void buildTarget(RenderTarget& target, const RenderTargetSetup& setup, uint32_t 
     info.width = width;
     info.height = height;
     info.layers = 1;
-    checkVkResult(vkCreateFramebuffer(setup.device, &info, nullptr, &target.framebuffer), setup.framebufferLabel);
+    setup.check(vkCreateFramebuffer(setup.device, &info, nullptr, &target.framebuffer), setup.framebufferLabel);
     target.width = width;
     target.height = height;
 }

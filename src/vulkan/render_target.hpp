@@ -5,6 +5,8 @@
 // persistently mapped host buffer the picture is read back into. The thumbnail, screenshot,
 // preview-pick and scene-layer targets are all this record.
 
+#include "vulkan/vulkan_result.hpp"
+
 #include <volk.h>
 #include <vk_mem_alloc.h>
 
@@ -30,7 +32,7 @@ struct RenderTarget {
     uint32_t height = 0;
 };
 
-// What a target is built for, and the labels of its failures.
+// What a target is built for, and the check and labels of its failures.
 struct RenderTargetSetup {
     VkDevice device = VK_NULL_HANDLE;
     VmaAllocator allocator = nullptr;
@@ -42,6 +44,7 @@ struct RenderTargetSetup {
     // back, sampled to show it as a texture.
     VkImageUsageFlags pictureUsage = 0;
     VkDeviceSize readbackBytes = 0; // 0: no read-back buffer
+    VkResultCheck check = checkRendererResult;
     const char* imageLabel = "";
     const char* viewLabel = "";
     const char* readbackLabel = "";
@@ -58,13 +61,13 @@ void createRenderTarget(RenderTarget& target, const RenderTargetSetup& setup, ui
 // Destroys whatever exists and zeroes every member; safe to call twice.
 void destroyRenderTarget(RenderTarget& target, VkDevice device, VmaAllocator allocator);
 
-// The pieces of targets, and the images and views of sampled textures; each fails through
-// checkVkResult with its label. Images are 2D, one mip level and layer, optimal tiling, in
+// The pieces of targets, and the images and views of sampled textures; each fails through check
+// with its label. Images are 2D, one mip level and layer, optimal tiling, in
 // device-local memory (dedicated blocks when allocationFlags say so).
 void createTargetImage(VmaAllocator allocator, VkFormat format, uint32_t samples, VkImageUsageFlags usage,
-                       uint32_t width, uint32_t height, const char* label, VkImage& image, VmaAllocation& allocation,
-                       VmaAllocationCreateFlags allocationFlags = 0);
-void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, const char* label,
-                      VkImageView& view);
+                       uint32_t width, uint32_t height, VkResultCheck check, const char* label, VkImage& image,
+                       VmaAllocation& allocation, VmaAllocationCreateFlags allocationFlags = 0);
+void createTargetView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, VkResultCheck check,
+                      const char* label, VkImageView& view);
 
 } // namespace kavro_engine

@@ -19,7 +19,7 @@ VmaAllocator createVulkanAllocator(VkInstance instance, VkPhysicalDevice physica
     info.vulkanApiVersion = kVulkanApiVersion;
     info.pVulkanFunctions = &functions;
     VmaAllocator allocator = nullptr;
-    checkVkResult(vmaCreateAllocator(&info, &allocator), kLabelCreateAllocator);
+    checkRendererResult(vmaCreateAllocator(&info, &allocator), kLabelCreateAllocator);
     return allocator;
 }
 

@@ -9,7 +9,8 @@
 namespace kavro_engine {
 
 // An allocator for the device, told the program's Vulkan API version and volk's function loaders;
-// a failure throws through checkVkResult labelled "vmaCreateAllocator".
+// a failure throws through the renderer's check labelled "vmaCreateAllocator": the allocator is the
+// one the renderer draws from.
 VmaAllocator createVulkanAllocator(VkInstance instance, VkPhysicalDevice physicalDevice, VkDevice device);
 
 } // namespace kavro_engine

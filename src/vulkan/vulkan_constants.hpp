@@ -11,9 +11,10 @@ namespace kavro_engine {
 // two must agree.
 inline constexpr uint32_t kVulkanApiVersion = (1u << 22) | (1u << 12);
 
-// A failed call reads "<label> failed with VkResult <signed value> (<result name>)".
+// A failed call of the window reads "<label> failed with VkResult <signed value>", one of the
+// renderer "<label> failed".
 inline constexpr std::string_view kVkResultFailure = " failed with VkResult ";
-inline constexpr std::string_view kUnknownVkResultName = "VK_RESULT_UNKNOWN";
+inline constexpr std::string_view kRendererCallFailure = " failed";
 
 inline constexpr std::string_view kUnsupportedSampleCount = "Unsupported Vulkan sample count: ";
 

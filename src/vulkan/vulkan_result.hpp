@@ -1,7 +1,8 @@
 #pragma once
 
-// The one check of Vulkan and allocator results: anything but VK_SUCCESS (positive status codes
-// included) throws, and the message keeps the result as a number and by name.
+// The two checks of Vulkan and allocator results: anything but VK_SUCCESS (positive status codes
+// included) throws std::runtime_error. The window's message keeps the result as a number; the
+// renderer's names only the call that failed.
 
 #include <volk.h>
 
@@ -10,13 +11,17 @@
 
 namespace kavro_engine {
 
-// "VK_ERROR_DEVICE_LOST" for VK_ERROR_DEVICE_LOST; "VK_RESULT_UNKNOWN" for a value it does not know.
-std::string_view vkResultName(VkResult result);
+// How a helper shared by the window and the renderer reports a failed call: checkVkResult or
+// checkRendererResult.
+using VkResultCheck = void (*)(VkResult result, std::string_view label);
 
-// "<label> failed with VkResult <signed value> (<result name>)".
+// "<label> failed with VkResult <signed value>".
 std::string vkResultMessage(std::string_view label, VkResult result);
 
-// Throws std::runtime_error with vkResultMessage unless result is VK_SUCCESS.
+// The window's check: throws vkResultMessage unless result is VK_SUCCESS.
 void checkVkResult(VkResult result, std::string_view label);
+
+// The renderer's check: throws "<what> failed" unless result is VK_SUCCESS.
+void checkRendererResult(VkResult result, std::string_view what);
 
 } // namespace kavro_engine

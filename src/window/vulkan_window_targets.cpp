@@ -21,8 +21,10 @@ constexpr std::string_view kLabelCreateWindowSurface = "glfwCreateWindowSurface"
 constexpr std::string_view kLabelSurfaceSupport = "vkGetPhysicalDeviceSurfaceSupportKHR";
 constexpr std::string_view kLabelCreateRenderPass = "vkCreateRenderPass MSAA";
 constexpr std::string_view kLabelCreateFramebuffer = "vkCreateFramebuffer MSAA";
-// Render-target labels are "vmaCreateImage" and "vkCreateImageView" followed by the target's kind.
-constexpr std::string_view kLabelCreateImage = "vmaCreateImage ";
+// Render-target labels are "vkCreateImage" and "vkCreateImageView" followed by the target's kind;
+// the allocator's one call that creates the image, its memory and their binding carries the
+// image's label.
+constexpr std::string_view kLabelCreateImage = "vkCreateImage ";
 constexpr std::string_view kLabelCreateImageView = "vkCreateImageView ";
 constexpr std::string_view kTargetKindMsaa = "MSAA";
 constexpr std::string_view kTargetKindDepth = "depth";
@@ -73,9 +75,9 @@ void VulkanWindow::createTargetImage(RenderTargetImage& target, VkFormat format,
     // Each target gets its own block, as a swapchain-sized attachment should.
     kavro_engine::createTargetImage(allocator, format, static_cast<uint32_t>(msaaSamples), usage,
                                     static_cast<uint32_t>(imguiWindow.Width), static_cast<uint32_t>(imguiWindow.Height),
-                                    imageLabel.c_str(), target.image, target.allocation,
+                                    checkVkResult, imageLabel.c_str(), target.image, target.allocation,
                                     VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT);
-    createTargetView(device, target.image, format, aspect, viewLabel.c_str(), target.view);
+    createTargetView(device, target.image, format, aspect, checkVkResult, viewLabel.c_str(), target.view);
 }
 
 void VulkanWindow::destroyTargetImage(RenderTargetImage& target)
@@ -90,7 +92,8 @@ void VulkanWindow::createMainRenderPass()
     const MainRenderPassDescription description =
         describeMainRenderPass(imguiWindow.SurfaceFormat.format, depthFormat, static_cast<uint32_t>(msaaSamples),
                                VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-    imguiWindow.RenderPass = kavro_engine::createMainRenderPass(device, description, kLabelCreateRenderPass);
+    imguiWindow.RenderPass =
+        kavro_engine::createMainRenderPass(device, description, checkVkResult, kLabelCreateRenderPass);
 }
 
 void VulkanWindow::createFramebuffers()

@@ -1,7 +1,7 @@
 // Command-line parsing, its combination messages in order, and the usage text.
 
-#include "app/app_constants.hpp"
 #include "app/command_line.hpp"
+#include "platform/executable_path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,59 +107,26 @@ TEST(CommandLine, ChecksCombinationsInTheirOrder)
 
 TEST(CommandLine, UsageTextIsExact)
 {
+    // Both programs print it; its program lines name KavroEngine by its file name (with ".exe" on Windows).
+    const std::string program = "  KavroEngine" + std::string(executableFileSuffix());
     std::ostringstream out;
-    printUsage(out, "KavroEnginePlayer");
-    EXPECT_EQ(
-        out.str(),
-        "KavroEngine\n"
-        "\n"
-        "Usage:\n"
-        "  KavroEnginePlayer\n"
-        "  KavroEnginePlayer --editor\n"
-        "  KavroEnginePlayer --editor --project <project.kavro.json>\n"
-        "  KavroEnginePlayer --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]\n"
-        "  KavroEnginePlayer --bake --project <project.kavro.json>\n"
-        "  KavroEnginePlayer --pack --project <project.kavro.json> --output <output.kavropack>\n"
-        "  KavroEnginePlayer --create <project.kavro.json>\n"
-        "  KavroEnginePlayer --help\n"
-        "\n"
-        "No-argument/editor startup opens a folder picker and creates a new project.\n"
-        "\n"
-        "Window options:\n"
-        "  --fullscreen                  start on the primary monitor in fullscreen\n"
-        "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
-}
-
-TEST(CommandLine, PlayerUsageListsOnlyPlayback)
-{
-    std::ostringstream out;
-    printUsage(out, "player", ProgramKind::KavroEnginePlayer);
-    EXPECT_EQ(out.str(),
-              "KavroEnginePlayer\n"
-              "\n"
-              "Usage:\n"
-              "  player --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]\n"
-              "  player --help\n"
-              "\n"
-              "Window options:\n"
-              "  --fullscreen                  start on the primary monitor in fullscreen\n"
-              "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
-    EXPECT_EQ(usageProgramName("", ProgramKind::KavroEnginePlayer), "KavroEnginePlayer");
-}
-
-TEST(CommandLine, UsageNamesTheProgramAsInvoked)
-{
-    struct Case {
-        const char* argv0;
-        const char* name;
-    };
-    const Case cases[] = {{"build-release/programs/KavroEngine", "KavroEngine"},
-                          {"./KavroEnginePlayer", "KavroEnginePlayer"},
-                          {"kavro", "kavro"},
-                          {"", "KavroEngine"},
-                          {nullptr, "KavroEngine"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(usageProgramName(c.argv0), c.name) << (c.argv0 ? c.argv0 : "(null)");
+    printUsage(out);
+    EXPECT_EQ(out.str(), "KavroEngine\n"
+                         "\n"
+                         "Usage:\n" +
+                             program + "\n" + program + " --editor\n" + program +
+                             " --editor --project <project.kavro.json>\n" + program +
+                             " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]\n" +
+                             program + " --bake --project <project.kavro.json>\n" + program +
+                             " --pack --project <project.kavro.json> --output <output.kavropack>\n" + program +
+                             " --create <project.kavro.json>\n" + program +
+                             " --help\n"
+                             "\n"
+                             "No-argument/editor startup opens a folder picker and creates a new project.\n"
+                             "\n"
+                             "Window options:\n"
+                             "  --fullscreen                  start on the primary monitor in fullscreen\n"
+                             "  --hide-cursor                 hide the OS cursor and disable mouse input\n");
 }
 
 } // namespace

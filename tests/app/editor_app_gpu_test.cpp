@@ -261,7 +261,7 @@ TEST_F(EditorAppGpuTest, PreloadOfAMissingDependencyExitsWithOne)
     const ProcessResult result =
         run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, "KavroEnginePlayer error: Preload source is missing: " +
+    EXPECT_EQ(result.standardError, "KavroEngine error: Preload source is missing: " +
                                         (file.parent_path() / "assets" / "gone.png").generic_string() + "\n");
 
     // In the application: the error leaves run after the one shutdown, and the destructor's is a no-op.

@@ -192,10 +192,9 @@ TEST(EntryRoutine, WindowModesWithoutADisplayStopBeforeAnythingOpens)
     for (const ProgramKind kind : {ProgramKind::KavroEngine, ProgramKind::KavroEnginePlayer}) {
         const EntryOutcome outcome = runEntry({"--playback", "--project", project.c_str()}, recorder.operations, kind);
         EXPECT_EQ(outcome.code, 1);
-        EXPECT_EQ(outcome.err, std::string(kind == ProgramKind::KavroEngine ? "KavroEngine" : "KavroEnginePlayer") +
-                                   " error: Cannot open display ':199': no display server answers there. Set DISPLAY "
-                                   "to a running X server (for example DISPLAY=:0), or run under Xvfb (xvfb-run -a "
-                                   "<command>; scripts/run.sh does this by itself)\n");
+        EXPECT_EQ(outcome.err, "KavroEngine error: Cannot open display ':199': no display server answers there. Set "
+                               "DISPLAY to a running X server (for example DISPLAY=:0), or run under Xvfb (xvfb-run -a "
+                               "<command>; scripts/run.sh does this by itself)\n");
     }
     EXPECT_EQ(pickerCalls, 0);
     EXPECT_TRUE(recorder.runs.empty());
@@ -272,17 +271,25 @@ TEST(EntryRoutine, PlayerGateRunsNothingWithoutPlayback)
 {
     RecordingOperations recorder;
     for (const std::vector<const char*>& arguments :
-         {std::vector<const char*>{}, {"--editor"}, {"--playback", "--editor"}, {"--PLAYBACK"}, {"--playback=1"}}) {
+         {std::vector<const char*>{}, {"--editor"}, {"--help"}, {"-h"}, {"--PLAYBACK"}, {"--playback=1"}}) {
         const EntryOutcome outcome = runEntry(arguments, recorder.operations, ProgramKind::KavroEnginePlayer);
         EXPECT_EQ(outcome.code, 0);
         EXPECT_EQ(outcome.out + outcome.err, "");
     }
-    EXPECT_EQ(recorder.crashHandlerInstalls, 1) << "installed only once \"--playback\" is present";
-    const EntryOutcome unknown =
-        runEntry({"--playback", "--bogus"}, recorder.operations, ProgramKind::KavroEnginePlayer);
-    EXPECT_EQ(unknown.code, 1);
-    EXPECT_EQ(unknown.err, "KavroEnginePlayer error: Unknown command-line option: --bogus\n"
-                           "Run \"KavroEngine --help\" for the usage.\n");
+    EXPECT_EQ(recorder.crashHandlerInstalls, 0) << "installed only once \"--playback\" is present";
+    // Past the gate the last mode wins: editor mode ends the player before the help is looked at.
+    const EntryOutcome editor =
+        runEntry({"--playback", "--help", "--editor"}, recorder.operations, ProgramKind::KavroEnginePlayer);
+    EXPECT_EQ(editor.code, 0);
+    EXPECT_EQ(editor.out + editor.err, "");
+    EXPECT_EQ(recorder.crashHandlerInstalls, 1);
+    const EntryOutcome help = runEntry({"--playback", "--help"}, recorder.operations, ProgramKind::KavroEnginePlayer);
+    std::ostringstream usage;
+    printUsage(usage);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out, usage.str());
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(recorder.runs.empty());
 }
 
 TEST(ProjectPaths, NameFromTheFileName)

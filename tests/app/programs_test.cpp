@@ -47,26 +47,11 @@ ProcessResult run(const char* program, std::vector<std::string> arguments,
     return result;
 }
 
-// The usage text names the program by the file name it was started with; the player's lists only
-// what the player does.
-std::string usageOf(const std::string& program)
+// The usage text of both programs: its program lines name KavroEngine by its file name here
+// ("KavroEngine.exe" on Windows).
+std::string usageText()
 {
-    if (fs::path(program).stem() == "KavroEnginePlayer") {
-        return "KavroEnginePlayer\n"
-               "\n"
-               "Usage:\n"
-               "  " +
-               program +
-               " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] "
-               "[--preload]\n"
-               "  " +
-               program +
-               " --help\n"
-               "\n"
-               "Window options:\n"
-               "  --fullscreen                  start on the primary monitor in fullscreen\n"
-               "  --hide-cursor                 hide the OS cursor and disable mouse input\n";
-    }
+    const std::string program = programPath("KavroEngine").filename().string();
     std::string text = "KavroEngine\n\nUsage:\n";
     for (const char* options : {"", " --editor", " --editor --project <project.kavro.json>",
                                 " --playback --project <project.kavro.json> [--fullscreen] [--hide-cursor] [--preload]",
@@ -82,7 +67,7 @@ std::string usageOf(const std::string& program)
                   "  --hide-cursor                 hide the OS cursor and disable mouse input\n";
 }
 
-TEST(Programs, HelpPrintsTheUsageNamingTheProgram)
+TEST(Programs, HelpPrintsTheOneUsageText)
 {
     struct Case {
         const char* program;
@@ -90,61 +75,63 @@ TEST(Programs, HelpPrintsTheUsageNamingTheProgram)
     };
     const Case cases[] = {{"KavroEngine", {"--help"}},
                           {"KavroEngine", {"-h", "--fullscreen"}},
-                          {"KavroEnginePlayer", {"--help"}},
-                          {"KavroEnginePlayer", {"-h"}},
-                          {"KavroEnginePlayer", {"--playback", "--help"}}};
+                          {"KavroEnginePlayer", {"--playback", "--help"}},
+                          {"KavroEnginePlayer", {"-h", "--playback"}}};
     for (const Case& c : cases) {
         const ProcessResult result = run(c.program, c.arguments);
         EXPECT_EQ(result.exitCode, 0) << c.program;
-        EXPECT_EQ(result.standardOutput, usageOf(programPath(c.program).filename().string())) << c.program;
+        EXPECT_EQ(result.standardOutput, usageText()) << c.program;
         EXPECT_EQ(result.standardError, "") << c.program;
     }
 }
 
-TEST(Programs, CombinationErrorsExitWithOne)
+// Both programs report every error as one line, "KavroEngine error: " + the message, and exit 1.
+TEST(Programs, ErrorsAreOneLineInBothPrograms)
 {
     struct Case {
+        const char* program;
         std::vector<std::string> arguments;
         std::string message;
     };
     const Case cases[] = {
-        {{"--create", "x", "--playback"}, "--create cannot be combined with --playback"},
-        {{"--bake", "--playback"}, "--bake cannot be combined with --playback"},
-        {{"--pack", "--playback"}, "--pack cannot be combined with --playback"},
-        {{"--pack"}, "--pack requires --project <project.kavro.json>"},
-        {{"--pack", "--project", "p"}, "--pack requires --output <output.kavropack>"},
-        {{"--pack", "--project", "p", "--output", "o", "--bake"}, "--pack cannot be combined with --bake"},
-        {{"--help", "--preload"}, "--preload requires --playback"},
-        {{"--bake", "--fullscreen"}, "--fullscreen and --hide-cursor require editor or playback mode"},
-        {{"--Help"}, "Unknown command-line option: --Help"},
-        {{"--project"}, "Missing path after --project"},
+        {"KavroEngine", {"--create", "x", "--playback"}, "--create cannot be combined with --playback"},
+        {"KavroEngine", {"--bake", "--playback"}, "--bake cannot be combined with --playback"},
+        {"KavroEngine", {"--pack", "--playback"}, "--pack cannot be combined with --playback"},
+        {"KavroEngine", {"--pack"}, "--pack requires --project <project.kavro.json>"},
+        {"KavroEngine", {"--pack", "--project", "p"}, "--pack requires --output <output.kavropack>"},
+        {"KavroEngine",
+         {"--pack", "--project", "p", "--output", "o", "--bake"},
+         "--pack cannot be combined with --bake"},
+        {"KavroEngine", {"--help", "--preload"}, "--preload requires --playback"},
+        {"KavroEngine", {"--bake", "--fullscreen"}, "--fullscreen and --hide-cursor require editor or playback mode"},
+        {"KavroEngine", {"--Help"}, "Unknown command-line option: --Help"},
+        {"KavroEngine", {"--project"}, "Missing path after --project"},
+        {"KavroEngine", {"--bake"}, "A project path is required"},
+        {"KavroEnginePlayer", {"--playback"}, "A project path is required"},
+        {"KavroEnginePlayer", {"--playback", "--bogus"}, "Unknown command-line option: --bogus"},
+        {"KavroEnginePlayer", {"--playback", "--output"}, "Missing path after --output"},
+        {"KavroEnginePlayer", {"--playback", "--help", "--create", "x"}, "--create cannot be combined with --playback"},
     };
     for (const Case& c : cases) {
-        const ProcessResult result = run("KavroEngine", c.arguments);
-        EXPECT_EQ(result.exitCode, 1) << c.message;
-        EXPECT_EQ(result.standardError, "KavroEngine error: " + c.message + "\nRun \"" +
-                                            programPath("KavroEngine").filename().string() +
-                                            " --help\" for the usage.\n");
-        EXPECT_EQ(result.standardOutput, "");
+        const ProcessResult result = run(c.program, c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.program << ": " << c.message;
+        EXPECT_EQ(result.standardError, "KavroEngine error: " + c.message + "\n") << c.program;
+        EXPECT_EQ(result.standardOutput, "") << c.program;
     }
 }
 
 TEST(Programs, PlayerRunsOnlyForPlayback)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"--editor"}, {"--playback", "--editor"}, {"--bake", "--pack"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"--editor"},
+                                                      {"--help"},
+                                                      {"-h"},
+                                                      {"--playback", "--editor"},
+                                                      {"--bake", "--pack"}}) {
         const ProcessResult result = run("KavroEnginePlayer", arguments);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.standardOutput + result.standardError, "");
     }
-    const ProcessResult bare = run("KavroEnginePlayer", {"--playback"});
-    EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_EQ(bare.standardError, "KavroEnginePlayer error: A project path is required\n");
-    const ProcessResult unknown = run("KavroEnginePlayer", {"--playback", "--bogus"});
-    EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.standardError, "KavroEnginePlayer error: Unknown command-line option: --bogus\nRun \"" +
-                                         programPath("KavroEnginePlayer").filename().string() +
-                                         " --help\" for the usage.\n");
 }
 
 TEST(Programs, EditorWithoutDialogProgramReportsCanceledCreation)
@@ -203,7 +190,7 @@ TEST(Programs, WindowModesWithoutADisplaySayWhatToDo)
     [[maybe_unused]] const std::vector<std::pair<std::string, std::string>> deadDisplay = {{"DISPLAY", ":199"},
                                                                                            {"WAYLAND_DISPLAY", ""}};
     for (const Case& c : cases) {
-        const std::string prefix = std::string(c.program) + " error: ";
+        const std::string prefix = "KavroEngine error: ";
         const ProcessResult result = run(c.program, c.arguments, noDisplay);
         EXPECT_EQ(result.exitCode, 1) << c.program;
         EXPECT_EQ(result.standardOutput, "");
@@ -286,7 +273,7 @@ TEST(Programs, PlaybackOfAHostilePackWritesNothingAndLeavesNoFolder)
     const ProcessResult result = run("KavroEnginePlayer", {"--playback", "--project", pack.string()}, tmpEnvironment);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError,
-              "KavroEnginePlayer error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
+              "KavroEngine error: Cannot open KavroPack: Invalid KavroPack entry path: ../evil\n");
     EXPECT_TRUE(fs::is_empty(tmp)) << "the extraction folder is removed";
     EXPECT_FALSE(fs::exists(tmp / "evil"));
     EXPECT_FALSE(fs::exists(temp / "evil"));

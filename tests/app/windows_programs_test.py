@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 NON_ASCII_FOLDER = "Démo ü 名"
-# Usage lines, after the program's name (which is the name it was started with).
+# Usage lines, after the program's file name; both programs print the same text.
 USAGE_OPTIONS = [
     " --bake --project <project.kavro.json>",
     " --pack --project <project.kavro.json> --output <output.kavropack>",
@@ -111,21 +111,24 @@ def main():
 
 
 def console_checks(programs):
-    """The usage text and a refused command line."""
-    code, out, err = programs.run("KavroEngine", ["--help"], 120)
-    programs.expect(code == 0, f"--help exited with {code}")
-    lines = out.splitlines()
-    programs.expect(lines[:1] == ["KavroEngine"] and "Usage:" in lines, f"--help printed {out!r}")
-    for options in USAGE_OPTIONS:
-        programs.expect(any(line.startswith("  KavroEngine") and line.endswith(options) for line in lines),
-                        f"--help does not print the usage line ending in {options!r}")
-    programs.expect(err == "", f"--help wrote to standard error: {err!r}")
+    """The usage text of both programs and a refused command line of each."""
+    for program, arguments in (("KavroEngine", ["--help"]), ("KavroEnginePlayer", ["--playback", "--help"])):
+        code, out, err = programs.run(program, arguments, 120)
+        programs.expect(code == 0, f"{program} --help exited with {code}")
+        lines = out.splitlines()
+        programs.expect(lines[:1] == ["KavroEngine"] and "Usage:" in lines, f"{program} --help printed {out!r}")
+        for options in USAGE_OPTIONS:
+            programs.expect("  KavroEngine.exe" + options in lines,
+                            f"{program} --help does not print the usage line ending in {options!r}")
+        programs.expect(err == "", f"{program} --help wrote to standard error: {err!r}")
 
-    code, out, err = programs.run("KavroEngine", ["--pack"], 120)
-    programs.expect(code == 1, f"a refused command line exited with {code}")
-    programs.expect(err.startswith("KavroEngine error: --pack requires --project <project.kavro.json>\nRun \"KavroEngine"),
-                    f"refusal text: {err!r}")
-    programs.expect(out == "", f"a refused command line printed {out!r}")
+    for program, arguments, message in (
+            ("KavroEngine", ["--pack"], "--pack requires --project <project.kavro.json>"),
+            ("KavroEnginePlayer", ["--playback"], "A project path is required")):
+        code, out, err = programs.run(program, arguments, 120)
+        programs.expect(code == 1, f"{program}: a refused command line exited with {code}")
+        programs.expect(err == "KavroEngine error: " + message + "\n", f"{program}: refusal text: {err!r}")
+        programs.expect(out == "", f"{program}: a refused command line printed {out!r}")
 
 
 if __name__ == "__main__":

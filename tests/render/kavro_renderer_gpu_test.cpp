@@ -1,5 +1,5 @@
 // KavroRenderer on a real device: initialisation, MSAA rebuild, repeated shutdown, a missing
-// shader, and the mesh caches with their frame-slot retirement.
+// shader, the mesh caches with their frame-slot retirement, and an allocation the device refuses.
 
 #include "render/kavro_renderer.hpp"
 
@@ -148,6 +148,29 @@ TEST_F(RendererGpuTest, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
     renderer.destroyBuffer(buffer);
     EXPECT_EQ(buffer.capacity, 0u);
 
+    gpu->window.waitIdle();
+    renderer.shutdown();
+}
+
+TEST_F(RendererGpuTest, AllocationTheDeviceRefusesThrowsItsLabel)
+{
+    KavroRenderer renderer;
+    initializeRenderer(renderer);
+    GpuBuffer buffer;
+    renderer.createBuffer(buffer, 256);
+    // Far beyond any device's memory: the allocator refuses it, and the buffer is left empty.
+    try {
+        renderer.createBuffer(buffer, uint64_t{1} << 50);
+        FAIL() << "a buffer of 1 PiB was created";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "vmaCreateBuffer failed");
+    }
+    EXPECT_EQ(buffer.buffer, VK_NULL_HANDLE);
+    EXPECT_EQ(buffer.capacity, 0u);
+    // The renderer goes on: the next request that fits is served.
+    renderer.createBuffer(buffer, 512);
+    EXPECT_EQ(buffer.capacity, 512u);
+    renderer.destroyBuffer(buffer);
     gpu->window.waitIdle();
     renderer.shutdown();
 }

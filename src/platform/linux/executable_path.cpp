@@ -37,4 +37,9 @@ std::filesystem::path executableFolder()
     return std::filesystem::path(path).parent_path();
 }
 
+std::string_view executableFileSuffix()
+{
+    return {};
+}
+
 } // namespace kavro_engine

@@ -11,6 +11,7 @@ namespace kavro_engine {
 namespace {
 
 constexpr std::size_t kExecutablePathInitialBuffer = 512;
+constexpr std::string_view kExecutableFileSuffix = ".exe";
 
 std::wstring wideExecutablePath()
 {
@@ -39,6 +40,11 @@ std::filesystem::path executableFolder()
     const std::wstring path = wideExecutablePath();
     if (path.empty()) return {};
     return std::filesystem::path(path).parent_path();
+}
+
+std::string_view executableFileSuffix()
+{
+    return kExecutableFileSuffix;
 }
 
 } // namespace kavro_engine
