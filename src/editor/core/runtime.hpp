@@ -356,6 +356,8 @@ public:
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    // An asset's or a preset's thumbnail texture has loaded: the pose of that key may end its live view.
+    void thumbnailTextureLoaded(const std::string& key);
     // The request in framebuffer pixels: rectangle, pan and pick pixel scaled, origin moved.
     AssetPreviewVulkanRequest framebufferAssetPreviewRequest(const ImDrawData& drawData) const;
     void applyPreviewPick(const PendingPreviewPick& pick);
