@@ -236,6 +236,10 @@ public:
     void selectAssetById(const std::string& assetId);
     void selectPreset(const std::filesystem::path& presetPath);
     void selectKeyframe(const std::string& trackId, int64_t tick, bool additive, bool remove);
+    // Puts the selected scene's and object's names (and ids) into the name buffers, or empties a
+    // buffer whose item is not selected. The select operations call it, and so does every editor
+    // frame before its windows, after undo, redo and whatever else moved the selection.
+    void syncNameBuffers();
     bool isKeyframeSelected(const std::string& trackId, int64_t tick) const;
     std::string selectedKeyframesInterpolation() const;
 
@@ -689,7 +693,6 @@ private:
     void restoreSelectionAfterSnapshot(const char* message);
     void refreshRasterTrace(const AssetRecord& asset);
     void finishPlayback();
-    void fillSelectedNameBuffers();
 };
 
 } // namespace kavro_engine
