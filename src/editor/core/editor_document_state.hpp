@@ -33,8 +33,12 @@ struct EditorDocumentState {
     Project project;
     std::filesystem::path projectPath;
     ApplicationMode mode = ApplicationMode::Editor;
+    // The Name fields' texts, each kept with the id of the item whose name it holds (empty with
+    // none): a field writes its text only to that item.
     char sceneNameBuffer[kNameBufferSize] = {};
+    std::string sceneNameBufferId;
     char objectNameBuffer[kNameBufferSize] = {};
+    std::string objectNameBufferId;
     bool hasUnsavedChanges = false;
     std::unordered_set<std::string> missingAssetIds;
     std::unordered_set<std::string> changedAssetIds;

@@ -58,4 +58,10 @@ struct MeshPreviewPose {
     uint64_t renderedRevision = 0;
 };
 
+// The thumbnail texture of the pose's key has just loaded. The live view that waited for it ends
+// (live and pngRequested cleared) when the picture shows the pose as it stands: the revision shown,
+// the one last submitted and the rendered one are the same, and no rotation or pan is under way or
+// waits to be submitted. Otherwise the pose is left as it is.
+void endThumbnailWait(MeshPreviewPose& pose);
+
 } // namespace kavro_engine

@@ -236,6 +236,10 @@ public:
     void selectAssetById(const std::string& assetId);
     void selectPreset(const std::filesystem::path& presetPath);
     void selectKeyframe(const std::string& trackId, int64_t tick, bool additive, bool remove);
+    // Puts the selected scene's and object's names (and ids) into the name buffers, or empties a
+    // buffer whose item is not selected. The select operations call it, and so does every editor
+    // frame before its windows, after undo, redo and whatever else moved the selection.
+    void syncNameBuffers();
     bool isKeyframeSelected(const std::string& trackId, int64_t tick) const;
     std::string selectedKeyframesInterpolation() const;
 
@@ -356,6 +360,8 @@ public:
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    // An asset's or a preset's thumbnail texture has loaded: the pose of that key may end its live view.
+    void thumbnailTextureLoaded(const std::string& key);
     // The request in framebuffer pixels: rectangle, pan and pick pixel scaled, origin moved.
     AssetPreviewVulkanRequest framebufferAssetPreviewRequest(const ImDrawData& drawData) const;
     void applyPreviewPick(const PendingPreviewPick& pick);
@@ -687,7 +693,6 @@ private:
     void restoreSelectionAfterSnapshot(const char* message);
     void refreshRasterTrace(const AssetRecord& asset);
     void finishPlayback();
-    void fillSelectedNameBuffers();
 };
 
 } // namespace kavro_engine

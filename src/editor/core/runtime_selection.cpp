@@ -52,7 +52,7 @@ void EditorApp::Runtime::selectScene(int sceneIndex)
     selection.selectedContentTrackId.clear();
     if (!indexIn(sceneIndex, document.project.scenes.size())) {
         selection.selectedScene = -1;
-        fillNameBuffer(document.sceneNameBuffer, "");
+        syncNameBuffers();
         return;
     }
     const int previous = selection.selectedScene;
@@ -60,7 +60,7 @@ void EditorApp::Runtime::selectScene(int sceneIndex)
     selection.selectedScene = sceneIndex;
     timeline.sceneTime = 0.0f;
     timeline.globalTick = selectedSceneStartTick();
-    fillNameBuffer(document.sceneNameBuffer, document.project.scenes[static_cast<std::size_t>(sceneIndex)].name);
+    syncNameBuffers();
     if (sceneIndex != previous) featureEvents.selectedSceneChanged(sceneIndex);
     refreshEvaluation();
 }
@@ -74,13 +74,13 @@ void EditorApp::Runtime::selectObject(int objectIndex)
     clearSceneParts(selection);
     if (!scene || !indexIn(objectIndex, scene->objects.size())) {
         if (!scene) selection.selectedContentTrackId.clear();
-        fillNameBuffer(document.objectNameBuffer, "");
+        syncNameBuffers();
         return;
     }
     selection.selectedObject = objectIndex;
     selection.assetInspector = false;
     selection.selectedContentTrackId.clear();
-    fillNameBuffer(document.objectNameBuffer, scene->objects[static_cast<std::size_t>(objectIndex)].name);
+    syncNameBuffers();
     if (objectIndex != previous) featureEvents.selectedObjectChanged(objectIndex);
 }
 
@@ -96,6 +96,7 @@ void EditorApp::Runtime::selectVisualLayer(int layerIndex)
     selection.selectedVisualLayer = layerIndex;
     selection.assetInspector = false;
     selection.selectedContentTrackId.clear();
+    syncNameBuffers();
 }
 
 void EditorApp::Runtime::selectSceneContent()
@@ -105,6 +106,7 @@ void EditorApp::Runtime::selectSceneContent()
     selection.selectedVisualLayer = -1;
     selection.selectedAsset = -1;
     selection.sceneContentSelected = validScene;
+    syncNameBuffers();
     if (!validScene) return;
     selection.assetInspector = false;
     selection.selectedPreset.clear();
@@ -124,6 +126,7 @@ void EditorApp::Runtime::selectAssetById(const std::string& assetId)
     selection.sceneContentSelected = false;
     selection.selectedPreset.clear();
     selection.assetInspector = true;
+    syncNameBuffers();
 }
 
 void EditorApp::Runtime::selectPreset(const std::filesystem::path& presetPath)
@@ -144,6 +147,7 @@ void EditorApp::Runtime::selectPreset(const std::filesystem::path& presetPath)
     selection.selectedAsset = -1;
     selection.assetInspector = false;
     selection.selectedKeyframes.clear();
+    syncNameBuffers();
 }
 
 void EditorApp::Runtime::selectKeyframe(const std::string& trackId, int64_t tick, bool additive, bool remove)
@@ -215,22 +219,21 @@ void EditorApp::Runtime::moveSelectionToScene(int sceneIndex)
     selection.selectedKeyframes.clear();
     // The name fields must show the scene now selected, or the next keystroke in one of them would
     // give the new scene the old scene's name.
-    fillSelectedNameBuffers();
+    syncNameBuffers();
 }
 
-void EditorApp::Runtime::fillSelectedNameBuffers()
+// Filling a buffer again with the name it holds changes nothing, so the frame can do it every time;
+// a field being typed in edits its own copy of the text and writes it back whole.
+void EditorApp::Runtime::syncNameBuffers()
 {
-    if (!hasValidSceneSelection()) {
-        fillNameBuffer(document.sceneNameBuffer, "");
-        fillNameBuffer(document.objectNameBuffer, "");
-        return;
-    }
-    const Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
-    fillNameBuffer(document.sceneNameBuffer, scene.name);
-    const bool hasObject = indexIn(selection.selectedObject, scene.objects.size());
-    fillNameBuffer(document.objectNameBuffer,
-                   hasObject ? std::string_view(scene.objects[static_cast<std::size_t>(selection.selectedObject)].name)
-                             : std::string_view());
+    const Scene* scene = selectedSceneRecord();
+    const SceneObject* object = scene && indexIn(selection.selectedObject, scene->objects.size())
+                                    ? &scene->objects[static_cast<std::size_t>(selection.selectedObject)]
+                                    : nullptr;
+    fillNameBuffer(document.sceneNameBuffer, scene ? std::string_view(scene->name) : std::string_view());
+    document.sceneNameBufferId = scene ? scene->id : std::string();
+    fillNameBuffer(document.objectNameBuffer, object ? std::string_view(object->name) : std::string_view());
+    document.objectNameBufferId = object ? object->id : std::string();
 }
 
 Scene* EditorApp::Runtime::selectedSceneRecord()

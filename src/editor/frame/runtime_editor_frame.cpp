@@ -151,6 +151,8 @@ void EditorApp::Runtime::drawUi()
         drawViewport();
         return;
     }
+    // Undo, redo and last frame's commands may have moved the selection or renamed what it holds.
+    syncNameBuffers();
     const bool settingsBlocking = editorSettingsBlocking(ui);
     if (ui.viewportOnly) {
         if (!settingsBlocking) drawViewport();

@@ -271,7 +271,8 @@ void drawNameAndVisibility(InspectorContext& ctx, SceneObject& object)
 {
     ImGui::SeparatorText("Object");
     char* buffer = ctx.document->objectNameBuffer;
-    if (ImGui::InputText("Name", buffer, kNameBufferSize)) {
+    // Text kept for another object (the selection moved this frame) is not this object's name.
+    if (ImGui::InputText("Name", buffer, kNameBufferSize) && ctx.document->objectNameBufferId == object.id) {
         object.name = buffer;
         ctx.markChanged(kObjectRenamed, true);
     }

@@ -62,6 +62,9 @@ namespace {
 // Tags glTF and procedural signatures, so thumbnails saved while those kinds were drawn mirrored
 // are redrawn.
 constexpr uint64_t kUprightSignatureTag = 0x5bd1e9955bd1e995ULL;
+// Tags every mesh signature, so thumbnails saved while their copy of the mesh lost its bounds and
+// preview plane (and so showed a piece of it, or showed it turned) are redrawn.
+constexpr uint64_t kWholeFitSignatureTag = 0x9e3779b97f4a7c15ULL;
 
 std::string jobKey(const std::string& assetId, uint64_t signature, bool edges)
 {
@@ -100,11 +103,12 @@ uint64_t signatureOf(const AssetRecord& asset, const AssetSourceIdentity& source
     if (asset.type == AssetKind::Procedural && isTextGeneratorId(asset.generatorId)) signature ^= kTextSignatureTag;
     // glTF, text and tree thumbnails saved while those kinds were drawn mirrored must be redrawn.
     if (asset.type == AssetKind::Gltf || asset.type == AssetKind::Procedural) signature ^= kUprightSignatureTag;
-    return signature;
+    return signature ^ kWholeFitSignatureTag;
 }
 
-// The job's own mesh: geometry, materials and textures only, so the thumbnail shows the mesh in its
-// own orientation fitted as if its preview plane were 1 x 1.
+// The job's own mesh: geometry, materials and textures, and the bounds and preview plane that fit
+// and turn it, so the thumbnail shows the whole asset as its preview does. Clusters, raster data and
+// outlines, which no thumbnail draws, stay behind.
 PreviewMesh thumbnailMeshCopy(const PreviewMesh& source)
 {
     PreviewMesh copy;
@@ -115,6 +119,10 @@ PreviewMesh thumbnailMeshCopy(const PreviewMesh& source)
     copy.triangleMaterials = source.triangleMaterials;
     copy.textures = source.textures;
     copy.triangleUvs = source.triangleUvs;
+    copy.boundsWidth = source.boundsWidth;
+    copy.boundsHeight = source.boundsHeight;
+    copy.previewPlaneAxis = source.previewPlaneAxis;
+    copy.previewPlaneRotation = source.previewPlaneRotation;
     copy.generation = source.generation;
     return copy;
 }

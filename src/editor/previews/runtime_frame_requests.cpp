@@ -34,7 +34,9 @@ void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer comman
     for (const std::string& key : requestedPresetPreviewTextures(presetPreviews)) {
         const uint64_t texture = guiTexture(
             renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(key)), commandBuffer, frameSlot));
-        if (texture != 0) setPresetPreviewTexture(presetPreviews, key, texture);
+        if (texture == 0) continue;
+        setPresetPreviewTexture(presetPreviews, key, texture);
+        thumbnailTextureLoaded(key);
     }
 }
 
@@ -77,13 +79,16 @@ void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer comma
             continue;
         }
         assetThumbnailTextures[assetId] = texture;
-        // The thumbnail of the submitted pose is shown now: the widget's live view may end.
-        const auto pose = ui.previewPoses.find(assetId);
-        if (pose != ui.previewPoses.end() && pose->second.pngRequested && !pose->second.rotationDirty &&
-            pose->second.renderedRevision == pose->second.submittedRevision)
-            pose->second.pngRequested = false;
+        thumbnailTextureLoaded(assetId);
         it = requestedAssetThumbnails.erase(it);
     }
+}
+
+// The thumbnail of the submitted pose is shown now: the widget's live view of the key may end.
+void EditorApp::Runtime::thumbnailTextureLoaded(const std::string& key)
+{
+    const auto pose = ui.previewPoses.find(key);
+    if (pose != ui.previewPoses.end()) endThumbnailWait(pose->second);
 }
 
 AssetPreviewVulkanRequest EditorApp::Runtime::framebufferAssetPreviewRequest(const ImDrawData& drawData) const

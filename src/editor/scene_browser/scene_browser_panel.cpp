@@ -182,7 +182,9 @@ void drawSceneSettings(SceneBrowserContext& context, Project& project, Scene& sc
     ImGui::TextColored(context.sceneColor(context.selection->selectedScene, scene.timelineColor), "Selected scene");
     if (sceneAdded) ImGui::SetKeyboardFocusHere(0);
     EditorDocumentState& document = *context.document;
-    if (ImGui::InputText("Name", document.sceneNameBuffer, sizeof(document.sceneNameBuffer))) {
+    // Text kept for another scene (the selection moved this frame) is not this scene's name.
+    if (ImGui::InputText("Name", document.sceneNameBuffer, sizeof(document.sceneNameBuffer)) &&
+        document.sceneNameBufferId == scene.id) {
         scene.name = document.sceneNameBuffer;
         context.markChanged(kSceneRenamed, true);
     }

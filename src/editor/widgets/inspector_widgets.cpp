@@ -7,6 +7,8 @@
 #include "editor/core/editor_constants.hpp"
 #include "editor/widgets/smart_numeric.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -43,6 +45,15 @@ int hexDigit(char c)
     return -1;
 }
 
+// A menu opened at this popup level on this very frame: an item of the row (the keyframe indicator
+// at the row's start) took the right click for its own menu.
+bool popupOpenedThisFrame()
+{
+    const ImGuiContext& g = *GImGui;
+    const int level = g.BeginPopupStack.Size;
+    return g.OpenPopupStack.Size > level && g.OpenPopupStack[level].OpenFrameCount == g.FrameCount;
+}
+
 template <std::size_t N> const ImVec4& paletteEntry(const std::array<ImVec4, N>& palette, int index)
 {
     return palette[static_cast<std::size_t>(std::max(index, 0)) % N];
@@ -64,8 +75,10 @@ bool drawResetToDefaultMenu(const char* popupId, const ImVec2& rowMin)
 {
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     const ImVec2 rowMax(right, rowMin.y + ImGui::GetFrameHeight());
-    // Clipped to the window, so a row scrolled out of view takes no clicks.
-    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(rowMin, rowMax, true))
+    // Clipped to the window, so a row scrolled out of view takes no clicks. The row's area includes
+    // its keyframe indicator, whose own menu opened on the same release comes first and stays.
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(rowMin, rowMax, true) &&
+        !popupOpenedThisFrame())
         ImGui::OpenPopup(popupId);
     bool chosen = false;
     if (ImGui::BeginPopup(popupId)) {

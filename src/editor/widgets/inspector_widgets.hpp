@@ -21,7 +21,8 @@ float inspectorLabelWidth();
 float inspectorFieldOffset();
 
 // Opens popupId on a right-button release inside the row (rowMin to the work area's right edge, one
-// frame high) and shows its one item; true on the frame "Reset To Default" is chosen.
+// frame high) and shows its one item; true on the frame "Reset To Default" is chosen. A menu that an
+// item of the row opened on the same release (the keyframe indicator's) is left open instead.
 bool drawResetToDefaultMenu(const char* popupId, const ImVec2& rowMin);
 
 // "#RRGGBB" (exactly seven characters, hex digits of either case) as an opaque colour; anything

@@ -12,9 +12,11 @@
 
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/previews/mesh_preview_widget.hpp"
+#include "editor/previews/preset_previews.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
 #include "render/kavro_renderer.hpp"
+#include "render/png_writer.hpp"
 #include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,39 @@ TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
     EXPECT_TRUE(std::regex_match(name, std::regex("Opening_Titles_[0-9]{8}_[0-9]{6}\\.png"))) << name;
     EXPECT_GT(fs::file_size(files.front()), 1000u);
     EXPECT_TRUE(logHas(*runtime, "[info] Screenshot saved: " + pathToUtf8(files.front())));
+}
+
+// A preset preview waiting for the picture of its rotated pose: once the picture of that pose has
+// loaded, the preview shows it instead of its live view; a picture of an older pose does not.
+TEST_F(RuntimeFrameGpuTest, ALoadedPresetPictureOfTheSubmittedPoseEndsItsLiveView)
+{
+    auto runtime = makeRuntime(makeProject(), ApplicationMode::Editor);
+    runtime->initialize();
+    const fs::path oak = folder / "presets" / "tree" / "oak.kavro-preset.json";
+    const fs::path elm = folder / "presets" / "tree" / "elm.kavro-preset.json";
+    const std::vector<uint8_t> grey(8 * 6 * 4, 128);
+    for (const fs::path& preset : {oak, elm}) {
+        ASSERT_TRUE(writeRgbaPngAtomically(grey.data(), 8, 6, runtime->presetPreviewThumbnailPath(preset)));
+        const std::string key = runtime->presetKey(preset);
+        requestPresetPreviewTexture(runtime->presetPreviews, key);
+        MeshPreviewPose& pose = runtime->ui.previewPose(key);
+        pose.live = true;
+        pose.pngRequested = true;
+        pose.revision = 2;
+        pose.submittedRevision = 2;
+        pose.renderedRevision = preset == oak ? 2 : 1;
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        ASSERT_TRUE(runtime->runLoopPass());
+
+    const MeshPreviewPose& shown = runtime->ui.previewPoses.at(runtime->presetKey(oak));
+    EXPECT_NE(runtime->presetPreviewTexture(oak), 0u);
+    EXPECT_FALSE(shown.live);
+    EXPECT_FALSE(shown.pngRequested);
+    const MeshPreviewPose& waiting = runtime->ui.previewPoses.at(runtime->presetKey(elm));
+    EXPECT_NE(runtime->presetPreviewTexture(elm), 0u);
+    EXPECT_TRUE(waiting.live);
+    EXPECT_TRUE(waiting.pngRequested);
 }
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotWaitsForAValidViewport)

@@ -13,6 +13,7 @@
 #include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "support/gui/gui_harness.hpp"
+#include "support/gui/item_recorder.hpp"
 #include "support/log_lines.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -362,6 +365,55 @@ TEST(InspectorKeyframeIndicator, OneKeyDeletesAtOnceAndMoreAskFirst)
     EXPECT_EQ(t.f->pendingDeleteKeyframeCount, 3u);
     const auto dialog = [&] { t.f->drawDeleteKeyframesDialog(); };
     EXPECT_NE(test::capturedText(t.gui, dialog).find("Delete all 3 keyframes for this parameter?"), std::string::npos);
+}
+
+// The labels of the items shown in the popup open now; empty when none is.
+std::vector<std::string> openPopupItems(InspectorFixture& t)
+{
+    test::ItemRecorder recorder;
+    t.gui.frame(t.draw);
+    std::vector<std::string> labels;
+    if (GImGui->OpenPopupStack.empty()) return labels;
+    const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+    for (const test::RecordedItem& item : recorder.items) {
+        // The popup's own window counts as an item too, under its "##" name.
+        if (item.window == popup && !item.label.empty() && !item.label.starts_with("##")) labels.push_back(item.label);
+    }
+    return labels;
+}
+
+// Rows with both an indicator and a reset menu: the right click goes through the GUI's input, on the
+// indicator and on the row's label.
+TEST(InspectorKeyframeIndicator, ARightClickOnTheIndicatorOpensItsMenuAndOnTheRowTheResetMenu)
+{
+    for (const char* indicator : {"##key_position", "##key_rotation", "##key_scale", "##key_fill_delay",
+                                  "##key_fill_duration", "##key_model_fill_opacity", "##key_opacity"}) {
+        SCOPED_TRACE(indicator);
+        InspectorFixture t;
+        t.f->selectObject(0);
+        std::optional<ImVec2> indicatorMin;
+        t.adjust = [&](InspectorContext& ctx) {
+            ctx.drawTransformKeyframeIndicator =
+                [&, original = ctx.drawTransformKeyframeIndicator](const char* id, const SceneObject& object,
+                                                                   AnimatedProperty property) {
+                    if (std::string_view(id) == indicator) indicatorMin = ImGui::GetCursorScreenPos();
+                    return original(id, object, property);
+                };
+        };
+        t.gui.frames(2, t.draw);
+        ASSERT_TRUE(indicatorMin.has_value());
+        const float middle = indicatorMin->y + ImGui::GetFrameHeight() * 0.5f;
+        const auto rightClick = [&](float x) {
+            t.gui.click(ImVec2(x, middle), ImGuiMouseButton_Right);
+            t.gui.frames(3, t.draw);
+            std::vector<std::string> shown = openPopupItems(t);
+            t.gui.keyPress(ImGuiKey_Escape);
+            t.gui.frames(2, t.draw);
+            return shown;
+        };
+        EXPECT_EQ(rightClick(indicatorMin->x + 9.0f), std::vector<std::string>{"Delete all keyframes"});
+        EXPECT_EQ(rightClick(indicatorMin->x + 80.0f), std::vector<std::string>{"Reset To Default"});
+    }
 }
 
 TEST(InspectorKeyframeIndicator, APressWithoutAKeyAddsOne)

@@ -4,9 +4,11 @@
 #include "editor/previews/asset_preview_service.hpp"
 
 #include "assets/file_stamp.hpp"
+#include "assets/image_decode.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/fnv1a.hpp"
 #include "mesh/preview_mesh.hpp"
+#include "procedural/text_generator.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kavro_engine {
@@ -164,7 +167,8 @@ TEST(AssetPreviewService, SourceSignatures)
     test::TempDir project;
     AssetRecord asset = objAsset(project);
     const FileStamp stamp = *readFileStamp(project / "mesh.obj");
-    const uint64_t plain = stamp.size ^ static_cast<uint64_t>(stamp.writeTicks);
+    // Every kind but rasters carries a tag that redraws thumbnails fitted without the mesh's bounds.
+    const uint64_t plain = stamp.size ^ static_cast<uint64_t>(stamp.writeTicks) ^ 0x9e3779b97f4a7c15ULL;
     EXPECT_EQ(previewSourceSignature(asset, project.path()), plain ^ 0xf1bbcdcbfa53e0a8ULL);
     // Kinds drawn mirrored by older versions carry one more tag, so their saved thumbnails are redrawn.
     const uint64_t upright = 0x5bd1e9955bd1e995ULL;
@@ -230,6 +234,84 @@ TEST(AssetPreviewService, TwoCallsQueueOneThumbnail)
         EXPECT_EQ(f.hookCalls, 1) << gpuAccepts;
         EXPECT_EQ(f.service.gpuRequests.size(), gpuAccepts ? 1u : 0u);
     }
+}
+
+// The columns and rows of a PNG that hold ink (any alpha), as [first, last]; first > last for none.
+struct InkExtent {
+    int width = 0;
+    int height = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+InkExtent inkExtent(const fs::path& png)
+{
+    InkExtent ink;
+    const DecodedImage image = decodeImageFile(png);
+    if (!image.pixels) return ink;
+    ink.width = image.width;
+    ink.height = image.height;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.pixels.get()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                    static_cast<std::size_t>(x)) *
+                                       4 +
+                                   3] == 0)
+                continue;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    }
+    return ink;
+}
+
+// A text asset's thumbnail is fitted by the mesh's own bounds (a line of text is far wider than a
+// unit box): the whole text spans the picture's width inside its margins, none of it cut off. The
+// GPU path is handed the same copy of the mesh.
+TEST(AssetPreviewService, ATextThumbnailShowsTheWholeText)
+{
+    test::TempDir project;
+    test::writeFileText(project / "title.kavro-proc.json", "{}");
+    AssetRecord asset;
+    asset.id = "title";
+    asset.name = "Title";
+    asset.type = AssetKind::Procedural;
+    asset.generatorId = "text";
+    asset.source = "title.kavro-proc.json";
+    ProceduralAssetDefinition definition;
+    definition.generatorId = "text";
+    definition.parameters = {{"text", "Sheet tour"}};
+    ProceduralGenerationContext context;
+    context.progress = [](const GenerationProgress&) { return true; };
+    Fixture f;
+    f.meshes.store(asset.id, TextGenerator().generate(definition, context).mesh);
+    const PreviewMesh& mesh = *f.meshes.getOrLoad(asset, project.path());
+    ASSERT_GT(mesh.boundsWidth, 3.0f * mesh.boundsHeight);
+
+    std::optional<PreviewMesh> handed;
+    f.service.gpuThumbnailHook = [&](const ThumbnailRequest&, const PreviewMesh& copy) {
+        handed = copy;
+        return false;
+    };
+    f.service.buildPreviewInfo(asset, project.path(), f.meshes, true);
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(handed->boundsWidth, mesh.boundsWidth);
+    EXPECT_EQ(handed->boundsHeight, mesh.boundsHeight);
+    EXPECT_EQ(handed->previewPlaneAxis, mesh.previewPlaneAxis);
+    EXPECT_EQ(handed->previewPlaneRotation, mesh.previewPlaneRotation);
+
+    ASSERT_EQ(f.service.jobs.size(), 1u);
+    f.service.jobs.begin()->second.result.wait();
+    f.service.buildPreviewInfo(asset, project.path(), f.meshes, true);
+    const InkExtent ink = inkExtent(thumbnailPath(asset.id, project.path(), true));
+    ASSERT_EQ(ink.width, 1024);
+    // The 12-pixel margins stay clear, and the text reaches across to them.
+    EXPECT_GE(ink.minX, 11);
+    EXPECT_LE(ink.maxX, ink.width - 12);
+    EXPECT_GE(ink.minY, 11);
+    EXPECT_LE(ink.maxY, ink.height - 12);
+    EXPECT_GE(ink.maxX - ink.minX, ink.width - 40) << ink.minX << " .. " << ink.maxX;
 }
 
 TEST(AssetPreviewService, GpuRequestExpiresAfterThirtySecondsAndIsQueuedAgain)

@@ -583,3 +583,39 @@ TEST_F(ExamplePlaybackGpu, TheTitleReadsUprightAndTheTreeStandsOnItsTrunk)
         EXPECT_EQ(checkUprightTree(crop), "") << "tree at " << seconds << " s";
     }
 }
+
+// The example's titles through the preview service's GPU path: the service hands the renderer its
+// copy of each text mesh, and the thumbnail shows the whole text inside the picture.
+TEST_F(ExamplePlaybackGpu, TextThumbnailsShowTheWholeText)
+{
+    loadExample();
+    AssetPreviewService service;
+    int requests = 0;
+    service.gpuThumbnailHook = [&](const ThumbnailRequest& request, const PreviewMesh& mesh) {
+        ++requests;
+        return renderer.requestThumbnail(request, mesh);
+    };
+    int texts = 0;
+    for (const AssetRecord& asset : project.assets) {
+        if (asset.generatorId != "text") continue;
+        SCOPED_TRACE(asset.id);
+        ++texts;
+        test::writeFileText(dir.path() / asset.source, "{}"); // the service signs the thumbnail by its source
+        service.buildPreviewInfo(asset, dir.path(), meshCache, true);
+        ASSERT_EQ(requests, texts);
+        bool recorded = false;
+        recordFrame([&](VkCommandBuffer cmd) { recorded = renderer.recordThumbnail(cmd, 0); });
+        ASSERT_TRUE(recorded);
+        ASSERT_TRUE(renderer.finishThumbnail());
+        const Picture picture = decodePngInk(thumbnailPath(asset.id, dir.path(), true));
+        const InkShape ink = shapeOf(picture);
+        ASSERT_GE(ink.maxX, 0) << "no ink";
+        // Nothing is cut off at the picture's edges, and the text spans most of its width.
+        EXPECT_GT(ink.minX, 0);
+        EXPECT_LT(ink.maxX, picture.width - 1);
+        EXPECT_GT(ink.minY, 0);
+        EXPECT_LT(ink.maxY, picture.height - 1);
+        EXPECT_GE(ink.maxX - ink.minX + 1, picture.width * 6 / 10) << ink.minX << " .. " << ink.maxX;
+    }
+    EXPECT_EQ(texts, 2);
+}
