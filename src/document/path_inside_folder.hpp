@@ -21,6 +21,12 @@ bool isRealPathInsideFolder(const std::filesystem::path& file, const std::filesy
 // write, rename or delete below a project (or the user's preset folder) goes through this first.
 void requireRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+// For a file about to be replaced through a temporary file beside it: the folders on the way, once
+// links are resolved, lie inside `folder` (which may be the file's own folder). The file's own name is
+// not resolved: a link standing there is replaced by the write, not followed. Throws std::runtime_error
+// kPathLeavesFolderPrefix + file otherwise, or when the file system cannot answer.
+void requireWritePathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // The one rule for what lies outside a project, shared by the editor, the bake and the pack: an asset
 // source or definition path (relative to the project folder, or absolute) belongs to the project when
 // it lies below the folder both as written and once symbolic links are resolved.

@@ -28,6 +28,10 @@ constexpr std::string_view kProjectOpenError = "Project file cannot be opened: "
 constexpr std::string_view kProjectJsonError = "Project JSON is invalid: ";
 constexpr std::string_view kProjectTemporaryOpenError = "Project temporary file cannot be opened: ";
 constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
+constexpr std::string_view kProjectTooLargePrefix = "Project would be larger than the limit of ";
+constexpr std::string_view kProjectTooLargeInfix = " bytes that opening it allows: ";
+constexpr std::string_view kBackupSourceOpenError = "Project file cannot be opened for a backup: ";
+constexpr std::size_t kBackupCopyChunkBytes = 1024 * 1024;
 // Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
 constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
 // Recovery files: "<folder>/backups/<stem>.<stamp>[_N].recovery<extension>".
@@ -36,14 +40,39 @@ constexpr std::string_view kRecoveryMark = ".recovery";
 namespace fs = std::filesystem;
 
 // Saving a project reports a failed temporary file in the project's words; a failed rename names
-// the file itself.
-void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks)
+// the file itself. A text that loading would refuse is not written at all. `insideFolder`, when set,
+// is the project folder that a file below it (a backup, a recovery file) must not leave.
+void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks,
+                      const fs::path& insideFolder = {})
 {
+    if (text.size() > kProjectFileMaxBytes) {
+        throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
+                                 std::string(kProjectTooLargeInfix) + path.string());
+    }
     if (hooks.writeAtomically) {
         hooks.writeAtomically(path, text);
         return;
     }
-    writeFileAtomically(path, text, {kProjectTemporaryOpenError, kProjectTemporaryWriteError});
+    writeFileAtomically(path, text, {kProjectTemporaryOpenError, kProjectTemporaryWriteError, false, insideFolder});
+}
+
+// The backup is written like every other file below the project: created new, then renamed into
+// place, never through a link that stands under its name or on its way.
+void copyToBackup(const fs::path& path, const fs::path& backup)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
+    streamFileAtomically(backup,
+                         [&in, &path](const std::function<void(std::string_view)>& write) {
+                             std::string chunk(kBackupCopyChunkBytes, '\0');
+                             while (in) {
+                                 in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                                 write(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+                             }
+                             if (in.bad())
+                                 throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
+                         },
+                         {kAtomicWriteOpenError, kAtomicWriteError, false, path.parent_path()});
 }
 
 Project readProjectDocument(const std::string& text, const fs::path& path)
@@ -68,7 +97,8 @@ fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const
     const std::string stem = path.filename().stem().string();
     const std::string extension = std::string(mark) + path.filename().extension().string();
     fs::path candidate = folder / (stem + "." + stamp + extension);
-    for (unsigned long long number = 1; fs::exists(candidate); ++number) {
+    // Taken is anything under the name, a dangling link too.
+    for (unsigned long long number = 1; fs::symlink_status(candidate).type() != fs::file_type::not_found; ++number) {
         candidate = folder / (stem + "." + stamp + "_" + std::to_string(number) + extension);
     }
     return candidate;
@@ -121,7 +151,7 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
         fs::create_directories(folder);
         const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
         const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));
-        fs::copy_file(path, backup);
+        copyToBackup(path, backup);
     }
     saveProject(project, path, hooks);
 }
@@ -132,7 +162,7 @@ fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile
     fs::create_directories(folder);
     const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
     const fs::path target = firstFreeBackupPath(folder, projectFile, backupStamp(now), kRecoveryMark);
-    writeProjectText(target, writeJsonText(project), hooks);
+    writeProjectText(target, writeJsonText(project), hooks, projectFile.parent_path());
     return target;
 }
 
