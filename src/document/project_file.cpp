@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,16 +40,21 @@ constexpr std::string_view kRecoveryMark = ".recovery";
 
 namespace fs = std::filesystem;
 
+// Loading refuses a file above kProjectFileMaxBytes, so no save writes one.
+void requireOpenableSize(std::string_view text, const fs::path& path)
+{
+    if (text.size() <= kProjectFileMaxBytes) return;
+    throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
+                             std::string(kProjectTooLargeInfix) + path.string());
+}
+
 // Saving a project reports a failed temporary file in the project's words; a failed rename names
 // the file itself. A text that loading would refuse is not written at all. `insideFolder`, when set,
 // is the project folder that a file below it (a backup, a recovery file) must not leave.
 void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks,
                       const fs::path& insideFolder = {})
 {
-    if (text.size() > kProjectFileMaxBytes) {
-        throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
-                                 std::string(kProjectTooLargeInfix) + path.string());
-    }
+    requireOpenableSize(text, path);
     if (hooks.writeAtomically) {
         hooks.writeAtomically(path, text);
         return;
@@ -73,6 +79,21 @@ void copyToBackup(const fs::path& path, const fs::path& backup)
                                  throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
                          },
                          {kAtomicWriteOpenError, kAtomicWriteError, false, path.parent_path()});
+}
+
+// Validates (nothing on disk is touched on failure), creates the missing folders, then writes the
+// project's text: `text` when the caller converted it already, else converted here, before any file
+// is opened, so text that is not valid UTF-8 fails here and leaves no temporary file behind.
+void saveValidatedProject(const Project& project, const fs::path& path, const std::string* text,
+                          const ProjectFileHooks& hooks)
+{
+    validateProjectOrThrow(project, path);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    if (text) {
+        writeProjectText(path, *text, hooks);
+        return;
+    }
+    writeProjectText(path, writeJsonText(project), hooks);
 }
 
 Project readProjectDocument(const std::string& text, const fs::path& path)
@@ -136,16 +157,19 @@ Project loadProject(const fs::path& path)
 
 void saveProject(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
 {
-    validateProjectOrThrow(project, path);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    // Converted before any file is opened: text that is not valid UTF-8 fails here and leaves no
-    // temporary file behind.
-    const std::string text = writeJsonText(project);
-    writeProjectText(path, text, hooks);
+    saveValidatedProject(project, path, nullptr, hooks);
 }
 
 void saveProjectWithBackup(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
 {
+    // A project too large to open again is refused before anything is written, its backup included.
+    // Text the JSON writer refuses fails in the save below, after the backup, as it always has.
+    std::optional<std::string> text;
+    try {
+        text = writeJsonText(project);
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (text) requireOpenableSize(*text, path);
     if (fs::exists(path)) {
         const fs::path folder = projectBackupsFolder(path.parent_path());
         fs::create_directories(folder);
@@ -153,7 +177,7 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
         const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));
         copyToBackup(path, backup);
     }
-    saveProject(project, path, hooks);
+    saveValidatedProject(project, path, text ? &*text : nullptr, hooks);
 }
 
 fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile, const ProjectFileHooks& hooks)
