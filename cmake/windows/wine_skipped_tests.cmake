@@ -21,6 +21,11 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     BoundedFileRead.ReadsRegularFilesAndLinksToThemWithinTheBound
     ProjectBake.NeverWritesOutsideTheProjectEvenThroughLinks
     AtomicFile.AStaleTemporaryFileOrLinkFromAKilledWriteIsRemovedFirst
+    AtomicFile.ALinkUnderTheTargetsNameIsReplacedNotFollowed
+    AtomicFile.AFolderOnTheWayThatLeavesTheFolderIsRefused
+    ProjectFile.ALinkUnderABackupsNameIsTakenAndNeverWrittenThrough
+    RuntimeSave.LinksPlantedInTheProjectFolderLeadNoWriteOutside
+    LayoutIniWriter.ALinkPlantedAsTheLayoutFileIsReplacedNotWrittenThrough
     ProjectSourceInside.OneRuleForSourcesAndDefinitions
     ImportFixture.UniqueNamesSkipEveryKindOfEntry
     DepthSequenceFolderName.UniqueFolderSkipsAnyExistingEntry

@@ -1,6 +1,8 @@
 #include "document/atomic_file.hpp"
 
-#include <fstream>
+#include "document/path_inside_folder.hpp"
+#include "platform/new_file.hpp"
+
 #include <string>
 #include <system_error>
 
@@ -41,36 +43,36 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 void streamFileAtomically(const std::filesystem::path& target, const AtomicWriteProducer& produce,
                           const AtomicWriteMessages& messages)
 {
+    if (!messages.insideFolder.empty()) requireWritePathInsideFolder(target, messages.insideFolder);
     const std::filesystem::path temporary = temporaryPathFor(target);
     const std::string named = messages.nameTarget ? target.string() : temporary.string();
-    // A temporary file left by an earlier write that was killed goes first; removing it rather than
-    // truncating it also keeps a link planted under that name from redirecting the write. A folder
-    // under that name is none of ours: it stays, and the open below fails on it.
+    // A temporary file left by an earlier write that was killed goes first, and so does a link planted
+    // under that name. A folder under that name is none of ours: it stays, and the creation below fails
+    // on it. The creation is exclusive and never follows a link, so whatever appears under the name in
+    // between makes it fail rather than redirect the bytes.
     std::error_code statusError;
     if (std::filesystem::symlink_status(temporary, statusError).type() != std::filesystem::file_type::directory)
         removeQuietly(temporary);
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw AtomicWriteError(std::string(messages.openError) + named);
+        NewFile out;
+        if (!out.create(temporary)) throw AtomicWriteError(std::string(messages.openError) + named);
         bool failed = false;
         try {
             produce([&out, &failed](std::string_view piece) {
                 if (failed) return;
-                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                failed = !out;
+                failed = !out.write(piece);
             });
         } catch (...) {
             out.close();
             removeQuietly(temporary);
             throw;
         }
-        out.flush();
-        if (!out || failed) {
-            out.close();
+        if (!out.close() || failed) {
             removeQuietly(temporary);
             throw AtomicWriteError(std::string(messages.writeError) + named);
         }
     }
+    // rename replaces an entry under the target's name, a link included, without following it.
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
     if (error) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Files that must never be seen half-written: the bytes go to "<target>.tmp", which is then renamed
-// over the target in one step. The old file stays complete until the rename replaces it.
+// over the target in one step. The old file stays complete until the rename replaces it. The
+// temporary file is always created new (never opened through a link planted under its name), and the
+// rename replaces a link under the target's name instead of writing through it.
 
 #include "document/document_constants.hpp"
 
@@ -13,11 +15,14 @@
 namespace kavro_engine {
 
 // How a caller words the two failures of the temporary file: its prefix followed by a path, the
-// temporary file's unless `nameTarget` asks for the target's.
+// temporary file's unless `nameTarget` asks for the target's. A write below a project (or another
+// folder it must not leave) names that folder in `insideFolder`: a folder on the way to the target
+// that leads out of it through a link or ".." is then refused before anything is touched.
 struct AtomicWriteMessages {
     std::string_view openError = kAtomicWriteOpenError;
     std::string_view writeError = kAtomicWriteError;
     bool nameTarget = false;
+    std::filesystem::path insideFolder;
 };
 
 // The temporary file could not be opened or written; the target is untouched.
@@ -26,8 +31,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws AtomicWriteError, worded by `messages`, when the temporary file cannot be opened or
-// written, and std::runtime_error when the move fails; a failed move removes the temporary file and
+// Throws AtomicWriteError, worded by `messages`, when the temporary file cannot be created or
+// written, std::runtime_error kPathLeavesFolderPrefix + target when the target's folder leaves
+// `insideFolder`, and std::runtime_error when the move fails; a failed move removes the temporary file and
 // leaves the target as it was.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          const AtomicWriteMessages& messages = {});

@@ -17,7 +17,9 @@ inline constexpr std::string_view kFileNotRegularError = "Not a regular file (a 
 inline constexpr std::string_view kFileTooLargeErrorPrefix = "File is larger than the limit of ";
 inline constexpr std::string_view kFileTooLargeErrorInfix = " bytes: ";
 inline constexpr std::uintmax_t kMebibyte = 1024 * 1024;
-inline constexpr std::uintmax_t kProjectFileMaxBytes = 64 * kMebibyte;
+// Far above what the editor saves (a project of 150,000 keyframes is about 100 MB); a save that would
+// pass it is refused, so a saved project always opens again.
+inline constexpr std::uintmax_t kProjectFileMaxBytes = 1024 * kMebibyte;
 inline constexpr std::uintmax_t kSettingsFileMaxBytes = 4 * kMebibyte;    // editor configuration, layout, theme
 inline constexpr std::uintmax_t kDefinitionFileMaxBytes = 16 * kMebibyte; // procedural definitions and presets
 inline constexpr std::uintmax_t kJsonCacheFileMaxBytes = 64 * kMebibyte;  // trace caches, preview metadata

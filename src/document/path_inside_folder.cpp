@@ -56,6 +56,22 @@ void requireRealPathInsideFolder(const std::filesystem::path& file, const std::f
         throw std::runtime_error(std::string(kPathLeavesFolderPrefix) + file.string());
 }
 
+void requireWritePathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path absoluteFile = std::filesystem::absolute(file, error);
+    bool inside = !error && absoluteFile.has_filename();
+    if (inside) {
+        const std::filesystem::path base = folder.empty() ? std::filesystem::current_path(error) : folder;
+        const std::filesystem::path realFolder =
+            error ? std::filesystem::path() : std::filesystem::weakly_canonical(std::filesystem::absolute(base), error);
+        const std::filesystem::path realParent =
+            error ? std::filesystem::path() : std::filesystem::weakly_canonical(absoluteFile.parent_path(), error);
+        inside = !error && isPathInsideFolder(realParent / absoluteFile.filename(), realFolder);
+    }
+    if (!inside) throw std::runtime_error(std::string(kPathLeavesFolderPrefix) + file.string());
+}
+
 std::filesystem::path projectSourceFile(const std::filesystem::path& projectFolder, const std::filesystem::path& source)
 {
     if (source.is_absolute()) return source.lexically_normal();

@@ -21,6 +21,12 @@ bool isRealPathInsideFolder(const std::filesystem::path& file, const std::filesy
 // write, rename or delete below a project (or the user's preset folder) goes through this first.
 void requireRealPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+// For a file about to be replaced through a temporary file beside it: the folders on the way, once
+// links are resolved, lie inside `folder` (which may be the file's own folder). The file's own name is
+// not resolved: a link standing there is replaced by the write, not followed. Throws std::runtime_error
+// kPathLeavesFolderPrefix + file otherwise, or when the file system cannot answer.
+void requireWritePathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // An asset source or definition path, absolute or relative to the project folder, as the file it
 // names (lexically normal). Sources are read wherever they lie, inside the project or not.
 std::filesystem::path projectSourceFile(const std::filesystem::path& projectFolder,

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,6 +29,10 @@ constexpr std::string_view kProjectOpenError = "Project file cannot be opened: "
 constexpr std::string_view kProjectJsonError = "Project JSON is invalid: ";
 constexpr std::string_view kProjectTemporaryOpenError = "Project temporary file cannot be opened: ";
 constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
+constexpr std::string_view kProjectTooLargePrefix = "Project would be larger than the limit of ";
+constexpr std::string_view kProjectTooLargeInfix = " bytes that opening it allows: ";
+constexpr std::string_view kBackupSourceOpenError = "Project file cannot be opened for a backup: ";
+constexpr std::size_t kBackupCopyChunkBytes = 1024 * 1024;
 // Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
 constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
 // Recovery files: "<folder>/backups/<stem>.<stamp>[_N].recovery<extension>".
@@ -35,15 +40,60 @@ constexpr std::string_view kRecoveryMark = ".recovery";
 
 namespace fs = std::filesystem;
 
-// Saving a project reports a failed temporary file in the project's words; a failed rename names
-// the file itself.
-void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks)
+// Loading refuses a file above kProjectFileMaxBytes, so no save writes one.
+void requireOpenableSize(std::string_view text, const fs::path& path)
 {
+    if (text.size() <= kProjectFileMaxBytes) return;
+    throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
+                             std::string(kProjectTooLargeInfix) + path.string());
+}
+
+// Saving a project reports a failed temporary file in the project's words; a failed rename names
+// the file itself. A text that loading would refuse is not written at all. `insideFolder`, when set,
+// is the project folder that a file below it (a backup, a recovery file) must not leave.
+void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks,
+                      const fs::path& insideFolder = {})
+{
+    requireOpenableSize(text, path);
     if (hooks.writeAtomically) {
         hooks.writeAtomically(path, text);
         return;
     }
-    writeFileAtomically(path, text, {kProjectTemporaryOpenError, kProjectTemporaryWriteError});
+    writeFileAtomically(path, text, {kProjectTemporaryOpenError, kProjectTemporaryWriteError, false, insideFolder});
+}
+
+// The backup is written like every other file below the project: created new, then renamed into
+// place, never through a link that stands under its name or on its way.
+void copyToBackup(const fs::path& path, const fs::path& backup)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
+    streamFileAtomically(backup,
+                         [&in, &path](const std::function<void(std::string_view)>& write) {
+                             std::string chunk(kBackupCopyChunkBytes, '\0');
+                             while (in) {
+                                 in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                                 write(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+                             }
+                             if (in.bad())
+                                 throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
+                         },
+                         {kAtomicWriteOpenError, kAtomicWriteError, false, path.parent_path()});
+}
+
+// Validates (nothing on disk is touched on failure), creates the missing folders, then writes the
+// project's text: `text` when the caller converted it already, else converted here, before any file
+// is opened, so text that is not valid UTF-8 fails here and leaves no temporary file behind.
+void saveValidatedProject(const Project& project, const fs::path& path, const std::string* text,
+                          const ProjectFileHooks& hooks)
+{
+    validateProjectOrThrow(project, path);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    if (text) {
+        writeProjectText(path, *text, hooks);
+        return;
+    }
+    writeProjectText(path, writeJsonText(project), hooks);
 }
 
 Project readProjectDocument(const std::string& text, const fs::path& path)
@@ -68,7 +118,8 @@ fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const
     const std::string stem = path.filename().stem().string();
     const std::string extension = std::string(mark) + path.filename().extension().string();
     fs::path candidate = folder / (stem + "." + stamp + extension);
-    for (unsigned long long number = 1; fs::exists(candidate); ++number) {
+    // Taken is anything under the name, a dangling link too.
+    for (unsigned long long number = 1; fs::symlink_status(candidate).type() != fs::file_type::not_found; ++number) {
         candidate = folder / (stem + "." + stamp + "_" + std::to_string(number) + extension);
     }
     return candidate;
@@ -106,24 +157,27 @@ Project loadProject(const fs::path& path)
 
 void saveProject(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
 {
-    validateProjectOrThrow(project, path);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    // Converted before any file is opened: text that is not valid UTF-8 fails here and leaves no
-    // temporary file behind.
-    const std::string text = writeJsonText(project);
-    writeProjectText(path, text, hooks);
+    saveValidatedProject(project, path, nullptr, hooks);
 }
 
 void saveProjectWithBackup(const Project& project, const fs::path& path, const ProjectFileHooks& hooks)
 {
+    // A project too large to open again is refused before anything is written, its backup included.
+    // Text the JSON writer refuses fails in the save below, after the backup, as it always has.
+    std::optional<std::string> text;
+    try {
+        text = writeJsonText(project);
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (text) requireOpenableSize(*text, path);
     if (fs::exists(path)) {
         const fs::path folder = projectBackupsFolder(path.parent_path());
         fs::create_directories(folder);
         const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
         const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));
-        fs::copy_file(path, backup);
+        copyToBackup(path, backup);
     }
-    saveProject(project, path, hooks);
+    saveValidatedProject(project, path, text ? &*text : nullptr, hooks);
 }
 
 fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile, const ProjectFileHooks& hooks)
@@ -132,7 +186,7 @@ fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile
     fs::create_directories(folder);
     const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
     const fs::path target = firstFreeBackupPath(folder, projectFile, backupStamp(now), kRecoveryMark);
-    writeProjectText(target, writeJsonText(project), hooks);
+    writeProjectText(target, writeJsonText(project), hooks, projectFile.parent_path());
     return target;
 }
 

@@ -81,7 +81,10 @@ public:
     static void savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path);
 
     static ProceduralGenerationResult loadMeshCache(const std::filesystem::path& path);
-    static void saveMeshCache(const ProceduralGenerationResult& result, const std::filesystem::path& path);
+    // `insideFolder`, when set, is the project folder: a folder on the way to `path` that leads out
+    // of it is refused (kPathLeavesFolderPrefix) before any folder is created or file written.
+    static void saveMeshCache(const ProceduralGenerationResult& result, const std::filesystem::path& path,
+                              const std::filesystem::path& insideFolder = {});
     static void exportObj(const ProceduralGenerationResult& result, const std::filesystem::path& path);
 };
 

@@ -6,6 +6,7 @@
 #include "document/document_constants.hpp"
 
 #include "document/atomic_file.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/json_rules.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -64,9 +65,11 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
 }
 
 void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& result,
-                                              const std::filesystem::path& path)
+                                              const std::filesystem::path& path,
+                                              const std::filesystem::path& insideFolder)
 {
     if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
+    if (!insideFolder.empty()) requireWritePathInsideFolder(path, insideFolder);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Streamed into the temporary file: a dense mesh's text is never held whole. Text that is not
     // valid UTF-8 fails midway; the temporary file is then removed and the old cache stays.
@@ -75,7 +78,7 @@ void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& 
                              JsonWriter writer(write);
                              writeMeshCacheJson(writer, result);
                          },
-                         {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError});
+                         {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError, false, insideFolder});
 }
 
 } // namespace kavro_engine

@@ -56,5 +56,6 @@ inline constexpr std::size_t kTextGlyphMaxRows = 8;
 
 // --- Project bake ---
 inline constexpr std::string_view kMeshCacheOutsideProjectError = "mesh cache path lies outside the project folder: ";
+inline constexpr std::string_view kMeshCacheNotACacheError = "mesh cache path names a file that is not a mesh cache: ";
 
 } // namespace kavro_engine

@@ -315,6 +315,72 @@ std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& defi
     return file;
 }
 
+namespace {
+
+// Enough for the head of a cache file, {"format": 1, "mesh":, with generous whitespace.
+constexpr std::size_t kMeshCacheHeadBytes = 256;
+
+// Skips whitespace, then consumes `token` when the text continues with it.
+bool consumeToken(std::string_view& text, std::string_view token)
+{
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    if (!text.starts_with(token)) return false;
+    text.remove_prefix(token.size());
+    return true;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    const std::filesystem::path left = std::filesystem::absolute(a, error).lexically_normal();
+    if (error) return false;
+    const std::filesystem::path right = std::filesystem::absolute(b, error).lexically_normal();
+    return !error && left == right;
+}
+
+bool namesProjectDocument(const std::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    return name == kProjectFileName || name.ends_with(kProceduralDefinitionSuffix) ||
+           name.ends_with(kProceduralPresetSuffix);
+}
+
+} // namespace
+
+bool isProceduralMeshCacheFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) || error) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::array<char, kMeshCacheHeadBytes> head{};
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::string_view text(head.data(), static_cast<std::size_t>(in.gcount()));
+    const std::string format = std::to_string(kProceduralMeshCacheFormat);
+    return consumeToken(text, "{") && consumeToken(text, "\"format\"") && consumeToken(text, ":") &&
+           consumeToken(text, format) && consumeToken(text, ",") && consumeToken(text, "\"mesh\"");
+}
+
+std::filesystem::path projectMeshCacheWriteFile(const ProceduralAssetDefinition& definition, const Project& project,
+                                                const std::filesystem::path& projectFile, std::string_view assetId)
+{
+    const std::filesystem::path projectFolder = projectFile.parent_path();
+    const std::filesystem::path file = projectMeshCacheFile(definition, projectFolder, assetId);
+    bool refused = namesProjectDocument(file) || sameFile(file, projectFile);
+    for (const AssetRecord& asset : project.assets) {
+        if (refused) break;
+        refused = !asset.source.empty() && sameFile(file, projectSourceFile(projectFolder, asset.source));
+    }
+    std::error_code error;
+    const std::filesystem::file_status entry = std::filesystem::symlink_status(file, error);
+    if (!refused && entry.type() != std::filesystem::file_type::not_found)
+        refused = error || !isProceduralMeshCacheFile(file);
+    if (refused) throw std::runtime_error(std::string(kMeshCacheNotACacheError) + file.string());
+    return file;
+}
+
 void meshCacheFromJson(const json& document, ProceduralGenerationResult& result)
 {
     readMesh(document.at("mesh"), result.mesh);

@@ -4,6 +4,7 @@
 // of generated again. ProceduralAssetSerializer::loadMeshCache and saveMeshCache read and write them.
 
 #include "procedural/procedural_asset_serializer.hpp"
+#include "document/project_records.hpp"
 #include "document/json_writer.hpp"
 #include "procedural/procedural_generator.hpp"
 
@@ -34,5 +35,17 @@ std::filesystem::path proceduralMeshCachePath(const ProceduralAssetDefinition& d
 // lie outside the project folder, so a definition never makes the program write or read elsewhere.
 std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& definition,
                                            const std::filesystem::path& projectDirectory, std::string_view assetId);
+
+// True when the file begins as the cache writer begins every file: {"format": 1, "mesh": ...
+// (whitespace between the tokens aside). Reads no more than that head; false for anything but a
+// regular file.
+bool isProceduralMeshCacheFile(const std::filesystem::path& file);
+
+// The mesh cache file that the bake, the editor's save and a finished generation write: as
+// projectMeshCacheFile, and refused with "mesh cache path names a file that is not a mesh cache: " +
+// the file when writing it could replace anything else: the project file, an asset's source, a file
+// named as a definition, a preset or a project file, or any existing entry that is not a mesh cache.
+std::filesystem::path projectMeshCacheWriteFile(const ProceduralAssetDefinition& definition, const Project& project,
+                                                const std::filesystem::path& projectFile, std::string_view assetId);
 
 } // namespace kavro_engine

@@ -55,10 +55,11 @@ ProceduralGenerationResult waitForJob(ProceduralJobQueue& queue, const std::stri
     }
 }
 
-void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+void bakeAsset(const AssetRecord& asset, const Project& project, const std::filesystem::path& projectFile,
                const ProceduralGeneratorRegistry& registry, ProceduralJobQueue& queue, std::ostream& log,
                ProceduralBakeReport& report)
 {
+    const std::filesystem::path projectFolder = projectFile.parent_path();
     // A definition is read wherever its source names it, absolute or relative to the project folder.
     const std::filesystem::path definitionFile = resolveProjectRelativePath(projectFolder, asset.source);
     ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
@@ -75,7 +76,8 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
         // It is written back only inside the project: one elsewhere is refused (the caller logs why).
         ProceduralAssetSerializer::save(definition, requireProjectSourceInside(projectFolder, asset.source));
     }
-    const std::filesystem::path meshFile = projectMeshCacheFile(definition, projectFolder, asset.id);
+    // Refused before generating: the cache may replace only a mesh cache, never a file of the project.
+    const std::filesystem::path meshFile = projectMeshCacheWriteFile(definition, project, projectFile, asset.id);
 
     ProceduralGenerationContext context = makeProceduralGenerationContext(definition, projectFolder, asset.id);
     if (!isPathInsideFolder(context.cacheDirectory, projectFolder)) {
@@ -93,7 +95,7 @@ void bakeAsset(const AssetRecord& asset, const std::filesystem::path& projectFol
         log << kBakeCancelledLine << std::endl;
         ++report.failed;
     } else if (result.succeeded()) {
-        ProceduralAssetSerializer::saveMeshCache(result, meshFile);
+        ProceduralAssetSerializer::saveMeshCache(result, meshFile, projectFolder);
         log << kBakeReadyPrefix << meshFile.string() << std::endl;
         ++report.generated;
     } else {
@@ -153,7 +155,7 @@ ProceduralBakeReport bakeProceduralProject(const Project& project, const std::fi
         }
         log << kBakeAssetLinePrefix << asset.name << kBakeAssetLineSuffix << std::endl;
         try {
-            bakeAsset(asset, projectFolder, registry, queue, log, report);
+            bakeAsset(asset, project, projectFile, registry, queue, log, report);
         } catch (const std::exception& exception) {
             log << kBakeErrorPrefix << exception.what() << std::endl;
             ++report.failed;

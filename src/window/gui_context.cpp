@@ -74,13 +74,15 @@ std::filesystem::path findResourcesFolder()
     return findResourcesFolder(executableFolder());
 }
 
-void configureGuiContext(GuiSettings& settings, const std::filesystem::path& resourcesBase, bool playback,
+void configureGuiContext(GuiSettings& settings, const std::filesystem::path& resourcesBase, bool /*playback*/,
                          const WindowLog& log)
 {
     ImGuiIO& io = ImGui::GetIO();
     // Dear ImGui 1.90.1 has no docking; the dock layout layer above keeps the docking colours.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    io.IniFilename = (playback || settings.layoutIniPath.empty()) ? nullptr : settings.layoutIniPath.c_str();
+    // Dear ImGui neither reads nor writes the layout file itself: the editor hands it the filtered text
+    // and writes the file through writeLayoutIni. Without a file name it only raises WantSaveIniSettings.
+    io.IniFilename = nullptr;
     io.FontGlobalScale = settings.uiScale;
 
     const std::filesystem::path resources = findResourcesFolder(resourcesBase);

@@ -20,8 +20,8 @@ std::filesystem::path findResourcesFolder(const std::filesystem::path& base);
 // the executable's path is unknown).
 std::filesystem::path findResourcesFolder();
 
-// On the current context: keyboard navigation, the layout file (none in playback or when empty;
-// the context keeps a pointer to settings.layoutIniPath), the font scale, the theme (a theme that
+// On the current context: keyboard navigation, no layout file of Dear ImGui's own (the editor
+// writes settings.layoutIniPath with writeLayoutIni, never in playback), the font scale, the theme (a theme that
 // cannot be loaded, or whose name is not a plain file name, logs one warning and "Default" is
 // loaded and stored in settings.theme) and the fonts (missing Inter fonts log one warning).
 // The layout file is named, not loaded: the caller hands its filtered text to Dear ImGui once,

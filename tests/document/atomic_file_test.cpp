@@ -40,6 +40,45 @@ TEST(AtomicFile, AStaleTemporaryFileOrLinkFromAKilledWriteIsRemovedFirst)
     EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
 }
 
+TEST(AtomicFile, ALinkUnderTheTargetsNameIsReplacedNotFollowed)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "outside.txt", "untouched");
+    const auto target = dir / "project" / "editor.layout.ini";
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::create_symlink(dir / "outside.txt", target);
+    writeFileAtomically(target, "layout", {kAtomicWriteOpenError, kAtomicWriteError, false, target.parent_path()});
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(test::readFileText(target), "layout");
+    EXPECT_EQ(test::readFileText(dir / "outside.txt"), "untouched");
+}
+
+TEST(AtomicFile, AFolderOnTheWayThatLeavesTheFolderIsRefused)
+{
+    test::TempDir dir;
+    const auto project = dir / "project";
+    std::filesystem::create_directories(project);
+    std::filesystem::create_directories(dir / "outside");
+    std::filesystem::create_directory_symlink(dir / "outside", project / "backups");
+    const AtomicWriteMessages inside{kAtomicWriteOpenError, kAtomicWriteError, false, project};
+    const std::filesystem::path targets[] = {project / "backups" / "copy.json",
+                                             project / ".." / "outside" / "copy.json"};
+    for (const std::filesystem::path& target : targets) {
+        try {
+            writeFileAtomically(target, "bytes", inside);
+            ADD_FAILURE() << "written: " << target;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Refused: the path leads outside its folder through a link or \"..\": " + target.string());
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "outside"));
+    // The folder itself and the folders below it are fine.
+    std::filesystem::create_directories(project / "cache");
+    writeFileAtomically(project / "cache" / "a.json", "a", inside);
+    EXPECT_EQ(test::readFileText(project / "cache" / "a.json"), "a");
+}
+
 TEST(AtomicFile, AFailedMoveKeepsTheOldFile)
 {
     test::TempDir dir;

@@ -256,6 +256,29 @@ TEST(ProjectFile, BackupsInOneMillisecondGetNumberedNames)
     EXPECT_EQ(loadProject(dir / "backups" / savedNames[2]).name, "Third");
 }
 
+TEST(ProjectFile, ALinkUnderABackupsNameIsTakenAndNeverWrittenThrough)
+{
+    TempDir outside;
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    const auto pinned = std::chrono::system_clock::time_point(std::chrono::seconds(1797102900));
+    ProjectFileHooks hooks;
+    hooks.now = [pinned] { return pinned; };
+    const std::string stamp = backupStamp(pinned);
+    writeFileText(outside / "victim.json", "outside");
+    fs::create_directories(dir / "backups");
+    // One link to an outside file, one dangling link into an outside folder.
+    fs::create_symlink(outside / "victim.json", dir / "backups" / ("project.kavro." + stamp + ".json"));
+    fs::create_symlink(outside / "new.json", dir / "backups" / ("project.kavro." + stamp + "_1.json"));
+
+    saveProject(sampleProject("First"), path);
+    saveProjectWithBackup(sampleProject("Second"), path, hooks);
+    EXPECT_EQ(readFileText(outside / "victim.json"), "outside");
+    EXPECT_FALSE(fs::exists(outside / "new.json"));
+    EXPECT_EQ(loadProject(dir / "backups" / ("project.kavro." + stamp + "_2.json")).name, "First");
+    EXPECT_EQ(loadProject(path).name, "Second");
+}
+
 TEST(ProjectFile, BackupIsMadeEvenWhenTheSaveFails)
 {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
 #include "procedural/project_bake.hpp"
 
 #include "support/temp_dir.hpp"
@@ -194,6 +195,74 @@ TEST(ProjectBake, BakesAndValidatesSourcesOutsideTheProject)
     for (const char* id : {"asset-title", "asset-caption"})
         EXPECT_TRUE(std::filesystem::exists(project / "cache" / "procedural" / id / "latest.kavro-mesh")) << id;
     EXPECT_EQ(test::readFileText(outside / "title.kavro-proc.json"), titleBefore);
+}
+
+TEST(ProjectBake, AMeshPathMayNameOnlyAMeshCache)
+{
+    struct Case {
+        const char* meshPath;
+        bool written;
+    };
+    const Case cases[] = {
+        {"project.kavro.json", false},          {"assets/sun.png", false}, {"assets/title.kavro-proc.json", false},
+        {"assets/tree.kavro-proc.json", false}, {"notes.txt", false},      {"assets/title.kavro-mesh", true},
+    };
+    for (const Case& c : cases) {
+        BakeFixture fixture;
+        writeDefinition(fixture.dir / "assets/title.kavro-proc.json", "text", 3, {{"text", "Hi"}}, c.meshPath);
+        test::writeFileText(fixture.projectFile, "{\"format\": \"kavro-demo\"}\n");
+        test::writeFileText(fixture.dir / "assets/sun.png", "\x89PNG picture");
+        test::writeFileText(fixture.dir / "notes.txt", "notes");
+        fixture.project.assets = {asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json"),
+                                  asset("asset-sun", "Sun", AssetKind::Raster, "assets/sun.png")};
+        const std::filesystem::path files[] = {fixture.projectFile, fixture.dir / "assets/sun.png",
+                                               fixture.dir / "assets/title.kavro-proc.json",
+                                               fixture.dir / "assets/tree.kavro-proc.json", fixture.dir / "notes.txt"};
+        std::vector<std::string> before;
+        for (const std::filesystem::path& file : files)
+            before.push_back(test::readFileText(file));
+
+        // A second bake replaces the cache the first one wrote.
+        for (int round = 0; round < 2; ++round) {
+            const auto [report, log] = fixture.bake();
+            const std::filesystem::path target = fixture.dir / c.meshPath;
+            EXPECT_EQ(report.generated, c.written ? 1 : 0) << c.meshPath << "\n" << log;
+            EXPECT_EQ(report.failed, c.written ? 0 : 1) << c.meshPath << "\n" << log;
+            EXPECT_EQ(contains(log, "Bake Title ...\n  ERROR: mesh cache path names a file that is not a mesh cache: " +
+                                        target.string() + "\n"),
+                      !c.written)
+                << log;
+            if (c.written) {
+                EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(target).succeeded()) << c.meshPath;
+            }
+        }
+        for (std::size_t i = 0; i < std::size(files); ++i)
+            EXPECT_EQ(test::readFileText(files[i]), before[i]) << c.meshPath << " over " << files[i];
+    }
+}
+
+TEST(ProjectBake, AFileIsAMeshCacheByItsHead)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* text;
+        bool cache;
+    };
+    const Case cases[] = {
+        {"{\n  \"format\": 1,\n  \"mesh\": {}}", true},
+        {"{\"format\":1,\"mesh\":{}}", true},
+        {"{\"format\": 1, \"generatorId\": \"tree\"}", false},
+        {"{\"format\": 12, \"mesh\": {}}", false},
+        {"{\"mesh\": {}, \"format\": 1}", false},
+        {"", false},
+        {"\x89PNG", false},
+    };
+    for (const Case& c : cases) {
+        test::writeFileText(dir / "file", c.text);
+        EXPECT_EQ(isProceduralMeshCacheFile(dir / "file"), c.cache) << c.text;
+    }
+    EXPECT_FALSE(isProceduralMeshCacheFile(dir / "missing"));
+    EXPECT_FALSE(isProceduralMeshCacheFile(dir.path()));
 }
 
 // Remembers how much text had been written at each flush.

@@ -171,20 +171,19 @@ TEST(GuiContext, MissingDefaultThemeWarnsOnceAndKeepsTheDarkStyle)
     EXPECT_TRUE(sameColor(ImGui::GetStyle().Colors[ImGuiCol_Text], darkStyle().Colors[ImGuiCol_Text]));
 }
 
-TEST(GuiContext, LayoutFileOnlyInTheEditorAndFontScaleFromSettings)
+TEST(GuiContext, DearImGuiNeverOpensTheLayoutFileAndFontScaleFromSettings)
 {
     GuiHarness gui;
     ResourcesFixture resources;
     GuiSettings settings;
     settings.layoutIniPath = (resources.dir / "layout.ini").string();
     settings.uiScale = 1.25f;
-    configureGuiContext(settings, resources.dir.path(), false, {});
-    EXPECT_EQ(ImGui::GetIO().IniFilename, settings.layoutIniPath.c_str());
-    EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 1.25f);
-    EXPECT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard, 0);
-
-    configureGuiContext(settings, resources.dir.path(), true, {});
-    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    for (const bool playback : {false, true}) {
+        configureGuiContext(settings, resources.dir.path(), playback, {});
+        EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr) << playback;
+        EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 1.25f);
+        EXPECT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard, 0);
+    }
 }
 
 TEST(GuiTheme, ShippedDefaultThemeLoads)

@@ -1,6 +1,7 @@
 // The table of the editor configuration's keys and the reader and writer it drives.
 
 #include "editor/core/editor_config_json.hpp"
+#include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -251,17 +251,13 @@ std::string loadEditorConfigFile(const std::filesystem::path& file, const Editor
 
 void writeEditorConfigText(const std::filesystem::path& file, const std::string& text)
 {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(std::string(kEditorConfigOpenError));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) throw std::runtime_error(std::string(kEditorConfigWriteError));
+    try {
+        writeFileAtomically(file, text, {kEditorConfigOpenError, kEditorConfigWriteError});
+    } catch (const AtomicWriteError& error) {
+        // The configuration's messages name no file.
+        const bool opening = std::string_view(error.what()).starts_with(kEditorConfigOpenError);
+        throw std::runtime_error(std::string(opening ? kEditorConfigOpenError : kEditorConfigWriteError));
     }
-    if (std::filesystem::exists(file)) std::filesystem::remove(file);
-    std::filesystem::rename(temporary, file);
 }
 
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,

@@ -41,8 +41,9 @@ std::string loadEditorConfigFile(const std::filesystem::path& file, const Editor
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
                                  bool timelineFollow);
 
-// Writes through "<file>.tmp"; the old file is removed only once the new one is complete. Throws
-// "config file cannot be opened", "config file cannot be written" or the file-system error of the rename.
+// Writes through "<file>.tmp", created new and renamed over the file (a link under either name is
+// replaced, not followed); the old file stays whole until then. Throws "config file cannot be opened",
+// "config file cannot be written" or the error of the rename.
 void writeEditorConfigText(const std::filesystem::path& file, const std::string& text);
 
 // Brings the saved window size up to date before a save. Fullscreen saves the windowed size as both

@@ -59,13 +59,14 @@ void EditorApp::Runtime::writePendingProceduralMeshCaches()
         const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
         std::filesystem::path target;
         try {
-            target = projectMeshCacheFile(definition, root, assetId);
+            target = projectMeshCacheWriteFile(definition, document.project, document.projectPath, assetId);
         } catch (const std::exception& error) {
-            // A definition must not make a save write outside the project: the mesh is dropped.
+            // A definition must not make a save write outside the project, nor over a file that is no
+            // mesh cache: the mesh is dropped.
             appendLog(LogSeverity::Error, std::string(kPendingMeshOutsidePrefix) + error.what());
             continue;
         }
-        ProceduralAssetSerializer::saveMeshCache(result, target);
+        ProceduralAssetSerializer::saveMeshCache(result, target, root);
     }
     pendingMeshCaches.clear();
 }

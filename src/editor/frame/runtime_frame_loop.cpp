@@ -5,9 +5,11 @@
 #include "editor/core/runtime.hpp"
 
 #include "editor/core/editor_constants.hpp"
+#include "document/utf8_path.hpp"
 #include "editor/frame/msaa_switch.hpp"
 #include "platform/stop_signals.hpp"
 #include "render/kavro_renderer.hpp"
+#include "window/layout_ini_writer.hpp"
 #include "window/vulkan_window.hpp"
 
 #include <imgui.h>
@@ -75,6 +77,7 @@ bool EditorApp::Runtime::runLoopPass()
     ImGui_ImplVulkan_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
+    if (isEditorMode()) writeLayoutIniWhenDue(pathFromUtf8(ui.gui.layoutIniPath));
     handleEditorShortcuts();
     // Playback never writes the project, whatever the keyboard says.
     if (isEditorMode() && ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, true)) saveProject();

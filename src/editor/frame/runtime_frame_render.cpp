@@ -4,6 +4,7 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "document/path_inside_folder.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/viewport/screenshot_naming.hpp"
@@ -107,6 +108,14 @@ void EditorApp::Runtime::takeScreenshotRequest()
                                  : std::string(kScreenshotDefaultName);
     const std::filesystem::path path =
         nextFreeScreenshotPath(projectDirectory() / kScreenshotFolderName, name + "_" + formatLocalTimestamp());
+    // A "screenshots" folder that links out of the project gets no picture.
+    try {
+        requireWritePathInsideFolder(path, projectDirectory());
+    } catch (const std::exception& error) {
+        screenshotRequested = false;
+        appendLog(LogSeverity::Error, std::string(kScreenshotNotSaved) + error.what());
+        return;
+    }
     // A refused request (another one in flight) stays raised and is tried again next frame.
     if (!renderer.requestScreenshot(path, picture)) return;
     screenshotInFlightPath = pathToUtf8(path);

@@ -8,6 +8,7 @@
 #include "editor/frame/startup_geometry.hpp"
 #include "editor/procedural/procedural_generation_tracker.hpp"
 #include "render/kavro_renderer.hpp"
+#include "window/layout_ini_writer.hpp"
 #include "window/vulkan_window.hpp"
 
 #include <imgui.h>
@@ -139,6 +140,8 @@ void EditorApp::Runtime::shutdown() noexcept
     if (shutDown) return;
     shutDown = true;
     if (isEditorMode()) runShutdownStep([this] { saveEditorConfig(); });
+    if (isEditorMode() && vulkanWindow.imguiContextCreated)
+        runShutdownStep([this] { writeLayoutIni(pathFromUtf8(ui.gui.layoutIniPath)); });
     releaseRuntimeResources();
 }
 

@@ -1,6 +1,7 @@
 // AssetPreviewService: per-asset preview info, metadata.json and the thumbnail jobs behind it.
 
 #include "editor/previews/asset_preview_service.hpp"
+#include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -473,17 +473,8 @@ void AssetPreviewService::writePreviewMetadata(const std::string& assetId, const
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
         if (error) return;
-        fs::path temporary = path;
-        temporary += ".tmp";
-        {
-            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-            if (!file) return;
-            file << previewMetadataJson(entry);
-            file.close();
-            if (!file) return;
-        }
-        removeQuietly(path);
-        fs::rename(temporary, path, error);
+        writeFileAtomically(path, previewMetadataJson(entry),
+                            {kAtomicWriteOpenError, kAtomicWriteError, false, projectRoot});
     } catch (const std::exception&) {
         // The in-memory entry stays; the file is written again after the signature changes.
     }

@@ -2,6 +2,8 @@
 // and a fork of an existing asset. Each writes its definition file first and appends the record after,
 // so a failure never leaves a record without its file.
 
+#include "document/atomic_file.hpp"
+#include "document/bounded_file_read.hpp"
 #include "document/ids.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
@@ -173,8 +175,11 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
         const std::filesystem::path cachedMesh = (root / sourceMeshPath).lexically_normal();
         if (!sourceMeshPath.empty() && isPathInsideFolder(cachedMesh, root) && std::filesystem::exists(cachedMesh)) {
             const std::filesystem::path target = root / definition.cache.meshPath;
+            requireWritePathInsideFolder(target, root);
             std::filesystem::create_directories(target.parent_path());
-            std::filesystem::copy_file(cachedMesh, target, std::filesystem::copy_options::overwrite_existing);
+            const BoundedFileRead cached = readBoundedFile(cachedMesh, kMeshFileMaxBytes);
+            if (cached.status == FileReadStatus::Ok)
+                writeFileAtomically(target, cached.bytes, {kAtomicWriteOpenError, kAtomicWriteError, false, root});
         }
 
         pushUndoSnapshot();

@@ -156,7 +156,9 @@ void EditorApp::Runtime::storeGeneratedMesh(const std::string& assetId, const Pr
             std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& record) { return record.id == assetId; });
         if (asset == assets.end()) return;
         const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
-        ProceduralAssetSerializer::saveMeshCache(result, projectMeshCacheFile(definition, projectDirectory(), assetId));
+        ProceduralAssetSerializer::saveMeshCache(
+            result, projectMeshCacheWriteFile(definition, document.project, document.projectPath, assetId),
+            projectDirectory());
     } catch (const std::exception& error) {
         appendLog(LogSeverity::Warning, std::string(kPreviewCacheNotSavedLog) + error.what());
     }

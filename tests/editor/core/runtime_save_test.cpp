@@ -2,6 +2,7 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "document/bounded_file_read.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "document/utf8_path.hpp"
@@ -99,6 +100,149 @@ TEST(RuntimeSave, RefusedDefinitionKeepsTheProjectUnsaved)
     EXPECT_EQ(lines.back(),
               "[error] Procedural definitions outside the project folder not saved: ../outside/victim.kavro-proc.json");
     EXPECT_EQ(countLinesStartingWith(lines, "[info] Project saved with backup"), 0u);
+}
+
+ProceduralGenerationResult twoPointMesh()
+{
+    ProceduralGenerationResult result;
+    result.mesh.vertices = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    result.mesh.edges = {{0u, 1u}};
+    return result;
+}
+
+TEST(RuntimeSave, AGeneratedMeshReplacesOnlyAMeshCache)
+{
+    struct Case {
+        const char* meshPath;
+        bool written;
+    };
+    const Case cases[] = {
+        {"project.kavro.json", false}, {"assets/sun.png", false},        {"assets/other.kavro-proc.json", false},
+        {"notes.txt", false},          {"assets/tree.kavro-mesh", true},
+    };
+    for (const Case& c : cases) {
+        Project project = proceduralProject();
+        AssetRecord sun;
+        sun.id = "asset-sun";
+        sun.name = "Sun";
+        sun.type = AssetKind::Raster;
+        sun.source = "assets/sun.png";
+        project.assets.push_back(sun);
+        RuntimeFixture f(std::move(project));
+        test::writeFileText(f.folder / "project.kavro.json", "{}");
+        test::writeFileText(f.folder / "assets/sun.png", "\x89PNG picture");
+        test::writeFileText(f.folder / "notes.txt", "notes");
+        ProceduralAssetDefinition other;
+        other.generatorId = "tree";
+        ProceduralAssetSerializer::save(other, f.folder / "assets/other.kavro-proc.json");
+        const std::filesystem::path kept[] = {f.folder / "assets/sun.png", f.folder / "assets/other.kavro-proc.json",
+                                              f.folder / "notes.txt"};
+        std::vector<std::string> before;
+        for (const std::filesystem::path& file : kept)
+            before.push_back(test::readFileText(file));
+
+        ProceduralAssetDefinition definition;
+        definition.generatorId = "tree";
+        definition.cache.meshPath = c.meshPath;
+        f->setProceduralDefinition("asset-tree", definition);
+        f->pendingMeshCaches["asset-tree"] = twoPointMesh();
+        f->document.hasUnsavedChanges = true;
+        f->saveProject();
+
+        const std::filesystem::path target = f.folder / c.meshPath;
+        const std::vector<std::string> lines = shownLines(f->document.logLines);
+        EXPECT_EQ(countLinesStartingWith(lines, "[error] Procedural mesh cache not written: mesh cache path names a "
+                                                "file that is not a mesh cache: " +
+                                                    target.string()),
+                  c.written ? 0u : 1u)
+            << c.meshPath;
+        EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(target).succeeded(), c.written) << c.meshPath;
+        for (std::size_t i = 0; i < std::size(kept); ++i)
+            EXPECT_EQ(test::readFileText(kept[i]), before[i]) << c.meshPath << " over " << kept[i];
+        // The project file holds the project, not a mesh.
+        EXPECT_EQ(loadProject(f.folder / "project.kavro.json").assets.size(), 2u) << c.meshPath;
+    }
+}
+
+TEST(RuntimeSave, LinksPlantedInTheProjectFolderLeadNoWriteOutside)
+{
+    test::TempDir outside;
+    RuntimeFixture f(createProject("Planted"));
+    const std::filesystem::path projectFile = f.folder / "project.kavro.json";
+    test::writeFileText(projectFile, "on disk");
+    test::writeFileText(outside / "config.json", "outside config");
+    test::writeFileText(outside / "recovery.json", "outside recovery");
+    std::filesystem::create_symlink(outside / "config.json", f.folder / "editor.config.json.tmp");
+    std::filesystem::create_symlink(outside / "config.json", f.folder / "editor.config.json");
+
+    // The configuration replaces both links with files of its own.
+    f->saveEditorConfig();
+    EXPECT_EQ(test::readFileText(outside / "config.json"), "outside config");
+    EXPECT_FALSE(std::filesystem::is_symlink(f.folder / "editor.config.json"));
+    EXPECT_FALSE(std::filesystem::exists(f.folder / "editor.config.json.tmp"));
+    EXPECT_NE(test::readFileText(f.folder / "editor.config.json").find("windowWidth"), std::string::npos);
+
+    // A "backups" folder that links out of the project: no copy goes there, and the save is refused.
+    std::filesystem::create_directory_symlink(outside.path(), f.folder / "backups");
+    f->document.hasUnsavedChanges = true;
+    EXPECT_FALSE(f->saveProject());
+    EXPECT_TRUE(f->document.hasUnsavedChanges);
+    EXPECT_EQ(shownLines(f->document.logLines)
+                  .back()
+                  .rfind("[error] Save failed: Refused: the path leads outside its folder through a link or \"..\": " +
+                             (f.folder / "backups").string(),
+                         0),
+              0u)
+        << shownLines(f->document.logLines).back();
+    EXPECT_TRUE(f->writeRecoveryFile().empty());
+    EXPECT_EQ(test::readFileText(projectFile), "on disk");
+    std::size_t outsideEntries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(outside.path()))
+        ++outsideEntries;
+    EXPECT_EQ(outsideEntries, 2u);
+    EXPECT_EQ(test::readFileText(outside / "recovery.json"), "outside recovery");
+
+    // With the link gone the save writes the project file and its backup inside the project.
+    std::filesystem::remove(f.folder / "backups");
+    EXPECT_TRUE(f->saveProject());
+    EXPECT_EQ(loadProject(projectFile).name, "Planted");
+    EXPECT_FALSE(std::filesystem::is_empty(f.folder / "backups"));
+}
+
+TEST(RuntimeSave, AProjectOfManyKeyframesSavedByTheEditorStaysWithinTheLoadersBound)
+{
+    Project project = createProject("Long");
+    Scene scene = test::makeScene("a", 10.0f);
+    scene.objects.push_back(test::makeObject("pot", "Pot"));
+    TimelineTrack track;
+    track.id = "pot-position";
+    track.objectId = "pot";
+    track.keyframes.resize(150000);
+    for (std::size_t i = 0; i < track.keyframes.size(); ++i) {
+        Keyframe& key = track.keyframes[i];
+        key.timeTick = static_cast<int64_t>(i);
+        // Values whose shortest text is long, as a hand-made curve gives them.
+        const float value = 0.1f + static_cast<float>(i) * 1.0e-7f;
+        key.value = {value, -value, value / 3.0f, 0.0f};
+        key.tangentMode = TangentMode::Broken;
+        key.inTangent = {value / 7.0f, value / 11.0f, value / 13.0f, 0.0f};
+        key.outTangent = key.inTangent;
+    }
+    scene.tracks.push_back(std::move(track));
+    project.scenes.push_back(std::move(scene));
+    RuntimeFixture f(std::move(project));
+    f->document.hasUnsavedChanges = true;
+
+    ASSERT_TRUE(f->saveProject()) << shownLines(f->document.logLines).back();
+    // Each key carries its tangents and long float texts: the file is far above the 64 MiB the loader
+    // once allowed. The loader's bounded read is the step that refused it; parsing the whole file
+    // again takes half a minute under the sanitizers, so the round trip of keys is left to the small
+    // projects of the project file's tests.
+    const std::filesystem::path projectFile = f.folder / "project.kavro.json";
+    EXPECT_GT(std::filesystem::file_size(projectFile), 64u * 1024u * 1024u);
+    const BoundedFileRead read = readBoundedFile(projectFile, kProjectFileMaxBytes);
+    EXPECT_EQ(read.status, FileReadStatus::Ok) << read.error;
+    EXPECT_TRUE(read.bytes.ends_with("}\n"));
 }
 
 TEST(RuntimeRecovery, UnsavedEditsGoToABackupAndTheNextOpenNamesIt)

@@ -1,0 +1,40 @@
+// The layout file, written from Dear ImGui's settings through the one atomic-write helper.
+
+#include "window/layout_ini_writer.hpp"
+
+#include "document/atomic_file.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstddef>
+#include <exception>
+#include <string_view>
+
+namespace kavro_engine {
+
+bool writeLayoutIni(const std::filesystem::path& file)
+{
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (context == nullptr || file.empty() || !context->SettingsLoaded) return false;
+    try {
+        std::size_t size = 0;
+        const char* text = ImGui::SaveIniSettingsToMemory(&size);
+        writeFileAtomically(file, std::string_view(text, size),
+                            {kAtomicWriteOpenError, kAtomicWriteError, false, file.parent_path()});
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool writeLayoutIniWhenDue(const std::filesystem::path& file)
+{
+    if (ImGui::GetCurrentContext() == nullptr) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.WantSaveIniSettings) return false;
+    io.WantSaveIniSettings = false;
+    return writeLayoutIni(file);
+}
+
+} // namespace kavro_engine
