@@ -10,7 +10,6 @@ namespace {
 
 // Files written through a temporary file carry this suffix until they are moved into place.
 constexpr std::string_view kTemporaryFileSuffix = ".tmp";
-constexpr std::string_view kAtomicReplaceError = "Cannot replace file: ";
 
 } // namespace
 
@@ -19,6 +18,12 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
     std::filesystem::path temporary = target;
     temporary += std::string(kTemporaryFileSuffix);
     return temporary;
+}
+
+bool isTemporaryWritePath(const std::filesystem::path& path)
+{
+    const std::string name = path.filename().string();
+    return name.size() > kTemporaryFileSuffix.size() && name.ends_with(kTemporaryFileSuffix);
 }
 
 namespace {
@@ -41,6 +46,20 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 void streamFileAtomically(const std::filesystem::path& target, const AtomicWriteProducer& produce,
                           const AtomicWriteMessages& messages)
 {
+    writeStreamAtomically(
+        target,
+        [&produce](std::ostream& out) {
+            produce([&out](std::string_view piece) {
+                // After a failed write the rest is dropped; the failure is reported once at the end.
+                if (out) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
+        },
+        messages);
+}
+
+void writeStreamAtomically(const std::filesystem::path& target, const AtomicStreamProducer& produce,
+                           const AtomicWriteMessages& messages)
+{
     const std::filesystem::path temporary = temporaryPathFor(target);
     const std::string named = messages.nameTarget ? target.string() : temporary.string();
     // A temporary file left by an earlier write that was killed goes first; removing it rather than
@@ -52,21 +71,16 @@ void streamFileAtomically(const std::filesystem::path& target, const AtomicWrite
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw AtomicWriteError(std::string(messages.openError) + named);
-        bool failed = false;
         try {
-            produce([&out, &failed](std::string_view piece) {
-                if (failed) return;
-                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                failed = !out;
-            });
+            produce(out);
         } catch (...) {
             out.close();
             removeQuietly(temporary);
             throw;
         }
         out.flush();
-        if (!out || failed) {
-            out.close();
+        out.close();
+        if (!out) {
             removeQuietly(temporary);
             throw AtomicWriteError(std::string(messages.writeError) + named);
         }
@@ -75,7 +89,7 @@ void streamFileAtomically(const std::filesystem::path& target, const AtomicWrite
     std::filesystem::rename(temporary, target, error);
     if (error) {
         removeQuietly(temporary);
-        throw std::runtime_error(std::string(kAtomicReplaceError) + target.string() + ": " + error.message());
+        throw std::runtime_error(std::string(messages.replaceError) + target.string() + ": " + error.message());
     }
 }
 

@@ -111,8 +111,9 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
         ++report.failed;
         return;
     }
+    // A folder, FIFO or device is no source the pack can carry: it counts as missing.
     std::error_code error;
-    if (!std::filesystem::exists(source, error) || error) {
+    if (!std::filesystem::is_regular_file(source, error) || error) {
         log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << source.string()
             << std::endl;
         ++report.missing;
