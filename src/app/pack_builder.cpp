@@ -17,6 +17,7 @@
 #include <snappy.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -57,8 +58,10 @@ constexpr std::string_view kPackOutputNotRegularError = "The pack output is not 
 
 // One entry is one snappy block, whose header holds the uncompressed length in 32 bits.
 constexpr std::uint64_t kPackInputMaxBytes = std::numeric_limits<std::uint32_t>::max();
-// Read size of the input stream; snappy compresses it in 64 KiB fragments without copying.
-constexpr std::size_t kPackReadChunkBytes = std::size_t{1} << 20;
+// Read size of the input stream (snappy compresses it in 64 KiB fragments without copying), and
+// how much compressed output is gathered before it is written.
+constexpr std::size_t kPackReadChunkBytes = std::size_t{1} << 18;
+constexpr std::size_t kPackWriteBufferBytes = std::size_t{1} << 18;
 
 // Carries a message out of the pack writer's producer; the temporary file is removed on the way.
 struct PackWriteFailure {
@@ -120,21 +123,51 @@ private:
     bool failed_ = false;
 };
 
-// Writes snappy's output to the pack and counts it.
+// Collects snappy's output in a buffer of its own, into which snappy compresses directly, and
+// writes it to the pack a buffer at a time; counts what it writes.
 class PackEntrySink final : public snappy::Sink {
 public:
-    explicit PackEntrySink(std::ostream& out) : out_(out) {}
+    PackEntrySink(std::ostream& out, std::string& buffer) : out_(out), buffer_(buffer)
+    {
+        if (buffer_.size() < kPackWriteBufferBytes) buffer_.resize(kPackWriteBufferBytes);
+    }
 
     void Append(const char* bytes, size_t count) override
     {
-        out_.write(bytes, static_cast<std::streamsize>(count));
         written_ += count;
+        if (bytes == buffer_.data() + filled_ && count <= buffer_.size() - filled_) {
+            filled_ += count;
+            return;
+        }
+        while (count > 0) {
+            if (filled_ == buffer_.size()) flush();
+            const std::size_t part = std::min(count, buffer_.size() - filled_);
+            std::memcpy(buffer_.data() + filled_, bytes, part);
+            filled_ += part;
+            bytes += part;
+            count -= part;
+        }
+    }
+
+    char* GetAppendBuffer(size_t length, char* scratch) override
+    {
+        if (buffer_.size() - filled_ < length) flush();
+        return buffer_.size() - filled_ < length ? scratch : buffer_.data() + filled_;
+    }
+
+    // Writes what is buffered; the stream's state tells whether it arrived.
+    void flush()
+    {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(filled_));
+        filled_ = 0;
     }
 
     std::uint64_t written() const { return written_; }
 
 private:
     std::ostream& out_;
+    std::string& buffer_;
+    std::size_t filled_ = 0;
     std::uint64_t written_ = 0;
 };
 
@@ -213,8 +246,13 @@ fs::path sourceBelowFolder(const fs::path& projectFolder, const std::string& sou
     return projectFolder / path.lexically_normal().lexically_relative(folder);
 }
 
-// `buffer` holds the chunks read from the input; it is reused from entry to entry.
-void writeEntry(std::ostream& out, const PackEntry& input, std::string& buffer, PackBuildResult& result)
+// The buffers of the input's chunks and of the compressed output, reused from entry to entry.
+struct PackEntryBuffers {
+    std::string input;
+    std::string output;
+};
+
+void writeEntry(std::ostream& out, const PackEntry& input, PackEntryBuffers& buffers, PackBuildResult& result)
 {
     std::ifstream in;
     std::uint64_t size = 0;
@@ -232,9 +270,10 @@ void writeEntry(std::ostream& out, const PackEntry& input, std::string& buffer, 
     if (!out.flush()) throw PackWriteFailure{std::string(kPackEntryHeaderWriteError) + input.packPath};
 
     out.write(input.packPath.data(), static_cast<std::streamsize>(input.packPath.size()));
-    PackInputSource source(in, size, buffer);
-    PackEntrySink sink(out);
+    PackInputSource source(in, size, buffers.input);
+    PackEntrySink sink(out, buffers.output);
     snappy::Compress(&source, &sink);
+    sink.flush();
     if (source.failed()) throw PackWriteFailure{std::string(kPackInputReadError) + input.sourcePath.string()};
     if (!out.flush()) throw PackWriteFailure{std::string(kPackEntryWriteError) + input.packPath};
 
@@ -444,13 +483,13 @@ void writePackFile(const fs::path& outputFile, const PackInputList& inputs, Pack
         writeStreamAtomically(
             outputFile,
             [&inputs, &result](std::ostream& out) {
-                std::string buffer;
+                PackEntryBuffers buffers;
                 out.write(kPackMagic, sizeof(kPackMagic));
                 writeU32(out, kPackVersion);
                 writeU32(out, static_cast<std::uint32_t>(inputs.entries.size()));
                 if (!out.flush()) throw PackWriteFailure{std::string(kPackHeaderWriteError)};
                 for (const PackEntry& input : inputs.entries)
-                    writeEntry(out, input, buffer, result);
+                    writeEntry(out, input, buffers, result);
             },
             messages);
     } catch (const PackWriteFailure& failure) {
