@@ -1,21 +1,37 @@
 // Packing and unpacking a project with 200 MB of assets, against the floor of the same work done
 // by hand: snappy's own compress (or uncompress) of every file plus one read and one write of the
 // bytes. The pack builder and extractor should stay within twice that floor.
+//
+// Packing one 512 MiB asset: within 1.1 times the time of streaming the same bytes through snappy
+// into a file by hand (processor time, best of five), and, measured in a fresh child process each, within 1.2 times the
+// peak resident memory of packing the same project without the asset. BM_LargeAssetRatios reports both ratios as
+// counters.
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/process_launch.hpp"
 
 #include <benchmark/benchmark.h>
 #include <snappy.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace kavro_engine {
 namespace {
@@ -185,12 +201,184 @@ void BM_ExtractFloor(benchmark::State& state)
     setBytes(state);
 }
 
+// --- One large asset ---
+
+constexpr std::size_t kLargeAssetBytes = std::size_t{512} * 1024 * 1024;
+constexpr std::size_t kFloorChunkBytes = std::size_t{1} << 20;
+constexpr std::string_view kPackChildOption = "--pack-child";
+
+// Two projects side by side: one with a 512 MiB asset (blocks of noise and of text in turn, as
+// pictures and meshes are), one with the project file alone.
+struct LargeAssetProjects {
+    fs::path root;
+    fs::path withAsset;
+    fs::path withoutAsset;
+    fs::path asset;
+
+    LargeAssetProjects()
+    {
+        root = fs::temp_directory_path() / ("kavro-pack-large-bench-" + std::to_string(std::random_device{}()));
+        withAsset = root / "with" / "project.kavro.json";
+        withoutAsset = root / "without" / "project.kavro.json";
+        asset = root / "with" / "assets" / "large.bin";
+        fs::create_directories(asset.parent_path());
+        fs::create_directories(withoutAsset.parent_path());
+        writeWhole(withAsset, R"({"assets": [], "scenes": []})");
+        writeWhole(withoutAsset, R"({"assets": [], "scenes": []})");
+        std::ofstream out(asset, std::ios::binary | std::ios::trunc);
+        for (std::size_t written = 0; written < kLargeAssetBytes; written += kAssetBytes) {
+            const std::string block = assetBytes(static_cast<int>(written / kAssetBytes));
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    ~LargeAssetProjects()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+LargeAssetProjects& largeAssetProjects()
+{
+    static LargeAssetProjects projects;
+    return projects;
+}
+
+// The floor: the asset read in chunks, each compressed by snappy and written to one file.
+void compressByHand(const fs::path& input, const fs::path& output)
+{
+    std::ifstream in(input, std::ios::binary);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    std::string chunk(kFloorChunkBytes, '\0');
+    std::string compressed(snappy::MaxCompressedLength(kFloorChunkBytes), '\0');
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        std::size_t length = 0;
+        snappy::RawCompress(chunk.data(), got, compressed.data(), &length);
+        out.write(compressed.data(), static_cast<std::streamsize>(length));
+    }
+}
+
+// Wall and processor seconds of one run of the work. The machine may be shared, so the ratio is
+// taken of processor time, which other programs disturb far less than wall time.
+struct Timing {
+    double wall = 1e30;
+    double processor = 1e30;
+};
+
+void keepBest(Timing& best, const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t processorStart = std::clock();
+    work();
+    const double processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best.wall = std::min(best.wall, wall);
+    best.processor = std::min(best.processor, processor);
+}
+
+long peakResidentKilobytes()
+{
+#ifdef _WIN32
+    return 0;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
+}
+
+// Packs in a fresh process of this program, so that the peak belongs to that one pack alone.
+long childPackPeakKilobytes(const fs::path& projectFile, const fs::path& output)
+{
+    const ProcessResult child =
+        runProcess({executablePath(), {std::string(kPackChildOption), projectFile.string(), output.string()}, {}, {}});
+    if (child.exitCode != 0) return -1;
+    return std::stol(child.standardOutput);
+}
+
+void setLargeBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kLargeAssetBytes));
+}
+
+void BM_LargeAssetPack(benchmark::State& state)
+{
+    LargeAssetProjects& projects = largeAssetProjects();
+    for (auto _ : state) {
+        const PackBuildResult result = buildPack(projects.withAsset, projects.root / "large.kavropack");
+        if (!result.ok) state.SkipWithError(result.error.c_str());
+    }
+    setLargeBytes(state);
+}
+
+void BM_LargeAssetCompressFloor(benchmark::State& state)
+{
+    LargeAssetProjects& projects = largeAssetProjects();
+    for (auto _ : state)
+        compressByHand(projects.asset, projects.root / "floor.bin");
+    setLargeBytes(state);
+}
+
+// Both ratios in one run: the best of five timings of each, and the peaks of two child processes.
+void BM_LargeAssetRatios(benchmark::State& state)
+{
+    LargeAssetProjects& projects = largeAssetProjects();
+    Timing pack;
+    Timing floor;
+    long withPeak = 0;
+    long withoutPeak = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            keepBest(floor, [&] { compressByHand(projects.asset, projects.root / "floor.bin"); });
+            keepBest(pack, [&] { buildPack(projects.withAsset, projects.root / "large.kavropack"); });
+        }
+        withPeak = childPackPeakKilobytes(projects.withAsset, projects.root / "child-with.kavropack");
+        withoutPeak = childPackPeakKilobytes(projects.withoutAsset, projects.root / "child-without.kavropack");
+        if (withPeak <= 0 || withoutPeak <= 0) state.SkipWithError("the child pack failed");
+    }
+    state.counters["pack_cpu_s"] = pack.processor;
+    state.counters["floor_cpu_s"] = floor.processor;
+    state.counters["time_ratio"] = pack.processor / floor.processor;
+    state.counters["wall_ratio"] = pack.wall / floor.wall;
+    state.counters["peak_with_kb"] = static_cast<double>(withPeak);
+    state.counters["peak_without_kb"] = static_cast<double>(withoutPeak);
+    state.counters["rss_ratio"] = withoutPeak > 0 ? static_cast<double>(withPeak) / withoutPeak : 0.0;
+}
+
 BENCHMARK(BM_BuildPack)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExtractPack)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExtractFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LargeAssetPack)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargeAssetCompressFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargeAssetRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The child mode: packs one project and prints its own peak resident kilobytes.
+int runPackChild(const char* projectFile, const char* output)
+{
+    const PackBuildResult result = buildPack(projectFile, output);
+    if (!result.ok) {
+        std::cerr << result.error << '\n';
+        return 1;
+    }
+    std::cout << peakResidentKilobytes() << '\n';
+    return 0;
+}
 
 } // namespace
 } // namespace kavro_engine
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == kavro_engine::kPackChildOption)
+        return kavro_engine::runPackChild(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

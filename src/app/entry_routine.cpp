@@ -113,7 +113,6 @@ int packProject(const std::filesystem::path& projectFile, const std::filesystem:
 {
     out << kPackingProject << projectFile.string() << '\n' << std::flush;
     const PackBuildResult result = buildPack(projectFile, outputFile);
-    if (result.outputRefused) fail(result.error);
     if (!result.ok) fail(std::string(kCreatePackError) + result.error);
     out << kCreatedPack << outputFile.string() << '\n'
         << kPackFilesLine << result.fileCount << '\n'

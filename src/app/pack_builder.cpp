@@ -1,5 +1,5 @@
-// Pack building. Inputs are listed first and read one at a time while writing, so at most one
-// input file and its compressed copy are held in memory.
+// Pack building. Inputs are listed first; then each is streamed through snappy into the pack in
+// chunks, so memory stays the same whatever the size of an input.
 
 #include "app/pack_builder.hpp"
 
@@ -8,19 +8,24 @@
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
-#include "document/path_inside_folder.hpp"
 #include "document/json_depth.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 
 #include <nlohmann/json.hpp>
+#include <snappy-sinksource.h>
 #include <snappy.h>
 
-#include <sstream>
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace kavro_engine {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Builder messages.
 constexpr std::string_view kPackProjectMissingError = "Project file does not exist: ";
@@ -30,88 +35,270 @@ constexpr std::string_view kPackManifestOpenError = "Cannot open project manifes
 constexpr std::string_view kPackManifestParseError = "Cannot parse project manifest for KavroPack: ";
 constexpr std::string_view kPackMissingMeshCacheError = "Referenced procedural asset has no baked mesh cache: ";
 constexpr std::string_view kPackMissingMeshCacheHint = ". Run --bake before --pack.";
+constexpr std::string_view kPackUnpackableSourceError = "Referenced asset source cannot be packed: ";
+constexpr std::string_view kPackSourceOutsideReason = "outside the project folder";
+constexpr std::string_view kPackSourceNotRegularReason = "not a regular file";
+constexpr std::string_view kPackSourceMissingReason = "missing";
+constexpr std::string_view kPackListError = "Cannot list package inputs: ";
 constexpr std::string_view kPackOutputFolderError = "Cannot create package output directory: ";
 constexpr std::string_view kPackCreateError = "Cannot create package: ";
 constexpr std::string_view kPackHeaderWriteError = "Cannot write package header";
 constexpr std::string_view kPackInputOpenError = "Cannot open package input: ";
+constexpr std::string_view kPackInputSizeError = "Cannot determine package input size: ";
 constexpr std::string_view kPackInputReadError = "Cannot read package input: ";
+constexpr std::string_view kPackInputTooLargeError = "Package input is too large: ";
+constexpr std::string_view kPackInputTooLargeLimit = " (an entry holds at most 4294967295 bytes)";
 constexpr std::string_view kPackPathTooLongError = "Package path is too long: ";
 constexpr std::string_view kPackEntryHeaderWriteError = "Cannot write package entry header: ";
+constexpr std::string_view kPackEntryWriteError = "Cannot write package entry: ";
 constexpr std::string_view kPackFinalizeError = "Cannot finalize package: ";
 constexpr std::string_view kPackOverwritesInputPrefix = "The pack would overwrite ";
 constexpr std::string_view kPackOverwritesInputSuffix = ", which the project uses";
 constexpr std::string_view kPackOutputNotRegularError = "The pack output is not a regular file: ";
 
-// One input is read whole into memory, with its compressed copy beside it.
-constexpr std::uintmax_t kPackInputMaxBytes = 4096 * kMebibyte;
+// One entry is one snappy block, whose header holds the uncompressed length in 32 bits.
+constexpr std::uint64_t kPackInputMaxBytes = std::numeric_limits<std::uint32_t>::max();
+// Read size of the input stream (snappy compresses it in 64 KiB fragments without copying), and
+// how much compressed output is gathered before it is written.
+constexpr std::size_t kPackReadChunkBytes = std::size_t{1} << 18;
+constexpr std::size_t kPackWriteBufferBytes = std::size_t{1} << 18;
 
 // Carries a message out of the pack writer's producer; the temporary file is removed on the way.
 struct PackWriteFailure {
     std::string message;
 };
 
+// Hands snappy exactly `size` bytes of the input, a chunk at a time. Snappy cannot be stopped once
+// started, so a read that comes up short is remembered and the rest is handed over as zeros; the
+// caller then reports the failure and the entry is thrown away with the temporary file.
+class PackInputSource final : public snappy::Source {
+public:
+    PackInputSource(std::istream& in, std::uint64_t size, std::string& buffer)
+        : in_(in), unread_(size), available_(size), buffer_(buffer)
+    {
+    }
+
+    size_t Available() const override { return static_cast<size_t>(available_); }
+
+    const char* Peek(size_t* length) override
+    {
+        if (position_ == filled_) refill();
+        *length = filled_ - position_;
+        return buffer_.data() + position_;
+    }
+
+    void Skip(size_t count) override
+    {
+        position_ += count;
+        available_ -= count;
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    void refill()
+    {
+        position_ = 0;
+        filled_ = static_cast<std::size_t>(std::min<std::uint64_t>(unread_, kPackReadChunkBytes));
+        unread_ -= filled_;
+        if (buffer_.size() < filled_) buffer_.resize(filled_);
+        std::size_t got = 0;
+        if (!failed_) {
+            in_.read(buffer_.data(), static_cast<std::streamsize>(filled_));
+            got = static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0));
+        }
+        if (got < filled_) {
+            failed_ = true;
+            std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(filled_), '\0');
+        }
+    }
+
+    std::istream& in_;
+    std::uint64_t unread_;
+    std::uint64_t available_;
+    std::string& buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool failed_ = false;
+};
+
+// Collects snappy's output in a buffer of its own, into which snappy compresses directly, and
+// writes it to the pack a buffer at a time; counts what it writes.
+class PackEntrySink final : public snappy::Sink {
+public:
+    PackEntrySink(std::ostream& out, std::string& buffer) : out_(out), buffer_(buffer)
+    {
+        if (buffer_.size() < kPackWriteBufferBytes) buffer_.resize(kPackWriteBufferBytes);
+    }
+
+    void Append(const char* bytes, size_t count) override
+    {
+        written_ += count;
+        if (bytes == buffer_.data() + filled_ && count <= buffer_.size() - filled_) {
+            filled_ += count;
+            return;
+        }
+        while (count > 0) {
+            if (filled_ == buffer_.size()) flush();
+            const std::size_t part = std::min(count, buffer_.size() - filled_);
+            std::memcpy(buffer_.data() + filled_, bytes, part);
+            filled_ += part;
+            bytes += part;
+            count -= part;
+        }
+    }
+
+    char* GetAppendBuffer(size_t length, char* scratch) override
+    {
+        if (buffer_.size() - filled_ < length) flush();
+        return buffer_.size() - filled_ < length ? scratch : buffer_.data() + filled_;
+    }
+
+    // Writes what is buffered; the stream's state tells whether it arrived.
+    void flush()
+    {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(filled_));
+        filled_ = 0;
+    }
+
+    std::uint64_t written() const { return written_; }
+
+private:
+    std::ostream& out_;
+    std::string& buffer_;
+    std::size_t filled_ = 0;
+    std::uint64_t written_ = 0;
+};
+
 // The "cache" member's "meshPath", else "cachePath", of a procedural definition; empty when the
 // definition is missing or unreadable.
-std::filesystem::path meshPathFromDefinition(const std::filesystem::path& definitionFile)
+fs::path meshPathFromDefinition(const fs::path& definitionFile)
 {
     try {
         const BoundedFileRead read = readBoundedFile(definitionFile, kDefinitionFileMaxBytes);
         if (read.status != FileReadStatus::Ok) return {};
         const nlohmann::json definition = parseJsonText(read.bytes);
         const nlohmann::json& cache = definition.at("cache");
-        if (cache.contains("meshPath")) return std::filesystem::path(cache.at("meshPath").get<std::string>());
-        if (cache.contains("cachePath")) return std::filesystem::path(cache.at("cachePath").get<std::string>());
+        if (cache.contains("meshPath")) return fs::path(cache.at("meshPath").get<std::string>());
+        if (cache.contains("cachePath")) return fs::path(cache.at("cachePath").get<std::string>());
     } catch (const std::exception&) {
     }
     return {};
 }
 
-void addAssetFolderInputs(const std::filesystem::path& projectFolder, PackInputList& inputs, PackBuildResult& result)
+// A member of a manifest asset that must be a string when present; empty when absent.
+std::string assetText(const nlohmann::json& asset, const char* key)
 {
-    const std::filesystem::path assets = projectAssetsFolder(projectFolder);
-    if (!std::filesystem::exists(assets)) return;
-    // Default options: links to folders are not followed; a link to a file is reported by its target.
-    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(assets)) {
-        if (!entry.is_regular_file()) continue;
-        addPackInput(projectFolder, entry.path(), inputs, result);
-        if (!result.error.empty()) return;
-    }
+    return asset.contains(key) ? asset.at(key).get<std::string>() : std::string();
 }
 
-void writeEntry(const std::function<void(std::string_view)>& write, const PackEntry& input, PackBuildResult& result)
+void setListError(const fs::path& folder, const std::error_code& error, PackBuildResult& result)
 {
-    std::string bytes;
+    result.error = std::string(kPackListError) + folder.string() + " (" + error.message() + ")";
+}
+
+// A regular file (through links) that no interrupted write left behind. A link that cannot be
+// followed (dangling, or a loop) is no regular file.
+bool isListedFile(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    return entry.is_regular_file(error) && !error && !isTemporaryWritePath(entry.path());
+}
+
+void addAssetFolderInputs(const fs::path& projectFolder, PackInputList& inputs, PackBuildResult& result)
+{
+    const fs::path assets = projectAssetsFolder(projectFolder);
+    std::error_code error;
+    if (!fs::is_directory(assets, error)) return;
+    // Default options: links to folders are not followed; a link to a file is reported by its target.
+    fs::recursive_directory_iterator entry(assets, error);
+    for (const fs::recursive_directory_iterator end; !error && entry != end; entry.increment(error)) {
+        if (!isListedFile(*entry)) continue;
+        addPackInput(projectFolder, entry->path(), inputs, result);
+        if (!result.error.empty()) return;
+    }
+    if (error) setListError(assets, error, result);
+}
+
+// Why a referenced source cannot go into the pack; empty when it can.
+std::string unpackableReason(const fs::path& projectFolder, const fs::path& source)
+{
+    const fs::path file = projectSourceFile(projectFolder, source);
+    if (!isPathInsideFolder(file, projectFolder)) return std::string(kPackSourceOutsideReason);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) return std::string(kPackSourceMissingReason);
+    if (error) return error.message();
+    if (!isProjectSourceInside(projectFolder, source)) return std::string(kPackSourceOutsideReason);
+    if (status.type() != fs::file_type::regular) return std::string(kPackSourceNotRegularReason);
+    return {};
+}
+
+// A source inside the project as a path below the folder as the folder is spelled, so that its
+// entry path comes out relative to the folder like those of the files found by listing.
+fs::path sourceBelowFolder(const fs::path& projectFolder, const std::string& source)
+{
+    const fs::path path(source);
+    if (!path.is_absolute()) return projectFolder / path;
+    std::error_code error;
+    const fs::path folder = fs::absolute(projectFolder, error).lexically_normal();
+    return projectFolder / path.lexically_normal().lexically_relative(folder);
+}
+
+// The buffers of the input's chunks and of the compressed output, reused from entry to entry.
+struct PackEntryBuffers {
+    std::string input;
+    std::string output;
+};
+
+void writeEntry(std::ostream& out, const PackEntry& input, PackEntryBuffers& buffers, PackBuildResult& result)
+{
+    std::ifstream in;
+    std::uint64_t size = 0;
     std::string error;
-    if (!readPackInputFile(input.sourcePath, bytes, error)) throw PackWriteFailure{error};
-    result.uncompressedBytes += bytes.size();
-    std::string compressed;
-    snappy::Compress(bytes.data(), bytes.size(), &compressed);
+    if (!openPackInputFile(input.sourcePath, in, size, error)) throw PackWriteFailure{error};
     if (input.packPath.size() > kPackMaxPathLength)
         throw PackWriteFailure{std::string(kPackPathTooLongError) + input.packPath};
-    std::ostringstream header;
-    if (!writeU32(header, static_cast<std::uint32_t>(input.packPath.size())) || !writeU64(header, bytes.size()) ||
-        !writeU64(header, compressed.size()))
-        throw PackWriteFailure{std::string(kPackEntryHeaderWriteError) + input.packPath};
-    write(header.view());
-    write(input.packPath);
-    write(compressed);
-    result.packedBytes += compressed.size();
+
+    // The compressed size is known only once the input has gone through snappy: it is written as 0
+    // and filled in afterwards.
+    writeU32(out, static_cast<std::uint32_t>(input.packPath.size()));
+    writeU64(out, size);
+    const std::streampos compressedSizeAt = out.tellp();
+    writeU64(out, 0);
+    if (!out.flush()) throw PackWriteFailure{std::string(kPackEntryHeaderWriteError) + input.packPath};
+
+    out.write(input.packPath.data(), static_cast<std::streamsize>(input.packPath.size()));
+    PackInputSource source(in, size, buffers.input);
+    PackEntrySink sink(out, buffers.output);
+    snappy::Compress(&source, &sink);
+    sink.flush();
+    if (source.failed()) throw PackWriteFailure{std::string(kPackInputReadError) + input.sourcePath.string()};
+    if (!out.flush()) throw PackWriteFailure{std::string(kPackEntryWriteError) + input.packPath};
+
+    const std::streampos entryEnd = out.tellp();
+    out.seekp(compressedSizeAt);
+    writeU64(out, sink.written());
+    out.seekp(entryEnd);
+    if (!out.flush()) throw PackWriteFailure{std::string(kPackEntryHeaderWriteError) + input.packPath};
+    result.uncompressedBytes += size;
+    result.packedBytes += sink.written();
 }
 
 // True when both paths name the same existing file system entry.
-bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b)
+bool sameEntry(const fs::path& a, const fs::path& b)
 {
     std::error_code error;
-    const bool same = std::filesystem::equivalent(a, b, error);
+    const bool same = fs::equivalent(a, b, error);
     return !error && same;
 }
 
 } // namespace
 
-void addPackInput(const std::filesystem::path& projectFolder, const std::filesystem::path& file, PackInputList& inputs,
-                  PackBuildResult& result)
+void addPackInput(const fs::path& projectFolder, const fs::path& file, PackInputList& inputs, PackBuildResult& result)
 {
-    const std::filesystem::path relative = file.lexically_relative(projectFolder);
+    const fs::path relative = file.lexically_relative(projectFolder);
     if (!isSafeRelativePath(relative) || !isProjectSourceInside(projectFolder, file)) {
         result.error = std::string(kPackUnsafeInputError) + file.string();
         return;
@@ -138,7 +325,7 @@ void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<s
     }
 }
 
-bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& manifest, PackBuildResult& result)
+bool loadPackManifest(const fs::path& projectFile, nlohmann::json& manifest, PackBuildResult& result)
 {
     const BoundedFileRead read = readBoundedFile(projectFile, kProjectFileMaxBytes);
     if (read.status != FileReadStatus::Ok) {
@@ -154,16 +341,48 @@ bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& 
     return true;
 }
 
-void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
-                            PackInputList& inputs, PackBuildResult& result,
-                            std::vector<std::filesystem::path>* definitionFiles)
+void collectPackSourceInputs(const fs::path& projectFolder, const nlohmann::json& manifest, PackInputList& inputs,
+                             PackBuildResult& result)
 {
-    const std::filesystem::path cache = projectCacheFolder(projectFolder);
-    if (!std::filesystem::exists(cache)) return;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(cache)) {
-        if (!entry.is_regular_file()) continue;
-        addPackInput(projectFolder, entry.path(), inputs, result);
+    if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return;
+    std::unordered_set<std::string> referenced;
+    collectReferencedAssetIds(manifest, referenced);
+
+    std::string refusals;
+    for (const nlohmann::json& asset : manifest.at("assets")) {
+        if (!asset.is_object() || !referenced.contains(assetText(asset, "id"))) continue;
+        const auto enabled = asset.find("enabled");
+        if (enabled != asset.end() && enabled->is_boolean() && !enabled->get<bool>()) continue;
+        const std::string source = assetText(asset, "source");
+        if (source.empty()) continue;
+        const std::string reason = unpackableReason(projectFolder, source);
+        if (reason.empty()) {
+            addPackInput(projectFolder, sourceBelowFolder(projectFolder, source), inputs, result);
+            if (!result.error.empty()) return;
+            continue;
+        }
+        if (!refusals.empty()) refusals += '\n';
+        refusals += std::string(kPackUnpackableSourceError) + projectSourceFile(projectFolder, source).string() + " (" +
+                    reason + ")";
+    }
+    if (!refusals.empty()) result.error = refusals;
+}
+
+void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& projectFile, PackInputList& inputs,
+                            PackBuildResult& result)
+{
+    const fs::path cache = projectCacheFolder(projectFolder);
+    std::error_code error;
+    if (!fs::is_directory(cache, error)) return;
+    fs::directory_iterator entry(cache, error);
+    for (const fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
+        if (!isListedFile(*entry)) continue;
+        addPackInput(projectFolder, entry->path(), inputs, result);
         if (!result.error.empty()) return;
+    }
+    if (error) {
+        setListError(cache, error, result);
+        return;
     }
 
     nlohmann::json manifest;
@@ -173,19 +392,19 @@ void collectPackCacheInputs(const std::filesystem::path& projectFolder, const st
     if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return;
 
     for (const nlohmann::json& asset : manifest.at("assets")) {
-        if (!asset.is_object() || !asset.contains("type") || asset.at("type").get<std::string>() != "procedural")
-            continue;
-        if (!asset.contains("id")) continue;
-        const std::string id = asset.at("id").get<std::string>();
+        if (!asset.is_object() || assetText(asset, "type") != "procedural") continue;
+        const std::string id = assetText(asset, "id");
         if (id.empty() || !referenced.contains(id)) continue;
 
-        const std::string source = asset.contains("source") ? asset.at("source").get<std::string>() : std::string();
-        if (definitionFiles && !source.empty()) definitionFiles->push_back(projectFolder / source);
-        std::filesystem::path meshPath = meshPathFromDefinition(projectFolder / source);
+        // A definition outside the project is not read; the source check names it.
+        const std::string source = assetText(asset, "source");
+        fs::path meshPath;
+        if (isProjectSourceInside(projectFolder, source))
+            meshPath = meshPathFromDefinition(projectSourceFile(projectFolder, source));
         if (meshPath.empty()) meshPath = proceduralMeshCacheRelativePath(id);
-        const std::filesystem::path meshFile = projectFolder / meshPath;
-        if (!std::filesystem::is_regular_file(meshFile)) {
-            const std::string name = asset.contains("name") ? asset.at("name").get<std::string>() : id;
+        const fs::path meshFile = projectFolder / meshPath;
+        if (!fs::is_regular_file(meshFile, error)) {
+            const std::string name = asset.contains("name") ? assetText(asset, "name") : id;
             result.error = std::string(kPackMissingMeshCacheError) + name + std::string(kPackMissingMeshCacheHint);
             return;
         }
@@ -194,67 +413,83 @@ void collectPackCacheInputs(const std::filesystem::path& projectFolder, const st
     }
 }
 
-bool readPackInputFile(const std::filesystem::path& file, std::string& bytes, std::string& error)
+bool openPackInputFile(const fs::path& file, std::ifstream& in, std::uint64_t& size, std::string& error)
 {
-    BoundedFileRead read = readBoundedFile(file, kPackInputMaxBytes);
-    if (read.status == FileReadStatus::Ok) {
-        bytes = std::move(read.bytes);
-        return true;
-    }
-    if (!read.error.empty())
-        error = std::move(read.error);
-    else if (read.status == FileReadStatus::Missing)
+    std::error_code statusError;
+    const fs::file_status status = fs::status(file, statusError);
+    if (status.type() == fs::file_type::not_found || (statusError && status.type() == fs::file_type::none)) {
         error = std::string(kPackInputOpenError) + file.string();
-    else
-        error = std::string(kPackInputReadError) + file.string();
-    return false;
-}
-
-bool checkPackOutput(const std::filesystem::path& outputFile, const std::vector<std::filesystem::path>& readFiles,
-                     PackBuildResult& result)
-{
-    const auto refuse = [&result](const std::filesystem::path& path) {
-        result.error =
-            std::string(kPackOverwritesInputPrefix) + path.string() + std::string(kPackOverwritesInputSuffix);
-        result.outputRefused = true;
-        return false;
-    };
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(outputFile, error);
-    if (status.type() == std::filesystem::file_type::directory) return refuse(outputFile);
-    // Renaming over a device or FIFO would replace the node itself.
-    if (std::filesystem::exists(status) && status.type() != std::filesystem::file_type::regular) {
-        result.error = std::string(kPackOutputNotRegularError) + outputFile.string();
-        result.outputRefused = true;
         return false;
     }
-    // The temporary file beside the output is written too, so it may not be an input either.
-    const std::filesystem::path temporary = temporaryPathFor(outputFile);
-    for (const std::filesystem::path& file : readFiles) {
-        if (sameEntry(outputFile, file)) return refuse(outputFile);
-        if (sameEntry(temporary, file)) return refuse(temporary);
+    // A folder has no size, and opening a FIFO would wait for a writer.
+    if (status.type() != fs::file_type::regular) {
+        error = std::string(kPackInputSizeError) + file.string();
+        return false;
+    }
+    in.open(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error = std::string(kPackInputOpenError) + file.string();
+        return false;
+    }
+    const std::streamoff end = in.tellg();
+    in.seekg(0);
+    if (end < 0 || !in) {
+        error = std::string(kPackInputSizeError) + file.string();
+        return false;
+    }
+    size = static_cast<std::uint64_t>(end);
+    if (size > kPackInputMaxBytes) {
+        error = std::string(kPackInputTooLargeError) + file.string() + std::string(kPackInputTooLargeLimit);
+        return false;
     }
     return true;
 }
 
-void writePackFile(const std::filesystem::path& outputFile, const PackInputList& inputs, PackBuildResult& result)
+bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& readFiles, PackBuildResult& result)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(outputFile, error);
+    // Opening a folder for writing fails, and renaming onto one would too.
+    if (status.type() == fs::file_type::directory) {
+        result.error = std::string(kPackCreateError) + outputFile.string();
+        return false;
+    }
+    // Renaming over a device or FIFO would replace the node itself.
+    if (fs::exists(status) && status.type() != fs::file_type::regular) {
+        result.error = std::string(kPackOutputNotRegularError) + outputFile.string();
+        return false;
+    }
+    // The temporary file beside the output is written too, so it may not be an input either.
+    const fs::path temporary = temporaryPathFor(outputFile);
+    for (const fs::path& file : readFiles) {
+        for (const fs::path& written : {outputFile, temporary}) {
+            if (!sameEntry(written, file)) continue;
+            result.error =
+                std::string(kPackOverwritesInputPrefix) + written.string() + std::string(kPackOverwritesInputSuffix);
+            return false;
+        }
+    }
+    return true;
+}
+
+void writePackFile(const fs::path& outputFile, const PackInputList& inputs, PackBuildResult& result)
 {
     AtomicWriteMessages messages;
     messages.openError = kPackCreateError;
     messages.writeError = kPackFinalizeError;
+    messages.replaceError = kPackFinalizeError;
     messages.nameTarget = true;
     try {
-        streamFileAtomically(
+        writeStreamAtomically(
             outputFile,
-            [&inputs, &result](const std::function<void(std::string_view)>& write) {
-                std::ostringstream header;
-                header.write(kPackMagic, sizeof(kPackMagic));
-                if (!writeU32(header, kPackVersion) ||
-                    !writeU32(header, static_cast<std::uint32_t>(inputs.entries.size())))
-                    throw PackWriteFailure{std::string(kPackHeaderWriteError)};
-                write(header.view());
+            [&inputs, &result](std::ostream& out) {
+                PackEntryBuffers buffers;
+                out.write(kPackMagic, sizeof(kPackMagic));
+                writeU32(out, kPackVersion);
+                writeU32(out, static_cast<std::uint32_t>(inputs.entries.size()));
+                if (!out.flush()) throw PackWriteFailure{std::string(kPackHeaderWriteError)};
                 for (const PackEntry& input : inputs.entries)
-                    writeEntry(write, input, result);
+                    writeEntry(out, input, buffers, result);
             },
             messages);
     } catch (const PackWriteFailure& failure) {
@@ -268,11 +503,12 @@ void writePackFile(const std::filesystem::path& outputFile, const PackInputList&
     result.ok = true;
 }
 
-PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::filesystem::path& outputFile)
+PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFile)
 {
     PackBuildResult result;
-    const std::filesystem::path projectFolder = projectRootOf(projectFile);
-    if (!std::filesystem::exists(projectFile)) {
+    const fs::path projectFolder = projectRootOf(projectFile);
+    std::error_code error;
+    if (!fs::exists(projectFile, error)) {
         result.error = std::string(kPackProjectMissingError) + projectFile.string();
         return result;
     }
@@ -282,25 +518,26 @@ PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::f
     }
 
     // The project file joined to its folder, so that its relative path is computed like the others'.
-    const std::filesystem::path projectInFolder = projectFolder / projectFile.filename();
+    const fs::path projectInFolder = projectFolder / projectFile.filename();
     PackInputList inputs;
     addPackInput(projectFolder, projectInFolder, inputs, result);
     if (!result.error.empty()) return result;
     addAssetFolderInputs(projectFolder, inputs, result);
     if (!result.error.empty()) return result;
-    std::vector<std::filesystem::path> definitionFiles;
-    collectPackCacheInputs(projectFolder, projectInFolder, inputs, result, &definitionFiles);
+    nlohmann::json manifest;
+    if (!loadPackManifest(projectInFolder, manifest, result)) return result;
+    collectPackSourceInputs(projectFolder, manifest, inputs, result);
+    if (!result.error.empty()) return result;
+    collectPackCacheInputs(projectFolder, projectInFolder, inputs, result);
     if (!result.error.empty()) return result;
 
-    std::vector<std::filesystem::path> readFiles;
+    std::vector<fs::path> readFiles;
     for (const PackEntry& input : inputs.entries)
         readFiles.push_back(input.sourcePath);
-    readFiles.insert(readFiles.end(), definitionFiles.begin(), definitionFiles.end());
     if (!checkPackOutput(outputFile, readFiles, result)) return result;
 
     if (outputFile.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(outputFile.parent_path(), error);
+        fs::create_directories(outputFile.parent_path(), error);
         if (error) {
             result.error = std::string(kPackOutputFolderError) + error.message();
             return result;

@@ -1,13 +1,16 @@
 #pragma once
 
 // Building a pack from a project folder: the project file, every file under "assets", the files
-// directly in "cache" and the baked mesh caches of the procedural assets the project references.
+// of the assets the project references, the files directly in "cache" and the baked mesh caches of
+// the procedural assets the project references.
 
 #include "app/pack_file.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -29,16 +32,19 @@ struct PackInputList {
 
 // Stops at the first failure with the result's error set. The pack is written to "<output>.tmp" and
 // renamed over the output only when whole, so a failure or a kill leaves any earlier pack intact.
-// An output that is a folder, or the same file as anything the pack reads, is refused with
-// outputRefused set and nothing touched.
+// An output that is a folder, a device, or the same file as anything the pack reads is refused
+// with nothing touched.
 PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::filesystem::path& outputFile);
 
-// Sets the refusal when the output (or its temporary file) is a folder or the same file as one of
-// `readFiles`; compares by file identity, so a link or another spelling of an input is caught.
+// Refuses an output that is a folder, a FIFO or device, or the same file as one of `readFiles` (the
+// output itself or its temporary file); compares by file identity, so a link or another spelling of
+// an input is caught.
 bool checkPackOutput(const std::filesystem::path& outputFile, const std::vector<std::filesystem::path>& readFiles,
                      PackBuildResult& result);
 
-// Writes the listed inputs as a pack, whole or not at all.
+// Writes the listed inputs as a pack, whole or not at all. Each input is streamed through the
+// compressor into the file and its compressed size filled in once known, so memory does not grow
+// with the size of an input.
 void writePackFile(const std::filesystem::path& outputFile, const PackInputList& inputs, PackBuildResult& result);
 
 // Adds one file. A file whose path leaves the project folder, lexically or through a symbolic
@@ -46,16 +52,23 @@ void writePackFile(const std::filesystem::path& outputFile, const PackInputList&
 void addPackInput(const std::filesystem::path& projectFolder, const std::filesystem::path& file, PackInputList& inputs,
                   PackBuildResult& result);
 
-// `definitionFiles`, when given, receives each procedural definition the builder reads.
+// Adds the source file of every enabled asset the manifest references (procedural definitions
+// included), so that none is left out because it lies beside "assets" rather than in it. A source
+// that cannot be packed (outside the project folder, not a regular file, missing) sets an error that
+// names every such source, one line each.
+void collectPackSourceInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
+                             PackInputList& inputs, PackBuildResult& result);
+
 void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
-                            PackInputList& inputs, PackBuildResult& result,
-                            std::vector<std::filesystem::path>* definitionFiles = nullptr);
+                            PackInputList& inputs, PackBuildResult& result);
 
 // Every non-empty string member named "assetId" or ending in "AssetId", anywhere in the document.
 void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<std::string>& ids);
 
 bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& manifest, PackBuildResult& result);
 
-bool readPackInputFile(const std::filesystem::path& file, std::string& bytes, std::string& error);
+// Opens one input for reading at its start and finds its size. A folder, FIFO or device has no
+// size (and is not opened, so nothing blocks); a file larger than one entry can hold is refused.
+bool openPackInputFile(const std::filesystem::path& file, std::ifstream& in, std::uint64_t& size, std::string& error);
 
 } // namespace kavro_engine

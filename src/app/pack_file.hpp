@@ -19,9 +19,6 @@ struct PackBuildResult {
     std::uint64_t uncompressedBytes = 0;
     std::uint64_t packedBytes = 0;
     std::string error;
-    // The output was refused before anything was written: the error is the whole message, to be
-    // shown without the pack-creation prefix.
-    bool outputRefused = false;
 };
 
 // Little-endian integers; true when the stream is still good afterwards.

@@ -9,19 +9,22 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string_view>
 
 namespace kavro_engine {
 
 // How a caller words the two failures of the temporary file: its prefix followed by a path, the
-// temporary file's unless `nameTarget` asks for the target's. A write below a project (or another
+// temporary file's unless `nameTarget` asks for the target's. A failed move is worded
+// `replaceError` + the target + ": " + the system's reason. A write below a project (or another
 // folder it must not leave) names that folder in `insideFolder`: a folder on the way to the target
 // that leads out of it through a link or ".." is then refused before anything is touched.
 struct AtomicWriteMessages {
     std::string_view openError = kAtomicWriteOpenError;
     std::string_view writeError = kAtomicWriteError;
     bool nameTarget = false;
+    std::string_view replaceError = kAtomicReplaceError;
     std::filesystem::path insideFolder;
 };
 
@@ -44,6 +47,15 @@ using AtomicWriteProducer = std::function<void(const std::function<void(std::str
 void streamFileAtomically(const std::filesystem::path& target, const AtomicWriteProducer& produce,
                           const AtomicWriteMessages& messages = {});
 
+// The same, for writers that seek back to fill in what they learn later (a size, for example):
+// `produce` writes to the temporary file's own stream, which must still be good when it returns.
+using AtomicStreamProducer = std::function<void(std::ostream& out)>;
+void writeStreamAtomically(const std::filesystem::path& target, const AtomicStreamProducer& produce,
+                           const AtomicWriteMessages& messages = {});
+
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+
+// True for a file named as temporaryPathFor names one: a write that was killed leaves it behind.
+bool isTemporaryWritePath(const std::filesystem::path& path);
 
 } // namespace kavro_engine

@@ -10,6 +10,7 @@ namespace kavro_engine {
 
 inline constexpr std::string_view kAtomicWriteOpenError = "Cannot open temporary file for writing: ";
 inline constexpr std::string_view kAtomicWriteError = "Cannot write temporary file: ";
+inline constexpr std::string_view kAtomicReplaceError = "Cannot replace file: ";
 // A write, rename or delete refused because the path, once symbolic links are resolved, lies outside
 // the folder it belongs to (the project, or the user's preset folder).
 inline constexpr std::string_view kPathLeavesFolderPrefix =

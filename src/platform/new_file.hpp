@@ -22,6 +22,8 @@ public:
     bool create(const std::filesystem::path& path);
     // Writes all of `bytes`; false on any failure or when no file is open.
     bool write(std::string_view bytes);
+    // Moves the write position to `offset` bytes from the start; false on failure or when no file is open.
+    bool seek(std::uint64_t offset);
     // Closes the file; false when closing failed or no file was open. The destructor closes quietly.
     bool close();
 

@@ -108,8 +108,9 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
                    ProceduralBakeReport& report)
 {
     const std::filesystem::path source = resolveProjectRelativePath(projectFolder, asset.source);
+    // A folder, FIFO or device is no source the pack can carry: it counts as missing.
     std::error_code error;
-    if (!std::filesystem::exists(source, error) || error) {
+    if (!std::filesystem::is_regular_file(source, error) || error) {
         log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << source.string()
             << std::endl;
         ++report.missing;

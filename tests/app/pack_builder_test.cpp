@@ -5,6 +5,8 @@
 #include "app/pack_extractor.hpp"
 
 #include "app/pack_test_fixtures.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/process_memory.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -12,9 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 
 namespace kavro_engine {
 namespace {
@@ -57,6 +62,19 @@ std::string manifestWithProcedural(const std::string& referencedId, const std::s
       "scenes": [{"content": {"hand": {"handAssetId": "asset-hand"}},
                   "objects": [{"assetId": ")" +
            referencedId + R"("}, {"ids": ["asset-unused"]}]}]})";
+}
+
+// A project whose scene shows one asset per source, with ids a0, a1, ... in order.
+std::string manifestUsing(const std::vector<std::string>& sources)
+{
+    nlohmann::json assets = nlohmann::json::array();
+    nlohmann::json objects = nlohmann::json::array();
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        const std::string id = "a" + std::to_string(index);
+        assets.push_back({{"id", id}, {"type", "raster"}, {"name", id}, {"source", sources[index]}});
+        objects.push_back({{"assetId", id}});
+    }
+    return nlohmann::json{{"assets", assets}, {"scenes", {{{"objects", objects}}}}}.dump();
 }
 
 class PackBuilderTest : public ::testing::Test {
@@ -153,6 +171,12 @@ TEST_F(PackBuilderTest, ReportsItsErrors)
     const PackBuildResult outside = buildPack(projectFile(), output());
     EXPECT_TRUE(outside.error.starts_with("Unsafe package input path: ")) << outside.error;
 
+    nlohmann::json manifest;
+    PackBuildResult unopened;
+    EXPECT_FALSE(loadPackManifest(folder() / "gone" / "project.kavro.json", manifest, unopened));
+    EXPECT_EQ(unopened.error,
+              "Cannot open project manifest for KavroPack: " + (folder() / "gone" / "project.kavro.json").string());
+
     writeFileText(projectFile(), "{ not json");
     const PackBuildResult broken = buildPack(projectFile(), output());
     EXPECT_TRUE(
@@ -204,24 +228,28 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
     writeFileText(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh", "tree mesh");
     const fs::path otherSpelling = folder() / "assets" / ".." / "project.kavro.json";
 
+    const auto overwrites = [](const fs::path& path) {
+        return "The pack would overwrite " + path.string() + ", which the project uses";
+    };
     struct Case {
         fs::path output;
-        fs::path named;
+        std::string error;
     };
     std::vector<Case> cases = {
-        {projectFile(), projectFile()},
-        {otherSpelling, otherSpelling},
-        {folder() / "assets" / "picture.png", folder() / "assets" / "picture.png"},
-        {folder() / "assets" / "tree.kavro-proc.json", folder() / "assets" / "tree.kavro-proc.json"},
-        {folder() / "cache" / "asset-x.raster-trace.json", folder() / "cache" / "asset-x.raster-trace.json"},
+        {projectFile(), overwrites(projectFile())},
+        {otherSpelling, overwrites(otherSpelling)},
+        {folder() / "assets" / "picture.png", overwrites(folder() / "assets" / "picture.png")},
+        {folder() / "assets" / "tree.kavro-proc.json", overwrites(folder() / "assets" / "tree.kavro-proc.json")},
+        {folder() / "cache" / "asset-x.raster-trace.json",
+         overwrites(folder() / "cache" / "asset-x.raster-trace.json")},
         {folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh",
-         folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh"},
-        {folder(), folder()},
-        {folder() / "assets", folder() / "assets"},
+         overwrites(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh")},
+        {folder(), "Cannot create package: " + folder().string()},
+        {folder() / "assets", "Cannot create package: " + (folder() / "assets").string()},
     };
     if (test::canMakeSymbolicLinks()) {
         fs::create_symlink(projectFile(), temp / "link-to-project.json");
-        cases.push_back({temp / "link-to-project.json", temp / "link-to-project.json"});
+        cases.push_back({temp / "link-to-project.json", overwrites(temp / "link-to-project.json")});
     }
     std::map<fs::path, std::string> before;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path()))
@@ -230,8 +258,7 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
     for (const Case& c : cases) {
         const PackBuildResult built = buildPack(projectFile(), c.output);
         EXPECT_FALSE(built.ok) << c.output;
-        EXPECT_TRUE(built.outputRefused) << c.output;
-        EXPECT_EQ(built.error, "The pack would overwrite " + c.named.string() + ", which the project uses");
+        EXPECT_EQ(built.error, c.error);
     }
     std::map<fs::path, std::string> after;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path()))
@@ -241,11 +268,13 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
 
 TEST_F(PackBuilderTest, TheTemporaryFileMayNotBeAnInputEither)
 {
-    writeFileText(projectFile(), test::kMinimalProjectJson);
+    // A file named like a temporary file is packed only because the project uses it.
+    writeFileText(projectFile(), R"({"assets": [{"id": "a", "type": "raster", "name": "A",
+                                                 "source": "assets/demo.kavropack.tmp"}],
+                                     "scenes": [{"objects": [{"assetId": "a"}]}]})");
     writeFileText(folder() / "assets" / "demo.kavropack.tmp", "an asset");
     const fs::path output = folder() / "assets" / "demo.kavropack";
     const PackBuildResult built = buildPack(projectFile(), output);
-    EXPECT_TRUE(built.outputRefused);
     EXPECT_EQ(built.error, "The pack would overwrite " + (folder() / "assets" / "demo.kavropack.tmp").string() +
                                ", which the project uses");
     EXPECT_EQ(readFileText(folder() / "assets" / "demo.kavropack.tmp"), "an asset");
@@ -285,9 +314,198 @@ TEST_F(PackBuilderTest, AStaleTemporaryFileIsReplacedAndADeviceOutputRefused)
 
     if (!test::devicesInFileSystem()) return;
     const PackBuildResult device = buildPack(projectFile(), "/dev/null");
-    EXPECT_TRUE(device.outputRefused);
     EXPECT_EQ(device.error, "The pack output is not a regular file: /dev/null");
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(PackBuilderTest, ASourceThatIsAFifoFailsThePack)
+{
+    writeFileText(projectFile(), manifestUsing({"assets/moon.png", "assets/sun.png"}));
+    writeFileText(folder() / "assets" / "moon.png", "moon");
+    if (!test::makeFifo(folder() / "assets" / "sun.png")) GTEST_SKIP() << "no FIFOs in this file system";
+    const PackBuildResult built = buildPack(projectFile(), output());
+    EXPECT_FALSE(built.ok);
+    EXPECT_EQ(built.error, "Referenced asset source cannot be packed: " + (folder() / "assets" / "sun.png").string() +
+                               " (not a regular file)");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+TEST_F(PackBuilderTest, EverySourceTheProjectUsesIsPackedOrNamed)
+{
+    fs::create_directories(folder() / "assets" / "folder.png");
+    writeFileText(temp / "outside.png", "outside");
+    writeFileText(folder() / "textures" / "beside.png", "beside");
+    std::vector<std::string> sources = {"assets/folder.png", "assets/gone.png", "../outside.png",
+                                        (temp / "outside.png").string(), "textures/beside.png"};
+    std::vector<std::string> reasons = {"not a regular file", "missing", "outside the project folder",
+                                        "outside the project folder", ""};
+    if (test::canMakeSymbolicLinks()) {
+        fs::create_symlink("tune.wav", folder() / "assets" / "tune.wav");
+        fs::create_symlink(temp / "outside.png", folder() / "assets" / "linked-out.png");
+        sources.insert(sources.end(), {"assets/tune.wav", "assets/linked-out.png"});
+        reasons.insert(reasons.end(), {std::make_error_code(std::errc::too_many_symbolic_link_levels).message(),
+                                       "outside the project folder"});
+    }
+    // Neither an asset nothing uses nor a disabled one is examined.
+    nlohmann::json manifest = nlohmann::json::parse(manifestUsing(sources));
+    manifest["assets"].push_back({{"id", "unused"}, {"type", "raster"}, {"name", "u"}, {"source", "assets/x.png"}});
+    manifest["assets"].push_back(
+        {{"id", "off"}, {"type", "raster"}, {"name", "o"}, {"source", "assets/y.png"}, {"enabled", false}});
+    manifest["scenes"][0]["objects"].push_back({{"assetId", "off"}});
+    writeFileText(projectFile(), manifest.dump());
+    // The link out of the project is found by the walk of "assets" first; here only the sources count.
+    PackInputList inputs;
+    PackBuildResult collected;
+    collectPackSourceInputs(folder(), manifest, inputs, collected);
+    std::string expected;
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        if (reasons[index].empty()) continue;
+        if (!expected.empty()) expected += "\n";
+        const fs::path file = fs::path(sources[index]).is_absolute() ? fs::path(sources[index])
+                                                                     : (folder() / sources[index]).lexically_normal();
+        expected += "Referenced asset source cannot be packed: " + file.string() + " (" + reasons[index] + ")";
+    }
+    EXPECT_EQ(collected.error, expected);
+    EXPECT_FALSE(buildPack(projectFile(), output()).ok);
+
+    // A source beside "assets" is packed; files that an interrupted write left are not.
+    writeFileText(projectFile(), manifestUsing({"textures/beside.png"}));
+    fs::remove_all(folder() / "assets");
+    writeFileText(folder() / "assets" / "a.obj", "v 0 0 0\n");
+    writeFileText(folder() / "assets" / "a.obj.tmp", "torn");
+    writeFileText(folder() / "cache" / "asset-x.raster-trace.json.tmp", "torn");
+    const PackBuildResult built = buildPack(projectFile(), output());
+    ASSERT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(packEntryPaths(output()),
+              (std::vector<std::string>{"project.kavro.json", "assets/a.obj", "textures/beside.png"}));
+}
+
+TEST_F(PackBuilderTest, EachWriteFailureHasItsMessage)
+{
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    const auto listOf = [this](const std::vector<fs::path>& files) {
+        PackInputList inputs;
+        PackBuildResult listed;
+        for (const fs::path& file : files)
+            addPackInput(folder(), file, inputs, listed);
+        EXPECT_TRUE(listed.error.empty()) << listed.error;
+        return inputs;
+    };
+    const auto writeOf = [this](const PackInputList& inputs, const fs::path& target) {
+        PackBuildResult written;
+        writePackFile(target, inputs, written);
+        EXPECT_FALSE(fs::exists(target.string() + ".tmp")) << target;
+        return written.error;
+    };
+    const auto limitedWrite = [&](std::uint64_t limit) -> std::string {
+        const PackInputList inputs = listOf({projectFile()});
+        test::ScopedFileSizeLimit scoped(limit);
+        if (!scoped.active()) return "skipped";
+        return writeOf(inputs, output());
+    };
+
+    writeFileText(temp / "plain-file", "x");
+    fs::create_directories(folder() / "out-folder");
+    fs::create_directories(temp / "tmp-folder" / "demo.kavropack.tmp");
+    fs::create_directories(folder() / "assets" / "folder");
+    writeFileText(folder() / "assets" / "huge.bin", "");
+    std::error_code sparse;
+    fs::resize_file(folder() / "assets" / "huge.bin", (std::uint64_t{1} << 32) + 1, sparse);
+    fs::create_directories(output().parent_path());
+
+    struct Case {
+        const char* what;
+        std::function<std::string()> run;
+        std::string error;
+        bool wholeMessage = true;
+    };
+    const std::vector<Case> cases = {
+        {"output folder cannot be made",
+         [&] { return buildPack(projectFile(), temp / "plain-file" / "demo.kavropack").error; },
+         "Cannot create package output directory: ", false},
+        {"output is a folder", [&] { return buildPack(projectFile(), folder() / "out-folder").error; },
+         "Cannot create package: " + (folder() / "out-folder").string()},
+        {"temporary file is a folder",
+         [&] { return buildPack(projectFile(), temp / "tmp-folder" / "demo.kavropack").error; },
+         "Cannot create package: " + (temp / "tmp-folder" / "demo.kavropack").string()},
+        {"header", [&] { return limitedWrite(10); }, "Cannot write package header"},
+        {"entry header", [&] { return limitedWrite(30); }, "Cannot write package entry header: project.kavro.json"},
+        {"entry data", [&] { return limitedWrite(60); }, "Cannot write package entry: project.kavro.json"},
+        {"input gone",
+         [&] {
+             return writeOf(listOf({projectFile(), folder() / "assets" / "gone"}), output());
+         },
+         "Cannot open package input: " + (folder() / "assets" / "gone").string()},
+        {"input is a folder",
+         [&] {
+             return writeOf(listOf({projectFile(), folder() / "assets" / "folder"}), output());
+         },
+         "Cannot determine package input size: " + (folder() / "assets" / "folder").string()},
+        {"input too large",
+         [&] {
+             if (sparse) return std::string("skipped");
+             return writeOf(listOf({projectFile(), folder() / "assets" / "huge.bin"}), output());
+         },
+         "Package input is too large: " + (folder() / "assets" / "huge.bin").string() +
+             " (an entry holds at most 4294967295 bytes)"},
+        {"rename onto a folder that appeared",
+         [&] { return writeOf(listOf({projectFile()}), folder() / "out-folder"); },
+         "Cannot finalize package: " + (folder() / "out-folder").string() + ": ", false},
+    };
+    for (const Case& c : cases) {
+        const std::string error = c.run();
+        if (error == "skipped") continue;
+        if (c.wholeMessage)
+            EXPECT_EQ(error, c.error) << c.what;
+        else
+            EXPECT_TRUE(error.starts_with(c.error) && error.size() > c.error.size()) << c.what << ": " << error;
+        EXPECT_FALSE(fs::exists(output())) << c.what;
+    }
+
+    // A file that delivers fewer bytes than its size says (a kernel attribute file, where there is one).
+    const fs::path shortFile = "/sys/devices/system/cpu/online";
+    std::error_code sizeError;
+    if (fs::file_size(shortFile, sizeError) > 64 && !sizeError) {
+        PackInputList inputs = listOf({projectFile()});
+        inputs.entries.push_back({"assets/online", shortFile});
+        EXPECT_EQ(writeOf(inputs, output()), "Cannot read package input: " + shortFile.string());
+    }
+}
+
+TEST_F(PackBuilderTest, InputsLargerThanOneReadAreStreamedWhole)
+{
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    std::mt19937 random(7);
+    std::string mixed;
+    while (mixed.size() < (5u << 19) + 7) {
+        mixed += "v " + std::to_string(random() % 100) + " 0 0\n";
+        mixed.push_back(static_cast<char>(random()));
+    }
+    writeFileText(folder() / "assets" / "mixed.bin", mixed);
+    const PackBuildResult built = buildPack(projectFile(), output());
+    ASSERT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(fs::file_size(output()), 16 + 2 * 20 + 18 + 16 + built.packedBytes);
+    fs::path extracted;
+    ASSERT_TRUE(extractPack(output(), temp / "x", extracted).ok);
+    EXPECT_EQ(readFileText(temp / "x" / "assets" / "mixed.bin"), mixed);
+}
+
+TEST_F(PackBuilderTest, PeakMemoryDoesNotGrowWithTheSizeOfAnInput)
+{
+    constexpr std::uint64_t kSparseBytes = std::uint64_t{1} << 30;
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    writeFileText(folder() / "assets" / "sun.png", "");
+    std::error_code error;
+    fs::resize_file(folder() / "assets" / "sun.png", kSparseBytes, error);
+    if (error) GTEST_SKIP() << "no sparse files here";
+
+    const long before = test::peakResidentKilobytes();
+    const PackBuildResult built = buildPack(projectFile(), output());
+    const long grown = test::peakResidentKilobytes() - before;
+    ASSERT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(built.uncompressedBytes, fs::file_size(projectFile()) + kSparseBytes);
+    EXPECT_EQ(fs::file_size(output()), 16 + 2 * 20 + 18 + 14 + built.packedBytes);
+    EXPECT_LT(grown, 64 * 1024) << "kilobytes";
 }
 
 TEST(PackManifest, ReferencedIdsComeFromAssetIdMembersOnly)

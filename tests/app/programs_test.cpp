@@ -248,8 +248,8 @@ TEST(Programs, PackOverAnInputOrFromADeviceFailsAndTouchesNothing)
         const ProcessResult result =
             run("KavroEngine", {"--pack", "--project", project.string(), "--output", output.string()});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.standardError,
-                  "KavroEngine error: The pack would overwrite " + output.string() + ", which the project uses\n");
+        EXPECT_EQ(result.standardError, "KavroEngine error: Cannot create KavroPack: The pack would overwrite " +
+                                            output.string() + ", which the project uses\n");
         EXPECT_EQ(readFileText(output), before);
     }
 

@@ -2,6 +2,7 @@
 #include "procedural/procedural_mesh_cache.hpp"
 #include "procedural/project_bake.hpp"
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,20 @@ TEST(ProjectBake, FailuresAreCountedPerAsset)
     EXPECT_EQ(report.generated, 1);
     EXPECT_EQ(report.failed, 6);
     EXPECT_EQ(report.missing, 1);
+}
+
+TEST(ProjectBake, ASourceThatIsNoRegularFileIsMissing)
+{
+    BakeFixture fixture;
+    std::filesystem::create_directories(fixture.dir / "assets" / "folder.png");
+    fixture.project.assets = {asset("asset-folder", "Folder", AssetKind::Raster, "assets/folder.png")};
+    if (test::makeFifo(fixture.dir / "assets" / "fifo.png"))
+        fixture.project.assets.push_back(asset("asset-fifo", "Fifo", AssetKind::Raster, "assets/fifo.png"));
+    const auto [report, log] = fixture.bake();
+    EXPECT_EQ(report.missing, static_cast<int>(fixture.project.assets.size()));
+    EXPECT_TRUE(contains(log, "  ERROR: missing asset source for Folder: " +
+                                  (fixture.dir.path() / "assets" / "folder.png").string() + "\n"))
+        << log;
 }
 
 TEST(ProjectBake, NeverWritesOutsideTheProjectEvenThroughLinks)

@@ -47,6 +47,14 @@ bool NewFile::write(std::string_view bytes)
     return true;
 }
 
+bool NewFile::seek(std::uint64_t offset)
+{
+    if (handle == -1 || offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) return false;
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(asHandle(handle), position, nullptr, FILE_BEGIN) != 0;
+}
+
 bool NewFile::close()
 {
     if (handle == -1) return false;
