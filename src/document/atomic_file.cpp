@@ -26,7 +26,7 @@ void removeQuietly(const std::filesystem::path& path)
 // the position query) for writers that fill in a size once they know it.
 class NewFileBuffer : public std::streambuf {
 public:
-    explicit NewFileBuffer(NewFile& file) : file(file) { resetPut(); }
+    explicit NewFileBuffer(NewFile& target) : file(target) { resetPut(); }
 
     bool flushed() { return flushPut(); }
 

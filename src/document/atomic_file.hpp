@@ -24,8 +24,8 @@ struct AtomicWriteMessages {
     std::string_view openError = kAtomicWriteOpenError;
     std::string_view writeError = kAtomicWriteError;
     bool nameTarget = false;
-    std::string_view replaceError = kAtomicReplaceError;
     std::filesystem::path insideFolder;
+    std::string_view replaceError = kAtomicReplaceError;
 };
 
 // The temporary file could not be opened or written; the target is untouched.
