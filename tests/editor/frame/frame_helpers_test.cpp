@@ -5,9 +5,11 @@
 #include "editor/frame/msaa_switch.hpp"
 #include "editor/viewport/screenshot_naming.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "support/hostile_paths.hpp"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <regex>
 #include <stdexcept>
 
@@ -68,13 +70,50 @@ TEST(ScreenshotNaming, SizesAndPictureRectangle)
 TEST(ScreenshotNaming, NextFreePathCountsPastExistingFiles)
 {
     test::TempDir folder;
-    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000"), folder / "Intro_20260101_120000.png");
+    std::error_code error;
+    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000", error),
+              folder / "Intro_20260101_120000.png");
     test::writeFileText(folder / "Intro_20260101_120000.png", "x");
-    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000"), folder / "Intro_20260101_120000_1.png");
+    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000", error),
+              folder / "Intro_20260101_120000_1.png");
     test::writeFileText(folder / "Intro_20260101_120000_1.png", "x");
-    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000"), folder / "Intro_20260101_120000_2.png");
+    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000", error),
+              folder / "Intro_20260101_120000_2.png");
     // A folder that does not exist yet has every name free.
-    EXPECT_EQ(nextFreeScreenshotPath(folder / "screenshots", "A"), folder / "screenshots" / "A.png");
+    EXPECT_EQ(nextFreeScreenshotPath(folder / "screenshots", "A", error), folder / "screenshots" / "A.png");
+    EXPECT_FALSE(error);
+    // Choosing creates the folder.
+    const ScreenshotPathChoice choice = chooseScreenshotPath(folder / "screenshots", "A");
+    EXPECT_FALSE(choice.error);
+    EXPECT_EQ(choice.path, folder / "screenshots" / "A.png");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "screenshots"));
+}
+
+// A scene name or screenshot folder the file system refuses is the request's failure, with its
+// reason; nothing throws.
+TEST(ScreenshotNaming, HostileNamesAndFoldersGiveTheReason)
+{
+    test::TempDir root;
+    const test::HostilePaths hostile(root.path());
+    for (const std::string& skipped : hostile.skipped())
+        std::cout << "[ SKIPPED  ] " << skipped << " (not possible for this user or system)\n";
+    struct Case {
+        std::string label;
+        std::filesystem::path folder;
+        std::string base;
+    };
+    std::vector<Case> cases = {{"scene name too long", root / "screenshots", test::tooLongName() + "_20260101_120000"}};
+    for (const test::HostilePath& path : hostile.cases())
+        cases.push_back({"folder: " + path.label, path.path, "Intro_20260101_120000"});
+    test::writeFileText(root / "file", "x");
+    cases.push_back({"folder is a file", root / "file", "Intro"});
+    for (const Case& c : cases) {
+        ScreenshotPathChoice choice;
+        EXPECT_NO_THROW(choice = chooseScreenshotPath(c.folder, c.base)) << c.label;
+        EXPECT_TRUE(choice.error) << c.label;
+        EXPECT_FALSE(choice.error.message().empty()) << c.label;
+        EXPECT_FALSE(choice.path.empty()) << c.label;
+    }
 }
 
 TEST(FpsCounter, ReportsFramesOverAboutOneSecond)
