@@ -1,6 +1,7 @@
 // The frame loop's pure helpers: screenshot names, sizes and free paths, the frame-rate counter and
 // the MSAA switch's fallback.
 
+#include "document/utf8_path.hpp"
 #include "editor/core/fps_counter.hpp"
 #include "editor/frame/msaa_switch.hpp"
 #include "editor/viewport/screenshot_naming.hpp"
@@ -113,6 +114,33 @@ TEST(ScreenshotNaming, HostileNamesAndFoldersGiveTheReason)
         EXPECT_TRUE(choice.error) << c.label;
         EXPECT_FALSE(choice.error.message().empty()) << c.label;
         EXPECT_FALSE(choice.path.empty()) << c.label;
+    }
+}
+
+// The editor goes on after a screenshot the file system refuses: the request ends, its reason in the
+// Log, and the next frame does not try again.
+TEST(ScreenshotRequest, RefusedPathsEndTheRequestWithTheReasonInTheLog)
+{
+    const char* const labels[] = {"scene name too long", "link loop", "screenshots is a file"};
+    for (const std::string label : labels) {
+        Project project;
+        project.scenes.push_back(test::makeScene("s1", 2.0f));
+        if (label == "scene name too long") project.scenes[0].name = test::tooLongName();
+        test::RuntimeFixture fixture(project);
+        const std::filesystem::path screenshots = fixture.folder / "screenshots";
+        if (label == "link loop") std::filesystem::create_symlink("screenshots", screenshots);
+        if (label == "screenshots is a file") test::writeFileText(screenshots, "x");
+        fixture->selection.selectedScene = 0;
+        fixture->viewportRect.valid = true;
+        fixture->viewportRect.width = 640.0f;
+        fixture->viewportRect.height = 360.0f;
+        fixture->screenshotRequested = true;
+        ASSERT_NO_THROW(fixture->takeScreenshotRequest()) << label;
+        EXPECT_FALSE(fixture->screenshotRequested) << label;
+        EXPECT_TRUE(fixture->screenshotInFlightPath.empty()) << label;
+        const std::string line = logLineText(fixture->document.logLines.back());
+        EXPECT_EQ(line.rfind("[error] Screenshot could not be saved: " + pathToUtf8(screenshots), 0), 0u)
+            << label << ": " << line;
     }
 }
 
