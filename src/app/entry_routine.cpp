@@ -42,6 +42,7 @@ constexpr std::string_view kRefusingOverwriteError = "Refusing to overwrite exis
 constexpr std::string_view kProjectNotFoundError = "Project file was not found. Checked:\n";
 // "Project path is a folder: <folder>; expected the project file <folder>/project.kavro.json".
 constexpr std::string_view kProjectPathIsFolderError = "Project path is a folder: ";
+constexpr std::string_view kCannotReadProjectPathError = "Cannot read project path ";
 constexpr std::string_view kProjectPathIsFolderHint = "; expected the project file ";
 constexpr std::string_view kPackingProject = "Packing project: ";
 constexpr std::string_view kCreatePackError = "Cannot create KavroPack: ";
@@ -79,6 +80,17 @@ constexpr float kSplashProgressReady = 1.0f;
 [[noreturn]] void fail(std::string message)
 {
     throw std::runtime_error(message);
+}
+
+// The status of a project path from the command line. A path the file system refuses to look at (a
+// name too long, a link loop, no permission) ends the command with the path and the reason.
+std::filesystem::file_status projectPathStatus(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && status.type() != std::filesystem::file_type::not_found)
+        fail(std::string(kCannotReadProjectPathError) + path.string() + ": " + error.message());
+    return status;
 }
 
 // The player's gate: it runs only when an argument is exactly "--playback".
@@ -181,7 +193,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     }
 
     if (options.create) {
-        if (std::filesystem::exists(options.projectPath))
+        if (std::filesystem::exists(projectPathStatus(options.projectPath)))
             fail(std::string(kRefusingOverwriteError) + options.projectPath.string());
         if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
         createProjectFolders(options.projectPath);
@@ -193,8 +205,9 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
     const std::filesystem::path argv0 = argc > 0 ? std::filesystem::path(argv[0]) : std::filesystem::path();
     std::string searchList;
     std::filesystem::path resolved = resolveProjectPath(options.projectPath, argv0, searchList);
-    if (!std::filesystem::exists(resolved)) fail(std::string(kProjectNotFoundError) + searchList);
-    if (std::filesystem::is_directory(resolved)) {
+    const std::filesystem::file_status resolvedStatus = projectPathStatus(resolved);
+    if (!std::filesystem::exists(resolvedStatus)) fail(std::string(kProjectNotFoundError) + searchList);
+    if (std::filesystem::is_directory(resolvedStatus)) {
         fail(std::string(kProjectPathIsFolderError) + resolved.string() + std::string(kProjectPathIsFolderHint) +
              (resolved / kProjectFileName).string());
     }
@@ -233,7 +246,8 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
 std::filesystem::path createProjectInFolder(const std::filesystem::path& folder, const EntryOperations& operations)
 {
     const std::filesystem::path projectFile = folder / kProjectFileName;
-    if (std::filesystem::exists(projectFile)) fail(std::string(kProjectExistsInFolderError) + projectFile.string());
+    if (std::filesystem::exists(projectPathStatus(projectFile)))
+        fail(std::string(kProjectExistsInFolderError) + projectFile.string());
     if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
     createProjectFolders(projectFile);
     std::string name = folder.filename().string();

@@ -7,12 +7,16 @@
 #include "document/project_layout.hpp"
 #include "platform/executable_path.hpp"
 
+#include <stdexcept>
+#include <system_error>
+
 namespace kavro_engine {
 
 namespace {
 
 constexpr std::string_view kProjectStemSuffix = ".kavro";
 constexpr std::string_view kProjectSearchFallback = "\n  fallback: ";
+constexpr std::string_view kCannotCreateFolderError = "Cannot create folder ";
 
 } // namespace
 
@@ -38,14 +42,16 @@ std::filesystem::path resolveProjectPath(const std::filesystem::path& path, cons
         searchList = path.string();
         return path;
     }
+    // A candidate the file system refuses to look at is taken: the caller reports why it cannot be read.
+    std::error_code error;
     const std::filesystem::path inWorkingFolder = std::filesystem::absolute(path).lexically_normal();
-    if (std::filesystem::exists(inWorkingFolder)) {
+    if (std::filesystem::exists(inWorkingFolder, error) || error) {
         searchList = inWorkingFolder.string();
         return inWorkingFolder;
     }
     const std::filesystem::path besideExecutable = (programFolderOf(argv0) / path).lexically_normal();
     searchList = inWorkingFolder.string() + std::string(kProjectSearchFallback) + besideExecutable.string();
-    if (std::filesystem::exists(besideExecutable)) return besideExecutable;
+    if (std::filesystem::exists(besideExecutable, error) || error) return besideExecutable;
     return path;
 }
 
@@ -63,8 +69,13 @@ std::filesystem::path programFolderOf(const std::filesystem::path& argv0)
 void createProjectFolders(const std::filesystem::path& projectFile)
 {
     const std::filesystem::path root = projectRootOf(projectFile);
-    for (std::string_view folder : {kProjectAssetsFolder, kProjectBackupsFolder, kProjectCacheFolder})
-        std::filesystem::create_directories(root / folder);
+    for (std::string_view folder : {kProjectAssetsFolder, kProjectBackupsFolder, kProjectCacheFolder}) {
+        std::error_code error;
+        std::filesystem::create_directories(root / folder, error);
+        if (error)
+            throw std::runtime_error(std::string(kCannotCreateFolderError) + (root / folder).string() + ": " +
+                                     error.message());
+    }
 }
 
 } // namespace kavro_engine

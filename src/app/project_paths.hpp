@@ -17,7 +17,8 @@ std::string projectNameFromPath(const std::filesystem::path& projectFile);
 
 // The project path as given when absolute; else the absolute path against the working folder when
 // that exists, else the same path beside the executable named by argv0 when that exists, else the
-// path unchanged (the caller's existence test then fails). searchList receives the candidates.
+// path unchanged (the caller's existence test then fails). A candidate the file system refuses to look
+// at is taken, so that the caller's status test reports why. searchList receives the candidates.
 std::filesystem::path resolveProjectPath(const std::filesystem::path& path, const std::filesystem::path& argv0,
                                          std::string& searchList);
 
@@ -26,7 +27,8 @@ std::filesystem::path resolveProjectPath(const std::filesystem::path& path, cons
 // running program file.
 std::filesystem::path programFolderOf(const std::filesystem::path& argv0);
 
-// Creates "assets", "backups" and "cache" below the project's folder, in that order.
+// Creates "assets", "backups" and "cache" below the project's folder, in that order; a folder that
+// cannot be made throws "Cannot create folder <path>: <reason>".
 void createProjectFolders(const std::filesystem::path& projectFile);
 
 } // namespace kavro_engine

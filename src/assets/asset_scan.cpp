@@ -28,10 +28,16 @@ constexpr std::string_view kScanAssetChangedPrefix = "Asset changed: ";
 constexpr std::string_view kScanAssetChangedSuffix = " | Renderer cache was kept; use Reload/Reimport when available";
 constexpr std::string_view kScanCompleteLine = "Asset scan complete: no missing files";
 
-// Raising form of the status query: absence is an answer, any other failure throws "status".
-bool isExistingRegularFile(const std::filesystem::path& path)
+// Whether the path names an existing regular file. A status query the file system refuses for a
+// reason other than absence (a name too long, a link loop, no permission) answers no, with the reason
+// after the message's detail separator; absence has no reason.
+bool isExistingRegularFile(const std::filesystem::path& path, std::string& reason)
 {
-    return std::filesystem::is_regular_file(std::filesystem::status(path));
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && status.type() != std::filesystem::file_type::not_found)
+        reason = std::string(kMessageDetailSeparator) + error.message();
+    return std::filesystem::is_regular_file(status);
 }
 
 bool isGltfManifest(const AssetRecord& asset)
@@ -78,12 +84,13 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
                                                                   std::string(kMessageDetailSeparator) + scan.error});
     const std::filesystem::path folder = manifest.parent_path();
     for (const std::filesystem::path& dependency : scan.dependencies) {
-        if (isExistingRegularFile(folder / dependency)) continue;
+        std::string reason;
+        if (isExistingRegularFile(folder / dependency, reason)) continue;
         out.missingAssetIds.insert(asset.id);
         out.messages.push_back(
             LogMessage{LogSeverity::Error, std::string(kMissingGltfDependencyPrefix) + asset.name +
                                                std::string(kExpectedPathSeparator) +
-                                               assetSourceText(asset.source.parent_path() / dependency)});
+                                               assetSourceText(asset.source.parent_path() / dependency) + reason});
     }
 }
 
@@ -129,11 +136,12 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
     std::map<std::string, std::string> fingerprints;
     for (AssetRecord& asset : assets) {
         const std::filesystem::path file = projectFolder / asset.source;
-        if (asset.source.empty() || !isExistingRegularFile(file)) {
+        std::string reason;
+        if (asset.source.empty() || !isExistingRegularFile(file, reason)) {
             out.missingAssetIds.insert(asset.id);
             out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanMissingAssetPrefix) + asset.name +
                                                                       std::string(kExpectedPathSeparator) +
-                                                                      assetSourceText(asset.source)});
+                                                                      assetSourceText(asset.source) + reason});
             continue;
         }
 

@@ -32,8 +32,9 @@ std::string assetFingerprint(const std::filesystem::path& file);
 
 // Scans the assets in list order into `out` (reset first) and returns it. An asset's file is
 // projectFolder / its source (an absolute source stands alone). Writes the generatorId of procedural
-// assets from their definition files. Throws only when a file-status query fails for another reason
-// than absence (a filesystem error naming "status"); the state is then left as it was.
+// assets from their definition files. Never throws for the file system: a file whose status the file
+// system refuses (a name too long, a link loop, no permission) is missing, its message ending in
+// " | " and the reason.
 AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::vector<AssetRecord>& assets,
                             const std::filesystem::path& projectFolder);
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 namespace kavro_engine {
 namespace {
@@ -112,7 +113,12 @@ std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
 std::string audioFileRefusal(const std::filesystem::path& file)
 {
     std::string refusal;
-    if (std::filesystem::exists(file) && !isBoundedRegularFile(file, kSoundFileMaxBytes, &refusal)) return refusal;
+    // A path the file system refuses to look at (a name too long, a link loop) is refused with its
+    // reason; a missing file is the player's own failure.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (error && status.type() != std::filesystem::file_type::not_found) return file.string() + ": " + error.message();
+    if (std::filesystem::exists(status) && !isBoundedRegularFile(file, kSoundFileMaxBytes, &refusal)) return refusal;
     const std::optional<WavFormat> format = readWavFormat(file);
     if (!format) return {};
     if (format->channels > kAudioMaxChannels)

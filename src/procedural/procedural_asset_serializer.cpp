@@ -79,7 +79,9 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
         return;
     }
     const std::filesystem::path presetPath = definitionPath.parent_path() / reference.path;
-    if (!std::filesystem::exists(presetPath)) {
+    // A preset path the file system refuses to look at (a name too long, a link loop) is missing too.
+    std::error_code error;
+    if (!std::filesystem::exists(presetPath, error)) {
         definition.presetMissing = true;
         definition.parameters = definition.overrides;
         return;

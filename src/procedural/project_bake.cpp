@@ -30,6 +30,7 @@ constexpr std::string_view kBakeReadyPrefix = "  READY: ";
 constexpr std::string_view kBakeValidateLine = "Validate package ...";
 constexpr std::string_view kBakeMissingPrefix = "  ERROR: missing ";
 constexpr std::string_view kBakeMissingAssetSource = "asset source";
+constexpr std::string_view kBakeUnreadableAssetSource = "Cannot read asset source for ";
 constexpr std::string_view kBakeMissingProceduralCache = "procedural cache";
 constexpr std::string_view kBakeCannotValidatePrefix = "  ERROR: cannot validate ";
 constexpr std::string_view kBakeSummaryPrefix = "Bake summary: generated=";
@@ -108,6 +109,16 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
                    ProceduralBakeReport& report)
 {
     const std::filesystem::path source = resolveProjectRelativePath(projectFolder, asset.source);
+    // A source the file system refuses to look at (a name too long, a link loop, no permission) fails
+    // with its reason; the containment check below could only call it outside.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(source, statusError);
+    if (statusError && status.type() != std::filesystem::file_type::not_found) {
+        log << kBakeErrorPrefix << kBakeUnreadableAssetSource << asset.name << ": " << source.string() << ": "
+            << statusError.message() << std::endl;
+        ++report.failed;
+        return;
+    }
     // A folder, FIFO or device is no source the pack can carry: it counts as missing.
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error) || error) {

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <system_error>
 
 namespace kavro_engine {
 
@@ -21,9 +22,13 @@ constexpr std::string_view kThemesFolderName = "themes";
 constexpr std::string_view kDefaultThemeName = "Default";
 constexpr std::string_view kThemeFileExtension = ".json";
 
+// A folder the file system refuses to look at (a link loop, no permission) holds nothing: the search
+// goes on with the next candidate.
 bool holdsResources(const std::filesystem::path& folder)
 {
-    return std::filesystem::exists(folder / kFontsFolderName) && std::filesystem::exists(folder / kThemesFolderName);
+    std::error_code error;
+    return std::filesystem::exists(folder / kFontsFolderName, error) &&
+           std::filesystem::exists(folder / kThemesFolderName, error);
 }
 
 void logWarning(const WindowLog& log, const std::string& text)
@@ -56,7 +61,8 @@ void loadTheme(GuiSettings& settings, const std::filesystem::path& resources, co
 
 std::filesystem::path findResourcesFolder(const std::filesystem::path& base)
 {
-    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
     const std::filesystem::path start = base.empty() ? cwd : base;
     for (const std::filesystem::path& root : {start, cwd}) {
         const std::filesystem::path candidates[] = {root, root / kResourcesFolderName,

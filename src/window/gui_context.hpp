@@ -12,8 +12,8 @@ namespace kavro_engine {
 
 // The first of base, base/resources, base/../resources, base/../../resources, then the same four
 // forms of the current folder, under which both "fonts" and "themes" exist; the current folder when
-// none qualifies. An empty base searches the current folder. Paths are not normalised. A file-system
-// error other than "not found" throws.
+// none qualifies. An empty base searches the current folder. Paths are not normalised. A candidate
+// the file system refuses to look at (a link loop, no permission) does not qualify; nothing throws.
 std::filesystem::path findResourcesFolder(const std::filesystem::path& base);
 
 // findResourcesFolder with the folder of the running executable as base (the current folder when

@@ -33,7 +33,9 @@ ImFont* monoFont()
 ImFont* addFontIfExists(const std::filesystem::path& folder, std::string_view name, float pixelSize)
 {
     const std::filesystem::path path = folder / name;
-    if (!std::filesystem::exists(path)) return nullptr;
+    // A font file the file system refuses to look at is skipped like a missing one.
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return nullptr;
     return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.string().c_str(), pixelSize);
 }
 

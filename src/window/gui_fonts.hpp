@@ -19,7 +19,7 @@ namespace kavro_engine {
 bool loadUiFonts(const std::filesystem::path& folder, std::string& error);
 
 // Adds folder / name at pixelSize with the default configuration and glyph ranges; null when the
-// file does not exist.
+// file does not exist or the file system refuses to look at it.
 ImFont* addFontIfExists(const std::filesystem::path& folder, std::string_view name, float pixelSize);
 
 // The monospace font; null until fonts are loaded and whenever its file is missing (its users then

@@ -5,12 +5,15 @@
 #include "document/document_constants.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace kavro_engine {
 namespace {
@@ -71,13 +74,15 @@ std::optional<float> readFloat(std::string_view& text)
     return value;
 }
 
-// The column count of a [Table] entry's name "0x<id>,<count>", when Dear ImGui can hold it.
-std::optional<int> tableColumnCount(std::string_view name)
+// The id and column count of a [Table] entry's name "0x<id>,<count>", when Dear ImGui can hold them.
+std::optional<std::pair<uint32_t, int>> tableName(std::string_view name)
 {
-    if (!consume(name, "0x") || !readHex(name) || !consume(name, ",")) return std::nullopt;
+    if (!consume(name, "0x")) return std::nullopt;
+    const std::optional<uint32_t> id = readHex(name);
+    if (!id || !consume(name, ",")) return std::nullopt;
     const std::optional<int> count = readInt(name);
     if (!count || *count < 1 || *count > kMaxTableColumns) return std::nullopt;
-    return count;
+    return std::pair{*id, *count};
 }
 
 std::string formatted(const char* format, auto... values)
@@ -92,7 +97,8 @@ std::string formatted(const char* format, auto... values)
 struct TableLine {
     std::string text;
     int column = -1;
-    bool hasOrder = false;
+    int order = -1;
+    int sort = -1;
 };
 
 // A line of a [Table] entry in Dear ImGui's form, when every value it holds is in range; the fields
@@ -108,7 +114,7 @@ std::optional<TableLine> filteredTableLine(std::string_view line, int columnCoun
     skipBlank(line);
     const std::optional<int> column = readInt(line);
     if (!column || *column < 0 || *column >= columnCount) return std::nullopt;
-    TableLine kept{{}, *column, false};
+    TableLine kept{{}, *column, -1, -1};
     std::string& out = kept.text;
     out = formatted("Column %-2d", *column);
     skipBlank(line);
@@ -140,7 +146,7 @@ std::optional<TableLine> filteredTableLine(std::string_view line, int columnCoun
         const std::optional<int> order = readInt(line);
         if (!order || *order < 0 || *order >= columnCount) return std::nullopt;
         out += formatted(" Order=%d", *order);
-        kept.hasOrder = true;
+        kept.order = *order;
         skipBlank(line);
     }
     if (consume(line, "Sort=")) {
@@ -149,28 +155,101 @@ std::optional<TableLine> filteredTableLine(std::string_view line, int columnCoun
         const int sortOrder = *sort;
         if (sortOrder < 0 || sortOrder >= columnCount) return std::nullopt;
         out += formatted(" Sort=%d%c", sortOrder, line.front() == '^' ? '^' : 'v');
+        kept.sort = sortOrder;
     }
     return kept;
 }
 
-// One [Table] entry being read. Once any column line sets a display order, Dear ImGui takes the
-// order of every column from the settings, and a column without one keeps -1, which it then uses
-// as a shift count: such an entry is dropped whole.
+// One [Table] entry being read: its header and kept lines, and for each column the display order
+// and sort order its lines left (a later line for a column overwrites what an earlier one set, as in
+// Dear ImGui).
 struct PendingTable {
     bool open = false; // inside a [Table] entry with a valid name
     int columnCount = 0;
     std::string text; // the header and the kept lines
-    bool anyOrder = false;
-    uint64_t orderedColumns = 0;
+    std::array<int, kMaxTableColumns> order{};
+    std::array<int, kMaxTableColumns> sort{};
 };
+
+// Whether Dear ImGui can apply the entry's orders. Once any column line sets a display order, Dear
+// ImGui takes the order of every column from the settings, and a column left without one keeps -1,
+// which it then uses as a shift count; display orders and sort orders index and shift 64-bit masks, so
+// each must be unique, and Dear ImGui asserts that fewer than 64 columns are sorted.
+bool tableOrdersHold(const PendingTable& table)
+{
+    uint64_t orders = 0;
+    uint64_t sorts = 0;
+    int orderCount = 0;
+    int sortCount = 0;
+    for (int column = 0; column < table.columnCount; ++column) {
+        const std::size_t at = static_cast<std::size_t>(column);
+        if (table.order[at] >= 0) {
+            const uint64_t bit = uint64_t{1} << table.order[at];
+            if (orders & bit) return false;
+            orders |= bit;
+            ++orderCount;
+        }
+        if (table.sort[at] >= 0) {
+            const uint64_t bit = uint64_t{1} << table.sort[at];
+            if (sorts & bit) return false;
+            sorts |= bit;
+            ++sortCount;
+        }
+    }
+    if (sortCount >= kMaxTableColumns) return false;
+    return orderCount == 0 || orderCount == table.columnCount;
+}
 
 void flushTable(PendingTable& table, std::string& out)
 {
-    if (!table.open) return;
-    const uint64_t allColumns =
-        table.columnCount >= kMaxTableColumns ? ~uint64_t{0} : (uint64_t{1} << table.columnCount) - 1;
-    if (!table.anyOrder || table.orderedColumns == allColumns) out += table.text;
+    if (table.open && tableOrdersHold(table)) out += table.text;
     table = PendingTable{};
+}
+
+void openTable(PendingTable& table, uint32_t id, int columnCount)
+{
+    table = PendingTable{};
+    table.open = true;
+    table.columnCount = columnCount;
+    table.order.fill(-1);
+    table.sort.fill(-1);
+    table.text = formatted("[Table][0x%08X,%d]\n", id, columnCount);
+}
+
+void addTableLine(PendingTable& table, const TableLine& line)
+{
+    table.text.append(line.text).push_back('\n');
+    if (line.column < 0) return;
+    const std::size_t at = static_cast<std::size_t>(line.column);
+    if (line.order >= 0) table.order[at] = line.order;
+    if (line.sort >= 0) table.sort[at] = line.sort;
+}
+
+// The type and name of a section header "[type][name]", split where Dear ImGui splits it: the type
+// ends at the first ']', the name starts after the next '[' and runs to the closing ']' (it may hold
+// brackets itself). None when Dear ImGui would skip the line: it then leaves the entry before it
+// open, so the lines after it still belong to that entry.
+struct SectionHeader {
+    std::string_view type;
+    std::string_view name;
+};
+
+std::optional<SectionHeader> sectionHeader(std::string_view line)
+{
+    const std::string_view inner = line.substr(1, line.size() - 2);
+    const std::size_t typeEnd = inner.find(']');
+    if (typeEnd == std::string_view::npos) return std::nullopt;
+    const std::size_t nameStart = inner.find('[', typeEnd + 1);
+    if (nameStart == std::string_view::npos) return std::nullopt;
+    return SectionHeader{inner.substr(0, typeEnd), inner.substr(nameStart + 1)};
+}
+
+// Dear ImGui finds a section's handler by the hash of its type, so any type with the hash of "Table"
+// opens a table entry.
+bool isTableType(std::string_view type)
+{
+    const std::string name(type);
+    return ImHashStr(name.c_str()) == ImHashStr("Table");
 }
 
 } // namespace
@@ -190,24 +269,22 @@ std::string filterLayoutIni(std::string_view text)
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.find('\0') != std::string_view::npos) continue;
 
-        // A section header, read as Dear ImGui reads it: "[type][name]".
-        if (line.front() == '[' && line.back() == ']') {
+        // A section header, detected as Dear ImGui detects it: a line that starts with '[' and ends
+        // with ']' (a comment line starts with ';').
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const std::optional<SectionHeader> header = sectionHeader(line);
+            // Dear ImGui ignores a malformed header and goes on with the entry before it; so is it
+            // dropped here, and the entry goes on.
+            if (!header) continue;
             flushTable(table, out);
             skipping = false;
-            const std::string_view inner = line.substr(1, line.size() - 2);
-            const std::size_t typeEnd = inner.find(']');
-            const std::size_t nameStart =
-                typeEnd == std::string_view::npos ? std::string_view::npos : inner.find('[', typeEnd + 1);
-            if (typeEnd != std::string_view::npos && nameStart != std::string_view::npos &&
-                inner.substr(0, typeEnd) == "Table") {
-                const std::optional<int> count = tableColumnCount(inner.substr(nameStart + 1));
-                if (!count) {
+            if (isTableType(header->type)) {
+                const std::optional<std::pair<uint32_t, int>> name = tableName(header->name);
+                if (!name) {
                     skipping = true;
                     continue;
                 }
-                table.open = true;
-                table.columnCount = *count;
-                table.text.assign(line).push_back('\n');
+                openTable(table, name->first, name->second);
                 continue;
             }
             out.append(line).push_back('\n');
@@ -219,12 +296,7 @@ std::string filterLayoutIni(std::string_view text)
             continue;
         }
         const std::optional<TableLine> kept = filteredTableLine(line, table.columnCount);
-        if (!kept) continue;
-        table.text.append(kept->text).push_back('\n');
-        if (kept->hasOrder) {
-            table.anyOrder = true;
-            table.orderedColumns |= uint64_t{1} << kept->column;
-        }
+        if (kept) addTableLine(table, *kept);
     }
     flushTable(table, out);
     return out;

@@ -7,6 +7,7 @@
 #include "platform/executable_path.hpp"
 
 #include "app/pack_test_fixtures.hpp"
+#include "support/hostile_paths.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,31 @@ TEST(EntryRoutine, MessagesOfEachStep)
         EXPECT_EQ(outcome.out, "");
     }
     EXPECT_FALSE(fs::exists("x/never.kavro.json"));
+}
+
+// A project path the file system refuses to look at ends --bake, --pack and --create with the path and
+// the reason.
+TEST(EntryRoutine, HostileProjectPathsEndTheCommandWithTheReason)
+{
+    TempDir temp;
+    const test::HostilePaths hostile(temp.path());
+    const EntryOperations none;
+    for (const test::HostilePath& path : hostile.cases()) {
+        const std::string project = (path.path / "project.kavro.json").string();
+        const std::vector<std::vector<const char*>> commands = {
+            {"--bake", "--project", project.c_str()},
+            {"--pack", "--project", project.c_str(), "--output", "x/never.kavropack"},
+            {"--create", project.c_str()}};
+        for (const std::vector<const char*>& command : commands) {
+            EntryOutcome outcome;
+            ASSERT_NO_THROW(outcome = runEntry(command, none)) << path.label;
+            EXPECT_EQ(outcome.code, 1) << path.label;
+            const std::string expected = "KavroEngine error: Cannot read project path " + project + ": ";
+            EXPECT_EQ(outcome.err.rfind(expected, 0), 0u) << path.label << ": " << outcome.err;
+            EXPECT_GT(outcome.err.size(), expected.size() + 1) << outcome.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists("x/never.kavropack"));
 }
 
 TEST(EntryRoutine, PlayerGateRunsNothingWithoutPlayback)

@@ -5,7 +5,9 @@
 
 #include "procedural/procedural_asset_serializer.hpp"
 #include "support/depth_fixture.hpp"
+#include "support/hostile_paths.hpp"
 #include "support/log_lines.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,30 @@ TEST_F(ScanFixture, EmptyProjectGivesOnlyTheCompleteLineAndSetsTheBaseline)
     EXPECT_TRUE(report.changedAssetIds.empty());
     EXPECT_TRUE(state.hasBaseline);
     EXPECT_TRUE(state.fingerprints.empty());
+}
+
+// A source the file system refuses to look at is missing with the reason; the scan goes on.
+TEST_F(ScanFixture, HostileSourcesAreMissingWithTheirReason)
+{
+    const test::HostilePaths hostile(project.path());
+    for (const test::HostilePath& path : hostile.cases())
+        assets.push_back(
+            makeAsset(path.label, path.label, AssetKind::Raster, path.path.lexically_relative(project.path())));
+    // The link loop of the field: a source that links to itself.
+    if (test::canMakeSymbolicLinks()) {
+        fs::create_directories(project / "assets");
+        fs::create_symlink("tune.wav", project / "assets/tune.wav");
+        assets.push_back(makeAsset("tune", "tune", AssetKind::Wav, "assets/tune.wav"));
+    }
+    ASSERT_NO_THROW(scan());
+    ASSERT_EQ(report.messages.size(), assets.size());
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        EXPECT_TRUE(report.missingAssetIds.count(assets[i].id)) << assets[i].id;
+        const std::string expected = "Missing asset: " + assets[i].name + " | Expected: ";
+        EXPECT_TRUE(report.messages[i].text.starts_with(expected)) << report.messages[i].text;
+        // The reason follows the expected path.
+        EXPECT_NE(report.messages[i].text.find(" | ", expected.size()), std::string::npos) << report.messages[i].text;
+    }
 }
 
 TEST_F(ScanFixture, ReportsMissingFilesWithGenericExpectedPaths)

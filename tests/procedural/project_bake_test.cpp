@@ -3,6 +3,7 @@
 #include "procedural/project_bake.hpp"
 
 #include "support/special_files.hpp"
+#include "support/hostile_paths.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,26 @@ TEST(ProjectBake, ASourceThatIsNoRegularFileIsMissing)
     EXPECT_TRUE(contains(log, "  ERROR: missing asset source for Folder: " +
                                   (fixture.dir.path() / "assets" / "folder.png").string() + "\n"))
         << log;
+}
+
+// A source the file system refuses to look at fails the bake with the path and the reason, not as a
+// path leaving the project.
+TEST(ProjectBake, HostileSourcesFailWithTheirReason)
+{
+    BakeFixture fixture;
+    const test::HostilePaths hostile(fixture.dir.path());
+    fixture.project.assets.clear();
+    for (const test::HostilePath& path : hostile.cases())
+        fixture.project.assets.push_back(asset(path.label, path.label, AssetKind::Raster,
+                                               path.path.lexically_relative(fixture.dir.path()).generic_string()));
+    const auto [report, log] = fixture.bake();
+    for (const test::HostilePath& path : hostile.cases()) {
+        const std::string line =
+            "  ERROR: Cannot read asset source for " + path.label + ": " + path.path.string() + ": ";
+        EXPECT_TRUE(contains(log, line)) << log;
+    }
+    EXPECT_EQ(report.failed, static_cast<int>(hostile.cases().size()));
+    EXPECT_EQ(report.missing, 0);
 }
 
 TEST(ProjectBake, NeverWritesOutsideTheProjectEvenThroughLinks)

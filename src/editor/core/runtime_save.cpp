@@ -78,7 +78,8 @@ void EditorApp::Runtime::rescanAssets()
     try {
         scanAssets(assetScanState, report, document.project.assets, projectDirectory());
     } catch (const std::exception& error) {
-        // Only an unreadable file status gets here; the previous scan's results stay.
+        // The scan reports unreadable sources per asset; anything it still raises keeps the previous
+        // scan's results.
         appendLog(LogSeverity::Error, std::string(kAssetScanFailedPrefix) + error.what());
         return;
     }

@@ -24,6 +24,7 @@ namespace {
 constexpr std::string_view kScreenshotFolderName = "screenshots";
 constexpr std::string_view kScreenshotSaved = "Screenshot saved: ";
 constexpr std::string_view kScreenshotNotSaved = "Screenshot could not be saved: ";
+constexpr std::string_view kScreenshotReasonSeparator = ": ";
 constexpr float kMainPassClearDepth = 1.0f;
 
 // The hand the viewport gizmo drags when its target is the pencil.
@@ -106,19 +107,26 @@ void EditorApp::Runtime::takeScreenshotRequest()
     const std::string name = validSceneIndex(project, sceneIndex)
                                  ? sanitizeScreenshotName(project.scenes[static_cast<std::size_t>(sceneIndex)].name)
                                  : std::string(kScreenshotDefaultName);
-    const std::filesystem::path path =
-        nextFreeScreenshotPath(projectDirectory() / kScreenshotFolderName, name + "_" + formatLocalTimestamp());
+    const ScreenshotPathChoice choice =
+        chooseScreenshotPath(projectDirectory() / kScreenshotFolderName, name + "_" + formatLocalTimestamp());
+    // A path the file system refuses ends the request: the next frame would be refused the same way.
+    if (choice.error) {
+        appendLog(LogSeverity::Error, std::string(kScreenshotNotSaved) + pathToUtf8(choice.path) +
+                                          std::string(kScreenshotReasonSeparator) + choice.error.message());
+        screenshotRequested = false;
+        return;
+    }
     // A "screenshots" folder that links out of the project gets no picture.
     try {
-        requireWritePathInsideFolder(path, projectDirectory());
+        requireWritePathInsideFolder(choice.path, projectDirectory());
     } catch (const std::exception& error) {
         screenshotRequested = false;
         appendLog(LogSeverity::Error, std::string(kScreenshotNotSaved) + error.what());
         return;
     }
     // A refused request (another one in flight) stays raised and is tried again next frame.
-    if (!renderer.requestScreenshot(path, picture)) return;
-    screenshotInFlightPath = pathToUtf8(path);
+    if (!renderer.requestScreenshot(choice.path, picture)) return;
+    screenshotInFlightPath = pathToUtf8(choice.path);
     screenshotRequested = false;
 }
 

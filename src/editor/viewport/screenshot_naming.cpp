@@ -63,12 +63,26 @@ ViewportRect screenshotViewport(int32_t width, int32_t height, const ViewportRec
     return picture;
 }
 
-std::filesystem::path nextFreeScreenshotPath(const std::filesystem::path& folder, const std::string& base)
+std::filesystem::path nextFreeScreenshotPath(const std::filesystem::path& folder, const std::string& base,
+                                             std::error_code& error)
 {
+    error.clear();
     std::filesystem::path candidate = folder / (base + ".png");
-    for (int n = 1; std::filesystem::exists(candidate); ++n)
+    for (int n = 1; std::filesystem::exists(candidate, error) && !error; ++n)
         candidate = folder / (base + "_" + std::to_string(n) + ".png");
     return candidate;
+}
+
+ScreenshotPathChoice chooseScreenshotPath(const std::filesystem::path& folder, const std::string& base)
+{
+    ScreenshotPathChoice choice;
+    std::filesystem::create_directories(folder, choice.error);
+    if (choice.error) {
+        choice.path = folder;
+        return choice;
+    }
+    choice.path = nextFreeScreenshotPath(folder, base, choice.error);
+    return choice;
 }
 
 } // namespace kavro_engine

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace kavro_engine {
@@ -28,8 +29,19 @@ std::pair<int32_t, int32_t> screenshotSize(int32_t resolutionSetting);
 ViewportRect screenshotViewport(int32_t width, int32_t height, const ViewportRect& viewport, float viewportPanX,
                                 float viewportPanY);
 
-// folder / (base + ".png"), or the first of base + "_1.png", "_2.png", ... that does not exist.
-// A file-system failure other than "not found" throws the error of "exists".
-std::filesystem::path nextFreeScreenshotPath(const std::filesystem::path& folder, const std::string& base);
+// folder / (base + ".png"), or the first of base + "_1.png", "_2.png", ... that does not exist. A
+// probe the file system refuses for a reason other than "not found" (a name too long, a link loop, a
+// folder without permission) ends the search: `error` holds the reason and the path returned is the
+// one refused. Never throws.
+std::filesystem::path nextFreeScreenshotPath(const std::filesystem::path& folder, const std::string& base,
+                                             std::error_code& error);
+
+// Where a new screenshot goes: the folder is created when missing, then the first free name is
+// taken. `error` holds the reason when neither can be done, and `path` the path it was about.
+struct ScreenshotPathChoice {
+    std::filesystem::path path;
+    std::error_code error;
+};
+ScreenshotPathChoice chooseScreenshotPath(const std::filesystem::path& folder, const std::string& base);
 
 } // namespace kavro_engine

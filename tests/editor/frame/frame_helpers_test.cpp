@@ -1,13 +1,16 @@
 // The frame loop's pure helpers: screenshot names, sizes and free paths, the frame-rate counter and
 // the MSAA switch's fallback.
 
+#include "document/utf8_path.hpp"
 #include "editor/core/fps_counter.hpp"
 #include "editor/frame/msaa_switch.hpp"
 #include "editor/viewport/screenshot_naming.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "support/hostile_paths.hpp"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <regex>
 #include <stdexcept>
 
@@ -68,13 +71,77 @@ TEST(ScreenshotNaming, SizesAndPictureRectangle)
 TEST(ScreenshotNaming, NextFreePathCountsPastExistingFiles)
 {
     test::TempDir folder;
-    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000"), folder / "Intro_20260101_120000.png");
+    std::error_code error;
+    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000", error),
+              folder / "Intro_20260101_120000.png");
     test::writeFileText(folder / "Intro_20260101_120000.png", "x");
-    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000"), folder / "Intro_20260101_120000_1.png");
+    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000", error),
+              folder / "Intro_20260101_120000_1.png");
     test::writeFileText(folder / "Intro_20260101_120000_1.png", "x");
-    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000"), folder / "Intro_20260101_120000_2.png");
+    EXPECT_EQ(nextFreeScreenshotPath(folder.path(), "Intro_20260101_120000", error),
+              folder / "Intro_20260101_120000_2.png");
     // A folder that does not exist yet has every name free.
-    EXPECT_EQ(nextFreeScreenshotPath(folder / "screenshots", "A"), folder / "screenshots" / "A.png");
+    EXPECT_EQ(nextFreeScreenshotPath(folder / "screenshots", "A", error), folder / "screenshots" / "A.png");
+    EXPECT_FALSE(error);
+    // Choosing creates the folder.
+    const ScreenshotPathChoice choice = chooseScreenshotPath(folder / "screenshots", "A");
+    EXPECT_FALSE(choice.error);
+    EXPECT_EQ(choice.path, folder / "screenshots" / "A.png");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "screenshots"));
+}
+
+// A scene name or screenshot folder the file system refuses is the request's failure, with its
+// reason; nothing throws.
+TEST(ScreenshotNaming, HostileNamesAndFoldersGiveTheReason)
+{
+    test::TempDir root;
+    const test::HostilePaths hostile(root.path());
+    for (const std::string& skipped : hostile.skipped())
+        std::cout << "[ SKIPPED  ] " << skipped << " (not possible for this user or system)\n";
+    struct Case {
+        std::string label;
+        std::filesystem::path folder;
+        std::string base;
+    };
+    std::vector<Case> cases = {{"scene name too long", root / "screenshots", test::tooLongName() + "_20260101_120000"}};
+    for (const test::HostilePath& path : hostile.cases())
+        cases.push_back({"folder: " + path.label, path.path, "Intro_20260101_120000"});
+    test::writeFileText(root / "file", "x");
+    cases.push_back({"folder is a file", root / "file", "Intro"});
+    for (const Case& c : cases) {
+        ScreenshotPathChoice choice;
+        EXPECT_NO_THROW(choice = chooseScreenshotPath(c.folder, c.base)) << c.label;
+        EXPECT_TRUE(choice.error) << c.label;
+        EXPECT_FALSE(choice.error.message().empty()) << c.label;
+        EXPECT_FALSE(choice.path.empty()) << c.label;
+    }
+}
+
+// The editor goes on after a screenshot the file system refuses: the request ends, its reason in the
+// Log, and the next frame does not try again.
+TEST(ScreenshotRequest, RefusedPathsEndTheRequestWithTheReasonInTheLog)
+{
+    const char* const labels[] = {"scene name too long", "link loop", "screenshots is a file"};
+    for (const std::string label : labels) {
+        Project project;
+        project.scenes.push_back(test::makeScene("s1", 2.0f));
+        if (label == "scene name too long") project.scenes[0].name = test::tooLongName();
+        test::RuntimeFixture fixture(project);
+        const std::filesystem::path screenshots = fixture.folder / "screenshots";
+        if (label == "link loop") std::filesystem::create_symlink("screenshots", screenshots);
+        if (label == "screenshots is a file") test::writeFileText(screenshots, "x");
+        fixture->selection.selectedScene = 0;
+        fixture->viewportRect.valid = true;
+        fixture->viewportRect.width = 640.0f;
+        fixture->viewportRect.height = 360.0f;
+        fixture->screenshotRequested = true;
+        ASSERT_NO_THROW(fixture->takeScreenshotRequest()) << label;
+        EXPECT_FALSE(fixture->screenshotRequested) << label;
+        EXPECT_TRUE(fixture->screenshotInFlightPath.empty()) << label;
+        const std::string line = logLineText(fixture->document.logLines.back());
+        EXPECT_EQ(line.rfind("[error] Screenshot could not be saved: " + pathToUtf8(screenshots), 0), 0u)
+            << label << ": " << line;
+    }
 }
 
 TEST(FpsCounter, ReportsFramesOverAboutOneSecond)

@@ -2,6 +2,7 @@
 // user preset and updating an asset from its preset.
 
 #include "editor/procedural/procedural_files_fixture.hpp"
+#include "support/hostile_paths.hpp"
 #include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace kavro_engine {
 namespace {
@@ -114,6 +116,42 @@ TEST(CopyPresetToProject, CountsFromTwoAndIdsTheSanitisedBase)
 
     fixture->copyPresetToProject(fixture.outside / "missing.kavro-preset.json");
     EXPECT_EQ(logLineText(fixture->document.logLines.back()).rfind("[error] Procedural preset copy failed: ", 0), 0u);
+}
+
+// A preset name or project preset folder the file system refuses (a name too long, a link loop, a
+// folder without permission) fails the copy with its reason in the log; listing goes on.
+TEST(CopyPresetToProject, HostileNamesAndFoldersFailWithTheirReason)
+{
+    const char* const labels[] = {"name too long", "link loop", "folder without permission"};
+    for (const std::string label : labels) {
+        PresetCase fixture;
+        std::string name = "Oak";
+        const std::filesystem::path presets = fixture.folder / "presets";
+        if (label == "name too long") name = test::tooLongName();
+        if (label == "link loop") {
+            std::filesystem::create_directories(presets);
+            std::filesystem::create_symlink("tree", presets / "tree");
+        }
+        if (label == "folder without permission") {
+            std::filesystem::create_directories(presets);
+            std::filesystem::permissions(presets, std::filesystem::perms::none);
+            std::error_code probe;
+            std::filesystem::directory_iterator readable(presets, probe);
+            if (!probe) {
+                std::filesystem::permissions(presets, std::filesystem::perms::owner_all);
+                std::cout << "[ SKIPPED  ] " << label << " (permissions do not bind for this user)\n";
+                continue;
+            }
+        }
+        const std::filesystem::path source =
+            fixture.writePresetFile(fixture.outside / "oak.kavro-preset.json", name, "tree");
+        EXPECT_NO_THROW(fixture->copyPresetToProject(source)) << label;
+        EXPECT_NO_THROW(fixture->scanProceduralPresets("tree")) << label;
+        const std::string line = logLineText(fixture->document.logLines.back());
+        EXPECT_EQ(line.rfind("[error] Procedural preset copy failed: ", 0), 0u) << label << ": " << line;
+        std::error_code restored;
+        std::filesystem::permissions(presets, std::filesystem::perms::owner_all, restored);
+    }
 }
 
 TEST(ImportProceduralPreset, ReusesAnExistingFileButTakesTheImportedValues)
