@@ -60,6 +60,15 @@ float inspectorFieldOffset()
     return inspectorLabelWidth() + kInspectorFieldGap;
 }
 
+float inspectorMinimumWidth()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float frame = ImGui::GetFrameHeight();
+    const float spacing = style.ItemSpacing.x;
+    return 2.0f * style.WindowPadding.x + style.ScrollbarSize + style.IndentSpacing + frame + spacing +
+           inspectorFieldOffset() + spacing + SmartNumeric::fieldMinimumWidth(nullptr, 0, nullptr) + spacing + frame;
+}
+
 bool drawResetToDefaultMenu(const char* popupId, const ImVec2& rowMin)
 {
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;

@@ -1,12 +1,15 @@
 // The default layout on the example project at the window sizes people open it at: the Viewport
-// keeps most of the height, and no button, field or header in a panel is cut at a window's edge or
-// lies over another.
+// keeps most of the height, no button, field or header in a panel is cut at a window's edge or lies
+// over another, and every text a panel, menu or popup draws lies whole inside the rectangle it is
+// clipped to (a field's value inside the field, a combo's preview inside its box, a label inside
+// its window).
 
 #include "document/project_file.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/frame/dock_layout.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/gui/item_recorder.hpp"
+#include "support/gui/text_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "window/gui_fonts.hpp"
 
@@ -31,6 +34,8 @@ using test::GuiHarness;
 using test::GuiHarnessOptions;
 using test::ItemRecorder;
 using test::RecordedItem;
+using test::RecordedText;
+using test::TextRecorder;
 
 struct LayoutCase {
     ImVec2 display;
@@ -175,8 +180,61 @@ void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded)
     }
 }
 
+// The windows whose texts are checked: the docked panels, the main menu bar, popups and tooltips.
+bool checksTexts(const ImGuiWindow* window)
+{
+    if (!window || !shown(window)) return false;
+    const ImGuiWindow* root = window->RootWindow;
+    if ((root->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0) return true;
+    if (std::string_view(root->Name) == "##MainMenuBar") return true;
+    return isDockedWindow(window);
+}
+
+std::string describe(const RecordedText& text)
+{
+    std::ostringstream out;
+    out << '"' << text.text << "\" in " << text.window->Name << " at (" << text.rect.Min.x << ", " << text.rect.Min.y
+        << ")-(" << text.rect.Max.x << ", " << text.rect.Max.y << ")";
+    return out.str();
+}
+
+// The Timeline's dopesheet is a surface panned inside its view: its ruler and row texts pass the
+// view's edges by design.
+bool pannedSurface(const ImGuiWindow* window)
+{
+    return std::string_view(window->Name).find("timeline_dopesheet") != std::string_view::npos;
+}
+
+// A text shown at all (not scrolled away above or below its clip) shows whole across: its width
+// lies inside the clip's, with a pixel for the last glyph's advance. No other item lies over it: an
+// item that overlaps a text holds the whole text (a button its label, a header its copy button's).
+void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vector<RecordedItem>& recorded)
+{
+    const std::vector<RecordedItem> items = visibleItems(recorded);
+    std::size_t checked = 0;
+    for (const RecordedText& text : texts) {
+        if (!checksTexts(text.window) || pannedSurface(text.window)) continue;
+        if (text.rect.Max.y <= text.clip.Min.y || text.rect.Min.y >= text.clip.Max.y) continue;
+        ++checked;
+        EXPECT_TRUE(text.rect.Min.x >= text.clip.Min.x - 0.5f && text.rect.Max.x <= text.clip.Max.x + 1.0f)
+            << describe(text) << " is cut by its clip " << text.clip.Min.x << " to " << text.clip.Max.x;
+        ImRect shown = text.rect;
+        shown.ClipWithFull(text.clip);
+        for (const RecordedItem& item : items) {
+            if (item.window != text.window) continue;
+            ImRect overlap = item.rect;
+            overlap.ClipWithFull(shown);
+            if (overlap.GetWidth() <= 1.0f || overlap.GetHeight() <= 1.0f) continue;
+            ImRect holder = item.rect;
+            holder.Expand(1.0f);
+            EXPECT_TRUE(holder.Contains(shown)) << describe(text) << " lies under " << describe(item);
+        }
+    }
+    EXPECT_GT(checked, 40u);
+}
+
 // What the example shows in the Inspector as a user goes through it: the scene content, an object,
-// an asset.
+// a visual layer, an asset.
 void expectTheLayoutFits(const LayoutCase& layout)
 {
     ExampleEditor editor(layout);
@@ -192,6 +250,13 @@ void expectTheLayoutFits(const LayoutCase& layout)
     const std::vector<std::function<void()>> selections = {
         [&] { runtime.selectSceneContent(); },
         [&] { runtime.selectObject(0); },
+        [&] {
+            SceneVisualLayer layer;
+            layer.id = "layout-test-layer";
+            layer.name = "Depth layer";
+            runtime.document.project.scenes[0].visualLayers.push_back(layer);
+            runtime.selectVisualLayer(0);
+        },
         [&] { runtime.selectAssetById(runtime.document.project.assets.front().id); },
     };
     for (std::size_t s = 0; s < selections.size(); ++s) {
@@ -199,8 +264,10 @@ void expectTheLayoutFits(const LayoutCase& layout)
         selections[s]();
         editor.frames(3);
         ItemRecorder recorder;
+        TextRecorder textRecorder;
         editor.frames(1);
         expectNothingCutOrOverlapped(recorder.items);
+        expectEveryTextWhole(textRecorder.texts, recorder.items);
     }
 }
 
