@@ -148,8 +148,9 @@ bool drawAssetCombo(const char* label, const char* noneLabel, const char* idPref
                     std::initializer_list<AssetKind> kinds)
 {
     const AssetRecord* current = findAssetOfKinds(assets, assetId, kinds);
-    fitNextItemToLabel(label);
-    if (!ImGui::BeginCombo(label, current ? current->name.c_str() : noneLabel)) return false;
+    const char* preview = current ? current->name.c_str() : noneLabel;
+    const std::string shownLabel = fitComboToLabel(label, comboWidthFor({preview}));
+    if (!ImGui::BeginCombo(shownLabel.c_str(), preview)) return false;
     bool chosen = assetComboItem(noneLabel, {}, assetId);
     for (const AssetRecord& asset : assets) {
         if (std::find(kinds.begin(), kinds.end(), asset.type) == kinds.end()) continue;

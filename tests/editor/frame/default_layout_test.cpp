@@ -223,6 +223,7 @@ void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vec
         for (const RecordedItem& item : items) {
             if (item.window != text.window) continue;
             ImRect overlap = item.rect;
+            overlap.ClipWithFull(visibleArea(item.window));
             overlap.ClipWithFull(shown);
             if (overlap.GetWidth() <= 1.0f || overlap.GetHeight() <= 1.0f) continue;
             ImRect holder = item.rect;
@@ -231,6 +232,23 @@ void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vec
         }
     }
     EXPECT_GT(checked, 40u);
+}
+
+// The windows of the docked panels that scroll their rows (the Timeline's dopesheet pans instead).
+std::vector<ImGuiWindow*> scrollingPanels()
+{
+    std::vector<ImGuiWindow*> out;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!isDockedWindow(window) || !shown(window) || pannedSurface(window)) continue;
+        if (window->ScrollMax.y > 0.0f) out.push_back(window);
+    }
+    return out;
+}
+
+// A page: most of the visible height, so that a row cut at one page's edge shows whole on the next.
+float pageHeight(const ImGuiWindow* window)
+{
+    return std::max(window->InnerRect.GetHeight() * 0.75f, 20.0f);
 }
 
 // What the example shows in the Inspector as a user goes through it: the scene content, an object,
@@ -263,11 +281,24 @@ void expectTheLayoutFits(const LayoutCase& layout)
         SCOPED_TRACE(testing::Message() << "selection " << s);
         selections[s]();
         editor.frames(3);
-        ItemRecorder recorder;
-        TextRecorder textRecorder;
-        editor.frames(1);
-        expectNothingCutOrOverlapped(recorder.items);
-        expectEveryTextWhole(textRecorder.texts, recorder.items);
+        // Every page of every panel that scrolls: a row a user scrolls to counts as much as the first.
+        const std::vector<ImGuiWindow*> scrolled = scrollingPanels();
+        int pages = 1;
+        for (const ImGuiWindow* window : scrolled)
+            pages = std::max(pages, 1 + static_cast<int>(std::ceil(window->ScrollMax.y / pageHeight(window))));
+        for (int page = 0; page < pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            for (ImGuiWindow* window : scrolled)
+                ImGui::SetScrollY(window, std::min(static_cast<float>(page) * pageHeight(window), window->ScrollMax.y));
+            editor.frames(1);
+            ItemRecorder recorder;
+            TextRecorder textRecorder;
+            editor.frames(1);
+            expectNothingCutOrOverlapped(recorder.items);
+            expectEveryTextWhole(textRecorder.texts, recorder.items);
+        }
+        for (ImGuiWindow* window : scrolled)
+            ImGui::SetScrollY(window, 0.0f);
     }
 }
 

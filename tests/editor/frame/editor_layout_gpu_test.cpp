@@ -43,7 +43,8 @@ int countDiffering(const WindowPixels& pixels, const ImRect& rect, ImU32 colour,
     for (int y = static_cast<int>(rect.Min.y); y < static_cast<int>(rect.Max.y); ++y) {
         for (int x = static_cast<int>(rect.Min.x); x < static_cast<int>(rect.Max.x); ++x) {
             const uint8_t* p = pixels.at(x, y);
-            if (std::abs(p[0] - wanted[0]) + std::abs(p[1] - wanted[1]) + std::abs(p[2] - wanted[2]) > tolerance) ++count;
+            if (std::abs(p[0] - wanted[0]) + std::abs(p[1] - wanted[1]) + std::abs(p[2] - wanted[2]) > tolerance)
+                ++count;
         }
     }
     return count;
@@ -191,18 +192,18 @@ TEST_F(EditorLayoutGpuTest, ComboListOverTheLogHidesTheLogsText)
     ASSERT_NE(list, nullptr);
     const ImGuiStyle& style = ImGui::GetStyle();
     // Beside the list's item texts (the widest is "Charcoal"), where the Log's long lines run.
-    ImRect area(ImVec2(list->Pos.x + style.WindowPadding.x + ImGui::CalcTextSize("Charcoal").x + 12.0f,
-                       list->Pos.y + 4.0f),
-                ImVec2(list->Pos.x + list->Size.x - 4.0f, list->Pos.y + list->Size.y - 4.0f));
+    ImRect area(
+        ImVec2(list->Pos.x + style.WindowPadding.x + ImGui::CalcTextSize("Charcoal").x + 12.0f, list->Pos.y + 4.0f),
+        ImVec2(list->Pos.x + list->Size.x - 4.0f, list->Pos.y + list->Size.y - 4.0f));
     area.ClipWithFull(logRect);
     ASSERT_GT(area.GetWidth(), 40.0f) << "the list lies over the Log";
     ASSERT_GT(area.GetHeight(), 40.0f) << "the list lies over the Log";
 
     // The Log's text runs under that area while the list is closed.
     const ImU32 logBackground = ImGui::GetColorU32(ImGuiCol_WindowBg);
-    const WindowPixels before =
-        showUntil({}, [&](const WindowPixels& p) { return countDiffering(p, area, logBackground) > 100; },
-                  "editor_layout_log.png");
+    const WindowPixels before = showUntil(
+        {}, [&](const WindowPixels& p) { return countDiffering(p, area, logBackground) > 100; },
+        "editor_layout_log.png");
     ASSERT_GT(before.width, 0);
     ASSERT_GT(countDiffering(before, area, logBackground), 100) << "the Log's text lies under the list";
 

@@ -24,9 +24,8 @@ void recordText(const ImDrawList* drawList, const ImFont* font, float fontSize, 
     const ImVec2 size = font->CalcTextSizeA(fontSize, FLT_MAX, wrapWidth, begin, end);
     ImRect clip(drawList->_CmdHeader.ClipRect);
     if (fineClip) clip.ClipWithFull(ImRect(*fineClip));
-    gRecorder->texts.push_back(
-        RecordedText{std::string(begin, end), ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), clip,
-                     gContext->CurrentWindow});
+    gRecorder->texts.push_back(RecordedText{
+        std::string(begin, end), ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), clip, gContext->CurrentWindow});
 }
 
 } // namespace
@@ -50,22 +49,22 @@ TextRecorder::~TextRecorder()
 // NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList*, const ImFont*, float,
-                                                                          const ImVec2&, ImU32, const char*,
-                                                                          const char*, float, const ImVec4*);
+                                                                         const ImVec2&, ImU32, const char*, const char*,
+                                                                         float, const ImVec4*);
 void __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList*, const ImVec2&, ImU32, const char*, const char*);
 
 void __wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList* self, const ImFont* font,
-                                                                          float fontSize, const ImVec2& pos, ImU32 col,
-                                                                          const char* begin, const char* end,
-                                                                          float wrapWidth, const ImVec4* fineClip)
+                                                                         float fontSize, const ImVec2& pos, ImU32 col,
+                                                                         const char* begin, const char* end,
+                                                                         float wrapWidth, const ImVec4* fineClip)
 {
     kavro_engine::test::recordText(self, font, fontSize, pos, begin, end, wrapWidth, fineClip);
     __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(self, font, fontSize, pos, col, begin, end,
-                                                                         wrapWidth, fineClip);
+                                                                        wrapWidth, fineClip);
 }
 
-void __wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList* self, const ImVec2& pos, ImU32 col,
-                                                      const char* begin, const char* end)
+void __wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
+                                                     const char* end)
 {
     kavro_engine::test::recordText(self, nullptr, 0.0f, pos, begin, end, 0.0f, nullptr);
     __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(self, pos, col, begin, end);
