@@ -518,9 +518,18 @@ void EditorApp::Runtime::drawSceneContentInspector(Scene& scene)
         open = ImGui::CollapsingHeader(kSceneContentHeader,
                                        ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowOverlap);
     }
-    sameLineIfFits(smallButtonWidth(kCopyAllContentButton));
+    // Both buttons at the right end of the header's line, never over its title (the header spans
+    // the line; its title ends after the arrow and the label); else together on the next line.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float titleEnd = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + 3.0f * style.FramePadding.x +
+                           ImGui::GetFontSize() + ImGui::CalcTextSize(kSceneContentHeader, nullptr, true).x +
+                           style.ItemSpacing.x;
+    const float buttons =
+        smallButtonWidth(kCopyAllContentButton) + style.ItemSpacing.x + smallButtonWidth(kPasteAllContentButton);
+    const float buttonsX = ImGui::GetContentRegionMax().x - buttons;
+    if (buttonsX >= titleEnd) ImGui::SameLine(buttonsX);
     if (ImGui::SmallButton(kCopyAllContentButton)) copyAllSceneContent(scene);
-    sameLineIfFits(smallButtonWidth(kPasteAllContentButton));
+    ImGui::SameLine();
     const SceneContentClipboard& clip = sceneContentClipboard;
     ImGui::BeginDisabled(!clip.background || !clip.hand || !clip.camera);
     if (ImGui::SmallButton(kPasteAllContentButton)) pasteAllSceneContent(scene);

@@ -150,6 +150,12 @@ TEST_F(EditorLayoutGpuTest, InspectorWithAnObjectSelectedShowsItsRows)
             {}, [&](const WindowPixels& p) { return countDiffering(p, rect, background) > 2000; }, png);
         ASSERT_GT(pixels.width, 0);
         EXPECT_GT(countDiffering(pixels, rect, background), 2000) << "the Inspector's rows are drawn";
+
+        // The scene content's rows too, for a look.
+        runtime->selectSceneContent();
+        showUntil(
+            {}, [](const WindowPixels&) { return true; }, "editor_layout_scene_content_" + png.substr(14));
+        runtime->selectObject(0);
     }
 }
 
