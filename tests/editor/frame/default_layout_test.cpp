@@ -7,6 +7,8 @@
 #include "document/project_file.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/frame/dock_layout.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
+#include "procedural/procedural_constants.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/gui/item_recorder.hpp"
 #include "support/gui/text_recorder.hpp"
@@ -156,10 +158,13 @@ bool overlaidBesideTheLabel(const RecordedItem& a, const RecordedItem& b)
     return control.rect.Min.x >= labelEnd;
 }
 
-void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded)
+// `firstPage`: the panels show their first rows, so a good many items (later pages may show few).
+void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded, bool firstPage)
 {
     const std::vector<RecordedItem> items = visibleItems(recorded);
-    EXPECT_GT(items.size(), 40u);
+    if (firstPage) {
+        EXPECT_GT(items.size(), 40u);
+    }
     for (const RecordedItem& item : items) {
         const ImRect area = visibleArea(item.window);
         // A surface wider than its view (the dopesheet's, panned inside it) is no label to cut.
@@ -208,7 +213,8 @@ bool pannedSurface(const ImGuiWindow* window)
 // A text shown at all (not scrolled away above or below its clip) shows whole across: its width
 // lies inside the clip's, with a pixel for the last glyph's advance. No other item lies over it: an
 // item that overlaps a text holds the whole text (a button its label, a header its copy button's).
-void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vector<RecordedItem>& recorded)
+void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vector<RecordedItem>& recorded,
+                          bool firstPage)
 {
     const std::vector<RecordedItem> items = visibleItems(recorded);
     std::size_t checked = 0;
@@ -231,7 +237,9 @@ void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vec
             EXPECT_TRUE(holder.Contains(shown)) << describe(text) << " lies under " << describe(item);
         }
     }
-    EXPECT_GT(checked, 40u);
+    if (firstPage) {
+        EXPECT_GT(checked, 40u);
+    }
 }
 
 // The windows of the docked panels that scroll their rows (the Timeline's dopesheet pans instead).
@@ -276,6 +284,11 @@ void expectTheLayoutFits(const LayoutCase& layout)
             runtime.selectVisualLayer(0);
         },
         [&] { runtime.selectAssetById(runtime.document.project.assets.front().id); },
+        // The Preset Browser in front of the Asset Library, on the tree generator's presets.
+        [&] {
+            runtime.presetBrowserPanel.selectedGenerator = std::string(kTreeGeneratorId);
+            dockWindowToFront(runtime.dockLayout, kPresetBrowserWindow);
+        },
     };
     for (std::size_t s = 0; s < selections.size(); ++s) {
         SCOPED_TRACE(testing::Message() << "selection " << s);
@@ -294,8 +307,8 @@ void expectTheLayoutFits(const LayoutCase& layout)
             ItemRecorder recorder;
             TextRecorder textRecorder;
             editor.frames(1);
-            expectNothingCutOrOverlapped(recorder.items);
-            expectEveryTextWhole(textRecorder.texts, recorder.items);
+            expectNothingCutOrOverlapped(recorder.items, page == 0);
+            expectEveryTextWhole(textRecorder.texts, recorder.items, page == 0);
         }
         for (ImGuiWindow* window : scrolled)
             ImGui::SetScrollY(window, 0.0f);
