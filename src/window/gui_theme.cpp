@@ -156,6 +156,9 @@ void applyThemeColors(ImGuiStyle& style, const nlohmann::json& colors)
         ImVec4& target = slotColor(style, slot);
         target = readThemeColor(colors, slot.themeName, target);
     }
+    // Menus, combo lists and tooltips lie over panels full of text: whatever alpha the theme gives
+    // their background, nothing beneath shows through.
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
 }
 
 bool loadThemeFile(const std::filesystem::path& path, std::string& error)

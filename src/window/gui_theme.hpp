@@ -57,7 +57,8 @@ void applyFixedStyleMetrics(ImGuiStyle& style);
 // neither a number nor a boolean throws nlohmann's type error.
 ImVec4 readThemeColor(const nlohmann::json& colors, std::string_view name, const ImVec4& current);
 
-// Every slot of the table in order becomes readThemeColor of its theme name.
+// Every slot of the table in order becomes readThemeColor of its theme name; the popup background
+// is then made opaque.
 void applyThemeColors(ImGuiStyle& style, const nlohmann::json& colors);
 
 // Resets the current style to the dark style with the fixed metrics, then applies the file's

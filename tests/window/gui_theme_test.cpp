@@ -59,10 +59,13 @@ TEST(GuiTheme, PartialThemeChangesOnlyItsComponentsAndSlots)
         const ImVec4 before = dark.Colors[slot];
         EXPECT_TRUE(sameColor(style.Colors[slot], ImVec4(before.x, 1.0f, before.z, 0.5f))) << slot;
     }
+    // The popup background is opaque whatever the theme says (the dark style's is not).
+    const ImVec4 popup = dark.Colors[ImGuiCol_PopupBg];
+    EXPECT_TRUE(sameColor(style.Colors[ImGuiCol_PopupBg], ImVec4(popup.x, popup.y, popup.z, 1.0f)));
     int changed = 0;
     for (int slot = 0; slot < ImGuiCol_COUNT; ++slot)
         changed += sameColor(style.Colors[slot], dark.Colors[slot]) ? 0 : 1;
-    EXPECT_EQ(changed, 4);
+    EXPECT_EQ(changed, 5);
     // The fixed metrics come with every theme.
     EXPECT_EQ(style.WindowPadding.x, 6.0f);
     EXPECT_EQ(style.WindowPadding.y, 0.0f);
@@ -193,6 +196,7 @@ TEST(GuiTheme, ShippedDefaultThemeLoads)
     ASSERT_TRUE(loadThemeFile(std::filesystem::path(KAVRO_SOURCE_DIR) / "resources/themes/Default.json", error))
         << error;
     EXPECT_FALSE(sameColor(ImGui::GetStyle().Colors[ImGuiCol_WindowBg], darkStyle().Colors[ImGuiCol_WindowBg]));
+    EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_PopupBg].w, 1.0f) << "the file's 0.98 is made opaque";
 }
 
 } // namespace

@@ -32,9 +32,10 @@ inline constexpr float kDockBottomStripRatio = 0.24f;
 inline constexpr float kDockLeftBottomRatio = 0.46f;
 inline constexpr float kDockRightBottomRatio = 0.46f;
 inline constexpr float kDockRightBottomMostRatio = 0.16f;
-inline constexpr float kDockGap = 4.0f;                 // pixels between regions, where the splitters are
-inline constexpr float kDockDropTargetFrames = 2.5f;    // a drop target's side, in frame heights
-inline constexpr float kDockCentreMinimumShare = 0.55f; // of the work area's height, kept by the Viewport's region
+inline constexpr float kDockGap = 4.0f;                     // pixels between regions, where the splitters are
+inline constexpr float kDockDropTargetFrames = 2.5f;        // a drop target's side, in frame heights
+inline constexpr float kDockCentreMinimumShare = 0.55f;     // of the work area's height, kept by the Viewport's region
+inline constexpr float kDockCentreMinimumWidthShare = 0.4f; // of the work area's width, kept beside a widened Inspector
 
 // --- Asset Library ---
 

@@ -87,6 +87,17 @@ void raiseLowerPart(DockRect parent, DockRect& lower, DockRect& upper, float low
     upper.height = parent.height - height;
 }
 
+// Widens the right part of a Right split to its minimum width, as far as the rest keeps its own;
+// never narrows it.
+void widenRightPart(DockRect parent, DockRect& right, DockRect& rest, float rightMinimum, float restMinimum)
+{
+    if (right.width >= rightMinimum) return;
+    const float width = std::floor(std::max(right.width, std::min(rightMinimum, parent.width - restMinimum)));
+    right.x = parent.x + parent.width - width;
+    right.width = width;
+    rest.width = parent.width - width;
+}
+
 std::size_t index(DockSplit split)
 {
     return static_cast<std::size_t>(split);
@@ -452,6 +463,7 @@ DockRegions computeDockRegions(DockRect workArea, const DockRatios& ratios, Dock
     splitRect(workArea, SplitSide::Left, ratio(DockSplit::LeftColumn), leftColumn, rest1);
     parent(DockSplit::RightColumn) = rest1;
     splitRect(rest1, SplitSide::Right, ratio(DockSplit::RightColumn), rightColumn, rest2);
+    widenRightPart(rest1, rightColumn, rest2, minimums.rightColumnWidth, minimums.centreWidth);
     parent(DockSplit::BottomStrip) = rest2;
     splitRect(rest2, SplitSide::Down, ratio(DockSplit::BottomStrip), region(DockRegion::Bottom),
               region(DockRegion::Centre));

@@ -51,14 +51,17 @@ inline constexpr std::size_t kDockRegionCount = 7;
 inline constexpr const char* kDockRegionNames[kDockRegionCount] = {
     "LeftTop", "LeftBottom", "RightTop", "RightLowerMiddle", "RightBottomMost", "Bottom", "Centre"};
 
-// Heights in pixels the split tree keeps where the ratios would give less: the bottom strip's
-// minimum holds as long as the centre keeps its own, the right column's bottom-most region's as
-// long as the region above it keeps its own.
+// Sizes in pixels the split tree keeps where the ratios would give less: the right column's width
+// holds as long as the centre block keeps its own, the bottom strip's height as long as the centre
+// keeps its own, the right column's bottom-most region's as long as the region above it keeps its
+// own.
 struct DockMinimums {
     float bottomHeight = 0.0f;
     float centreHeight = 0.0f;
     float rightBottomMostHeight = 0.0f;
     float rightLowerMiddleHeight = 0.0f;
+    float rightColumnWidth = 0.0f;
+    float centreWidth = 0.0f;
 };
 
 struct DockRegions {
@@ -67,7 +70,7 @@ struct DockRegions {
 };
 
 // The regions of a work area. A split's part is floor(parent size x ratio) pixels on its side; a
-// lower part with a minimum is raised to it while the part above keeps its own.
+// part with a minimum is widened or raised to it while the rest keeps its own.
 DockRegions computeDockRegions(DockRect workArea, const DockRatios& ratios, DockMinimums minimums = {});
 
 // Where a window of a region is placed: the region less half the gap on every side.

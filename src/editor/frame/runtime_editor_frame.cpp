@@ -6,6 +6,7 @@
 #include "editor/frame/dock_layout.hpp"
 #include "editor/frame/editor_frame.hpp"
 #include "editor/timeline/timeline_panel.hpp"
+#include "editor/widgets/inspector_widgets.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -58,13 +59,18 @@ std::size_t drawnInRegion(const DockLayoutState& layout, DockRegion region,
     }));
 }
 
-// The heights the layout keeps for windows in their default regions: the strip with the Timeline
+// The sizes the layout keeps for windows in their default regions: the Inspector is wide enough for
+// its rows while the Viewport keeps the larger part of the width; the strip with the Timeline
 // fits its transport and dopesheet rows while the Viewport above keeps most of the height, and the
 // Hints fit a few lines of wrapped text above a Log of a few lines.
 DockMinimums dockMinimums(const DockLayoutState& layout, const std::vector<std::string_view>& submitted,
-                          float workHeight)
+                          float workWidth, float workHeight)
 {
     DockMinimums minimums;
+    if (dockRegionOf(layout, kInspectorWindow) == DockRegion::RightTop) {
+        minimums.rightColumnWidth = std::ceil(inspectorMinimumWidth()) + kDockGap;
+        minimums.centreWidth = std::floor(workWidth * kDockCentreMinimumWidthShare);
+    }
     const ImGuiStyle& style = ImGui::GetStyle();
     const float tabStrip = ImGui::GetFrameHeight() + kDockGap;
     if (dockRegionOf(layout, kTimelineWindow) == DockRegion::Bottom) {
@@ -183,7 +189,8 @@ void EditorApp::Runtime::drawDockSpace()
     }
     // Measured with the panels' own style, before the host's zero padding is pushed.
     const std::vector<std::string_view> submitted = submittedWindows(ui);
-    const DockMinimums minimums = dockMinimums(dockLayout, submitted, ImGui::GetMainViewport()->WorkSize.y);
+    const DockMinimums minimums =
+        dockMinimums(dockLayout, submitted, ImGui::GetMainViewport()->WorkSize.x, ImGui::GetMainViewport()->WorkSize.y);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -219,10 +226,17 @@ void EditorApp::Runtime::drawMainMenu()
         if (ImGui::MenuItem("Exit")) requestClose();
         ImGui::EndMenu();
     }
-    // The status is no menu: a vertical rule apart from the menus, and the disabled text colour.
-    ImGui::Spacing();
-    ImGui::Separator();
-    ImGui::Spacing();
+    // The status is no menu: a vertical rule in the border colour (the separator colour is the bar's
+    // own) a menu's padding away on each side, and the disabled text colour.
+    const float gap = 2.0f * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine(0.0f, gap);
+    const ImVec2 rule = ImGui::GetCursorScreenPos();
+    const float barTop = ImGui::GetWindowPos().y;
+    const float barHeight = ImGui::GetWindowHeight();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(rule.x, barTop + 0.2f * barHeight),
+                                        ImVec2(rule.x, barTop + 0.8f * barHeight), ImGui::GetColorU32(ImGuiCol_Border));
+    ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));
+    ImGui::SameLine(0.0f, gap);
     const std::string status = editorStatusText(document.hasUnsavedChanges, ui.gui.uiScale);
     ImGui::TextDisabled("%s", status.c_str());
     ImGui::EndMainMenuBar();

@@ -4,6 +4,7 @@
 
 #include "animation/animation_constants.hpp"
 #include "editor/inspector/inspector_object_section.hpp"
+#include "editor/widgets/line_flow.hpp"
 
 #include "animation/effects.hpp"
 #include "document/draw_setting_fields.hpp"
@@ -199,12 +200,13 @@ void drawOverrideIndicator(InspectorContext& ctx, const SceneObject& object, Dra
     if (pressed) ctx.resetSelectedObjectDrawOverride(field);
 }
 
-// Places the cursor at the field column of a row whose label starts at labelX (window coordinates).
-void moveToFieldColumn(float labelX, float fieldOffset)
+// The width the face-fill combo needs to show its longest choice.
+float faceFillComboWidth()
 {
-    ImGui::SameLine();
-    ImGui::SetCursorPosX(labelX + fieldOffset + ImGui::GetStyle().ItemSpacing.x);
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+    float widest = 0.0f;
+    for (const FaceFillChoice& choice : kFaceFillChoices)
+        widest = std::max(widest, comboWidthFor({choice.label}));
+    return widest;
 }
 
 float labelColumn(const char* label)
@@ -364,7 +366,7 @@ void drawFaceFill(InspectorContext& ctx, SceneObject& object, const ResolvedDraw
     ImGui::SameLine();
     pushTextColor(overrideLabelColor(hasDrawOverride(object, F::FillMode)));
     ScopedStyleColor pop;
-    moveToFieldColumn(labelColumn("Face fill"), ctx.inspectorFieldOffset());
+    placeFieldAfterLabel(labelColumn("Face fill"), ctx.inspectorFieldOffset(), faceFillComboWidth());
     const bool open = ImGui::BeginCombo("##face_fill", faceFillLabel(object.draw.fillMode));
     const bool hovered = ImGui::IsItemHovered();
     if (open) {
@@ -402,7 +404,7 @@ void drawTextFillColor(InspectorContext& ctx, SceneObject& object, const Resolve
     ScopedStyleColor popColor;
     ImGui::PushID(object.id.c_str());
     ScopedId popId;
-    moveToFieldColumn(labelColumn("Text fill color"), ctx.inspectorFieldOffset());
+    placeFieldAfterLabel(labelColumn("Text fill color"), ctx.inspectorFieldOffset(), ImGui::GetFrameHeight());
     Color4& color = object.draw.textFillColor;
     if (ImGui::ColorButton("##text_fill_color_button", ImVec4(color.r, color.g, color.b, 1.0f),
                            ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop,
@@ -487,7 +489,8 @@ void drawFlyAwayRows(InspectorContext& ctx, EffectSettings& effect)
 
 void drawAddEffect(InspectorContext& ctx, SceneObject& object)
 {
-    if (!ImGui::BeginCombo("Add Effect", "Choose effect...")) return;
+    const std::string label = fitComboToLabel("Add Effect", comboWidthFor({"Choose effect..."}));
+    if (!ImGui::BeginCombo(label.c_str(), "Choose effect...")) return;
     for (const EffectDefinition& definition : effectDefinitions()) {
         if (!ImGui::Selectable(definition.displayName.c_str(), false)) continue;
         EffectSettings effect;
@@ -514,7 +517,9 @@ bool drawEffect(InspectorContext& ctx, SceneObject& object, std::size_t index)
     EffectSettings& effect = object.effects[index];
     if (ImGui::Checkbox("##enabled", &effect.enabled)) ctx.markChanged(kEffectVisibilityChanged, false);
     ImGui::SameLine();
-    if (ImGui::BeginCombo("Type", effectDisplayName(effect.type).c_str())) {
+    const std::string preview = effectDisplayName(effect.type);
+    const std::string typeLabel = fitComboToLabel("Type", comboWidthFor({preview.c_str()}));
+    if (ImGui::BeginCombo(typeLabel.c_str(), preview.c_str())) {
         for (const EffectDefinition& definition : effectDefinitions()) {
             if (!ImGui::Selectable(definition.displayName.c_str(), effect.type == definition.id)) continue;
             effect.type = definition.id;

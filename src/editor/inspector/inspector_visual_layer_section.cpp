@@ -2,6 +2,7 @@
 // reports one change text in a frame in which any of its rows changed.
 
 #include "editor/inspector/inspector_visual_layer_section.hpp"
+#include "editor/widgets/line_flow.hpp"
 
 #include "document/utf8_path.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -230,9 +231,10 @@ bool drawPaletteRow(InspectorContext& ctx, DepthContourSettings& contour)
     const float labelX = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Palette");
-    ImGui::SameLine();
-    ImGui::SetCursorPosX(labelX + ctx.inspectorFieldOffset() + ImGui::GetStyle().ItemSpacing.x);
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+    float paletteWidth = 0.0f;
+    for (const auto& palette : kDepthContourPalettes)
+        paletteWidth = std::max(paletteWidth, comboWidthFor({std::string(palette.name).c_str()}));
+    placeFieldAfterLabel(labelX, ctx.inspectorFieldOffset(), paletteWidth);
     const int current = std::clamp(contour.palettePreset, 0, kDepthContourPaletteCount - 1);
     const std::string preview(kDepthContourPalettes[static_cast<std::size_t>(current)].name);
     if (!ImGui::BeginCombo("##depth_palette", preview.c_str())) return false;

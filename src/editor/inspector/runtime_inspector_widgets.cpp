@@ -5,6 +5,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/widgets/icon_button.hpp"
 #include "editor/widgets/inspector_widgets.hpp"
+#include "editor/widgets/row_shape.hpp"
 #include "editor/widgets/smart_numeric.hpp"
 
 #include <imgui.h>
@@ -46,17 +47,22 @@ bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
         markProjectChanged(kScaleUniformityChanged, false);
     }
 
-    const float fieldsX = x0 + labelWidth + spacing;
-    ImGui::SameLine(fieldsX);
-    const float available = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const float fieldWidth = std::max(1.0f, (available - 3.0f * axisWidth - 5.0f * spacing) / 3.0f);
-    const float step = axisWidth + spacing + fieldWidth + spacing;
     const SmartNumericOptions options =
         makeSmartNumericOptions({.step = kScaleFieldStep,
                                  .min = kMinimumObjectScale,
                                  .clampMin = true,
                                  .format = "%.3f",
                                  .defaultValue = defaultObjectTransform(object).scale.x});
+    const float values[3] = {object.transform.scale.x, object.transform.scale.y, object.transform.scale.z};
+    // The row goes on from the label column: the room is measured from the row's start.
+    const float rowRoom = ImGui::GetContentRegionMax().x - x0;
+    const RowLayout row = layoutRow({.available = rowRoom,
+                                     .labelWidth = labelWidth,
+                                     .spacing = spacing,
+                                     .axisLabelWidth = axisWidth,
+                                     .fieldMinimum = SmartNumeric::fieldMinimumWidth(values, 3, options.format),
+                                     .fieldCount = 3});
+    const float step = row.shape == RowShape::OnePerLine ? 0.0f : axisWidth + spacing + row.fieldWidth + spacing;
 
     float* scale[3] = {&object.transform.scale.x, &object.transform.scale.y, &object.transform.scale.z};
     const char* letters[3] = {"X", "Y", "Z"};
@@ -64,11 +70,13 @@ bool EditorApp::Runtime::drawScaleControl(SceneObject& object, bool* hovered)
     bool anyHovered = false;
     bool changed = false;
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) ImGui::SameLine(fieldsX + static_cast<float>(i) * step);
+        const bool sameLine = row.shape == RowShape::Beside || (row.shape == RowShape::FieldsBelow && i > 0);
+        if (sameLine) ImGui::SameLine();
+        ImGui::SetCursorPosX(x0 + row.fieldsX + static_cast<float>(i) * step);
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(letters[i]);
         ImGui::SameLine(0.0f, spacing);
-        ImGui::SetNextItemWidth(fieldWidth);
+        ImGui::SetNextItemWidth(row.fieldWidth);
         const bool fieldChanged = SmartNumeric::floatField(ids[i], *scale[i], options);
         anyHovered |= ImGui::IsItemHovered();
         if (!fieldChanged) continue;

@@ -134,10 +134,13 @@ void endBlock()
 template <class E, std::size_t N> bool drawEnumCombo(const char* label, E& value, const EnumKey<E> (&keys)[N])
 {
     const EnumKey<E>* current = &keys[0];
-    for (const EnumKey<E>& entry : keys)
+    float widest = 0.0f;
+    for (const EnumKey<E>& entry : keys) {
         if (entry.value == value) current = &entry;
-    fitNextItemToLabel(label);
-    if (!ImGui::BeginCombo(label, std::string(current->key).c_str())) return false;
+        widest = std::max(widest, comboWidthFor({std::string(entry.key).c_str()}));
+    }
+    const std::string shownLabel = fitComboToLabel(label, widest);
+    if (!ImGui::BeginCombo(shownLabel.c_str(), std::string(current->key).c_str())) return false;
     bool chosen = false;
     for (const EnumKey<E>& entry : keys) {
         const bool selected = entry.value == value;
@@ -392,17 +395,29 @@ void switchPencilMode(Runtime& rt, Scene& scene, int mode)
     rt.refreshEvaluation();
 }
 
+// The check box and the mode combo side by side in a table where each fits its column, else one
+// above the other, the combo as wide as the line.
 void drawPencilTools(Runtime& rt, Scene& scene)
 {
-    if (!ImGui::BeginTable(kPencilToolsTable, 2, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_NoSavedSettings))
-        return;
-    ImGui::TableSetupColumn("Marker", ImGuiTableColumnFlags_WidthStretch, kPencilToolsMarkerWeight);
-    ImGui::TableSetupColumn("Mode", ImGuiTableColumnFlags_WidthStretch, kPencilToolsModeWeight);
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
+    const float available = ImGui::GetContentRegionAvail().x;
+    const float cellPadding = 2.0f * ImGui::GetStyle().CellPadding.x;
+    const bool sideBySide =
+        available * kPencilToolsMarkerWeight >=
+            labelledItemWidth(ImGui::GetFrameHeight(), kShowStrokePointLabel) + cellPadding &&
+        available * kPencilToolsModeWeight >=
+            comboWidthFor({kPencilModeNames[kPencilModeFollow], kPencilModeNames[kPencilModeCalibrate]}) + cellPadding;
+    if (sideBySide) {
+        if (!ImGui::BeginTable(kPencilToolsTable, 2,
+                               ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_NoSavedSettings))
+            return;
+        ImGui::TableSetupColumn("Marker", ImGuiTableColumnFlags_WidthStretch, kPencilToolsMarkerWeight);
+        ImGui::TableSetupColumn("Mode", ImGuiTableColumnFlags_WidthStretch, kPencilToolsModeWeight);
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+    }
     ImGui::Checkbox(kShowStrokePointLabel, &rt.ui.showCurrentStrokePoint);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayNormal)) ImGui::SetTooltip("%s", kShowStrokePointTooltip);
-    ImGui::TableNextColumn();
+    if (sideBySide) ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-FLT_MIN);
     const int current = rt.ui.pencilInteractionMode == kPencilModeCalibrate ? kPencilModeCalibrate : kPencilModeFollow;
     int chosen = current;
@@ -414,7 +429,7 @@ void drawPencilTools(Runtime& rt, Scene& scene)
         ImGui::EndCombo();
     }
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayNormal)) ImGui::SetTooltip("%s", kPencilModeTooltip);
-    ImGui::EndTable();
+    if (sideBySide) ImGui::EndTable();
     if (chosen != current) switchPencilMode(rt, scene, chosen);
 }
 
@@ -503,9 +518,18 @@ void EditorApp::Runtime::drawSceneContentInspector(Scene& scene)
         open = ImGui::CollapsingHeader(kSceneContentHeader,
                                        ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowOverlap);
     }
-    sameLineIfFits(smallButtonWidth(kCopyAllContentButton));
+    // Both buttons at the right end of the header's line, never over its title (the header spans
+    // the line; its title ends after the arrow and the label); else together on the next line.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float titleEnd = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + 3.0f * style.FramePadding.x +
+                           ImGui::GetFontSize() + ImGui::CalcTextSize(kSceneContentHeader, nullptr, true).x +
+                           style.ItemSpacing.x;
+    const float buttons =
+        smallButtonWidth(kCopyAllContentButton) + style.ItemSpacing.x + smallButtonWidth(kPasteAllContentButton);
+    const float buttonsX = ImGui::GetContentRegionMax().x - buttons;
+    if (buttonsX >= titleEnd) ImGui::SameLine(buttonsX);
     if (ImGui::SmallButton(kCopyAllContentButton)) copyAllSceneContent(scene);
-    sameLineIfFits(smallButtonWidth(kPasteAllContentButton));
+    ImGui::SameLine();
     const SceneContentClipboard& clip = sceneContentClipboard;
     ImGui::BeginDisabled(!clip.background || !clip.hand || !clip.camera);
     if (ImGui::SmallButton(kPasteAllContentButton)) pasteAllSceneContent(scene);

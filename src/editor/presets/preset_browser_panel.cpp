@@ -160,6 +160,12 @@ std::optional<HoverPreviewRect> hoverPreviewPlacement(const HoverPreviewInputs& 
     return rect;
 }
 
+namespace {
+
+constexpr const char* kSelectPresetHint = "Select a preset";
+
+} // namespace
+
 void PresetBrowserPanel::draw(PresetBrowserContext& ctx)
 {
     ScopedWindow window(ImGui::Begin(kPresetBrowserWindow));
@@ -223,10 +229,14 @@ void PresetBrowserPanel::drawPresetGrid(PresetBrowserContext& ctx)
         selectedPreset.clear();
         return;
     }
-    ImGui::SameLine();
+    // A word's space apart (the item spacing is a pixel); the hint goes below where it would be cut.
+    const float gap = ImGui::CalcTextSize(" ").x;
+    ImGui::SameLine(0.0f, gap);
     ImGui::TextUnformatted(descriptor->displayName.c_str());
-    ImGui::SameLine();
-    ImGui::TextDisabled("Select a preset");
+    ImGui::SameLine(0.0f, gap);
+    if (ImGui::GetCursorPosX() + ImGui::CalcTextSize(kSelectPresetHint).x > ImGui::GetContentRegionMax().x)
+        ImGui::NewLine();
+    ImGui::TextDisabled("%s", kSelectPresetHint);
 
     static const std::vector<Path> noPresets;
     const std::vector<Path>& listed = ctx.listPresets ? ctx.listPresets(selectedGenerator) : noPresets;

@@ -253,7 +253,8 @@ bool drawProfileNameField(std::string& name, bool isDefault)
 {
     if (isDefault) {
         ImGui::TextUnformatted(kDefaultProfileCaption);
-        ImGui::SameLine();
+        // A word's space apart: the style's item spacing is a single pixel.
+        ImGui::SameLine(0.0f, ImGui::CalcTextSize(" ").x);
         ImGui::TextDisabled("%s", kProtectedFallbackNote);
         return false;
     }

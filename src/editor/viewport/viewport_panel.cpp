@@ -91,7 +91,10 @@ float fpsTextWidth()
 {
     ImFont* mono = monoFont();
     if (!mono) return ImGui::CalcTextSize(kFpsWidthSample).x;
-    return mono->CalcTextSizeA(mono->FontSize, 1.0e9f, 0.0f, kFpsWidthSample).x;
+    // Measured in the font as drawn, at the interface scale.
+    ImGui::PushFont(mono);
+    ScopedFont font;
+    return ImGui::CalcTextSize(kFpsWidthSample).x;
 }
 
 void drawToolbar(ViewportContext& ctx)

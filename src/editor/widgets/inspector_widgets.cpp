@@ -71,6 +71,15 @@ float inspectorFieldOffset()
     return inspectorLabelWidth() + kInspectorFieldGap;
 }
 
+float inspectorMinimumWidth()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float frame = ImGui::GetFrameHeight();
+    const float spacing = style.ItemSpacing.x;
+    return 2.0f * style.WindowPadding.x + style.ScrollbarSize + style.IndentSpacing + frame + spacing +
+           inspectorFieldOffset() + spacing + SmartNumeric::fieldMinimumWidth(nullptr, 0, nullptr) + spacing + frame;
+}
+
 bool drawResetToDefaultMenu(const char* popupId, const ImVec2& rowMin)
 {
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
@@ -152,8 +161,9 @@ bool drawAssetCombo(const char* label, const char* noneLabel, const char* idPref
                     std::initializer_list<AssetKind> kinds)
 {
     const AssetRecord* current = findAssetOfKinds(assets, assetId, kinds);
-    fitNextItemToLabel(label);
-    if (!ImGui::BeginCombo(label, current ? current->name.c_str() : noneLabel)) return false;
+    const char* preview = current ? current->name.c_str() : noneLabel;
+    const std::string shownLabel = fitComboToLabel(label, comboWidthFor({preview}));
+    if (!ImGui::BeginCombo(shownLabel.c_str(), preview)) return false;
     bool chosen = assetComboItem(noneLabel, {}, assetId);
     for (const AssetRecord& asset : assets) {
         if (std::find(kinds.begin(), kinds.end(), asset.type) == kinds.end()) continue;

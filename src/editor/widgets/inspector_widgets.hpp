@@ -20,6 +20,11 @@ float inspectorLabelWidth();
 // Where a row's field starts: the label column plus a gap.
 float inspectorFieldOffset();
 
+// The narrowest the Inspector keeps its rows whole at: a keyframe indicator, the label column, a
+// field showing a number such as "-000.000" and its die beside one another, with the window's
+// padding, its scrollbar and a section's indent.
+float inspectorMinimumWidth();
+
 // Opens popupId on a right-button release inside the row (rowMin to the work area's right edge, one
 // frame high) and shows its one item; true on the frame "Reset To Default" is chosen. A menu that an
 // item of the row opened on the same release (the keyframe indicator's) is left open instead.

@@ -2,6 +2,8 @@
 
 #include "editor/widgets/line_flow.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 
 namespace kavro_engine {
@@ -46,6 +48,31 @@ void fitNextItemToLabel(const char* label)
     const float room =
         ImGui::GetContentRegionAvail().x - (text > 0.0f ? ImGui::GetStyle().ItemInnerSpacing.x + text : 0.0f);
     ImGui::SetNextItemWidth(std::max(std::min(ImGui::CalcItemWidth(), room), 2.0f * ImGui::GetFrameHeight()));
+}
+
+void placeFieldAfterLabel(float labelX, float fieldOffset, float fieldWidth)
+{
+    const float column = labelX + fieldOffset + ImGui::GetStyle().ItemSpacing.x;
+    const float right = ImGui::GetContentRegionMax().x;
+    ImGui::SameLine();
+    if (column + fieldWidth > right) ImGui::NewLine();
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() > labelX ? column : labelX);
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+}
+
+std::string fitComboToLabel(const char* label, float boxWidth)
+{
+    const float text = ImGui::CalcTextSize(label, nullptr, true).x;
+    const float room =
+        ImGui::GetContentRegionAvail().x - (text > 0.0f ? ImGui::GetStyle().ItemInnerSpacing.x + text : 0.0f);
+    if (room >= boxWidth || text <= 0.0f) {
+        ImGui::SetNextItemWidth(std::max(std::min(std::max(ImGui::CalcItemWidth(), boxWidth), room), 1.0f));
+        return label;
+    }
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+    return std::string("##") + label;
 }
 
 } // namespace kavro_engine

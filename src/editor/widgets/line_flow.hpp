@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace kavro_engine {
 
@@ -24,5 +25,14 @@ float labelledItemWidth(float boxWidth, const char* label);
 // width would push the label past the right edge of the content region; never below two frame
 // heights.
 void fitNextItemToLabel(const char* label);
+
+// After a row's label (drawn from window x `labelX`): places the cursor at the field column
+// (labelX + fieldOffset + item spacing) on the label's line when a field `fieldWidth` wide fits
+// there, else at labelX on the line below, and sets the next item's width to the rest of the line.
+void placeFieldAfterLabel(float labelX, float fieldOffset, float fieldWidth);
+// For a combo with its label on the right: where the box would be too narrow for `boxWidth` beside
+// the label, the label goes on a line of its own above a box as wide as the line. Sets the next
+// item's width and returns the label to begin the combo with (hidden when drawn above).
+std::string fitComboToLabel(const char* label, float boxWidth);
 
 } // namespace kavro_engine

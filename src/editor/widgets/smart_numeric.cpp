@@ -3,6 +3,7 @@
 #include "editor/widgets/smart_numeric.hpp"
 
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/row_shape.hpp"
 
 #include <imgui_internal.h>
 
@@ -52,13 +53,18 @@ bool typedField(const char* id, float& value, const SmartNumericOptions& options
     return changed;
 }
 
-// The narrowest a numeric field may get beside its label: room for a number such as "-000.000".
-float fieldMinimumWidth()
-{
-    return ImGui::CalcTextSize("-000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x;
-}
-
 } // namespace
+
+float fieldMinimumWidth(const float* values, int count, const char* format)
+{
+    float widest = ImGui::CalcTextSize("-000.000").x;
+    for (int i = 0; i < count; ++i) {
+        char text[64];
+        ImFormatString(text, sizeof(text), format ? format : "%.3f", static_cast<double>(values[i]));
+        widest = std::max(widest, ImGui::CalcTextSize(text).x);
+    }
+    return fieldWidthForText(widest, ImGui::GetStyle().FramePadding.x);
+}
 
 void clampValue(float& value, const SmartNumericOptions& options)
 {
@@ -106,19 +112,18 @@ bool floatRow(const char* label, float& value, const SmartNumericOptions& option
               const float* defaultValue)
 {
     const float startX = ImGui::GetCursorPosX();
-    const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float reserve = options.randomise ? ImGui::GetFrameHeight() + style.ItemSpacing.x : 0.0f;
-    // Where the field beside the label would be too narrow for its number, it goes below the label.
-    const bool stacked = ImGui::GetContentRegionAvail().x - lw - style.ItemSpacing.x - reserve < fieldMinimumWidth();
+    const RowLayout row = layoutRow({.available = ImGui::GetContentRegionAvail().x,
+                                     .labelWidth = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x),
+                                     .spacing = style.ItemSpacing.x,
+                                     .fieldMinimum = fieldMinimumWidth(&value, 1, options.format),
+                                     .reserve = reserve,
+                                     .fieldCount = 1});
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
-    if (stacked) {
-        ImGui::SetCursorPosX(startX);
-    } else {
-        ImGui::SameLine();
-        ImGui::SetCursorPosX(startX + lw + style.ItemSpacing.x);
-    }
+    if (row.shape == RowShape::Beside) ImGui::SameLine();
+    ImGui::SetCursorPosX(startX + row.fieldsX);
     SmartNumericOptions rowOptions = options;
     if (defaultValue) rowOptions.defaultValue = *defaultValue;
     const std::string id = std::string("##") + label;
@@ -135,16 +140,12 @@ bool vec3Row(const char* label, float values[3], const SmartNumericOptions& opti
     const float x0 = ImGui::GetCursorPosX();
     const float xw = ImGui::CalcTextSize("X").x;
     const float sp = ImGui::GetStyle().ItemSpacing.x;
-    auto fieldWidthBeside = [&](float labelColumn) {
-        const float available = std::max(ImGui::GetContentRegionAvail().x - labelColumn, 1.0f);
-        return std::max((available - 3.0f * xw - 5.0f * sp) / 3.0f, 1.0f);
-    };
-    const float lw = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x);
-    // Where the three fields beside the label would be too narrow for their numbers, they go on the
-    // line below it, from the label's left edge.
-    const bool stacked = fieldWidthBeside(lw + sp) < fieldMinimumWidth();
-    const float fieldsX = stacked ? x0 : x0 + lw + sp;
-    const float fieldWidth = fieldWidthBeside(stacked ? 0.0f : lw + sp);
+    const RowLayout row = layoutRow({.available = ImGui::GetContentRegionAvail().x,
+                                     .labelWidth = std::max(labelWidth, ImGui::CalcTextSize(label, nullptr, true).x),
+                                     .spacing = sp,
+                                     .axisLabelWidth = xw,
+                                     .fieldMinimum = fieldMinimumWidth(values, 3, options.format),
+                                     .fieldCount = 3});
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
 
@@ -152,15 +153,19 @@ bool vec3Row(const char* label, float values[3], const SmartNumericOptions& opti
     bool anyHovered = false;
     const char* axes[3] = {"X", "Y", "Z"};
     for (int axis = 0; axis < 3; ++axis) {
-        if (axis > 0 || !stacked) ImGui::SameLine();
-        ImGui::SetCursorPosX(fieldsX + static_cast<float>(axis) * (xw + sp + fieldWidth + sp));
+        // Beside the label, or on the line below it; one axis a line where three do not fit.
+        const bool sameLine = row.shape == RowShape::Beside || (row.shape == RowShape::FieldsBelow && axis > 0);
+        if (sameLine) ImGui::SameLine();
+        const float block =
+            row.shape == RowShape::OnePerLine ? 0.0f : static_cast<float>(axis) * (xw + sp + row.fieldWidth + sp);
+        ImGui::SetCursorPosX(x0 + row.fieldsX + block);
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(axes[axis]);
         ImGui::SameLine();
         SmartNumericOptions axisOptions = options;
         if (defaults) axisOptions.defaultValue = defaults[axis];
         const std::string id = std::string("##") + label + "_" + axes[axis];
-        ImGui::PushItemWidth(fieldWidth);
+        ImGui::PushItemWidth(row.fieldWidth);
         if (floatField(id.c_str(), values[axis], axisOptions)) changed = true;
         ImGui::PopItemWidth();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) anyHovered = true;

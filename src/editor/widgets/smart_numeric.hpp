@@ -32,6 +32,9 @@ bool floatRow(const char* label, float& value, const SmartNumericOptions& option
               const float* defaultValue);
 bool vec3Row(const char* label, float values[3], const SmartNumericOptions& options, bool* hovered, float labelWidth,
              const float defaults[3]);
+// The narrowest a field may get: room for a number such as "-000.000" and for each of the values
+// it shows in the format.
+float fieldMinimumWidth(const float* values, int count, const char* format);
 // Steps the value when the last item is hovered and the wheel moved (with Ctrl when required).
 bool applyMouseWheel(float& value, const SmartNumericOptions& options);
 void clampValue(float& value, const SmartNumericOptions& options);

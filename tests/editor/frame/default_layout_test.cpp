@@ -1,12 +1,17 @@
 // The default layout on the example project at the window sizes people open it at: the Viewport
-// keeps most of the height, and no button, field or header in a panel is cut at a window's edge or
-// lies over another.
+// keeps most of the height, no button, field or header in a panel is cut at a window's edge or lies
+// over another, and every text a panel, menu or popup draws lies whole inside the rectangle it is
+// clipped to (a field's value inside the field, a combo's preview inside its box, a label inside
+// its window).
 
 #include "document/project_file.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/frame/dock_layout.hpp"
+#include "editor/presets/preset_browser_panel.hpp"
+#include "procedural/procedural_constants.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/gui/item_recorder.hpp"
+#include "support/gui/text_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "window/gui_fonts.hpp"
 
@@ -31,6 +36,8 @@ using test::GuiHarness;
 using test::GuiHarnessOptions;
 using test::ItemRecorder;
 using test::RecordedItem;
+using test::RecordedText;
+using test::TextRecorder;
 
 struct LayoutCase {
     ImVec2 display;
@@ -151,10 +158,13 @@ bool overlaidBesideTheLabel(const RecordedItem& a, const RecordedItem& b)
     return control.rect.Min.x >= labelEnd;
 }
 
-void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded)
+// `firstPage`: the panels show their first rows, so a good many items (later pages may show few).
+void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded, bool firstPage)
 {
     const std::vector<RecordedItem> items = visibleItems(recorded);
-    EXPECT_GT(items.size(), 40u);
+    if (firstPage) {
+        EXPECT_GT(items.size(), 40u);
+    }
     for (const RecordedItem& item : items) {
         const ImRect area = visibleArea(item.window);
         // A surface wider than its view (the dopesheet's, panned inside it) is no label to cut.
@@ -175,8 +185,82 @@ void expectNothingCutOrOverlapped(const std::vector<RecordedItem>& recorded)
     }
 }
 
+// The windows whose texts are checked: the docked panels, the main menu bar, popups and tooltips.
+bool checksTexts(const ImGuiWindow* window)
+{
+    if (!window || !shown(window)) return false;
+    const ImGuiWindow* root = window->RootWindow;
+    if ((root->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0) return true;
+    if (std::string_view(root->Name) == "##MainMenuBar") return true;
+    return isDockedWindow(window);
+}
+
+std::string describe(const RecordedText& text)
+{
+    std::ostringstream out;
+    out << '"' << text.text << "\" in " << text.window->Name << " at (" << text.rect.Min.x << ", " << text.rect.Min.y
+        << ")-(" << text.rect.Max.x << ", " << text.rect.Max.y << ")";
+    return out.str();
+}
+
+// The Timeline's dopesheet is a surface panned inside its view: its ruler and row texts pass the
+// view's edges by design.
+bool pannedSurface(const ImGuiWindow* window)
+{
+    return std::string_view(window->Name).find("timeline_dopesheet") != std::string_view::npos;
+}
+
+// A text shown at all (not scrolled away above or below its clip) shows whole across: its width
+// lies inside the clip's, with a pixel for the last glyph's advance. No other item lies over it: an
+// item that overlaps a text holds the whole text (a button its label, a header its copy button's).
+void expectEveryTextWhole(const std::vector<RecordedText>& texts, const std::vector<RecordedItem>& recorded,
+                          bool firstPage)
+{
+    const std::vector<RecordedItem> items = visibleItems(recorded);
+    std::size_t checked = 0;
+    for (const RecordedText& text : texts) {
+        if (!checksTexts(text.window) || pannedSurface(text.window)) continue;
+        if (text.rect.Max.y <= text.clip.Min.y || text.rect.Min.y >= text.clip.Max.y) continue;
+        ++checked;
+        EXPECT_TRUE(text.rect.Min.x >= text.clip.Min.x - 0.5f && text.rect.Max.x <= text.clip.Max.x + 1.0f)
+            << describe(text) << " is cut by its clip " << text.clip.Min.x << " to " << text.clip.Max.x;
+        ImRect shown = text.rect;
+        shown.ClipWithFull(text.clip);
+        for (const RecordedItem& item : items) {
+            if (item.window != text.window) continue;
+            ImRect overlap = item.rect;
+            overlap.ClipWithFull(visibleArea(item.window));
+            overlap.ClipWithFull(shown);
+            if (overlap.GetWidth() <= 1.0f || overlap.GetHeight() <= 1.0f) continue;
+            ImRect holder = item.rect;
+            holder.Expand(1.0f);
+            EXPECT_TRUE(holder.Contains(shown)) << describe(text) << " lies under " << describe(item);
+        }
+    }
+    if (firstPage) {
+        EXPECT_GT(checked, 40u);
+    }
+}
+
+// The windows of the docked panels that scroll their rows (the Timeline's dopesheet pans instead).
+std::vector<ImGuiWindow*> scrollingPanels()
+{
+    std::vector<ImGuiWindow*> out;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!isDockedWindow(window) || !shown(window) || pannedSurface(window)) continue;
+        if (window->ScrollMax.y > 0.0f) out.push_back(window);
+    }
+    return out;
+}
+
+// A page: most of the visible height, so that a row cut at one page's edge shows whole on the next.
+float pageHeight(const ImGuiWindow* window)
+{
+    return std::max(window->InnerRect.GetHeight() * 0.75f, 20.0f);
+}
+
 // What the example shows in the Inspector as a user goes through it: the scene content, an object,
-// an asset.
+// a visual layer, an asset.
 void expectTheLayoutFits(const LayoutCase& layout)
 {
     ExampleEditor editor(layout);
@@ -192,15 +276,42 @@ void expectTheLayoutFits(const LayoutCase& layout)
     const std::vector<std::function<void()>> selections = {
         [&] { runtime.selectSceneContent(); },
         [&] { runtime.selectObject(0); },
+        [&] {
+            SceneVisualLayer layer;
+            layer.id = "layout-test-layer";
+            layer.name = "Depth layer";
+            runtime.document.project.scenes[0].visualLayers.push_back(layer);
+            runtime.selectVisualLayer(0);
+        },
         [&] { runtime.selectAssetById(runtime.document.project.assets.front().id); },
+        // The Preset Browser in front of the Asset Library, on the tree generator's presets.
+        [&] {
+            runtime.presetBrowserPanel.selectedGenerator = std::string(kTreeGeneratorId);
+            dockWindowToFront(runtime.dockLayout, kPresetBrowserWindow);
+        },
     };
     for (std::size_t s = 0; s < selections.size(); ++s) {
         SCOPED_TRACE(testing::Message() << "selection " << s);
         selections[s]();
         editor.frames(3);
-        ItemRecorder recorder;
-        editor.frames(1);
-        expectNothingCutOrOverlapped(recorder.items);
+        // Every page of every panel that scrolls: a row a user scrolls to counts as much as the first.
+        const std::vector<ImGuiWindow*> scrolled = scrollingPanels();
+        int pages = 1;
+        for (const ImGuiWindow* window : scrolled)
+            pages = std::max(pages, 1 + static_cast<int>(std::ceil(window->ScrollMax.y / pageHeight(window))));
+        for (int page = 0; page < pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            for (ImGuiWindow* window : scrolled)
+                ImGui::SetScrollY(window, std::min(static_cast<float>(page) * pageHeight(window), window->ScrollMax.y));
+            editor.frames(1);
+            ItemRecorder recorder;
+            TextRecorder textRecorder;
+            editor.frames(1);
+            expectNothingCutOrOverlapped(recorder.items, page == 0);
+            expectEveryTextWhole(textRecorder.texts, recorder.items, page == 0);
+        }
+        for (ImGuiWindow* window : scrolled)
+            ImGui::SetScrollY(window, 0.0f);
     }
 }
 

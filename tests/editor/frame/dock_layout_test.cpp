@@ -94,6 +94,28 @@ TEST(DockLayout, LowerPartsKeepTheirMinimumsWhileThePartsAboveKeepTheirs)
     EXPECT_EQ(region(hints, DockRegion::RightBottomMost).height, 120.0f);
     EXPECT_EQ(region(hints, DockRegion::RightLowerMiddle).height, 322.0f - 120.0f);
     EXPECT_EQ(region(hints, DockRegion::RightTop).height, 701.0f - 322.0f);
+
+    // The right column is widened the same way from floor(1011 x 0.23) = 232, while the centre block
+    // keeps its own: the left column is 268 wide, the rest 1012.
+    struct WidthCase {
+        float rightMinimum, centreMinimum;
+        float rightWidth;
+    };
+    const WidthCase widths[] = {{0, 0, 232}, {200, 500, 232}, {320, 500, 320}, {600, 500, 512}};
+    for (const WidthCase& c : widths) {
+        DockMinimums minimums;
+        minimums.rightColumnWidth = c.rightMinimum;
+        minimums.centreWidth = c.centreMinimum;
+        const DockRegions layout = computeDockRegions(work, kDefaultDockRatios, minimums);
+        const DockRect right = region(layout, DockRegion::RightTop);
+        const DockRect centre = region(layout, DockRegion::Centre);
+        EXPECT_EQ(right.width, c.rightWidth) << c.rightMinimum;
+        EXPECT_EQ(right.x + right.width, 1280.0f) << c.rightMinimum;
+        EXPECT_EQ(region(layout, DockRegion::RightLowerMiddle).width, c.rightWidth) << c.rightMinimum;
+        EXPECT_EQ(centre.x, 268.0f) << c.rightMinimum;
+        EXPECT_EQ(centre.width + right.width, 1012.0f) << c.rightMinimum;
+        EXPECT_EQ(region(layout, DockRegion::Bottom).width, centre.width) << c.rightMinimum;
+    }
 }
 
 TEST(DockLayout, DropTargetsSitAtTheRegionCentres)

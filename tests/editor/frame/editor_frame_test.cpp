@@ -5,6 +5,7 @@
 #include "editor/frame/dock_layout.hpp"
 #include "editor/frame/editor_frame.hpp"
 #include "editor/timeline/timeline_panel.hpp"
+#include "editor/widgets/inspector_widgets.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/temp_dir.hpp"
 
@@ -125,11 +126,16 @@ TEST(EditorFrame, LayoutKeepsTheViewportHighAndTheTimelineScrollsToTheCurvePlot)
         frame.frames(4);
         ASSERT_TRUE(frame.runtime->hasCurveSelection());
 
-        // The columns keep their ratios; the strip under the Viewport is raised above its ratio's part
-        // to hold the transport and the dopesheet, no further.
+        // The left column keeps its ratio, the right one is widened where needed for the Inspector's
+        // rows; the strip under the Viewport is raised above its ratio's part to hold the transport and
+        // the dopesheet, no further.
         const float menu = ImGui::GetFrameHeight();
         const DockRect work{0, menu, display.x, display.y - menu};
-        const DockRegions ratiosOnly = computeDockRegions(work, kDefaultDockRatios);
+        DockMinimums widths;
+        widths.rightColumnWidth = std::ceil(inspectorMinimumWidth()) + kDockGap;
+        widths.centreWidth = std::floor(display.x * kDockCentreMinimumWidthShare);
+        const DockRegions ratiosOnly = computeDockRegions(work, kDefaultDockRatios, widths);
+        EXPECT_GE(ratiosOnly.regions[static_cast<std::size_t>(DockRegion::RightTop)].width, widths.rightColumnWidth);
         const auto placed = [&](DockRegion which) {
             return dockWindowRect(ratiosOnly.regions[static_cast<std::size_t>(which)]);
         };
