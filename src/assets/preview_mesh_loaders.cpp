@@ -168,20 +168,21 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
 
 // tinyobjloader stores the joint ids of "vw" lines (vertex weights) without a range check; the
 // program reads no weights, so those lines become comments before the text reaches it. The text
-// keeps its length and line numbers.
+// keeps its length and line numbers. A line starts the text or follows a '\r' or '\n', as the
+// reader splits lines. Only the rare 'w' is looked for (memchr), and each found is checked in place:
+// the scan costs a fraction of the parse, also on files of millions of lines.
 void commentOutObjWeightLines(std::string& text)
 {
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        std::size_t at = lineStart;
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            ++at;
-        if (at + 2 < text.size() && text[at] == 'v' && text[at + 1] == 'w' &&
-            (text[at + 2] == ' ' || text[at + 2] == '\t'))
-            text[at] = '#';
-        const std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string::npos) break;
-        lineStart = end + 1;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    for (char* w = begin; (w = static_cast<char*>(std::memchr(w, 'w', static_cast<std::size_t>(end - w)))); ++w) {
+        if (w == begin || w[-1] != 'v' || w + 1 == end || !blank(w[1])) continue;
+        char* v = w - 1;
+        const char* before = v;
+        while (before != begin && blank(before[-1]))
+            --before;
+        if (before == begin || before[-1] == '\n' || before[-1] == '\r') *v = '#';
     }
 }
 
