@@ -143,6 +143,28 @@ void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeList
     });
 }
 
+// The common face of a triangulated file, three corners with valid position indices, added as
+// addObjFace adds it (its three sides in ring order, then the triangle) without gathering the
+// corners first; false, with nothing added, for any other face.
+bool addObjTriangle(const std::vector<tinyobj::index_t>& indices, std::size_t begin, int32_t material,
+                    EdgeListBuilder& edges, PreviewMesh& mesh)
+{
+    if (begin + 3 > indices.size()) return false;
+    const std::size_t vertexCount = mesh.vertices.size();
+    const auto valid = [&](int index) { return index >= 0 && static_cast<std::size_t>(index) < vertexCount; };
+    const int a = indices[begin].vertex_index;
+    const int b = indices[begin + 1].vertex_index;
+    const int c = indices[begin + 2].vertex_index;
+    if (!valid(a) || !valid(b) || !valid(c)) return false;
+    const MeshTriangle triangle{static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
+    edges.append(triangle[0], triangle[1]);
+    edges.append(triangle[1], triangle[2]);
+    edges.append(triangle[2], triangle[0]);
+    mesh.triangles.push_back(triangle);
+    mesh.triangleMaterials.push_back(material);
+    return true;
+}
+
 // Adds the faces of every shape. Corners without a valid position index are left out.
 void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount, PreviewMesh& mesh)
 {
@@ -166,8 +188,10 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
             const std::size_t begin = offset;
             offset += cornerCount;
             if (cornerCount < 2) continue;
+            const int32_t material = objFaceMaterial(shape.mesh, face, materialCount);
+            if (cornerCount == 3 && addObjTriangle(shape.mesh.indices, begin, material, edges, mesh)) continue;
             readObjFaceCorners(shape.mesh.indices, begin, cornerCount, mesh.vertices.size(), corners);
-            addObjFace(corners, objFaceMaterial(shape.mesh, face, materialCount), edges, mesh);
+            addObjFace(corners, material, edges, mesh);
         }
     }
 }
