@@ -4,7 +4,8 @@
 
 #include "editor/core/runtime.hpp"
 #include "editor/asset_library/asset_library_panel.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/asset_library/asset_library_context.hpp"
+#include "editor/frame/panel_hosts.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
 #include "bench_folder.hpp"
@@ -72,7 +73,7 @@ void assetLibraryFrame(benchmark::State& state)
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(640.0f, 4000.0f));
-        EditorPanelContext ctx = assetLibraryPanelContext(*runtime);
+        AssetLibraryContext ctx = assetLibraryPanelContext(*runtime);
         ctx.saveEditorConfig = {};
         drawAssetLibraryPanel(ctx);
         ImGui::Render();

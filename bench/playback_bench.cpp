@@ -11,7 +11,10 @@
 //   (BM_LargeSceneFrameCpu / BM_LargeSceneEvaluation <= 20), at most a quarter of the same frame
 //   built from scratch every time (BM_LargeSceneFrameCpu / BM_LargeSceneFrameCpuRebuilt <= 0.25),
 //   and makes no heap allocation (the "allocations" counter, counted through the replaced
-//   operator new, per frame).
+//   operator new, per frame). The same cases at 50,000 objects show how far the scene scales; where
+//   the device cannot hold its buffers they end with the allocator's error instead of a time.
+// A case whose set-up or frames throw (a refused allocation, no display) reports the exception's
+// message as its error, and the program goes on with the next case.
 
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
@@ -21,6 +24,7 @@
 #include "window/vulkan_window.hpp"
 
 #include "allocation_counter.hpp"
+#include "bench_errors.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -48,7 +52,7 @@ namespace fs = std::filesystem;
 
 fs::path sourceRoot()
 {
-    return fs::path(__FILE__).parent_path().parent_path();
+    return fs::path(KAVRO_SOURCE_DIR);
 }
 
 // The shaders are compiled beside the programs: <build>/programs, next to <build>/bench.
@@ -124,45 +128,49 @@ void multiplyObjects(Project& project, int copies)
 
 void exampleFrames(benchmark::State& state, int copies)
 {
-    const fs::path folder = freshFolder("example-" + std::to_string(copies));
-    fs::copy(sourceRoot() / "examples" / "sheet-tour", folder, fs::copy_options::recursive);
-    const fs::path file = folder / "project.kavro.json";
-    Project project = loadProject(file);
-    std::ostringstream bakeLog;
-    bakeProceduralProject(project, file, bakeLog);
-    multiplyObjects(project, copies);
-    BenchRuntime bench(std::move(project), file, ApplicationMode::Playback);
-    for (auto _ : state)
-        bench.pass();
+    reportCaseErrors(state, [&] {
+        const fs::path folder = freshFolder("example-" + std::to_string(copies));
+        fs::copy(sourceRoot() / "examples" / "sheet-tour", folder, fs::copy_options::recursive);
+        const fs::path file = folder / "project.kavro.json";
+        Project project = loadProject(file);
+        std::ostringstream bakeLog;
+        bakeProceduralProject(project, file, bakeLog);
+        multiplyObjects(project, copies);
+        BenchRuntime bench(std::move(project), file, ApplicationMode::Playback);
+        for (auto _ : state)
+            bench.pass();
+    });
 }
 
 void BM_ExampleFrame(benchmark::State& state)
 {
     exampleFrames(state, 1);
 }
-BENCHMARK(BM_ExampleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ExampleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_ExampleTenfoldFrame(benchmark::State& state)
 {
     exampleFrames(state, 10);
 }
-BENCHMARK(BM_ExampleTenfoldFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ExampleTenfoldFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_GuiOnlyFrame(benchmark::State& state)
 {
-    const fs::path folder = freshFolder("gui");
-    Project project = createProject("GUI only");
-    project.settings.width = 1280;
-    project.settings.height = 720;
-    BenchRuntime bench(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor);
-    for (auto _ : state)
-        bench.pass();
+    reportCaseErrors(state, [&] {
+        const fs::path folder = freshFolder("gui");
+        Project project = createProject("GUI only");
+        project.settings.width = 1280;
+        project.settings.height = 720;
+        BenchRuntime bench(std::move(project), folder / "project.kavro.json", ApplicationMode::Editor);
+        for (auto _ : state)
+            bench.pass();
+    });
 }
-BENCHMARK(BM_GuiOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GuiOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// 500 objects over four assets (two OBJ boxes, two traced pictures), each object with position,
-// rotation and scale tracks of two keyframes, in one ten-second scene.
-Project largeScene(const fs::path& folder)
+// `objects` objects over four assets (two OBJ boxes, two traced pictures), each object with
+// position, rotation and scale tracks of two keyframes, in one ten-second scene.
+Project largeScene(const fs::path& folder, int64_t objects)
 {
     std::ofstream(folder / "box.obj") << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
                                          "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
@@ -193,7 +201,7 @@ Project largeScene(const fs::path& folder)
     scene.id = "scene-large";
     scene.name = "Large";
     scene.duration = 10.0f;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < objects; ++i) {
         SceneObject object;
         object.id = "object-" + std::to_string(i);
         object.name = object.id;
@@ -236,10 +244,10 @@ struct LargeScene {
     fs::path folder = freshFolder("large");
     std::unique_ptr<BenchRuntime> bench;
 
-    LargeScene()
+    explicit LargeScene(int64_t objects)
     {
-        bench =
-            std::make_unique<BenchRuntime>(largeScene(folder), folder / "project.kavro.json", ApplicationMode::Editor);
+        bench = std::make_unique<BenchRuntime>(largeScene(folder, objects), folder / "project.kavro.json",
+                                               ApplicationMode::Editor);
         EditorApp::Runtime& runtime = *bench->runtime;
         runtime.timeline.globalTick = 30000; // halfway: most objects drawn, some still drawing
         runtime.evaluateAtGlobalTick();
@@ -249,20 +257,22 @@ struct LargeScene {
 
 void BM_LargeSceneEvaluation(benchmark::State& state)
 {
-    LargeScene scene;
-    EditorApp::Runtime& runtime = *scene.bench->runtime;
-    for (auto _ : state) {
-        runtime.evaluateAtGlobalTick();
-        benchmark::DoNotOptimize(runtime.playback.evaluation.objects.data());
-    }
+    reportCaseErrors(state, [&] {
+        LargeScene scene(state.range(0));
+        EditorApp::Runtime& runtime = *scene.bench->runtime;
+        for (auto _ : state) {
+            runtime.evaluateAtGlobalTick();
+            benchmark::DoNotOptimize(runtime.playback.evaluation.objects.data());
+        }
+    });
 }
-BENCHMARK(BM_LargeSceneEvaluation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeSceneEvaluation)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The CPU side of steady frames of the large scene. reuse false: every frame built from scratch
 // into fresh lists, the renderer's plain path, as the reference.
 void largeSceneFrames(benchmark::State& state, bool reuse)
 {
-    LargeScene scene;
+    LargeScene scene(state.range(0));
     EditorApp::Runtime& runtime = *scene.bench->runtime;
     runtime.renderer.reuseFrameGeometry = reuse;
     VulkanWindow& window = runtime.vulkanWindow;
@@ -329,15 +339,19 @@ constexpr int kLargeSceneFrames = 60;
 
 void BM_LargeSceneFrameCpu(benchmark::State& state)
 {
-    largeSceneFrames(state, true);
+    reportCaseErrors(state, [&] { largeSceneFrames(state, true); });
 }
-BENCHMARK(BM_LargeSceneFrameCpu)->Unit(benchmark::kMillisecond)->Iterations(kLargeSceneFrames);
+BENCHMARK(BM_LargeSceneFrameCpu)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(kLargeSceneFrames);
 
 void BM_LargeSceneFrameCpuRebuilt(benchmark::State& state)
 {
-    largeSceneFrames(state, false);
+    reportCaseErrors(state, [&] { largeSceneFrames(state, false); });
 }
-BENCHMARK(BM_LargeSceneFrameCpuRebuilt)->Unit(benchmark::kMillisecond)->Iterations(kLargeSceneFrames);
+BENCHMARK(BM_LargeSceneFrameCpuRebuilt)
+    ->Arg(500)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kLargeSceneFrames);
 
 } // namespace
 

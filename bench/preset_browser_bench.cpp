@@ -3,7 +3,7 @@
 // frame at most 2x the 50-preset frame (a card out of view costs a placeholder of its size).
 
 #include "editor/presets/preset_browser_panel.hpp"
-#include "editor/frame/panel_context.hpp"
+#include "editor/presets/preset_browser_context.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/test_generators.hpp"
 

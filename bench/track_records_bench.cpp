@@ -25,7 +25,7 @@ TimelineTrack makeTrack(int64_t keyCount)
         key.timeTick = i * 100;
         const auto f = static_cast<float>(i);
         key.value = {f * 0.01f, f * 0.02f, f * 0.03f, 0.0f};
-        key.outInterpolation = KeyframeInterpolation::Cubic;
+        key.outInterpolation = kavro_engine::KeyframeInterpolation::Cubic;
         key.outTangent = {0.5f, -0.5f, 0.25f, 0.0f};
         track.keyframes.push_back(key);
     }

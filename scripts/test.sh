@@ -13,6 +13,12 @@
 #   KAVRO_JOBS        parallel build and test jobs (default: the number of cores)
 #   KAVRO_HEADLESS_BUILD=1  also build without the window, renderer and editor (Debug, no
 #                     sanitizers, warnings as errors, in "<build>-headless") and run its tests
+#   KAVRO_BENCH_BUILD=1  also build every benchmark program (Release, warnings as errors, in
+#                     "<build>-bench") and run each once briefly, so that a benchmark that no longer
+#                     builds, aborts or reports an error fails the run; the playback benchmark runs on
+#                     the test display, without its 50,000-object cases. KAVRO_BENCH_BUILD=headless
+#                     builds that folder headless: only the benchmarks that need no editor, renderer,
+#                     window or Dear ImGui (a third of the build)
 #   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
 #   KAVRO_WINDOWS_BUILD=1  also make the Windows build with scripts/build-windows.sh (Release, warnings
 #                     as errors, in "<build>-windows") and run its tests under Wine, in a Wine prefix
@@ -76,6 +82,34 @@ if [ "${KAVRO_HEADLESS_BUILD:-0}" = "1" ]; then
         -DKAVRO_WERROR=ON >/dev/null
     cmake --build "$headless_build" -j "$jobs"
     run_ctest "$headless_build"
+fi
+
+if [ "${KAVRO_BENCH_BUILD:-0}" != "0" ]; then
+    # Built as the benchmarks are measured, with the tests left out. Each program runs every case
+    # once for a short time (a fixed iteration count or minimum time of its own still holds), without
+    # the validation layer, whose cost is not what the benchmarks measure.
+    bench_build="$build-bench"
+    bench_headless=OFF
+    [ "$KAVRO_BENCH_BUILD" = "headless" ] && bench_headless=ON
+    cmake -S "$root" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_BUILD_BENCH=ON \
+        -DKAVRO_BUILD_TESTS=OFF -DKAVRO_HEADLESS="$bench_headless" -DKAVRO_WERROR=ON >/dev/null
+    cmake --build "$bench_build" -j "$jobs" --target kavro_benches
+    bench_failed=0
+    for program in "$bench_build"/bench/*_bench; do
+        name=$(basename "$program")
+        log="$bench_build/bench/$name.log"
+        run=(env -u VK_INSTANCE_LAYERS "$program" --benchmark_min_time=0.01)
+        # The playback benchmark draws on a window; its 50,000-object cases are for runs by hand.
+        if grep -q '^#include "window/' "$root/bench/$name.cpp"; then
+            run=(on_test_display "${run[@]}" --benchmark_filter=-/50000)
+        fi
+        echo "Benchmark $name"
+        if ! "${run[@]}" >"$log" 2>&1 || grep -q "ERROR OCCURRED" "$log"; then
+            cat "$log"
+            bench_failed=1
+        fi
+    done
+    [ "$bench_failed" = "0" ] || { echo "A benchmark failed"; exit 1; }
 fi
 
 if [ "${KAVRO_WINDOWS_BUILD:-0}" = "1" ]; then

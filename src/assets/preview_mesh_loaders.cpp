@@ -24,9 +24,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -54,6 +58,8 @@ constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
 // Bytes read from the start of an OBJ to tell wide text; the most JSON bytes read from a GLB to
 // tell its version and required extensions before loading it.
 constexpr std::size_t kObjTextProbeBytes = 4096;
+// OBJ text is handed to the reader in blocks of this size (a longer line grows its block).
+constexpr std::size_t kObjReadBlockBytes = std::size_t{1} << 16;
 constexpr uint32_t kGltfJsonProbeLimit = 64u << 20;
 // A GLB holds at least its 12-byte header and one 8-byte chunk header, and starts with "glTF".
 constexpr std::size_t kGlbMinimumBytes = 20;
@@ -137,6 +143,28 @@ void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeList
     });
 }
 
+// The common face of a triangulated file, three corners with valid position indices, added as
+// addObjFace adds it (its three sides in ring order, then the triangle) without gathering the
+// corners first; false, with nothing added, for any other face.
+bool addObjTriangle(const std::vector<tinyobj::index_t>& indices, std::size_t begin, int32_t material,
+                    EdgeListBuilder& edges, PreviewMesh& mesh)
+{
+    if (begin + 3 > indices.size()) return false;
+    const std::size_t vertexCount = mesh.vertices.size();
+    const auto valid = [&](int index) { return index >= 0 && static_cast<std::size_t>(index) < vertexCount; };
+    const int a = indices[begin].vertex_index;
+    const int b = indices[begin + 1].vertex_index;
+    const int c = indices[begin + 2].vertex_index;
+    if (!valid(a) || !valid(b) || !valid(c)) return false;
+    const MeshTriangle triangle{static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
+    edges.append(triangle[0], triangle[1]);
+    edges.append(triangle[1], triangle[2]);
+    edges.append(triangle[2], triangle[0]);
+    mesh.triangles.push_back(triangle);
+    mesh.triangleMaterials.push_back(material);
+    return true;
+}
+
 // Adds the faces of every shape. Corners without a valid position index are left out.
 void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount, PreviewMesh& mesh)
 {
@@ -160,43 +188,113 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
             const std::size_t begin = offset;
             offset += cornerCount;
             if (cornerCount < 2) continue;
+            const int32_t material = objFaceMaterial(shape.mesh, face, materialCount);
+            if (cornerCount == 3 && addObjTriangle(shape.mesh.indices, begin, material, edges, mesh)) continue;
             readObjFaceCorners(shape.mesh.indices, begin, cornerCount, mesh.vertices.size(), corners);
-            addObjFace(corners, objFaceMaterial(shape.mesh, face, materialCount), edges, mesh);
+            addObjFace(corners, material, edges, mesh);
         }
     }
 }
 
 // tinyobjloader stores the joint ids of "vw" lines (vertex weights) without a range check; the
 // program reads no weights, so those lines become comments before the text reaches it. The text
-// keeps its length and line numbers.
-void commentOutObjWeightLines(std::string& text)
+// keeps its length and line numbers. `text` starts a line, and a line starts after a '\r' or '\n',
+// as the reader splits lines. Only the rare 'w' is looked for (memchr), and each found is checked in
+// place: the scan costs a fraction of the parse, also on files of millions of lines.
+void commentOutObjWeightLines(char* begin, char* end)
 {
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        std::size_t at = lineStart;
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            ++at;
-        if (at + 2 < text.size() && text[at] == 'v' && text[at + 1] == 'w' &&
-            (text[at + 2] == ' ' || text[at + 2] == '\t'))
-            text[at] = '#';
-        const std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string::npos) break;
-        lineStart = end + 1;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (char* w = begin; (w = static_cast<char*>(std::memchr(w, 'w', static_cast<std::size_t>(end - w)))); ++w) {
+        if (w == begin || w[-1] != 'v' || w + 1 == end || !blank(w[1])) continue;
+        char* v = w - 1;
+        const char* before = v;
+        while (before != begin && blank(before[-1]))
+            --before;
+        if (before == begin || before[-1] == '\n' || before[-1] == '\r') *v = '#';
     }
 }
 
+// The text of an OBJ file for the reader, handed on in blocks that end at a line break: no more than
+// a block and one line are in memory at once beside the reader's own lists, and every block's weight
+// lines are commented out as whole lines. Bounded like a whole-file read: past `maxBytes` the text
+// ends early and `tooLarge` says so.
+class ObjTextBuffer : public std::streambuf {
+public:
+    ObjTextBuffer(const std::filesystem::path& path, std::uintmax_t maxBytes)
+        : file_(path, std::ios::binary), maxBytes_(maxBytes), block_(kObjReadBlockBytes)
+    {
+    }
+
+    bool opened() const { return file_.is_open(); }
+    bool tooLarge() const { return tooLarge_; }
+    bool readFailed() const { return file_.bad(); }
+
+    // The first bytes of the file, up to `bytes`, read ahead before the reader starts.
+    std::string_view head(std::size_t bytes)
+    {
+        readMore();
+        return {block_.data(), std::min(bytes, filled_)};
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        std::memmove(block_.data(), block_.data() + handed_, filled_ - handed_);
+        filled_ -= handed_;
+        handed_ = 0;
+        for (;;) {
+            readMore();
+            std::size_t cut = filled_;
+            if (!end_) {
+                while (cut > 0 && block_[cut - 1] != '\n' && block_[cut - 1] != '\r')
+                    --cut;
+            }
+            if (cut > 0) {
+                commentOutObjWeightLines(block_.data(), block_.data() + cut);
+                setg(block_.data(), block_.data(), block_.data() + cut);
+                handed_ = cut;
+                return traits_type::to_int_type(block_[0]);
+            }
+            if (end_) return traits_type::eof();
+            block_.resize(block_.size() * 2); // a line longer than the block
+        }
+    }
+
+private:
+    // Fills the block from the file, up to its size; at the end of the file (or past the bound, or
+    // on a read error) `end_` is set.
+    void readMore()
+    {
+        if (end_ || filled_ == block_.size()) return;
+        file_.read(block_.data() + filled_, static_cast<std::streamsize>(block_.size() - filled_));
+        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0));
+        filled_ += got;
+        total_ += got;
+        if (total_ > maxBytes_) {
+            tooLarge_ = true;
+            filled_ = 0;
+        }
+        if (tooLarge_ || filled_ < block_.size()) end_ = true;
+    }
+
+    std::ifstream file_;
+    std::uintmax_t maxBytes_;
+    std::uintmax_t total_ = 0;
+    std::vector<char> block_;
+    std::size_t filled_ = 0; // bytes of the file in the block
+    std::size_t handed_ = 0; // of those, the bytes handed to the reader
+    bool end_ = false;
+    bool tooLarge_ = false;
+};
+
 // Whether the start of an OBJ file shows text that is not UTF-8 (or ASCII): a UTF-16 byte-order mark
 // or a zero byte, which no OBJ text holds. Such a file would read as one without geometry.
-bool objLooksLikeWideText(std::istream& in)
+bool objLooksLikeWideText(std::string_view head)
 {
-    std::string head(kObjTextProbeBytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    in.clear();
-    in.seekg(0);
     const bool bom =
         head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'));
-    return bom || head.find('\0') != std::string::npos;
+    return bom || head.find('\0') != std::string_view::npos;
 }
 
 // The JSON part of a glTF file: the whole file, or a GLB's first chunk.
@@ -296,25 +394,41 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
 // the mesh is finished.
 bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 {
-    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) {
-        mesh.statusText = read.error.empty() ? std::string(kObjMissingPrefix) + pathToUtf8(path)
-                                             : std::string(kObjLoadFailedPrefix) + read.error;
+    const std::string missing = std::string(kObjMissingPrefix) + pathToUtf8(path);
+    std::string refusal;
+    if (!isBoundedRegularFile(path, kMeshFileMaxBytes, &refusal)) {
+        mesh.statusText = refusal.empty() ? missing : std::string(kObjLoadFailedPrefix) + refusal;
         return false;
     }
-    commentOutObjWeightLines(read.bytes);
-    std::istringstream in(std::move(read.bytes));
-    if (objLooksLikeWideText(in)) {
+    ObjTextBuffer text(path, kMeshFileMaxBytes);
+    if (!text.opened()) {
+        mesh.statusText = missing;
+        return false;
+    }
+    if (objLooksLikeWideText(text.head(kObjTextProbeBytes))) {
         mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjNotUtf8);
         return false;
     }
+    std::istream in(&text);
     tinyobj::attrib_t attributes;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warning;
     std::string error;
     FolderMaterialReader materialReader(path.parent_path());
-    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true)) {
+    const bool loaded =
+        tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true);
+    // A file that grew past the bound or failed while read is refused whatever the reader made of it.
+    if (text.tooLarge()) {
+        mesh.statusText =
+            std::string(kObjLoadFailedPrefix) + boundedFileRefusal(path, FileReadStatus::TooLarge, kMeshFileMaxBytes);
+        return false;
+    }
+    if (text.readFailed()) {
+        mesh.statusText = missing;
+        return false;
+    }
+    if (!loaded) {
         mesh.statusText = std::string(kObjLoadFailedPrefix) + error;
         return false;
     }

@@ -12,17 +12,19 @@ namespace kavro_engine {
 
 namespace {
 
-// The type and size of the entry, following links; Ok means a regular file within the bound.
-FileReadStatus checkEntry(const std::filesystem::path& path, std::uintmax_t maxBytes)
+// The type and size of the entry, following links; Ok means a regular file within the bound, whose
+// size then goes to `size` when given.
+FileReadStatus checkEntry(const std::filesystem::path& path, std::uintmax_t maxBytes, std::uintmax_t* size = nullptr)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) return FileReadStatus::Missing;
     if (error) return FileReadStatus::Unreadable;
     if (status.type() != std::filesystem::file_type::regular) return FileReadStatus::NotRegular;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
     if (error) return FileReadStatus::Unreadable;
-    if (size > maxBytes) return FileReadStatus::TooLarge;
+    if (bytes > maxBytes) return FileReadStatus::TooLarge;
+    if (size) *size = bytes;
     return FileReadStatus::Ok;
 }
 
@@ -40,7 +42,8 @@ std::string boundedFileRefusal(const std::filesystem::path& path, FileReadStatus
 BoundedFileRead readBoundedFile(const std::filesystem::path& path, std::uintmax_t maxBytes)
 {
     BoundedFileRead read;
-    read.status = checkEntry(path, maxBytes);
+    std::uintmax_t expected = 0;
+    read.status = checkEntry(path, maxBytes, &expected);
     if (read.status != FileReadStatus::Ok) {
         read.error = boundedFileRefusal(path, read.status, maxBytes);
         return read;
@@ -51,16 +54,18 @@ BoundedFileRead readBoundedFile(const std::filesystem::path& path, std::uintmax_
             read.status = FileReadStatus::Unreadable;
             return read;
         }
-        // Chunks up to one byte past the bound: the size found above may have changed since.
+        // Straight into one block of the size found above and one byte more, which shows whether the
+        // file grew since; a file that did is read on in chunks up to one byte past the bound.
         constexpr std::size_t kChunk = 1 << 16;
-        std::string bytes;
-        char buffer[kChunk];
+        std::string bytes(static_cast<std::size_t>(expected) + 1, '\0');
+        std::size_t filled = 0;
         while (in) {
-            in.read(buffer, kChunk);
+            if (filled == bytes.size()) bytes.resize(filled + kChunk);
+            in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled));
             const std::streamsize got = in.gcount();
             if (got <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-            if (bytes.size() > maxBytes) {
+            filled += static_cast<std::size_t>(got);
+            if (filled > maxBytes) {
                 read.status = FileReadStatus::TooLarge;
                 read.error = boundedFileRefusal(path, read.status, maxBytes);
                 return read;
@@ -70,6 +75,7 @@ BoundedFileRead readBoundedFile(const std::filesystem::path& path, std::uintmax_
             read.status = FileReadStatus::Unreadable;
             return read;
         }
+        bytes.resize(filled);
         read.bytes = std::move(bytes);
     } catch (const std::exception&) {
         read.status = FileReadStatus::Unreadable;

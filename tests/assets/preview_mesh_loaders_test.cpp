@@ -388,6 +388,24 @@ TEST(ObjPreview, VertexWeightLinesAreIgnored)
     EXPECT_EQ(mesh.triangles.size(), 1u);
 }
 
+// The text reaches the reader in blocks of 64 KiB ending at a line break: a weight line across a
+// block's end, a line longer than a block and breaks of every kind still read as one whole text.
+TEST(ObjPreview, LongTextReadsWholeAcrossBlocks)
+{
+    test::TempDir dir;
+    const std::string weight = "vw 0 99999999999 1\n";
+    std::string text = "v 0 0 0\nv 1 0 0\r\nv 0 1 0\rv 1 1 0\n";
+    text += "#" + std::string((std::size_t{1} << 16) - text.size() - 3, 'x') + "\n";
+    text += weight;                                             // starts two bytes before the first block's end
+    text += "#" + std::string(100000, 'y') + "\r\n  " + weight; // a line longer than a block
+    text += "f 1 2 3\r\nf 2 4 3";                               // the last line without a break
+    test::writeFileText(dir / "long.obj", text);
+    const PreviewMesh mesh = loadObjPreview(dir / "long.obj");
+    EXPECT_TRUE(mesh.statusText.empty()) << mesh.statusText;
+    EXPECT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(mesh.triangles.size(), 2u);
+}
+
 TEST(RasterPreview, SamplesDownToAtMost96PixelsPerSide)
 {
     test::TempDir dir;
