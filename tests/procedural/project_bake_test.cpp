@@ -261,7 +261,8 @@ TEST(ProjectBake, AMeshPathMayNameOnlyAMeshCache)
         // A second bake replaces the cache the first one wrote.
         for (int round = 0; round < 2; ++round) {
             const auto [report, log] = fixture.bake();
-            const std::filesystem::path target = fixture.dir / c.meshPath;
+            // In the system's own separators, as the message names it.
+            const std::filesystem::path target = (fixture.dir / c.meshPath).make_preferred();
             EXPECT_EQ(report.generated, c.written ? 1 : 0) << c.meshPath << "\n" << log;
             EXPECT_EQ(report.failed, c.written ? 0 : 1) << c.meshPath << "\n" << log;
             EXPECT_EQ(contains(log, "Bake Title ...\n  ERROR: mesh cache path names a file that is not a mesh cache: " +

@@ -11,9 +11,19 @@ std::string tooLongName()
     return std::string(300, 'n');
 }
 
+bool refusesTooLongNames(const std::filesystem::path& root)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(root / tooLongName(), error);
+    return static_cast<bool>(error) && status.type() != std::filesystem::file_type::not_found;
+}
+
 HostilePaths::HostilePaths(const std::filesystem::path& root)
 {
-    cases_.push_back({"name too long", root / tooLongName()});
+    if (refusesTooLongNames(root))
+        cases_.push_back({"name too long", root / tooLongName()});
+    else
+        skipped_.push_back("name too long");
 
     if (canMakeSymbolicLinks()) {
         const std::filesystem::path loop = root / "loop";

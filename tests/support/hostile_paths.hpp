@@ -16,7 +16,8 @@ struct HostilePath {
 
 // Makes the hostile paths under `root` and gives the folder without permission its rights back when
 // it goes. A case the system cannot make is left out: the link loop where std::filesystem makes no
-// links, the locked folder where permissions do not bind (a test run as root, Windows).
+// links, the locked folder where permissions do not bind (a test run as root, Windows), the name too
+// long where the system answers such a name as one that does not exist (Windows under Wine).
 class HostilePaths {
 public:
     explicit HostilePaths(const std::filesystem::path& root);
@@ -36,5 +37,9 @@ private:
 
 // A file name longer than any file system takes (300 bytes).
 std::string tooLongName();
+
+// Whether the system refuses a name of tooLongName() under `root` with an error, rather than
+// answering that nothing stands there.
+bool refusesTooLongNames(const std::filesystem::path& root);
 
 } // namespace kavro_engine::test

@@ -149,7 +149,8 @@ TEST(RuntimeSave, AGeneratedMeshReplacesOnlyAMeshCache)
         f->document.hasUnsavedChanges = true;
         f->saveProject();
 
-        const std::filesystem::path target = f.folder / c.meshPath;
+        // In the system's own separators, as the message names it.
+        const std::filesystem::path target = (f.folder / c.meshPath).make_preferred();
         const std::vector<std::string> lines = shownLines(f->document.logLines);
         EXPECT_EQ(countLinesStartingWith(lines, "[error] Procedural mesh cache not written: mesh cache path names a "
                                                 "file that is not a mesh cache: " +

@@ -7,6 +7,7 @@
 #include "editor/viewport/screenshot_naming.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "support/hostile_paths.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,9 @@ TEST(ScreenshotNaming, HostileNamesAndFoldersGiveTheReason)
         std::filesystem::path folder;
         std::string base;
     };
-    std::vector<Case> cases = {{"scene name too long", root / "screenshots", test::tooLongName() + "_20260101_120000"}};
+    std::vector<Case> cases;
+    if (test::refusesTooLongNames(root.path()))
+        cases.push_back({"scene name too long", root / "screenshots", test::tooLongName() + "_20260101_120000"});
     for (const test::HostilePath& path : hostile.cases())
         cases.push_back({"folder: " + path.label, path.path, "Intro_20260101_120000"});
     test::writeFileText(root / "file", "x");
@@ -123,6 +126,13 @@ TEST(ScreenshotRequest, RefusedPathsEndTheRequestWithTheReasonInTheLog)
 {
     const char* const labels[] = {"scene name too long", "link loop", "screenshots is a file"};
     for (const std::string label : labels) {
+        const bool possible = label == "scene name too long"
+                                  ? test::refusesTooLongNames(std::filesystem::temp_directory_path())
+                                  : label != "link loop" || test::canMakeSymbolicLinks();
+        if (!possible) {
+            std::cout << "[ SKIPPED  ] " << label << " (not possible for this system)\n";
+            continue;
+        }
         Project project;
         project.scenes.push_back(test::makeScene("s1", 2.0f));
         if (label == "scene name too long") project.scenes[0].name = test::tooLongName();

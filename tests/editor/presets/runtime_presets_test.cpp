@@ -3,6 +3,7 @@
 
 #include "editor/procedural/procedural_files_fixture.hpp"
 #include "support/hostile_paths.hpp"
+#include "support/special_files.hpp"
 #include "support/log_lines.hpp"
 
 #include "document/project_normalization.hpp"
@@ -127,6 +128,12 @@ TEST(CopyPresetToProject, HostileNamesAndFoldersFailWithTheirReason)
         PresetCase fixture;
         std::string name = "Oak";
         const std::filesystem::path presets = fixture.folder / "presets";
+        const bool possible = label == "name too long" ? test::refusesTooLongNames(fixture.folder.path())
+                                                       : label != "link loop" || test::canMakeSymbolicLinks();
+        if (!possible) {
+            std::cout << "[ SKIPPED  ] " << label << " (not possible for this system)\n";
+            continue;
+        }
         if (label == "name too long") name = test::tooLongName();
         if (label == "link loop") {
             std::filesystem::create_directories(presets);
