@@ -69,6 +69,7 @@ TEST_F(ScanFixture, HostileSourcesAreMissingWithTheirReason)
         fs::create_symlink("tune.wav", project / "assets/tune.wav");
         assets.push_back(makeAsset("tune", "tune", AssetKind::Wav, "assets/tune.wav"));
     }
+    if (assets.empty()) GTEST_SKIP() << "this system can make none of the hostile paths";
     ASSERT_NO_THROW(scan());
     ASSERT_EQ(report.messages.size(), assets.size());
     for (std::size_t i = 0; i < assets.size(); ++i) {
