@@ -4,6 +4,7 @@
 
 #include "document/project_file.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/frame/editor_frame_pass.hpp"
 #include "platform/executable_path.hpp"
 #include "render/png_writer.hpp"
 #include "support/gui/window_pixels.hpp"
@@ -67,23 +68,7 @@ protected:
 
     void TearDown() override { runtime->shutdown(); }
 
-    // One pass of the frame loop with the test's own GUI drawn after the editor's, and the mouse kept
-    // off the window so that nothing shows a hover.
-    void pass(const std::function<void()>& extra = {})
-    {
-        glfwPollEvents();
-        runtime->vulkanWindow.handleResize();
-        runtime->prepareSceneLayer();
-        ImGui_ImplVulkan_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
-        ImGui::NewFrame();
-        runtime->drawUi();
-        if (extra) extra();
-        ImGui::Render();
-        runtime->renderFrame(ImGui::GetDrawData());
-        runtime->presentFrame();
-    }
+    void pass(const std::function<void()>& extra = {}) { test::editorFramePass(*runtime, extra); }
 
     // Sizes the window and lets the layout settle on the new size.
     bool resize(int width, int height)

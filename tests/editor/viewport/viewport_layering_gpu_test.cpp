@@ -3,6 +3,7 @@
 // picture follows the window through a resize and a multisampling switch.
 
 #include "editor/core/runtime.hpp"
+#include "editor/frame/editor_frame_pass.hpp"
 #include "editor/core/runtime_fixture.hpp"
 #include "platform/executable_path.hpp"
 #include "render/kavro_renderer.hpp"
@@ -115,23 +116,7 @@ protected:
 
     void TearDown() override { runtime->shutdown(); }
 
-    // One pass of the frame loop with the test's own GUI drawn after the editor's, and the mouse
-    // kept off the window so that nothing shows a hover.
-    void pass(const std::function<void()>& extra = {})
-    {
-        glfwPollEvents();
-        runtime->vulkanWindow.handleResize();
-        runtime->prepareSceneLayer();
-        ImGui_ImplVulkan_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
-        ImGui::NewFrame();
-        runtime->drawUi();
-        if (extra) extra();
-        ImGui::Render();
-        runtime->renderFrame(ImGui::GetDrawData());
-        runtime->presentFrame();
-    }
+    void pass(const std::function<void()>& extra = {}) { test::editorFramePass(*runtime, extra); }
 
     // The display shows a presented frame a little later when the machine is busy: passes and reads
     // go on until the wanted picture has arrived (at most about two seconds).
