@@ -3,8 +3,8 @@
 #include "document/bounded_file_read.hpp"
 
 #include "document/document_constants.hpp"
+#include "platform/existing_file.hpp"
 
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -42,28 +42,42 @@ std::string boundedFileRefusal(const std::filesystem::path& path, FileReadStatus
 BoundedFileRead readBoundedFile(const std::filesystem::path& path, std::uintmax_t maxBytes)
 {
     BoundedFileRead read;
-    std::uintmax_t expected = 0;
-    read.status = checkEntry(path, maxBytes, &expected);
-    if (read.status != FileReadStatus::Ok) {
+    // The type is taken from the opened file itself, and the open never blocks: a FIFO or device put
+    // under the name between a check and the read is refused all the same.
+    ExistingFile file;
+    switch (file.open(path)) {
+    case ExistingFileStatus::Ok:
+        break;
+    case ExistingFileStatus::Missing:
+        read.status = FileReadStatus::Missing;
+        return read;
+    case ExistingFileStatus::NotRegular:
+        read.status = FileReadStatus::NotRegular;
+        read.error = boundedFileRefusal(path, read.status, maxBytes);
+        return read;
+    case ExistingFileStatus::Unreadable:
+        read.status = FileReadStatus::Unreadable;
+        return read;
+    }
+    if (file.size() > maxBytes) {
+        read.status = FileReadStatus::TooLarge;
         read.error = boundedFileRefusal(path, read.status, maxBytes);
         return read;
     }
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            read.status = FileReadStatus::Unreadable;
-            return read;
-        }
         // Straight into one block of the size found above and one byte more, which shows whether the
         // file grew since; a file that did is read on in chunks up to one byte past the bound.
         constexpr std::size_t kChunk = 1 << 16;
-        std::string bytes(static_cast<std::size_t>(expected) + 1, '\0');
+        std::string bytes(static_cast<std::size_t>(file.size()) + 1, '\0');
         std::size_t filled = 0;
-        while (in) {
+        for (;;) {
             if (filled == bytes.size()) bytes.resize(filled + kChunk);
-            in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled));
-            const std::streamsize got = in.gcount();
-            if (got <= 0) break;
+            const std::int64_t got = file.read(bytes.data() + filled, bytes.size() - filled);
+            if (got < 0) {
+                read.status = FileReadStatus::Unreadable;
+                return read;
+            }
+            if (got == 0) break;
             filled += static_cast<std::size_t>(got);
             if (filled > maxBytes) {
                 read.status = FileReadStatus::TooLarge;
@@ -71,16 +85,12 @@ BoundedFileRead readBoundedFile(const std::filesystem::path& path, std::uintmax_
                 return read;
             }
         }
-        if (in.bad()) {
-            read.status = FileReadStatus::Unreadable;
-            return read;
-        }
         bytes.resize(filled);
         read.bytes = std::move(bytes);
+        read.status = FileReadStatus::Ok;
     } catch (const std::exception&) {
         read.status = FileReadStatus::Unreadable;
         read.bytes.clear();
-        return read;
     }
     return read;
 }
