@@ -3,6 +3,7 @@
 
 #include "document/utf8_path.hpp"
 #include "document/bounded_file_read.hpp"
+#include "platform/existing_file.hpp"
 #include "document/document_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
@@ -24,7 +24,6 @@ namespace {
 constexpr std::string_view kGltfImageNamePrefix = "gltf-image-";
 constexpr std::string_view kGltfMaterialIdPrefix = "gltf-material-";
 constexpr std::string_view kGltfImageDecodeFailed = "stb_image could not decode glTF texture";
-constexpr std::string_view kGltfFileOutsideFolderPrefix = "glTF file is outside the model folder: ";
 constexpr std::string_view kGltfFilesTooLargePrefix = "the files of the model together exceed the bound of ";
 // A base colour whose red, green and blue are all at most this counts as black (emissive fallback).
 constexpr float kGltfBlackBaseColorLimit = 0.0001f;
@@ -379,11 +378,9 @@ template <typename Indices> void addByMode(PrimitiveBuilder& builder, int mode, 
 
 bool scopedFileExists(const std::string& path, void* userData)
 {
-    const auto* scope = static_cast<const GltfFileScope*>(userData);
-    const std::filesystem::path file = pathFromUtf8(path);
-    if (!scope || !isPathInsideFolder(file, scope->folder)) return false;
+    if (!userData) return false;
     std::error_code ignored;
-    return std::filesystem::is_regular_file(file, ignored);
+    return std::filesystem::is_regular_file(pathFromUtf8(path), ignored);
 }
 
 // No expansion of "~" or variables: a URI names a file as written.
@@ -396,34 +393,38 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
 {
     auto* scope = static_cast<GltfFileScope*>(userData);
     const std::filesystem::path file = pathFromUtf8(path);
-    if (!out || !scope || !isPathInsideFolder(file, scope->folder)) {
-        if (error) *error = std::string(kGltfFileOutsideFolderPrefix) + path;
-        return false;
-    }
-    std::string refusal;
-    std::ifstream in;
-    if (isBoundedRegularFile(file, kMeshFileMaxBytes, &refusal)) in.open(file, std::ios::binary | std::ios::ate);
-    if (!in.is_open() || !in) {
+    if (!out || !scope) return false;
+    ExistingFile in;
+    const ExistingFileStatus status = in.open(file);
+    if (status != ExistingFileStatus::Ok) {
+        const std::string refusal = status == ExistingFileStatus::NotRegular
+                                        ? boundedFileRefusal(file, FileReadStatus::NotRegular, kMeshFileMaxBytes)
+                                        : std::string();
         if (error) *error = refusal.empty() ? "cannot open " + path : refusal;
         return false;
     }
-    // Read whole in one call: a model's buffers run to hundreds of megabytes.
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        if (error) *error = "cannot read " + path;
+    const std::uint64_t size = in.size();
+    if (size > kMeshFileMaxBytes) {
+        if (error) *error = boundedFileRefusal(file, FileReadStatus::TooLarge, kMeshFileMaxBytes);
         return false;
     }
     // A model names its files as often as it likes: together they stay within one mesh file's bound.
-    if (static_cast<std::uintmax_t>(size) > scope->byteAllowance - std::min(scope->bytesRead, scope->byteAllowance)) {
+    if (size > scope->byteAllowance - std::min(scope->bytesRead, scope->byteAllowance)) {
         if (error) *error = std::string(kGltfFilesTooLargePrefix) + std::to_string(scope->byteAllowance) + ": " + path;
         return false;
     }
-    scope->bytesRead += static_cast<std::uintmax_t>(size);
+    scope->bytesRead += size;
+    // Read whole: a model's buffers run to hundreds of megabytes. A file that shrank since it was
+    // opened fails; one that grew is read up to the size it had.
     out->resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))) {
-        if (error) *error = "cannot read " + path;
-        return false;
+    std::size_t filled = 0;
+    while (filled < out->size()) {
+        const std::int64_t got = in.read(reinterpret_cast<char*>(out->data()) + filled, out->size() - filled);
+        if (got <= 0) {
+            if (error) *error = "cannot read " + path;
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
     }
     return true;
 }
@@ -442,7 +443,7 @@ bool decodeGltfImage(tinygltf::Image* image, const int, std::string* error, std:
     if (!image || byteCount < 0 || (byteCount >= 1 && !bytes)) return false;
     DecodedImage decoded = decodeImageMemory(bytes, static_cast<std::size_t>(byteCount));
     if (decoded.empty()) {
-        if (error) *error = std::string(kGltfImageDecodeFailed) + ": " + decoded.failure;
+        if (error) *error = std::string(kGltfImageDecodeFailed);
         return false;
     }
     image->width = decoded.width;

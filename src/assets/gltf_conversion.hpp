@@ -6,7 +6,6 @@
 // inside its own folder.
 
 #include "document/bounded_file_read.hpp"
-#include "document/path_inside_folder.hpp"
 #include "mesh/preview_mesh.hpp"
 
 #include <tiny_gltf.h>
@@ -64,18 +63,17 @@ bool readGltfIndex(const tinygltf::Accessor& accessor, const tinygltf::BufferVie
 bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView& view, const tinygltf::Buffer& buffer,
                   std::size_t i, Vec2& out);
 
-// The folder whose files a model may read, and the bytes all its reads may take together (a buffer
-// or picture file named many times counts each time). Must outlive every load of the loader it is
-// installed on; one scope serves one load.
+// The bytes all the files a model reads may take together (a buffer or picture file named many times
+// counts each time). Must outlive every load of the loader it is installed on; one scope serves one
+// load.
 struct GltfFileScope {
-    std::filesystem::path folder;
     std::uintmax_t byteAllowance = kMeshFileMaxBytes;
     std::uintmax_t bytesRead = 0;
 };
 
-// Installs tinygltf file-system callbacks that read only files inside `scope.folder` (the model's
-// own file included), within the scope's byte allowance, and refuse everything else; writing is
-// refused.
+// Installs tinygltf file-system callbacks that read a model's files where they lie (relative to the
+// model's folder, as the reader joins them, or absolute): only regular files, opened without
+// blocking, within the scope's byte allowance; writing is refused.
 void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope);
 // Installs decodeGltfImage as the loader's picture decoder.
 void installGltfImageDecoder(tinygltf::TinyGLTF& loader);

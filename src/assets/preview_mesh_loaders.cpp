@@ -6,6 +6,8 @@
 #include "assets/gltf_conversion.hpp"
 #include "assets/image_decode.hpp"
 #include "document/bounded_file_read.hpp"
+#include "document/file_input_stream.hpp"
+#include "platform/existing_file.hpp"
 #include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
 #include "document/utf8_path.hpp"
@@ -23,7 +25,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <memory>
@@ -49,7 +50,6 @@ constexpr int kSvgMaxPiecesPerSegment = 64;
 constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
 constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
 constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
-constexpr std::string_view kObjMaterialOutsidePrefix = "Material file is outside the model folder: ";
 constexpr std::string_view kObjMaterialMissingPrefix = "Material file cannot be opened: ";
 constexpr std::string_view kObjNotUtf8 = "OBJ is not UTF-8 text";
 constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
@@ -73,25 +73,26 @@ constexpr std::string_view kNonFiniteVerticesSuffix = ")";
 constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
 constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
 
-// Reads "mtllib" files the way tinyobjloader's file reader does, but only from inside the OBJ's
-// folder: a library named "../x.mtl" or by an absolute path is skipped like a missing one.
-class FolderMaterialReader : public tinyobj::MaterialReader {
+// Reads "mtllib" files the way tinyobjloader's file reader does, where they lie: relative to the OBJ's
+// folder, or absolute. Only regular files are read, opened without blocking, and every library counts
+// with the OBJ itself against one mesh file's bound; a library that cannot be read is skipped.
+class ObjMaterialReader : public tinyobj::MaterialReader {
 public:
-    explicit FolderMaterialReader(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    ObjMaterialReader(std::filesystem::path folder, std::uintmax_t allowance)
+        : folder_(std::move(folder)), allowance_(allowance)
+    {
+    }
 
     bool operator()(const std::string& materialId, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* materialMap, std::string* warning, std::string* error) override
     {
-        const std::filesystem::path file = folder_ / std::filesystem::path(materialId);
-        if (!isPathInsideFolder(file, folder_)) {
-            if (warning) *warning += std::string(kObjMaterialOutsidePrefix) + materialId + "\n";
-            return false;
-        }
-        const BoundedFileRead read = readBoundedFile(file, kMeshFileMaxBytes);
+        const std::filesystem::path file = folder_ / pathFromUtf8(materialId);
+        const BoundedFileRead read = readBoundedFile(file, allowance_);
         if (read.status != FileReadStatus::Ok) {
             if (warning) *warning += std::string(kObjMaterialMissingPrefix) + materialId + "\n";
             return false;
         }
+        allowance_ -= read.bytes.size();
         std::istringstream in(read.bytes);
         tinyobj::LoadMtl(materialMap, materials, &in, warning, error);
         return true;
@@ -99,6 +100,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::uintmax_t allowance_;
 };
 
 PreviewMaterial objMaterial(const tinyobj::material_t& source, std::size_t index)
@@ -221,13 +223,15 @@ void commentOutObjWeightLines(char* begin, char* end)
 class ObjTextBuffer : public std::streambuf {
 public:
     ObjTextBuffer(const std::filesystem::path& path, std::uintmax_t maxBytes)
-        : file_(path, std::ios::binary), maxBytes_(maxBytes), block_(kObjReadBlockBytes)
+        : status_(file_.open(path)), maxBytes_(maxBytes), block_(kObjReadBlockBytes)
     {
     }
 
-    bool opened() const { return file_.is_open(); }
+    ExistingFileStatus status() const { return status_; }
     bool tooLarge() const { return tooLarge_; }
-    bool readFailed() const { return file_.bad(); }
+    bool readFailed() const { return readFailed_; }
+    // The file's size when it was opened.
+    std::uintmax_t size() const { return file_.size(); }
 
     // The first bytes of the file, up to `bytes`, read ahead before the reader starts.
     std::string_view head(std::size_t bytes)
@@ -266,19 +270,25 @@ private:
     // on a read error) `end_` is set.
     void readMore()
     {
-        if (end_ || filled_ == block_.size()) return;
-        file_.read(block_.data() + filled_, static_cast<std::streamsize>(block_.size() - filled_));
-        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0));
-        filled_ += got;
-        total_ += got;
-        if (total_ > maxBytes_) {
-            tooLarge_ = true;
-            filled_ = 0;
+        while (!end_ && filled_ < block_.size()) {
+            const std::int64_t got = file_.read(block_.data() + filled_, block_.size() - filled_);
+            if (got <= 0) {
+                readFailed_ = got < 0;
+                end_ = true;
+                break;
+            }
+            filled_ += static_cast<std::size_t>(got);
+            total_ += static_cast<std::uintmax_t>(got);
+            if (total_ > maxBytes_) {
+                tooLarge_ = true;
+                filled_ = 0;
+                end_ = true;
+            }
         }
-        if (tooLarge_ || filled_ < block_.size()) end_ = true;
     }
 
-    std::ifstream file_;
+    ExistingFile file_;
+    ExistingFileStatus status_;
     std::uintmax_t maxBytes_;
     std::uintmax_t total_ = 0;
     std::vector<char> block_;
@@ -286,6 +296,7 @@ private:
     std::size_t handed_ = 0; // of those, the bytes handed to the reader
     bool end_ = false;
     bool tooLarge_ = false;
+    bool readFailed_ = false;
 };
 
 // Whether the start of an OBJ file shows text that is not UTF-8 (or ASCII): a UTF-16 byte-order mark
@@ -300,7 +311,7 @@ bool objLooksLikeWideText(std::string_view head)
 // The JSON part of a glTF file: the whole file, or a GLB's first chunk.
 std::string gltfJsonText(const std::filesystem::path& path, bool binary)
 {
-    std::ifstream in(path, std::ios::binary);
+    FileInputStream in(path);
     if (!binary) return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unsigned char header[20] = {};
     in.read(reinterpret_cast<char*>(header), sizeof(header));
@@ -325,7 +336,7 @@ uint32_t littleEndian32(const unsigned char* bytes)
 // inside the file's real size, so that nothing is allocated for a length the file cannot back.
 bool glbChunksFitFile(const std::filesystem::path& path, uintmax_t fileSize)
 {
-    std::ifstream in(path, std::ios::binary);
+    FileInputStream in(path);
     unsigned char header[12] = {};
     if (!in.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
     if (littleEndian32(header + 8) > fileSize) return false;
@@ -354,12 +365,11 @@ bool namesExtension(const nlohmann::json& document, const char* key, std::string
 std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
 {
     if (binary) {
-        std::ifstream in(path, std::ios::binary);
+        FileInputStream in(path);
         unsigned char magicAndVersion[kGlbMagic.size() + 4] = {};
         in.read(reinterpret_cast<char*>(magicAndVersion), static_cast<std::streamsize>(sizeof(magicAndVersion)));
-        std::error_code sizeError;
-        const uintmax_t size = std::filesystem::file_size(path, sizeError);
-        if (sizeError || size < kGlbMinimumBytes) return std::string(kGlbTooShort);
+        const uintmax_t size = in.size();
+        if (!in.isOpen() || size < kGlbMinimumBytes) return std::string(kGlbTooShort);
         const std::string_view magic(reinterpret_cast<const char*>(magicAndVersion), kGlbMagic.size());
         if (magic != kGlbMagic) return std::string(kGlbBadMagic);
         // A version 1 file has one content block and a body instead of chunks: its cause is named
@@ -395,14 +405,17 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
 bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 {
     const std::string missing = std::string(kObjMissingPrefix) + pathToUtf8(path);
-    std::string refusal;
-    if (!isBoundedRegularFile(path, kMeshFileMaxBytes, &refusal)) {
+    ObjTextBuffer text(path, kMeshFileMaxBytes);
+    if (text.status() != ExistingFileStatus::Ok) {
+        const std::string refusal = text.status() == ExistingFileStatus::NotRegular
+                                        ? boundedFileRefusal(path, FileReadStatus::NotRegular, kMeshFileMaxBytes)
+                                        : std::string();
         mesh.statusText = refusal.empty() ? missing : std::string(kObjLoadFailedPrefix) + refusal;
         return false;
     }
-    ObjTextBuffer text(path, kMeshFileMaxBytes);
-    if (!text.opened()) {
-        mesh.statusText = missing;
+    if (text.size() > kMeshFileMaxBytes) {
+        mesh.statusText =
+            std::string(kObjLoadFailedPrefix) + boundedFileRefusal(path, FileReadStatus::TooLarge, kMeshFileMaxBytes);
         return false;
     }
     if (objLooksLikeWideText(text.head(kObjTextProbeBytes))) {
@@ -415,7 +428,8 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
     std::vector<tinyobj::material_t> materials;
     std::string warning;
     std::string error;
-    FolderMaterialReader materialReader(path.parent_path());
+    // The material libraries share one mesh file's bound with the OBJ itself.
+    ObjMaterialReader materialReader(path.parent_path(), kMeshFileMaxBytes - text.size());
     const bool loaded =
         tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true);
     // A file that grew past the bound or failed while read is refused whatever the reader made of it.
@@ -457,7 +471,7 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
         return false;
     }
     tinygltf::TinyGLTF loader;
-    GltfFileScope scope{path.parent_path()};
+    GltfFileScope scope;
     installGltfFileScope(loader, scope);
     installGltfImageDecoder(loader);
 
@@ -617,7 +631,7 @@ PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTra
     if (trace.traced) mesh.polylines = trace.paths;
     const DecodedImage image = decodeImageFile(path);
     if (image.empty() || image.width <= 0 || image.height <= 0) {
-        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string() + ": " + image.failure;
+        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string();
     } else {
         const int64_t width = image.width;
         const int64_t height = image.height;

@@ -322,8 +322,7 @@ std::vector<Polyline> traceInkGrid(const RasterInkGrid& grid)
 std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path)
 {
     DecodedImage image = decodeImageFile(path);
-    if (image.empty())
-        throw std::runtime_error(std::string(kRasterDecodeFailedPrefix) + path.string() + " (" + image.failure + ")");
+    if (image.empty()) throw std::runtime_error(std::string(kRasterDecodeFailedPrefix) + path.string());
     if (image.width < 2 || image.height < 2) {
         image.release();
         throw std::runtime_error(std::string(kRasterTooSmallPrefix) + path.string());

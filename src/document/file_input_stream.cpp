@@ -56,7 +56,7 @@ std::streamsize ExistingFileBuffer::xsgetn(char_type* out, std::streamsize count
 }
 
 ExistingFileBuffer::pos_type ExistingFileBuffer::seekoff(off_type offset, std::ios_base::seekdir direction,
-                                                        std::ios_base::openmode which)
+                                                         std::ios_base::openmode which)
 {
     if (!file.isOpen()) return pos_type(off_type(-1));
     const auto current = static_cast<off_type>(bufferStart + static_cast<std::uint64_t>(gptr() - eback()));

@@ -146,8 +146,9 @@ TEST_F(ImportFixture, ObjBringsTheMaterialLibrariesOfItsFolder)
     EXPECT_EQ(test::readFileText(project / "assets/chair.mtl"), red);
     EXPECT_TRUE(fs::exists(project / "assets/mats/wood.mtl"));
     const PreviewMesh loaded = loadObjPreview(project / "assets/chair_1.obj");
-    // The OBJ reader takes the first library of a "mtllib" line that it can open.
-    ASSERT_EQ(loaded.materials.size(), 1u);
+    // The OBJ reader takes the first library of a "mtllib" line that it can open; the second line's
+    // libraries are read where they lie, as the import left them.
+    ASSERT_GE(loaded.materials.size(), 1u);
     EXPECT_EQ(loaded.materials[0].baseColor.r, 1.0f);
 
     // Another model's library of the same name does not replace the one already imported.

@@ -4,6 +4,9 @@
 #include "assets/gltf_conversion.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/preview_mesh_loaders.hpp"
+#include "document/path_inside_folder.hpp"
+#include "support/special_files.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -488,7 +491,7 @@ TEST(GltfConversion, DecodesPicturesToRgba)
 
     const unsigned char junk[] = {1, 2, 3};
     EXPECT_FALSE(decodeGltfImage(&image, 0, &error, nullptr, 0, 0, junk, 3, nullptr));
-    EXPECT_EQ(error, "stb_image could not decode glTF texture: not a PNG or JPEG picture the decoder can read");
+    EXPECT_EQ(error, "stb_image could not decode glTF texture");
     EXPECT_FALSE(decodeGltfImage(nullptr, 0, &error, nullptr, 0, 0, junk, 3, nullptr));
     EXPECT_FALSE(decodeGltfImage(&image, 0, nullptr, nullptr, 0, 0, nullptr, 3, nullptr));
     EXPECT_FALSE(decodeGltfImage(&image, 0, nullptr, nullptr, 0, 0, junk, -1, nullptr));
@@ -548,7 +551,7 @@ struct GltfFolder {
     bool load(tinygltf::Model& out, std::string& error, std::uintmax_t byteAllowance = kMeshFileMaxBytes)
     {
         tinygltf::TinyGLTF loader;
-        GltfFileScope scope{model.parent_path(), byteAllowance};
+        GltfFileScope scope{byteAllowance};
         installGltfFileScope(loader, scope);
         installGltfImageDecoder(loader);
         std::string warning;
@@ -598,23 +601,48 @@ TEST(GltfConversion, ScopedLoaderReadsWithinOneAllowanceForAllTheModelsFiles)
         << error;
 }
 
-TEST(GltfConversion, ScopedLoaderRefusesFilesOutsideTheFolder)
+// A model's buffers and pictures are read where they lie, beside it, above it or in a sibling folder.
+TEST(GltfConversion, ModelFilesAreReadWhereTheyLie)
 {
-    for (const std::string bufferUri : {"../outside.bin", "sub/../../outside.bin", "%2E%2E/outside.bin"}) {
-        GltfFolder folder(bufferUri, "tex.png");
-        tinygltf::Model model;
-        std::string error;
-        EXPECT_FALSE(folder.load(model, error)) << bufferUri;
-        EXPECT_NE(error.find("outside.bin"), std::string::npos) << error;
+    struct Case {
+        const char* bufferUri;
+        const char* imageUri;
+    };
+    const Case cases[] = {
+        {"mesh.bin", "tex.png"},
+        {"../outside.bin", "tex.png"},
+        {"mesh.bin", "../textures/side.png"},
+        {"../outside.bin", "../outside.png"},
+    };
+    for (const Case& c : cases) {
+        GltfFolder folder(c.bufferUri, c.imageUri);
+        test::writePngFixture(folder.dir / "textures" / "side.png", test::RgbaPicture(2, 2, test::kBlack));
+        const PreviewMesh mesh = loadGltfPreview(folder.model);
+        EXPECT_EQ(mesh.statusText, "") << c.bufferUri << " " << c.imageUri;
+        EXPECT_EQ(mesh.vertices.size(), 3u) << c.bufferUri;
+        ASSERT_EQ(mesh.textures.size(), 1u) << c.imageUri;
+        EXPECT_EQ(mesh.textures[0].pixels.size(), 16u) << c.imageUri;
+        ASSERT_EQ(mesh.materials.size(), 1u);
+        EXPECT_EQ(mesh.materials[0].textureIndex, 0) << c.imageUri;
     }
+}
 
-    // A picture that cannot be read is only a warning for the reader: the file is still not read.
-    GltfFolder folder("mesh.bin", "../outside.png");
-    tinygltf::Model model;
-    std::string error;
-    ASSERT_TRUE(folder.load(model, error)) << error;
-    ASSERT_EQ(model.images.size(), 1u);
-    EXPECT_TRUE(model.images[0].image.empty());
+// A folder or a FIFO named as a model's buffer is refused like a missing file, at once.
+TEST(GltfConversion, ModelFilesThatAreNotRegularFilesAreRefused)
+{
+    for (const bool fifo : {false, true}) {
+        GltfFolder folder("../pipe.bin", "tex.png");
+        const std::filesystem::path buffer = folder.dir / "pipe.bin";
+        if (fifo) {
+            if (!test::makeFifo(buffer)) continue;
+        } else {
+            std::filesystem::create_directories(buffer);
+        }
+        const PreviewMesh mesh = loadGltfPreview(folder.model);
+        EXPECT_TRUE(mesh.statusText.starts_with("glTF load failed: ")) << mesh.statusText;
+        EXPECT_NE(mesh.statusText.find("pipe.bin"), std::string::npos) << mesh.statusText;
+        EXPECT_TRUE(mesh.vertices.empty());
+    }
 }
 
 TEST(GltfConversion, UndecodablePictureFailsTheLoad)

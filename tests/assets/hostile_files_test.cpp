@@ -111,7 +111,7 @@ TEST(HostileAssetFiles, DamagedGltfFailsWithTheReason)
         {"foreign.glb", std::string(64, 'x'), std::string(kGlbBadMagic)},
         // 36 nodes reached on half a million paths: past the instances any model may reach.
         {"graph.gltf", graph, std::string(kGltfInstanceBudgetExceeded) + "65536"},
-        {"texture.gltf", badTexture, std::string(kImageNotDecodable)},
+        {"texture.gltf", badTexture, "stb_image could not decode glTF texture"},
     };
     for (const auto& c : cases) {
         test::writeFileText(dir / c.name, c.bytes);

@@ -235,8 +235,7 @@ TEST(PreviewMeshCache, RasterIsKeyedByTheTraceKey)
     EXPECT_NE(cache.find("pic|" + trace.cacheKey), cache.end());
 
     const PreviewMesh* missing = cache.getOrLoad(makeAsset("gone", AssetKind::Raster, "gone.png"), project.path());
-    EXPECT_EQ(missing->statusText,
-              "Raster load failed: " + (project / "gone.png").string() + ": picture file cannot be read");
+    EXPECT_EQ(missing->statusText, "Raster load failed: " + (project / "gone.png").string());
     EXPECT_NE(cache.find("gone|unavailable"), cache.end());
 }
 

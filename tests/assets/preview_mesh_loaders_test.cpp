@@ -8,6 +8,7 @@
 #include "document/utf8_path.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -94,17 +95,43 @@ TEST(ObjPreview, FaceIndicesOutsideTheVertexListNeverReachEdgesOrTriangles)
     expectIndicesBelowVertexCount(mesh);
 }
 
-TEST(ObjPreview, MaterialLibrariesOutsideTheFolderAreNotRead)
+// Material libraries are read where they lie: beside the model, above it, or by an absolute path.
+TEST(ObjPreview, MaterialLibrariesAreReadWhereTheyLie)
 {
     test::TempDir root;
-    test::writeFileText(root / "secret.mtl", "newmtl secret\nKd 0 1 0\n");
-    test::writeFileText(root / "model" / "m.obj", "mtllib ../secret.mtl\nmtllib " + (root / "secret.mtl").string() +
-                                                      "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl secret\nf 1 2 3\n");
-    const PreviewMesh mesh = loadObjPreview(root / "model" / "m.obj");
-    EXPECT_EQ(mesh.statusText, "");
-    for (const PreviewMaterial& material : mesh.materials)
-        EXPECT_NE(material.id, "secret");
-    EXPECT_EQ(mesh.triangles.size(), 1u);
+    test::writeFileText(root / "m.mtl", "newmtl above\nKd 0 1 0\n");
+    test::writeFileText(root / "materials" / "red.mtl", "newmtl red\nKd 1 0 0\n");
+    test::writeFileText(root / "absolute.mtl", "newmtl absolute\nKd 0 0 1\n");
+    const std::string faces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl above\nf 1 2 3\n";
+    struct Case {
+        std::string library;
+        const char* material;
+    };
+    const Case cases[] = {
+        {"../m.mtl", "above"},
+        {"../materials/red.mtl", "red"},
+        {pathToUtf8(root / "absolute.mtl"), "absolute"},
+    };
+    for (const Case& c : cases) {
+        test::writeFileText(root / "models" / "m.obj", "mtllib " + c.library + "\n" + faces);
+        const PreviewMesh mesh = loadObjPreview(root / "models" / "m.obj");
+        EXPECT_EQ(mesh.statusText, "") << c.library;
+        EXPECT_EQ(mesh.vertices.size(), 3u);
+        ASSERT_EQ(mesh.materials.size(), 1u) << c.library;
+        EXPECT_EQ(mesh.materials[0].id, c.material);
+    }
+
+    // A folder or a FIFO named as a library is skipped at once; the model loads without it.
+    std::filesystem::create_directories(root / "folder.mtl");
+    const bool fifo = test::makeFifo(root / "pipe.mtl");
+    for (const char* library : {"../folder.mtl", "../pipe.mtl"}) {
+        if (!fifo && std::string_view(library) == "../pipe.mtl") continue;
+        test::writeFileText(root / "models" / "m.obj", std::string("mtllib ") + library + "\n" + faces);
+        const PreviewMesh mesh = loadObjPreview(root / "models" / "m.obj");
+        EXPECT_EQ(mesh.statusText, "") << library;
+        EXPECT_TRUE(mesh.materials.empty()) << library;
+        EXPECT_EQ(mesh.triangles.size(), 1u);
+    }
 }
 
 TEST(ObjPreview, StatusTexts)
@@ -189,11 +216,7 @@ TEST(GltfPreview, StatusTexts)
     EXPECT_TRUE(loadGltfPreview(dir / "mixed.Glb").statusText.starts_with("glTF load failed: "));
     EXPECT_TRUE(loadGltfPreview(dir / "none.gltf").statusText.starts_with("glTF load failed: "));
 
-    // A buffer outside the model's folder is not read.
     const test::TriangleSoup soup = test::gridMesh(1, 1);
-    writeBytes(dir / "outside.bin", test::gltfBufferBytes(soup));
-    test::writeFileText(dir / "model" / "m.gltf", test::gltfJson(soup, "../outside.bin"));
-    EXPECT_TRUE(loadGltfPreview(dir / "model" / "m.gltf").statusText.starts_with("glTF load failed: "));
 
     test::writeFileText(dir / "empty.gltf", R"({"asset": {"version": "2.0"}})");
     EXPECT_EQ(loadGltfPreview(dir / "empty.gltf").statusText, "glTF contains no drawable edges");
@@ -447,8 +470,7 @@ TEST(RasterPreview, UndecodablePictureKeepsTheTracedOutline)
     trace.traced = true;
     trace.paths = {{{0.0f, 0.0f}, {1.0f, 1.0f}}};
     const PreviewMesh mesh = loadRasterPreview(dir / "bad.png", trace);
-    EXPECT_EQ(mesh.statusText,
-              "Raster load failed: " + (dir / "bad.png").string() + ": not a PNG or JPEG picture the decoder can read");
+    EXPECT_EQ(mesh.statusText, "Raster load failed: " + (dir / "bad.png").string());
     EXPECT_EQ(mesh.polylines.size(), 1u);
     EXPECT_EQ(mesh.rasterWidth, 0);
 }

@@ -187,8 +187,7 @@ TEST(RasterTraceCache, ReportsTraceAndWriteFailures)
 
     test::writeFileText(project / "broken.png", "not a picture");
     RasterTraceResult result = cache.getOrTrace(rasterAsset("broken", "broken.png"), project.path());
-    EXPECT_EQ(result.error, "Raster trace failed: Raster decode failed: " + (project / "broken.png").string() +
-                                " (not a PNG or JPEG picture the decoder can read)");
+    EXPECT_EQ(result.error, "Raster trace failed: Raster decode failed: " + (project / "broken.png").string());
     EXPECT_FALSE(result.traced);
     EXPECT_FALSE(result.sourceHash.empty());
     EXPECT_FALSE(result.cacheKey.empty());

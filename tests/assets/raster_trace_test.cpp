@@ -228,12 +228,11 @@ TEST(RasterTrace, ReportsUndecodableAndTooSmallPictures)
 {
     test::TempDir dir;
     const std::filesystem::path missing = dir / "missing.png";
-    EXPECT_EQ(traceError(missing), "Raster decode failed: " + missing.string() + " (picture file cannot be read)");
+    EXPECT_EQ(traceError(missing), "Raster decode failed: " + missing.string());
 
     const std::filesystem::path text = dir / "notes.png";
     test::writeFileText(text, "not a picture");
-    EXPECT_EQ(traceError(text),
-              "Raster decode failed: " + text.string() + " (not a PNG or JPEG picture the decoder can read)");
+    EXPECT_EQ(traceError(text), "Raster decode failed: " + text.string());
 
     const std::filesystem::path thin = dir / "thin.png";
     test::writePngFixture(thin, RgbaPicture(1, 40, kBlack));
