@@ -1,4 +1,4 @@
-// Bounded whole-file reads: the type and size are checked before the file is opened.
+// Bounded whole-file reads: the type and size are taken from the opened file before a byte is read.
 
 #include "document/bounded_file_read.hpp"
 
@@ -46,18 +46,13 @@ BoundedFileRead readBoundedFile(const std::filesystem::path& path, std::uintmax_
     // under the name between a check and the read is refused all the same.
     ExistingFile file;
     switch (file.open(path)) {
-    case ExistingFileStatus::Ok:
-        break;
-    case ExistingFileStatus::Missing:
-        read.status = FileReadStatus::Missing;
-        return read;
+    case ExistingFileStatus::Ok: break;
+    case ExistingFileStatus::Missing: read.status = FileReadStatus::Missing; return read;
     case ExistingFileStatus::NotRegular:
         read.status = FileReadStatus::NotRegular;
         read.error = boundedFileRefusal(path, read.status, maxBytes);
         return read;
-    case ExistingFileStatus::Unreadable:
-        read.status = FileReadStatus::Unreadable;
-        return read;
+    case ExistingFileStatus::Unreadable: read.status = FileReadStatus::Unreadable; return read;
     }
     if (file.size() > maxBytes) {
         read.status = FileReadStatus::TooLarge;
