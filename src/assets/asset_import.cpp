@@ -4,11 +4,13 @@
 #include "assets/asset_import.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_import.hpp"
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
+#include "assets/user_file_copy.hpp"
 #include "document/ids.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
@@ -16,9 +18,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <iterator>
-#include <limits>
 #include <vector>
 #include <sstream>
 #include <optional>
@@ -137,14 +137,19 @@ void importDepthSequence(const fs::path& source, const ImportTarget& target, Pat
 }
 
 // Copies the manifest into a new bundle folder named after its stem, with every dependency found beside
-// it at the same relative path. Returns the copied manifest.
-fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, PathImport& out)
+// it at the same relative path. Returns the copied manifest, or nothing (and no bundle folder) when the
+// manifest turned out to be no regular file when it was opened.
+std::optional<fs::path> importGltfBundle(const fs::path& manifest, const ImportTarget& target, PathImport& out)
 {
     const fs::path bundle = nextImportPath(target, manifest.stem(), {});
     fs::create_directories(bundle);
     out.created = bundle;
     const fs::path imported = bundle / manifest.filename();
-    fs::copy_file(manifest, imported);
+    if (!copyUserFile(manifest, imported, target.projectFolder)) {
+        removeQuietly(bundle);
+        out.created.clear();
+        return std::nullopt;
+    }
 
     const GltfDependencyScan scan = readGltfManifest(manifest);
     if (!scan.error.empty())
@@ -152,46 +157,46 @@ fs::path importGltfBundle(const fs::path& manifest, const ImportTarget& target, 
             LogMessage{LogSeverity::Warning, std::string(kImportGltfScanWarningPrefix) + scan.error});
     const fs::path folder = manifest.parent_path();
     for (const fs::path& dependency : scan.dependencies) {
+        const LogMessage missing{LogSeverity::Warning,
+                                 std::string(kMissingGltfDependencyPrefix) + assetSourceText(dependency)};
         if (!staysInsideFolder(dependency) || !isExistingRegularFile(folder / dependency)) {
-            out.messages.push_back(LogMessage{LogSeverity::Warning,
-                                              std::string(kMissingGltfDependencyPrefix) + assetSourceText(dependency)});
+            out.messages.push_back(missing);
             continue;
         }
         const fs::path copy = bundle / dependency;
         fs::create_directories(copy.parent_path());
-        fs::copy_file(folder / dependency, copy);
+        // The open decides: a dependency replaced by a FIFO or folder since the look counts as missing.
+        if (!copyUserFile(folder / dependency, copy, target.projectFolder)) out.messages.push_back(missing);
     }
     out.messages.push_back(
         LogMessage{LogSeverity::Info, std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename())});
     return imported;
 }
 
-fs::path importSingleFile(const fs::path& file, const ImportTarget& target, PathImport& out)
+// The copy of one file, or nothing when it turned out to be no regular file when it was opened.
+std::optional<fs::path> importSingleFile(const fs::path& file, const ImportTarget& target, PathImport& out)
 {
     // Only the file's own name is used, so the copy lands directly in the import folder.
     const fs::path imported = nextImportPath(target, file.stem(), file.extension());
     out.created = imported;
     try {
-        fs::copy_file(file, imported);
+        if (copyUserFile(file, imported, target.projectFolder)) return imported;
     } catch (const fs::filesystem_error& error) {
         // An entry that appeared under the name since the probe is not ours to remove.
         if (error.code() == std::errc::file_exists) out.created.clear();
         throw;
     }
-    return imported;
+    out.created.clear();
+    return std::nullopt;
 }
 
 // Whether two files hold the same bytes.
 bool sameFileContents(const fs::path& a, const fs::path& b)
 {
     // Compared piece by piece, regular files only: a FIFO or device would block or never end.
-    constexpr std::uintmax_t kAnySize = std::numeric_limits<std::uintmax_t>::max();
-    if (!isBoundedRegularFile(a, kAnySize) || !isBoundedRegularFile(b, kAnySize)) return false;
-    std::error_code error;
-    if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
-    std::ifstream first(a, std::ios::binary);
-    std::ifstream second(b, std::ios::binary);
-    if (!first || !second) return false;
+    FileInputStream first(a);
+    FileInputStream second(b);
+    if (!first || !second || first.size() != second.size()) return false;
     constexpr std::size_t kChunk = 1 << 16;
     std::vector<char> left(kChunk);
     std::vector<char> right(kChunk);
@@ -206,7 +211,8 @@ bool sameFileContents(const fs::path& a, const fs::path& b)
 
 // Copies the material libraries an OBJ names beside the imported copy, under the same relative names.
 // A library that is already there with other contents belongs to an earlier import and is kept.
-void importObjMaterialLibraries(const fs::path& model, const fs::path& imported, PathImport& out)
+void importObjMaterialLibraries(const fs::path& model, const fs::path& imported, const ImportTarget& target,
+                                PathImport& out)
 {
     const fs::path folder = model.parent_path();
     for (const std::string& name : readObjMaterialLibraryNames(model)) {
@@ -216,8 +222,9 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
             continue;
         }
         const fs::path source = folder / relative;
+        const LogMessage missing{LogSeverity::Warning, std::string(kImportMissingMaterialPrefix) + name};
         if (!isExistingRegularFile(source)) {
-            out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMissingMaterialPrefix) + name});
+            out.messages.push_back(missing);
             continue;
         }
         const fs::path copy = imported.parent_path() / relative;
@@ -228,7 +235,7 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
             continue;
         }
         fs::create_directories(copy.parent_path());
-        fs::copy_file(source, copy);
+        if (!copyUserFile(source, copy, target.projectFolder)) out.messages.push_back(missing);
     }
 }
 
@@ -248,8 +255,12 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     }
     const bool gltfManifest =
         kind == AssetKind::Gltf && asciiLowercase(pathToUtf8(path.extension())) == kGltfManifestExtension;
-    const fs::path imported = gltfManifest ? importGltfBundle(path, target, out) : importSingleFile(path, target, out);
-    if (kind == AssetKind::Obj) importObjMaterialLibraries(path, imported, out);
+    // A path that is no regular file when it is opened is skipped like one that was none when looked at.
+    const std::optional<fs::path> copied =
+        gltfManifest ? importGltfBundle(path, target, out) : importSingleFile(path, target, out);
+    if (!copied) return;
+    const fs::path& imported = *copied;
+    if (kind == AssetKind::Obj) importObjMaterialLibraries(path, imported, target, out);
     out.record = makeImportedRecord(imported, kind, pathToUtf8(imported.stem()), target.projectFolder);
     out.messages.push_back(
         LogMessage{LogSeverity::Info, std::string(kImportedAssetInfo) + pathToUtf8(imported.filename())});
@@ -260,8 +271,8 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
 std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model)
 {
     std::vector<std::string> names;
-    if (!isBoundedRegularFile(model, kMeshFileMaxBytes)) return names;
-    std::ifstream in(model, std::ios::binary);
+    FileInputStream in(model);
+    if (!in || in.size() > kMeshFileMaxBytes) return names;
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);

@@ -1,16 +1,14 @@
 // Asset source identity: the stamp and the byte hash read once, and their key texts.
 
 #include "assets/asset_source_identity.hpp"
-#include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "document/fnv1a.hpp"
 
 #include <array>
-#include <limits>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 namespace kavro_engine {
@@ -22,8 +20,7 @@ constexpr std::size_t kRasterSourceHashChunkBytes = 65536;
 std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, uint64_t basis)
 {
     // Hashed piece by piece, so any size will do; a FIFO or device would block or never end.
-    if (!isBoundedRegularFile(file, std::numeric_limits<std::uintmax_t>::max())) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
+    FileInputStream in(file);
     if (!in) return std::nullopt;
     uint64_t hash = basis;
     std::vector<char> chunk(kRasterSourceHashChunkBytes);

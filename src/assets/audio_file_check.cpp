@@ -5,12 +5,12 @@
 #include "assets/assets_constants.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 
 #include <miniaudio.h>
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace kavro_engine {
@@ -48,7 +48,7 @@ uint64_t readBig(const unsigned char* bytes, std::size_t count)
     return value;
 }
 
-bool readAt(std::ifstream& in, uint64_t offset, unsigned char* bytes, std::size_t count)
+bool readAt(std::istream& in, uint64_t offset, unsigned char* bytes, std::size_t count)
 {
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
@@ -66,7 +66,7 @@ std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file)
 
 std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
+    FileInputStream in(file);
     std::array<unsigned char, kW64HeaderBytes> head{};
     if (!in || !readAt(in, 0, head.data(), kRiffHeaderBytes)) return std::nullopt;
     const bool w64 = std::memcmp(head.data(), kW64RiffStart.data(), 4) == 0;

@@ -31,6 +31,8 @@ bool AudioPlayer::ensureEngine()
     if (engineReady) return true;
 
     ma_engine_config config = ma_engine_config_init();
+    // Streams open their files without blocking and only regular ones.
+    config.pResourceManagerVFS = existingFileVfs();
     if (backend == AudioBackend::Null) {
         if (!contextReady) {
             const ma_backend backends[] = {ma_backend_null};

@@ -1,12 +1,12 @@
 #include "assets/depth_sequence_files.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 
 #include "assets/assets_constants.hpp"
 
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -91,14 +91,15 @@ bool inRange(uint32_t value, uint32_t low, uint32_t high)
 
 } // namespace
 
-std::ifstream openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
+std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
 {
     // Streams are read piece by piece, but only from a regular file: a FIFO or device would block
     // or never end.
-    std::string refusal;
-    if (!isBoundedRegularFile(path, kDepthStreamFileMaxBytes, &refusal) && !refusal.empty()) fail(refusal);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) failWithPath(cannotOpenPrefix, path);
+    auto in = std::make_unique<FileInputStream>(path);
+    const FileReadStatus status = boundedStreamStatus(*in, kDepthStreamFileMaxBytes);
+    const std::string refusal = boundedFileRefusal(path, status, kDepthStreamFileMaxBytes);
+    if (!refusal.empty()) fail(refusal);
+    if (status != FileReadStatus::Ok) failWithPath(cannotOpenPrefix, path);
     return in;
 }
 
@@ -259,7 +260,8 @@ uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCo
 
 DepthFieldSummary validateDepthField(const std::filesystem::path& path)
 {
-    std::ifstream in = openStreamFile(path, kCannotOpenDepthFieldPrefix);
+    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, kCannotOpenDepthFieldPrefix);
+    std::istream& in = *stream;
     requireMagic(readMagicField(in, kDptHeaderLabel), kDepthFieldMagic, kDepthFieldTag);
     const DepthFieldHeader header = readDepthFieldHeader(in);
     requireDepthFieldLimits(header);
@@ -269,7 +271,8 @@ DepthFieldSummary validateDepthField(const std::filesystem::path& path)
 
 void validateContourStream(const std::filesystem::path& path, const DepthFieldSummary& field)
 {
-    std::ifstream in = openStreamFile(path, kCannotOpenContourStreamPrefix);
+    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, kCannotOpenContourStreamPrefix);
+    std::istream& in = *stream;
     requireMagic(readMagicField(in, kDctHeaderLabel), kContourStreamMagic, kContourStreamTag);
     const ContourStreamHeader header = readContourStreamHeader(in);
     requireContourHeaderMatches(header, field);
@@ -280,7 +283,8 @@ void validateContourStream(const std::filesystem::path& path, const DepthFieldSu
 
 void validateColorStream(const std::filesystem::path& path, const DepthFieldSummary& field)
 {
-    std::ifstream in = openStreamFile(path, kCannotOpenColorStreamPrefix);
+    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, kCannotOpenColorStreamPrefix);
+    std::istream& in = *stream;
     requireMagic(readMagicField(in, kDvcHeaderLabel), kColorStreamMagic, kColorStreamTag);
     const ColorStreamHeader header = readColorStreamHeader(in);
     requireColorHeaderMatches(header, field);

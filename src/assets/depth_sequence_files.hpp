@@ -9,11 +9,13 @@
 // std::runtime_error with the message the callers show. No size field is trusted before it has been
 // checked against the limits and the file's length.
 
+#include "document/file_input_stream.hpp"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -75,8 +77,10 @@ struct ContourFrameBlock {
 
 using StreamMagic = std::array<char, 4>;
 
-// Opens a stream file for binary reading; fails with cannotOpenPrefix + path.
-std::ifstream openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix);
+// Opens a stream file for binary reading, without blocking: a FIFO, device or folder, or a file
+// larger than the stream bound, fails with the bounded-read refusal; any other failure with
+// cannotOpenPrefix + path.
+std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix);
 
 // The little-endian u32 at bytes[0..3].
 uint32_t decodeU32LittleEndian(const unsigned char* bytes);

@@ -2,6 +2,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
+#include "assets/user_file_copy.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/text_utils.hpp"
 
@@ -101,11 +102,12 @@ void copySequenceMember(const std::filesystem::path& sourceFolder, const std::fi
     if (member.empty()) return;
     requireBundleRelativePath(member, kMemberPathLabel);
     const std::filesystem::path from = sourceFolder / member;
-    if (!std::filesystem::is_regular_file(from))
-        throw std::runtime_error(std::string(kMissingMemberPrefix) + pathToUtf8(member));
+    const std::string missing = std::string(kMissingMemberPrefix) + pathToUtf8(member);
+    if (!std::filesystem::is_regular_file(from)) throw std::runtime_error(missing);
     const std::filesystem::path to = bundleFolder / member;
     std::filesystem::create_directories(to.parent_path());
-    std::filesystem::copy_file(from, to);
+    // The open decides: a member replaced by a FIFO or a folder since the look is missing all the same.
+    if (!copyUserFile(from, to, bundleFolder)) throw std::runtime_error(missing);
 }
 
 std::string depthSequenceFolderName(std::string_view displayName)

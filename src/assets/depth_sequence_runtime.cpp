@@ -1,6 +1,7 @@
 #include "assets/depth_sequence_runtime.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
@@ -9,7 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -62,9 +63,8 @@ void requireStreamMagic(std::istream& in, std::string_view expected, std::string
 // Reads exactly `size` bytes at `offset`; false when the file is shorter or unreadable.
 bool readBytesAt(const std::filesystem::path& path, int64_t offset, void* out, std::size_t size)
 {
-    if (!isBoundedRegularFile(path, kDepthStreamFileMaxBytes)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    FileInputStream in(path);
+    if (boundedStreamStatus(in, kDepthStreamFileMaxBytes) != FileReadStatus::Ok) return false;
     in.seekg(static_cast<std::streamoff>(offset));
     if (!in) return false;
     in.read(static_cast<char*>(out), static_cast<std::streamsize>(size));
@@ -86,7 +86,8 @@ std::vector<DepthSequenceSegment> readSegments(const DepthSequenceRuntime::Strea
     std::vector<DepthSequenceSegment> segments(count);
     if (count == 0) return segments;
 
-    std::ifstream in = openStreamFile(stream.contoursPath, kCannotOpenRuntimeContoursPrefix);
+    const std::unique_ptr<FileInputStream> file = openStreamFile(stream.contoursPath, kCannotOpenRuntimeContoursPrefix);
+    std::istream& in = *file;
     in.seekg(static_cast<std::streamoff>(stream.contourFrameOffsets[index]));
     // One read for the whole block; count is bounded by the segment limit checked at opening.
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kContourSegmentBytes);
@@ -269,7 +270,8 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
     // rewritten since, so the limits that bound every later allocation are checked once more.
     DepthFieldSummary field;
     {
-        std::ifstream in = openStreamFile(stream->fieldPath, kCannotOpenRuntimeFieldPrefix);
+        const std::unique_ptr<FileInputStream> file = openStreamFile(stream->fieldPath, kCannotOpenRuntimeFieldPrefix);
+        std::istream& in = *file;
         requireStreamMagic(in, kDepthFieldMagic, kDepthFieldTag);
         const DepthFieldHeader header = readDepthFieldHeader(in);
         requireDepthFieldLimits(header);
@@ -284,7 +286,9 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
         stream->fieldDataOffset = static_cast<int64_t>(kDepthFieldHeaderBytes);
     }
     if (!stream->contoursPath.empty()) {
-        std::ifstream in = openStreamFile(stream->contoursPath, kCannotOpenRuntimeContoursPrefix);
+        const std::unique_ptr<FileInputStream> file =
+            openStreamFile(stream->contoursPath, kCannotOpenRuntimeContoursPrefix);
+        std::istream& in = *file;
         requireStreamMagic(in, kContourStreamMagic, kContourStreamTag);
         const ContourStreamHeader header = readContourStreamHeader(in);
         stream->bandCount = header.bandCount;
@@ -300,7 +304,8 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
         }
     }
     if (!stream->colorPath.empty()) {
-        std::ifstream in = openStreamFile(stream->colorPath, kCannotOpenRuntimeColorPrefix);
+        const std::unique_ptr<FileInputStream> file = openStreamFile(stream->colorPath, kCannotOpenRuntimeColorPrefix);
+        std::istream& in = *file;
         requireStreamMagic(in, kColorStreamMagic, kColorStreamTag);
         const ColorStreamHeader header = readColorStreamHeader(in);
         if (header.frameCount != stream->frameCount) fail(std::string(kColorFrameCountMismatch));

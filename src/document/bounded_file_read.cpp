@@ -1,4 +1,4 @@
-// Bounded whole-file reads: the type and size are checked before the file is opened.
+// Bounded whole-file reads: the type and size are taken from the opened file before a byte is read.
 
 #include "document/bounded_file_read.hpp"
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Reading a whole file that came from outside: only a regular file (a link to one is fine) no larger
-// than a bound the caller sets for its kind. A FIFO, a device or a folder is refused by its type
-// before it is opened, so nothing blocks and nothing reads without end; the read itself stops one
-// byte past the bound, so a file that grows after the check cannot exhaust memory either.
+// than a bound the caller sets for its kind. The file is opened without blocking and its type taken
+// from the opened file, so a FIFO, a device or a folder is refused before a byte is read: nothing
+// blocks and nothing reads without end; the read itself stops one byte past the bound, so a file that
+// grows after the check cannot exhaust memory either.
 
 #include <cstdint>
 #include <filesystem>

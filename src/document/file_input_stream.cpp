@@ -1,3 +1,5 @@
+// The input stream over ExistingFile: a 64 KiB read buffer, large reads straight into the caller's memory.
+
 #include "document/file_input_stream.hpp"
 
 #include <algorithm>
@@ -81,6 +83,17 @@ FileInputStream::FileInputStream(const std::filesystem::path& path) : std::istre
     openStatus = fileBuffer.open(path);
     rdbuf(&fileBuffer);
     if (openStatus != ExistingFileStatus::Ok) setstate(std::ios_base::failbit);
+}
+
+FileReadStatus boundedStreamStatus(const FileInputStream& in, std::uintmax_t maxBytes)
+{
+    switch (in.status()) {
+    case ExistingFileStatus::Ok: return in.size() > maxBytes ? FileReadStatus::TooLarge : FileReadStatus::Ok;
+    case ExistingFileStatus::Missing: return FileReadStatus::Missing;
+    case ExistingFileStatus::NotRegular: return FileReadStatus::NotRegular;
+    case ExistingFileStatus::Unreadable: break;
+    }
+    return FileReadStatus::Unreadable;
 }
 
 } // namespace kavro_engine

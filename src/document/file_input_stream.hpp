@@ -5,9 +5,11 @@
 // folder is refused before a byte is read). Seeks to the start, the current position and the end
 // work, as on a std::ifstream opened in binary mode.
 
+#include "document/bounded_file_read.hpp"
 #include "platform/existing_file.hpp"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <streambuf>
@@ -46,5 +48,9 @@ private:
     ExistingFileBuffer fileBuffer;
     ExistingFileStatus openStatus = ExistingFileStatus::Unreadable;
 };
+
+// The stream's open in the terms of bounded reads: its open status, or TooLarge when it opened a file
+// larger than `maxBytes`. With boundedFileRefusal it gives the usual refusal message.
+FileReadStatus boundedStreamStatus(const FileInputStream& in, std::uintmax_t maxBytes);
 
 } // namespace kavro_engine

@@ -3,6 +3,7 @@
 
 #include "procedural/procedural_mesh_cache.hpp"
 
+#include "document/file_input_stream.hpp"
 #include "document/json_rules.hpp"
 #include "document/json_writer.hpp"
 #include "document/path_inside_folder.hpp"
@@ -10,7 +11,6 @@
 #include "procedural/procedural_constants.hpp"
 
 #include <array>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -353,7 +353,8 @@ bool isProceduralMeshCacheFile(const std::filesystem::path& file)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) || error) return false;
-    std::ifstream in(file, std::ios::binary);
+    // Opened without blocking: a FIFO or device put under the name since the look is refused.
+    FileInputStream in(file);
     if (!in) return false;
     std::array<char, kMeshCacheHeadBytes> head{};
     in.read(head.data(), static_cast<std::streamsize>(head.size()));

@@ -7,6 +7,7 @@
 
 #include "support/depth_fixture.hpp"
 #include "support/log_lines.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,30 @@ TEST_F(ImportFixture, OneFileImportedManyTimesTakesTheNextFreeNames)
     uint64_t suffix = 3; // resumes after the suffix given, skipping what is taken
     EXPECT_EQ(probeImportPath(project / "assets", "tree", ".png", suffix), project / "assets/tree_5.png");
     EXPECT_EQ(suffix, 5u);
+}
+
+// A FIFO picked in the dialog would hold a blocking copy for ever: it is skipped like a folder, and a
+// FIFO or folder standing for a glTF dependency or an OBJ material library is reported missing.
+TEST_F(ImportFixture, FifosAndFoldersAreSkippedWithoutWaiting)
+{
+    fs::create_directories(outside / "folder.png");
+    fs::create_directories(outside / "textures/wood.png");
+    source("scene.bin", "buffer bytes");
+    const fs::path manifest = source("robot.gltf", kRobotManifest);
+    fs::create_directories(outside / "chair.mtl");
+    const fs::path chair = source("chair.obj", "mtllib chair.mtl\nv 0 0 0\n");
+    std::vector<fs::path> picked = {outside / "folder.png", manifest, chair};
+    if (test::makeFifo(outside / "song.wav")) picked.insert(picked.begin(), outside / "song.wav");
+    const AssetImportResult result = import(picked);
+    EXPECT_EQ(shownLines(result.messages),
+              (Strings{"[warning] Missing glTF dependency: textures/wood.png", "[info] Imported glTF bundle: robot",
+                       "[info] Imported asset: robot.gltf", "[warning] Missing material library: chair.mtl",
+                       "[info] Imported asset: chair.obj"}));
+    EXPECT_EQ(result.importedAssets.size(), 2u);
+    EXPECT_FALSE(fs::exists(project / "assets/song.wav"));
+    EXPECT_FALSE(fs::exists(project / "assets/folder.png"));
+    EXPECT_FALSE(fs::exists(project / "assets/robot/textures/wood.png"));
+    EXPECT_FALSE(fs::exists(project / "assets/chair.mtl"));
 }
 
 } // namespace

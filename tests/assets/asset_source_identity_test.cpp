@@ -3,11 +3,13 @@
 #include "assets/asset_source_identity.hpp"
 
 #include "document/fnv1a.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -43,7 +45,10 @@ TEST(AssetSourceIdentity, ReadsStampAndHashesEveryChunkFromTheBasis)
 TEST(AssetSourceIdentity, UnreadableSourcesHaveNeitherStampNorHash)
 {
     test::TempDir dir;
-    for (const std::filesystem::path& path : {dir / "absent.png", dir.path()}) {
+    std::vector<std::filesystem::path> paths = {dir / "absent.png", dir.path()};
+    // A FIFO without a writer: hashing it would wait for ever at the open.
+    if (test::makeFifo(dir / "fifo.png")) paths.push_back(dir / "fifo.png");
+    for (const std::filesystem::path& path : paths) {
         const AssetSourceIdentity identity = readAssetSourceIdentity(path, 0xcbf29ce484222325ULL);
         EXPECT_FALSE(identity.stamp.has_value()) << path;
         // A folder opens but cannot be read: no hash of its empty prefix.

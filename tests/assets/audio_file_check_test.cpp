@@ -5,6 +5,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/audio_analysis.hpp"
+#include "assets/audio_file_open.hpp"
 #include "assets/audio_player.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -121,6 +123,39 @@ TEST(AudioFileCheck, AdpcmWavAndNonRegularFilesNeverReachTheDecoder)
         AudioPlayer player(AudioBackend::Null);
         EXPECT_FALSE(player.load(file)) << c.name;
     }
+}
+
+// The header check and the decoder open the file themselves, without blocking: a FIFO put under a
+// sound's name after the look, or a folder, fails at once instead of holding the open for ever.
+TEST(AudioFileCheck, TheHeaderReadAndTheDecoderRefuseFifosAndFoldersAtTheOpen)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.wav");
+    std::vector<std::filesystem::path> inputs = {dir / "folder.wav", dir / "missing.wav"};
+    if (test::makeFifo(dir / "fifo.wav")) inputs.push_back(dir / "fifo.wav");
+    for (const std::filesystem::path& input : inputs) {
+        EXPECT_FALSE(readWavFormat(input)) << input;
+        const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
+        ma_decoder decoder;
+        const ma_result opened = initAudioDecoder(input, config, decoder);
+        EXPECT_NE(opened, MA_SUCCESS) << input;
+        if (opened == MA_SUCCESS) ma_decoder_uninit(&decoder);
+    }
+    // A real sound decodes through the same file access, seeks included.
+    const std::filesystem::path sound = dir / "tone.wav";
+    test::writeWavFile(sound, test::sineSamples(440.0, 8000, 800), 1, 8000);
+    const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
+    ma_decoder decoder;
+    ASSERT_EQ(initAudioDecoder(sound, config, decoder), MA_SUCCESS);
+    ma_uint64 frames = 0;
+    EXPECT_EQ(ma_decoder_get_length_in_pcm_frames(&decoder, &frames), MA_SUCCESS);
+    EXPECT_EQ(frames, 800u);
+    EXPECT_EQ(ma_decoder_seek_to_pcm_frame(&decoder, 700), MA_SUCCESS);
+    std::vector<float> samples(200);
+    ma_uint64 read = 0;
+    ma_decoder_read_pcm_frames(&decoder, samples.data(), 200, &read);
+    EXPECT_EQ(read, 100u);
+    ma_decoder_uninit(&decoder);
 }
 
 } // namespace

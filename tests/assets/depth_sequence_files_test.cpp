@@ -3,6 +3,7 @@
 #include "assets/depth_sequence_files.hpp"
 
 #include "support/depth_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,25 @@ TEST(StreamFieldReaders, ReadLittleEndianAndNameTheCutField)
                   requireMagic(StreamMagic{'D', 'P', 'T', '1'}, "DVC1", "DVC");
               }),
               "Invalid DVC magic");
+}
+
+// A stream file that is a folder or a FIFO is refused at its open with the usual reason; a FIFO
+// without a writer would otherwise hold the open for ever.
+TEST(DepthStreamFiles, FoldersAndFifosAreRefusedAtTheOpen)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.dpt");
+    std::vector<std::filesystem::path> inputs = {dir / "folder.dpt"};
+    if (test::makeFifo(dir / "fifo.dpt")) inputs.push_back(dir / "fifo.dpt");
+    for (const std::filesystem::path& input : inputs) {
+        const std::string notRegular = "Not a regular file (a folder, FIFO or device?): " + input.string();
+        EXPECT_EQ(failureMessage([&] { validateDepthField(input); }), notRegular);
+        EXPECT_EQ(failureMessage([&] { validateContourStream(input, kField); }), notRegular);
+        EXPECT_EQ(failureMessage([&] { validateColorStream(input, kField); }), notRegular);
+        EXPECT_EQ(failureMessage([&] { openStreamFile(input, "Cannot open: "); }), notRegular);
+    }
+    const auto missing = dir / "missing.dpt";
+    EXPECT_EQ(failureMessage([&] { openStreamFile(missing, "Cannot open: "); }), "Cannot open: " + missing.string());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "document/json_document.hpp"
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "test_generators.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -173,6 +175,20 @@ TEST(ProceduralMeshCache, ReportsOpenAndFormatFailuresWithThePath)
         const ProceduralGenerationResult result = loadText(dir, text);
         EXPECT_EQ(result.error, "Unsupported procedural mesh cache format: " + path.string()) << text;
         EXPECT_TRUE(result.mesh.vertices.empty()) << text;
+    }
+}
+
+// What stands under a cache's name but is no regular file is no cache: it is refused at once (a FIFO
+// without a writer would hold the open for ever) and never read or written as one.
+TEST(ProceduralMeshCache, FoldersAndFifosAreNoCacheFiles)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.kavro-mesh");
+    std::vector<std::filesystem::path> inputs = {dir / "folder.kavro-mesh"};
+    if (test::makeFifo(dir / "fifo.kavro-mesh")) inputs.push_back(dir / "fifo.kavro-mesh");
+    for (const std::filesystem::path& input : inputs) {
+        EXPECT_FALSE(isProceduralMeshCacheFile(input)) << input;
+        EXPECT_FALSE(ProceduralAssetSerializer::loadMeshCache(input).error.empty()) << input;
     }
 }
 

@@ -1,5 +1,6 @@
 // Files opened for reading with open(2): O_NONBLOCK so that opening a FIFO or a device returns at
-// once, then fstat on the opened descriptor, so the entry checked is the entry read.
+// once, then fstat on the opened descriptor, so the entry checked is the entry read. A stat of the
+// name first keeps devices from being opened at all when nothing changes under the name.
 
 #include "platform/existing_file.hpp"
 
@@ -19,6 +20,11 @@ ExistingFile::~ExistingFile()
 ExistingFileStatus ExistingFile::open(const std::filesystem::path& path)
 {
     close();
+    // Opening a device can act on it (a serial line, a tape, a watchdog), so an entry that already
+    // shows itself as no regular file is refused without an open; the fstat below still decides for
+    // an entry replaced between the two.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return ExistingFileStatus::NotRegular;
     int descriptor = -1;
     do {
         descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
