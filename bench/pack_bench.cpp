@@ -284,11 +284,19 @@ void keepBest(Timing& best, const std::function<void()>& work)
     best.processor = std::min(best.processor, processor);
 }
 
+// The process's own peak. On Linux ru_maxrss keeps the parent's peak across exec, so a child would
+// report at least what the benchmark held when it started it: the high-water mark of the process's
+// own memory (VmHWM) is taken instead where the system tells it.
 long peakResidentKilobytes()
 {
 #ifdef _WIN32
     return 0;
 #else
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
