@@ -6,6 +6,10 @@
 // into a file by hand (processor time, best of five), and, measured in a fresh child process each, within 1.2 times the
 // peak resident memory of packing the same project without the asset. BM_LargeAssetRatios reports both ratios as
 // counters.
+//
+// Extracting a pack that holds one 1 GiB entry: the peak resident memory of the extraction, in a fresh
+// child process, within 1.5 times the peak of building that pack in another (the builder streams, so its
+// peak is the floor of work that holds no entry whole). BM_HugeEntryExtractionMemory reports the ratio.
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
@@ -206,6 +210,7 @@ void BM_ExtractFloor(benchmark::State& state)
 constexpr std::size_t kLargeAssetBytes = std::size_t{512} * 1024 * 1024;
 constexpr std::size_t kFloorChunkBytes = std::size_t{1} << 20;
 constexpr std::string_view kPackChildOption = "--pack-child";
+constexpr std::string_view kExtractChildOption = "--extract-child";
 
 // Two projects side by side: one with a 512 MiB asset (blocks of noise and of text in turn, as
 // pictures and meshes are), one with the project file alone.
@@ -279,11 +284,19 @@ void keepBest(Timing& best, const std::function<void()>& work)
     best.processor = std::min(best.processor, processor);
 }
 
+// The process's own peak. On Linux ru_maxrss keeps the parent's peak across exec, so a child would
+// report at least what the benchmark held when it started it: the high-water mark of the process's
+// own memory (VmHWM) is taken instead where the system tells it.
 long peakResidentKilobytes()
 {
 #ifdef _WIN32
     return 0;
 #else
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
@@ -349,6 +362,68 @@ void BM_LargeAssetRatios(benchmark::State& state)
     state.counters["rss_ratio"] = withoutPeak > 0 ? static_cast<double>(withPeak) / withoutPeak : 0.0;
 }
 
+// --- One 1 GiB entry ---
+
+constexpr std::size_t kHugeEntryBytes = std::size_t{1} << 30;
+
+// A project with one 1 GiB asset of noise and text blocks in turn; the pack and the extraction
+// folder go beside it.
+struct HugeEntryProject {
+    fs::path root;
+    fs::path projectFile;
+    fs::path pack;
+    fs::path extracted;
+
+    HugeEntryProject()
+    {
+        root = fs::temp_directory_path() / ("kavro-pack-huge-bench-" + std::to_string(std::random_device{}()));
+        projectFile = root / "project" / "project.kavro.json";
+        pack = root / "huge.kavropack";
+        extracted = root / "extracted";
+        fs::create_directories(root / "project" / "assets");
+        writeWhole(projectFile, R"({"assets": [], "scenes": []})");
+        std::ofstream out(root / "project" / "assets" / "huge.bin", std::ios::binary | std::ios::trunc);
+        for (std::size_t written = 0; written < kHugeEntryBytes; written += kAssetBytes) {
+            const std::string block = assetBytes(static_cast<int>(written / kAssetBytes));
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    ~HugeEntryProject()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+// Extracts in a fresh process of this program, so that the peak belongs to that one extraction alone.
+long childExtractPeakKilobytes(const fs::path& pack, const fs::path& folder)
+{
+    const ProcessResult child =
+        runProcess({executablePath(), {std::string(kExtractChildOption), pack.string(), folder.string()}, {}, {}});
+    if (child.exitCode != 0) return -1;
+    return std::stol(child.standardOutput);
+}
+
+void BM_HugeEntryExtractionMemory(benchmark::State& state)
+{
+    HugeEntryProject project;
+    long packPeak = 0;
+    long extractPeak = 0;
+    for (auto _ : state) {
+        std::error_code ignored;
+        fs::remove_all(project.extracted, ignored);
+        packPeak = childPackPeakKilobytes(project.projectFile, project.pack);
+        extractPeak = childExtractPeakKilobytes(project.pack, project.extracted);
+        if (packPeak <= 0 || extractPeak <= 0) state.SkipWithError("the child pack or extraction failed");
+        if (fs::file_size(project.extracted / "assets" / "huge.bin", ignored) != kHugeEntryBytes)
+            state.SkipWithError("the extracted entry is not whole");
+    }
+    state.counters["pack_size_mb"] = static_cast<double>(fs::file_size(project.pack)) / 1e6;
+    state.counters["peak_pack_kb"] = static_cast<double>(packPeak);
+    state.counters["peak_extract_kb"] = static_cast<double>(extractPeak);
+    state.counters["rss_ratio"] = packPeak > 0 ? static_cast<double>(extractPeak) / packPeak : 0.0;
+}
+
 BENCHMARK(BM_BuildPack)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExtractPack)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -356,11 +431,25 @@ BENCHMARK(BM_ExtractFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LargeAssetPack)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargeAssetCompressFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargeAssetRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugeEntryExtractionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The child mode: packs one project and prints its own peak resident kilobytes.
 int runPackChild(const char* projectFile, const char* output)
 {
     const PackBuildResult result = buildPack(projectFile, output);
+    if (!result.ok) {
+        std::cerr << result.error << '\n';
+        return 1;
+    }
+    std::cout << peakResidentKilobytes() << '\n';
+    return 0;
+}
+
+// The child mode: extracts one pack and prints its own peak resident kilobytes.
+int runExtractChild(const char* pack, const char* folder)
+{
+    fs::path projectFile;
+    const PackBuildResult result = extractPack(pack, folder, projectFile);
     if (!result.ok) {
         std::cerr << result.error << '\n';
         return 1;
@@ -376,6 +465,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string_view(argv[1]) == kavro_engine::kPackChildOption)
         return kavro_engine::runPackChild(argv[2], argv[3]);
+    if (argc == 4 && std::string_view(argv[1]) == kavro_engine::kExtractChildOption)
+        return kavro_engine::runExtractChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,12 +5,15 @@
 
 #include "app/app_constants.hpp"
 #include "app/project_paths.hpp"
+#include "document/asset_records.hpp"
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 #include "document/json_depth.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
+#include "procedural/project_bake.hpp"
 
 #include <nlohmann/json.hpp>
 #include <snappy-sinksource.h>
@@ -193,6 +196,19 @@ std::string assetText(const nlohmann::json& asset, const char* key)
     return asset.contains(key) ? asset.at(key).get<std::string>() : std::string();
 }
 
+// A manifest asset's source as the project loader reads it ("\" separates folders on every platform),
+// empty when absent.
+fs::path assetSource(const nlohmann::json& asset)
+{
+    return assetSourceFromText(assetText(asset, "source"));
+}
+
+// The file a source names, found as the loader, the bake and the preload find it.
+fs::path sourceFile(const fs::path& projectFolder, const fs::path& source)
+{
+    return resolveProjectRelativePath(projectFolder, source);
+}
+
 void setListError(const fs::path& folder, const std::error_code& error, PackBuildResult& result)
 {
     result.error = std::string(kPackListError) + folder.string() + " (" + error.message() + ")";
@@ -224,7 +240,7 @@ void addAssetFolderInputs(const fs::path& projectFolder, PackInputList& inputs, 
 // Why a referenced source cannot go into the pack; empty when it can.
 std::string unpackableReason(const fs::path& projectFolder, const fs::path& source)
 {
-    const fs::path file = projectSourceFile(projectFolder, source);
+    const fs::path file = sourceFile(projectFolder, source);
     if (!isPathInsideFolder(file, projectFolder)) return std::string(kPackSourceOutsideReason);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
@@ -237,13 +253,12 @@ std::string unpackableReason(const fs::path& projectFolder, const fs::path& sour
 
 // A source inside the project as a path below the folder as the folder is spelled, so that its
 // entry path comes out relative to the folder like those of the files found by listing.
-fs::path sourceBelowFolder(const fs::path& projectFolder, const std::string& source)
+fs::path sourceBelowFolder(const fs::path& projectFolder, const fs::path& source)
 {
-    const fs::path path(source);
-    if (!path.is_absolute()) return projectFolder / path;
+    if (!source.is_absolute()) return projectFolder / source;
     std::error_code error;
     const fs::path folder = fs::absolute(projectFolder, error).lexically_normal();
-    return projectFolder / path.lexically_normal().lexically_relative(folder);
+    return projectFolder / source.lexically_normal().lexically_relative(folder);
 }
 
 // The buffers of the input's chunks and of the compressed output, reused from entry to entry.
@@ -252,12 +267,23 @@ struct PackEntryBuffers {
     std::string output;
 };
 
+// The size of one opened input. A folder, FIFO or device is refused by the opening, so nothing
+// blocks; a file larger than one entry can hold is refused here.
+std::uint64_t packInputSize(const FileInputStream& in, const fs::path& file)
+{
+    if (in.status() == ExistingFileStatus::NotRegular)
+        throw PackWriteFailure{std::string(kPackInputSizeError) + file.string()};
+    if (!in.isOpen() || !in) throw PackWriteFailure{std::string(kPackInputOpenError) + file.string()};
+    if (in.size() > kPackInputMaxBytes)
+        throw PackWriteFailure{std::string(kPackInputTooLargeError) + file.string() +
+                               std::string(kPackInputTooLargeLimit)};
+    return in.size();
+}
+
 void writeEntry(std::ostream& out, const PackEntry& input, PackEntryBuffers& buffers, PackBuildResult& result)
 {
-    std::ifstream in;
-    std::uint64_t size = 0;
-    std::string error;
-    if (!openPackInputFile(input.sourcePath, in, size, error)) throw PackWriteFailure{error};
+    FileInputStream in(input.sourcePath);
+    const std::uint64_t size = packInputSize(in, input.sourcePath);
     if (input.packPath.size() > kPackMaxPathLength)
         throw PackWriteFailure{std::string(kPackPathTooLongError) + input.packPath};
 
@@ -353,7 +379,7 @@ void collectPackSourceInputs(const fs::path& projectFolder, const nlohmann::json
         if (!asset.is_object() || !referenced.contains(assetText(asset, "id"))) continue;
         const auto enabled = asset.find("enabled");
         if (enabled != asset.end() && enabled->is_boolean() && !enabled->get<bool>()) continue;
-        const std::string source = assetText(asset, "source");
+        const fs::path source = assetSource(asset);
         if (source.empty()) continue;
         const std::string reason = unpackableReason(projectFolder, source);
         if (reason.empty()) {
@@ -362,8 +388,8 @@ void collectPackSourceInputs(const fs::path& projectFolder, const nlohmann::json
             continue;
         }
         if (!refusals.empty()) refusals += '\n';
-        refusals += std::string(kPackUnpackableSourceError) + projectSourceFile(projectFolder, source).string() + " (" +
-                    reason + ")";
+        refusals +=
+            std::string(kPackUnpackableSourceError) + sourceFile(projectFolder, source).string() + " (" + reason + ")";
     }
     if (!refusals.empty()) result.error = refusals;
 }
@@ -397,10 +423,10 @@ void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& proje
         if (id.empty() || !referenced.contains(id)) continue;
 
         // A definition outside the project is not read; the source check names it.
-        const std::string source = assetText(asset, "source");
+        const fs::path source = assetSource(asset);
         fs::path meshPath;
         if (isProjectSourceInside(projectFolder, source))
-            meshPath = meshPathFromDefinition(projectSourceFile(projectFolder, source));
+            meshPath = meshPathFromDefinition(sourceFile(projectFolder, source));
         if (meshPath.empty()) meshPath = proceduralMeshCacheRelativePath(id);
         const fs::path meshFile = projectFolder / meshPath;
         if (!fs::is_regular_file(meshFile, error)) {
@@ -411,38 +437,6 @@ void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& proje
         addPackInput(projectFolder, meshFile, inputs, result);
         if (!result.error.empty()) return;
     }
-}
-
-bool openPackInputFile(const fs::path& file, std::ifstream& in, std::uint64_t& size, std::string& error)
-{
-    std::error_code statusError;
-    const fs::file_status status = fs::status(file, statusError);
-    if (status.type() == fs::file_type::not_found || (statusError && status.type() == fs::file_type::none)) {
-        error = std::string(kPackInputOpenError) + file.string();
-        return false;
-    }
-    // A folder has no size, and opening a FIFO would wait for a writer.
-    if (status.type() != fs::file_type::regular) {
-        error = std::string(kPackInputSizeError) + file.string();
-        return false;
-    }
-    in.open(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = std::string(kPackInputOpenError) + file.string();
-        return false;
-    }
-    const std::streamoff end = in.tellg();
-    in.seekg(0);
-    if (end < 0 || !in) {
-        error = std::string(kPackInputSizeError) + file.string();
-        return false;
-    }
-    size = static_cast<std::uint64_t>(end);
-    if (size > kPackInputMaxBytes) {
-        error = std::string(kPackInputTooLargeError) + file.string() + std::string(kPackInputTooLargeLimit);
-        return false;
-    }
-    return true;
 }
 
 bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& readFiles, PackBuildResult& result)

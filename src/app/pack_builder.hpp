@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -53,7 +52,8 @@ void addPackInput(const std::filesystem::path& projectFolder, const std::filesys
                   PackBuildResult& result);
 
 // Adds the source file of every enabled asset the manifest references (procedural definitions
-// included), so that none is left out because it lies beside "assets" rather than in it. A source
+// included), so that none is left out because it lies beside "assets" rather than in it. A source is
+// read and found as the project loader, the bake and the preload read and find it. A source
 // that cannot be packed (outside the project folder, not a regular file, missing) sets an error that
 // names every such source, one line each.
 void collectPackSourceInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
@@ -66,9 +66,5 @@ void collectPackCacheInputs(const std::filesystem::path& projectFolder, const st
 void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<std::string>& ids);
 
 bool loadPackManifest(const std::filesystem::path& projectFile, nlohmann::json& manifest, PackBuildResult& result);
-
-// Opens one input for reading at its start and finds its size. A folder, FIFO or device has no
-// size (and is not opened, so nothing blocks); a file larger than one entry can hold is refused.
-bool openPackInputFile(const std::filesystem::path& file, std::ifstream& in, std::uint64_t& size, std::string& error);
 
 } // namespace kavro_engine

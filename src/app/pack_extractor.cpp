@@ -1,17 +1,21 @@
-// Pack extraction. Every entry is checked before it is written, and every size read from the pack
-// is compared with what is left of the file before anything is allocated for it.
+// Pack extraction. Every entry's header and path are checked before anything of it is written, and
+// every size read from the pack is compared with what is left of the file. Each entry then streams
+// from the pack through the snappy decoder into a new file, so memory stays the same whatever the
+// size of an entry.
 
 #include "app/pack_extractor.hpp"
-#include "document/bounded_file_read.hpp"
 
 #include "app/app_constants.hpp"
 #include "app/temporary_directory.hpp"
+#include "document/atomic_file.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/file_input_stream.hpp"
 #include "document/project_layout.hpp"
 
-#include <snappy.h>
-
-#include <fstream>
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 namespace kavro_engine {
@@ -19,9 +23,23 @@ namespace kavro_engine {
 namespace {
 
 // A snappy block cannot expand further: its longest copy element makes 64 bytes from 3. A declared
-// size above this bound is refused before anything is allocated for it.
+// size above this bound is refused before anything is created for it.
 constexpr std::uint64_t kSnappyMaxExpansion = 32;
 constexpr std::uint64_t kSnappyMaxExpansionSlack = 64;
+// The uncompressed length at the head of a snappy block is a varint of at most 32 bits.
+constexpr std::uint64_t kSnappyMaxLength = std::numeric_limits<std::uint32_t>::max();
+constexpr int kSnappyLengthMaxShift = 28;
+// How far back a copy may reach: snappy's compressor works in fragments of this size.
+constexpr std::size_t kSnappyWindowBytes = std::size_t{1} << 16;
+// Output gathered beyond the window before it is handed to the file, and the pack's read size.
+constexpr std::size_t kDecodeChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kPackReadChunkBytes = std::size_t{1} << 18;
+// Snappy element tags: the low two bits give the kind; a literal's length field of 60 to 63 says
+// that 1 to 4 bytes of length follow.
+constexpr std::uint8_t kTagLiteral = 0;
+constexpr std::uint8_t kTagCopyOneByteOffset = 1;
+constexpr std::uint8_t kTagCopyTwoByteOffset = 2;
+constexpr std::uint32_t kLiteralLengthInTag = 60;
 // Extractor messages.
 constexpr std::string_view kPackOpenError = "Cannot open package: ";
 constexpr std::string_view kPackInvalidHeaderError = "Invalid KavroPack header: ";
@@ -35,8 +53,234 @@ constexpr std::string_view kPackExtractedCreateError = "Cannot create extracted 
 constexpr std::string_view kPackExtractedWriteError = "Cannot write extracted file: ";
 constexpr std::string_view kPackLacksProjectFileError = "KavroPack does not contain project.kavro.json";
 
+// --- Streaming through snappy's source and sink ---
+
+// Hands out exactly `size` bytes of the pack, a chunk at a time. A read that comes up short (the
+// file shrank while it was read) ends the data early and is remembered.
+class PackEntrySource final : public snappy::Source {
+public:
+    PackEntrySource(std::istream& in, std::uint64_t size)
+        : in_(in), left_(size), buffer_(std::min<std::uint64_t>(size, kPackReadChunkBytes), '\0')
+    {
+    }
+
+    size_t Available() const override { return static_cast<size_t>(left_); }
+
+    const char* Peek(size_t* length) override
+    {
+        if (position_ == filled_) refill();
+        *length = filled_ - position_;
+        return buffer_.data() + position_;
+    }
+
+    void Skip(size_t count) override
+    {
+        position_ += count;
+        left_ -= count;
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    void refill()
+    {
+        position_ = 0;
+        filled_ = 0;
+        if (failed_ || left_ == 0) return;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size()));
+        in_.read(buffer_.data(), static_cast<std::streamsize>(wanted));
+        filled_ = static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0));
+        if (filled_ < wanted) failed_ = true;
+    }
+
+    std::istream& in_;
+    std::uint64_t left_;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool failed_ = false;
+};
+
+// Writes what snappy hands it to the extracted file's stream; the stream's state tells whether it
+// arrived.
+class ExtractedFileSink final : public snappy::Sink {
+public:
+    explicit ExtractedFileSink(std::ostream& out) : out_(out) {}
+
+    void Append(const char* bytes, size_t count) override
+    {
+        if (out_) out_.write(bytes, static_cast<std::streamsize>(count));
+    }
+
+private:
+    std::ostream& out_;
+};
+
+// The decoder's state: the source's current chunk, and the output not yet handed to the sink
+// together with the window of earlier output that copies read from.
+class SnappyStreamDecoder {
+public:
+    SnappyStreamDecoder(snappy::Source& in, snappy::Sink& out, std::uint64_t expectedSize)
+        : in_(in), out_(out), expected_(expectedSize),
+          capacity_(static_cast<std::size_t>(std::max<std::uint64_t>(
+              1, std::min<std::uint64_t>(expectedSize, kSnappyWindowBytes + kDecodeChunkBytes)))),
+          buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
+    {
+    }
+
+    bool decode()
+    {
+        std::uint64_t length = 0;
+        if (!readLength(length) || length != expected_) return false;
+        while (fetch()) {
+            std::uint8_t tag = 0;
+            readByte(tag);
+            if (!element(tag)) return false;
+        }
+        handOver();
+        return produced_ == expected_;
+    }
+
+private:
+    // Makes the current chunk non-empty; false at the end of the source.
+    bool fetch()
+    {
+        if (chunkLeft_ > 0) return true;
+        in_.Skip(chunkUsed_);
+        chunkUsed_ = 0;
+        if (in_.Available() == 0) return false;
+        std::size_t length = 0;
+        chunk_ = in_.Peek(&length);
+        chunkLeft_ = std::min(length, in_.Available());
+        return chunkLeft_ > 0;
+    }
+
+    void take(std::size_t count)
+    {
+        chunk_ += count;
+        chunkLeft_ -= count;
+        chunkUsed_ += count;
+    }
+
+    bool readByte(std::uint8_t& value)
+    {
+        if (!fetch()) return false;
+        value = static_cast<std::uint8_t>(*chunk_);
+        take(1);
+        return true;
+    }
+
+    bool readLittleEndian(std::size_t bytes, std::uint32_t& value)
+    {
+        value = 0;
+        for (std::size_t index = 0; index < bytes; ++index) {
+            std::uint8_t byte = 0;
+            if (!readByte(byte)) return false;
+            value |= static_cast<std::uint32_t>(byte) << (8 * index);
+        }
+        return true;
+    }
+
+    bool readLength(std::uint64_t& length)
+    {
+        for (int shift = 0; shift <= kSnappyLengthMaxShift; shift += 7) {
+            std::uint8_t byte = 0;
+            if (!readByte(byte)) return false;
+            length |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) return length <= kSnappyMaxLength;
+        }
+        return false;
+    }
+
+    bool element(std::uint8_t tag)
+    {
+        const auto kind = static_cast<std::uint8_t>(tag & 0x03);
+        const auto field = static_cast<std::uint32_t>(tag >> 2);
+        if (kind == kTagLiteral) {
+            std::uint32_t length = field;
+            if (field >= kLiteralLengthInTag && !readLittleEndian(field - kLiteralLengthInTag + 1, length))
+                return false;
+            return literal(std::uint64_t{length} + 1);
+        }
+        std::uint32_t offset = 0;
+        if (kind == kTagCopyOneByteOffset) {
+            std::uint8_t low = 0;
+            if (!readByte(low)) return false;
+            return copy(((field >> 3) << 8) | low, 4 + (field & 0x07));
+        }
+        if (!readLittleEndian(kind == kTagCopyTwoByteOffset ? 2 : 4, offset)) return false;
+        return copy(offset, field + 1);
+    }
+
+    bool literal(std::uint64_t length)
+    {
+        if (length > expected_ - produced_) return false;
+        while (length > 0) {
+            if (filled_ == capacity_) makeRoom();
+            if (!fetch()) return false;
+            const auto count = static_cast<std::size_t>(
+                std::min<std::uint64_t>({length, chunkLeft_, static_cast<std::uint64_t>(capacity_ - filled_)}));
+            std::memcpy(buffer_.get() + filled_, chunk_, count);
+            take(count);
+            filled_ += count;
+            produced_ += count;
+            length -= count;
+        }
+        return true;
+    }
+
+    bool copy(std::uint32_t offset, std::uint32_t length)
+    {
+        if (offset == 0 || offset > produced_ || offset > kSnappyWindowBytes || length > expected_ - produced_)
+            return false;
+        if (capacity_ - filled_ < length) makeRoom();
+        char* to = buffer_.get() + filled_;
+        const char* from = to - offset;
+        // An offset shorter than the length repeats the last `offset` bytes, so the bytes go one by one.
+        if (offset >= length) {
+            std::memcpy(to, from, length);
+        } else {
+            for (std::uint32_t index = 0; index < length; ++index)
+                to[index] = from[index];
+        }
+        filled_ += length;
+        produced_ += length;
+        return true;
+    }
+
+    void handOver()
+    {
+        if (filled_ > handedOver_) out_.Append(buffer_.get() + handedOver_, filled_ - handedOver_);
+        handedOver_ = filled_;
+    }
+
+    // Hands the output over and keeps only the window at the front of the buffer.
+    void makeRoom()
+    {
+        handOver();
+        const std::size_t keep = std::min(filled_, kSnappyWindowBytes);
+        std::memmove(buffer_.get(), buffer_.get() + filled_ - keep, keep);
+        filled_ = keep;
+        handedOver_ = keep;
+    }
+
+    snappy::Source& in_;
+    snappy::Sink& out_;
+    std::uint64_t expected_;
+    std::uint64_t produced_ = 0;
+    const char* chunk_ = nullptr;
+    std::size_t chunkLeft_ = 0;
+    std::size_t chunkUsed_ = 0; // of the current chunk, not yet skipped in the source
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t handedOver_ = 0;
+};
+
+// --- The pack ---
+
 // Bytes of the pack not yet read; 0 once the stream has failed.
-std::uint64_t bytesLeft(std::ifstream& in, std::uint64_t fileSize)
+std::uint64_t bytesLeft(std::istream& in, std::uint64_t fileSize)
 {
     const std::streamoff position = in.tellg();
     if (position < 0 || static_cast<std::uint64_t>(position) > fileSize) return 0;
@@ -69,36 +313,49 @@ struct EntryHeader {
     std::uint64_t compressedSize = 0;
 };
 
-// Reads the path and the data of one entry; false with the entry-path error when the pack ends
-// inside either (nothing larger than the rest of the file is allocated).
-bool readEntryBody(std::ifstream& in, std::uint64_t fileSize, const EntryHeader& header, std::string& pathText,
-                   std::string& compressed)
+// Reads the path of one entry and checks that its data lies within the file; false with the
+// entry-path error when the pack ends inside either.
+bool readEntryPath(std::istream& in, std::uint64_t fileSize, const EntryHeader& header, std::string& pathText)
 {
     const std::uint64_t pathBytes = std::min<std::uint64_t>(header.pathLength, bytesLeft(in, fileSize));
     pathText.resize(static_cast<std::size_t>(pathBytes));
     in.read(pathText.data(), static_cast<std::streamsize>(pathBytes));
-    pathText.resize(static_cast<std::size_t>(in.gcount()));
+    pathText.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     if (pathText.size() < header.pathLength) return false;
-    if (header.compressedSize > bytesLeft(in, fileSize)) return false;
-    compressed.resize(static_cast<std::size_t>(header.compressedSize));
-    in.read(compressed.data(), static_cast<std::streamsize>(header.compressedSize));
-    return in.good();
+    return header.compressedSize <= bytesLeft(in, fileSize);
 }
 
-bool decompressEntry(const std::string& compressed, std::uint64_t uncompressedSize, std::string& bytes)
+// A declared size that no snappy block of the declared length can reach is corrupt.
+bool sizesCanMatch(const EntryHeader& header)
 {
-    // A declared size no snappy block of this length can reach is corrupt; refuse it before
-    // snappy allocates the size that the block's own header claims.
-    if (uncompressedSize > compressed.size() * kSnappyMaxExpansion + kSnappyMaxExpansionSlack) return false;
-    std::size_t blockLength = 0;
-    if (!snappy::GetUncompressedLength(compressed.data(), compressed.size(), &blockLength)) return false;
-    if (blockLength != uncompressedSize) return false;
-    return snappy::Uncompress(compressed.data(), compressed.size(), &bytes) && bytes.size() == uncompressedSize;
+    if (header.uncompressedSize > kSnappyMaxLength) return false;
+    // compressedSize is at most the file's size here, so the product cannot overflow.
+    return header.uncompressedSize <= header.compressedSize * kSnappyMaxExpansion + kSnappyMaxExpansionSlack;
+}
+
+// Refuses a pack that is not a regular file (a FIFO or device would block or never end) or cannot be
+// opened.
+bool packOpened(const FileInputStream& in, const std::filesystem::path& packFile, PackBuildResult& result)
+{
+    if (in.status() == ExistingFileStatus::Ok && in) return true;
+    if (in.status() == ExistingFileStatus::NotRegular) {
+        result.error = std::string(kPackOpenError) + boundedFileRefusal(packFile, FileReadStatus::NotRegular,
+                                                                        std::numeric_limits<std::uintmax_t>::max());
+        return false;
+    }
+    result.error = std::string(kPackOpenError) + packFile.string();
+    return false;
 }
 
 } // namespace
 
-bool writeExtractedFile(const std::filesystem::path& target, const std::string& content, std::string& error)
+bool decodeSnappyStream(snappy::Source& compressed, snappy::Sink& uncompressed, std::uint64_t expectedSize)
+{
+    return SnappyStreamDecoder(compressed, uncompressed, expectedSize).decode();
+}
+
+bool writeExtractedFile(const std::filesystem::path& target, const std::function<bool(std::ostream&)>& produce,
+                        std::string& error)
 {
     std::error_code folderError;
     std::filesystem::create_directories(target.parent_path(), folderError);
@@ -106,14 +363,24 @@ bool writeExtractedFile(const std::filesystem::path& target, const std::string& 
         error = std::string(kPackExtractedFolderError) + folderError.message();
         return false;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = std::string(kPackExtractedCreateError) + target.string();
+    // Thrown out of the writer when the bytes are not whole, which removes its file.
+    struct IncompleteContent {};
+    AtomicWriteMessages messages;
+    messages.openError = kPackExtractedCreateError;
+    messages.writeError = kPackExtractedWriteError;
+    messages.replaceError = kPackExtractedCreateError;
+    messages.nameTarget = true;
+    try {
+        writeStreamAtomically(
+            target,
+            [&produce](std::ostream& out) {
+                if (!produce(out)) throw IncompleteContent{};
+            },
+            messages);
+    } catch (const IncompleteContent&) {
         return false;
-    }
-    if (!content.empty()) out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out.good()) {
-        error = std::string(kPackExtractedWriteError) + target.string();
+    } catch (const std::exception& failure) {
+        error = failure.what();
         return false;
     }
     return true;
@@ -123,20 +390,9 @@ PackBuildResult extractPack(const std::filesystem::path& packFile, const std::fi
                             std::filesystem::path& projectFile, TemporaryDirectory* owner)
 {
     PackBuildResult result;
-    // Read piece by piece, but only from a regular file: a FIFO or device would block or never end.
-    std::string refusal;
-    if (!isBoundedRegularFile(packFile, std::numeric_limits<std::uintmax_t>::max(), &refusal) && !refusal.empty()) {
-        result.error = std::string(kPackOpenError) + refusal;
-        return result;
-    }
-    std::ifstream in(packFile, std::ios::binary | std::ios::ate);
-    if (!in) {
-        result.error = std::string(kPackOpenError) + packFile.string();
-        return result;
-    }
-    const std::streamoff endPosition = in.tellg();
-    const std::uint64_t fileSize = endPosition < 0 ? 0 : static_cast<std::uint64_t>(endPosition);
-    in.seekg(0);
+    FileInputStream in(packFile);
+    if (!packOpened(in, packFile, result)) return result;
+    const std::uint64_t fileSize = in.size();
 
     char magic[sizeof(kPackMagic)] = {};
     in.read(magic, sizeof(magic));
@@ -155,8 +411,6 @@ PackBuildResult extractPack(const std::filesystem::path& packFile, const std::fi
     if (owner != nullptr) owner->adopt(extractionFolder);
 
     std::string pathText;
-    std::string compressed;
-    std::string bytes;
     for (std::uint32_t index = 0; index < entryCount; ++index) {
         EntryHeader header;
         if (!readU32(in, header.pathLength) || !readU64(in, header.uncompressedSize) ||
@@ -164,18 +418,29 @@ PackBuildResult extractPack(const std::filesystem::path& packFile, const std::fi
             result.error = std::string(kPackInvalidEntryHeaderError);
             return result;
         }
-        const bool bodyRead = readEntryBody(in, fileSize, header, pathText, compressed);
+        const bool pathRead = readEntryPath(in, fileSize, header, pathText);
         const std::filesystem::path entryPath = std::filesystem::path(pathText).lexically_normal();
-        if (!bodyRead || !isSafeRelativePath(entryPath)) {
+        if (!pathRead || !isSafeRelativePath(entryPath)) {
             result.error = std::string(kPackInvalidEntryPathError) + pathText;
             return result;
         }
-        if (!decompressEntry(compressed, header.uncompressedSize, bytes)) {
+        if (!sizesCanMatch(header)) {
             result.error = std::string(kPackDecompressError) + pathText;
             return result;
         }
-        if (!writeExtractedFile(extractionFolder / entryPath, bytes, result.error)) return result;
-        result.uncompressedBytes += bytes.size();
+        PackEntrySource source(in, header.compressedSize);
+        const auto decodeInto = [&source, &header](std::ostream& out) {
+            ExtractedFileSink sink(out);
+            return decodeSnappyStream(source, sink, header.uncompressedSize) && !source.failed();
+        };
+        if (!writeExtractedFile(extractionFolder / entryPath, decodeInto, result.error)) {
+            // An empty error: the entry's data did not decode; the pack ended inside it, or it is corrupt.
+            if (result.error.empty())
+                result.error =
+                    std::string(source.failed() ? kPackInvalidEntryPathError : kPackDecompressError) + pathText;
+            return result;
+        }
+        result.uncompressedBytes += header.uncompressedSize;
         result.packedBytes += header.compressedSize;
         ++result.fileCount;
         if (entryPath == kProjectFileName) projectFile = extractionFolder / entryPath;

@@ -3,6 +3,8 @@
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
+#include "document/asset_records.hpp"
+#include "procedural/project_bake.hpp"
 
 #include "app/pack_test_fixtures.hpp"
 #include "support/file_size_limit.hpp"
@@ -378,6 +380,51 @@ TEST_F(PackBuilderTest, EverySourceTheProjectUsesIsPackedOrNamed)
     ASSERT_TRUE(built.ok) << built.error;
     EXPECT_EQ(packEntryPaths(output()),
               (std::vector<std::string>{"project.kavro.json", "assets/a.obj", "textures/beside.png"}));
+}
+
+TEST_F(PackBuilderTest, SourcesWrittenWithBackslashesArePackedWhereTheLoaderFindsThem)
+{
+    nlohmann::json manifest = nlohmann::json::parse(manifestUsing({"assets\\pictures\\sun.png", "textures\\moon.png"}));
+    manifest["assets"].push_back(
+        {{"id", "tree"}, {"type", "procedural"}, {"name", "Tree"}, {"source", "definitions\\tree.kavro-proc.json"}});
+    manifest["scenes"][0]["objects"].push_back({{"assetId", "tree"}});
+    writeFileText(projectFile(), manifest.dump());
+    writeFileText(folder() / "assets" / "pictures" / "sun.png", "sun");
+    writeFileText(folder() / "textures" / "moon.png", "moon");
+    writeFileText(folder() / "definitions" / "tree.kavro-proc.json",
+                  R"({"cache": {"meshPath": "cache/baked/tree.kavro-mesh"}})");
+    writeFileText(folder() / "cache" / "baked" / "tree.kavro-mesh", "tree mesh");
+
+    const PackBuildResult built = buildPack(projectFile(), output());
+    ASSERT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(built.fileCount, 5u);
+    fs::path extractedProject;
+    const fs::path extracted = temp / "extracted";
+    ASSERT_TRUE(extractPack(output(), extracted, extractedProject).ok);
+
+    // Every source, read and resolved as the loader does, is there in the extracted project.
+    const nlohmann::json extractedManifest = nlohmann::json::parse(readFileText(extractedProject));
+    for (const nlohmann::json& element : extractedManifest.at("assets")) {
+        AssetRecord asset;
+        from_json(element, asset);
+        const fs::path source = resolveProjectRelativePath(extracted, asset.source);
+        EXPECT_EQ(readFileText(source), readFileText(resolveProjectRelativePath(folder(), asset.source))) << asset.id;
+    }
+    EXPECT_EQ(readFileText(extracted / "cache" / "baked" / "tree.kavro-mesh"), "tree mesh");
+}
+
+TEST_F(PackBuilderTest, ASourceTheLoaderCannotFindIsRefusedThoughAFileHasItsName)
+{
+    // Where "\" is a separator no file name holds one.
+    if constexpr (fs::path::preferred_separator == '\\') GTEST_SKIP() << "\"\\\" separates folders here";
+    const std::string name = "q\"b\\.png";
+    writeFileText(projectFile(), manifestUsing({"assets/" + name}));
+    writeFileText(folder() / "assets" / name, "picture");
+    const PackBuildResult built = buildPack(projectFile(), output());
+    EXPECT_FALSE(built.ok);
+    EXPECT_EQ(built.error, "Referenced asset source cannot be packed: " +
+                               (folder() / "assets" / "q\"b" / ".png").string() + " (missing)");
+    EXPECT_FALSE(fs::exists(output()));
 }
 
 TEST_F(PackBuilderTest, EachWriteFailureHasItsMessage)
