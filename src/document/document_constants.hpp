@@ -98,6 +98,13 @@ inline constexpr double kTicksPerSecond = 6000.0;
 inline constexpr std::size_t kJsonMaxNestingDepth = 512;
 inline constexpr std::string_view kJsonTooDeepMessage = "arrays and objects nested deeper than 512 levels";
 
+// --- Project load and save ---
+
+// The most heap the parsed tree of a project may take, estimated from its text before parsing. Files
+// the editor writes take about TREE_RATIO times their size as a tree; text packed with tiny values takes
+// far more, and a file within the load's size bound could then ask for more memory than a machine has.
+inline constexpr std::uintmax_t kProjectJsonTreeMaxBytes = std::uintmax_t{4} * 1024 * 1024 * 1024;
+
 // --- 64-bit FNV-1a content hash ---
 inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
 inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;
