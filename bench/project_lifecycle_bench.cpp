@@ -238,20 +238,26 @@ BENCHMARK(BM_RecordsLoadAndWriteOnly)->Unit(benchmark::kMillisecond);
 constexpr std::string_view kLoadChildOption = "--load-child";
 constexpr std::string_view kReadChildOption = "--read-child";
 
+// The child's own peak: on Linux the high-water mark of its memory since exec (VmHWM), since the
+// rusage peak also keeps what the forked copy of the parent held before exec.
 long peakResidentKilobytes()
 {
 #ifdef _WIN32
     return 0;
 #else
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 #endif
 }
 
-// Two large project files: one as the editor writes it (about 110 MB: 40 scenes of 500 objects with
-// ten keys each), and one of the same records with a 48 MB array of single-digit numbers beside
-// them, the shape whose tree takes the most per byte of text.
+// Two large project files: one as the editor writes it (about 235 MB: 20 scenes of 500 objects with
+// ten keys each), and a new project with a 48 MB array of single-digit numbers beside its records,
+// the shape whose tree takes the most per byte of text.
 struct LargeProjectFiles {
     fs::path root;
     fs::path written;
@@ -262,7 +268,7 @@ struct LargeProjectFiles {
         root = fs::temp_directory_path() / ("kavro-load-peak-bench-" + std::to_string(std::random_device{}()));
         written = root / "written" / "project.kavro.json";
         tinyValues = root / "tiny" / "project.kavro.json";
-        Project project = makeProject(40, 500, 10);
+        Project project = makeProject(20, 500, 10);
         normalizeProject(project);
         saveProject(project, written);
         fs::create_directories(tinyValues.parent_path());
