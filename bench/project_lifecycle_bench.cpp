@@ -2,20 +2,34 @@
 // all carry legacy transform keys. Loading should cost little more than reading the records: the
 // checks are linear in the number of objects, tracks and entries, and each is measured beside a floor
 // that does the least the same work needs (copying the tracks it makes, reading the ids it reads).
+// The memory of loading a large file is measured in a fresh child process per load: its peak resident
+// size over the file's size, beside the peak of a child that only reads the file.
 
+#include "document/bounded_file_read.hpp"
+#include "document/json_depth.hpp"
 #include "document/json_document.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/process_launch.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace kavro_engine {
 namespace {
@@ -219,7 +233,138 @@ void BM_RecordsLoadAndWriteOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RecordsLoadAndWriteOnly)->Unit(benchmark::kMillisecond);
 
+// --- Peak memory of loading a large file ---
+
+constexpr std::string_view kLoadChildOption = "--load-child";
+constexpr std::string_view kReadChildOption = "--read-child";
+
+// The child's own peak: on Linux the high-water mark of its memory since exec (VmHWM), since the
+// rusage peak also keeps what the forked copy of the parent held before exec.
+long peakResidentKilobytes()
+{
+#ifdef _WIN32
+    return 0;
+#else
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
+}
+
+// Two large project files: one as the editor writes it (about 235 MB: 20 scenes of 500 objects with
+// ten keys each), and a new project with a 48 MB array of single-digit numbers beside its records,
+// the shape whose tree takes the most per byte of text.
+struct LargeProjectFiles {
+    fs::path root;
+    fs::path written;
+    fs::path tinyValues;
+
+    LargeProjectFiles()
+    {
+        root = fs::temp_directory_path() / ("kavro-load-peak-bench-" + std::to_string(std::random_device{}()));
+        written = root / "written" / "project.kavro.json";
+        tinyValues = root / "tiny" / "project.kavro.json";
+        Project project = makeProject(20, 500, 10);
+        normalizeProject(project);
+        saveProject(project, written);
+        fs::create_directories(tinyValues.parent_path());
+        const std::string small = writeJsonDocument(nlohmann::json(createProject("Tiny values")));
+        std::ofstream out(tinyValues, std::ios::binary | std::ios::trunc);
+        out << small.substr(0, small.rfind('}')) << ", \"padding\": [0";
+        const std::string block = [] {
+            std::string text;
+            for (int i = 0; i < 1024 * 1024; ++i)
+                text += ",0";
+            return text;
+        }();
+        for (int i = 0; i < 24; ++i)
+            out << block;
+        out << "]}\n";
+    }
+    ~LargeProjectFiles()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+LargeProjectFiles& largeProjectFiles()
+{
+    static LargeProjectFiles files;
+    return files;
+}
+
+long childPeakKilobytes(std::string_view mode, const fs::path& file)
+{
+    const ProcessResult child = runProcess({executablePath(), {std::string(mode), file.string()}, {}, {}});
+    if (child.exitCode != 0) return -1;
+    return std::stol(child.standardOutput);
+}
+
+// Peak resident size of a load over the file's size, and over the peak of only reading the file.
+void measureLoadPeak(benchmark::State& state, const fs::path& file)
+{
+    const double fileKilobytes = static_cast<double>(fs::file_size(file)) / 1024.0;
+    long loadPeak = 0;
+    long readPeak = 0;
+    for (auto _ : state) {
+        loadPeak = childPeakKilobytes(kLoadChildOption, file);
+        readPeak = childPeakKilobytes(kReadChildOption, file);
+        if (loadPeak <= 0 || readPeak <= 0) state.SkipWithError("the child load failed");
+    }
+    const std::string text = readBoundedFileOrThrow(file, kProjectFileMaxBytes, "");
+    state.counters["file_kb"] = fileKilobytes;
+    state.counters["peak_load_kb"] = static_cast<double>(loadPeak);
+    state.counters["peak_read_kb"] = static_cast<double>(readPeak);
+    state.counters["peak_over_file"] = static_cast<double>(loadPeak) / fileKilobytes;
+    state.counters["peak_over_read"] =
+        readPeak > 0 ? static_cast<double>(loadPeak) / static_cast<double>(readPeak) : 0.0;
+    state.counters["estimate_over_file"] = static_cast<double>(jsonTreeBytesEstimate(text)) / 1024.0 / fileKilobytes;
+}
+
+void BM_LoadPeakOfWrittenProject(benchmark::State& state)
+{
+    measureLoadPeak(state, largeProjectFiles().written);
+}
+BENCHMARK(BM_LoadPeakOfWrittenProject)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadPeakOfTinyValues(benchmark::State& state)
+{
+    measureLoadPeak(state, largeProjectFiles().tinyValues);
+}
+BENCHMARK(BM_LoadPeakOfTinyValues)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The child modes: load the project, or only read its file, then print the peak resident kilobytes.
+int runLoadChild(std::string_view mode, const char* file)
+{
+    try {
+        if (mode == kLoadChildOption)
+            benchmark::DoNotOptimize(loadProject(file));
+        else
+            benchmark::DoNotOptimize(readBoundedFileOrThrow(file, kProjectFileMaxBytes, ""));
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+    std::cout << peakResidentKilobytes() << '\n';
+    return 0;
+}
+
 } // namespace
 } // namespace kavro_engine
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && (std::string_view(argv[1]) == kavro_engine::kLoadChildOption ||
+                      std::string_view(argv[1]) == kavro_engine::kReadChildOption))
+        return kavro_engine::runLoadChild(argv[1], argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

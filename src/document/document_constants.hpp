@@ -98,6 +98,14 @@ inline constexpr double kTicksPerSecond = 6000.0;
 inline constexpr std::size_t kJsonMaxNestingDepth = 512;
 inline constexpr std::string_view kJsonTooDeepMessage = "arrays and objects nested deeper than 512 levels";
 
+// --- Project load and save ---
+
+// The most heap the parsed tree of a project may take, estimated from its text before parsing. Files
+// the editor writes are estimated at about 4.4 times their size, so those of up to some 900 MB pass;
+// text packed with tiny values is estimated at 16 times, and a file within the load's size bound could
+// otherwise ask for more memory than a machine has.
+inline constexpr std::uintmax_t kProjectJsonTreeMaxBytes = std::uintmax_t{4} * 1024 * 1024 * 1024;
+
 // --- 64-bit FNV-1a content hash ---
 inline constexpr uint64_t kFnv1aOffsetBasis = 0xcbf29ce484222325ull;
 inline constexpr uint64_t kFnv1aPrime = 0x100000001b3ull;

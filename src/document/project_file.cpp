@@ -1,24 +1,23 @@
 #include "document/project_file.hpp"
 
-#include "document/bounded_file_read.hpp"
-
 #include "document/atomic_file.hpp"
+#include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
+#include "document/file_input_stream.hpp"
+#include "document/json_depth.hpp"
 #include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
-#include "document/json_depth.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -31,6 +30,9 @@ constexpr std::string_view kProjectTemporaryOpenError = "Project temporary file 
 constexpr std::string_view kProjectTemporaryWriteError = "Project temporary file cannot be written: ";
 constexpr std::string_view kProjectTooLargePrefix = "Project would be larger than the limit of ";
 constexpr std::string_view kProjectTooLargeInfix = " bytes that opening it allows: ";
+constexpr std::string_view kProjectTreeTooLargePrefix = "Project JSON would take more than the limit of ";
+constexpr std::string_view kProjectTreeTooLargeInfix = " bytes of memory that opening it allows: ";
+constexpr std::string_view kProjectOutOfMemoryError = "Not enough memory to open the project: ";
 constexpr std::string_view kBackupSourceOpenError = "Project file cannot be opened for a backup: ";
 constexpr std::size_t kBackupCopyChunkBytes = 1024 * 1024;
 // Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
@@ -40,12 +42,21 @@ constexpr std::string_view kRecoveryMark = ".recovery";
 
 namespace fs = std::filesystem;
 
-// Loading refuses a file above kProjectFileMaxBytes, so no save writes one.
-void requireOpenableSize(std::string_view text, const fs::path& path)
+void requireTreeWithinBudget(std::string_view text, const fs::path& path, std::uintmax_t maxBytes)
 {
-    if (text.size() <= kProjectFileMaxBytes) return;
-    throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
-                             std::string(kProjectTooLargeInfix) + path.string());
+    if (jsonTreeBytesEstimate(text) <= maxBytes) return;
+    throw std::runtime_error(std::string(kProjectTreeTooLargePrefix) + std::to_string(maxBytes) +
+                             std::string(kProjectTreeTooLargeInfix) + path.string());
+}
+
+// Loading refuses a file above kProjectFileMaxBytes or one whose tree would pass the hooks' bound, so
+// no save writes one.
+void requireOpenableSize(std::string_view text, const fs::path& path, const ProjectFileHooks& hooks)
+{
+    if (text.size() > kProjectFileMaxBytes)
+        throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
+                                 std::string(kProjectTooLargeInfix) + path.string());
+    requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
 }
 
 // Saving a project reports a failed temporary file in the project's words; a failed rename names
@@ -54,7 +65,7 @@ void requireOpenableSize(std::string_view text, const fs::path& path)
 void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks,
                       const fs::path& insideFolder = {})
 {
-    requireOpenableSize(text, path);
+    requireOpenableSize(text, path, hooks);
     if (hooks.writeAtomically) {
         hooks.writeAtomically(path, text);
         return;
@@ -64,10 +75,14 @@ void writeProjectText(const fs::path& path, std::string_view text, const Project
 
 // The backup is written like every other file below the project: created new, then renamed into
 // place, never through a link that stands under its name or on its way.
+// The project file is opened without blocking and only when it is a regular file: a FIFO or device
+// put under its name would otherwise hang the save, or copy without end.
 void copyToBackup(const fs::path& path, const fs::path& backup)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
+    FileInputStream in(path);
+    if (in.status() == ExistingFileStatus::NotRegular)
+        throw std::runtime_error(boundedFileRefusal(path, FileReadStatus::NotRegular, kProjectFileMaxBytes));
+    if (!in.isOpen()) throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
     streamFileAtomically(backup,
                          [&in, &path](const std::function<void(std::string_view)>& write) {
                              std::string chunk(kBackupCopyChunkBytes, '\0');
@@ -96,12 +111,37 @@ void saveValidatedProject(const Project& project, const fs::path& path, const st
     writeProjectText(path, writeJsonText(project), hooks);
 }
 
-Project readProjectDocument(const std::string& text, const fs::path& path)
+// Releases the parsed tree on every way out, without the library's allocating destructor: after an
+// allocation failure that destructor would end the program.
+class ParsedProjectTree {
+public:
+    ParsedProjectTree() = default;
+    ~ParsedProjectTree() { releaseJsonTree(document); }
+    ParsedProjectTree(const ParsedProjectTree&) = delete;
+    ParsedProjectTree& operator=(const ParsedProjectTree&) = delete;
+
+    nlohmann::json document;
+};
+
+// Reads the records from the file's text; the text and the tree are gone before the records are
+// migrated, normalised and checked, so at most the tree and the records are held at once.
+Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
 {
-    // Strict JSON: exceptions on, no comments; the library skips a UTF-8 byte-order mark.
-    const nlohmann::json document = parseJsonText(text);
+    ParsedProjectTree tree;
+    {
+        const std::string text = readBoundedFileOrThrow(path, kProjectFileMaxBytes, kProjectOpenError);
+        requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
+        // Strict JSON: exceptions on, no comments; the library skips a UTF-8 byte-order mark.
+        parseJsonTextInto(text, tree.document);
+    }
     Project project;
-    document.get_to(project);
+    tree.document.get_to(project);
+    return project;
+}
+
+Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
+{
+    Project project = readProjectRecords(path, hooks);
     const int32_t storedVersion = project.schemaVersion; // 0 when the file has no "schemaVersion"
     if (storedVersion < kCurrentSchemaVersion) migrateLegacyDrawOverrides(project);
     normalizeProject(project);
@@ -145,13 +185,15 @@ std::string backupStamp(std::chrono::system_clock::time_point time)
     return std::string(calendar) + "_" + millisecondsText;
 }
 
-Project loadProject(const fs::path& path)
+Project loadProject(const fs::path& path, const ProjectFileHooks& hooks)
 {
-    const std::string text = readBoundedFileOrThrow(path, kProjectFileMaxBytes, kProjectOpenError);
     try {
-        return readProjectDocument(text, path);
+        return readProjectDocument(path, hooks);
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string(kProjectJsonError) + path.string() + "\n" + error.what());
+    } catch (const std::bad_alloc&) {
+        // Whatever was built is freed by now, so the message has room.
+        throw std::runtime_error(std::string(kProjectOutOfMemoryError) + path.string());
     }
 }
 
@@ -169,7 +211,7 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
         text = writeJsonText(project);
     } catch (const nlohmann::json::exception&) {
     }
-    if (text) requireOpenableSize(*text, path);
+    if (text) requireOpenableSize(*text, path, hooks);
     if (fs::exists(path)) {
         const fs::path folder = projectBackupsFolder(path.parent_path());
         fs::create_directories(folder);

@@ -4,9 +4,11 @@
 // save through a temporary file that replaces the old file in one rename, and save with a
 // timestamped copy of the previous file in the "backups" folder beside it.
 
+#include "document/document_constants.hpp"
 #include "document/project_records.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,18 +17,23 @@
 
 namespace kavro_engine {
 
-// What saving takes from the outside world; tests pin the clock or make the replace fail.
+// What loading and saving take from the outside world; tests pin the clock, make the replace fail or
+// lower the memory a project's tree may take.
 struct ProjectFileHooks {
     // Wall-clock time of a backup's stamp; empty: the system clock.
     std::function<std::chrono::system_clock::time_point()> now;
     // Writes the bytes to "<target>.tmp" and renames that over the target; empty: writeFileAtomically.
     std::function<void(const std::filesystem::path& target, std::string_view bytes)> writeAtomically;
+    // The most heap that the parsed tree of a project may take, as estimated from its text; loading
+    // refuses a file past it and saving refuses to write one.
+    std::uintmax_t jsonTreeMaxBytes = kProjectJsonTreeMaxBytes;
 };
 
-// Throws "Project file cannot be opened: <path>", "Project JSON is invalid: <path>\n<detail>", the value
-// types' shape errors, or "Project validation failed: ..." (checked with the version the file stores).
-// The returned project carries the current schema version.
-Project loadProject(const std::filesystem::path& path);
+// Throws "Project file cannot be opened: <path>", the refusals of a file too large, a FIFO or a device,
+// "Project JSON is invalid: <path>\n<detail>", the value types' shape errors, or "Project validation
+// failed: ..." (checked with the version the file stores); an allocation failure becomes an error
+// naming the file. The returned project carries the current schema version.
+Project loadProject(const std::filesystem::path& path, const ProjectFileHooks& hooks = {});
 
 // Validates first (nothing on disk is touched on failure), creates missing parent folders, then
 // replaces the file through "<path>.tmp"; the old file stays whole until the rename.

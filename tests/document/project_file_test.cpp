@@ -2,15 +2,19 @@
 // and timestamped backups.
 
 #include "document/atomic_file.hpp"
+#include "document/json_depth.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "support/record_json.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <future>
 #include <regex>
 #include <string>
 #include <vector>
@@ -298,6 +302,87 @@ TEST(ProjectFile, BackupIsMadeEvenWhenTheSaveFails)
     const Strings backups = folderNames(dir / "backups");
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(readFileText(dir / "backups" / backups[0]), before);
+}
+
+TEST(ProjectFile, BackupOfAFifoOrFolderIsRefusedAtOnce)
+{
+    TempDir dir;
+    const fs::path fifo = dir / "fifo" / "project.kavro.json";
+    const fs::path folder = dir / "folder" / "project.kavro.json";
+    fs::create_directories(fifo.parent_path());
+    fs::create_directories(folder);
+    std::vector<fs::path> paths = {folder};
+    if (test::makeFifo(fifo)) paths.push_back(fifo);
+
+    for (const fs::path& path : paths) {
+        auto save = std::async(std::launch::async, [&path] {
+            try {
+                saveProjectWithBackup(sampleProject("Blocked"), path);
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+            return std::string();
+        });
+        if (save.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // A writer lets a reader stuck in opening the FIFO go on, so the test ends as a failure.
+            std::ofstream{path};
+            ADD_FAILURE() << "the save blocked on " << path;
+        }
+        EXPECT_EQ(save.get(), "Not a regular file (a folder, FIFO or device?): " + path.string());
+        const fs::path backups = path.parent_path() / "backups";
+        EXPECT_TRUE(!fs::exists(backups) || fs::is_empty(backups)) << path;
+        EXPECT_FALSE(fs::is_regular_file(path)) << path;
+    }
+}
+
+TEST(ProjectFile, TreeOverTheMemoryBoundIsRefusedByLoadAndSave)
+{
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    const Project project = sampleProject("Sized");
+    saveProject(project, path);
+    const std::string text = readFileText(path);
+    const std::uintmax_t estimate = jsonTreeBytesEstimate(text);
+    const std::string refusal = "Project JSON would take more than the limit of " + std::to_string(estimate - 1) +
+                                " bytes of memory that opening it allows: " + path.string();
+
+    ProjectFileHooks atTheBound;
+    atTheBound.jsonTreeMaxBytes = estimate;
+    EXPECT_EQ(loadProject(path, atTheBound), project);
+    ProjectFileHooks belowTheBound;
+    belowTheBound.jsonTreeMaxBytes = estimate - 1;
+    try {
+        (void)loadProject(path, belowTheBound);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), refusal);
+    }
+    // What loading would refuse is never written: the file and its backups stay as they were.
+    for (const bool withBackup : {false, true}) {
+        try {
+            if (withBackup)
+                saveProjectWithBackup(project, path, belowTheBound);
+            else
+                saveProject(project, path, belowTheBound);
+            ADD_FAILURE() << "saved";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), refusal);
+        }
+    }
+    EXPECT_EQ(readFileText(path), text);
+    EXPECT_FALSE(fs::exists(dir / "backups"));
+
+    // The refusal comes before parsing: text that is not JSON past its start is refused all the same.
+    writeFileText(path, "[[],[],[] and no end");
+    ProjectFileHooks small;
+    small.jsonTreeMaxBytes = 100;
+    try {
+        (void)loadProject(path, small);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Project JSON would take more than the limit of 100 bytes", 0), 0u)
+            << error.what();
+    }
 }
 
 TEST(ProjectFile, BackupStampCountsMillisecondsWithinTheSecond)

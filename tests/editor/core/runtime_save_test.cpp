@@ -9,11 +9,15 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 
 namespace kavro_engine {
@@ -307,6 +311,35 @@ TEST(RuntimeRescan, TracesPresentRastersAndReportsCacheHits)
     EXPECT_EQ(countLinesStartingWith(shownLines(f->document.logLines), "[error] Raster cache unavailable: missing"),
               0u);
 }
+
+#ifndef _WIN32
+// The project file replaced by a named pipe while the editor runs: reading it for the backup must not
+// wait for a writer that never comes. The save fails at once, the editor goes on, and saves again once
+// the pipe is gone.
+TEST(RuntimeSave, ProjectFileReplacedByAFifoFailsAtOnceAndTheEditorGoesOn)
+{
+    RuntimeFixture f(createProject("Piped"));
+    const std::filesystem::path projectFile = f.folder / "project.kavro.json";
+    ASSERT_TRUE(test::makeFifo(projectFile));
+    f->document.hasUnsavedChanges = true;
+
+    auto save = std::async(std::launch::async, [&f] { return f->saveProject(); });
+    if (save.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A writer lets a reader stuck in opening the pipe go on, so the test ends as a failure.
+        std::ofstream{projectFile};
+        ADD_FAILURE() << "the save blocked";
+    }
+    EXPECT_FALSE(save.get());
+    EXPECT_TRUE(f->document.hasUnsavedChanges);
+    EXPECT_EQ(shownLines(f->document.logLines).back(),
+              "[error] Save failed: Not a regular file (a folder, FIFO or device?): " + projectFile.string());
+
+    std::filesystem::remove(projectFile);
+    EXPECT_TRUE(f->saveProject());
+    EXPECT_FALSE(f->document.hasUnsavedChanges);
+    EXPECT_EQ(loadProject(projectFile).name, "Piped");
+}
+#endif
 
 } // namespace
 } // namespace kavro_engine
