@@ -48,13 +48,13 @@ bool readDecimal(const NativeName& digits, std::uint64_t& value)
 // The process id in a temporary name that temporaryPathOfWriter gave a file of `targetName`.
 bool readWriterOfTemporary(const NativeName& name, const NativeName& targetName, std::uint64_t& processId)
 {
-    const NativeName prefix = targetName + NativeName(1, kTemporaryNameSeparator);
+    const NativeName prefix = targetName + nativeText(std::string_view(&kTemporaryNameSeparator, 1));
     const NativeName suffix = nativeText(kTemporaryFileSuffix);
     if (name.size() <= prefix.size() + suffix.size()) return false;
     if (name.compare(0, prefix.size(), prefix) != 0) return false;
     if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
     const NativeName middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const auto dash = middle.find(static_cast<NativeName::value_type>(kTemporaryCounterSeparator));
+    const auto dash = middle.find(nativeText(std::string_view(&kTemporaryCounterSeparator, 1)));
     if (dash == NativeName::npos) return false;
     std::uint64_t counter = 0;
     return readDecimal(middle.substr(0, dash), processId) && processId != 0 &&
@@ -168,8 +168,7 @@ std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path&
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const NativeName name = entry->path().filename().native();
         std::uint64_t processId = 0;
-        if (name == oldName || readWriterOfTemporary(name, targetName, processId))
-            found.push_back(folder / entry->path().filename());
+        if (name == oldName || readWriterOfTemporary(name, targetName, processId)) found.push_back(entry->path());
     }
     return found;
 }
