@@ -70,3 +70,12 @@ list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
     EditorAppGpuTest.PlayerPlaysAProjectAndAPackToTheEnd
     EditorAppGpuTest.PreloadOfAMissingDependencyExitsWithOne
 )
+
+# Plant symbolic links at the names a writer replaces, or make a folder on the way one, with
+# std::filesystem::create_symlink and create_directory_symlink (not implemented by mingw-w64's C++
+# library, see above). The hard-link cases of the same writers run.
+list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
+    ObjExport.SymbolicLinksAtTheObjAndMtlNamesAreReplacedNotWrittenThrough
+    ObjExport.AFolderThatLeadsOutOfTheProjectGetsNeitherFile
+    DepthSequenceManifestWrite.ASymbolicLinkAtTheManifestsNameIsReplacedNotWrittenThrough
+)

@@ -3,6 +3,7 @@
 #include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/atomic_file.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "document/text_utils.hpp"
@@ -10,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -114,11 +114,13 @@ void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std
     // Formatting first: a name that is not valid UTF-8 fails before the file is touched.
     const std::string text = writeJsonDocument(std::move(json));
 
-    std::ofstream out(manifestPath, std::ios::binary | std::ios::trunc);
-    if (!out) fail(std::string(kCannotWriteManifestPrefix) + manifestPath.string());
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) fail(std::string(kCannotFinishManifestPrefix) + manifestPath.string());
+    // Created new and renamed into place: a link under the manifest's name is replaced, never
+    // written through, and a failed write leaves no partial manifest.
+    AtomicWriteMessages messages;
+    messages.openError = kCannotWriteManifestPrefix;
+    messages.writeError = kCannotFinishManifestPrefix;
+    messages.nameTarget = true;
+    writeFileAtomically(manifestPath, text, messages);
 }
 
 DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath)

@@ -2,8 +2,11 @@
 
 #include "document/path_inside_folder.hpp"
 #include "platform/new_file.hpp"
+#include "platform/process_identity.hpp"
 
 #include <array>
+#include <atomic>
+#include <charconv>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -15,6 +18,67 @@ namespace {
 
 // Files written through a temporary file carry this suffix until they are moved into place.
 constexpr std::string_view kTemporaryFileSuffix = ".tmp";
+// Between the target's name and the suffix: "." + the writer's process id + "-" + its counter.
+constexpr char kTemporaryNameSeparator = '.';
+constexpr char kTemporaryCounterSeparator = '-';
+// Names tried before giving up when something already stands under a fresh temporary name (a
+// leftover of a dead process that had the same id, or an entry planted there).
+constexpr int kTemporaryNameAttempts = 16;
+
+using NativeName = std::filesystem::path::string_type;
+
+NativeName nativeText(std::string_view text)
+{
+    return NativeName(text.begin(), text.end());
+}
+
+// Reads the decimal number that makes up all of `digits`; false for anything else.
+bool readDecimal(const NativeName& digits, std::uint64_t& value)
+{
+    if (digits.empty() || digits.size() > 20) return false;
+    std::string narrow;
+    for (const auto c : digits) {
+        if (c < '0' || c > '9') return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    return error == std::errc() && end == narrow.data() + narrow.size();
+}
+
+// The process id in a temporary name that temporaryPathOfWriter gave a file of `targetName`.
+bool readWriterOfTemporary(const NativeName& name, const NativeName& targetName, std::uint64_t& processId)
+{
+    const NativeName prefix = targetName + nativeText(std::string_view(&kTemporaryNameSeparator, 1));
+    const NativeName suffix = nativeText(kTemporaryFileSuffix);
+    if (name.size() <= prefix.size() + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const NativeName middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const auto dash = middle.find(nativeText(std::string_view(&kTemporaryCounterSeparator, 1)));
+    if (dash == NativeName::npos) return false;
+    std::uint64_t counter = 0;
+    return readDecimal(middle.substr(0, dash), processId) && processId != 0 &&
+           readDecimal(middle.substr(dash + 1), counter);
+}
+
+// Counts the temporary files this process creates, so that two writers (threads) never share a name.
+std::uint64_t nextTemporaryCounter()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool isFolder(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::directory;
+}
+
+bool entryExists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
 
 void removeQuietly(const std::filesystem::path& path)
 {
@@ -84,6 +148,52 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
     return temporary;
 }
 
+std::filesystem::path temporaryPathOfWriter(const std::filesystem::path& target, std::uint64_t processId,
+                                            std::uint64_t counter)
+{
+    std::filesystem::path temporary = target;
+    temporary += kTemporaryNameSeparator + std::to_string(processId) + kTemporaryCounterSeparator +
+                 std::to_string(counter) + std::string(kTemporaryFileSuffix);
+    return temporary;
+}
+
+std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path& target)
+{
+    std::vector<std::filesystem::path> found;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const NativeName targetName = target.filename().native();
+    const NativeName oldName = temporaryPathFor(target).filename().native();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const NativeName name = entry->path().filename().native();
+        std::uint64_t processId = 0;
+        if (name == oldName || readWriterOfTemporary(name, targetName, processId)) found.push_back(entry->path());
+    }
+    return found;
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& target)
+{
+    // Tidying up after a write that succeeded: running out of memory here leaves the leftovers for the
+    // next write and does not turn the success into a failure.
+    try {
+        const NativeName targetName = target.filename().native();
+        const std::uint64_t self = currentProcessId();
+        for (const std::filesystem::path& temporary : temporaryPathsOf(target)) {
+            // A folder under such a name is none of ours, and a live writer's file is still being
+            // written (this process's own included: another thread may be writing the same target).
+            if (isFolder(temporary)) continue;
+            std::uint64_t processId = 0;
+            if (readWriterOfTemporary(temporary.filename().native(), targetName, processId) &&
+                (processId == self || isProcessRunning(processId)))
+                continue;
+            removeQuietly(temporary);
+        }
+    } catch (...) {
+    }
+}
+
 bool isTemporaryWritePath(const std::filesystem::path& path)
 {
     const std::string name = path.filename().string();
@@ -115,18 +225,21 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
                            const AtomicWriteMessages& messages)
 {
     if (!messages.insideFolder.empty()) requireWritePathInsideFolder(target, messages.insideFolder);
-    const std::filesystem::path temporary = temporaryPathFor(target);
+    // Each write gets a name of its own, created exclusively and never through a link: whatever stands
+    // under a fresh name (a dead writer's leftover, a planted link) makes the creation fail, and the
+    // next name is tried.
+    const std::uint64_t processId = currentProcessId();
+    std::filesystem::path temporary;
+    NewFile file;
+    bool created = false;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !created; ++attempt) {
+        temporary = temporaryPathOfWriter(target, processId, nextTemporaryCounter());
+        created = file.create(temporary);
+        if (!created && !entryExists(temporary)) break;
+    }
     const std::string named = messages.nameTarget ? target.string() : temporary.string();
-    // A temporary file left by an earlier write that was killed goes first, and so does a link planted
-    // under that name. A folder under that name is none of ours: it stays, and the creation below fails
-    // on it. The creation is exclusive and never follows a link, so whatever appears under the name in
-    // between makes it fail rather than redirect the bytes.
-    std::error_code statusError;
-    if (std::filesystem::symlink_status(temporary, statusError).type() != std::filesystem::file_type::directory)
-        removeQuietly(temporary);
+    if (!created) throw AtomicWriteError(std::string(messages.openError) + named);
     {
-        NewFile file;
-        if (!file.create(temporary)) throw AtomicWriteError(std::string(messages.openError) + named);
         NewFileBuffer buffer(file);
         std::ostream out(&buffer);
         try {
@@ -149,6 +262,7 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
         removeQuietly(temporary);
         throw std::runtime_error(std::string(messages.replaceError) + target.string() + ": " + error.message());
     }
+    removeLeftoverTemporaries(target);
 }
 
 } // namespace kavro_engine

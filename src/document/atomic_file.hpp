@@ -1,17 +1,22 @@
 #pragma once
 
-// Files that must never be seen half-written: the bytes go to "<target>.tmp", which is then renamed
-// over the target in one step. The old file stays complete until the rename replaces it. The
-// temporary file is always created new (never opened through a link planted under its name), and the
-// rename replaces a link under the target's name instead of writing through it.
+// Files that must never be seen half-written: the bytes go to a temporary file beside the target,
+// "<target>.<process id>-<counter>.tmp", which is then renamed over the target in one step. The old
+// file stays complete until the rename replaces it; of two writers of one target the last rename wins,
+// each with a whole file. The temporary file is always created new (never opened through a link
+// planted under its name, never shared with another writer), and the rename replaces a link under the
+// target's name instead of writing through it. After a successful rename the target's temporary files
+// left by writers that were killed are removed.
 
 #include "document/document_constants.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -53,9 +58,26 @@ using AtomicStreamProducer = std::function<void(std::ostream& out)>;
 void writeStreamAtomically(const std::filesystem::path& target, const AtomicStreamProducer& produce,
                            const AtomicWriteMessages& messages = {});
 
+// "<target>.<process id>-<counter>.tmp": the temporary file of one write. The counter is the
+// process's own, so that no two writes of one process share a name.
+std::filesystem::path temporaryPathOfWriter(const std::filesystem::path& target, std::uint64_t processId,
+                                            std::uint64_t counter);
+
+// "<target>.tmp": the one name that earlier versions gave every temporary file of `target`. A killed
+// write of such a version may have left it; the next successful write removes it, so it must never
+// name a file that is worth keeping (an input of the write, for example).
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 
-// True for a file named as temporaryPathFor names one: a write that was killed leaves it behind.
+// The temporary files of `target` that stand beside it now, in either form above; empty when its
+// folder cannot be listed.
+std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path& target);
+
+// Removes the temporary files of `target` whose writer no longer runs, and one under the earlier fixed
+// name; a live writer's file, and a folder under such a name, stay. Never throws.
+void removeLeftoverTemporaries(const std::filesystem::path& target);
+
+// True for a file named as temporaryPathOfWriter or temporaryPathFor names one: a write that was
+// killed leaves it behind, and it is no finished file.
 bool isTemporaryWritePath(const std::filesystem::path& path);
 
 } // namespace kavro_engine

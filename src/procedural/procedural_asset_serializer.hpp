@@ -85,7 +85,10 @@ public:
     // of it is refused (kPathLeavesFolderPrefix) before any folder is created or file written.
     static void saveMeshCache(const ProceduralGenerationResult& result, const std::filesystem::path& path,
                               const std::filesystem::path& insideFolder = {});
-    static void exportObj(const ProceduralGenerationResult& result, const std::filesystem::path& path);
+    // `insideFolder` as for saveMeshCache, for the OBJ file and its MTL file alike. Each file is
+    // replaced whole: a link standing under its name is replaced, never written through.
+    static void exportObj(const ProceduralGenerationResult& result, const std::filesystem::path& path,
+                          const std::filesystem::path& insideFolder = {});
 };
 
 // Objects merge key by key, recursively; any other overlay value (scalar, array, null) replaces the base whole.

@@ -453,7 +453,9 @@ TEST_F(PackBuilderTest, EachWriteFailureHasItsMessage)
 
     writeFileText(temp / "plain-file", "x");
     fs::create_directories(folder() / "out-folder");
-    fs::create_directories(temp / "tmp-folder" / "demo.kavropack.tmp");
+    fs::create_directories(temp / "tmp-folder");
+    // A name of 250 bytes leaves no room for the temporary file's suffix within the system's 255.
+    const fs::path longOutput = temp / "tmp-folder" / (std::string(240, 'd') + ".kavropack");
     fs::create_directories(folder() / "assets" / "folder");
     writeFileText(folder() / "assets" / "huge.bin", "");
     std::error_code sparse;
@@ -472,9 +474,8 @@ TEST_F(PackBuilderTest, EachWriteFailureHasItsMessage)
          "Cannot create package output directory: ", false},
         {"output is a folder", [&] { return buildPack(projectFile(), folder() / "out-folder").error; },
          "Cannot create package: " + (folder() / "out-folder").string()},
-        {"temporary file is a folder",
-         [&] { return buildPack(projectFile(), temp / "tmp-folder" / "demo.kavropack").error; },
-         "Cannot create package: " + (temp / "tmp-folder" / "demo.kavropack").string()},
+        {"temporary file cannot be created", [&] { return buildPack(projectFile(), longOutput).error; },
+         "Cannot create package: " + longOutput.string()},
         {"header", [&] { return limitedWrite(10); }, "Cannot write package header"},
         {"entry header", [&] { return limitedWrite(30); }, "Cannot write package entry header: project.kavro.json"},
         {"entry data", [&] { return limitedWrite(60); }, "Cannot write package entry: project.kavro.json"},

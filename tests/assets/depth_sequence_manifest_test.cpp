@@ -116,6 +116,41 @@ TEST(DepthSequenceManifestWrite, WritesSortedKeysAndOnlyTheStreamsItHas)
               "Cannot write depth sequence manifest: " + (dir / "no" / "such.json").string());
 }
 
+enum class ManifestLinkKind { Symbolic, Hard };
+
+// A link planted at the manifest's name, to a file outside the bundle: the writer replaces it with a
+// whole manifest of its own and leaves the outside file as it was.
+void expectManifestWriteReplacesPlantedLink(ManifestLinkKind kind)
+{
+    test::TempDir dir;
+    const auto bundle = dir / "walk";
+    const auto manifestPath = bundle / "sequence.kavrodepth.json";
+    std::filesystem::create_directories(bundle);
+    test::writeFileText(dir / "victim.json", "outside");
+    if (kind == ManifestLinkKind::Symbolic)
+        std::filesystem::create_symlink(dir / "victim.json", manifestPath);
+    else
+        std::filesystem::create_hard_link(dir / "victim.json", manifestPath);
+
+    DepthSequenceManifest manifest;
+    manifest.field = "walk.dpt";
+    writeDepthSequenceManifest(manifest, manifestPath);
+    EXPECT_EQ(test::readFileText(dir / "victim.json"), "outside");
+    EXPECT_EQ(std::filesystem::symlink_status(manifestPath).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::hard_link_count(manifestPath), 1u);
+    EXPECT_EQ(readDepthSequenceManifest(manifestPath).field, manifest.field);
+}
+
+TEST(DepthSequenceManifestWrite, AHardLinkAtTheManifestsNameIsReplacedNotWrittenThrough)
+{
+    expectManifestWriteReplacesPlantedLink(ManifestLinkKind::Hard);
+}
+
+TEST(DepthSequenceManifestWrite, ASymbolicLinkAtTheManifestsNameIsReplacedNotWrittenThrough)
+{
+    expectManifestWriteReplacesPlantedLink(ManifestLinkKind::Symbolic);
+}
+
 TEST(OpenDepthSequence, ReportsAFullBundle)
 {
     test::TempDir dir;

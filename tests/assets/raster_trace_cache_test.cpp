@@ -193,12 +193,12 @@ TEST(RasterTraceCache, ReportsTraceAndWriteFailures)
     EXPECT_FALSE(result.cacheKey.empty());
     EXPECT_TRUE(result.paths.empty());
 
-    // The temporary file cannot be opened (a folder stands in its place).
+    // The temporary file cannot be created: a cache name of 250 bytes leaves no room for its suffix
+    // within the system's 255.
     test::writePngFixture(project / "square.png", squarePicture());
-    const AssetRecord square = rasterAsset("square", "square.png");
-    const std::filesystem::path cacheFile = project / "cache" / "square.raster-trace.json";
-    std::filesystem::create_directories(project / "cache" / "square.raster-trace.json.tmp");
-    result = cache.getOrTrace(square, project.path());
+    const std::string longId(232, 's');
+    const std::filesystem::path cacheFile = project / "cache" / (longId + ".raster-trace.json");
+    result = cache.getOrTrace(rasterAsset(longId, "square.png"), project.path());
     EXPECT_EQ(result.error, "Raster cache cannot be written: " + cacheFile.string());
     EXPECT_FALSE(result.traced);
     EXPECT_EQ(result.paths.size(), 1u);
@@ -208,7 +208,7 @@ TEST(RasterTraceCache, ReportsTraceAndWriteFailures)
     test::TempDir other;
     test::writePngFixture(other / "square.png", squarePicture());
     test::writeFileText(other / "cache", "");
-    result = cache.getOrTrace(square, other.path());
+    result = cache.getOrTrace(rasterAsset("square", "square.png"), other.path());
     EXPECT_TRUE(result.error.starts_with("Raster trace failed: ")) << result.error;
     EXPECT_FALSE(result.traced);
     EXPECT_EQ(result.paths.size(), 1u);

@@ -1,5 +1,6 @@
 #include "document/atomic_file.hpp"
 
+#include "platform/process_identity.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -17,27 +18,60 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporaryFile)
     writeFileAtomically(target, "first\n");
     writeFileAtomically(target, "second\n");
     EXPECT_EQ(test::readFileText(target), "second\n");
-    EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
+    EXPECT_TRUE(temporaryPathsOf(target).empty());
+}
+
+// No process runs under this id: Linux ids stay below 2^22, Windows ids are small multiples of 4.
+constexpr std::uint64_t kAtomicFileEndedWriterId = 4000000001;
+
+TEST(AtomicFile, TemporaryNamesAreTheWritersOwnAndRecognisedAsTemporary)
+{
+    const std::filesystem::path target = std::filesystem::path("cache") / "latest.kavro-mesh";
+    EXPECT_EQ(temporaryPathOfWriter(target, 4711, 3), std::filesystem::path("cache") / "latest.kavro-mesh.4711-3.tmp");
+    EXPECT_NE(temporaryPathOfWriter(target, 4711, 3), temporaryPathOfWriter(target, 4711, 4));
+    EXPECT_NE(temporaryPathOfWriter(target, 4711, 3), temporaryPathOfWriter(target, 4712, 3));
+    EXPECT_TRUE(isTemporaryWritePath(temporaryPathOfWriter(target, 4711, 3)));
+    EXPECT_TRUE(isTemporaryWritePath(temporaryPathFor(target)));
+    EXPECT_FALSE(isTemporaryWritePath(target));
+    EXPECT_FALSE(isTemporaryWritePath(".tmp"));
+}
+
+TEST(AtomicFile, ASuccessfulWriteRemovesTheLeftoversOfEndedWritersOnly)
+{
+    test::TempDir dir;
+    const auto target = dir / "latest.kavro-mesh";
+    const auto ended = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 7);
+    const auto oldForm = temporaryPathFor(target);
+    // This process runs, so its file may be another thread's write in progress.
+    const auto live = temporaryPathOfWriter(target, currentProcessId(), 1000000);
+    const auto otherTarget = temporaryPathOfWriter(dir / "other.kavro-mesh", kAtomicFileEndedWriterId, 7);
+    const auto folder = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 8);
+    for (const auto& leftover : {ended, oldForm, live, otherTarget})
+        test::writeFileText(leftover, "torn");
+    std::filesystem::create_directories(folder / "inside");
+    ASSERT_EQ(temporaryPathsOf(target).size(), 4u);
+
+    writeFileAtomically(target, "whole");
+    EXPECT_EQ(test::readFileText(target), "whole");
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_FALSE(std::filesystem::exists(oldForm));
+    EXPECT_EQ(test::readFileText(live), "torn");
+    EXPECT_EQ(test::readFileText(otherTarget), "torn");
+    EXPECT_TRUE(std::filesystem::exists(folder / "inside"));
 }
 
 TEST(AtomicFile, AStaleTemporaryFileOrLinkFromAKilledWriteIsRemovedFirst)
 {
     test::TempDir dir;
     const auto target = dir / "latest.kavro-mesh";
-    writeFileAtomically(target, "intact");
-    // A killed write left a torn temporary file; the next write of the same file removes it.
-    test::writeFileText(temporaryPathFor(target), std::string(1000, 't'));
-    writeFileAtomically(target, "whole");
-    EXPECT_EQ(test::readFileText(target), "whole");
-    EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
-
-    // A link planted under the temporary name does not redirect the bytes to its target.
     test::writeFileText(dir / "elsewhere.txt", "untouched");
+    // Links under the old fixed name and under a dead writer's name are removed, never written through.
     std::filesystem::create_symlink(dir / "elsewhere.txt", temporaryPathFor(target));
+    std::filesystem::create_symlink(dir / "elsewhere.txt", temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 1));
     writeFileAtomically(target, "new");
     EXPECT_EQ(test::readFileText(target), "new");
     EXPECT_EQ(test::readFileText(dir / "elsewhere.txt"), "untouched");
-    EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
+    EXPECT_TRUE(temporaryPathsOf(target).empty());
 }
 
 TEST(AtomicFile, ALinkUnderTheTargetsNameIsReplacedNotFollowed)
@@ -87,30 +121,37 @@ TEST(AtomicFile, AFailedMoveKeepsTheOldFile)
     test::writeFileText(target / "inside.txt", "kept");
     EXPECT_THROW(writeFileAtomically(target, "new"), std::runtime_error);
     EXPECT_EQ(test::readFileText(target / "inside.txt"), "kept");
-    EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(target)));
+    EXPECT_TRUE(temporaryPathsOf(target).empty());
 }
 
 TEST(AtomicFile, AnUnopenableTemporaryFileThrowsInTheCallersWords)
 {
     test::TempDir dir;
     const auto target = dir / "missing-folder" / "cache.json";
-    const std::string temporary = temporaryPathFor(target).string();
+    // The temporary file's name is the write's own: "<target>.<process id>-<counter>.tmp".
+    const std::string temporaryStart = target.string() + "." + std::to_string(currentProcessId()) + "-";
     struct Case {
         AtomicWriteMessages messages;
-        std::string expected;
+        std::string prefix;
+        bool namesTemporary;
     };
     const Case cases[] = {
-        {{}, "Cannot open temporary file for writing: " + temporary},
-        {{"Project temporary file cannot be opened: ", "unused: "},
-         "Project temporary file cannot be opened: " + temporary},
-        {{"Cache is not writable: ", "unused: ", true}, "Cache is not writable: " + target.string()},
+        {{}, "Cannot open temporary file for writing: ", true},
+        {{"Project temporary file cannot be opened: ", "unused: "}, "Project temporary file cannot be opened: ", true},
+        {{"Cache is not writable: ", "unused: ", true}, "Cache is not writable: ", false},
     };
     for (const Case& c : cases) {
         try {
             writeFileAtomically(target, "bytes", c.messages);
-            ADD_FAILURE() << "no exception for " << c.expected;
+            ADD_FAILURE() << "no exception for " << c.prefix;
         } catch (const AtomicWriteError& error) {
-            EXPECT_EQ(std::string(error.what()), c.expected);
+            const std::string message = error.what();
+            if (c.namesTemporary) {
+                EXPECT_EQ(message.rfind(c.prefix + temporaryStart, 0), 0u) << message;
+                EXPECT_TRUE(message.ends_with(".tmp")) << message;
+            } else {
+                EXPECT_EQ(message, c.prefix + target.string());
+            }
         }
     }
     EXPECT_FALSE(std::filesystem::exists(target.parent_path()));

@@ -196,14 +196,15 @@ TEST(ProjectFile, SaveCreatesFoldersAndRefusesInvalidProjects)
 TEST(ProjectFile, TemporaryFileThatCannotBeOpenedIsNamed)
 {
     TempDir dir;
-    const fs::path path = dir / "project.kavro.json";
-    fs::create_directories(temporaryPathFor(path)); // a folder where the temporary file should go
+    // A name of 250 bytes leaves no room for the temporary file's suffix within the system's 255.
+    const fs::path path = dir / (std::string(239, 'p') + ".kavro.json");
     try {
         saveProject(sampleProject("Blocked"), path);
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Project temporary file cannot be opened: " + temporaryPathFor(path).string());
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Project temporary file cannot be opened: " + path.string() + ".", 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(".tmp")) << message;
     }
     EXPECT_FALSE(fs::exists(path));
 }

@@ -6,8 +6,48 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace kavro_engine {
 namespace {
+
+enum class ObjExportLinkKind { Symbolic, Hard };
+
+// Links planted at the export's OBJ and MTL names, each to its own file outside the project: the
+// export replaces them with whole files of its own and leaves the outside files as they were.
+void expectObjExportReplacesPlantedLinks(ObjExportLinkKind kind)
+{
+    test::TempDir dir;
+    const auto project = dir / "project";
+    const auto generated = project / "assets" / "generated";
+    std::filesystem::create_directories(generated);
+    std::filesystem::create_directories(dir / "outside");
+    const std::filesystem::path names[] = {"Tree_3fa2b9c1.obj", "Tree_3fa2b9c1.mtl"};
+    for (const auto& name : names) {
+        const auto victim = dir / "outside" / name;
+        test::writeFileText(victim, "outside " + name.string());
+        if (kind == ObjExportLinkKind::Symbolic)
+            std::filesystem::create_symlink(victim, generated / name);
+        else
+            std::filesystem::create_hard_link(victim, generated / name);
+    }
+
+    const ProceduralGenerationResult result = test::oneTriangleResult();
+    ProceduralAssetSerializer::exportObj(result, generated / names[0], project);
+
+    const std::string expected[] = {objExportText(result, "Tree_3fa2b9c1.mtl"), mtlExportText(result.mesh)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto written = generated / names[i];
+        EXPECT_EQ(test::readFileText(dir / "outside" / names[i]), "outside " + names[i].string());
+        EXPECT_EQ(std::filesystem::symlink_status(written).type(), std::filesystem::file_type::regular) << written;
+        EXPECT_EQ(std::filesystem::hard_link_count(written), 1u) << written;
+        EXPECT_EQ(test::readFileText(written), expected[i]) << written;
+        if (kind == ObjExportLinkKind::Hard) {
+            EXPECT_EQ(std::filesystem::hard_link_count(dir / "outside" / names[i]), 1u);
+        }
+    }
+}
 
 TEST(ObjExport, WritesTheOneTriangleFixtureAndItsMaterials)
 {
@@ -102,6 +142,34 @@ TEST(ObjExport, ReportsAFileThatCannotBeOpened)
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "OBJ export file cannot be opened: " + (dir / "taken.obj").string());
     }
+}
+
+TEST(ObjExport, HardLinksAtTheObjAndMtlNamesAreReplacedNotWrittenThrough)
+{
+    expectObjExportReplacesPlantedLinks(ObjExportLinkKind::Hard);
+}
+
+TEST(ObjExport, SymbolicLinksAtTheObjAndMtlNamesAreReplacedNotWrittenThrough)
+{
+    expectObjExportReplacesPlantedLinks(ObjExportLinkKind::Symbolic);
+}
+
+TEST(ObjExport, AFolderThatLeadsOutOfTheProjectGetsNeitherFile)
+{
+    test::TempDir dir;
+    const auto project = dir / "project";
+    std::filesystem::create_directories(project / "assets");
+    std::filesystem::create_directories(dir / "outside");
+    std::filesystem::create_directory_symlink(dir / "outside", project / "assets" / "generated");
+    const auto target = project / "assets" / "generated" / "Tree_3fa2b9c1.obj";
+    try {
+        ProceduralAssetSerializer::exportObj(test::oneTriangleResult(), target, project);
+        ADD_FAILURE() << "exported through a link out of the project";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Refused: the path leads outside its folder through a link or \"..\": " + target.string());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "outside"));
 }
 
 } // namespace

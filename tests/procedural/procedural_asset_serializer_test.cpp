@@ -1,3 +1,4 @@
+#include "document/atomic_file.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
 #include "support/temp_dir.hpp"
@@ -83,7 +84,7 @@ TEST(ProceduralAssetSerializer, LegacyParametersLoadAndSaveAsOverridesInTheCurre
                                         "  \"quality\": \"final\",\n"
                                         "  \"seed\": 0\n"
                                         "}\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "tree.kavro-proc.json.tmp"));
+    EXPECT_TRUE(temporaryPathsOf(dir / "tree.kavro-proc.json").empty());
 }
 
 TEST(ProceduralAssetSerializer, ReadsTheStoredParameterSourceAndLenientSubRecords)
@@ -286,21 +287,24 @@ TEST(ProceduralAssetSerializer, AnEmptyGeneratorIdRefusesToSaveAndTouchesNothing
 TEST(ProceduralAssetSerializer, AFailedWriteKeepsTheOldFile)
 {
     test::TempDir dir;
-    const auto path = dir / "a.kavro-proc.json";
+    // A name of 252 bytes leaves no room for the temporary file's suffix within the system's 255:
+    // the temporary file cannot be created, and nothing is replaced.
+    const auto path = dir / (std::string(236, 'a') + ".kavro-proc.json");
     test::writeFileText(path, "old");
-    // A folder in the temporary file's place makes the write fail before anything is replaced.
-    std::filesystem::create_directories(dir / "a.kavro-proc.json.tmp" / "x");
     ProceduralAssetDefinition definition;
     definition.generatorId = "tree";
-    EXPECT_EQ(errorOf([&] { ProceduralAssetSerializer::save(definition, path); }),
-              "Procedural asset temporary file cannot be opened: " + (dir / "a.kavro-proc.json.tmp").string());
+    const std::string failure = errorOf([&] { ProceduralAssetSerializer::save(definition, path); });
+    EXPECT_EQ(failure.rfind("Procedural asset temporary file cannot be opened: " + path.string() + ".", 0), 0u)
+        << failure;
+    EXPECT_TRUE(failure.ends_with(".tmp")) << failure;
     EXPECT_EQ(test::readFileText(path), "old");
 
+    const auto shortPath = dir / "a.kavro-proc.json";
+    test::writeFileText(shortPath, "old");
     definition.displayName = "\xff\xfe"; // not UTF-8: refused before any file is opened
-    std::filesystem::remove_all(dir / "a.kavro-proc.json.tmp");
-    EXPECT_THROW(ProceduralAssetSerializer::save(definition, path), nlohmann::json::exception);
-    EXPECT_EQ(test::readFileText(path), "old");
-    EXPECT_FALSE(std::filesystem::exists(dir / "a.kavro-proc.json.tmp"));
+    EXPECT_THROW(ProceduralAssetSerializer::save(definition, shortPath), nlohmann::json::exception);
+    EXPECT_EQ(test::readFileText(shortPath), "old");
+    EXPECT_TRUE(temporaryPathsOf(shortPath).empty());
 }
 
 TEST(ProceduralAssetSerializer, PresetIdComesFromTheFileNameWhenAbsent)

@@ -1,5 +1,6 @@
 #include "procedural/procedural_mesh_cache.hpp"
 
+#include "document/atomic_file.hpp"
 #include "document/json_document.hpp"
 
 #include "support/special_files.hpp"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace kavro_engine {
@@ -161,7 +164,39 @@ TEST(ProceduralMeshCache, TextThatFailsMidwayKeepsTheOldCache)
     bad.warnings.push_back("bad \xff byte");
     EXPECT_THROW(ProceduralAssetSerializer::saveMeshCache(bad, path), json::type_error);
     EXPECT_EQ(test::readFileText(path), before);
-    EXPECT_FALSE(std::filesystem::exists(dir / "latest.kavro-mesh.tmp"));
+    EXPECT_TRUE(temporaryPathsOf(path).empty());
+}
+
+TEST(ProceduralMeshCache, TwoWritersOfOneCacheNeitherFailNorTearIt)
+{
+    test::TempDir dir;
+    const auto path = dir / "cache" / "procedural" / "tree" / "latest.kavro-mesh";
+    const ProceduralGenerationResult results[] = {test::oneTriangleResult(), randomResult(5, 2000)};
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        ProceduralAssetSerializer::saveMeshCache(results[i], dir / ("alone" + std::to_string(i) + ".kavro-mesh"));
+        texts[i] = test::readFileText(dir / ("alone" + std::to_string(i) + ".kavro-mesh"));
+    }
+    for (int round = 0; round < 40; ++round) {
+        std::string failures[2];
+        std::thread writers[2];
+        for (int i = 0; i < 2; ++i) {
+            writers[i] = std::thread([&, i] {
+                try {
+                    ProceduralAssetSerializer::saveMeshCache(results[i], path, dir.path());
+                } catch (const std::exception& error) {
+                    failures[i] = error.what();
+                }
+            });
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        EXPECT_EQ(failures[0], "") << round;
+        EXPECT_EQ(failures[1], "") << round;
+        const std::string cache = test::readFileText(path);
+        EXPECT_TRUE(cache == texts[0] || cache == texts[1]) << round;
+    }
+    EXPECT_TRUE(temporaryPathsOf(path).empty());
 }
 
 TEST(ProceduralMeshCache, ReportsOpenAndFormatFailuresWithThePath)

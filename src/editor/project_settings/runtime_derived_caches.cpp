@@ -109,8 +109,7 @@ void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)
         }
         const std::filesystem::path target =
             projectAssetsFolder(root) / kGeneratedExportFolder / proceduralObjFileName(asset->name, asset->id);
-        requireRealPathInsideFolder(target, root);
-        ProceduralAssetSerializer::exportObj(result, target);
+        ProceduralAssetSerializer::exportObj(result, target, root);
         appendLog(LogSeverity::Info, std::string(kObjExportedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
         appendLog(LogSeverity::Error, std::string(kObjExportFailedPrefix) + error.what());

@@ -164,9 +164,9 @@ TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
 TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
 {
     TempDir dir;
-    const std::filesystem::path file = dir / "editor.config.json";
+    // A name of 250 bytes leaves no room for the temporary file's suffix within the system's 255.
+    const std::filesystem::path file = dir / (std::string(238, 'e') + ".config.json");
     writeFileText(file, "old");
-    std::filesystem::create_directory(dir / "editor.config.json.tmp"); // cannot be opened as a file
     EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
               "Editor config could not be saved: config file cannot be opened");
     EXPECT_EQ(readFileText(file), "old");

@@ -76,8 +76,9 @@ TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
 {
     RuntimeFixture f(proceduralProject());
     cacheDefinitionEdit(f);
-    // The temporary project file cannot be opened: a folder stands in its place.
-    std::filesystem::create_directories(f.folder / "project.kavro.json.tmp");
+    // The temporary project file cannot be created: a project file name of 250 bytes leaves no room
+    // for its suffix within the system's 255.
+    f->document.projectPath = f.folder / (std::string(239, 'p') + ".kavro.json");
 
     EXPECT_FALSE(f->saveProject());
     EXPECT_TRUE(f->document.hasUnsavedChanges);

@@ -106,9 +106,10 @@ TEST_F(CloseDialog, CancelKeepsTheWindowAndTheChanges)
 
 TEST_F(CloseDialog, SaveClosesOnlyWhenTheSaveSucceeds)
 {
-    // The temporary project file cannot be written: a folder stands in its place.
-    const std::filesystem::path blocker = f.folder / "project.kavro.json.tmp";
-    std::filesystem::create_directories(blocker);
+    // The temporary project file cannot be created: a project file name of 250 bytes leaves no room
+    // for its suffix within the system's 255.
+    const std::filesystem::path projectPath = f->document.projectPath;
+    f->document.projectPath = f.folder / (std::string(239, 'p') + ".kavro.json");
     const std::size_t flagsBefore = f.closeFlags.size();
     test::activateItem(gui, kClosePopup, "Save", draw);
     EXPECT_TRUE(f->ui.closeRequested);
@@ -117,7 +118,7 @@ TEST_F(CloseDialog, SaveClosesOnlyWhenTheSaveSucceeds)
     EXPECT_TRUE(test::windowIsOpen(kClosePopup));
     EXPECT_EQ(logLineText(f->document.logLines.back()).rfind("[error] Save failed: ", 0), 0u);
 
-    std::filesystem::remove_all(blocker);
+    f->document.projectPath = projectPath;
     test::activateItem(gui, kClosePopup, "Save", draw);
     expectIdle();
     EXPECT_TRUE(f.closeFlags.back());
