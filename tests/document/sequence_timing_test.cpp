@@ -11,8 +11,8 @@
 namespace kavro_engine {
 namespace {
 
-constexpr SequenceDurationMode kAuto = SequenceDurationMode::Auto;
-constexpr SequenceDurationMode kCustom = SequenceDurationMode::Custom;
+constexpr SequenceDurationMode kTimingAuto = SequenceDurationMode::Auto;
+constexpr SequenceDurationMode kTimingCustom = SequenceDurationMode::Custom;
 
 SequenceEntry entry(const char* sceneId, int64_t start, int64_t duration, SequenceDurationMode mode)
 {
@@ -31,7 +31,7 @@ Project twoScenes()
 TEST(SequenceTiming, ResizingAClipMovesTheClipsAfterIt)
 {
     Project project = twoScenes();
-    project.sequence = {entry("s", 0, 6000, kAuto), entry("t", 6000, 3000, kCustom)};
+    project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("t", 6000, 3000, kTimingCustom)};
     EXPECT_TRUE(setSceneDuration(project, "s", 2.0f));
     EXPECT_EQ(project.scenes[0].duration, 2.0f);
     EXPECT_EQ(project.sequence[0].durationTick, 12000);
@@ -43,7 +43,8 @@ TEST(SequenceTiming, ResizingAClipMovesTheClipsAfterIt)
 TEST(SequenceTiming, EntriesWithNegativeStartsAreNeverMoved)
 {
     Project project = twoScenes();
-    project.sequence = {entry("s", 0, 6000, kAuto), entry("t", -1, 3000, kCustom), entry("t", 7000, 3000, kCustom)};
+    project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("t", -1, 3000, kTimingCustom),
+                        entry("t", 7000, 3000, kTimingCustom)};
     EXPECT_TRUE(setSceneDuration(project, "s", 2.0f));
     EXPECT_EQ(project.sequence[1].startTick, -1);
     EXPECT_EQ(project.sequence[2].startTick, 13000);
@@ -53,7 +54,8 @@ TEST(SequenceTiming, TheRippleFollowsListOrderAndStopsAtZero)
 {
     Project project = twoScenes();
     // The first entry lies after the resized one on the timeline but before it in the list: it stays.
-    project.sequence = {entry("t", 30000, 3000, kCustom), entry("s", 0, 24000, kAuto), entry("t", 6000, 3000, kCustom)};
+    project.sequence = {entry("t", 30000, 3000, kTimingCustom), entry("s", 0, 24000, kTimingAuto),
+                        entry("t", 6000, 3000, kTimingCustom)};
     EXPECT_TRUE(setSceneDuration(project, "s", 1.0f));
     EXPECT_EQ(project.sequence[0].startTick, 30000);
     EXPECT_EQ(project.sequence[1].durationTick, 6000);
@@ -63,8 +65,8 @@ TEST(SequenceTiming, TheRippleFollowsListOrderAndStopsAtZero)
 TEST(SequenceTiming, TwoAutoEntriesOfOneSceneBothMoveWhatFollows)
 {
     Project project = twoScenes();
-    project.sequence = {entry("s", 0, 6000, kAuto), entry("s", 6000, 6000, kAuto), entry("t", 12000, 3000, kCustom),
-                        entry("s", 20000, -1, kAuto)};
+    project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("s", 6000, 6000, kTimingAuto),
+                        entry("t", 12000, 3000, kTimingCustom), entry("s", 20000, -1, kTimingAuto)};
     EXPECT_TRUE(applySceneDurationToSequence(project, "s", 9000));
     EXPECT_EQ(project.sequence[1].startTick, 9000);
     EXPECT_EQ(project.sequence[1].durationTick, 9000);
@@ -79,7 +81,7 @@ TEST(SequenceTiming, SceneDurationIsAtLeastATenth)
 {
     for (float seconds : {0.05f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
         Project project = twoScenes();
-        project.sequence = {entry("s", 0, 6000, kAuto), entry("s", 6000, 500, kCustom)};
+        project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("s", 6000, 500, kTimingCustom)};
         EXPECT_TRUE(setSceneDuration(project, "s", seconds)) << seconds;
         EXPECT_EQ(project.scenes[0].duration, 0.1f) << seconds;
         EXPECT_EQ(project.sequence[0].durationTick, 600) << seconds;
@@ -91,7 +93,7 @@ TEST(SequenceTiming, SceneDurationIsAtLeastATenth)
 TEST(SequenceTiming, SameDurationStillRepairsAutoEntries)
 {
     Project project = twoScenes();
-    project.sequence = {entry("s", 0, 6000, kAuto)};
+    project.sequence = {entry("s", 0, 6000, kTimingAuto)};
     EXPECT_FALSE(setSceneDuration(project, "s", 1.0f));
     project.sequence[0].durationTick = 5000;
     EXPECT_TRUE(setSceneDuration(project, "s", 1.0f));
@@ -112,7 +114,7 @@ TEST(SequenceTiming, SecondsBecomeTicksRoundingHalvesUp)
     const Case cases[] = {{half, 6188}, {std::nextafter(half, 0.0f), 6187}, {1.0f, 6000}, {0.1f, 600}};
     for (const Case& c : cases) {
         Project project = twoScenes();
-        project.sequence = {entry("s", 0, -1, kAuto)};
+        project.sequence = {entry("s", 0, -1, kTimingAuto)};
         setSceneDuration(project, "s", c.seconds);
         EXPECT_EQ(project.sequence[0].durationTick, c.ticks) << c.seconds;
     }
@@ -121,14 +123,14 @@ TEST(SequenceTiming, SecondsBecomeTicksRoundingHalvesUp)
 TEST(SequenceTiming, UnknownSceneChangesNothingButModesStillFollowTheId)
 {
     Project project = twoScenes();
-    project.sequence = {entry("gone", 0, 100, kAuto), entry("s", 100, 6000, kAuto)};
+    project.sequence = {entry("gone", 0, 100, kTimingAuto), entry("s", 100, 6000, kTimingAuto)};
     const Project before = project;
     EXPECT_FALSE(setSceneDuration(project, "gone", 2.0f));
     EXPECT_EQ(project, before);
 
-    EXPECT_TRUE(setSequenceDurationMode(project, "gone", kCustom));
-    EXPECT_EQ(project.sequence[0].durationMode, kCustom);
-    EXPECT_TRUE(setSequenceDurationMode(project, "gone", kAuto));
+    EXPECT_TRUE(setSequenceDurationMode(project, "gone", kTimingCustom));
+    EXPECT_EQ(project.sequence[0].durationMode, kTimingCustom);
+    EXPECT_TRUE(setSequenceDurationMode(project, "gone", kTimingAuto));
     EXPECT_EQ(project.sequence[0].durationTick, 100); // no scene: nothing resized
     EXPECT_EQ(project.sequence[1].startTick, 100);
 }
@@ -136,14 +138,14 @@ TEST(SequenceTiming, UnknownSceneChangesNothingButModesStillFollowTheId)
 TEST(SequenceTiming, DurationModeSwitchesBetweenCustomAndAuto)
 {
     Project project = twoScenes();
-    project.sequence = {entry("s", 0, 9000, kAuto), entry("t", 9000, 3000, kCustom)};
-    EXPECT_TRUE(setSequenceDurationMode(project, "s", kCustom));
+    project.sequence = {entry("s", 0, 9000, kTimingAuto), entry("t", 9000, 3000, kTimingCustom)};
+    EXPECT_TRUE(setSequenceDurationMode(project, "s", kTimingCustom));
     EXPECT_EQ(project.sequence[0].durationTick, 9000);
-    EXPECT_FALSE(setSequenceDurationMode(project, "s", kCustom));
+    EXPECT_FALSE(setSequenceDurationMode(project, "s", kTimingCustom));
     EXPECT_FALSE(setSequenceDurationMode(project, "s", SequenceDurationMode::Legacy));
-    EXPECT_EQ(project.sequence[0].durationMode, kCustom);
+    EXPECT_EQ(project.sequence[0].durationMode, kTimingCustom);
 
-    EXPECT_TRUE(setSequenceDurationMode(project, "s", kAuto));
+    EXPECT_TRUE(setSequenceDurationMode(project, "s", kTimingAuto));
     EXPECT_EQ(project.sequence[0].durationTick, 6000);
     EXPECT_EQ(project.sequence[1].startTick, 6000);
 }
@@ -152,8 +154,8 @@ TEST(SequenceTiming, EndTickCountsEnabledPlacedClips)
 {
     Project project = twoScenes();
     EXPECT_EQ(sequenceEndTick(project), 0);
-    project.sequence = {entry("s", 0, 6000, kAuto), entry("t", 50000, 3000, kCustom), entry("t", -1, 90000, kCustom),
-                        entry("t", 1000, 0, kCustom)};
+    project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("t", 50000, 3000, kTimingCustom),
+                        entry("t", -1, 90000, kTimingCustom), entry("t", 1000, 0, kTimingCustom)};
     project.sequence[1].enabled = false;
     EXPECT_EQ(sequenceEndTick(project), 6000);
     project.sequence[0].enabled = false;
@@ -163,7 +165,7 @@ TEST(SequenceTiming, EndTickCountsEnabledPlacedClips)
 TEST(SequenceTiming, HugeDurationsSaturateInsteadOfOverflowing)
 {
     Project project = twoScenes();
-    project.sequence = {entry("s", 0, 6000, kAuto), entry("t", 6000, 3000, kCustom)};
+    project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("t", 6000, 3000, kTimingCustom)};
     EXPECT_TRUE(setSceneDuration(project, "s", 1e30f));
     EXPECT_EQ(project.sequence[0].durationTick, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(project.sequence[1].startTick, std::numeric_limits<int64_t>::max());
