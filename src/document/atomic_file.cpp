@@ -1,6 +1,7 @@
 #include "document/atomic_file.hpp"
 
 #include "document/path_inside_folder.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/new_file.hpp"
 #include "platform/process_identity.hpp"
 
@@ -257,7 +258,7 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
     }
     // rename replaces an entry under the target's name, a link included, without following it.
     std::error_code error;
-    std::filesystem::rename(temporary, target, error);
+    replaceFile(temporary, target, error);
     if (error) {
         removeQuietly(temporary);
         throw std::runtime_error(std::string(messages.replaceError) + target.string() + ": " + error.message());
