@@ -15,6 +15,7 @@
 #include "app/pack_extractor.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
+#include "process_peak.hpp"
 
 #include <benchmark/benchmark.h>
 #include <snappy.h>
@@ -284,25 +285,6 @@ void keepBest(Timing& best, const std::function<void()>& work)
     best.processor = std::min(best.processor, processor);
 }
 
-// The process's own peak. On Linux ru_maxrss keeps the parent's peak across exec, so a child would
-// report at least what the benchmark held when it started it: the high-water mark of the process's
-// own memory (VmHWM) is taken instead where the system tells it.
-long peakResidentKilobytes()
-{
-#ifdef _WIN32
-    return 0;
-#else
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#endif
-}
-
 // Packs in a fresh process of this program, so that the peak belongs to that one pack alone.
 long childPackPeakKilobytes(const fs::path& projectFile, const fs::path& output)
 {
@@ -441,7 +423,7 @@ int runPackChild(const char* projectFile, const char* output)
         std::cerr << result.error << '\n';
         return 1;
     }
-    std::cout << peakResidentKilobytes() << '\n';
+    std::cout << bench::ownPeakResidentKilobytes() << '\n';
     return 0;
 }
 
@@ -454,7 +436,7 @@ int runExtractChild(const char* pack, const char* folder)
         std::cerr << result.error << '\n';
         return 1;
     }
-    std::cout << peakResidentKilobytes() << '\n';
+    std::cout << bench::ownPeakResidentKilobytes() << '\n';
     return 0;
 }
 

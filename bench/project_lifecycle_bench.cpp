@@ -13,6 +13,7 @@
 #include "document/project_validation.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
+#include "process_peak.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -238,23 +239,6 @@ BENCHMARK(BM_RecordsLoadAndWriteOnly)->Unit(benchmark::kMillisecond);
 constexpr std::string_view kLoadChildOption = "--load-child";
 constexpr std::string_view kReadChildOption = "--read-child";
 
-// The child's own peak: on Linux the high-water mark of its memory since exec (VmHWM), since the
-// rusage peak also keeps what the forked copy of the parent held before exec.
-long peakResidentKilobytes()
-{
-#ifdef _WIN32
-    return 0;
-#else
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#endif
-}
-
 // Two large project files: one as the editor writes it (about 235 MB: 20 scenes of 500 objects with
 // ten keys each), and a new project with a 48 MB array of single-digit numbers beside its records,
 // the shape whose tree takes the most per byte of text.
@@ -350,7 +334,7 @@ int runLoadChild(std::string_view mode, const char* file)
         std::cerr << error.what() << '\n';
         return 1;
     }
-    std::cout << peakResidentKilobytes() << '\n';
+    std::cout << bench::ownPeakResidentKilobytes() << '\n';
     return 0;
 }
 
