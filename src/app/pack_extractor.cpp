@@ -370,6 +370,8 @@ bool writeExtractedFile(const std::filesystem::path& target, const std::function
     messages.writeError = kPackExtractedWriteError;
     messages.replaceError = kPackExtractedCreateError;
     messages.nameTarget = true;
+    // The extraction folder is the extractor's own, created new: no killed writer left anything there.
+    messages.tidyLeftovers = false;
     try {
         writeStreamAtomically(
             target,

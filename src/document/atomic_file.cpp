@@ -263,7 +263,7 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
         removeQuietly(temporary);
         throw std::runtime_error(std::string(messages.replaceError) + target.string() + ": " + error.message());
     }
-    removeLeftoverTemporaries(target);
+    if (messages.tidyLeftovers) removeLeftoverTemporaries(target);
 }
 
 } // namespace kavro_engine

@@ -25,12 +25,16 @@ namespace kavro_engine {
 // `replaceError` + the target + ": " + the system's reason. A write below a project (or another
 // folder it must not leave) names that folder in `insideFolder`: a folder on the way to the target
 // that leads out of it through a link or ".." is then refused before anything is touched.
+// `tidyLeftovers` removes, after the rename, what killed writers of the target left beside it, which
+// takes a listing of the target's folder; a writer filling a folder it created itself, where nobody
+// can have left anything, turns it off and keeps its writes from growing with the folder.
 struct AtomicWriteMessages {
     std::string_view openError = kAtomicWriteOpenError;
     std::string_view writeError = kAtomicWriteError;
     bool nameTarget = false;
     std::filesystem::path insideFolder;
     std::string_view replaceError = kAtomicReplaceError;
+    bool tidyLeftovers = true;
 };
 
 // The temporary file could not be opened or written; the target is untouched.
