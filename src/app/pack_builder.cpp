@@ -453,7 +453,8 @@ bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& re
         result.error = std::string(kPackOutputNotRegularError) + outputFile.string();
         return false;
     }
-    // The temporary file beside the output is written too, so it may not be an input either.
+    // The temporary name earlier versions gave the output is removed once the pack is in place, so it
+    // may not be an input either.
     const fs::path temporary = temporaryPathFor(outputFile);
     for (const fs::path& file : readFiles) {
         for (const fs::path& written : {outputFile, temporary}) {

@@ -29,7 +29,7 @@ struct PackInputList {
     std::unordered_set<std::string> packPaths;
 };
 
-// Stops at the first failure with the result's error set. The pack is written to "<output>.tmp" and
+// Stops at the first failure with the result's error set. The pack is written to a temporary file beside the output and
 // renamed over the output only when whole, so a failure or a kill leaves any earlier pack intact.
 // An output that is a folder, a device, or the same file as anything the pack reads is refused
 // with nothing touched.

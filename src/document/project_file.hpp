@@ -22,7 +22,8 @@ namespace kavro_engine {
 struct ProjectFileHooks {
     // Wall-clock time of a backup's stamp; empty: the system clock.
     std::function<std::chrono::system_clock::time_point()> now;
-    // Writes the bytes to "<target>.tmp" and renames that over the target; empty: writeFileAtomically.
+    // Writes the bytes to a temporary file beside the target and renames that over the target; empty:
+    // writeFileAtomically.
     std::function<void(const std::filesystem::path& target, std::string_view bytes)> writeAtomically;
     // The most heap that the parsed tree of a project may take, as estimated from its text; loading
     // refuses a file past it and saving refuses to write one.
@@ -36,7 +37,7 @@ struct ProjectFileHooks {
 Project loadProject(const std::filesystem::path& path, const ProjectFileHooks& hooks = {});
 
 // Validates first (nothing on disk is touched on failure), creates missing parent folders, then
-// replaces the file through "<path>.tmp"; the old file stays whole until the rename.
+// replaces the file through a temporary file beside it; the old file stays whole until the rename.
 void saveProject(const Project& project, const std::filesystem::path& path, const ProjectFileHooks& hooks = {});
 
 // Copies an existing file at `path` to backups/<stem>.<stamp><extension> (then _1, _2, ... while the

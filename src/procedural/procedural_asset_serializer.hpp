@@ -101,7 +101,7 @@ nlohmann::json jsonObjectOrEmpty(nlohmann::json&& value);
 // A message of this subsystem about a file: the fixed prefix followed by the path.
 std::string withPath(std::string_view prefix, const std::filesystem::path& path);
 
-// Writes one JSON document of this subsystem through "<path>.tmp" and a rename over the target,
+// Writes one JSON document of this subsystem through a temporary file beside it and a rename over the target,
 // creating missing parent folders first. The open and write failures of the temporary file throw the
 // given prefix followed by the temporary path.
 void writeProceduralJsonFile(const std::filesystem::path& path, nlohmann::json document,

@@ -8,7 +8,7 @@
 namespace kavro_engine {
 
 // Writes width x height RGBA8 pixels (rows of width x 4 bytes, top first) as an 8-bit RGBA PNG
-// through "<output>.tmp" renamed onto the output, creating missing parent folders. False for null
+// through a temporary file beside the output renamed onto it, creating missing parent folders. False for null
 // pixels, a non-positive size, or any failure to encode, create, write or rename; never throws.
 bool writeRgbaPngAtomically(const uint8_t* rgba, int width, int height, const std::filesystem::path& output);
 

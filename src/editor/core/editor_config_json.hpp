@@ -2,7 +2,7 @@
 
 // Reading and writing "editor.config.json": one table of its 25 keys drives the reader (defaults,
 // clamps, choice names, the two key pairs of the window size) and the writer (long forms, sorted
-// filters). The file goes through "<file>.tmp" so a failed write leaves the old file in place.
+// filters). The file goes through a temporary file beside it so a failed write leaves the old file in place.
 
 #include "editor/core/editor_ui_state.hpp"
 
@@ -41,7 +41,7 @@ std::string loadEditorConfigFile(const std::filesystem::path& file, const Editor
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
                                  bool timelineFollow);
 
-// Writes through "<file>.tmp", created new and renamed over the file (a link under either name is
+// Writes through a temporary file beside it, created new and renamed over the file (a link under either name is
 // replaced, not followed); the old file stays whole until then. Throws "config file cannot be opened",
 // "config file cannot be written" or the error of the rename.
 void writeEditorConfigText(const std::filesystem::path& file, const std::string& text);
