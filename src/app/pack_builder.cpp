@@ -4,6 +4,7 @@
 #include "app/pack_builder.hpp"
 
 #include "app/app_constants.hpp"
+#include "app/pack_input_source.hpp"
 #include "app/project_paths.hpp"
 #include "document/asset_records.hpp"
 #include "document/atomic_file.hpp"
@@ -61,69 +62,12 @@ constexpr std::string_view kPackOutputNotRegularError = "The pack output is not 
 
 // One entry is one snappy block, whose header holds the uncompressed length in 32 bits.
 constexpr std::uint64_t kPackInputMaxBytes = std::numeric_limits<std::uint32_t>::max();
-// Read size of the input stream (snappy compresses it in 64 KiB fragments without copying), and
-// how much compressed output is gathered before it is written.
-constexpr std::size_t kPackReadChunkBytes = std::size_t{1} << 18;
+// How much compressed output is gathered before it is written.
 constexpr std::size_t kPackWriteBufferBytes = std::size_t{1} << 18;
 
 // Carries a message out of the pack writer's producer; the temporary file is removed on the way.
 struct PackWriteFailure {
     std::string message;
-};
-
-// Hands snappy exactly `size` bytes of the input, a chunk at a time. Snappy cannot be stopped once
-// started, so a read that comes up short is remembered and the rest is handed over as zeros; the
-// caller then reports the failure and the entry is thrown away with the temporary file.
-class PackInputSource final : public snappy::Source {
-public:
-    PackInputSource(std::istream& in, std::uint64_t size, std::string& buffer)
-        : in_(in), unread_(size), available_(size), buffer_(buffer)
-    {
-    }
-
-    size_t Available() const override { return static_cast<size_t>(available_); }
-
-    const char* Peek(size_t* length) override
-    {
-        if (position_ == filled_) refill();
-        *length = filled_ - position_;
-        return buffer_.data() + position_;
-    }
-
-    void Skip(size_t count) override
-    {
-        position_ += count;
-        available_ -= count;
-    }
-
-    bool failed() const { return failed_; }
-
-private:
-    void refill()
-    {
-        position_ = 0;
-        filled_ = static_cast<std::size_t>(std::min<std::uint64_t>(unread_, kPackReadChunkBytes));
-        unread_ -= filled_;
-        if (buffer_.size() < filled_) buffer_.resize(filled_);
-        std::size_t got = 0;
-        if (!failed_) {
-            in_.read(buffer_.data(), static_cast<std::streamsize>(filled_));
-            got = static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0));
-        }
-        if (got < filled_) {
-            failed_ = true;
-            std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got),
-                      buffer_.begin() + static_cast<std::ptrdiff_t>(filled_), '\0');
-        }
-    }
-
-    std::istream& in_;
-    std::uint64_t unread_;
-    std::uint64_t available_;
-    std::string& buffer_;
-    std::size_t position_ = 0;
-    std::size_t filled_ = 0;
-    bool failed_ = false;
 };
 
 // Collects snappy's output in a buffer of its own, into which snappy compresses directly, and

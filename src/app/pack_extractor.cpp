@@ -6,6 +6,7 @@
 #include "app/pack_extractor.hpp"
 
 #include "app/app_constants.hpp"
+#include "app/pack_input_source.hpp"
 #include "app/temporary_directory.hpp"
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
@@ -31,9 +32,8 @@ constexpr std::uint64_t kSnappyMaxLength = std::numeric_limits<std::uint32_t>::m
 constexpr int kSnappyLengthMaxShift = 28;
 // How far back a copy may reach: snappy's compressor works in fragments of this size.
 constexpr std::size_t kSnappyWindowBytes = std::size_t{1} << 16;
-// Output gathered beyond the window before it is handed to the file, and the pack's read size.
+// Output gathered beyond the window before it is handed to the file.
 constexpr std::size_t kDecodeChunkBytes = std::size_t{1} << 20;
-constexpr std::size_t kPackReadChunkBytes = std::size_t{1} << 18;
 // Snappy element tags: the low two bits give the kind; a literal's length field of 60 to 63 says
 // that 1 to 4 bytes of length follow.
 constexpr std::uint8_t kTagLiteral = 0;
@@ -54,52 +54,6 @@ constexpr std::string_view kPackExtractedWriteError = "Cannot write extracted fi
 constexpr std::string_view kPackLacksProjectFileError = "KavroPack does not contain project.kavro.json";
 
 // --- Streaming through snappy's source and sink ---
-
-// Hands out exactly `size` bytes of the pack, a chunk at a time. A read that comes up short (the
-// file shrank while it was read) ends the data early and is remembered.
-class PackEntrySource final : public snappy::Source {
-public:
-    PackEntrySource(std::istream& in, std::uint64_t size)
-        : in_(in), left_(size), buffer_(std::min<std::uint64_t>(size, kPackReadChunkBytes), '\0')
-    {
-    }
-
-    size_t Available() const override { return static_cast<size_t>(left_); }
-
-    const char* Peek(size_t* length) override
-    {
-        if (position_ == filled_) refill();
-        *length = filled_ - position_;
-        return buffer_.data() + position_;
-    }
-
-    void Skip(size_t count) override
-    {
-        position_ += count;
-        left_ -= count;
-    }
-
-    bool failed() const { return failed_; }
-
-private:
-    void refill()
-    {
-        position_ = 0;
-        filled_ = 0;
-        if (failed_ || left_ == 0) return;
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size()));
-        in_.read(buffer_.data(), static_cast<std::streamsize>(wanted));
-        filled_ = static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0));
-        if (filled_ < wanted) failed_ = true;
-    }
-
-    std::istream& in_;
-    std::uint64_t left_;
-    std::string buffer_;
-    std::size_t position_ = 0;
-    std::size_t filled_ = 0;
-    bool failed_ = false;
-};
 
 // Writes what snappy hands it to the extracted file's stream; the stream's state tells whether it
 // arrived.
@@ -413,6 +367,7 @@ PackBuildResult extractPack(const std::filesystem::path& packFile, const std::fi
     if (owner != nullptr) owner->adopt(extractionFolder);
 
     std::string pathText;
+    std::string readBuffer; // the pack's bytes on their way to the decoder, reused by every entry
     for (std::uint32_t index = 0; index < entryCount; ++index) {
         EntryHeader header;
         if (!readU32(in, header.pathLength) || !readU64(in, header.uncompressedSize) ||
@@ -430,7 +385,7 @@ PackBuildResult extractPack(const std::filesystem::path& packFile, const std::fi
             result.error = std::string(kPackDecompressError) + pathText;
             return result;
         }
-        PackEntrySource source(in, header.compressedSize);
+        PackInputSource source(in, header.compressedSize, readBuffer);
         const auto decodeInto = [&source, &header](std::ostream& out) {
             ExtractedFileSink sink(out);
             return decodeSnappyStream(source, sink, header.uncompressedSize) && !source.failed();
