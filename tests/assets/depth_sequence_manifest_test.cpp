@@ -3,6 +3,7 @@
 #include "assets/depth_sequence_manifest.hpp"
 
 #include "support/depth_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -116,21 +117,16 @@ TEST(DepthSequenceManifestWrite, WritesSortedKeysAndOnlyTheStreamsItHas)
               "Cannot write depth sequence manifest: " + (dir / "no" / "such.json").string());
 }
 
-enum class ManifestLinkKind { Symbolic, Hard };
-
 // A link planted at the manifest's name, to a file outside the bundle: the writer replaces it with a
 // whole manifest of its own and leaves the outside file as it was.
-void expectManifestWriteReplacesPlantedLink(ManifestLinkKind kind)
+void expectManifestWriteReplacesPlantedLink(test::PlantedLink kind)
 {
     test::TempDir dir;
     const auto bundle = dir / "walk";
     const auto manifestPath = bundle / "sequence.kavrodepth.json";
     std::filesystem::create_directories(bundle);
     test::writeFileText(dir / "victim.json", "outside");
-    if (kind == ManifestLinkKind::Symbolic)
-        std::filesystem::create_symlink(dir / "victim.json", manifestPath);
-    else
-        std::filesystem::create_hard_link(dir / "victim.json", manifestPath);
+    test::plantLink(kind, dir / "victim.json", manifestPath);
 
     DepthSequenceManifest manifest;
     manifest.field = "walk.dpt";
@@ -143,12 +139,12 @@ void expectManifestWriteReplacesPlantedLink(ManifestLinkKind kind)
 
 TEST(DepthSequenceManifestWrite, AHardLinkAtTheManifestsNameIsReplacedNotWrittenThrough)
 {
-    expectManifestWriteReplacesPlantedLink(ManifestLinkKind::Hard);
+    expectManifestWriteReplacesPlantedLink(test::PlantedLink::Hard);
 }
 
 TEST(DepthSequenceManifestWrite, ASymbolicLinkAtTheManifestsNameIsReplacedNotWrittenThrough)
 {
-    expectManifestWriteReplacesPlantedLink(ManifestLinkKind::Symbolic);
+    expectManifestWriteReplacesPlantedLink(test::PlantedLink::Symbolic);
 }
 
 TEST(OpenDepthSequence, ReportsAFullBundle)

@@ -1,6 +1,7 @@
 #include "procedural/obj_export.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "test_generators.hpp"
 
@@ -12,11 +13,9 @@
 namespace kavro_engine {
 namespace {
 
-enum class ObjExportLinkKind { Symbolic, Hard };
-
 // Links planted at the export's OBJ and MTL names, each to its own file outside the project: the
 // export replaces them with whole files of its own and leaves the outside files as they were.
-void expectObjExportReplacesPlantedLinks(ObjExportLinkKind kind)
+void expectObjExportReplacesPlantedLinks(test::PlantedLink kind)
 {
     test::TempDir dir;
     const auto project = dir / "project";
@@ -27,10 +26,7 @@ void expectObjExportReplacesPlantedLinks(ObjExportLinkKind kind)
     for (const auto& name : names) {
         const auto victim = dir / "outside" / name;
         test::writeFileText(victim, "outside " + name.string());
-        if (kind == ObjExportLinkKind::Symbolic)
-            std::filesystem::create_symlink(victim, generated / name);
-        else
-            std::filesystem::create_hard_link(victim, generated / name);
+        test::plantLink(kind, victim, generated / name);
     }
 
     const ProceduralGenerationResult result = test::oneTriangleResult();
@@ -43,7 +39,7 @@ void expectObjExportReplacesPlantedLinks(ObjExportLinkKind kind)
         EXPECT_EQ(std::filesystem::symlink_status(written).type(), std::filesystem::file_type::regular) << written;
         EXPECT_EQ(std::filesystem::hard_link_count(written), 1u) << written;
         EXPECT_EQ(test::readFileText(written), expected[i]) << written;
-        if (kind == ObjExportLinkKind::Hard) {
+        if (kind == test::PlantedLink::Hard) {
             EXPECT_EQ(std::filesystem::hard_link_count(dir / "outside" / names[i]), 1u);
         }
     }
@@ -146,12 +142,12 @@ TEST(ObjExport, ReportsAFileThatCannotBeOpened)
 
 TEST(ObjExport, HardLinksAtTheObjAndMtlNamesAreReplacedNotWrittenThrough)
 {
-    expectObjExportReplacesPlantedLinks(ObjExportLinkKind::Hard);
+    expectObjExportReplacesPlantedLinks(test::PlantedLink::Hard);
 }
 
 TEST(ObjExport, SymbolicLinksAtTheObjAndMtlNamesAreReplacedNotWrittenThrough)
 {
-    expectObjExportReplacesPlantedLinks(ObjExportLinkKind::Symbolic);
+    expectObjExportReplacesPlantedLinks(test::PlantedLink::Symbolic);
 }
 
 TEST(ObjExport, AFolderThatLeadsOutOfTheProjectGetsNeitherFile)

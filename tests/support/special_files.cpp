@@ -37,4 +37,12 @@ bool canMakeSymbolicLinks()
 #endif
 }
 
+void plantLink(PlantedLink kind, const std::filesystem::path& target, const std::filesystem::path& at)
+{
+    if (kind == PlantedLink::Symbolic)
+        std::filesystem::create_symlink(target, at);
+    else
+        std::filesystem::create_hard_link(target, at);
+}
+
 } // namespace kavro_engine::test
