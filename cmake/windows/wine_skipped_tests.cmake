@@ -51,6 +51,14 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     # Makes files under paths of more than 800 characters: Windows' file functions stop at MAX_PATH
     # (260 characters) for a program that has not opted in to long paths.
     PackBuilderTest.PathsUpToTheLimitAreWrittenAndRead
+    # Write and refuse file names of 250 to 256 characters in the temporary folder, whose paths pass
+    # MAX_PATH (see above).
+    AtomicFile.WritesEveryNameTheFolderTakesAndFailsPastIt
+    AtomicFile.LeftoversUnderShortenedNamesAreTidiedAndLiveOnesKept
+    LongFileNames.EveryWriterWritesTheLongestNamesAndLeavesNoTemporaryFile
+    LongFileNames.ANamePastTheLimitFailsInTheWritersWords
+    LongFileNames.AnAssetOfTheLongestNamePacksAndExtractsWhole
+    LongFileNames.AFailedCreateLeavesNoFolderItMade
     # Runs the example's make_assets.py with python3, which is no Windows program (Wine's PATH has
     # none); the bake of the example is tested on its own (Programs.ExampleBakeLeaves...).
     Programs.ExampleScriptWritesTheCommittedFiles

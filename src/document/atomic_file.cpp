@@ -1,6 +1,9 @@
 #include "document/atomic_file.hpp"
 
+#include "document/fnv1a.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/text_utils.hpp"
+#include "platform/file_name_limit.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/new_file.hpp"
 #include "platform/process_identity.hpp"
@@ -8,10 +11,12 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace kavro_engine {
 
@@ -22,21 +27,92 @@ constexpr std::string_view kTemporaryFileSuffix = ".tmp";
 // Between the target's name and the suffix: "." + the writer's process id + "-" + its counter.
 constexpr char kTemporaryNameSeparator = '.';
 constexpr char kTemporaryCounterSeparator = '-';
+// A shortened temporary name: the target's name cut, then "~" and the hash of the whole name in
+// hexadecimal digits, so that targets cut alike keep temporary names apart.
+constexpr char kShortenedNameMark = '~';
+constexpr std::size_t kNameHashDigits = 16;
+// The longest decimal form of a process id or a counter (64 bits).
+constexpr std::size_t kLongestDecimal = 20;
+// What a shortened name holds after the cut at its longest, so that the cut depends on the name and
+// the limit only, never on a process id or a counter.
+constexpr std::size_t kShortenedTailLongest =
+    1 + kNameHashDigits + 1 + kLongestDecimal + 1 + kLongestDecimal + kTemporaryFileSuffix.size();
 // Names tried before giving up when something already stands under a fresh temporary name (a
 // leftover of a dead process that had the same id, or an entry planted there).
 constexpr int kTemporaryNameAttempts = 16;
 
 using NativeName = std::filesystem::path::string_type;
+using NativeUnit = std::filesystem::path::value_type;
 
 NativeName nativeText(std::string_view text)
 {
     return NativeName(text.begin(), text.end());
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// Where the character that starts at `position` ends: a UTF-8 sequence is one character in a name
+// of bytes, a surrogate pair one in a name of UTF-16 units. Bytes that are no UTF-8 count one each.
+template <typename Unit> std::size_t characterEnd(std::basic_string_view<Unit> name, std::size_t position)
+{
+    if constexpr (sizeof(Unit) == 1) {
+        return position + utf8SequenceLength(name, position);
+    } else {
+        const auto unit = static_cast<std::uint32_t>(name[position]);
+        const bool highSurrogate = unit >= 0xD800 && unit <= 0xDBFF;
+        if (highSurrogate && position + 1 < name.size()) {
+            const auto next = static_cast<std::uint32_t>(name[position + 1]);
+            if (next >= 0xDC00 && next <= 0xDFFF) return position + 2;
+        }
+        return position + 1;
+    }
+}
+
+// FNV-1a over the bytes of the name's units, low byte first: the name as the file system stores it.
+std::uint64_t nameHash(const NativeName& name)
+{
+    std::uint64_t hash = kFnv1aOffsetBasis;
+    for (const NativeUnit unit : name) {
+        auto bits = static_cast<std::make_unsigned_t<NativeUnit>>(unit);
+        for (std::size_t byte = 0; byte < sizeof(NativeUnit); ++byte) {
+            const char low = static_cast<char>(bits & 0xFFu);
+            hash = fnv1a64(std::string_view(&low, 1), hash);
+            bits = static_cast<decltype(bits)>(bits >> 8);
+        }
+    }
+    return hash;
+}
+
+// "<cut name>~<hash>": the start of every shortened temporary name of a target named `targetName` in
+// a folder that takes names of at most `nameLimit` units.
+NativeName shortenedStem(const NativeName& targetName, std::size_t nameLimit)
+{
+    const std::size_t room = nameLimit > kShortenedTailLongest ? nameLimit - kShortenedTailLongest : 0;
+    const std::basic_string_view<NativeUnit> name(targetName);
+    std::size_t cut = 0;
+    while (cut < name.size()) {
+        const std::size_t next = characterEnd(name, cut);
+        if (next > room) break;
+        cut = next;
+    }
+    char digits[kNameHashDigits + 1] = {};
+    std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(nameHash(targetName)));
+    return targetName.substr(0, cut) + nativeText(std::string_view(&kShortenedNameMark, 1)) + nativeText(digits);
+}
+
+NativeName writerPart(std::uint64_t processId, std::uint64_t counter)
+{
+    return nativeText(kTemporaryNameSeparator + std::to_string(processId) + kTemporaryCounterSeparator +
+                      std::to_string(counter) + std::string(kTemporaryFileSuffix));
+}
+
 // Reads the decimal number that makes up all of `digits`; false for anything else.
 bool readDecimal(const NativeName& digits, std::uint64_t& value)
 {
-    if (digits.empty() || digits.size() > 20) return false;
+    if (digits.empty() || digits.size() > kLongestDecimal) return false;
     std::string narrow;
     for (const auto c : digits) {
         if (c < '0' || c > '9') return false;
@@ -46,20 +122,54 @@ bool readDecimal(const NativeName& digits, std::uint64_t& value)
     return error == std::errc() && end == narrow.data() + narrow.size();
 }
 
-// The process id in a temporary name that temporaryPathOfWriter gave a file of `targetName`.
-bool readWriterOfTemporary(const NativeName& name, const NativeName& targetName, std::uint64_t& processId)
+// The two starts of a target's temporary names, each followed by the writer's part: the target's
+// whole name, and its shortened stem.
+struct TemporaryNameStarts {
+    NativeName whole;
+    NativeName shortened;
+};
+
+TemporaryNameStarts temporaryNameStarts(const std::filesystem::path& target)
 {
-    const NativeName prefix = targetName + nativeText(std::string_view(&kTemporaryNameSeparator, 1));
+    const NativeName targetName = target.filename().native();
+    return {targetName, shortenedStem(targetName, fileNameLimit(folderOf(target)))};
+}
+
+// The process id in `name` when it is one of the target's temporary names that temporaryPathOfWriter
+// gives.
+bool readWriterOfTemporary(const NativeName& name, const TemporaryNameStarts& starts, std::uint64_t& processId)
+{
     const NativeName suffix = nativeText(kTemporaryFileSuffix);
-    if (name.size() <= prefix.size() + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-    const NativeName middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const auto dash = middle.find(nativeText(std::string_view(&kTemporaryCounterSeparator, 1)));
-    if (dash == NativeName::npos) return false;
-    std::uint64_t counter = 0;
-    return readDecimal(middle.substr(0, dash), processId) && processId != 0 &&
-           readDecimal(middle.substr(dash + 1), counter);
+    const NativeName separator = nativeText(std::string_view(&kTemporaryNameSeparator, 1));
+    for (const NativeName* start : {&starts.whole, &starts.shortened}) {
+        const NativeName prefix = *start + separator;
+        if (name.size() <= prefix.size() + suffix.size()) continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        const NativeName middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const auto dash = middle.find(nativeText(std::string_view(&kTemporaryCounterSeparator, 1)));
+        if (dash == NativeName::npos) continue;
+        std::uint64_t counter = 0;
+        if (readDecimal(middle.substr(0, dash), processId) && processId != 0 &&
+            readDecimal(middle.substr(dash + 1), counter))
+            return true;
+    }
+    return false;
+}
+
+// The target's temporary files, in any of the forms, that stand beside it now.
+std::vector<std::filesystem::path> temporariesOf(const std::filesystem::path& target, const TemporaryNameStarts& starts)
+{
+    std::vector<std::filesystem::path> found;
+    const NativeName oldName = temporaryPathFor(target).filename().native();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folderOf(target), error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const NativeName name = entry->path().filename().native();
+        std::uint64_t processId = 0;
+        if (name == oldName || readWriterOfTemporary(name, starts, processId)) found.push_back(entry->path());
+    }
+    return found;
 }
 
 // Counts the temporary files this process creates, so that two writers (threads) never share a name.
@@ -150,28 +260,20 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
 }
 
 std::filesystem::path temporaryPathOfWriter(const std::filesystem::path& target, std::uint64_t processId,
-                                            std::uint64_t counter)
+                                            std::uint64_t counter, std::size_t nameLimit)
 {
+    const NativeName targetName = target.filename().native();
+    const NativeName writer = writerPart(processId, counter);
+    // A target whose own name is too long keeps the whole form: its write fails as the target's would.
+    const bool shorten = targetName.size() <= nameLimit && targetName.size() + writer.size() > nameLimit;
     std::filesystem::path temporary = target;
-    temporary += kTemporaryNameSeparator + std::to_string(processId) + kTemporaryCounterSeparator +
-                 std::to_string(counter) + std::string(kTemporaryFileSuffix);
+    temporary.replace_filename((shorten ? shortenedStem(targetName, nameLimit) : targetName) + writer);
     return temporary;
 }
 
 std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path& target)
 {
-    std::vector<std::filesystem::path> found;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    const NativeName targetName = target.filename().native();
-    const NativeName oldName = temporaryPathFor(target).filename().native();
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const NativeName name = entry->path().filename().native();
-        std::uint64_t processId = 0;
-        if (name == oldName || readWriterOfTemporary(name, targetName, processId)) found.push_back(entry->path());
-    }
-    return found;
+    return temporariesOf(target, temporaryNameStarts(target));
 }
 
 void removeLeftoverTemporaries(const std::filesystem::path& target)
@@ -179,14 +281,14 @@ void removeLeftoverTemporaries(const std::filesystem::path& target)
     // Tidying up after a write that succeeded: running out of memory here leaves the leftovers for the
     // next write and does not turn the success into a failure.
     try {
-        const NativeName targetName = target.filename().native();
+        const TemporaryNameStarts starts = temporaryNameStarts(target);
         const std::uint64_t self = currentProcessId();
-        for (const std::filesystem::path& temporary : temporaryPathsOf(target)) {
+        for (const std::filesystem::path& temporary : temporariesOf(target, starts)) {
             // A folder under such a name is none of ours, and a live writer's file is still being
             // written (this process's own included: another thread may be writing the same target).
             if (isFolder(temporary)) continue;
             std::uint64_t processId = 0;
-            if (readWriterOfTemporary(temporary.filename().native(), targetName, processId) &&
+            if (readWriterOfTemporary(temporary.filename().native(), starts, processId) &&
                 (processId == self || isProcessRunning(processId)))
                 continue;
             removeQuietly(temporary);
@@ -197,8 +299,9 @@ void removeLeftoverTemporaries(const std::filesystem::path& target)
 
 bool isTemporaryWritePath(const std::filesystem::path& path)
 {
-    const std::string name = path.filename().string();
-    return name.size() > kTemporaryFileSuffix.size() && name.ends_with(kTemporaryFileSuffix);
+    const NativeName name = path.filename().native();
+    const NativeName suffix = nativeText(kTemporaryFileSuffix);
+    return name.size() > suffix.size() && name.ends_with(suffix);
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
@@ -230,11 +333,12 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
     // under a fresh name (a dead writer's leftover, a planted link) makes the creation fail, and the
     // next name is tried.
     const std::uint64_t processId = currentProcessId();
+    const std::size_t nameLimit = fileNameLimit(folderOf(target));
     std::filesystem::path temporary;
     NewFile file;
     bool created = false;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && !created; ++attempt) {
-        temporary = temporaryPathOfWriter(target, processId, nextTemporaryCounter());
+        temporary = temporaryPathOfWriter(target, processId, nextTemporaryCounter(), nameLimit);
         created = file.create(temporary);
         if (!created && !entryExists(temporary)) break;
     }

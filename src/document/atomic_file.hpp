@@ -1,15 +1,19 @@
 #pragma once
 
 // Files that must never be seen half-written: the bytes go to a temporary file beside the target,
-// "<target>.<process id>-<counter>.tmp", which is then renamed over the target in one step. The old
-// file stays complete until the rename replaces it; of two writers of one target the last rename wins,
-// each with a whole file. The temporary file is always created new (never opened through a link
-// planted under its name, never shared with another writer), and the rename replaces a link under the
-// target's name instead of writing through it. After a successful rename the target's temporary files
-// left by writers that were killed are removed.
+// "<target>.<process id>-<counter>.tmp", which is then renamed over the target in one step. Where that
+// name would pass the longest name the folder takes while the target's own name does not, the
+// temporary file is "<cut name>~<hash>.<process id>-<counter>.tmp" instead: the target's name cut on
+// a character boundary, then the hash of the whole name, so that every name the folder takes can be
+// written. The old file stays complete until the rename replaces it; of two writers of one target the
+// last rename wins, each with a whole file. The temporary file is always created new (never opened
+// through a link planted under its name, never shared with another writer), and the rename replaces a
+// link under the target's name instead of writing through it. After a successful rename the target's
+// temporary files left by writers that were killed are removed.
 
 #include "document/document_constants.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,25 +67,30 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
                            const AtomicWriteMessages& messages = {});
 
 // "<target>.<process id>-<counter>.tmp": the temporary file of one write. The counter is the
-// process's own, so that no two writes of one process share a name.
+// process's own, so that no two writes of one process share a name. When that name is longer than
+// `nameLimit` (the folder's fileNameLimit, in units of the native name) and the target's name is not,
+// the target's name is cut to leave room for the longest process id and counter and followed by "~"
+// and the 16 hexadecimal digits of its FNV-1a hash: "<cut name>~<hash>.<process id>-<counter>.tmp".
+// The cut depends on the target's name and the limit only, and never splits a character (a UTF-8
+// sequence, a UTF-16 surrogate pair).
 std::filesystem::path temporaryPathOfWriter(const std::filesystem::path& target, std::uint64_t processId,
-                                            std::uint64_t counter);
+                                            std::uint64_t counter, std::size_t nameLimit);
 
 // "<target>.tmp": the one name that earlier versions gave every temporary file of `target`. A killed
 // write of such a version may have left it; the next successful write removes it, so it must never
 // name a file that is worth keeping (an input of the write, for example).
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 
-// The temporary files of `target` that stand beside it now, in either form above; empty when its
-// folder cannot be listed.
+// The temporary files of `target` that stand beside it now, in any form above (the writers' whole and
+// shortened names, the earlier fixed name); empty when its folder cannot be listed.
 std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path& target);
 
 // Removes the temporary files of `target` whose writer no longer runs, and one under the earlier fixed
 // name; a live writer's file, and a folder under such a name, stay. Never throws.
 void removeLeftoverTemporaries(const std::filesystem::path& target);
 
-// True for a file named as temporaryPathOfWriter or temporaryPathFor names one: a write that was
-// killed leaves it behind, and it is no finished file.
+// True for a file named as temporaryPathOfWriter (in either form) or temporaryPathFor names one: a
+// write that was killed leaves it behind, and it is no finished file.
 bool isTemporaryWritePath(const std::filesystem::path& path);
 
 } // namespace kavro_engine

@@ -7,6 +7,12 @@
 
 namespace kavro_engine {
 
+// --- File names ---
+
+// The longest entry name in the native name's units (bytes on POSIX, UTF-16 code units on Windows)
+// where the system cannot tell a folder's own limit.
+inline constexpr std::size_t kFileNameLimitFallback = 255;
+
 // --- File dialogs ---
 
 // zenity is the dialog program on Linux desktops; without it no dialog can be shown.

@@ -4,10 +4,12 @@
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
 #include "document/asset_records.hpp"
+#include "platform/file_name_limit.hpp"
 #include "procedural/project_bake.hpp"
 
 #include "app/pack_test_fixtures.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/long_file_names.hpp"
 #include "support/process_memory.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -454,8 +456,9 @@ TEST_F(PackBuilderTest, EachWriteFailureHasItsMessage)
     writeFileText(temp / "plain-file", "x");
     fs::create_directories(folder() / "out-folder");
     fs::create_directories(temp / "tmp-folder");
-    // A name of 250 bytes leaves no room for the temporary file's suffix within the system's 255.
-    const fs::path longOutput = temp / "tmp-folder" / (std::string(240, 'd') + ".kavropack");
+    // A name one past the longest the folder takes: no temporary file of it can be created.
+    const fs::path longOutput =
+        temp / "tmp-folder" / test::fileNameOfLength(fileNameLimit(temp / "tmp-folder") + 1, ".kavropack");
     fs::create_directories(folder() / "assets" / "folder");
     writeFileText(folder() / "assets" / "huge.bin", "");
     std::error_code sparse;

@@ -1,10 +1,15 @@
 #include "document/atomic_file.hpp"
 
+#include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
+#include "platform/file_name_limit.hpp"
 #include "platform/process_identity.hpp"
+#include "support/long_file_names.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -24,28 +29,149 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporaryFile)
 // No process runs under this id: Linux ids stay below 2^22, Windows ids are small multiples of 4.
 constexpr std::uint64_t kAtomicFileEndedWriterId = 4000000001;
 
+constexpr std::size_t kAtomicFileNameLimit = 255;
+
 TEST(AtomicFile, TemporaryNamesAreTheWritersOwnAndRecognisedAsTemporary)
 {
     const std::filesystem::path target = std::filesystem::path("cache") / "latest.kavro-mesh";
-    EXPECT_EQ(temporaryPathOfWriter(target, 4711, 3), std::filesystem::path("cache") / "latest.kavro-mesh.4711-3.tmp");
-    EXPECT_NE(temporaryPathOfWriter(target, 4711, 3), temporaryPathOfWriter(target, 4711, 4));
-    EXPECT_NE(temporaryPathOfWriter(target, 4711, 3), temporaryPathOfWriter(target, 4712, 3));
-    EXPECT_TRUE(isTemporaryWritePath(temporaryPathOfWriter(target, 4711, 3)));
+    const std::size_t limit = kAtomicFileNameLimit;
+    EXPECT_EQ(temporaryPathOfWriter(target, 4711, 3, limit),
+              std::filesystem::path("cache") / "latest.kavro-mesh.4711-3.tmp");
+    EXPECT_NE(temporaryPathOfWriter(target, 4711, 3, limit), temporaryPathOfWriter(target, 4711, 4, limit));
+    EXPECT_NE(temporaryPathOfWriter(target, 4711, 3, limit), temporaryPathOfWriter(target, 4712, 3, limit));
+    EXPECT_TRUE(isTemporaryWritePath(temporaryPathOfWriter(target, 4711, 3, limit)));
     EXPECT_TRUE(isTemporaryWritePath(temporaryPathFor(target)));
     EXPECT_FALSE(isTemporaryWritePath(target));
     EXPECT_FALSE(isTemporaryWritePath(".tmp"));
+}
+
+// Names counted in the native name's units: bytes here, UTF-16 units on Windows.
+std::size_t nativeLength(const std::filesystem::path& path)
+{
+    return path.filename().native().size();
+}
+
+TEST(AtomicFile, TemporaryNamesThatWouldPassTheLimitAreShortenedAlike)
+{
+    const std::size_t limit = kAtomicFileNameLimit;
+    const std::uint64_t longestId = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        std::size_t length;
+        bool shortened;
+    };
+    // A name that fits with its writer's part (".4711-3.tmp", 11 bytes) keeps the whole form, and so
+    // does one the folder does not take at all: its write fails as the target's own would.
+    const Case cases[] = {{200, false}, {244, false}, {245, true}, {250, true}, {255, true}, {256, false}};
+    for (const Case& c : cases) {
+        const std::filesystem::path target = std::filesystem::path("cache") / test::fileNameOfLength(c.length, ".json");
+        const std::filesystem::path quick = temporaryPathOfWriter(target, 4711, 3, limit);
+        const std::filesystem::path slow = temporaryPathOfWriter(target, longestId, longestId, limit);
+        EXPECT_EQ(quick.parent_path(), target.parent_path());
+        EXPECT_TRUE(isTemporaryWritePath(quick) && isTemporaryWritePath(slow)) << c.length;
+        if (!c.shortened) {
+            EXPECT_EQ(quick.filename().string(), target.filename().string() + ".4711-3.tmp") << c.length;
+            continue;
+        }
+        EXPECT_LE(nativeLength(slow), limit) << c.length;
+        const std::string name = quick.filename().string();
+        EXPECT_TRUE(name.ends_with(".4711-3.tmp")) << name;
+        // The stem, hash included, is the same whatever the writer, so a later write recognises it.
+        const std::string stem = name.substr(0, name.find('.'));
+        EXPECT_TRUE(slow.filename().string().starts_with(stem + ".")) << c.length;
+        EXPECT_EQ(stem.size(), limit - 63 + 1 + 16) << name;
+        EXPECT_TRUE(target.filename().string().starts_with(stem.substr(0, stem.size() - 17))) << name;
+        EXPECT_EQ(stem[stem.size() - 17], '~') << name;
+    }
+
+    // Two targets that differ only after the cut keep names of their own.
+    const std::filesystem::path first = test::fileNameOfLength(250, "-1.json");
+    const std::filesystem::path second = test::fileNameOfLength(250, "-2.json");
+    EXPECT_NE(temporaryPathOfWriter(first, 4711, 3, limit), temporaryPathOfWriter(second, 4711, 3, limit));
+}
+
+TEST(AtomicFile, AShortenedTemporaryNameNeverSplitsACharacter)
+{
+    // U+1F3A8 is four UTF-8 bytes and a UTF-16 surrogate pair; the "a" in front puts the cut inside one
+    // of them unless it steps back to the character's start.
+    std::string text = "a";
+    for (int i = 0; i < 63; ++i)
+        text += "\xF0\x9F\x8E\xA8";
+    const std::filesystem::path target = pathFromUtf8(text);
+    // The folder takes the target's name exactly, so its temporary name is shortened.
+    const std::filesystem::path temporary = temporaryPathOfWriter(target, 4711, 3, nativeLength(target));
+    EXPECT_LT(nativeLength(temporary), nativeLength(target));
+    const std::string name = pathToUtf8(temporary.filename());
+    EXPECT_TRUE(isValidUtf8(name)) << name;
+    const std::string kept = name.substr(0, name.find('~'));
+    EXPECT_TRUE(text.starts_with(kept));
+    EXPECT_EQ((kept.size() - 1) % 4, 0u) << "whole characters only";
+    EXPECT_GT(kept.size(), 1u);
+}
+
+TEST(AtomicFile, WritesEveryNameTheFolderTakesAndFailsPastIt)
+{
+    test::TempDir dir;
+    for (const std::size_t length : test::longFileNameLengths(dir.path())) {
+        const std::filesystem::path target = dir / test::fileNameOfLength(length, ".json");
+        writeFileAtomically(target, "first");
+        writeFileAtomically(target, "second");
+        EXPECT_EQ(test::readFileText(target), "second") << length;
+        EXPECT_TRUE(temporaryPathsOf(target).empty()) << length;
+    }
+    const std::size_t entries = static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()));
+    EXPECT_EQ(entries, test::longFileNameLengths(dir.path()).size()) << "no temporary file stays";
+
+    // One past the limit: the name the writer tries is the whole form, named in the caller's words.
+    const std::filesystem::path tooLong = dir / test::fileNameOfLength(fileNameLimit(dir.path()) + 1, ".json");
+    try {
+        writeFileAtomically(tooLong, "bytes", {"Project temporary file cannot be opened: ", "unused: "});
+        ADD_FAILURE() << "written: " << tooLong;
+    } catch (const AtomicWriteError& error) {
+        const std::string message = error.what();
+        const std::string start = "Project temporary file cannot be opened: " + tooLong.string() + ".";
+        EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(".tmp")) << message;
+    }
+}
+
+TEST(AtomicFile, LeftoversUnderShortenedNamesAreTidiedAndLiveOnesKept)
+{
+    test::TempDir dir;
+    const std::size_t limit = fileNameLimit(dir.path());
+    const auto target = dir / test::fileNameOfLength(limit - 5, "-1.json");
+    const auto ended = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 7, limit);
+    const auto live = temporaryPathOfWriter(target, currentProcessId(), 1000000, limit);
+    ASSERT_LE(nativeLength(ended), limit);
+    ASSERT_NE(ended.filename().string().rfind(target.filename().string(), 0), 0u) << "shortened";
+    const auto oldForm = temporaryPathFor(target);
+    // Cut alike, but another target's: not this target's leftover.
+    const auto sibling =
+        temporaryPathOfWriter(dir / test::fileNameOfLength(limit - 5, "-2.json"), kAtomicFileEndedWriterId, 7, limit);
+    for (const auto& leftover : {ended, live, oldForm, sibling})
+        test::writeFileText(leftover, "torn");
+    EXPECT_TRUE(isTemporaryWritePath(ended));
+    EXPECT_EQ(temporaryPathsOf(target).size(), 3u);
+
+    writeFileAtomically(target, "whole");
+    EXPECT_EQ(test::readFileText(target), "whole");
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_FALSE(std::filesystem::exists(oldForm));
+    EXPECT_EQ(test::readFileText(live), "torn");
+    EXPECT_EQ(test::readFileText(sibling), "torn");
 }
 
 TEST(AtomicFile, ASuccessfulWriteRemovesTheLeftoversOfEndedWritersOnly)
 {
     test::TempDir dir;
     const auto target = dir / "latest.kavro-mesh";
-    const auto ended = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 7);
+    const std::size_t limit = fileNameLimit(dir.path());
+    const auto ended = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 7, limit);
     const auto oldForm = temporaryPathFor(target);
     // This process runs, so its file may be another thread's write in progress.
-    const auto live = temporaryPathOfWriter(target, currentProcessId(), 1000000);
-    const auto otherTarget = temporaryPathOfWriter(dir / "other.kavro-mesh", kAtomicFileEndedWriterId, 7);
-    const auto folder = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 8);
+    const auto live = temporaryPathOfWriter(target, currentProcessId(), 1000000, limit);
+    const auto otherTarget = temporaryPathOfWriter(dir / "other.kavro-mesh", kAtomicFileEndedWriterId, 7, limit);
+    const auto folder = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 8, limit);
     for (const auto& leftover : {ended, oldForm, live, otherTarget})
         test::writeFileText(leftover, "torn");
     std::filesystem::create_directories(folder / "inside");
@@ -67,7 +193,8 @@ TEST(AtomicFile, AStaleTemporaryFileOrLinkFromAKilledWriteIsRemovedFirst)
     test::writeFileText(dir / "elsewhere.txt", "untouched");
     // Links under the old fixed name and under a dead writer's name are removed, never written through.
     std::filesystem::create_symlink(dir / "elsewhere.txt", temporaryPathFor(target));
-    std::filesystem::create_symlink(dir / "elsewhere.txt", temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 1));
+    std::filesystem::create_symlink(dir / "elsewhere.txt",
+                                    temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 1, kAtomicFileNameLimit));
     writeFileAtomically(target, "new");
     EXPECT_EQ(test::readFileText(target), "new");
     EXPECT_EQ(test::readFileText(dir / "elsewhere.txt"), "untouched");

@@ -5,6 +5,8 @@
 #include "document/json_depth.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
+#include "platform/file_name_limit.hpp"
+#include "support/long_file_names.hpp"
 #include "support/record_json.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -196,8 +198,8 @@ TEST(ProjectFile, SaveCreatesFoldersAndRefusesInvalidProjects)
 TEST(ProjectFile, TemporaryFileThatCannotBeOpenedIsNamed)
 {
     TempDir dir;
-    // A name of 250 bytes leaves no room for the temporary file's suffix within the system's 255.
-    const fs::path path = dir / (std::string(239, 'p') + ".kavro.json");
+    // A name one past the longest the folder takes: no temporary file of it can be created either.
+    const fs::path path = dir / test::fileNameOfLength(fileNameLimit(dir.path()) + 1, ".kavro.json");
     try {
         saveProject(sampleProject("Blocked"), path);
         FAIL() << "no exception";
@@ -206,7 +208,7 @@ TEST(ProjectFile, TemporaryFileThatCannotBeOpenedIsNamed)
         EXPECT_EQ(message.rfind("Project temporary file cannot be opened: " + path.string() + ".", 0), 0u) << message;
         EXPECT_TRUE(message.ends_with(".tmp")) << message;
     }
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing written";
 }
 
 TEST(ProjectFile, InterruptedSaveKeepsTheOldFile)

@@ -1,6 +1,9 @@
 #include "document/atomic_file.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
+#include "platform/file_name_limit.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/long_file_names.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -287,17 +290,28 @@ TEST(ProceduralAssetSerializer, AnEmptyGeneratorIdRefusesToSaveAndTouchesNothing
 TEST(ProceduralAssetSerializer, AFailedWriteKeepsTheOldFile)
 {
     test::TempDir dir;
-    // A name of 252 bytes leaves no room for the temporary file's suffix within the system's 255:
-    // the temporary file cannot be created, and nothing is replaced.
-    const auto path = dir / (std::string(236, 'a') + ".kavro-proc.json");
-    test::writeFileText(path, "old");
     ProceduralAssetDefinition definition;
     definition.generatorId = "tree";
-    const std::string failure = errorOf([&] { ProceduralAssetSerializer::save(definition, path); });
-    EXPECT_EQ(failure.rfind("Procedural asset temporary file cannot be opened: " + path.string() + ".", 0), 0u)
+    // A name one past the longest the folder takes: no temporary file of it can be created.
+    const auto tooLong = dir / test::fileNameOfLength(fileNameLimit(dir.path()) + 1, ".kavro-proc.json");
+    std::string failure = errorOf([&] { ProceduralAssetSerializer::save(definition, tooLong); });
+    EXPECT_EQ(failure.rfind("Procedural asset temporary file cannot be opened: " + tooLong.string() + ".", 0), 0u)
         << failure;
     EXPECT_TRUE(failure.ends_with(".tmp")) << failure;
+
+    // A write that fails on the way (a full disk) replaces nothing.
+    const auto path = dir / "tree.kavro-proc.json";
+    test::writeFileText(path, "old");
+    {
+        test::ScopedFileSizeLimit full(16);
+        if (full.active()) {
+            failure = errorOf([&] { ProceduralAssetSerializer::save(definition, path); });
+            EXPECT_EQ(failure.rfind("Procedural asset temporary file cannot be written: " + path.string() + ".", 0), 0u)
+                << failure;
+        }
+    }
     EXPECT_EQ(test::readFileText(path), "old");
+    EXPECT_TRUE(temporaryPathsOf(path).empty());
 
     const auto shortPath = dir / "a.kavro-proc.json";
     test::writeFileText(shortPath, "old");

@@ -4,6 +4,9 @@
 #include "editor/core/editor_config_json.hpp"
 
 #include "editor/core/editor_constants.hpp"
+#include "platform/file_name_limit.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/long_file_names.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -164,11 +167,21 @@ TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
 TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
 {
     TempDir dir;
-    // A name of 250 bytes leaves no room for the temporary file's suffix within the system's 255.
-    const std::filesystem::path file = dir / (std::string(238, 'e') + ".config.json");
-    writeFileText(file, "old");
-    EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
+    // A name one past the longest the folder takes: no temporary file of it can be created.
+    const std::filesystem::path tooLong = dir / test::fileNameOfLength(fileNameLimit(dir.path()) + 1, ".config.json");
+    EXPECT_EQ(saveEditorConfigFile(tooLong, EditorUiState{}, true, false),
               "Editor config could not be saved: config file cannot be opened");
+
+    // A write that fails on the way (a full disk) keeps the old file.
+    const std::filesystem::path file = dir / "editor.config.json";
+    writeFileText(file, "old");
+    {
+        test::ScopedFileSizeLimit full(16);
+        if (full.active()) {
+            EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
+                      "Editor config could not be saved: config file cannot be written");
+        }
+    }
     EXPECT_EQ(readFileText(file), "old");
 }
 

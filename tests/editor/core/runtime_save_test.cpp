@@ -7,6 +7,8 @@
 #include "document/project_normalization.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "platform/file_name_limit.hpp"
+#include "support/long_file_names.hpp"
 #include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
 #include "support/special_files.hpp"
@@ -76,9 +78,8 @@ TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
 {
     RuntimeFixture f(proceduralProject());
     cacheDefinitionEdit(f);
-    // The temporary project file cannot be created: a project file name of 250 bytes leaves no room
-    // for its suffix within the system's 255.
-    f->document.projectPath = f.folder / (std::string(239, 'p') + ".kavro.json");
+    // The project file cannot be written: its name is one past the longest the folder takes.
+    f->document.projectPath = f.folder / test::fileNameOfLength(fileNameLimit(f.folder.path()) + 1, ".kavro.json");
 
     EXPECT_FALSE(f->saveProject());
     EXPECT_TRUE(f->document.hasUnsavedChanges);

@@ -6,6 +6,8 @@
 #include "document/project_normalization.hpp"
 #include "editor/core/panel_test_helpers.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "platform/file_name_limit.hpp"
+#include "support/long_file_names.hpp"
 #include "support/log_lines.hpp"
 #include "support/temp_dir.hpp"
 
@@ -106,10 +108,9 @@ TEST_F(CloseDialog, CancelKeepsTheWindowAndTheChanges)
 
 TEST_F(CloseDialog, SaveClosesOnlyWhenTheSaveSucceeds)
 {
-    // The temporary project file cannot be created: a project file name of 250 bytes leaves no room
-    // for its suffix within the system's 255.
+    // The project file cannot be written: its name is one past the longest the folder takes.
     const std::filesystem::path projectPath = f->document.projectPath;
-    f->document.projectPath = f.folder / (std::string(239, 'p') + ".kavro.json");
+    f->document.projectPath = f.folder / test::fileNameOfLength(fileNameLimit(f.folder.path()) + 1, ".kavro.json");
     const std::size_t flagsBefore = f.closeFlags.size();
     test::activateItem(gui, kClosePopup, "Save", draw);
     EXPECT_TRUE(f->ui.closeRequested);
