@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kRasterTracerIdentity = "marching-squares-v2";
 // Raster trace cache: one JSON file per raster asset under the project's cache folder.
 constexpr std::string_view kRasterTraceCacheSuffix = ".raster-trace.json";
+static_assert(kRasterTraceCacheSuffix.size() <= kLongestIdNameAddition,
+              "a cache name built from an id of the longest kept length must still fit a file name");
 constexpr std::string_view kRasterTraceCacheFallbackName = "raster";
 constexpr std::string_view kRasterTraceCacheFormat = "kavro-raster-trace-cache";
 constexpr int32_t kRasterTraceCacheVersion = 2;
@@ -121,6 +123,7 @@ std::string rasterSourceHash(const std::filesystem::path& file)
 
 std::string rasterTraceCacheName(const AssetRecord& asset)
 {
+    if (isIdTooLongForFileName(asset.id)) return hashedNameForId(asset.id);
     std::string name = asset.id;
     for (char& c : name) {
         if (!isCacheNameByte(static_cast<unsigned char>(c))) c = '_';

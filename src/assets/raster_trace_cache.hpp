@@ -36,7 +36,8 @@ public:
 // 64-bit FNV-1a of the file's bytes as "fnv1a64:<16 hex digits>"; empty when the file cannot be read.
 std::string rasterSourceHash(const std::filesystem::path& file);
 // The asset id with every byte other than ASCII letters, digits, '-' and '_' replaced by '_';
-// "raster" when the id is empty.
+// "raster" when the id is empty; the id's hashed name ("hashed-" + 16 hexadecimal digits) when the id
+// is too long to name a file.
 std::string rasterTraceCacheName(const AssetRecord& asset);
 std::string rasterTraceCacheKey(const std::string& sourceHash);
 std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::filesystem::path& projectFolder);

@@ -8,11 +8,12 @@
 //   <project>/backups/...                                  timestamped copies of the project file
 //   <project>/cache/...                                    derived data, deletable at any time
 //   <project>/cache/procedural/<asset id>/latest.kavro-mesh   (a hashed name for an id that is no
-//                                                            plain file name)
+//                                                            plain file name or is too long for one)
 
 #include "document/fnv1a.hpp"
 #include "document/path_inside_folder.hpp"
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,12 @@ inline constexpr std::string_view kProjectCacheFolder = "cache";
 inline constexpr std::string_view kProceduralCacheSubfolder = "procedural"; // below the cache folder
 inline constexpr std::string_view kProceduralMeshCacheFileName = "latest.kavro-mesh";
 inline constexpr std::string_view kHashedCacheFolderPrefix = "hashed-";
+// The longest name a file system is sure to take (bytes of UTF-8, which are never fewer than its
+// UTF-16 units), and the most that a name built from an asset id adds to the id (the raster trace
+// cache's ".raster-trace.json"). An id longer than what is left gets a hashed name.
+inline constexpr std::size_t kPortableFileNameBytes = 255;
+inline constexpr std::size_t kLongestIdNameAddition = 18;
+inline constexpr std::size_t kLongestIdInFileName = kPortableFileNameBytes - kLongestIdNameAddition;
 
 inline std::filesystem::path projectAssetsFolder(const std::filesystem::path& projectFolder)
 {
@@ -43,15 +50,29 @@ inline std::filesystem::path projectCacheFolder(const std::filesystem::path& pro
     return projectFolder / kProjectCacheFolder;
 }
 
-// The folder name that an asset id gives its caches: the id itself when it is a plain file name, else
-// "hashed-" and the 16 hexadecimal digits of its FNV-1a hash, so that an id such as "../../x" or
-// "a/b" can never lead a cache path out of its folder.
-inline std::string cacheFolderNameForId(std::string_view assetId)
+// Whether a name built from the asset id (the id with at most kLongestIdNameAddition bytes added)
+// is too long for a file system.
+inline bool isIdTooLongForFileName(std::string_view assetId)
 {
-    if (isPlainFileName(assetId)) return std::string(assetId);
+    return assetId.size() > kLongestIdInFileName;
+}
+
+// "hashed-" and the 16 hexadecimal digits of the id's FNV-1a hash: the name of an id that cannot
+// name a file or folder itself.
+inline std::string hashedNameForId(std::string_view assetId)
+{
     char digits[17] = {};
     std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(fnv1a64(assetId)));
     return std::string(kHashedCacheFolderPrefix) + digits;
+}
+
+// The folder name that an asset id gives its caches: the id itself when it is a plain file name short
+// enough for one, else its hashed name, so that an id such as "../../x" or "a/b" can never lead a
+// cache path out of its folder, and an id of any length names a folder the file system takes.
+inline std::string cacheFolderNameForId(std::string_view assetId)
+{
+    if (isPlainFileName(assetId) && !isIdTooLongForFileName(assetId)) return std::string(assetId);
+    return hashedNameForId(assetId);
 }
 
 // "cache/procedural/<asset id>", relative to the project folder.

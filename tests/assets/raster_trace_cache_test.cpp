@@ -3,6 +3,8 @@
 #include "assets/raster_trace_cache.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/project_layout.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -84,6 +86,22 @@ TEST(RasterTraceCache, CacheNames)
     EXPECT_EQ(rasterTraceCacheName(rasterAsset("hero image/1", "")), "hero_image_1");
     EXPECT_EQ(rasterTraceCacheName(rasterAsset("", "")), "raster");
     EXPECT_EQ(rasterTraceCacheName(rasterAsset("a-b_C9.\xC3\xA9", "")), "a-b_C9___");
+}
+
+TEST(RasterTraceCache, AnIdTooLongForAFileNameTracesUnderItsHashedName)
+{
+    // The longest id that keeps its own name still makes a file name of 255 bytes.
+    const std::string longest(237, 'k');
+    EXPECT_EQ(rasterTraceCacheName(rasterAsset(longest, "")), longest);
+    EXPECT_EQ(rasterTraceCacheName(rasterAsset(longest + "k", "")), cacheFolderNameForId(longest + "k"));
+
+    TraceFixture fixture;
+    fixture.asset.id = std::string(300, 'k');
+    const RasterTraceResult result = fixture.trace();
+    EXPECT_TRUE(result.traced) << result.error;
+    EXPECT_EQ(result.cacheFile.filename().string(), cacheFolderNameForId(fixture.asset.id) + ".raster-trace.json");
+    EXPECT_TRUE(result.cacheFile.filename().string().starts_with("hashed-"));
+    EXPECT_TRUE(fixture.trace().fromCache);
 }
 
 TEST(RasterTraceCache, HashIsFnv1aOfTheBytes)
@@ -193,16 +211,19 @@ TEST(RasterTraceCache, ReportsTraceAndWriteFailures)
     EXPECT_FALSE(result.cacheKey.empty());
     EXPECT_TRUE(result.paths.empty());
 
-    // The temporary file cannot be created: a cache name of 250 bytes leaves no room for its suffix
-    // within the system's 255.
+    // The cache cannot be written whole (a full disk): the new paths are the result's, none is stored.
     test::writePngFixture(project / "square.png", squarePicture());
-    const std::string longId(232, 's');
-    const std::filesystem::path cacheFile = project / "cache" / (longId + ".raster-trace.json");
-    result = cache.getOrTrace(rasterAsset(longId, "square.png"), project.path());
-    EXPECT_EQ(result.error, "Raster cache cannot be written: " + cacheFile.string());
-    EXPECT_FALSE(result.traced);
-    EXPECT_EQ(result.paths.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(cacheFile));
+    const std::filesystem::path cacheFile = project / "cache" / "full.raster-trace.json";
+    {
+        test::ScopedFileSizeLimit full(16);
+        if (full.active()) {
+            result = cache.getOrTrace(rasterAsset("full", "square.png"), project.path());
+            EXPECT_EQ(result.error, "Raster cache write failed: " + cacheFile.string());
+            EXPECT_FALSE(result.traced);
+            EXPECT_EQ(result.paths.size(), 1u);
+            EXPECT_FALSE(std::filesystem::exists(cacheFile));
+        }
+    }
 
     // The cache folder cannot be created (a file stands in its place).
     test::TempDir other;

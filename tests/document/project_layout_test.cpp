@@ -34,5 +34,24 @@ TEST(ProjectLayout, AnIdThatIsNoPlainFileNameGetsAHashedCacheFolder)
     EXPECT_EQ(names.size(), std::size(hostile)) << "distinct ids keep distinct folders";
 }
 
+TEST(ProjectLayout, AnIdTooLongForAFileNameGetsAHashedCacheFolder)
+{
+    // Kept as it is up to the length where the longest name built from it still takes 255 bytes.
+    const std::string longest(237, 'k');
+    EXPECT_EQ(cacheFolderNameForId(longest), longest);
+    EXPECT_EQ(longest.size() + std::string(".raster-trace.json").size(), 255u);
+
+    std::set<std::string> names;
+    for (const std::string& id :
+         {longest + "k", std::string(300, 'k'), std::string(300, 'j'), std::string(4096, 'k')}) {
+        const std::string name = cacheFolderNameForId(id);
+        EXPECT_TRUE(name.starts_with("hashed-")) << id.size();
+        EXPECT_EQ(name.size(), 7u + 16u);
+        EXPECT_EQ(proceduralCacheRelativeFolder(id).filename().string(), name);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 4u);
+}
+
 } // namespace
 } // namespace kavro_engine

@@ -211,13 +211,13 @@ uint64_t previewSourceSignature(const AssetRecord& asset, const fs::path& projec
 fs::path previewMetadataPath(const std::string& assetId, const fs::path& projectRoot)
 {
     if (!isPlainFileName(assetId)) return {};
-    return projectRoot / kProjectCacheFolder / kPreviewsFolder / assetId / kPreviewMetadataFile;
+    return projectRoot / kProjectCacheFolder / kPreviewsFolder / cacheFolderNameForId(assetId) / kPreviewMetadataFile;
 }
 
 fs::path thumbnailPath(const std::string& assetId, const fs::path& projectRoot, bool edges)
 {
     if (!isPlainFileName(assetId)) return {};
-    return projectRoot / kProjectCacheFolder / kPreviewsFolder / assetId /
+    return projectRoot / kProjectCacheFolder / kPreviewsFolder / cacheFolderNameForId(assetId) /
            (edges ? kEdgesThumbnailFile : kFillThumbnailFile);
 }
 

@@ -88,7 +88,7 @@ private:
 uint64_t previewSourceSignature(const AssetRecord& asset, const std::filesystem::path& projectRoot);
 
 // Both paths are empty for an asset id that is not one plain file name: such an id must not name a
-// folder of the cache.
+// folder of the cache. An id too long to name a folder has its hashed name there (cacheFolderNameForId).
 std::filesystem::path previewMetadataPath(const std::string& assetId, const std::filesystem::path& projectRoot);
 std::filesystem::path thumbnailPath(const std::string& assetId, const std::filesystem::path& projectRoot, bool edges);
 

@@ -7,6 +7,7 @@
 #include "assets/image_decode.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/fnv1a.hpp"
+#include "document/project_layout.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "procedural/text_generator.hpp"
 #include "support/mesh_fixture.hpp"
@@ -96,6 +97,20 @@ TEST(AssetPreviewService, WritesExactMetadataAndRewritesAForeignFormat)
     Fixture second;
     second.installHook(true);
     EXPECT_EQ(second.service.buildPreviewInfo(asset, project.path(), second.meshes, true).vertexCount, 1234u);
+}
+
+TEST(AssetPreviewService, AnIdTooLongForAFolderNameCachesUnderItsHashedName)
+{
+    test::TempDir project;
+    const AssetRecord asset = objAsset(project, std::string(300, 'k'));
+    const fs::path folder = project / "cache" / "previews" / cacheFolderNameForId(asset.id);
+    EXPECT_EQ(previewMetadataPath(asset.id, project.path()), folder / "metadata.json");
+    EXPECT_EQ(thumbnailPath(asset.id, project.path(), true), folder / "thumbnail.png");
+
+    Fixture f;
+    f.installHook(true);
+    ASSERT_TRUE(f.service.buildPreviewInfo(asset, project.path(), f.meshes, true).available);
+    EXPECT_TRUE(fs::is_regular_file(folder / "metadata.json"));
 }
 
 TEST(AssetPreviewService, KindsWithoutAMeshPreview)
