@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -80,6 +81,20 @@ constexpr float kSplashProgressReady = 1.0f;
 [[noreturn]] void fail(std::string message)
 {
     throw std::runtime_error(message);
+}
+
+// The folders of a new project, then its file. A project that cannot be saved leaves none of the
+// folders made for it behind (those that something else has filled meanwhile stay).
+void createProjectFiles(const std::filesystem::path& projectFile, const std::string& name,
+                        const EntryOperations& operations)
+{
+    const std::vector<std::filesystem::path> made = createProjectFolders(projectFile);
+    try {
+        operations.createProject(projectFile, name);
+    } catch (...) {
+        removeEmptyFolders(made);
+        throw;
+    }
 }
 
 // The status of a project path from the command line. A path the file system refuses to look at (a
@@ -196,8 +211,7 @@ int runSelectedMode(int argc, const char* const* argv, ProgramKind kind, const E
         if (std::filesystem::exists(projectPathStatus(options.projectPath)))
             fail(std::string(kRefusingOverwriteError) + options.projectPath.string());
         if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
-        createProjectFolders(options.projectPath);
-        operations.createProject(options.projectPath, projectNameFromPath(options.projectPath));
+        createProjectFiles(options.projectPath, projectNameFromPath(options.projectPath), operations);
         out << kCreatedProject << options.projectPath.string() << '\n';
         return 0;
     }
@@ -249,10 +263,7 @@ std::filesystem::path createProjectInFolder(const std::filesystem::path& folder,
     if (std::filesystem::exists(projectPathStatus(projectFile)))
         fail(std::string(kProjectExistsInFolderError) + projectFile.string());
     if (!operations.createProject) fail(std::string(kProjectCreationUnavailableError));
-    createProjectFolders(projectFile);
-    std::string name = folder.filename().string();
-    if (name.empty()) name = std::string(kDefaultProjectName);
-    operations.createProject(projectFile, name);
+    createProjectFiles(projectFile, projectNameFromFolder(folder), operations);
     return projectFile;
 }
 

@@ -77,5 +77,34 @@ TEST(TextUtils, ValidUtf8)
         EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
 }
 
+TEST(TextUtils, ReplaceInvalidUtf8PutsOneReplacementCharacterForEachIllFormedSubpart)
+{
+    struct Case {
+        std::string_view bytes;
+        std::string_view replaced;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"caf\xC3\xA9 \xF0\x9F\x8E\xA8", "caf\xC3\xA9 \xF0\x9F\x8E\xA8"},
+        {"caf\xE9", "caf\xEF\xBF\xBD"},
+        {"\xE6\x97"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},                                                    // a cut sequence is one subpart
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // no lead byte of a shortest form
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate half
+        {"\xFF\xC3\xA9\xBF", "\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD"},
+        {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replaceInvalidUtf8(c.bytes), c.replaced) << testing::PrintToString(std::string(c.bytes));
+
+    // Whatever the bytes, the result is well-formed.
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    EXPECT_TRUE(isValidUtf8(replaceInvalidUtf8(every + every.substr(128) + "\xF0\x9F\x8E")));
+}
+
 } // namespace
 } // namespace kavro_engine
