@@ -7,6 +7,7 @@
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_player.hpp"
 #include "assets/depth_sequence_manifest.hpp"
+#include "assets/gltf_dependency_scan.hpp"
 #include "assets/image_decode.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
@@ -200,6 +201,8 @@ const std::vector<std::pair<std::string_view, Reader>>& readers()
         {"obj", fromFile("model.obj", [](const fs::path& f) { loadObjPreview(f); })},
         {"gltf", fromFile("model.gltf", [](const fs::path& f) { loadGltfPreview(f); })},
         {"glb", fromFile("model.glb", [](const fs::path& f) { loadGltfPreview(f); })},
+        {"gltf_manifest", fromFile("model.gltf", [](const fs::path& f) { readGltfManifest(f); })},
+        {"glb_manifest", fromFile("model.glb", [](const fs::path& f) { readGlbManifest(f); })},
         {"svg", fromFile("drawing.svg", [](const fs::path& f) { loadSvgPreview(f); })},
         {"image", [](const uint8_t* data, std::size_t size) { decodeImageMemory(data, size); }},
         {"wav", fromFile("sound.wav", analyseSound)},

@@ -40,7 +40,8 @@ cmake -S "$root" -B "$build" -G Ninja "${build_options[@]}" "${launcher[@]}" \
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
     readers=(project pack depth_manifest depth_field procedural_definition preset mesh_cache
-             raster_trace_cache obj gltf glb svg image wav mp3 editor_config layout theme preview_metadata)
+             raster_trace_cache obj gltf glb gltf_manifest glb_manifest svg image wav mp3 editor_config layout theme
+             preview_metadata)
 fi
 targets=()
 for reader in "${readers[@]}"; do targets+=("fuzz_$reader"); done

@@ -6,6 +6,8 @@
 #include "app/app_constants.hpp"
 #include "app/pack_input_source.hpp"
 #include "app/project_paths.hpp"
+#include "assets/asset_import.hpp"
+#include "assets/gltf_dependency_scan.hpp"
 #include "document/asset_records.hpp"
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
@@ -14,6 +16,7 @@
 #include "document/json_depth.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
+#include "document/utf8_path.hpp"
 #include "procedural/project_bake.hpp"
 
 #include <nlohmann/json.hpp>
@@ -205,6 +208,33 @@ fs::path sourceBelowFolder(const fs::path& projectFolder, const fs::path& source
     return projectFolder / source.lexically_normal().lexically_relative(folder);
 }
 
+// The files a model reads beside itself, named as its loader names them: relative to the model's
+// folder, or rooted.
+std::vector<fs::path> modelFileReferences(const fs::path& model, AssetKind kind)
+{
+    if (kind == AssetKind::Gltf) return readGltfModelManifest(model).loaderFiles;
+    std::vector<fs::path> references;
+    for (const std::string& name : readObjMaterialLibraryNames(model)) {
+        try {
+            references.push_back(pathFromUtf8(name));
+        } catch (const std::system_error&) {
+            // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
+        }
+    }
+    return references;
+}
+
+// Why a file a model reads cannot come from the pack; empty when it can. `file` is the model's folder
+// joined with the reference, as the loader joins them.
+std::string_view unpackableModelFileReason(const fs::path& projectFolder, const fs::path& reference,
+                                           const fs::path& file)
+{
+    if (!isPathInsideFolder(file, projectFolder) || !isRealPathInsideFolder(file, projectFolder))
+        return kPackModelFileOutsideReason;
+    if (reference.has_root_path()) return kPackModelFileAbsoluteReason;
+    return {};
+}
+
 // The buffers of the input's chunks and of the compressed output, reused from entry to entry.
 struct PackEntryBuffers {
     std::string input;
@@ -338,6 +368,42 @@ void collectPackSourceInputs(const fs::path& projectFolder, const nlohmann::json
     if (!refusals.empty()) result.error = refusals;
 }
 
+void collectPackModelInputs(const fs::path& projectFolder, const nlohmann::json& manifest, PackInputList& inputs,
+                            PackBuildResult& result)
+{
+    if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return;
+    std::string refusals;
+    for (const nlohmann::json& asset : manifest.at("assets")) {
+        if (!asset.is_object()) continue;
+        const AssetKind kind = assetKindFromName(assetText(asset, "type"));
+        if (kind != AssetKind::Obj && kind != AssetKind::Gltf) continue;
+        // A model outside the project is not packed (the source check names it when the project uses
+        // it), so nothing is read beside it.
+        const fs::path source = assetSource(asset);
+        if (!isProjectSourceInside(projectFolder, source)) continue;
+        const fs::path model = sourceFile(projectFolder, source);
+        std::error_code error;
+        if (!fs::is_regular_file(model, error)) continue;
+
+        const fs::path modelInFolder = sourceBelowFolder(projectFolder, source);
+        for (const fs::path& reference : modelFileReferences(model, kind)) {
+            const fs::path file = model.parent_path() / reference;
+            const std::string_view reason = unpackableModelFileReason(projectFolder, reference, file);
+            if (!reason.empty()) {
+                if (!refusals.empty()) refusals += '\n';
+                refusals += std::string(kPackModelFileError) + file.lexically_normal().string() + " (" +
+                            std::string(reason) + std::string(kPackModelFileNamedBy) + model.string() + ")";
+                continue;
+            }
+            // A file that is not there is missing from the project as much as from the pack.
+            if (!fs::is_regular_file(file, error)) continue;
+            addPackInput(projectFolder, (modelInFolder.parent_path() / reference).lexically_normal(), inputs, result);
+            if (!result.error.empty()) return;
+        }
+    }
+    if (!refusals.empty()) result.error = refusals;
+}
+
 void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& projectFile, PackInputList& inputs,
                             PackBuildResult& result)
 {
@@ -466,6 +532,8 @@ PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFil
     nlohmann::json manifest;
     if (!loadPackManifest(projectInFolder, manifest, result)) return result;
     collectPackSourceInputs(projectFolder, manifest, inputs, result);
+    if (!result.error.empty()) return result;
+    collectPackModelInputs(projectFolder, manifest, inputs, result);
     if (!result.error.empty()) return result;
     collectPackCacheInputs(projectFolder, projectInFolder, inputs, result);
     if (!result.error.empty()) return result;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Building a pack from a project folder: the project file, every file under "assets", the files
-// of the assets the project references, the files directly in "cache" and the baked mesh caches of
-// the procedural assets the project references.
+// of the assets the project references, the files the project's models read beside themselves, the
+// files directly in "cache" and the baked mesh caches of the procedural assets the project references.
 
 #include "app/pack_file.hpp"
 
@@ -58,6 +58,15 @@ void addPackInput(const std::filesystem::path& projectFolder, const std::filesys
 // names every such source, one line each.
 void collectPackSourceInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
                              PackInputList& inputs, PackBuildResult& result);
+
+// Adds the files the project's models read beside themselves (an OBJ's material libraries, the
+// buffers and pictures a glTF or GLB names), named and found as the model loaders name and find them,
+// so that the packed project reads them from the pack. The models are the assets of kind obj and gltf
+// whose source is a file inside the project. A file the packed project would read from outside its
+// folder (leading out lexically or through a link, or named by an absolute path), whether it exists or
+// not, sets an error that names every such file with its model, one line each.
+void collectPackModelInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
+                            PackInputList& inputs, PackBuildResult& result);
 
 void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
                             PackInputList& inputs, PackBuildResult& result);

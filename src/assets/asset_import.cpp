@@ -20,9 +20,10 @@
 #include <exception>
 #include <iterator>
 #include <vector>
-#include <sstream>
+#include <string_view>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -41,6 +42,9 @@ constexpr std::string_view kImportedGltfBundleInfo = "Imported glTF bundle: ";
 constexpr std::string_view kImportedAssetInfo = "Imported asset: ";
 // Material libraries travel with an imported OBJ when its "mtllib" lines name them inside its folder.
 constexpr std::string_view kObjMaterialLibraryKeyword = "mtllib";
+constexpr std::string_view kObjBlanks = " \t";
+constexpr char kObjNameSeparator = ' ';
+constexpr char kObjNameEscape = '\\';
 constexpr std::string_view kImportMaterialOutsidePrefix = "Material library outside the model folder skipped: ";
 constexpr std::string_view kImportMissingMaterialPrefix = "Missing material library: ";
 constexpr std::string_view kImportMaterialExistsPrefix =
@@ -239,6 +243,40 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
     }
 }
 
+// The material library names of one OBJ line, as the OBJ reader takes them: the line ends at a NUL
+// byte; after leading blanks, "mtllib" and one blank (space or tab) the rest is split at spaces
+// only, a backslash taking the next character as it is; empty names are left out (one names the
+// model's folder, which is never read as a library).
+std::vector<std::string> objMaterialLibraryNamesOfLine(std::string_view line)
+{
+    std::vector<std::string> names;
+    line = line.substr(0, line.find('\0'));
+    const std::size_t start = line.find_first_not_of(kObjBlanks);
+    if (start == std::string_view::npos) return names;
+    line.remove_prefix(start);
+    if (!line.starts_with(kObjMaterialLibraryKeyword) || line.size() <= kObjMaterialLibraryKeyword.size()) return names;
+    if (kObjBlanks.find(line[kObjMaterialLibraryKeyword.size()]) == std::string_view::npos) return names;
+    line.remove_prefix(kObjMaterialLibraryKeyword.size() + 1);
+
+    std::string name;
+    bool escaped = false;
+    for (const char c : line) {
+        if (!escaped && c == kObjNameEscape) {
+            escaped = true;
+            continue;
+        }
+        if (!escaped && c == kObjNameSeparator) {
+            if (!name.empty()) names.push_back(std::move(name));
+            name.clear();
+            continue;
+        }
+        escaped = false;
+        name += c;
+    }
+    if (!name.empty()) names.push_back(std::move(name));
+    return names;
+}
+
 void importPath(const fs::path& path, const ImportTarget& target, PathImport& out)
 {
     if (!isExistingRegularFile(path)) return;
@@ -273,13 +311,18 @@ std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path
     std::vector<std::string> names;
     FileInputStream in(model);
     if (!in || in.size() > kMeshFileMaxBytes) return names;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string keyword;
-        if (!(words >> keyword) || keyword != kObjMaterialLibraryKeyword) continue;
-        for (std::string name; words >> name;)
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    // A set beside the list, so that a file of very many names is read in linear time.
+    std::unordered_set<std::string> listed;
+    // Lines end at "\n", "\r" or "\r\n", as the reader splits them.
+    std::string chunk;
+    while (std::getline(in, chunk)) {
+        std::string_view rest = chunk;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\r'), rest.size());
+            for (std::string& name : objMaterialLibraryNamesOfLine(rest.substr(0, end)))
+                if (listed.insert(name).second) names.push_back(std::move(name));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
     }
     return names;
 }

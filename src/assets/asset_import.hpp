@@ -38,8 +38,9 @@ std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, cons
 std::filesystem::path probeImportPath(const std::filesystem::path& folder, const std::filesystem::path& stem,
                                       const std::filesystem::path& extension, uint64_t& suffix);
 
-// The material library names of an OBJ's "mtllib" lines, in order, each once (names are separated by
-// white space, as the OBJ reader takes them).
+// The material library names of an OBJ's "mtllib" lines, in order, each once, as the OBJ reader takes
+// them: names are separated by spaces, a backslash takes the next character as it is, lines end at
+// "\n" or "\r", and a line's text at a NUL byte.
 std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model);
 
 // Imports the files into the project whose file is projectFile (its folder is the project folder).

@@ -1,16 +1,21 @@
-// glTF dependency scan: reads a manifest's "buffers" and "images" URIs as files relative to it.
+// glTF dependency scan: reads a manifest's "buffers" and "images" URIs as files relative to it, both as
+// written and as the model loader (tinygltf) reads them.
 
 #include "assets/gltf_dependency_scan.hpp"
-#include "document/bounded_file_read.hpp"
-#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
-#include "document/utf8_path.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/file_input_stream.hpp"
 #include "document/json_depth.hpp"
+#include "document/utf8_path.hpp"
 
 #include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
 
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
 
 namespace kavro_engine {
 namespace {
@@ -20,6 +25,15 @@ constexpr std::string_view kGltfBuffersKey = "buffers";
 constexpr std::string_view kGltfImagesKey = "images";
 constexpr std::string_view kGltfUriKey = "uri";
 constexpr std::string_view kGltfDataUriPrefix = "data:";
+// The model loader reads these two spellings as binary glTF and every other as JSON.
+constexpr std::string_view kGlbExtensionLower = ".glb";
+constexpr std::string_view kGlbExtensionUpper = ".GLB";
+// A GLB starts with "glTF", its version and its length, then the JSON chunk's length and type; the
+// JSON text follows.
+constexpr std::string_view kGlbMagic = "glTF";
+constexpr std::size_t kGlbJsonChunkLengthAt = 12;
+constexpr std::size_t kGlbJsonChunkStart = 20;
+constexpr std::string_view kGlbJsonChunkPastEnd = "GLB JSON chunk runs past the end of the file";
 
 // A reference that, once normal, is rooted, the folder itself or leads up out of it.
 bool leavesManifestFolder(const std::filesystem::path& normal)
@@ -29,26 +43,114 @@ bool leavesManifestFolder(const std::filesystem::path& normal)
     return !normal.empty() && *normal.begin() == "..";
 }
 
+// The string "uri" of an element of "buffers" or "images"; null for any other element.
+const std::string* elementUri(const nlohmann::json& element)
+{
+    if (!element.is_object()) return nullptr;
+    const auto uri = element.find(kGltfUriKey);
+    if (uri == element.end() || !uri->is_string()) return nullptr;
+    return &uri->get_ref<const std::string&>();
+}
+
+// The member of a manifest, or an empty array when it has none. A manifest that is no object fails
+// with the library's own message.
+const nlohmann::json& manifestMember(const nlohmann::json& manifest, std::string_view key)
+{
+    static const nlohmann::json none = nlohmann::json::array();
+    if (!manifest.is_object()) (void)manifest.value(key, none); // throws "cannot use value() with <type>"
+    const auto member = manifest.find(key);
+    return member == manifest.end() ? none : *member;
+}
+
+void scanManifestText(std::string_view text, GltfDependencyScan& scan)
+{
+    try {
+        const nlohmann::json manifest = parseJsonText(text);
+        const nlohmann::json& buffers = manifestMember(manifest, kGltfBuffersKey);
+        const nlohmann::json& images = manifestMember(manifest, kGltfImagesKey);
+        std::unordered_set<std::string> listed;
+        scanGltfDependencies(buffers, scan, listed);
+        scanGltfDependencies(images, scan, listed);
+        std::unordered_set<std::string> loaderListed;
+        scanGltfLoaderFiles(buffers, scan, loaderListed);
+        scanGltfLoaderFiles(images, scan, loaderListed);
+    } catch (const nlohmann::json::exception& error) {
+        scan.error = std::string(kInvalidGltfManifestPrefix) + error.what();
+    }
+}
+
+uint32_t littleEndian32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The byte value of one hexadecimal digit as the loader reads it: 0 for any other character.
+unsigned char hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return static_cast<unsigned char>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned char>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<unsigned char>(c - 'A' + 10);
+    return 0;
+}
+
 } // namespace
+
+std::string decodeGltfUri(const std::string& uri)
+{
+    std::string decoded;
+    decoded.reserve(uri.size());
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '+') {
+            decoded += ' ';
+        } else if (uri[i] == '%' && uri.size() > i + 2) {
+            decoded += static_cast<char>(hexDigitValue(uri[i + 1]) << 4 | hexDigitValue(uri[i + 2]));
+            i += 2;
+        } else {
+            decoded += uri[i];
+        }
+    }
+    return decoded;
+}
 
 void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
                           std::unordered_set<std::string>& listed)
 {
     if (!value.is_array()) return;
     for (const nlohmann::json& element : value) {
-        if (!element.is_object()) continue;
-        const auto uriMember = element.find(kGltfUriKey);
-        if (uriMember == element.end() || !uriMember->is_string()) continue;
-        const std::string& uri = uriMember->get_ref<const std::string&>();
-        if (uri.empty() || uri.starts_with(kGltfDataUriPrefix)) continue;
+        const std::string* uri = elementUri(element);
+        if (!uri || uri->empty() || uri->starts_with(kGltfDataUriPrefix)) continue;
 
         // The URI names a file as written: no percent-decoding.
-        const std::filesystem::path normal = pathFromUtf8(uri).lexically_normal();
+        const std::filesystem::path normal = pathFromUtf8(*uri).lexically_normal();
         if (leavesManifestFolder(normal)) {
-            scan.error = std::string(kGltfDependencyOutsidePrefix) + uri;
+            scan.error = std::string(kGltfDependencyOutsidePrefix) + *uri;
             continue;
         }
         if (listed.insert(normal.string()).second) scan.dependencies.push_back(normal);
+    }
+}
+
+void scanGltfLoaderFiles(const nlohmann::json& value, GltfDependencyScan& scan, std::unordered_set<std::string>& listed)
+{
+    if (!value.is_array()) return;
+    for (const nlohmann::json& element : value) {
+        const std::string* uri = elementUri(element);
+        // Only the loader's own kinds of embedded data are no file: any other "data:" URI names one.
+        if (!uri || uri->empty() || tinygltf::IsDataURI(*uri)) continue;
+        std::string name = decodeGltfUri(*uri);
+        // The file system takes the name up to its first NUL byte. What is left of an empty name is
+        // the folder itself, which the loader never reads as a file.
+        name.resize(std::min(name.size(), name.find('\0')));
+        if (name.empty()) continue;
+        std::filesystem::path file;
+        try {
+            file = pathFromUtf8(name).lexically_normal();
+        } catch (const std::system_error&) {
+            // Where paths are wide, bytes that are no UTF-8 name no file the loader could open.
+            continue;
+        }
+        if (listed.insert(pathToUtf8(file)).second) scan.loaderFiles.push_back(file);
     }
 }
 
@@ -61,16 +163,51 @@ GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
             read.error.empty() ? std::string(kCannotOpenGltfManifestPrefix) + manifestPath.string() : read.error;
         return scan;
     }
-    try {
-        const nlohmann::json manifest = parseJsonText(read.bytes);
-        std::unordered_set<std::string> listed;
-        const nlohmann::json none = nlohmann::json::array();
-        scanGltfDependencies(manifest.value(kGltfBuffersKey, none), scan, listed);
-        scanGltfDependencies(manifest.value(kGltfImagesKey, none), scan, listed);
-    } catch (const nlohmann::json::exception& error) {
-        scan.error = std::string(kInvalidGltfManifestPrefix) + error.what();
-    }
+    scanManifestText(read.bytes, scan);
     return scan;
+}
+
+GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath)
+{
+    GltfDependencyScan scan;
+    FileInputStream in(glbPath);
+    const FileReadStatus status = boundedStreamStatus(in, kMeshFileMaxBytes);
+    if (status != FileReadStatus::Ok) {
+        const std::string refusal = boundedFileRefusal(glbPath, status, kMeshFileMaxBytes);
+        scan.error = refusal.empty() ? std::string(kCannotOpenGltfManifestPrefix) + glbPath.string() : refusal;
+        return scan;
+    }
+    unsigned char header[kGlbJsonChunkStart] = {};
+    if (in.size() < sizeof(header) || !in.read(reinterpret_cast<char*>(header), sizeof(header))) {
+        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGlbTooShort);
+        return scan;
+    }
+    if (std::string_view(reinterpret_cast<const char*>(header), kGlbMagic.size()) != kGlbMagic) {
+        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGlbBadMagic);
+        return scan;
+    }
+    // The loader takes the JSON chunk's length as it stands; any chunk that fits the file is read (a file
+    // that shrank since it was opened fails the read).
+    const uint64_t jsonBytes = littleEndian32(header + kGlbJsonChunkLengthAt);
+    std::string text;
+    bool whole = jsonBytes <= in.size() - sizeof(header);
+    if (whole && jsonBytes > 0) {
+        text.resize(static_cast<std::size_t>(jsonBytes));
+        whole = static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(text.size())));
+    }
+    if (!whole) {
+        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGlbJsonChunkPastEnd);
+        return scan;
+    }
+    scanManifestText(text, scan);
+    return scan;
+}
+
+GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath)
+{
+    const std::string extension = pathToUtf8(modelPath.extension());
+    const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
+    return binary ? readGlbManifest(modelPath) : readGltfManifest(modelPath);
 }
 
 } // namespace kavro_engine

@@ -1,8 +1,9 @@
 #pragma once
 
-// The external files a ".gltf" manifest depends on (its buffers and images by relative URI), so that
-// an import can copy them along and the asset scan can report the missing ones. References that
-// would reach outside the manifest's folder are rejected.
+// The external files a glTF model depends on (its buffers and images by relative URI), so that an
+// import can copy them along, the asset scan can report the missing ones and a pack can carry them.
+// References that would reach outside the manifest's folder are rejected from the dependencies; the
+// files the model loader would open are listed apart, those outside the folder included.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,6 +18,11 @@ struct GltfDependencyScan {
     // Relative to the manifest's folder, lexically normal, each once: buffers first, then images,
     // each group in array order.
     std::vector<std::filesystem::path> dependencies;
+    // Every file the model loader would open for the manifest, named as the loader names it: each
+    // buffer and image URI that it does not take for embedded data, percent-decoded as it decodes them
+    // and cut at a NUL byte as the file system reads the name, lexically normal. Relative to the
+    // manifest's folder or rooted; those that leave the folder are listed too. Each once, buffers first.
+    std::vector<std::filesystem::path> loaderFiles;
     std::string error; // empty when the manifest was read without complaint
 };
 
@@ -24,9 +30,26 @@ struct GltfDependencyScan {
 // the failure stays listed.
 GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath);
 
+// The same scan of a binary glTF (GLB): its JSON chunk, found as the loader finds it.
+GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath);
+
+// readGlbManifest for a file the model loader reads as binary (extension ".glb" or ".GLB"),
+// readGltfManifest for any other.
+GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath);
+
 // Lists the file URIs of one "buffers" or "images" value (anything but an array is ignored). `listed`
 // holds the texts of the dependencies already in `scan`.
 void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
                           std::unordered_set<std::string>& listed);
+
+// Lists the files the loader opens for one "buffers" or "images" value in `scan.loaderFiles`.
+// `listed` holds the texts of the loader files already there.
+void scanGltfLoaderFiles(const nlohmann::json& value, GltfDependencyScan& scan,
+                         std::unordered_set<std::string>& listed);
+
+// The URI as the loader decodes it before it looks for the file: "%" and two more characters become
+// the byte of their hexadecimal value (a character that is no hexadecimal digit counts as 0), "+"
+// becomes a space.
+std::string decodeGltfUri(const std::string& uri);
 
 } // namespace kavro_engine

@@ -5,7 +5,8 @@
 // - optional keys fall back to a default when missing, and fail on a wrong type (null included);
 // - keys read only if present keep the field's current value when missing;
 // - a value that is not an object fails with the library's "cannot use at() with"/"cannot use value() with";
-// - numbers accept any JSON number and true/false; fractions truncate toward zero in integer fields.
+// - numbers accept any JSON number and true/false; fractions truncate toward zero in integer fields;
+//   an unsigned field refuses a negative number with the library's type error.
 // Writers build plain nlohmann::json values; writeJsonDocument (json_document.hpp) formats them.
 
 #include "document/enum_table.hpp"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +23,18 @@
 namespace kavro_engine {
 
 template <class T> inline constexpr bool kIsJsonNumberField = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+// The library's id of "type must be number, but is <type>", shared by the refusal of a negative
+// number in an unsigned field.
+inline constexpr int kJsonNumberTypeErrorId = 302;
+
+// Refuses a negative number for an unsigned field as the library refuses a value of the wrong type,
+// with its own type error, so every reader that wraps the library's errors wraps this one too.
+[[noreturn]] inline void throwNegativeNumber(const nlohmann::json& json)
+{
+    throw nlohmann::json::type_error::create(kJsonNumberTypeErrorId,
+                                             "number must not be negative, but is " + json.dump(), &json);
+}
 
 // Fails the way the library does when a key is looked up in something that is not an object.
 inline void requireJsonObject(const nlohmann::json& json, std::string_view key)
@@ -54,9 +66,8 @@ template <class T> void readNumber(const nlohmann::json& json, T& out)
     } else {
         if constexpr (std::is_unsigned_v<T>) {
             if (json.is_number_integer() && !json.is_number_unsigned() && json.get<int64_t>() < 0)
-                throw std::runtime_error("number must not be negative, but is " + json.dump());
-            if (json.is_number_float() && json.get<double>() < 0.0)
-                throw std::runtime_error("number must not be negative, but is " + json.dump());
+                throwNegativeNumber(json);
+            if (json.is_number_float() && json.get<double>() < 0.0) throwNegativeNumber(json);
         }
         if (!json.is_number_float()) {
             if (json.is_number_unsigned()) {

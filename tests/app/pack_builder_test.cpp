@@ -3,6 +3,7 @@
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
+#include "assets/preview_mesh_loaders.hpp"
 #include "document/asset_records.hpp"
 #include "platform/file_name_limit.hpp"
 #include "procedural/project_bake.hpp"
@@ -10,6 +11,7 @@
 #include "app/pack_test_fixtures.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/long_file_names.hpp"
+#include "support/mesh_fixture.hpp"
 #include "support/process_memory.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -79,6 +81,31 @@ std::string manifestUsing(const std::vector<std::string>& sources)
         objects.push_back({{"assetId", id}});
     }
     return nlohmann::json{{"assets", assets}, {"scenes", {{{"objects", objects}}}}}.dump();
+}
+
+// A project whose scene shows one model of the given type and source, with the id "model".
+std::string manifestShowingModel(const std::string& type, const std::string& source)
+{
+    const nlohmann::json asset = {{"id", "model"}, {"type", type}, {"name", "Model"}, {"source", source}};
+    return nlohmann::json{{"assets", {asset}}, {"scenes", {{{"objects", {{{"assetId", "model"}}}}}}}}.dump();
+}
+
+// A glTF manifest that names one file in the given array ("buffers" or "images").
+std::string gltfNamingOneFile(const std::string& array, const std::string& uri)
+{
+    return nlohmann::json{{"asset", {{"version", "2.0"}}}, {array, {{{"uri", uri}, {"byteLength", 4}}}}}.dump();
+}
+
+// A GLB of its JSON chunk alone: every buffer it names lies in a file of its own.
+std::string glbOfJsonChunk(std::string json)
+{
+    while (json.size() % 4 != 0)
+        json.push_back(' ');
+    std::string bytes = "glTF";
+    test::appendLittleEndian(bytes, 2, 4);
+    test::appendLittleEndian(bytes, 20 + json.size(), 4);
+    test::appendLittleEndian(bytes, json.size(), 4);
+    return bytes + "JSON" + json;
 }
 
 class PackBuilderTest : public ::testing::Test {
@@ -557,6 +584,101 @@ TEST_F(PackBuilderTest, PeakMemoryDoesNotGrowWithTheSizeOfAnInput)
     EXPECT_EQ(built.uncompressedBytes, fs::file_size(projectFile()) + kSparseBytes);
     EXPECT_EQ(fs::file_size(output()), 16 + 2 * 20 + 18 + 14 + built.packedBytes);
     EXPECT_LT(grown, 64 * 1024) << "kilobytes";
+}
+
+TEST_F(PackBuilderTest, AModelFileFromOutsideTheProjectIsRefusedBeforeAnythingIsWritten)
+{
+    const fs::path outside = temp / "outside";
+    writeFileText(outside / "x.bin", "buffer");
+    writeFileText(outside / "x.mtl", "newmtl red\n");
+    const fs::path robot = folder() / "assets" / "robot";
+    const std::string outsideReason = "outside the project folder";
+    struct Case {
+        std::string type;
+        std::string source; // relative to the project folder
+        std::string model;  // the model file's bytes
+        fs::path file;      // the file the message names
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "../../../outside/x.bin"), outside / "x.bin",
+         outsideReason},
+        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("images", (outside / "gone.png").generic_string()),
+         outside / "gone.png", outsideReason},
+        // As the loader reads it: percent-decoded.
+        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "%2E%2E/%2E%2E/%2E%2E/outside/x.bin"),
+         outside / "x.bin", outsideReason},
+        {"glb", "assets/robot.glb", glbOfJsonChunk(gltfNamingOneFile("buffers", "../../outside/gone.bin")),
+         outside / "gone.bin", outsideReason},
+        {"obj", "assets/chair.obj", "mtllib ../../outside/x.mtl\nv 0 0 0\n", outside / "x.mtl", outsideReason},
+        {"obj", "assets/chair.obj", "mtllib " + (outside / "x.mtl").generic_string() + "\n", outside / "x.mtl",
+         outsideReason},
+        // Unpacked elsewhere, the model would still read the file here.
+        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", (robot / "x.bin").generic_string()),
+         robot / "x.bin", "an absolute path, not read from the pack"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder());
+        writeFileText(projectFile(), manifestShowingModel(c.type, c.source));
+        writeFileText(folder() / c.source, c.model);
+        writeFileText(robot / "x.bin", "buffer");
+        const PackBuildResult built = buildPack(projectFile(), output());
+        EXPECT_FALSE(built.ok) << c.source;
+        EXPECT_EQ(built.error, "Model dependency cannot be packed: " + c.file.lexically_normal().string() + " (" +
+                                   c.reason + ", named by " + (folder() / c.source).lexically_normal().string() + ")")
+            << c.model;
+        EXPECT_FALSE(fs::exists(output())) << c.model;
+    }
+
+    // A folder of the model's that links out of the project takes the file out with it.
+    fs::remove_all(folder());
+    writeFileText(projectFile(), manifestShowingModel("gltf", "assets/robot/robot.gltf"));
+    writeFileText(robot / "robot.gltf", gltfNamingOneFile("images", "textures/x.bin"));
+    fs::create_directory_symlink(outside, robot / "textures");
+    EXPECT_EQ(buildPack(projectFile(), output()).error,
+              "Model dependency cannot be packed: " + (robot / "textures" / "x.bin").string() +
+                  " (outside the project folder, named by " + (robot / "robot.gltf").string() + ")");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+TEST_F(PackBuilderTest, ModelFilesInsideTheProjectAreCarriedAndReadFromTheUnpackedProject)
+{
+    const test::TriangleSoup soup = test::gridMesh(2, 1);
+    const std::vector<uint8_t> bufferBytes = test::gltfBufferBytes(soup);
+    const std::string buffer(bufferBytes.begin(), bufferBytes.end());
+    // A glTF in a subfolder of "assets" whose buffer lies one folder up, still inside the project.
+    writeFileText(folder() / "assets" / "robot" / "robot.gltf", test::gltfJson(soup, "../shared.bin"));
+    writeFileText(folder() / "assets" / "shared.bin", buffer);
+    // Models beside "assets" bring the files they name, named as their loaders read the names.
+    writeFileText(folder() / "models" / "tri.glb", glbOfJsonChunk(test::gltfJson(soup, "tri%20data.bin")));
+    writeFileText(folder() / "models" / "tri data.bin", buffer);
+    writeFileText(folder() / "models" / "chair.obj", "mtllib mats/chair\\ red.mtl\n" + test::objText(soup));
+    writeFileText(folder() / "models" / "mats" / "chair red.mtl", "newmtl red\nKd 1 0 0\n");
+    writeFileText(folder() / "models" / "unused.bin", "not packed");
+    nlohmann::json manifest = nlohmann::json::parse(manifestShowingModel("gltf", "assets/robot/robot.gltf"));
+    manifest["assets"].push_back({{"id", "tri"}, {"type", "glb"}, {"name", "Tri"}, {"source", "models/tri.glb"}});
+    manifest["assets"].push_back({{"id", "chair"}, {"type", "obj"}, {"name", "Chair"}, {"source", "models/chair.obj"}});
+    manifest["scenes"][0]["objects"].push_back({{"assetId", "tri"}});
+    manifest["scenes"][0]["objects"].push_back({{"assetId", "chair"}});
+    writeFileText(projectFile(), manifest.dump());
+
+    const PackBuildResult built = buildPack(projectFile(), output());
+    ASSERT_TRUE(built.ok) << built.error;
+    std::vector<std::string> paths = packEntryPaths(output());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"assets/robot/robot.gltf", "assets/shared.bin", "models/chair.obj",
+                                               "models/mats/chair red.mtl", "models/tri data.bin", "models/tri.glb",
+                                               "project.kavro.json"}));
+
+    fs::path extractedProject;
+    const fs::path extracted = temp / "extracted";
+    ASSERT_TRUE(extractPack(output(), extracted, extractedProject).ok);
+    for (const char* model : {"assets/robot/robot.gltf", "models/tri.glb"})
+        EXPECT_EQ(loadGltfPreview(extracted / model).statusText, "") << model;
+    const PreviewMesh chair = loadObjPreview(extracted / "models" / "chair.obj");
+    EXPECT_EQ(chair.statusText, "");
+    ASSERT_EQ(chair.materials.size(), 1u);
+    EXPECT_EQ(chair.materials[0].name, "red");
 }
 
 TEST(PackManifest, ReferencedIdsComeFromAssetIdMembersOnly)

@@ -11,6 +11,10 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace kavro_engine {
 namespace {
@@ -293,6 +297,48 @@ TEST_F(ImportFixture, FifosAndFoldersAreSkippedWithoutWaiting)
     EXPECT_FALSE(fs::exists(project / "assets/folder.png"));
     EXPECT_FALSE(fs::exists(project / "assets/robot/textures/wood.png"));
     EXPECT_FALSE(fs::exists(project / "assets/chair.mtl"));
+}
+
+// The material library names tinyobjloader asks its reader for, each once, when it can open none.
+Strings namesTinyobjAsksFor(const std::string& text)
+{
+    struct Recorder : tinyobj::MaterialReader {
+        bool operator()(const std::string& name, std::vector<tinyobj::material_t>*, std::map<std::string, int>*,
+                        std::string*, std::string*) override
+        {
+            // An empty name is the model's folder, which no reader opens as a library.
+            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            return false;
+        }
+        Strings names;
+    };
+    Recorder recorder;
+    std::istringstream in(text);
+    tinyobj::attrib_t attributes;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warning;
+    std::string error;
+    tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &recorder, true, true);
+    return recorder.names;
+}
+
+TEST(ObjMaterialLibraryNames, AreTheNamesTheObjReaderAsksFor)
+{
+    test::TempDir dir;
+    const std::string cases[] = {
+        "mtllib a.mtl b.mtl\nmtllib a.mtl\nv 0 0 0\n",
+        "  \tmtllib\tsub/c.mtl\r\nmtllib d.mtl\re.mtl\rmtllib f.mtl",
+        "mtllib with\\ space.mtl  two\\\\back.mtl trailing\\\n",
+        "mtllib tab\tinside.mtl ../up.mtl /abs/x.mtl \n",
+        "mtllib\nmtllibx y.mtl\n# mtllib no.mtl\nusemtl z\nmtllib cut" + std::string(1, '\0') + " after.mtl\n",
+    };
+    for (const std::string& text : cases) {
+        test::writeFileText(dir / "m.obj", text);
+        EXPECT_EQ(readObjMaterialLibraryNames(dir / "m.obj"), namesTinyobjAsksFor(text)) << text;
+    }
+    EXPECT_EQ(namesTinyobjAsksFor(cases[2]), (Strings{"with space.mtl", "two\\back.mtl", "trailing"}));
+    EXPECT_EQ(namesTinyobjAsksFor(cases[3]), (Strings{"tab\tinside.mtl", "../up.mtl", "/abs/x.mtl"}));
 }
 
 } // namespace

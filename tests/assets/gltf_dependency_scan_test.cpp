@@ -1,13 +1,18 @@
-// glTF dependency scan: listed files, their order and de-duplication, rejected references and
-// unreadable manifests.
+// glTF dependency scan: listed files, their order and de-duplication, rejected references,
+// unreadable manifests, the files the model loader opens, and GLB JSON chunks.
 
 #include "assets/gltf_dependency_scan.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/utf8_path.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +89,129 @@ TEST(GltfDependencyScan, ManifestWithoutFilesOrOfWrongShape)
     const std::filesystem::path missing = dir / "missing.gltf";
     scan = readGltfManifest(missing);
     EXPECT_EQ(scan.error, std::string(kCannotOpenGltfManifestPrefix) + missing.string());
+}
+
+// The files tinygltf itself opens for a manifest that lies in `folder`, each cut at a NUL byte as
+// the file system takes a name and made lexically normal.
+std::set<std::filesystem::path> filesTinygltfOpens(const std::string& manifest, const std::filesystem::path& folder)
+{
+    std::set<std::filesystem::path> opened;
+    tinygltf::FsCallbacks callbacks{};
+    // A name that is a folder once cut at its NUL byte is no file; every other name is there.
+    callbacks.FileExists = [](const std::string& path, void*) {
+        const std::string cut = path.substr(0, path.find('\0'));
+        return !cut.empty() && cut.back() != '/';
+    };
+    callbacks.ExpandFilePath = [](const std::string& path, void*) { return path; };
+    callbacks.ReadWholeFile = [](std::vector<unsigned char>* out, std::string*, const std::string& path, void* user) {
+        static_cast<std::set<std::filesystem::path>*>(user)->insert(
+            pathFromUtf8(path.substr(0, path.find('\0'))).lexically_normal());
+        out->assign(4, 1);
+        return true;
+    };
+    callbacks.WriteWholeFile = [](std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+        return false;
+    };
+    callbacks.user_data = &opened;
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks(callbacks);
+    loader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
+                             int, void*) { return true; },
+                          nullptr);
+    tinygltf::Model model;
+    std::string error;
+    std::string warning;
+    loader.LoadASCIIFromString(&model, &error, &warning, manifest.data(), static_cast<unsigned int>(manifest.size()),
+                               pathToUtf8(folder));
+    return opened;
+}
+
+TEST(GltfDependencyScan, LoaderFilesAreTheFilesTheLoaderOpens)
+{
+    test::TempDir dir;
+    const std::vector<std::string> buffers = {"scene.bin", "data:application/octet-stream;base64,AAAA", "../shared.bin",
+                                              "%2E%2E/%2E%2E/up.bin", "data:text/x;base64,AAAA"};
+    const std::vector<std::string> images = {"textures/a.png", "./textures/a.png", "my%20tex+1.png", "..%00rest.png",
+                                             "%zz%41.png",     "DATA:abc",         "scene.bin"};
+    nlohmann::json manifest = {{"asset", {{"version", "2.0"}}}};
+    // Every file the recorder hands out holds four bytes; the embedded data three.
+    for (const std::string& uri : buffers)
+        manifest["buffers"].push_back({{"uri", uri}, {"byteLength", uri.starts_with("data:app") ? 3 : 4}});
+    for (const std::string& uri : images)
+        manifest["images"].push_back({{"uri", uri}});
+    const GltfDependencyScan scan = scanText(dir, manifest.dump());
+
+    std::set<std::filesystem::path> listed;
+    for (const std::filesystem::path& file : scan.loaderFiles)
+        EXPECT_TRUE(listed.insert((dir.path() / file).lexically_normal()).second) << file << " listed twice";
+    EXPECT_EQ(listed, filesTinygltfOpens(manifest.dump(), dir.path()));
+    EXPECT_EQ(scan.loaderFiles.front(), "scene.bin");
+    EXPECT_EQ(scan.loaderFiles[1], "../shared.bin");
+
+    // The dependencies stay as written, within the folder.
+    EXPECT_EQ(texts(scan), (std::vector<std::string>{"scene.bin", "%2E%2E/%2E%2E/up.bin", "textures/a.png",
+                                                     "my%20tex+1.png", "..%00rest.png", "%zz%41.png", "DATA:abc"}));
+    EXPECT_EQ(scan.error, std::string(kGltfDependencyOutsidePrefix) + "../shared.bin");
+}
+
+TEST(GltfDependencyScan, RootedReferencesAreLoaderFilesAsWritten)
+{
+    test::TempDir dir;
+    const GltfDependencyScan scan = scanText(dir, R"({"images": [{"uri": "/abs/a.png"}, {"uri": "%00"}]})");
+    EXPECT_EQ(scan.loaderFiles, (std::vector<std::filesystem::path>{pathFromUtf8("/abs/a.png")}));
+}
+
+// A GLB of a header and the given JSON chunk, whose declared length may differ from the text's.
+std::string glbWithJsonChunk(const std::string& json, std::uint32_t declaredLength)
+{
+    std::string bytes = "glTF";
+    for (const std::uint32_t value : {2u, static_cast<std::uint32_t>(20 + json.size()), declaredLength, 0x4E4F534Au})
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    return bytes + json;
+}
+
+TEST(GltfDependencyScan, GlbJsonChunkIsScannedAsTheLoaderFindsIt)
+{
+    test::TempDir dir;
+    const std::string json = R"({"buffers": [{"byteLength": 4}, {"uri": "../shared.bin"}],
+                                 "images": [{"uri": "textures/wood.png"}, {"bufferView": 0}]})";
+    test::writeFileText(dir / "model.glb", glbWithJsonChunk(json, static_cast<std::uint32_t>(json.size())));
+    const GltfDependencyScan scan = readGlbManifest(dir / "model.glb");
+    EXPECT_EQ(scan.loaderFiles, (std::vector<std::filesystem::path>{"../shared.bin", "textures/wood.png"}));
+    EXPECT_EQ(texts(scan), (std::vector<std::string>{"textures/wood.png"}));
+
+    // Only a file the loader reads as binary is scanned as one.
+    for (const char* name : {"model.glb", "model.GLB", "model.Glb"}) {
+        std::filesystem::rename(dir / "model.glb", dir / "model.tmp");
+        std::filesystem::rename(dir / "model.tmp", dir / name);
+        const GltfDependencyScan byName = readGltfModelManifest(dir / name);
+        EXPECT_EQ(byName.loaderFiles.size(), std::string_view(name).ends_with("Glb") ? 0u : 2u) << name;
+        std::filesystem::rename(dir / name, dir / "model.glb");
+    }
+
+    struct Case {
+        std::string bytes;
+        std::string error;
+    };
+    const std::string invalid(kInvalidGltfManifestPrefix);
+    const Case cases[] = {
+        {"", invalid + std::string(kGlbTooShort)},
+        {"glTF", invalid + std::string(kGlbTooShort)},
+        {"GLTF" + glbWithJsonChunk("{}", 2).substr(4), invalid + std::string(kGlbBadMagic)},
+        {glbWithJsonChunk("{}", 3), invalid + "GLB JSON chunk runs past the end of the file"},
+        {glbWithJsonChunk("{}", 0xFFFFFFFFu), invalid + "GLB JSON chunk runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        test::writeFileText(dir / "damaged.glb", c.bytes);
+        const GltfDependencyScan damaged = readGlbManifest(dir / "damaged.glb");
+        EXPECT_EQ(damaged.error, c.error);
+        EXPECT_TRUE(damaged.loaderFiles.empty());
+    }
+    test::writeFileText(dir / "empty-chunk.glb", glbWithJsonChunk("", 0));
+    EXPECT_TRUE(readGlbManifest(dir / "empty-chunk.glb").error.starts_with(kInvalidGltfManifestPrefix));
+    EXPECT_EQ(readGlbManifest(dir / "missing.glb").error,
+              std::string(kCannotOpenGltfManifestPrefix) + (dir / "missing.glb").string());
 }
 
 } // namespace

@@ -72,6 +72,7 @@ TEST(HostileAssetFiles, DevicesAndFifosAreRefusedWithoutBlockingByEveryFileReade
         EXPECT_EQ(loadGltfPreview(input).statusText, "glTF load failed: " + notRegular);
         EXPECT_EQ(decodeImageFile(input).failure, notRegular);
         EXPECT_EQ(readGltfManifest(input).error, notRegular);
+        EXPECT_EQ(readGlbManifest(input).error, notRegular);
         std::vector<Polyline> paths;
         EXPECT_FALSE(readRasterTraceCache(input, "key", paths));
         std::string depthError;

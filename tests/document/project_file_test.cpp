@@ -153,6 +153,15 @@ TEST(ProjectFile, LoadFailuresNameThePath)
     EXPECT_EQ(noFps.rfind(jsonPrefix, 0), 0u);
     EXPECT_NE(noFps.find("fps"), std::string::npos) << noFps;
 
+    // A negative number in an unsigned field is one of the library's type errors, wrapped like them.
+    for (const char* seed : {"-1", "-0.5"}) {
+        EXPECT_EQ(loadTextFailure(dir, std::string(R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
+            "settings": {"fps": 60, "width": 1, "height": 1},
+            "scenes": [{"id": "s", "name": "S", "visualLayers": [{"hole": {"seed": )") +
+                                           seed + "}}]}]}"),
+                  jsonPrefix + "[json.exception.type_error.302] number must not be negative, but is " + seed);
+    }
+
     EXPECT_EQ(loadTextFailure(dir, R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
         "settings": {"fps": 60, "width": 1, "height": 1},
         "scenes": [{"id": "s", "name": "S", "objects": [{"id": "o", "name": "O",
