@@ -1,8 +1,8 @@
 #include "document/atomic_file.hpp"
 
+#include "document/file_name_cut.hpp"
 #include "document/fnv1a.hpp"
 #include "document/path_inside_folder.hpp"
-#include "document/text_utils.hpp"
 #include "platform/file_name_limit.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/new_file.hpp"
@@ -54,23 +54,6 @@ std::filesystem::path folderOf(const std::filesystem::path& target)
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-// Where the character that starts at `position` ends: a UTF-8 sequence is one character in a name
-// of bytes, a surrogate pair one in a name of UTF-16 units. Bytes that are no UTF-8 count one each.
-template <typename Unit> std::size_t characterEnd(std::basic_string_view<Unit> name, std::size_t position)
-{
-    if constexpr (sizeof(Unit) == 1) {
-        return position + utf8SequenceLength(name, position);
-    } else {
-        const auto unit = static_cast<std::uint32_t>(name[position]);
-        const bool highSurrogate = unit >= 0xD800 && unit <= 0xDBFF;
-        if (highSurrogate && position + 1 < name.size()) {
-            const auto next = static_cast<std::uint32_t>(name[position + 1]);
-            if (next >= 0xDC00 && next <= 0xDFFF) return position + 2;
-        }
-        return position + 1;
-    }
-}
-
 // FNV-1a over the bytes of the name's units, low byte first: the name as the file system stores it.
 std::uint64_t nameHash(const NativeName& name)
 {
@@ -91,16 +74,9 @@ std::uint64_t nameHash(const NativeName& name)
 NativeName shortenedStem(const NativeName& targetName, std::size_t nameLimit)
 {
     const std::size_t room = nameLimit > kShortenedTailLongest ? nameLimit - kShortenedTailLongest : 0;
-    const std::basic_string_view<NativeUnit> name(targetName);
-    std::size_t cut = 0;
-    while (cut < name.size()) {
-        const std::size_t next = characterEnd(name, cut);
-        if (next > room) break;
-        cut = next;
-    }
     char digits[kNameHashDigits + 1] = {};
     std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(nameHash(targetName)));
-    return targetName.substr(0, cut) + nativeText(std::string_view(&kShortenedNameMark, 1)) + nativeText(digits);
+    return cutFileName(targetName, room) + nativeText(std::string_view(&kShortenedNameMark, 1)) + nativeText(digits);
 }
 
 NativeName writerPart(std::uint64_t processId, std::uint64_t counter)

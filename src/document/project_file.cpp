@@ -4,12 +4,14 @@
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
+#include "document/file_name_cut.hpp"
 #include "document/file_input_stream.hpp"
 #include "document/json_depth.hpp"
 #include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
+#include "platform/file_name_limit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +37,8 @@ constexpr std::string_view kProjectTreeTooLargeInfix = " bytes of memory that op
 constexpr std::string_view kProjectOutOfMemoryError = "Not enough memory to open the project: ";
 constexpr std::string_view kBackupSourceOpenError = "Project file cannot be opened for a backup: ";
 constexpr std::size_t kBackupCopyChunkBytes = 1024 * 1024;
-// Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds.
+// Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds;
+// the stem is cut short only where such a name would pass the folder's name limit.
 constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
 // Recovery files: "<folder>/backups/<stem>.<stamp>[_N].recovery<extension>".
 constexpr std::string_view kRecoveryMark = ".recovery";
@@ -152,15 +155,41 @@ Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
     return project;
 }
 
+// The longest stamp backupStamp makes ("%Y%m%d_%H%M%S" + "_" + three digits) and the longest "_N" a
+// taken name adds (a 64-bit counter in decimal).
+constexpr std::size_t kBackupStampLength = 19;
+constexpr std::size_t kBackupNumberLongest = 1 + 20;
+
+using NativeName = fs::path::string_type;
+
+NativeName nativeText(std::string_view text)
+{
+    return NativeName(text.begin(), text.end());
+}
+
+// The stem every backup and recovery name of `path` starts with: the file's own stem, cut on a
+// character boundary when the longest such name would pass the backup folder's name limit (a project
+// file with a long name would otherwise be saved without its backup ever being possible). One cut
+// serves both kinds, so that the recovery files a save leaves are found again by the same stem.
+NativeName backupStemOf(const fs::path& folder, const fs::path& path)
+{
+    const NativeName stem = path.filename().stem().native();
+    const std::size_t tail = 1 + kBackupStampLength + kBackupNumberLongest + kRecoveryMark.size() +
+                             path.filename().extension().native().size();
+    const std::size_t limit = fileNameLimit(folder);
+    if (stem.size() + tail <= limit) return stem;
+    return cutFileName(stem, limit > tail ? limit - tail : 0);
+}
+
 fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const std::string& stamp,
                              std::string_view mark = {})
 {
-    const std::string stem = path.filename().stem().string();
-    const std::string extension = std::string(mark) + path.filename().extension().string();
-    fs::path candidate = folder / (stem + "." + stamp + extension);
+    const NativeName stem = backupStemOf(folder, path) + nativeText(".") + nativeText(stamp);
+    const NativeName extension = nativeText(mark) + path.filename().extension().native();
+    fs::path candidate = folder / (stem + extension);
     // Taken is anything under the name, a dangling link too.
     for (unsigned long long number = 1; fs::symlink_status(candidate).type() != fs::file_type::not_found; ++number) {
-        candidate = folder / (stem + "." + stamp + "_" + std::to_string(number) + extension);
+        candidate = folder / (stem + nativeText("_" + std::to_string(number)) + extension);
     }
     return candidate;
 }
@@ -234,14 +263,15 @@ fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile
 
 std::vector<fs::path> findProjectRecoveryFiles(const fs::path& projectFile)
 {
-    const std::string prefix = projectFile.filename().stem().string() + ".";
-    const std::string suffix = std::string(kRecoveryMark) + projectFile.filename().extension().string();
+    const fs::path folder = projectBackupsFolder(projectFile.parent_path());
+    const NativeName prefix = backupStemOf(folder, projectFile) + nativeText(".");
+    const NativeName suffix = nativeText(kRecoveryMark) + projectFile.filename().extension().native();
     std::vector<fs::path> found;
     std::error_code error;
-    fs::directory_iterator entries(projectBackupsFolder(projectFile.parent_path()), error);
+    fs::directory_iterator entries(folder, error);
     if (error) return found;
     for (const fs::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
+        const NativeName name = entry.path().filename().native();
         if (name.size() <= prefix.size() + suffix.size()) continue;
         if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
         if (!entry.is_regular_file(error) || error) continue;

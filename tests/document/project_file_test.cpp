@@ -272,6 +272,41 @@ TEST(ProjectFile, BackupsInOneMillisecondGetNumberedNames)
     EXPECT_EQ(loadProject(dir / "backups" / savedNames[2]).name, "Third");
 }
 
+// A project file whose name the folder takes has backups and recovery files whatever its length: the
+// stem is cut where the stamped name would pass the limit, and the recovery files are found again.
+TEST(ProjectFile, LongProjectNamesGetBackupsAndRecoveryFiles)
+{
+    TempDir dir;
+    const auto pinned = std::chrono::system_clock::time_point(std::chrono::seconds(1797102900));
+    ProjectFileHooks hooks;
+    hooks.now = [pinned] { return pinned; };
+    const std::string stamp = backupStamp(pinned);
+    const std::size_t limit = fileNameLimit(dir.path());
+    for (const std::size_t length : {std::size_t(40), test::longFileNameLengths(dir.path()).back()}) {
+        const fs::path folder = dir / std::to_string(length);
+        const fs::path path = folder / test::fileNameOfLength(length, ".kavro.json");
+        saveProject(sampleProject("First"), path);
+        saveProjectWithBackup(sampleProject("Second"), path, hooks);
+        saveProjectWithBackup(sampleProject("Third"), path, hooks);
+        const Strings names = folderNames(folder / "backups");
+        ASSERT_EQ(names.size(), 2u) << length;
+        if (length == 40) {
+            // A name with room keeps the stem whole.
+            const std::string stem = path.filename().stem().string();
+            EXPECT_EQ(names, (Strings{stem + "." + stamp + ".json", stem + "." + stamp + "_1.json"}));
+        }
+        EXPECT_EQ(loadProject(folder / "backups" / names[0]).name, "First") << length;
+        EXPECT_EQ(loadProject(folder / "backups" / names[1]).name, "Second") << length;
+        EXPECT_EQ(loadProject(path).name, "Third") << length;
+
+        const fs::path recovery = saveProjectRecovery(sampleProject("Unsaved"), path, hooks);
+        EXPECT_EQ(findProjectRecoveryFiles(path), std::vector<fs::path>{recovery}) << length;
+        EXPECT_EQ(loadProject(recovery).name, "Unsaved") << length;
+        for (const std::string& name : folderNames(folder / "backups"))
+            EXPECT_LE(name.size(), limit) << name;
+    }
+}
+
 TEST(ProjectFile, ALinkUnderABackupsNameIsTakenAndNeverWrittenThrough)
 {
     TempDir outside;
