@@ -157,9 +157,8 @@ std::vector<LongNameWriter> longNameWriters()
          }},
     };
 #ifndef KAVRO_HEADLESS_BUILD
-    writers.push_back({"settings", ".json", [](const fs::path&, const fs::path& target) {
-                           writeEditorConfigText(target, "{}\n");
-                       }});
+    writers.push_back(
+        {"settings", ".json", [](const fs::path&, const fs::path& target) { writeEditorConfigText(target, "{}\n"); }});
 #endif
     return writers;
 }
