@@ -12,6 +12,7 @@
 #include "document/json_depth.hpp"
 #include "document/utf8_path.hpp"
 #include "assets/svg_flattening.hpp"
+#include "assets/svg_number_guard.hpp"
 #include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
@@ -597,8 +598,13 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
         return mesh;
     }
-    if (svgPathDataOutOfRange(read.bytes, kSvgMaxPathNumber)) {
+    switch (checkSvgNumbers(read.bytes)) {
+    case SvgNumberVerdict::InRange: break;
+    case SvgNumberVerdict::PathNumberOutOfRange:
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgPathNumberOutOfRange) + path.string();
+        return mesh;
+    case SvgNumberVerdict::ValueOutOfRange:
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
         return mesh;
     }
     const std::string units(kSvgUnits);

@@ -2,10 +2,6 @@
 
 #include "assets/svg_flattening.hpp"
 
-#include <cctype>
-#include <cstdlib>
-#include <string>
-
 #include <algorithm>
 #include <cmath>
 
@@ -51,58 +47,6 @@ void appendFlattenedSvgPath(const float* points, int pointCount, float tolerance
             vertices.push_back(cubicPoint(segment, static_cast<float>(k) / static_cast<float>(pieces)));
         vertices.push_back(Vec3{segment[6], segment[7], 0.0f});
     }
-}
-
-namespace {
-
-// Whether some number in the attribute value is out of range. Numbers are taken wherever one can
-// start, as a path parser reads them; a hexadecimal or "inf" spelling only makes a value larger.
-bool valueHoldsNumberOutOfRange(std::string_view value, double limit)
-{
-    const std::string copy(value); // strtod needs the terminating zero
-    const char* cursor = copy.c_str();
-    const char* const end = cursor + copy.size();
-    while (cursor < end) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(*cursor)) != 0;
-        if (!digit && *cursor != '.') {
-            ++cursor;
-            continue;
-        }
-        char* after = nullptr;
-        const double number = std::strtod(cursor, &after);
-        if (after == cursor) {
-            ++cursor;
-            continue;
-        }
-        if (!std::isfinite(number) || std::fabs(number) > limit) return true;
-        cursor = after;
-    }
-    return false;
-}
-
-} // namespace
-
-bool svgPathDataOutOfRange(std::string_view text, double limit)
-{
-    for (std::size_t at = text.find('d'); at != std::string_view::npos; at = text.find('d', at + 1)) {
-        // An attribute named exactly "d": preceded by a blank, followed by "=" and a quoted value.
-        if (at == 0 || !std::isspace(static_cast<unsigned char>(text[at - 1]))) continue;
-        std::size_t cursor = at + 1;
-        while (cursor < text.size() && std::isspace(static_cast<unsigned char>(text[cursor])))
-            ++cursor;
-        if (cursor >= text.size() || text[cursor] != '=') continue;
-        ++cursor;
-        while (cursor < text.size() && std::isspace(static_cast<unsigned char>(text[cursor])))
-            ++cursor;
-        if (cursor >= text.size() || (text[cursor] != '"' && text[cursor] != '\'')) continue;
-        const char quote = text[cursor];
-        const std::size_t valueEnd = text.find(quote, cursor + 1);
-        // An unterminated value runs to the end of the text, as far as a parser may read it.
-        const std::string_view value = text.substr(
-            cursor + 1, valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - cursor - 1);
-        if (valueHoldsNumberOutOfRange(value, limit)) return true;
-    }
-    return false;
 }
 
 } // namespace kavro_engine

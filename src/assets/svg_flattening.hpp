@@ -5,14 +5,9 @@
 #include "mesh/preview_mesh.hpp"
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
-
-// Path data numbers beyond this magnitude (or not finite) refuse the drawing before it is parsed.
-inline constexpr double kSvgMaxPathNumber = 1.0e7;
-inline constexpr std::string_view kSvgPathNumberOutOfRange = "path data holds a number beyond 1e7: ";
 
 // The number of line pieces that keeps a cubic segment within `tolerance` of its curve (Wang's bound
 // on the second differences of its control points), from 1 to `maxPieces`. A segment whose control
@@ -24,10 +19,5 @@ int cubicSegmentPieceCount(const float* points, float tolerance, int maxPieces);
 // the segment's end point.
 void appendFlattenedSvgPath(const float* points, int pointCount, float tolerance, int maxPieces,
                             std::vector<Vec3>& vertices);
-
-// Whether some number in the path data (the "d" attributes) of an SVG text is not finite or larger in
-// magnitude than `limit`. nanosvg turns an arc drawn from such numbers into a non-finite angle and
-// converts that to an integer, so such a drawing is refused before it is parsed.
-bool svgPathDataOutOfRange(std::string_view text, double limit);
 
 } // namespace kavro_engine

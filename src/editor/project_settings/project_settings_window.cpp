@@ -78,12 +78,18 @@ constexpr const char* kNumericFieldsHint = "Shift: fine  |  Alt: coarse  |  Ctrl
 
 using Runtime = EditorApp::Runtime;
 
+// The settings tables share the window's width in the proportions of the draw profile rows among them.
+// Without weights, proportional stretching divides the columns' measured widths by their sum, which is
+// zero in a table's first frame: Dear ImGui's layout then turns NaN and converts it to an integer.
+constexpr float kSettingsLabelColumnWeight = 0.9f;
+constexpr float kSettingsValueColumnWeight = 1.1f;
+
 // A two-column table without header or saved settings; false when it is not drawn.
 bool beginSettingsTable(const char* id, const char* firstColumn, const char* secondColumn)
 {
     if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_NoSavedSettings)) return false;
-    ImGui::TableSetupColumn(firstColumn, ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn(secondColumn, ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(firstColumn, ImGuiTableColumnFlags_WidthStretch, kSettingsLabelColumnWeight);
+    ImGui::TableSetupColumn(secondColumn, ImGuiTableColumnFlags_WidthStretch, kSettingsValueColumnWeight);
     return true;
 }
 

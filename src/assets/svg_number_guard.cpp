@@ -1,0 +1,638 @@
+// Reading an SVG text the way nanosvg (Debian's libnanosvg-dev) reads it, to refuse the values it would
+// convert to integers out of range. nanosvg converts to integers in three places:
+//   - an elliptical arc of path data counts its quarter turns with (int). A finite angle is at most
+//     two turns, so only a non-finite one overflows: it comes from non-finite arguments, or from the
+//     centre computation overflowing a float (radii of very different sizes, or a current point that
+//     relative commands carried far away);
+//   - rgb() colours (fill, stroke, stop-color) scale percentages by 2.55 into unsigned ints, and read
+//     plain channels with sscanf's %u, for which a number beyond an unsigned int is undefined too;
+//   - fill-opacity, stroke-opacity and stop-opacity are scaled by 255 into unsigned ints. nanosvg
+//     clamps them to 0..1, which leaves only NaN (its own number reader makes NaN of "0e999") out of
+//     range; the check holds them to the same bound as every other number all the same.
+// Every other value nanosvg reads stays a float (coordinates, sizes, viewBox, transforms, dash
+// arrays, stroke widths, "opacity", stop offsets, gradient values); a float that overflows there
+// reaches the loader, which drops non-finite vertices.
+
+#include "assets/svg_number_guard.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace kavro_engine {
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Characters and numbers
+
+// The six blanks of nanosvg's nsvg__isspace and of the C library's isspace in the "C" locale.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Every value nanosvg reads is a C string: one past its end lies the terminating zero.
+char at(std::string_view text, std::size_t index)
+{
+    return index < text.size() ? text[index] : '\0';
+}
+
+bool numberInRange(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kSvgMaxNumber;
+}
+
+struct DigitRun {
+    double value = 0.0;
+    std::size_t end = 0;
+};
+
+// A run of decimal digits as strtoll reads it: past the largest signed 64-bit value it saturates.
+DigitRun readDigits(std::string_view text, std::size_t from)
+{
+    constexpr uint64_t kLargest = INT64_MAX;
+    uint64_t value = 0;
+    std::size_t index = from;
+    for (; index < text.size() && isDigit(text[index]); ++index) {
+        const auto digit = static_cast<uint64_t>(text[index] - '0');
+        value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+    }
+    return DigitRun{static_cast<double>(value), index};
+}
+
+// nsvg__atof: an optional sign, digits, a fraction, and an exponent read by strtol (which takes blanks
+// and a sign). The mantissa is multiplied by a power of ten, so "0e999" is 0 * infinity: NaN.
+double nanosvgNumber(std::string_view text)
+{
+    std::size_t index = 0;
+    double sign = 1.0;
+    if (at(text, index) == '+') {
+        ++index;
+    } else if (at(text, index) == '-') {
+        sign = -1.0;
+        ++index;
+    }
+    double result = 0.0;
+    bool hasDigits = false;
+    if (isDigit(at(text, index))) {
+        const DigitRun whole = readDigits(text, index);
+        result = whole.value;
+        index = whole.end;
+        hasDigits = true;
+    }
+    if (at(text, index) == '.') {
+        ++index;
+        if (isDigit(at(text, index))) {
+            const DigitRun fraction = readDigits(text, index);
+            result += fraction.value / std::pow(10.0, static_cast<double>(fraction.end - index));
+            index = fraction.end;
+            hasDigits = true;
+        }
+    }
+    if (!hasDigits) return 0.0;
+    if (at(text, index) == 'e' || at(text, index) == 'E') {
+        ++index;
+        while (isBlank(at(text, index)))
+            ++index;
+        bool negative = false;
+        if (at(text, index) == '+' || at(text, index) == '-') {
+            negative = at(text, index) == '-';
+            ++index;
+        }
+        // A saturated exponent gives the same infinity or zero as strtol's LONG_MAX or LONG_MIN.
+        if (isDigit(at(text, index))) {
+            const double exponent = readDigits(text, index).value;
+            result *= std::pow(10.0, negative ? -exponent : exponent);
+        }
+    }
+    return result * sign;
+}
+
+// nsvg__parseNumber: where the number that starts at `index` ends. nanosvg keeps at most the first
+// kNumberItemChars characters of it as the text it converts.
+constexpr std::size_t kNumberItemChars = 63;
+
+std::size_t numberEnd(std::string_view text, std::size_t index)
+{
+    if (at(text, index) == '-' || at(text, index) == '+') ++index;
+    while (isDigit(at(text, index)))
+        ++index;
+    if (at(text, index) == '.') {
+        ++index;
+        while (isDigit(at(text, index)))
+            ++index;
+    }
+    // "em" and "ex" are units, not exponents.
+    const char next = at(text, index + 1);
+    if ((at(text, index) == 'e' || at(text, index) == 'E') && next != 'm' && next != 'x') {
+        ++index;
+        if (at(text, index) == '-' || at(text, index) == '+') ++index;
+        while (isDigit(at(text, index)))
+            ++index;
+    }
+    return index;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Colours and opacities
+
+// nsvg__parseColor: only "rgb(" reads numbers; "#rgb", "#rrggbb" and names give channels up to 255.
+SvgNumberVerdict checkColor(std::string_view value)
+{
+    const std::size_t spaces = std::min(value.find_first_not_of(' '), value.size());
+    value.remove_prefix(spaces);
+    if (!value.starts_with("rgb(")) return SvgNumberVerdict::InRange;
+
+    // sscanf(value, "rgb(%u, %u, %u)"): each %u takes blanks, a sign and digits; "," must follow a
+    // number at once, and blanks may follow the comma. Every channel read is stored, also when a later
+    // one fails.
+    constexpr std::size_t kAfterRgb = 4;
+    std::size_t index = kAfterRgb;
+    int channels = 0;
+    for (; channels < 3; ++channels) {
+        if (channels > 0) {
+            if (at(value, index) != ',') break;
+            ++index;
+        }
+        while (isBlank(at(value, index)))
+            ++index;
+        if (at(value, index) == '+' || at(value, index) == '-') ++index;
+        if (!isDigit(at(value, index))) break;
+        const DigitRun channel = readDigits(value, index);
+        if (!numberInRange(channel.value)) return SvgNumberVerdict::ValueOutOfRange;
+        index = channel.end;
+    }
+    if (channels == 3) return SvgNumberVerdict::InRange;
+
+    // Percentages: each a number read by nanosvg's reader, then "%", blanks and "," "," ")". Only
+    // when all three are spelled so are they scaled into integers; otherwise the colour is grey.
+    constexpr std::array<char, 3> kDelimiters = {',', ',', ')'};
+    std::array<double, 3> percents{};
+    index = kAfterRgb;
+    for (std::size_t channel = 0; channel < percents.size(); ++channel) {
+        while (isBlank(at(value, index)))
+            ++index;
+        if (at(value, index) == '+') ++index;
+        if (index >= value.size()) return SvgNumberVerdict::InRange;
+        percents[channel] = nanosvgNumber(value.substr(index));
+        while (isDigit(at(value, index)))
+            ++index;
+        if (at(value, index) == '.') {
+            ++index;
+            if (!isDigit(at(value, index))) return SvgNumberVerdict::InRange;
+            while (isDigit(at(value, index)))
+                ++index;
+        }
+        if (at(value, index) != '%') return SvgNumberVerdict::InRange;
+        ++index;
+        while (isBlank(at(value, index)))
+            ++index;
+        if (at(value, index) != kDelimiters[channel]) return SvgNumberVerdict::InRange;
+        ++index;
+    }
+    for (const double percent : percents)
+        if (!numberInRange(percent)) return SvgNumberVerdict::ValueOutOfRange;
+    return SvgNumberVerdict::InRange;
+}
+
+SvgNumberVerdict checkOpacity(std::string_view value)
+{
+    return numberInRange(nanosvgNumber(value)) ? SvgNumberVerdict::InRange : SvgNumberVerdict::ValueOutOfRange;
+}
+
+SvgNumberVerdict checkStyle(std::string_view style);
+
+// nsvg__parseAttr, for the attributes whose values reach an integer conversion.
+SvgNumberVerdict checkAttribute(std::string_view name, std::string_view value)
+{
+    if (name == "style") return checkStyle(value);
+    if (name == "fill" || name == "stroke") {
+        if (value == "none" || value.starts_with("url(")) return SvgNumberVerdict::InRange;
+        return checkColor(value);
+    }
+    if (name == "stop-color") return checkColor(value);
+    if (name == "fill-opacity" || name == "stroke-opacity" || name == "stop-opacity") return checkOpacity(value);
+    return SvgNumberVerdict::InRange;
+}
+
+// nsvg__parseNameValue copies a style property's name and value into buffers of this many characters
+// and a terminating zero.
+constexpr std::size_t kStyleTextChars = 511;
+
+// nsvg__parseStyle: properties split at ";", each "name:value" with blanks and colons trimmed around
+// the first colon. A property without a colon gets an empty value, which converts no number. A
+// "style" property nests: its value, at most kStyleTextChars long, is read as a style in turn, so the
+// depth stays below kStyleTextChars / 6 and the work linear in the text.
+SvgNumberVerdict checkStyle(std::string_view style)
+{
+    std::size_t index = 0;
+    while (index < style.size()) {
+        while (index < style.size() && isBlank(style[index]))
+            ++index;
+        const std::size_t start = index;
+        while (index < style.size() && style[index] != ';')
+            ++index;
+        const std::size_t end = index;
+        if (index < style.size()) ++index;
+
+        const std::string_view property = style.substr(start, end - start);
+        const std::size_t colon = property.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::size_t nameEnd = colon;
+        while (nameEnd > 0 && (property[nameEnd - 1] == ':' || isBlank(property[nameEnd - 1])))
+            --nameEnd;
+        // nanosvg trims the property's end before it looks for the colon; trimming it here instead
+        // leaves the same name and value.
+        std::size_t valueEnd = property.size();
+        while (valueEnd > colon && isBlank(property[valueEnd - 1]))
+            --valueEnd;
+        std::size_t valueStart = colon;
+        while (valueStart < valueEnd && (property[valueStart] == ':' || isBlank(property[valueStart])))
+            ++valueStart;
+        const std::string_view name = property.substr(0, std::min(nameEnd, kStyleTextChars));
+        const std::string_view value = property.substr(valueStart, std::min(valueEnd - valueStart, kStyleTextChars));
+        const SvgNumberVerdict verdict = checkAttribute(name, value);
+        if (verdict != SvgNumberVerdict::InRange) return verdict;
+    }
+    return SvgNumberVerdict::InRange;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Path data
+
+// nanosvg's float pi and the thresholds under which it draws an arc as a line.
+constexpr float kNanosvgPi = 3.14159265358979323846264338327f;
+constexpr float kArcDegenerate = 1e-6f;
+// The arc's centre computation, redone in double, must stay a hundred times inside a float's range
+// (3.4e38), and the lengths of its two unit vectors (about 1) far from zero, for nanosvg's float
+// computation to stay finite: float rounding moves its values by far less than these margins.
+constexpr double kArcLargest = 1e36;
+constexpr double kArcSmallestLengths = 1e-30;
+
+// Tracks the magnitudes a computation goes through.
+struct MagnitudeWatch {
+    double largest = 0.0;
+    bool finite = true;
+
+    double operator()(double value)
+    {
+        if (!std::isfinite(value)) finite = false;
+        largest = std::max(largest, std::fabs(value));
+        return value;
+    }
+};
+
+// Whether nsvg__pathArcTo, from the current point (x1, y1) with the seven arguments, turns the arc into
+// a finite angle. Its first steps (the end point, the tests for a degenerate arc) are done in float as
+// nanosvg does them; its centre parameterisation in double, every product watched. Within the number
+// limit a circle's arc always passes; an ellipse of radii 1e7 and 1e-6, or an arc from a current point
+// that relative commands carried far beyond the limit, does not.
+bool arcAngleFinite(float x1, float y1, const std::array<float, 10>& args, bool relative)
+{
+    const float rx = std::fabs(args[0]);
+    const float ry = std::fabs(args[1]);
+    const float rotation = args[2] / 180.0f * kNanosvgPi;
+    const float x2 = relative ? x1 + args[5] : args[5];
+    const float y2 = relative ? y1 + args[6] : args[6];
+    const float dx = x1 - x2;
+    const float dy = y1 - y2;
+    if (std::sqrt(dx * dx + dy * dy) < kArcDegenerate || rx < kArcDegenerate || ry < kArcDegenerate) return true;
+
+    MagnitudeWatch watch;
+    const double sine = std::sin(static_cast<double>(rotation));
+    const double cosine = std::cos(static_cast<double>(rotation));
+    const double x1p = watch(cosine * dx / 2.0 + sine * dy / 2.0);
+    const double y1p = watch(-sine * dx / 2.0 + cosine * dy / 2.0);
+    double radiusX = rx;
+    double radiusY = ry;
+    const double spread =
+        watch(watch(x1p * x1p) / watch(radiusX * radiusX) + watch(y1p * y1p) / watch(radiusY * radiusY));
+    if (spread > 1.0) {
+        radiusX = watch(radiusX * std::sqrt(spread));
+        radiusY = watch(radiusY * std::sqrt(spread));
+    }
+    const double rx2 = watch(radiusX * radiusX);
+    const double ry2 = watch(radiusY * radiusY);
+    const double acrossX = watch(rx2 * watch(y1p * y1p));
+    const double acrossY = watch(ry2 * watch(x1p * x1p));
+    const double sa = std::max(0.0, watch(rx2 * ry2) - acrossX - acrossY);
+    const double sb = watch(acrossX + acrossY);
+    const double s = sb > 0.0 ? watch(std::sqrt(watch(sa / sb))) : 0.0;
+    const double cxp = watch(watch(watch(s * radiusX) * y1p) / radiusY);
+    const double cyp = watch(watch(watch(s * -radiusY) * x1p) / radiusX);
+    watch((x1 + x2) / 2.0 + cosine * cxp - sine * cyp);
+    watch((y1 + y2) / 2.0 + sine * cxp + cosine * cyp);
+    const double ux = watch((x1p - cxp) / radiusX);
+    const double uy = watch((y1p - cyp) / radiusY);
+    const double vx = watch((-x1p - cxp) / radiusX);
+    const double vy = watch((-y1p - cyp) / radiusY);
+    const double lengths = std::hypot(ux, uy) * std::hypot(vx, vy);
+    return watch.finite && watch.largest <= kArcLargest && lengths >= kArcSmallestLengths;
+}
+
+// nsvg__getArgsPerElement: -1 for a letter that is no command.
+int argumentsPerCommand(char command)
+{
+    switch (command) {
+    case 'v':
+    case 'V':
+    case 'h':
+    case 'H': return 1;
+    case 'm':
+    case 'M':
+    case 'l':
+    case 'L':
+    case 't':
+    case 'T': return 2;
+    case 'q':
+    case 'Q':
+    case 's':
+    case 'S': return 4;
+    case 'c':
+    case 'C': return 6;
+    case 'a':
+    case 'A': return 7;
+    case 'z':
+    case 'Z': return 0;
+    default: return -1;
+    }
+}
+
+struct PathItem {
+    std::string_view text; // empty at the end of the data
+    std::size_t next = 0;
+};
+
+bool isPathSeparator(char c)
+{
+    return isBlank(c) || c == ',';
+}
+
+// nsvg__getNextPathItem: a number, or one character taken as a command.
+PathItem nextPathItem(std::string_view data, std::size_t index)
+{
+    while (index < data.size() && isPathSeparator(data[index]))
+        ++index;
+    if (index >= data.size()) return PathItem{{}, index};
+    const char c = data[index];
+    if (c == '-' || c == '+' || c == '.' || isDigit(c)) {
+        const std::size_t end = numberEnd(data, index);
+        return PathItem{data.substr(index, std::min(end - index, kNumberItemChars)), end};
+    }
+    return PathItem{data.substr(index, 1), index + 1};
+}
+
+// nsvg__getNextPathItemWhenArcFlag: an arc's flags may be single digits with nothing between them.
+PathItem nextArcFlag(std::string_view data, std::size_t index)
+{
+    while (index < data.size() && isPathSeparator(data[index]))
+        ++index;
+    if (index < data.size() && (data[index] == '0' || data[index] == '1'))
+        return PathItem{data.substr(index, 1), index + 1};
+    return PathItem{{}, index};
+}
+
+// nsvg__isCoordinate
+bool isCoordinate(std::string_view item)
+{
+    const std::size_t digit = (at(item, 0) == '-' || at(item, 0) == '+') ? 1 : 0;
+    return isDigit(at(item, digit)) || at(item, digit) == '.';
+}
+
+// The state of nsvg__parsePath that decides where an arc starts: the current point, and the first
+// point of the point list, to which "z" returns.
+struct PathCursor {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool hasPoints = false;
+    float firstX = 0.0f;
+    float firstY = 0.0f;
+};
+
+// Moves the current point as the command with its complete arguments does; false for an arc whose
+// angle would not be finite.
+bool applyPathCommand(char command, const std::array<float, 10>& args, int argumentCount, PathCursor& cursor)
+{
+    const bool relative = command >= 'a' && command <= 'z';
+    // The command's end point, from the arguments at these places.
+    const auto endAt = [&](std::size_t xArg, std::size_t yArg) {
+        cursor.x = relative ? cursor.x + args[xArg] : args[xArg];
+        cursor.y = relative ? cursor.y + args[yArg] : args[yArg];
+    };
+    switch (command) {
+    case 'm':
+    case 'M':
+        endAt(0, 1);
+        // The point list is empty here (the letter "m" starts a new one), so this is its first point.
+        cursor.firstX = cursor.x;
+        cursor.firstY = cursor.y;
+        cursor.hasPoints = true;
+        return true;
+    case 'l':
+    case 'L':
+    case 't':
+    case 'T': endAt(0, 1); return true;
+    case 'h':
+    case 'H': cursor.x = relative ? cursor.x + args[0] : args[0]; return true;
+    case 'v':
+    case 'V': cursor.y = relative ? cursor.y + args[0] : args[0]; return true;
+    case 'c':
+    case 'C': endAt(4, 5); return true;
+    case 's':
+    case 'S':
+    case 'q':
+    case 'Q': endAt(2, 3); return true;
+    case 'a':
+    case 'A':
+        if (!arcAngleFinite(cursor.x, cursor.y, args, relative)) return false;
+        endAt(5, 6);
+        return true;
+    default:
+        if (argumentCount >= 2) {
+            cursor.x = args[static_cast<std::size_t>(argumentCount - 2)];
+            cursor.y = args[static_cast<std::size_t>(argumentCount - 1)];
+        }
+        return true;
+    }
+}
+
+// nsvg__parsePath's reading of the "d" attribute. Numbers read before the first "m", or after a letter
+// that is no command, are skipped unconverted; a command that follows another before all its
+// arguments came keeps the arguments already read, as nanosvg does.
+SvgNumberVerdict checkPathData(std::string_view data)
+{
+    char command = '\0';
+    std::array<float, 10> args{};
+    int argumentCount = 0;
+    int required = 0;
+    bool started = false;
+    PathCursor cursor;
+    std::size_t index = 0;
+    while (index < data.size()) {
+        PathItem item{{}, index};
+        if ((command == 'A' || command == 'a') && (argumentCount == 3 || argumentCount == 4))
+            item = nextArcFlag(data, index);
+        if (item.text.empty()) item = nextPathItem(data, item.next);
+        if (item.text.empty()) break;
+        index = item.next;
+
+        if (command != '\0' && isCoordinate(item.text)) {
+            const double number = nanosvgNumber(item.text);
+            if (!numberInRange(number)) return SvgNumberVerdict::PathNumberOutOfRange;
+            if (argumentCount < static_cast<int>(args.size()))
+                args[static_cast<std::size_t>(argumentCount++)] = static_cast<float>(number);
+            if (argumentCount < required) continue;
+            if (!applyPathCommand(command, args, argumentCount, cursor)) return SvgNumberVerdict::ValueOutOfRange;
+            if (command == 'm' || command == 'M') {
+                // Further pairs after a move are lines.
+                command = command == 'm' ? 'l' : 'L';
+                required = argumentsPerCommand(command);
+                started = true;
+            }
+            argumentCount = 0;
+            continue;
+        }
+
+        command = item.text[0];
+        if (command == 'M' || command == 'm') {
+            cursor.hasPoints = false;
+            argumentCount = 0;
+        } else if (!started) {
+            command = '\0';
+        }
+        if (command == 'Z' || command == 'z') {
+            if (cursor.hasPoints) {
+                cursor.x = cursor.firstX;
+                cursor.y = cursor.firstY;
+            }
+            // A new list starts at the current point.
+            cursor.firstX = cursor.x;
+            cursor.firstY = cursor.y;
+            cursor.hasPoints = true;
+            argumentCount = 0;
+        }
+        required = argumentsPerCommand(command);
+        if (required == -1) {
+            command = '\0';
+            required = 0;
+        }
+    }
+    return SvgNumberVerdict::InRange;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Elements
+
+// nsvg__parseElement keeps 256 slots for names and values and stops three short of them.
+constexpr std::size_t kMaxAttributes = 127;
+
+// The elements whose attributes nsvg__startElement reads; inside <defs> only gradients and stops.
+bool readsAttributes(std::string_view element, bool inDefs)
+{
+    if (element == "linearGradient" || element == "radialGradient" || element == "stop") return true;
+    if (inDefs) return false;
+    return element == "g" || element == "path" || element == "rect" || element == "circle" || element == "ellipse" ||
+           element == "line" || element == "polyline" || element == "polygon" || element == "svg";
+}
+
+// nsvg__parseElement over the text between "<" and ">": a name up to the first blank, then attributes,
+// each a name up to a blank or "=", and a value in the next pair of quotes of either kind, whatever
+// lies before them (so a name without "=" takes the next quoted value, and junk before the quote is
+// skipped). A value without its closing quote runs to the end of the tag. "/" where a name would start
+// ends the element. Comments, declarations and processing instructions ("<!", "<?") are skipped up to
+// their first ">". Attributes are judged as they come: a path judges its other attributes, then the
+// last of its "d" attributes, as nanosvg reads them.
+SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs)
+{
+    std::size_t index = 0;
+    while (index < tag.size() && isBlank(tag[index]))
+        ++index;
+    bool opens = true;
+    bool closes = false;
+    if (at(tag, index) == '/') {
+        ++index;
+        opens = false;
+        closes = true;
+    }
+    if (index >= tag.size() || tag[index] == '?' || tag[index] == '!') return SvgNumberVerdict::InRange;
+    const std::size_t nameStart = index;
+    while (index < tag.size() && !isBlank(tag[index]))
+        ++index;
+    const std::string_view element = tag.substr(nameStart, index - nameStart);
+    if (index < tag.size()) ++index;
+
+    const bool reads = opens && readsAttributes(element, inDefs);
+    const bool isPath = element == "path";
+    bool hasPathData = false;
+    std::string_view pathData;
+    std::size_t count = 0;
+    while (!closes && index < tag.size() && count < kMaxAttributes) {
+        while (index < tag.size() && isBlank(tag[index]))
+            ++index;
+        if (index >= tag.size()) break;
+        if (tag[index] == '/') {
+            closes = true;
+            break;
+        }
+        const std::size_t nameAt = index;
+        while (index < tag.size() && !isBlank(tag[index]) && tag[index] != '=')
+            ++index;
+        const std::string_view name = tag.substr(nameAt, index - nameAt);
+        if (index < tag.size()) ++index;
+        while (index < tag.size() && tag[index] != '"' && tag[index] != '\'')
+            ++index;
+        if (index >= tag.size()) break;
+        const char quote = tag[index++];
+        const std::size_t valueAt = index;
+        while (index < tag.size() && tag[index] != quote)
+            ++index;
+        const std::string_view value = tag.substr(valueAt, index - valueAt);
+        if (index < tag.size()) ++index;
+        ++count;
+
+        if (!reads) continue;
+        if (isPath && name == "d") {
+            hasPathData = true;
+            pathData = value;
+            continue;
+        }
+        const SvgNumberVerdict verdict = checkAttribute(name, value);
+        if (verdict != SvgNumberVerdict::InRange) return verdict;
+    }
+    if (hasPathData) {
+        const SvgNumberVerdict verdict = checkPathData(pathData);
+        if (verdict != SvgNumberVerdict::InRange) return verdict;
+    }
+
+    if (opens && element == "defs") inDefs = true;
+    if (closes && element == "defs") inDefs = false;
+    return SvgNumberVerdict::InRange;
+}
+
+} // namespace
+
+// nsvg__parseXML: text outside tags is skipped (nanosvg has no use for it: no CSS, no CDATA); a tag
+// runs from "<" to the first ">", quoted or not; a tag the text ends inside is never parsed.
+SvgNumberVerdict checkSvgNumbers(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    bool inDefs = false;
+    std::size_t open = text.find('<');
+    while (open != std::string_view::npos) {
+        const std::size_t close = text.find('>', open + 1);
+        if (close == std::string_view::npos) break;
+        const SvgNumberVerdict verdict = checkElement(text.substr(open + 1, close - open - 1), inDefs);
+        if (verdict != SvgNumberVerdict::InRange) return verdict;
+        open = text.find('<', close + 1);
+    }
+    return SvgNumberVerdict::InRange;
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,156 @@
+// The check before nanosvg parses: it must read exactly the values nanosvg reads, in the spellings its
+// tokenizer, style splitter and path reader accept, and no others.
+
+#include "assets/svg_number_guard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kavro_engine {
+namespace {
+
+constexpr SvgNumberVerdict kIn = SvgNumberVerdict::InRange;
+constexpr SvgNumberVerdict kPath = SvgNumberVerdict::PathNumberOutOfRange;
+constexpr SvgNumberVerdict kValue = SvgNumberVerdict::ValueOutOfRange;
+
+struct Case {
+    std::string text;
+    SvgNumberVerdict verdict;
+};
+
+void expectVerdicts(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(checkSvgNumbers(c.text), c.verdict) << c.text;
+}
+
+TEST(SvgNumberGuard, ReadsTagsAndAttributesAsNanosvgsTokenizer)
+{
+    std::string manyAttributes = "<path";
+    for (int i = 0; i < 126; ++i)
+        manyAttributes += " x='1'";
+    const std::string bad = R"~( d="M0 0 L1e30 0"/>)~";
+    std::string withText = "<svg><path d=\"M0 0 L1 1\"/>";
+    withText += '\0';
+    withText += "<path d=\"M0 0 L1e30 0\"/></svg>";
+    expectVerdicts({
+        {R"~(<path d='M0 0 L1e30 0'/>)~", kPath},
+        {R"~(<  path d="M0 0 L1e30 0">)~", kPath},
+        {"<path\nd\n=\n'M0 0 L1e30 0'>", kPath},
+        // A name without "=" takes the next quoted value, whatever lies before it.
+        {R"~(<path id d="M0 0 L1e30 0"/>)~", kIn},
+        {R"~(<path d x="M0 0 L1e30 0"/>)~", kPath},
+        {R"~(<path d="M0 0 L1e30 0)~", kIn}, // the tag never ends: never parsed
+        {R"~(<path d="M0 0 L1e30 0>)~", kPath},
+        // The first ">" ends a tag, quoted or not; "<!" and "<?" tags are skipped up to it.
+        {R"~(<path fill="a>b" d="M0 0 L1e30 0"/>)~", kIn},
+        {R"~(<!-- <path d="M0 0 L1e30 0"/> -->)~", kIn},
+        {R"~(<!-- a > <path d="M0 0 L1e30 0"/> -->)~", kPath},
+        {R"~(<![CDATA[ a > <path d="M0 0 L1e30 0"/> ]]>)~", kPath},
+        {R"~(<?xml d="M0 0 L1e30 0"?>)~", kIn},
+        // Attributes of end tags are not read; "/" in place of a name ends the element.
+        {R"~(</path d="M0 0 L1e30 0">)~", kIn},
+        {R"~(<path / d="M0 0 L1e30 0">)~", kIn},
+        // Only the last "d" of a path counts, and only on a path.
+        {R"~(<path d="M0 0 L1 1" d="M0 0 L1e30 0"/>)~", kPath},
+        {R"~(<path d="M0 0 L1e30 0" d="M0 0 L1 1"/>)~", kIn},
+        {R"~(<path/ d="M0 0 L1e30 0"/><polygon d="M0 0 L1e30 0"/>)~", kIn},
+        // nanosvg keeps 127 attributes of an element.
+        {manyAttributes + bad, kPath},
+        {manyAttributes + " x='1'" + bad, kIn},
+        // It reads up to the first zero byte.
+        {withText, kIn},
+    });
+}
+
+TEST(SvgNumberGuard, ReadsTheAttributesOfTheElementsNanosvgReads)
+{
+    const std::string fill = R"~( fill="rgb(5000000000%,0%,0%)")~";
+    expectVerdicts({
+        {"<g" + fill + ">", kValue},
+        {"<svg" + fill + ">", kValue},
+        {"<stop" + fill + "/>", kValue},
+        {"<ellipse" + fill + "/>", kValue},
+        {"<text" + fill + ">", kIn},
+        {"<use" + fill + "/>", kIn},
+        // Inside <defs> only gradients and their stops are read.
+        {"<defs><g" + fill + "></g></defs>", kIn},
+        {"<defs><linearGradient" + fill + "/></defs>", kValue},
+        {"<defs></defs><g" + fill + ">", kValue},
+        {"<defs /><g" + fill + ">", kValue},
+        {"<defs/><g" + fill + ">", kValue}, // "defs/" is no <defs>
+        {"<defs><defs></defs><g" + fill + ">", kValue},
+    });
+}
+
+TEST(SvgNumberGuard, ReadsColoursAndOpacitiesAsNanosvg)
+{
+    const std::string spaces(520, ' ');
+    expectVerdicts({
+        {R"~(<g fill="rgb(255, 0, 0)" stroke="rgb(100%,100%,100%)" stop-color="rgb(9999999,0,0)">)~", kIn},
+        {R"~(<g fill="rgb(10000001,0,0)">)~", kValue},
+        {R"~(<g fill="rgb(0, 0,99999999999999999999)">)~", kValue},
+        {R"~(<g fill="rgb(1 ,99999999999,0)">)~", kIn}, // sscanf stops at the blank before ","
+        {R"~(<g fill="rgb(0%, 0% ,10000001%)">)~", kValue},
+        {R"~(<g fill="rgb(0%,0%,10000001% )">)~", kValue},
+        {R"~(<g fill="rgb(.5%,+0%,10000001.5%)">)~", kValue},
+        // Percentages spelled otherwise make the colour grey: no channel is converted.
+        {R"~(<g fill="rgb(0%,0%,10000001.%)">)~", kIn},
+        {R"~(<g fill="rgb(0%,0%,1e30%)">)~", kIn},
+        {R"~(<g fill="rgb(0%,0%,10000001%">)~", kIn},
+        {R"~(<g fill="rgb(0%,0%,10000001)">)~", kIn},
+        {R"~(<g fill="  rgb(0%,0%,10000001%)">)~", kValue},
+        {"<g fill=\"\trgb(0%,0%,10000001%)\">", kIn},
+        {R"~(<g fill="url(#a) rgb(0%,0%,10000001%)" stroke="none">)~", kIn},
+        {R"~(<g stroke="RGB(0%,0%,10000001%)">)~", kIn},
+        {R"~(<g fill-opacity="1e7" stroke-opacity="-0.5" stop-opacity="2">)~", kIn},
+        {R"~(<g fill-opacity="1e8">)~", kValue},
+        {R"~(<g stroke-opacity=".0e400">)~", kValue},
+        {R"~(<g stop-opacity="0e 999">)~", kValue}, // the exponent is read by strtol, blanks first
+        {R"~(<g opacity="0e999" stroke-width="1e40" transform="scale(1e40)">)~", kIn},
+        // Style properties: split at ";", trimmed around the first colon, values cut at 511 characters.
+        {R"~(<g style="stroke:none;fill::: rgb(0%,0%,10000001%) ;">)~", kValue},
+        {R"~(<g style="fill rgb(0%,0%,10000001%)">)~", kIn},
+        {R"~(<g style="style: style : fill-opacity:0e999">)~", kValue},
+        {R"~(<g style="fill:rgb(0%,0%,)~" + spaces + R"~(10000001%)">)~", kIn},
+        {R"~(<g fill="rgb(0%,0%,)~" + spaces + R"~(10000001%)">)~", kValue},
+    });
+}
+
+TEST(SvgNumberGuard, ReadsPathDataAsNanosvgsPathReader)
+{
+    const std::string zeros(70, '0');
+    std::string drift = "<path d='M0 0";
+    for (int i = 0; i < 1000; ++i)
+        drift += " h1e7";
+    expectVerdicts({
+        {R"~(<path d="M-1e7-1e7L1e7,1e7 .5.5 1e-30 0"/>)~", kIn},
+        {R"~(<path d="M0 0 L0 10000001"/>)~", kPath},
+        {R"~(<path d="M0 0 L0 -1e+8"/>)~", kPath},
+        {R"~(<path d="M0 0 L0 0e999"/>)~", kPath},
+        // nanosvg converts the first 63 characters of a number.
+        {"<path d='M0 0 L0." + zeros + "1e999 0'/>", kIn},
+        {"<path d='M0 0 L1" + zeros + " 0'/>", kPath},
+        // "em" and "ex" end a number; "e" with another letter is an exponent without digits.
+        {R"~(<path d="M0 0 L1em 1ex 1eq 0"/>)~", kIn},
+        // Numbers before the first move, or after a letter that is no command, are skipped.
+        {R"~(<path d="L1e30 1e30 M0 0 X1e30 L1 1"/>)~", kIn},
+        // Arc flags may be single digits run together; what follows them is a new item.
+        {R"~(<path d="M0 0 A1 1 0 10e999 0"/>)~", kIn},
+        {R"~(<path d="M0 0 A1 1 0 1 1 0e999 0"/>)~", kPath},
+        // Arguments carry over to the next command when one breaks in: this arc's radii are 1e7, 1e-6.
+        {R"~(<path d="M0 -1e7 L1e7 A1e-6 0 0 1 0 1e7"/>)~", kValue},
+        {R"~(<path d="M0 -1e7 A1e7 1e-6 0 0 1 0 1e7"/>)~", kValue},
+        {R"~(<path d="M0 -1e7 A1e7 1e7 0 0 1 0 1e7 A1e-6 1e-6 0 0 1 1e7 -1e7"/>)~", kIn},
+        {R"~(<path d="M0 0 A1e-7 1e7 0 0 1 0 1e7 A1e7 1e7 1e7 1 0 1e7 1e7 Z"/>)~", kIn},
+        // The current point that relative commands carry far away, and "z" brings back.
+        {drift + " A1 1 0 0 1 0 0'/>", kValue},
+        {drift + " z A1 1 0 0 1 1e7 0'/>", kIn},
+        {drift + " a1 1 0 0 1 -1e7 0'/>", kIn},
+    });
+}
+
+} // namespace
+} // namespace kavro_engine
