@@ -189,7 +189,11 @@ fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const
     fs::path candidate = folder / (stem + extension);
     // Taken is anything under the name, a dangling link too.
     for (unsigned long long number = 1; fs::symlink_status(candidate).type() != fs::file_type::not_found; ++number) {
-        candidate = folder / (stem + nativeText("_" + std::to_string(number)) + extension);
+        NativeName name = stem;
+        name += nativeText("_");
+        name += nativeText(std::to_string(number));
+        name += extension;
+        candidate = folder / name;
     }
     return candidate;
 }
