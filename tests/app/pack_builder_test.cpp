@@ -629,9 +629,14 @@ TEST_F(PackBuilderTest, AModelFileFromOutsideTheProjectIsRefusedBeforeAnythingIs
             << c.model;
         EXPECT_FALSE(fs::exists(output())) << c.model;
     }
+}
 
-    // A folder of the model's that links out of the project takes the file out with it.
-    fs::remove_all(folder());
+// A folder of the model's that links out of the project takes the file out with it.
+TEST_F(PackBuilderTest, AModelFileBehindALinkOutOfTheProjectIsRefused)
+{
+    const fs::path outside = temp / "outside";
+    writeFileText(outside / "x.bin", "buffer");
+    const fs::path robot = folder() / "assets" / "robot";
     writeFileText(projectFile(), manifestShowingModel("gltf", "assets/robot/robot.gltf"));
     writeFileText(robot / "robot.gltf", gltfNamingOneFile("images", "textures/x.bin"));
     fs::create_directory_symlink(outside, robot / "textures");
