@@ -7,6 +7,7 @@
 #include "app/pack_input_source.hpp"
 #include "app/project_paths.hpp"
 #include "assets/asset_import.hpp"
+#include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
 #include "document/asset_records.hpp"
 #include "document/atomic_file.hpp"
@@ -46,6 +47,9 @@ constexpr std::string_view kPackUnpackableSourceError = "Referenced asset source
 constexpr std::string_view kPackSourceOutsideReason = "outside the project folder";
 constexpr std::string_view kPackSourceNotRegularReason = "not a regular file";
 constexpr std::string_view kPackSourceMissingReason = "missing";
+// A depth sequence's stream file that the pack cannot carry: kPackDepthStreamError + the file + " (" +
+// the reason + kPackModelFileNamedBy + the sequence's manifest + ")".
+constexpr std::string_view kPackDepthStreamError = "Depth sequence stream cannot be packed: ";
 constexpr std::string_view kPackListError = "Cannot list package inputs: ";
 constexpr std::string_view kPackOutputFolderError = "Cannot create package output directory: ";
 constexpr std::string_view kPackCreateError = "Cannot create package: ";
@@ -208,31 +212,111 @@ fs::path sourceBelowFolder(const fs::path& projectFolder, const fs::path& source
     return projectFolder / source.lexically_normal().lexically_relative(folder);
 }
 
-// The files a model reads beside itself, named as its loader names them: relative to the model's
-// folder, or rooted.
-std::vector<fs::path> modelFileReferences(const fs::path& model, AssetKind kind)
+// A referenced asset's source and the model or sequence it reads from, both as found and as spelled
+// below the project folder (for entry paths).
+struct ReferencedSource {
+    std::filesystem::path file;
+    std::filesystem::path inFolder;
+};
+
+// Adds `refusal` as one more line of `refusals`.
+void addRefusal(std::string& refusals, const std::string& refusal)
 {
-    if (kind == AssetKind::Gltf) return readGltfModelManifest(model).loaderFiles;
-    std::vector<fs::path> references;
-    for (const std::string& name : readObjMaterialLibraryNames(model)) {
-        try {
-            references.push_back(pathFromUtf8(name));
-        } catch (const std::system_error&) {
-            // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
-        }
-    }
-    return references;
+    if (!refusals.empty()) refusals += '\n';
+    refusals += refusal;
 }
 
-// Why a file a model reads cannot come from the pack; empty when it can. `file` is the model's folder
-// joined with the reference, as the loader joins them.
-std::string_view unpackableModelFileReason(const fs::path& projectFolder, const fs::path& reference,
-                                           const fs::path& file)
+// Why a file that a model or sequence reads cannot come from the pack; empty when it can. A file that
+// is not there is "missing".
+std::string unpackableDependencyReason(const fs::path& projectFolder, const fs::path& file)
 {
     if (!isPathInsideFolder(file, projectFolder) || !isRealPathInsideFolder(file, projectFolder))
-        return kPackModelFileOutsideReason;
-    if (reference.has_root_path()) return kPackModelFileAbsoluteReason;
+        return std::string(kPackModelFileOutsideReason);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) return std::string(kPackSourceMissingReason);
+    if (error) return error.message();
+    if (status.type() != fs::file_type::regular) return std::string(kPackSourceNotRegularReason);
     return {};
+}
+
+// The buffers and pictures a glTF or GLB reads, found as its loader finds them: only beside the model,
+// a name that starts with "/" included. Each must be in the pack: one that is missing fails the model's
+// load (a buffer) or drops its texture (a picture), so it is refused like one outside the project.
+void collectGltfFileInputs(const fs::path& projectFolder, const ReferencedSource& model, PackInputList& inputs,
+                           PackBuildResult& result, std::string& refusals)
+{
+    for (const fs::path& reference : readGltfModelManifest(model.file).loaderFiles) {
+        const fs::path file = gltfFileBesideModel(model.file, reference);
+        const std::string reason = unpackableDependencyReason(projectFolder, file);
+        if (!reason.empty()) {
+            addRefusal(refusals, std::string(kPackModelFileError) + file.string() + " (" + reason +
+                                     std::string(kPackModelFileNamedBy) + model.file.string() + ")");
+            continue;
+        }
+        addPackInput(projectFolder, gltfFileBesideModel(model.inFolder, reference), inputs, result);
+        if (!result.error.empty()) return;
+    }
+}
+
+// The material libraries an OBJ reads beside itself. One that is missing is only a warning to the
+// loader, so it is left out; one the unpacked project would read from outside is refused.
+void collectObjFileInputs(const fs::path& projectFolder, const ReferencedSource& model, PackInputList& inputs,
+                          PackBuildResult& result, std::string& refusals)
+{
+    for (const std::string& name : readObjMaterialLibraryNames(model.file)) {
+        fs::path reference;
+        try {
+            reference = pathFromUtf8(name);
+        } catch (const std::system_error&) {
+            // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
+            continue;
+        }
+        const fs::path file = model.file.parent_path() / reference;
+        std::string_view reason;
+        if (!isPathInsideFolder(file, projectFolder) || !isRealPathInsideFolder(file, projectFolder))
+            reason = kPackModelFileOutsideReason;
+        else if (reference.has_root_path())
+            reason = kPackModelFileAbsoluteReason;
+        if (!reason.empty()) {
+            addRefusal(refusals, std::string(kPackModelFileError) + file.lexically_normal().string() + " (" +
+                                     std::string(reason) + std::string(kPackModelFileNamedBy) + model.file.string() +
+                                     ")");
+            continue;
+        }
+        std::error_code error;
+        if (!fs::is_regular_file(file, error)) continue;
+        addPackInput(projectFolder, (model.inFolder.parent_path() / reference).lexically_normal(), inputs, result);
+        if (!result.error.empty()) return;
+    }
+}
+
+// The stream files a depth sequence's manifest names beside itself, which playback reads from the
+// manifest's folder. A manifest that cannot be read plays nowhere and adds nothing; a stream that is
+// not there is left to playback, which names it (an optional one is only a warning).
+void collectDepthStreamInputs(const fs::path& projectFolder, const ReferencedSource& sequence, PackInputList& inputs,
+                              PackBuildResult& result, std::string& refusals)
+{
+    if (!isDepthSequenceManifestName(sequence.file)) return;
+    DepthSequenceManifest manifest;
+    try {
+        manifest = readDepthSequenceManifest(sequence.file);
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const fs::path& stream : {manifest.field, manifest.contours, manifest.color}) {
+        if (stream.empty()) continue;
+        const fs::path file = (sequence.file.parent_path() / stream).lexically_normal();
+        const std::string reason = unpackableDependencyReason(projectFolder, file);
+        if (reason == kPackSourceMissingReason) continue;
+        if (!reason.empty()) {
+            addRefusal(refusals, std::string(kPackDepthStreamError) + file.string() + " (" + reason +
+                                     std::string(kPackModelFileNamedBy) + sequence.file.string() + ")");
+            continue;
+        }
+        addPackInput(projectFolder, (sequence.inFolder.parent_path() / stream).lexically_normal(), inputs, result);
+        if (!result.error.empty()) return;
+    }
 }
 
 // The buffers of the input's chunks and of the compressed output, reused from entry to entry.
@@ -294,6 +378,19 @@ bool sameEntry(const fs::path& a, const fs::path& b)
     return !error && same;
 }
 
+// The source files of every asset the project lists, used or not, as the loader finds them.
+std::vector<fs::path> projectSourceFiles(const fs::path& projectFolder, const nlohmann::json& manifest)
+{
+    std::vector<fs::path> files;
+    if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return files;
+    for (const nlohmann::json& asset : manifest.at("assets")) {
+        if (!asset.is_object() || !asset.contains("source") || !asset.at("source").is_string()) continue;
+        const fs::path source = assetSource(asset);
+        if (!source.empty()) files.push_back(sourceFile(projectFolder, source));
+    }
+    return files;
+}
+
 } // namespace
 
 void addPackInput(const fs::path& projectFolder, const fs::path& file, PackInputList& inputs, PackBuildResult& result)
@@ -341,8 +438,8 @@ bool loadPackManifest(const fs::path& projectFile, nlohmann::json& manifest, Pac
     return true;
 }
 
-void collectPackSourceInputs(const fs::path& projectFolder, const nlohmann::json& manifest, PackInputList& inputs,
-                             PackBuildResult& result)
+void collectPackReferencedInputs(const fs::path& projectFolder, const nlohmann::json& manifest, PackInputList& inputs,
+                                 PackBuildResult& result)
 {
     if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return;
     std::unordered_set<std::string> referenced;
@@ -356,50 +453,22 @@ void collectPackSourceInputs(const fs::path& projectFolder, const nlohmann::json
         const fs::path source = assetSource(asset);
         if (source.empty()) continue;
         const std::string reason = unpackableReason(projectFolder, source);
-        if (reason.empty()) {
-            addPackInput(projectFolder, sourceBelowFolder(projectFolder, source), inputs, result);
-            if (!result.error.empty()) return;
+        if (!reason.empty()) {
+            addRefusal(refusals, std::string(kPackUnpackableSourceError) + sourceFile(projectFolder, source).string() +
+                                     " (" + reason + ")");
             continue;
         }
-        if (!refusals.empty()) refusals += '\n';
-        refusals +=
-            std::string(kPackUnpackableSourceError) + sourceFile(projectFolder, source).string() + " (" + reason + ")";
-    }
-    if (!refusals.empty()) result.error = refusals;
-}
+        const ReferencedSource found{sourceFile(projectFolder, source), sourceBelowFolder(projectFolder, source)};
+        addPackInput(projectFolder, found.inFolder, inputs, result);
+        if (!result.error.empty()) return;
 
-void collectPackModelInputs(const fs::path& projectFolder, const nlohmann::json& manifest, PackInputList& inputs,
-                            PackBuildResult& result)
-{
-    if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return;
-    std::string refusals;
-    for (const nlohmann::json& asset : manifest.at("assets")) {
-        if (!asset.is_object()) continue;
-        const AssetKind kind = assetKindFromName(assetText(asset, "type"));
-        if (kind != AssetKind::Obj && kind != AssetKind::Gltf) continue;
-        // A model outside the project is not packed (the source check names it when the project uses
-        // it), so nothing is read beside it.
-        const fs::path source = assetSource(asset);
-        if (!isProjectSourceInside(projectFolder, source)) continue;
-        const fs::path model = sourceFile(projectFolder, source);
-        std::error_code error;
-        if (!fs::is_regular_file(model, error)) continue;
-
-        const fs::path modelInFolder = sourceBelowFolder(projectFolder, source);
-        for (const fs::path& reference : modelFileReferences(model, kind)) {
-            const fs::path file = model.parent_path() / reference;
-            const std::string_view reason = unpackableModelFileReason(projectFolder, reference, file);
-            if (!reason.empty()) {
-                if (!refusals.empty()) refusals += '\n';
-                refusals += std::string(kPackModelFileError) + file.lexically_normal().string() + " (" +
-                            std::string(reason) + std::string(kPackModelFileNamedBy) + model.string() + ")";
-                continue;
-            }
-            // A file that is not there is missing from the project as much as from the pack.
-            if (!fs::is_regular_file(file, error)) continue;
-            addPackInput(projectFolder, (modelInFolder.parent_path() / reference).lexically_normal(), inputs, result);
-            if (!result.error.empty()) return;
+        switch (assetKindFromName(assetText(asset, "type"))) {
+        case AssetKind::Gltf: collectGltfFileInputs(projectFolder, found, inputs, result, refusals); break;
+        case AssetKind::Obj: collectObjFileInputs(projectFolder, found, inputs, result, refusals); break;
+        case AssetKind::DepthSequence: collectDepthStreamInputs(projectFolder, found, inputs, result, refusals); break;
+        default: break;
         }
+        if (!result.error.empty()) return;
     }
     if (!refusals.empty()) result.error = refusals;
 }
@@ -477,13 +546,16 @@ bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& re
     return true;
 }
 
-void writePackFile(const fs::path& outputFile, const PackInputList& inputs, PackBuildResult& result)
+void writePackFile(const fs::path& outputFile, const PackInputList& inputs, PackBuildResult& result,
+                   const std::vector<fs::path>& alsoKeep)
 {
     AtomicWriteMessages messages;
     messages.openError = kPackCreateError;
     messages.writeError = kPackFinalizeError;
     messages.replaceError = kPackFinalizeError;
     messages.nameTarget = true;
+    // Tidied below, sparing the inputs: a project file may carry a name of the temporary files' form.
+    messages.tidyLeftovers = false;
     try {
         writeStreamAtomically(
             outputFile,
@@ -506,6 +578,10 @@ void writePackFile(const fs::path& outputFile, const PackInputList& inputs, Pack
     }
     result.fileCount = static_cast<std::uint32_t>(inputs.entries.size());
     result.ok = true;
+    std::vector<fs::path> keep = alsoKeep;
+    for (const PackEntry& input : inputs.entries)
+        keep.push_back(input.sourcePath);
+    removeLeftoverTemporaries(outputFile, keep);
 }
 
 PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFile)
@@ -531,9 +607,7 @@ PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFil
     if (!result.error.empty()) return result;
     nlohmann::json manifest;
     if (!loadPackManifest(projectInFolder, manifest, result)) return result;
-    collectPackSourceInputs(projectFolder, manifest, inputs, result);
-    if (!result.error.empty()) return result;
-    collectPackModelInputs(projectFolder, manifest, inputs, result);
+    collectPackReferencedInputs(projectFolder, manifest, inputs, result);
     if (!result.error.empty()) return result;
     collectPackCacheInputs(projectFolder, projectInFolder, inputs, result);
     if (!result.error.empty()) return result;
@@ -550,7 +624,7 @@ PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFil
             return result;
         }
     }
-    writePackFile(outputFile, inputs, result);
+    writePackFile(outputFile, inputs, result, projectSourceFiles(projectFolder, manifest));
     return result;
 }
 

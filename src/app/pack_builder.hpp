@@ -1,8 +1,8 @@
 #pragma once
 
 // Building a pack from a project folder: the project file, every file under "assets", the files
-// of the assets the project references, the files the project's models read beside themselves, the
-// files directly in "cache" and the baked mesh caches of the procedural assets the project references.
+// of the assets the project uses and the files these read beside themselves, the files directly in
+// "cache" and the baked mesh caches of the procedural assets the project references.
 
 #include "app/pack_file.hpp"
 
@@ -43,30 +43,28 @@ bool checkPackOutput(const std::filesystem::path& outputFile, const std::vector<
 
 // Writes the listed inputs as a pack, whole or not at all. Each input is streamed through the
 // compressor into the file and its compressed size filled in once known, so memory does not grow
-// with the size of an input.
-void writePackFile(const std::filesystem::path& outputFile, const PackInputList& inputs, PackBuildResult& result);
+// with the size of an input. After the pack is in place, the temporary files killed writers of the
+// output left beside it are removed; an input, or a file of `alsoKeep`, that bears such a name stays.
+void writePackFile(const std::filesystem::path& outputFile, const PackInputList& inputs, PackBuildResult& result,
+                   const std::vector<std::filesystem::path>& alsoKeep = {});
 
 // Adds one file. A file whose path leaves the project folder, lexically or through a symbolic
 // link, sets "Unsafe package input path: ".
 void addPackInput(const std::filesystem::path& projectFolder, const std::filesystem::path& file, PackInputList& inputs,
                   PackBuildResult& result);
 
-// Adds the source file of every enabled asset the manifest references (procedural definitions
-// included), so that none is left out because it lies beside "assets" rather than in it. A source is
-// read and found as the project loader, the bake and the preload read and find it. A source
-// that cannot be packed (outside the project folder, not a regular file, missing) sets an error that
-// names every such source, one line each.
-void collectPackSourceInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
-                             PackInputList& inputs, PackBuildResult& result);
-
-// Adds the files the project's models read beside themselves (an OBJ's material libraries, the
-// buffers and pictures a glTF or GLB names), named and found as the model loaders name and find them,
-// so that the packed project reads them from the pack. The models are the assets of kind obj and gltf
-// whose source is a file inside the project. A file the packed project would read from outside its
-// folder (leading out lexically or through a link, or named by an absolute path), whether it exists or
-// not, sets an error that names every such file with its model, one line each.
-void collectPackModelInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
-                            PackInputList& inputs, PackBuildResult& result);
+// One walk of the assets the project uses: every enabled asset the manifest references. Adds each
+// one's source file (procedural definitions included), read and found as the project loader, the bake
+// and the preload find it, so that none is left out because it lies beside "assets" rather than in it;
+// then the files it reads beside itself, named and found as its loader names and finds them: an OBJ's
+// material libraries, the buffers and pictures of a glTF or GLB, the stream files of a depth
+// sequence's manifest. A source that cannot be packed (outside the project folder, not a regular file,
+// missing), a model file the packed project would read from outside its folder or that is missing
+// (a glTF's; an OBJ's missing material library is only a warning to its loader), and a stream outside
+// the project set an error that names every such file, one line each. Spare and disabled assets are
+// not examined.
+void collectPackReferencedInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
+                                 PackInputList& inputs, PackBuildResult& result);
 
 void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
                             PackInputList& inputs, PackBuildResult& result);

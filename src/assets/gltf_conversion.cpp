@@ -376,9 +376,16 @@ template <typename Indices> void addByMode(PrimitiveBuilder& builder, int mode, 
     }
 }
 
+// Whether the loader's name for a file lies in the model's folder as the loader spells it.
+bool isBesideModel(const std::string& path, const GltfFileScope& scope)
+{
+    return path.size() > scope.folderPrefix.size() && path.starts_with(scope.folderPrefix);
+}
+
 bool scopedFileExists(const std::string& path, void* userData)
 {
-    if (!userData) return false;
+    const auto* scope = static_cast<const GltfFileScope*>(userData);
+    if (!scope || !isBesideModel(path, *scope)) return false;
     std::error_code ignored;
     return std::filesystem::is_regular_file(pathFromUtf8(path), ignored);
 }
@@ -394,6 +401,10 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
     auto* scope = static_cast<GltfFileScope*>(userData);
     const std::filesystem::path file = pathFromUtf8(path);
     if (!out || !scope) return false;
+    if (!isBesideModel(path, *scope)) {
+        if (error) *error = "not beside the model: " + path;
+        return false;
+    }
     ExistingFile in;
     const ExistingFileStatus status = in.open(file);
     if (status != ExistingFileStatus::Ok) {
@@ -664,8 +675,20 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
     convertGltfNode(model, nodeIndex, parent, mesh, budget);
 }
 
-void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope)
+std::string installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope, const std::filesystem::path& model)
 {
+    // The loader takes the model's folder as the text before the last separator and joins a file
+    // onto it with "/": a name without a folder gets "./" so that it has one, and a model at the root
+    // gets a second "/" so that its folder is "/" and not nothing.
+    std::string name = pathToUtf8(model);
+    const std::size_t separator = name.find_last_of("/\\");
+    if (separator == std::string::npos)
+        name = "./" + name;
+    else if (separator == 0)
+        name = "/" + name;
+    std::string folder = name.substr(0, name.find_last_of("/\\"));
+    scope.folderPrefix = folder.ends_with('/') ? folder : folder + "/";
+
     tinygltf::FsCallbacks callbacks{};
     callbacks.FileExists = &scopedFileExists;
     callbacks.ExpandFilePath = &keepFilePath;
@@ -673,6 +696,7 @@ void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope)
     callbacks.WriteWholeFile = &refuseWriteWholeFile;
     callbacks.user_data = &scope;
     loader.SetFsCallbacks(callbacks);
+    return name;
 }
 
 void installGltfImageDecoder(tinygltf::TinyGLTF& loader)

@@ -64,17 +64,23 @@ bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView
                   std::size_t i, Vec2& out);
 
 // The bytes all the files a model reads may take together (a buffer or picture file named many times
-// counts each time). Must outlive every load of the loader it is installed on; one scope serves one
-// load.
+// counts each time), and the folder they are read from. Must outlive every load of the loader it is
+// installed on; one scope serves one load.
 struct GltfFileScope {
     std::uintmax_t byteAllowance = kMeshFileMaxBytes;
     std::uintmax_t bytesRead = 0;
+    // Every name the loader may open starts with this: the model's folder and the separator the loader
+    // puts after it.
+    std::string folderPrefix;
 };
 
-// Installs tinygltf file-system callbacks that read a model's files where they lie (relative to the
-// model's folder, as the reader joins them, or absolute): only regular files, opened without
-// blocking, within the scope's byte allowance; writing is refused.
-void installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope);
+// Installs tinygltf file-system callbacks for loading `model` and returns the name to hand the loader
+// for it. The model's files are read only beside it: the loader joins each URI onto the model's folder
+// by text (one that starts with "/" included) and falls back to the working folder, which the
+// callbacks never answer. Only regular files are read, opened without blocking, within the scope's
+// byte allowance; writing is refused.
+[[nodiscard]] std::string installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope,
+                                               const std::filesystem::path& model);
 // Installs decodeGltfImage as the loader's picture decoder.
 void installGltfImageDecoder(tinygltf::TinyGLTF& loader);
 

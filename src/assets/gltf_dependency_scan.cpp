@@ -29,11 +29,13 @@ constexpr std::string_view kGltfDataUriPrefix = "data:";
 constexpr std::string_view kGlbExtensionLower = ".glb";
 constexpr std::string_view kGlbExtensionUpper = ".GLB";
 // A GLB starts with "glTF", its version and its length, then the JSON chunk's length and type; the
-// JSON text follows.
+// JSON text follows. A second chunk, the binary one, may follow the JSON chunk.
 constexpr std::string_view kGlbMagic = "glTF";
-constexpr std::size_t kGlbJsonChunkLengthAt = 12;
-constexpr std::size_t kGlbJsonChunkStart = 20;
-constexpr std::string_view kGlbJsonChunkPastEnd = "GLB JSON chunk runs past the end of the file";
+constexpr std::size_t kGlbVersionAt = 4;
+constexpr std::size_t kGlbLengthAt = 8;
+constexpr std::size_t kGlbHeaderBytes = 12;
+constexpr std::size_t kGlbChunkHeaderBytes = 8;
+constexpr std::string_view kGlbChunkPastEnd = "GLB chunk length runs past the end of the file";
 
 // A reference that, once normal, is rooted, the folder itself or leads up out of it.
 bool leavesManifestFolder(const std::filesystem::path& normal)
@@ -167,47 +169,81 @@ GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
     return scan;
 }
 
-GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath)
+GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
 {
-    GltfDependencyScan scan;
+    GlbJsonChunk glb;
     FileInputStream in(glbPath);
     const FileReadStatus status = boundedStreamStatus(in, kMeshFileMaxBytes);
     if (status != FileReadStatus::Ok) {
         const std::string refusal = boundedFileRefusal(glbPath, status, kMeshFileMaxBytes);
-        scan.error = refusal.empty() ? std::string(kCannotOpenGltfManifestPrefix) + glbPath.string() : refusal;
-        return scan;
+        glb.error = refusal.empty() ? std::string(kCannotOpenGltfManifestPrefix) + glbPath.string() : refusal;
+        return glb;
     }
-    unsigned char header[kGlbJsonChunkStart] = {};
-    if (in.size() < sizeof(header) || !in.read(reinterpret_cast<char*>(header), sizeof(header))) {
-        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGlbTooShort);
-        return scan;
+    glb.opened = true;
+    const std::uint64_t size = in.size();
+    unsigned char header[kGlbHeaderBytes + kGlbChunkHeaderBytes] = {};
+    if (size < sizeof(header) || !in.read(reinterpret_cast<char*>(header), sizeof(header))) {
+        glb.error = std::string(kGlbTooShort);
+        return glb;
     }
     if (std::string_view(reinterpret_cast<const char*>(header), kGlbMagic.size()) != kGlbMagic) {
-        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGlbBadMagic);
+        glb.error = std::string(kGlbBadMagic);
+        return glb;
+    }
+    glb.version = littleEndian32(header + kGlbVersionAt);
+    // The loader allocates for the lengths the file declares: each must lie inside the file's real size.
+    const std::uint64_t jsonBytes = littleEndian32(header + kGlbHeaderBytes);
+    const std::uint64_t jsonEnd = kGlbHeaderBytes + kGlbChunkHeaderBytes + jsonBytes;
+    bool fits = littleEndian32(header + kGlbLengthAt) <= size && jsonEnd <= size;
+    if (fits && jsonEnd + kGlbChunkHeaderBytes <= size) {
+        unsigned char binHeader[kGlbChunkHeaderBytes] = {};
+        in.seekg(static_cast<std::streamoff>(jsonEnd));
+        fits = in.read(reinterpret_cast<char*>(binHeader), sizeof(binHeader)) &&
+               jsonEnd + kGlbChunkHeaderBytes + littleEndian32(binHeader) <= size;
+    }
+    if (!fits) {
+        glb.error = std::string(kGlbChunkPastEnd);
+        return glb;
+    }
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(kGlbHeaderBytes + kGlbChunkHeaderBytes));
+    glb.json.resize(static_cast<std::size_t>(jsonBytes));
+    // A file that shrank since it was opened fails the read.
+    if (jsonBytes > 0 && !in.read(glb.json.data(), static_cast<std::streamsize>(glb.json.size()))) {
+        glb.json.clear();
+        glb.error = std::string(kGlbChunkPastEnd);
+    }
+    return glb;
+}
+
+GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath)
+{
+    GltfDependencyScan scan;
+    const GlbJsonChunk glb = readGlbJsonChunk(glbPath);
+    if (!glb.error.empty()) {
+        scan.error = glb.opened ? std::string(kInvalidGltfManifestPrefix) + glb.error : glb.error;
         return scan;
     }
-    // The loader takes the JSON chunk's length as it stands; any chunk that fits the file is read (a file
-    // that shrank since it was opened fails the read).
-    const uint64_t jsonBytes = littleEndian32(header + kGlbJsonChunkLengthAt);
-    std::string text;
-    bool whole = jsonBytes <= in.size() - sizeof(header);
-    if (whole && jsonBytes > 0) {
-        text.resize(static_cast<std::size_t>(jsonBytes));
-        whole = static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(text.size())));
-    }
-    if (!whole) {
-        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGlbJsonChunkPastEnd);
-        return scan;
-    }
-    scanManifestText(text, scan);
+    scanManifestText(glb.json, scan);
     return scan;
+}
+
+bool isGlbModelPath(const std::filesystem::path& modelPath)
+{
+    const std::string extension = pathToUtf8(modelPath.extension());
+    return extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
+}
+
+std::filesystem::path gltfFileBesideModel(const std::filesystem::path& modelPath,
+                                          const std::filesystem::path& reference)
+{
+    const std::filesystem::path folder = modelPath.has_parent_path() ? modelPath.parent_path() : ".";
+    return pathFromUtf8(pathToUtf8(folder) + "/" + pathToUtf8(reference)).lexically_normal();
 }
 
 GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath)
 {
-    const std::string extension = pathToUtf8(modelPath.extension());
-    const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
-    return binary ? readGlbManifest(modelPath) : readGltfManifest(modelPath);
+    return isGlbModelPath(modelPath) ? readGlbManifest(modelPath) : readGltfManifest(modelPath);
 }
 
 } // namespace kavro_engine

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -32,6 +33,30 @@ GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath);
 
 // The same scan of a binary glTF (GLB): its JSON chunk, found as the loader finds it.
 GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath);
+
+// A GLB container's header and JSON chunk, found as the model loader finds them.
+struct GlbJsonChunk {
+    bool opened = false;       // the file was a bounded regular file and could be opened
+    std::uint32_t version = 0; // 0 until the header's magic has been read
+    std::string json;
+    std::string error; // why the container cannot be read; empty when it can
+};
+
+// Reads a GLB's header and its JSON chunk: a bounded regular file (the bounded-file refusal, or
+// "Cannot open glTF manifest: " + path), at least 20 bytes long (kGlbTooShort), starting with "glTF"
+// (kGlbBadMagic), whose declared length and first two chunks lie inside the file ("GLB chunk length
+// runs past the end of the file"). `version` is set once the magic is read, also when a later check
+// fails, so that a caller can name an older layout before the chunk bounds, which only describe
+// version 2.
+GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath);
+
+// Joins a file a model names (a buffer or picture URI as the loader decodes it) onto the model's
+// folder as the loader joins them: by text, so that a name starting with "/" stays below the folder.
+std::filesystem::path gltfFileBesideModel(const std::filesystem::path& modelPath,
+                                          const std::filesystem::path& reference);
+
+// True for the file extensions the model loader reads as binary glTF: exactly ".glb" or ".GLB".
+bool isGlbModelPath(const std::filesystem::path& modelPath);
 
 // readGlbManifest for a file the model loader reads as binary (extension ".glb" or ".GLB"),
 // readGltfManifest for any other.

@@ -4,6 +4,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
+#include "assets/gltf_dependency_scan.hpp"
 #include "assets/image_decode.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/file_input_stream.hpp"
@@ -39,8 +40,6 @@ namespace {
 
 // Raster previews are sampled nearest-neighbour down to at most this many pixels per side.
 constexpr int32_t kRasterPreviewMaxSide = 96;
-constexpr std::string_view kGlbExtensionLower = ".glb";
-constexpr std::string_view kGlbExtensionUpper = ".GLB";
 // nanosvg reads SVG user units as pixels at this resolution.
 constexpr std::string_view kSvgUnits = "px";
 constexpr float kSvgDotsPerInch = 96.0f;
@@ -56,16 +55,10 @@ constexpr std::string_view kObjNotUtf8 = "OBJ is not UTF-8 text";
 constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
 constexpr std::string_view kGltfDracoUnsupported = "Draco-compressed glTF is not supported";
 constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
-// Bytes read from the start of an OBJ to tell wide text; the most JSON bytes read from a GLB to
-// tell its version and required extensions before loading it.
+// Bytes read from the start of an OBJ to tell wide text.
 constexpr std::size_t kObjTextProbeBytes = 4096;
 // OBJ text is handed to the reader in blocks of this size (a longer line grows its block).
 constexpr std::size_t kObjReadBlockBytes = std::size_t{1} << 16;
-constexpr uint32_t kGltfJsonProbeLimit = 64u << 20;
-// A GLB holds at least its 12-byte header and one 8-byte chunk header, and starts with "glTF".
-constexpr std::size_t kGlbMinimumBytes = 20;
-constexpr std::string_view kGlbMagic = "glTF";
-constexpr std::string_view kGlbChunkPastEnd = "GLB chunk length runs past the end of the file";
 constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
 constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
 // Follows a loader's empty-mesh status when vertices were dropped: " (non-finite vertices dropped: 3)".
@@ -309,48 +302,11 @@ bool objLooksLikeWideText(std::string_view head)
     return bom || head.find('\0') != std::string_view::npos;
 }
 
-// The JSON part of a glTF file: the whole file, or a GLB's first chunk.
-std::string gltfJsonText(const std::filesystem::path& path, bool binary)
+// The JSON text of a glTF file that is no GLB: the whole file.
+std::string gltfJsonText(const std::filesystem::path& path)
 {
     FileInputStream in(path);
-    if (!binary) return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    unsigned char header[20] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof(header));
-    if (in.gcount() < 20) return {};
-    const auto u32 = [&](int at) {
-        return static_cast<uint32_t>(header[at]) | static_cast<uint32_t>(header[at + 1]) << 8 |
-               static_cast<uint32_t>(header[at + 2]) << 16 | static_cast<uint32_t>(header[at + 3]) << 24;
-    };
-    std::string json(std::min<uint32_t>(u32(12), kGltfJsonProbeLimit), '\0');
-    in.read(json.data(), static_cast<std::streamsize>(json.size()));
-    json.resize(static_cast<std::size_t>(in.gcount()));
-    return json;
-}
-
-uint32_t littleEndian32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-// Whether the GLB's declared length and its JSON and binary chunks (the two the reader uses) all lie
-// inside the file's real size, so that nothing is allocated for a length the file cannot back.
-bool glbChunksFitFile(const std::filesystem::path& path, uintmax_t fileSize)
-{
-    FileInputStream in(path);
-    unsigned char header[12] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
-    if (littleEndian32(header + 8) > fileSize) return false;
-    uintmax_t offset = sizeof(header);
-    for (int chunk = 0; chunk < 2 && offset < fileSize; ++chunk) {
-        unsigned char chunkHeader[8] = {};
-        in.seekg(static_cast<std::streamoff>(offset));
-        if (!in.read(reinterpret_cast<char*>(chunkHeader), sizeof(chunkHeader))) return false;
-        const uintmax_t end = offset + sizeof(chunkHeader) + littleEndian32(chunkHeader);
-        if (end > fileSize) return false;
-        offset = end;
-    }
-    return true;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool namesExtension(const nlohmann::json& document, const char* key, std::string_view extension)
@@ -365,20 +321,17 @@ bool namesExtension(const nlohmann::json& document, const char* key, std::string
 // the format, or geometry that only Draco can decode. Empty otherwise.
 std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
 {
+    std::string text;
     if (binary) {
-        FileInputStream in(path);
-        unsigned char magicAndVersion[kGlbMagic.size() + 4] = {};
-        in.read(reinterpret_cast<char*>(magicAndVersion), static_cast<std::streamsize>(sizeof(magicAndVersion)));
-        const uintmax_t size = in.size();
-        if (!in.isOpen() || size < kGlbMinimumBytes) return std::string(kGlbTooShort);
-        const std::string_view magic(reinterpret_cast<const char*>(magicAndVersion), kGlbMagic.size());
-        if (magic != kGlbMagic) return std::string(kGlbBadMagic);
+        GlbJsonChunk glb = readGlbJsonChunk(path);
         // A version 1 file has one content block and a body instead of chunks: its cause is named
         // before the chunk bounds, which only describe version 2.
-        if (littleEndian32(magicAndVersion + kGlbMagic.size()) == 1) return std::string(kGltfVersionOneUnsupported);
-        if (!glbChunksFitFile(path, size)) return std::string(kGlbChunkPastEnd);
+        if (glb.version == 1) return std::string(kGltfVersionOneUnsupported);
+        if (!glb.error.empty()) return glb.error;
+        text = std::move(glb.json);
+    } else {
+        text = gltfJsonText(path);
     }
-    const std::string text = gltfJsonText(path, binary);
     // tinygltf's own reader copies values recursively: a deep document is refused before it sees it.
     try {
         requireJsonNestingDepth(text);
@@ -473,16 +426,14 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
     }
     tinygltf::TinyGLTF loader;
     GltfFileScope scope;
-    installGltfFileScope(loader, scope);
+    // The file-system callbacks take UTF-8 file names.
+    const std::string file = installGltfFileScope(loader, scope, path);
     installGltfImageDecoder(loader);
 
     tinygltf::Model model;
     std::string error;
     std::string warning;
-    // The file-system callbacks take UTF-8 file names.
-    const std::string file = pathToUtf8(path);
-    const std::string extension = path.extension().string();
-    const bool binary = extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
+    const bool binary = isGlbModelPath(path);
     if (const std::string reason = unsupportedGltfReason(path, binary); !reason.empty()) {
         mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
         return false;

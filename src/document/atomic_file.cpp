@@ -133,6 +133,61 @@ bool readWriterOfTemporary(const NativeName& name, const TemporaryNameStarts& st
     return false;
 }
 
+// Splits a writer's temporary name, "<stem>.<process id>-<counter>.tmp" (the stem being the target's
+// whole name or its shortened stem); false for any other name.
+bool splitWriterName(const NativeName& name, NativeName& stem)
+{
+    const NativeName suffix = nativeText(kTemporaryFileSuffix);
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
+    const NativeName rest = name.substr(0, name.size() - suffix.size());
+    const auto dot = rest.rfind(static_cast<NativeUnit>(kTemporaryNameSeparator));
+    if (dot == NativeName::npos || dot == 0) return false;
+    const NativeName middle = rest.substr(dot + 1);
+    const auto dash = middle.find(static_cast<NativeUnit>(kTemporaryCounterSeparator));
+    if (dash == NativeName::npos) return false;
+    std::uint64_t processId = 0;
+    std::uint64_t counter = 0;
+    if (!readDecimal(middle.substr(0, dash), processId) || processId == 0 ||
+        !readDecimal(middle.substr(dash + 1), counter))
+        return false;
+    stem = rest.substr(0, dot);
+    return true;
+}
+
+// Whether `stem` ends as a shortened stem does: "~" and the hexadecimal digits of a hash.
+bool looksShortened(const NativeName& stem)
+{
+    if (stem.size() <= kNameHashDigits) return false;
+    if (stem[stem.size() - kNameHashDigits - 1] != static_cast<NativeUnit>(kShortenedNameMark)) return false;
+    for (std::size_t at = stem.size() - kNameHashDigits; at < stem.size(); ++at) {
+        const auto c = stem[at];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// Whether an entry in `folder` is a target whose shortened stem is `stem`.
+bool shortenedTargetStandsIn(const std::filesystem::path& folder, const NativeName& stem)
+{
+    const std::size_t nameLimit = fileNameLimit(folder);
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (shortenedStem(entry->path().filename().native(), nameLimit) == stem) return true;
+    }
+    return false;
+}
+
+// Whether `path` names the same file as one of `files`.
+bool isOneOf(const std::filesystem::path& path, const std::vector<std::filesystem::path>& files)
+{
+    for (const std::filesystem::path& file : files) {
+        std::error_code error;
+        if (std::filesystem::equivalent(path, file, error) && !error) return true;
+    }
+    return false;
+}
+
 // The target's temporary files, in any of the forms, that stand beside it now.
 std::vector<std::filesystem::path> temporariesOf(const std::filesystem::path& target, const TemporaryNameStarts& starts)
 {
@@ -252,7 +307,7 @@ std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path&
     return temporariesOf(target, temporaryNameStarts(target));
 }
 
-void removeLeftoverTemporaries(const std::filesystem::path& target)
+void removeLeftoverTemporaries(const std::filesystem::path& target, const std::vector<std::filesystem::path>& keep)
 {
     // Tidying up after a write that succeeded: running out of memory here leaves the leftovers for the
     // next write and does not turn the success into a failure.
@@ -267,6 +322,8 @@ void removeLeftoverTemporaries(const std::filesystem::path& target)
             if (readWriterOfTemporary(temporary.filename().native(), starts, processId) &&
                 (processId == self || isProcessRunning(processId)))
                 continue;
+            // A file of that name the caller still uses is no leftover, whatever its name says.
+            if (isOneOf(temporary, keep)) continue;
             removeQuietly(temporary);
         }
     } catch (...) {
@@ -275,9 +332,21 @@ void removeLeftoverTemporaries(const std::filesystem::path& target)
 
 bool isTemporaryWritePath(const std::filesystem::path& path)
 {
-    const NativeName name = path.filename().native();
-    const NativeName suffix = nativeText(kTemporaryFileSuffix);
-    return name.size() > suffix.size() && name.ends_with(suffix);
+    try {
+        const NativeName name = path.filename().native();
+        const NativeName suffix = nativeText(kTemporaryFileSuffix);
+        if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
+        const std::filesystem::path folder = folderOf(path);
+        // The earlier fixed form, "<target>.tmp".
+        if (entryExists(folder / name.substr(0, name.size() - suffix.size()))) return true;
+        NativeName stem;
+        if (!splitWriterName(name, stem)) return false;
+        if (entryExists(folder / stem)) return true;
+        return looksShortened(stem) && shortenedTargetStandsIn(folder, stem);
+    } catch (...) {
+        // A name the file system cannot take apart is nobody's temporary file.
+        return false;
+    }
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,

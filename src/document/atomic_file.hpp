@@ -86,11 +86,14 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path& target);
 
 // Removes the temporary files of `target` whose writer no longer runs, and one under the earlier fixed
-// name; a live writer's file, and a folder under such a name, stay. Never throws.
-void removeLeftoverTemporaries(const std::filesystem::path& target);
+// name; a live writer's file, a folder under such a name, and any file that is one of `keep` (compared
+// by file identity) stay. Never throws.
+void removeLeftoverTemporaries(const std::filesystem::path& target,
+                               const std::vector<std::filesystem::path>& keep = {});
 
-// True for a file named as temporaryPathOfWriter (in either form) or temporaryPathFor names one: a
-// write that was killed leaves it behind, and it is no finished file.
+// True for a file named as temporaryPathOfWriter (in either form) or temporaryPathFor names one, whose
+// target stands beside it: a write that was killed leaves it behind, and it is no finished file. A
+// file of such a name without its target beside it is somebody's own file. Never throws.
 bool isTemporaryWritePath(const std::filesystem::path& path);
 
 } // namespace kavro_engine

@@ -3,12 +3,14 @@
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
+#include "assets/depth_sequence_runtime.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/asset_records.hpp"
 #include "platform/file_name_limit.hpp"
 #include "procedural/project_bake.hpp"
 
 #include "app/pack_test_fixtures.hpp"
+#include "support/depth_fixture.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/long_file_names.hpp"
 #include "support/mesh_fixture.hpp"
@@ -387,7 +389,7 @@ TEST_F(PackBuilderTest, EverySourceTheProjectUsesIsPackedOrNamed)
     // The link out of the project is found by the walk of "assets" first; here only the sources count.
     PackInputList inputs;
     PackBuildResult collected;
-    collectPackSourceInputs(folder(), manifest, inputs, collected);
+    collectPackReferencedInputs(folder(), manifest, inputs, collected);
     std::string expected;
     for (std::size_t index = 0; index < sources.size(); ++index) {
         if (reasons[index].empty()) continue;
@@ -399,16 +401,22 @@ TEST_F(PackBuilderTest, EverySourceTheProjectUsesIsPackedOrNamed)
     EXPECT_EQ(collected.error, expected);
     EXPECT_FALSE(buildPack(projectFile(), output()).ok);
 
-    // A source beside "assets" is packed; files that an interrupted write left are not.
+    // A source beside "assets" is packed; files that an interrupted write left beside their targets
+    // are not, and a user's own file that merely ends in ".tmp" is.
     writeFileText(projectFile(), manifestUsing({"textures/beside.png"}));
     fs::remove_all(folder() / "assets");
     writeFileText(folder() / "assets" / "a.obj", "v 0 0 0\n");
     writeFileText(folder() / "assets" / "a.obj.tmp", "torn");
+    writeFileText(folder() / "assets" / "a.obj.4000000001-2.tmp", "torn");
+    writeFileText(folder() / "assets" / "notes.tmp", "mine");
+    writeFileText(folder() / "cache" / "asset-x.raster-trace.json", "{}");
     writeFileText(folder() / "cache" / "asset-x.raster-trace.json.tmp", "torn");
     const PackBuildResult built = buildPack(projectFile(), output());
     ASSERT_TRUE(built.ok) << built.error;
-    EXPECT_EQ(packEntryPaths(output()),
-              (std::vector<std::string>{"project.kavro.json", "assets/a.obj", "textures/beside.png"}));
+    std::vector<std::string> paths = packEntryPaths(output());
+    std::sort(paths.begin() + 1, paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"project.kavro.json", "assets/a.obj", "assets/notes.tmp",
+                                               "cache/asset-x.raster-trace.json", "textures/beside.png"}));
 }
 
 TEST_F(PackBuilderTest, SourcesWrittenWithBackslashesArePackedWhereTheLoaderFindsThem)
@@ -603,8 +611,10 @@ TEST_F(PackBuilderTest, AModelFileFromOutsideTheProjectIsRefusedBeforeAnythingIs
     const Case cases[] = {
         {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "../../../outside/x.bin"), outside / "x.bin",
          outsideReason},
+        // A name that starts with "/" is read below the model's folder, where nothing stands.
         {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("images", (outside / "gone.png").generic_string()),
-         outside / "gone.png", outsideReason},
+         fs::path(robot.generic_string() + "/" + (outside / "gone.png").generic_string()), "missing"},
+        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "gone.bin"), robot / "gone.bin", "missing"},
         // As the loader reads it: percent-decoded.
         {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "%2E%2E/%2E%2E/%2E%2E/outside/x.bin"),
          outside / "x.bin", outsideReason},
@@ -614,8 +624,8 @@ TEST_F(PackBuilderTest, AModelFileFromOutsideTheProjectIsRefusedBeforeAnythingIs
         {"obj", "assets/chair.obj", "mtllib " + (outside / "x.mtl").generic_string() + "\n", outside / "x.mtl",
          outsideReason},
         // Unpacked elsewhere, the model would still read the file here.
-        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", (robot / "x.bin").generic_string()),
-         robot / "x.bin", "an absolute path, not read from the pack"},
+        {"obj", "assets/chair.obj", "mtllib " + (robot / "x.bin").generic_string() + "\n", robot / "x.bin",
+         "an absolute path, not read from the pack"},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder());
@@ -684,6 +694,115 @@ TEST_F(PackBuilderTest, ModelFilesInsideTheProjectAreCarriedAndReadFromTheUnpack
     EXPECT_EQ(chair.statusText, "");
     ASSERT_EQ(chair.materials.size(), 1u);
     EXPECT_EQ(chair.materials[0].name, "red");
+}
+
+// Runs a test from another working folder and goes back to the one it found.
+struct PackWorkingFolder {
+    fs::path previous = fs::current_path();
+    explicit PackWorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~PackWorkingFolder() { fs::current_path(previous); }
+};
+
+// The model reads its buffer only beside itself: a file of that name in the folder the program runs
+// from neither loads the model nor lets the pack through.
+TEST_F(PackBuilderTest, AModelWhoseBufferIsMissingIsRefusedWhereverThePackerRuns)
+{
+    const test::TriangleSoup soup = test::gridMesh(1, 1);
+    const std::vector<uint8_t> bufferBytes = test::gltfBufferBytes(soup);
+    const fs::path model = folder() / "models" / "tri.gltf";
+    writeFileText(model, test::gltfJson(soup, "buf.bin"));
+    writeFileText(projectFile(), manifestShowingModel("gltf", "models/tri.gltf"));
+    writeFileText(temp / "buf.bin", std::string(bufferBytes.begin(), bufferBytes.end()));
+    PackWorkingFolder here(temp.path());
+
+    const PreviewMesh mesh = loadGltfPreview(model);
+    EXPECT_TRUE(mesh.statusText.starts_with("glTF load failed: ")) << mesh.statusText;
+    EXPECT_NE(mesh.statusText.find("buf.bin"), std::string::npos) << mesh.statusText;
+    const PackBuildResult built = buildPack(projectFile(), output());
+    EXPECT_EQ(built.error, "Model dependency cannot be packed: " + (folder() / "models" / "buf.bin").string() +
+                               " (missing, named by " + model.string() + ")");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+// Only the assets the project uses are examined: a spare model or a disabled one that names a file
+// outside the project does not stop the pack, and is not carried.
+TEST_F(PackBuilderTest, SpareAndDisabledModelsDoNotStopThePack)
+{
+    writeFileText(temp / "outside.bin", "buffer");
+    writeFileText(folder() / "models" / "spare.gltf", gltfNamingOneFile("buffers", "../../outside.bin"));
+    writeFileText(folder() / "models" / "off.gltf", gltfNamingOneFile("buffers", "../../outside.bin"));
+    nlohmann::json manifest = nlohmann::json::parse(manifestUsing({}));
+    manifest["assets"].push_back({{"id", "spare"}, {"type", "gltf"}, {"name", "s"}, {"source", "models/spare.gltf"}});
+    manifest["assets"].push_back(
+        {{"id", "off"}, {"type", "gltf"}, {"name", "o"}, {"source", "models/off.gltf"}, {"enabled", false}});
+    manifest["scenes"][0]["objects"].push_back({{"assetId", "off"}});
+    writeFileText(projectFile(), manifest.dump());
+    const PackBuildResult built = buildPack(projectFile(), output());
+    ASSERT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(packEntryPaths(output()), (std::vector<std::string>{"project.kavro.json"}));
+}
+
+// Depth sequences play from the pack: the streams of a bundle beside "assets" are carried with its
+// manifest, and so is a stream inside "assets" whose name ends in ".tmp". A stream that lies outside
+// the project through a link is refused by name.
+TEST_F(PackBuilderTest, DepthSequenceStreamsAreCarriedAndPlayFromThePack)
+{
+    const test::BundleFixture full = test::fullBundleFixture();
+    test::writeBundle(folder() / "sequences" / "walk", full);
+    test::BundleFixture temporaryNamed = full;
+    temporaryNamed.fieldName = "field.tmp";
+    test::writeBundle(folder() / "assets" / "run", temporaryNamed);
+    nlohmann::json manifest = nlohmann::json::parse(
+        manifestUsing({"sequences/walk/sequence.kavrodepth.json", "assets/run/sequence.kavrodepth.json"}));
+    for (nlohmann::json& asset : manifest["assets"])
+        asset["type"] = "depth_sequence";
+    writeFileText(projectFile(), manifest.dump());
+
+    const PackBuildResult built = buildPack(projectFile(), output());
+    ASSERT_TRUE(built.ok) << built.error;
+    fs::path extractedProject;
+    const fs::path extracted = temp / "extracted";
+    ASSERT_TRUE(extractPack(output(), extracted, extractedProject).ok);
+    for (const char* bundle : {"sequences/walk", "assets/run"}) {
+        DepthSequenceRuntime runtime(4);
+        const auto frames = runtime.preloadFrames(extracted / bundle / "sequence.kavrodepth.json");
+        ASSERT_EQ(frames.size(), 3u) << bundle;
+        EXPECT_EQ(frames[2]->depth.size(), 64u) << bundle;
+        EXPECT_EQ(frames[2]->depth[5], test::fixtureDepthSample(2, 5)) << bundle;
+        EXPECT_FALSE(frames[2]->color.empty()) << bundle;
+        EXPECT_FALSE(frames[2]->segments.empty()) << bundle;
+    }
+
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    const fs::path walk = folder() / "sequences" / "walk";
+    fs::rename(walk / "walk.dpt", temp / "walk.dpt");
+    fs::create_symlink(temp / "walk.dpt", walk / "walk.dpt");
+    EXPECT_EQ(buildPack(projectFile(), output()).error,
+              "Depth sequence stream cannot be packed: " + (walk / "walk.dpt").string() +
+                  " (outside the project folder, named by " + (walk / "sequence.kavrodepth.json").string() + ")");
+}
+
+// The tidy after writing spares what the project holds: a drawing the scene shows and a disabled
+// asset's source, each named like a temporary file of the pack, stay; a real leftover goes.
+TEST_F(PackBuilderTest, ProjectFilesNamedLikeThePacksTemporaryFilesSurviveThePack)
+{
+    const fs::path pack = folder() / "demo.kavropack";
+    const std::string drawing = "demo.kavropack.4000000001-1.tmp";
+    const std::string disabled = "demo.kavropack.4000000001-2.tmp";
+    const fs::path leftover = folder() / "demo.kavropack.4000000001-3.tmp";
+    nlohmann::json manifest = nlohmann::json::parse(manifestUsing({drawing}));
+    manifest["assets"].push_back(
+        {{"id", "off"}, {"type", "raster"}, {"name", "o"}, {"source", disabled}, {"enabled", false}});
+    writeFileText(projectFile(), manifest.dump());
+    for (const fs::path& file : {folder() / drawing, folder() / disabled, leftover})
+        writeFileText(file, "pixels");
+
+    const PackBuildResult built = buildPack(projectFile(), pack);
+    ASSERT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(packEntryPaths(pack), (std::vector<std::string>{"project.kavro.json", drawing}));
+    EXPECT_EQ(readFileText(folder() / drawing), "pixels");
+    EXPECT_EQ(readFileText(folder() / disabled), "pixels");
+    EXPECT_FALSE(fs::exists(leftover));
 }
 
 TEST(PackManifest, ReferencedIdsComeFromAssetIdMembersOnly)

@@ -552,10 +552,10 @@ struct GltfFolder {
     {
         tinygltf::TinyGLTF loader;
         GltfFileScope scope{byteAllowance};
-        installGltfFileScope(loader, scope);
+        const std::string name = installGltfFileScope(loader, scope, model);
         installGltfImageDecoder(loader);
         std::string warning;
-        return loader.LoadASCIIFromFile(&out, &error, &warning, model.string());
+        return loader.LoadASCIIFromFile(&out, &error, &warning, name);
     }
 };
 
@@ -624,6 +624,40 @@ TEST(GltfConversion, ModelFilesAreReadWhereTheyLie)
         EXPECT_EQ(mesh.textures[0].pixels.size(), 16u) << c.imageUri;
         ASSERT_EQ(mesh.materials.size(), 1u);
         EXPECT_EQ(mesh.materials[0].textureIndex, 0) << c.imageUri;
+    }
+}
+
+// Runs a test from another working folder and goes back to the one it found.
+struct GltfWorkingFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    explicit GltfWorkingFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+    ~GltfWorkingFolder() { std::filesystem::current_path(previous); }
+};
+
+// A model's files are read beside it and nowhere else: a file of the missing name in the working
+// folder is not taken, whether the model is named with its folder or without, and a name that starts
+// with "/" is read below the model's folder.
+TEST(GltfConversion, ModelFilesAreNeverReadFromTheWorkingFolder)
+{
+    GltfFolder missing("buf.bin", "tex.png");
+    std::filesystem::copy_file(missing.dir / "model" / "mesh.bin", missing.dir / "buf.bin");
+    {
+        GltfWorkingFolder here(missing.dir.path());
+        const PreviewMesh mesh = loadGltfPreview(missing.model);
+        EXPECT_TRUE(mesh.statusText.starts_with("glTF load failed: ")) << mesh.statusText;
+        EXPECT_NE(mesh.statusText.find("buf.bin"), std::string::npos) << mesh.statusText;
+        EXPECT_TRUE(mesh.vertices.empty());
+    }
+
+    GltfFolder rooted("/mesh.bin", "/tex.png");
+    std::filesystem::copy_file(rooted.dir / "model" / "scene.gltf", rooted.dir / "model" / "bare.gltf");
+    for (const std::filesystem::path& model : {rooted.model, std::filesystem::path("bare.gltf")}) {
+        GltfWorkingFolder here(rooted.dir / "model");
+        const PreviewMesh mesh = loadGltfPreview(model);
+        EXPECT_EQ(mesh.statusText, "") << model;
+        EXPECT_EQ(mesh.vertices.size(), 3u) << model;
+        ASSERT_EQ(mesh.textures.size(), 1u) << model;
+        EXPECT_EQ(mesh.textures[0].pixels.size(), 16u) << model;
     }
 }
 

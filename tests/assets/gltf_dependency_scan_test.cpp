@@ -199,8 +199,8 @@ TEST(GltfDependencyScan, GlbJsonChunkIsScannedAsTheLoaderFindsIt)
         {"", invalid + std::string(kGlbTooShort)},
         {"glTF", invalid + std::string(kGlbTooShort)},
         {"GLTF" + glbWithJsonChunk("{}", 2).substr(4), invalid + std::string(kGlbBadMagic)},
-        {glbWithJsonChunk("{}", 3), invalid + "GLB JSON chunk runs past the end of the file"},
-        {glbWithJsonChunk("{}", 0xFFFFFFFFu), invalid + "GLB JSON chunk runs past the end of the file"},
+        {glbWithJsonChunk("{}", 3), invalid + "GLB chunk length runs past the end of the file"},
+        {glbWithJsonChunk("{}", 0xFFFFFFFFu), invalid + "GLB chunk length runs past the end of the file"},
     };
     for (const Case& c : cases) {
         test::writeFileText(dir / "damaged.glb", c.bytes);

@@ -39,10 +39,39 @@ TEST(AtomicFile, TemporaryNamesAreTheWritersOwnAndRecognisedAsTemporary)
               std::filesystem::path("cache") / "latest.kavro-mesh.4711-3.tmp");
     EXPECT_NE(temporaryPathOfWriter(target, 4711, 3, limit), temporaryPathOfWriter(target, 4711, 4, limit));
     EXPECT_NE(temporaryPathOfWriter(target, 4711, 3, limit), temporaryPathOfWriter(target, 4712, 3, limit));
-    EXPECT_TRUE(isTemporaryWritePath(temporaryPathOfWriter(target, 4711, 3, limit)));
-    EXPECT_TRUE(isTemporaryWritePath(temporaryPathFor(target)));
-    EXPECT_FALSE(isTemporaryWritePath(target));
-    EXPECT_FALSE(isTemporaryWritePath(".tmp"));
+}
+
+// A temporary file is one of the writers' forms whose target stands beside it; a file of such a name
+// without its target, or any other name that ends in ".tmp", is somebody's own file.
+TEST(AtomicFile, TemporaryFilesAreRecognisedBesideTheirTargets)
+{
+    test::TempDir dir;
+    const std::size_t limit = fileNameLimit(dir.path());
+    const auto target = dir / "latest.kavro-mesh";
+    const auto longTarget = dir / test::fileNameOfLength(limit - 5, ".json");
+    const auto shortened = temporaryPathOfWriter(longTarget, 4711, 3, limit);
+    ASSERT_NE(shortened.filename().string().rfind(longTarget.filename().string(), 0), 0u) << "shortened";
+    struct Case {
+        std::filesystem::path path;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {temporaryPathOfWriter(target, 4711, 3, limit), true},
+        {temporaryPathFor(target), true},
+        {shortened, true},
+        {target, false},
+        {dir / ".tmp", false},
+        {dir / "field.tmp", false},
+        {temporaryPathOfWriter(dir / "gone.kavro-mesh", 4711, 3, limit), false},
+        {temporaryPathFor(dir / "gone.kavro-mesh"), false},
+        {temporaryPathOfWriter(dir / test::fileNameOfLength(limit - 5, "-gone.json"), 4711, 3, limit), false},
+        {dir / "latest.kavro-mesh.0-3.tmp", false},
+        {dir / "latest.kavro-mesh.47x1-3.tmp", false},
+    };
+    for (const auto& file : {target, longTarget})
+        test::writeFileText(file, "whole");
+    for (const Case& c : cases)
+        EXPECT_EQ(isTemporaryWritePath(c.path), c.temporary) << c.path;
 }
 
 // Names counted in the native name's units: bytes here, UTF-16 units on Windows.
@@ -67,7 +96,6 @@ TEST(AtomicFile, TemporaryNamesThatWouldPassTheLimitAreShortenedAlike)
         const std::filesystem::path quick = temporaryPathOfWriter(target, 4711, 3, limit);
         const std::filesystem::path slow = temporaryPathOfWriter(target, longestId, longestId, limit);
         EXPECT_EQ(quick.parent_path(), target.parent_path());
-        EXPECT_TRUE(isTemporaryWritePath(quick) && isTemporaryWritePath(slow)) << c.length;
         if (!c.shortened) {
             EXPECT_EQ(quick.filename().string(), target.filename().string() + ".4711-3.tmp") << c.length;
             continue;
@@ -150,6 +178,7 @@ TEST(AtomicFile, LeftoversUnderShortenedNamesAreTidiedAndLiveOnesKept)
         temporaryPathOfWriter(dir / test::fileNameOfLength(limit - 5, "-2.json"), kAtomicFileEndedWriterId, 7, limit);
     for (const auto& leftover : {ended, live, oldForm, sibling})
         test::writeFileText(leftover, "torn");
+    test::writeFileText(target, "old");
     EXPECT_TRUE(isTemporaryWritePath(ended));
     EXPECT_EQ(temporaryPathsOf(target).size(), 3u);
 
