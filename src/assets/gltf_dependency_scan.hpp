@@ -3,7 +3,8 @@
 // The external files a glTF model depends on (its buffers and images by relative URI), so that an
 // import can copy them along, the asset scan can report the missing ones and a pack can carry them.
 // References that would reach outside the manifest's folder are rejected from the dependencies; the
-// files the model loader would open are listed apart, those outside the folder included.
+// files the model loader would open are listed apart, those outside the folder included. The GLB
+// container reader here is the one the model loader uses too.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,8 +22,9 @@ struct GltfDependencyScan {
     std::vector<std::filesystem::path> dependencies;
     // Every file the model loader would open for the manifest, named as the loader names it: each
     // buffer and image URI that it does not take for embedded data, percent-decoded as it decodes them
-    // and cut at a NUL byte as the file system reads the name, lexically normal. Relative to the
-    // manifest's folder or rooted; those that leave the folder are listed too. Each once, buffers first.
+    // and cut at a NUL byte as the file system reads the name, lexically normal, as written: relative
+    // to the manifest's folder or rooted (gltfFileBesideModel joins either onto the folder as the loader
+    // does); those that leave the folder are listed too. Each once, buffers first.
     std::vector<std::filesystem::path> loaderFiles;
     std::string error; // empty when the manifest was read without complaint
 };
