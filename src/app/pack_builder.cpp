@@ -212,11 +212,11 @@ fs::path sourceBelowFolder(const fs::path& projectFolder, const fs::path& source
     return projectFolder / source.lexically_normal().lexically_relative(folder);
 }
 
-// A referenced asset's source and the model or sequence it reads from, both as found and as spelled
-// below the project folder (for entry paths).
+// The source file of an asset the project uses: as found, and as spelled below the project folder so
+// that the entry paths of the files beside it come out relative to the folder.
 struct ReferencedSource {
-    std::filesystem::path file;
-    std::filesystem::path inFolder;
+    fs::path file;
+    fs::path inFolder;
 };
 
 // Adds `refusal` as one more line of `refusals`.
