@@ -153,13 +153,21 @@ TEST(ProjectFile, LoadFailuresNameThePath)
     EXPECT_EQ(noFps.rfind(jsonPrefix, 0), 0u);
     EXPECT_NE(noFps.find("fps"), std::string::npos) << noFps;
 
-    // A negative number in an unsigned field is one of the library's type errors, wrapped like them.
-    for (const char* seed : {"-1", "-0.5"}) {
-        EXPECT_EQ(loadTextFailure(dir, std::string(R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
+    // A number below zero once truncated, in an unsigned field, is one of the library's type errors,
+    // wrapped like them; a fraction between -1 and 0 truncates to 0 and loads.
+    const auto withSeed = [](std::string_view seed) {
+        return std::string(R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
             "settings": {"fps": 60, "width": 1, "height": 1},
-            "scenes": [{"id": "s", "name": "S", "visualLayers": [{"hole": {"seed": )") +
-                                           seed + "}}]}]}"),
+            "scenes": [{"id": "s", "name": "S", "visualLayers": [{"id": "v", "hole": {"seed": )") +
+               std::string(seed) + "}}]}]}";
+    };
+    for (const char* seed : {"-1", "-1.0", "-2.5"}) {
+        EXPECT_EQ(loadTextFailure(dir, withSeed(seed)),
                   jsonPrefix + "[json.exception.type_error.302] number must not be negative, but is " + seed);
+    }
+    for (const char* seed : {"-0.5", "-0.999", "0.5"}) {
+        test::writeFileText(path, withSeed(seed));
+        EXPECT_EQ(loadProject(path).scenes.at(0).visualLayers.at(0).hole.seed, 0u) << seed;
     }
 
     EXPECT_EQ(loadTextFailure(dir, R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
