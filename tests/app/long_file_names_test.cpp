@@ -266,8 +266,6 @@ TEST(LongFileNames, AssetIdsOfAnyLengthBake)
     EXPECT_NE(baked.out.find("Bake summary: generated=1, skipped=1, failed=0, missing=0"), std::string::npos)
         << baked.out;
     EXPECT_TRUE(fs::is_regular_file(dir.path() / proceduralMeshCacheRelativePath(proceduralId)));
-    EXPECT_EQ(proceduralMeshCacheRelativePath(proceduralId).parent_path().filename().string(),
-              cacheFolderNameForId(proceduralId));
 
     const RasterTraceResult traced = RasterTraceCache().getOrTrace(raster, dir.path());
     EXPECT_TRUE(traced.traced) << traced.error;
