@@ -59,7 +59,7 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     LongFileNames.EveryWriterWritesTheLongestNamesAndLeavesNoTemporaryFile
     LongFileNames.ANamePastTheLimitFailsInTheWritersWords
     LongFileNames.AnAssetOfTheLongestNamePacksAndExtractsWhole
-    LongFileNames.AFailedCreateLeavesNoFolderItMade
+    ProjectCreate.AFailureLeavesNoFolderItMade
     # Runs the example's make_assets.py with python3, which is no Windows program (Wine's PATH has
     # none); the bake of the example is tested on its own (Programs.ExampleBakeLeaves...).
     Programs.ExampleScriptWritesTheCommittedFiles

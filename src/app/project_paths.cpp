@@ -5,11 +5,10 @@
 #include "app/app_constants.hpp"
 #include "document/document_constants.hpp"
 #include "document/project_layout.hpp"
-#include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
 #include "platform/executable_path.hpp"
 
-#include <cstdint>
-#include <stdexcept>
+#include <filesystem>
 #include <system_error>
 
 namespace kavro_engine {
@@ -18,42 +17,24 @@ namespace {
 
 constexpr std::string_view kProjectStemSuffix = ".kavro";
 constexpr std::string_view kProjectSearchFallback = "\n  fallback: ";
-constexpr std::string_view kCannotCreateFolderError = "Cannot create folder ";
-
-// A native name as UTF-8: POSIX names are bytes that need not be UTF-8, Windows names UTF-16 units
-// that may hold unpaired surrogates; both become U+FFFD.
-template <typename NativeName> std::string utf8TextOfNative(const NativeName& native)
-{
-    using Unit = typename NativeName::value_type;
-    if constexpr (sizeof(Unit) == 1) {
-        return replaceInvalidUtf8(std::string_view(native.data(), native.size()));
-    } else {
-        constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
-        NativeName paired = native;
-        for (std::size_t i = 0; i < paired.size(); ++i) {
-            const auto unit = static_cast<std::uint32_t>(paired[i]);
-            if (unit < 0xD800 || unit > 0xDFFF) continue;
-            const bool high = unit <= 0xDBFF;
-            const auto next = i + 1 < paired.size() ? static_cast<std::uint32_t>(paired[i + 1]) : 0u;
-            if (high && next >= 0xDC00 && next <= 0xDFFF) {
-                ++i;
-                continue;
-            }
-            paired[i] = static_cast<Unit>(kReplacementCharacter);
-        }
-        const std::u8string text = std::filesystem::path(paired).u8string();
-        return std::string(text.begin(), text.end());
-    }
-}
+// The operation a folder that cannot be made is reported under, as the standard library names it.
+constexpr std::string_view kCreateFoldersOperation = "create_directories";
 
 // Makes `folder` and its missing parents, one level at a time, adding each folder this call made to
-// `made`, parents first; a folder that stood already is not added.
+// `made`, parents first; a folder that stood already is not added. Something other than a folder on
+// the way (a file named like one of them) fails with not_a_directory before anything is made, as
+// create_directories fails, and so does a status the system cannot give.
 void makeFolders(const std::filesystem::path& folder, std::vector<std::filesystem::path>& made, std::error_code& error)
 {
     std::vector<std::filesystem::path> missing; // nearest first
     for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
         std::error_code statusError;
-        if (std::filesystem::status(at, statusError).type() != std::filesystem::file_type::not_found) break;
+        const std::filesystem::file_type type = std::filesystem::status(at, statusError).type();
+        if (type == std::filesystem::file_type::directory) break;
+        if (type != std::filesystem::file_type::not_found) {
+            error = statusError ? statusError : std::make_error_code(std::errc::not_a_directory);
+            return;
+        }
         missing.push_back(at);
         if (at.parent_path() == at) break;
     }
@@ -133,8 +114,7 @@ std::vector<std::filesystem::path> createProjectFolders(const std::filesystem::p
         makeFolders(root / folder, made, error);
         if (!error) continue;
         removeEmptyFolders(made);
-        throw std::runtime_error(std::string(kCannotCreateFolderError) + (root / folder).string() + ": " +
-                                 error.message());
+        throw std::filesystem::filesystem_error(std::string(kCreateFoldersOperation), root / folder, error);
     }
     return made;
 }

@@ -38,7 +38,8 @@ std::filesystem::path programFolderOf(const std::filesystem::path& argv0);
 
 // Creates "assets", "backups" and "cache" below the project's folder, in that order, with their
 // missing parents, and returns the folders this call made, parents first. A folder that cannot be
-// made throws "Cannot create folder <path>: <reason>", after removing again the folders made so far.
+// made, something other than a folder standing in its place included, throws the file-system error
+// of "create_directories" for it, after removing again the folders made so far.
 std::vector<std::filesystem::path> createProjectFolders(const std::filesystem::path& projectFile);
 
 // Removes those of `made` (as createProjectFolders returns them) that are empty, the last made first,

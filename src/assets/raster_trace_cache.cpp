@@ -123,7 +123,7 @@ std::string rasterSourceHash(const std::filesystem::path& file)
 
 std::string rasterTraceCacheName(const AssetRecord& asset)
 {
-    if (isIdTooLongForFileName(asset.id)) return hashedNameForId(asset.id);
+    if (takesHashedCacheName(asset.id)) return hashedNameForId(asset.id);
     std::string name = asset.id;
     for (char& c : name) {
         if (!isCacheNameByte(static_cast<unsigned char>(c))) c = '_';

@@ -37,7 +37,7 @@ public:
 std::string rasterSourceHash(const std::filesystem::path& file);
 // The asset id with every byte other than ASCII letters, digits, '-' and '_' replaced by '_';
 // "raster" when the id is empty; the id's hashed name ("hashed-" + 16 hexadecimal digits) when the id
-// is too long to name a file.
+// is too long to name a file or itself begins with "hashed-" (takesHashedCacheName).
 std::string rasterTraceCacheName(const AssetRecord& asset);
 std::string rasterTraceCacheKey(const std::string& sourceHash);
 std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::filesystem::path& projectFolder);

@@ -1,7 +1,6 @@
 #include "document/atomic_file.hpp"
 
 #include "document/file_name_cut.hpp"
-#include "document/fnv1a.hpp"
 #include "document/path_inside_folder.hpp"
 #include "platform/file_name_limit.hpp"
 #include "platform/file_replace.hpp"
@@ -11,12 +10,10 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <cstdio>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <system_error>
-#include <type_traits>
 
 namespace kavro_engine {
 
@@ -27,56 +24,25 @@ constexpr std::string_view kTemporaryFileSuffix = ".tmp";
 // Between the target's name and the suffix: "." + the writer's process id + "-" + its counter.
 constexpr char kTemporaryNameSeparator = '.';
 constexpr char kTemporaryCounterSeparator = '-';
-// A shortened temporary name: the target's name cut, then "~" and the hash of the whole name in
-// hexadecimal digits, so that targets cut alike keep temporary names apart.
-constexpr char kShortenedNameMark = '~';
-constexpr std::size_t kNameHashDigits = 16;
 // The longest decimal form of a process id or a counter (64 bits).
 constexpr std::size_t kLongestDecimal = 20;
-// What a shortened name holds after the cut at its longest, so that the cut depends on the name and
-// the limit only, never on a process id or a counter.
-constexpr std::size_t kShortenedTailLongest =
-    1 + kNameHashDigits + 1 + kLongestDecimal + 1 + kLongestDecimal + kTemporaryFileSuffix.size();
+// What a shortened name holds after its hashed cut at its longest, the writer's part, so that the cut
+// depends on the name and the limit only, never on a process id or a counter.
+constexpr std::size_t kWriterPartLongest = 1 + kLongestDecimal + 1 + kLongestDecimal + kTemporaryFileSuffix.size();
 // Names tried before giving up when something already stands under a fresh temporary name (a
 // leftover of a dead process that had the same id, or an entry planted there).
 constexpr int kTemporaryNameAttempts = 16;
-
-using NativeName = std::filesystem::path::string_type;
-using NativeUnit = std::filesystem::path::value_type;
-
-NativeName nativeText(std::string_view text)
-{
-    return NativeName(text.begin(), text.end());
-}
 
 std::filesystem::path folderOf(const std::filesystem::path& target)
 {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-// FNV-1a over the bytes of the name's units, low byte first: the name as the file system stores it.
-std::uint64_t nameHash(const NativeName& name)
-{
-    std::uint64_t hash = kFnv1aOffsetBasis;
-    for (const NativeUnit unit : name) {
-        auto bits = static_cast<std::make_unsigned_t<NativeUnit>>(unit);
-        for (std::size_t byte = 0; byte < sizeof(NativeUnit); ++byte) {
-            const char low = static_cast<char>(bits & 0xFFu);
-            hash = fnv1a64(std::string_view(&low, 1), hash);
-            bits = static_cast<decltype(bits)>(bits >> 8);
-        }
-    }
-    return hash;
-}
-
 // "<cut name>~<hash>": the start of every shortened temporary name of a target named `targetName` in
 // a folder that takes names of at most `nameLimit` units.
 NativeName shortenedStem(const NativeName& targetName, std::size_t nameLimit)
 {
-    const std::size_t room = nameLimit > kShortenedTailLongest ? nameLimit - kShortenedTailLongest : 0;
-    char digits[kNameHashDigits + 1] = {};
-    std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(nameHash(targetName)));
-    return cutFileName(targetName, room) + nativeText(std::string_view(&kShortenedNameMark, 1)) + nativeText(digits);
+    return cutFileNameWithHash(targetName, nameLimit > kWriterPartLongest ? nameLimit - kWriterPartLongest : 0);
 }
 
 NativeName writerPart(std::uint64_t processId, std::uint64_t counter)

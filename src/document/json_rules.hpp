@@ -6,7 +6,8 @@
 // - keys read only if present keep the field's current value when missing;
 // - a value that is not an object fails with the library's "cannot use at() with"/"cannot use value() with";
 // - numbers accept any JSON number and true/false; fractions truncate toward zero in integer fields;
-//   an unsigned field refuses a negative number with the library's type error.
+//   an unsigned field refuses a number that is negative once truncated (-1 and below) with the
+//   library's type error, so a fraction between -1 and 0 reads as 0.
 // Writers build plain nlohmann::json values; writeJsonDocument (json_document.hpp) formats them.
 
 #include "document/enum_table.hpp"
@@ -45,7 +46,7 @@ inline void requireJsonObject(const nlohmann::json& json, std::string_view key)
 
 // Reads any JSON number (or boolean) into an arithmetic field. Integer fields truncate toward zero
 // and saturate at their range, so no float-to-integer conversion is ever out of range. An unsigned
-// field refuses a negative number instead of wrapping it.
+// field refuses a number that truncates below zero instead of wrapping it.
 template <class T> void readNumber(const nlohmann::json& json, T& out)
 {
     static_assert(kIsJsonNumberField<T>);
@@ -67,7 +68,7 @@ template <class T> void readNumber(const nlohmann::json& json, T& out)
         if constexpr (std::is_unsigned_v<T>) {
             if (json.is_number_integer() && !json.is_number_unsigned() && json.get<int64_t>() < 0)
                 throwNegativeNumber(json);
-            if (json.is_number_float() && json.get<double>() < 0.0) throwNegativeNumber(json);
+            if (json.is_number_float() && std::trunc(json.get<double>()) < 0.0) throwNegativeNumber(json);
         }
         if (!json.is_number_float()) {
             if (json.is_number_unsigned()) {

@@ -16,11 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <compare>
 #include <cstdio>
 #include <ctime>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace kavro_engine {
 
@@ -38,7 +40,8 @@ constexpr std::string_view kProjectOutOfMemoryError = "Not enough memory to open
 constexpr std::string_view kBackupSourceOpenError = "Project file cannot be opened for a backup: ";
 constexpr std::size_t kBackupCopyChunkBytes = 1024 * 1024;
 // Backups: "<folder>/backups/<stem>.<stamp>[_N]<extension>", stamp "%Y%m%d_%H%M%S" + "_" + milliseconds;
-// the stem is cut short only where such a name would pass the folder's name limit.
+// only where such a name would pass the folder's name limit is the stem cut, followed by "~" and the
+// hash of the whole stem.
 constexpr const char* kBackupStampFormat = "%Y%m%d_%H%M%S";
 // Recovery files: "<folder>/backups/<stem>.<stamp>[_N].recovery<extension>".
 constexpr std::string_view kRecoveryMark = ".recovery";
@@ -160,42 +163,85 @@ Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
 constexpr std::size_t kBackupStampLength = 19;
 constexpr std::size_t kBackupNumberLongest = 1 + 20;
 
-using NativeName = fs::path::string_type;
+// The two stems a backup or recovery name of a project file can start with: the file's own, and the
+// one cut with the hash of the whole, in room for the longest stamp, number, recovery mark and
+// extension. The shortened stem depends on the file's name and the folder's limit only, and two long
+// names cut alike keep their backups apart by their hashes.
+struct BackupStems {
+    NativeName whole;
+    NativeName shortened;
+};
 
-NativeName nativeText(std::string_view text)
-{
-    return NativeName(text.begin(), text.end());
-}
-
-// The stem every backup and recovery name of `path` starts with: the file's own stem, cut on a
-// character boundary when the longest such name would pass the backup folder's name limit (a project
-// file with a long name would otherwise be saved without its backup ever being possible). One cut
-// serves both kinds, so that the recovery files a save leaves are found again by the same stem.
-NativeName backupStemOf(const fs::path& folder, const fs::path& path)
+BackupStems backupStemsOf(const fs::path& path, std::size_t limit)
 {
     const NativeName stem = path.filename().stem().native();
     const std::size_t tail = 1 + kBackupStampLength + kBackupNumberLongest + kRecoveryMark.size() +
                              path.filename().extension().native().size();
-    const std::size_t limit = fileNameLimit(folder);
-    if (stem.size() + tail <= limit) return stem;
-    return cutFileName(stem, limit > tail ? limit - tail : 0);
+    return {stem, cutFileNameWithHash(stem, limit > tail ? limit - tail : 0)};
+}
+
+// The backup or recovery name that ends in `rest` (".<stamp>[_N][.recovery]<extension>"): the whole
+// stem's where that name fits the folder, else the shortened stem's.
+NativeName backupName(const BackupStems& stems, const NativeName& rest, std::size_t limit)
+{
+    if (stems.whole.size() + rest.size() <= limit) return stems.whole + rest;
+    return stems.shortened + rest;
 }
 
 fs::path firstFreeBackupPath(const fs::path& folder, const fs::path& path, const std::string& stamp,
                              std::string_view mark = {})
 {
-    const NativeName stem = backupStemOf(folder, path) + nativeText(".") + nativeText(stamp);
-    const NativeName extension = nativeText(mark) + path.filename().extension().native();
-    fs::path candidate = folder / (stem + extension);
+    const std::size_t limit = fileNameLimit(folder);
+    const BackupStems stems = backupStemsOf(path, limit);
+    NativeName stamped = nativeText(".");
+    stamped += nativeText(stamp);
+    NativeName ending = nativeText(mark);
+    ending += path.filename().extension().native();
+    fs::path candidate = folder / backupName(stems, stamped + ending, limit);
     // Taken is anything under the name, a dangling link too.
     for (unsigned long long number = 1; fs::symlink_status(candidate).type() != fs::file_type::not_found; ++number) {
-        NativeName name = stem;
-        name += nativeText("_");
-        name += nativeText(std::to_string(number));
-        name += extension;
-        candidate = folder / name;
+        NativeName rest = stamped;
+        rest += nativeText("_");
+        rest += nativeText(std::to_string(number));
+        rest += ending;
+        candidate = folder / backupName(stems, rest, limit);
     }
     return candidate;
+}
+
+bool allDigits(const NativeName& text, std::size_t from, std::size_t count)
+{
+    if (count == 0 || from + count > text.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// What a backup or recovery name holds between its stem and its ending: the stamp, and the number
+// of a taken name (0 for none). Sorting by both puts the files in the order they were written.
+struct BackupStamp {
+    NativeName stamp;
+    unsigned long long number = 0;
+
+    auto operator<=>(const BackupStamp&) const = default;
+};
+
+// Reads "YYYYMMDD_HHMMSS_mmm", as backupStamp makes it, with or without a taken name's "_N".
+std::optional<BackupStamp> readBackupStamp(const NativeName& text)
+{
+    if (text.size() < kBackupStampLength) return std::nullopt;
+    if (!allDigits(text, 0, 8) || text[8] != '_' || !allDigits(text, 9, 6) || text[15] != '_' ||
+        !allDigits(text, 16, 3))
+        return std::nullopt;
+    BackupStamp read{text.substr(0, kBackupStampLength)};
+    if (text.size() == kBackupStampLength) return read;
+    const std::size_t digits = text.size() - kBackupStampLength - 1;
+    if (text[kBackupStampLength] != '_' || digits >= kBackupNumberLongest ||
+        !allDigits(text, kBackupStampLength + 1, digits))
+        return std::nullopt;
+    for (std::size_t i = kBackupStampLength + 1; i < text.size(); ++i)
+        read.number = read.number * 10 + static_cast<unsigned long long>(text[i] - '0');
+    return read;
 }
 
 } // namespace
@@ -268,20 +314,35 @@ fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile
 std::vector<fs::path> findProjectRecoveryFiles(const fs::path& projectFile)
 {
     const fs::path folder = projectBackupsFolder(projectFile.parent_path());
-    const NativeName prefix = backupStemOf(folder, projectFile) + nativeText(".");
-    const NativeName suffix = nativeText(kRecoveryMark) + projectFile.filename().extension().native();
-    std::vector<fs::path> found;
+    const BackupStems stems = backupStemsOf(projectFile, fileNameLimit(folder));
+    NativeName suffix = nativeText(kRecoveryMark);
+    suffix += projectFile.filename().extension().native();
+    // A recovery file of this project is "<stem>.<stamp>[_N]<suffix>", its stem whole or shortened;
+    // the stamp between them keeps apart another project whose stem begins with this one's.
+    const auto stampOf = [&](const NativeName& name) -> std::optional<BackupStamp> {
+        if (!name.ends_with(suffix)) return std::nullopt;
+        for (const NativeName* stem : {&stems.whole, &stems.shortened}) {
+            const std::size_t start = stem->size() + 1;
+            if (name.size() <= start + suffix.size()) continue;
+            if (!name.starts_with(*stem) || name[stem->size()] != '.') continue;
+            if (auto stamp = readBackupStamp(name.substr(start, name.size() - start - suffix.size()))) return stamp;
+        }
+        return std::nullopt;
+    };
+    std::vector<std::pair<BackupStamp, fs::path>> stamped;
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error) return found;
-    for (const fs::directory_entry& entry : entries) {
-        const NativeName name = entry.path().filename().native();
-        if (name.size() <= prefix.size() + suffix.size()) continue;
-        if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
-        if (!entry.is_regular_file(error) || error) continue;
-        found.push_back(entry.path());
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        std::optional<BackupStamp> stamp = stampOf(entry->path().filename().native());
+        if (!stamp) continue;
+        std::error_code typeError;
+        if (!entry->is_regular_file(typeError) || typeError) continue;
+        stamped.emplace_back(std::move(*stamp), entry->path());
     }
-    std::sort(found.begin(), found.end());
+    std::sort(stamped.begin(), stamped.end());
+    std::vector<fs::path> found;
+    for (auto& [stamp, path] : stamped)
+        found.push_back(std::move(path));
     return found;
 }
 

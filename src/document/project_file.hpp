@@ -41,18 +41,21 @@ Project loadProject(const std::filesystem::path& path, const ProjectFileHooks& h
 void saveProject(const Project& project, const std::filesystem::path& path, const ProjectFileHooks& hooks = {});
 
 // Copies an existing file at `path` to backups/<stem>.<stamp><extension> (then _1, _2, ... while the
-// name is taken), then saves. The backup stays even when the save fails.
+// name is taken), then saves. The backup stays even when the save fails. Where such a name would pass
+// the backups folder's name limit, the stem is cut on a character boundary and followed by "~" and
+// the 16 hexadecimal digits of the whole stem's FNV-1a hash.
 void saveProjectWithBackup(const Project& project, const std::filesystem::path& path,
                            const ProjectFileHooks& hooks = {});
 
 // Writes the project as it is in memory (unvalidated: an editor ending on an error keeps what it can)
-// to backups/<stem>.<stamp>.recovery<extension> beside `projectFile`, through a temporary file; the
-// project file itself is never touched. Returns the written file; throws on any failure.
+// to backups/<stem>.<stamp>.recovery<extension> beside `projectFile` (the stem cut as a backup's is),
+// through a temporary file; the project file itself is never touched. Returns the written file;
+// throws on any failure.
 std::filesystem::path saveProjectRecovery(const Project& project, const std::filesystem::path& projectFile,
                                           const ProjectFileHooks& hooks = {});
 
-// The recovery files of `projectFile` in its backups folder, sorted by name (oldest stamp first);
-// empty when there are none or the folder cannot be listed.
+// The recovery files of `projectFile` in its backups folder, under its whole stem or its cut one,
+// oldest first (by stamp, then number); empty when there are none or the folder cannot be listed.
 std::vector<std::filesystem::path> findProjectRecoveryFiles(const std::filesystem::path& projectFile);
 
 // Local time "%Y%m%d_%H%M%S" + "_" + the milliseconds as three digits, e.g. 20261212_191500_042.

@@ -8,10 +8,13 @@
 //   <project>/backups/...                                  timestamped copies of the project file
 //   <project>/cache/...                                    derived data, deletable at any time
 //   <project>/cache/procedural/<asset id>/latest.kavro-mesh   (a hashed name for an id that is no
-//                                                            plain file name or is too long for one)
+//                                                            plain file name, is too long for one, or
+//                                                            begins with "hashed-")
 
 #include "document/fnv1a.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/text_utils.hpp"
+#include "platform/platform_constants.hpp"
 
 #include <cstddef>
 #include <cstdio>
@@ -28,12 +31,10 @@ inline constexpr std::string_view kProjectCacheFolder = "cache";
 inline constexpr std::string_view kProceduralCacheSubfolder = "procedural"; // below the cache folder
 inline constexpr std::string_view kProceduralMeshCacheFileName = "latest.kavro-mesh";
 inline constexpr std::string_view kHashedCacheFolderPrefix = "hashed-";
-// The longest name a file system is sure to take (bytes of UTF-8, which are never fewer than its
-// UTF-16 units), and the most that a name built from an asset id adds to the id (the raster trace
-// cache's ".raster-trace.json"). An id longer than what is left gets a hashed name.
-inline constexpr std::size_t kPortableFileNameBytes = 255;
+// The most that a name built from an asset id adds to the id (the raster trace cache's
+// ".raster-trace.json"). An id longer than what that leaves of a portable name gets a hashed name.
 inline constexpr std::size_t kLongestIdNameAddition = 18;
-inline constexpr std::size_t kLongestIdInFileName = kPortableFileNameBytes - kLongestIdNameAddition;
+inline constexpr std::size_t kLongestIdInFileName = kPortableFileNameLimit - kLongestIdNameAddition;
 
 inline std::filesystem::path projectAssetsFolder(const std::filesystem::path& projectFolder)
 {
@@ -66,12 +67,22 @@ inline std::string hashedNameForId(std::string_view assetId)
     return std::string(kHashedCacheFolderPrefix) + digits;
 }
 
+// Whether an id must take its hashed name in every cache: it is too long for a file name, or it
+// begins as hashed names do, in any case of its letters (Windows' names ignore case). Hashed names
+// thus form a space of their own that no id kept as it is reaches, so an id never shares its caches
+// with another whose hash it spells.
+inline bool takesHashedCacheName(std::string_view assetId)
+{
+    return isIdTooLongForFileName(assetId) ||
+           asciiLowercase(assetId.substr(0, kHashedCacheFolderPrefix.size())) == kHashedCacheFolderPrefix;
+}
+
 // The folder name that an asset id gives its caches: the id itself when it is a plain file name short
 // enough for one, else its hashed name, so that an id such as "../../x" or "a/b" can never lead a
 // cache path out of its folder, and an id of any length names a folder the file system takes.
 inline std::string cacheFolderNameForId(std::string_view assetId)
 {
-    if (isPlainFileName(assetId) && !isIdTooLongForFileName(assetId)) return std::string(assetId);
+    if (isPlainFileName(assetId) && !takesHashedCacheName(assetId)) return std::string(assetId);
     return hashedNameForId(assetId);
 }
 

@@ -20,23 +20,54 @@ inline std::string asciiLowercase(std::string_view text)
     return result;
 }
 
-// Length of the UTF-8 sequence starting at `position`: 2, 3 or 4 for a lead byte whose continuation
-// bytes (10xxxxxx) all lie inside the text, else 1 (ASCII, stray continuation bytes, cut or broken
-// sequences). A position at or past the end gives 1.
-inline std::size_t utf8SequenceLength(std::string_view text, std::size_t position)
+// What starts at `position` of a UTF-8 text: a well-formed character (RFC 3629: shortest forms only,
+// no surrogate halves, no code point above U+10FFFF), or else the maximal ill-formed subpart there, the
+// bytes that one replacement character stands for. Stepping by `length` walks a text without ever
+// splitting a character. A position at or past the end gives one ill-formed byte.
+struct Utf8Sequence {
+    std::size_t length = 1; // bytes, at least 1
+    bool wellFormed = false;
+};
+
+inline Utf8Sequence utf8SequenceAt(std::string_view text, std::size_t position)
 {
-    if (position >= text.size()) return 1;
+    if (position >= text.size()) return {};
     const auto lead = static_cast<unsigned char>(text[position]);
-    std::size_t length = 1;
-    if ((lead & 0xE0u) == 0xC0u)
+    if (lead < 0x80) return {1, true};
+    std::size_t length = 0;
+    unsigned char low = 0x80; // allowed range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
         length = 2;
-    else if ((lead & 0xF0u) == 0xE0u)
+    else if (lead >= 0xE0 && lead <= 0xEF)
         length = 3;
-    else if ((lead & 0xF8u) == 0xF0u)
+    else if (lead >= 0xF0 && lead <= 0xF4)
         length = 4;
-    if (length == 1 || position + length > text.size()) return 1;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[position + i]) & 0xC0u) != 0x80u) return 1;
+    if (length == 0) return {};
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    for (std::size_t k = 1; k < length; ++k) {
+        const std::size_t at = position + k;
+        const unsigned char min = k == 1 ? low : 0x80;
+        const unsigned char max = k == 1 ? high : 0xBF;
+        if (at >= text.size() || static_cast<unsigned char>(text[at]) < min ||
+            static_cast<unsigned char>(text[at]) > max)
+            return {k, false};
+    }
+    return {length, true};
+}
+
+// The length of the longest start of `text` that holds at most `bytes` bytes and ends between two
+// sequences (utf8SequenceAt), never inside a character.
+inline std::size_t utf8CutLength(std::string_view text, std::size_t bytes)
+{
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const std::size_t next = length + utf8SequenceAt(text, length).length;
+        if (next > bytes) break;
+        length = next;
     }
     return length;
 }
@@ -47,64 +78,18 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t positio
 inline void fillNameBuffer(std::span<char> buffer, std::string_view text)
 {
     if (buffer.empty()) return;
-    const std::size_t capacity = buffer.size() - 1;
-    std::size_t length = 0;
-    while (length < text.size()) {
-        const std::size_t next = length + utf8SequenceLength(text, length);
-        if (next > capacity) break;
-        length = next;
-    }
+    const std::size_t length = utf8CutLength(text, buffer.size() - 1);
     if (length > 0) std::memcpy(buffer.data(), text.data(), length);
     std::memset(buffer.data() + length, 0, buffer.size() - length);
-}
-
-// The length of the well-formed UTF-8 sequence (RFC 3629: shortest forms only, no surrogate halves,
-// no code point above U+10FFFF) that starts at `position`, or 0 when none starts there; `illFormed`
-// then receives the length of the maximal ill-formed subpart there (at least 1): the bytes that one
-// replacement character stands for.
-inline std::size_t wellFormedUtf8Length(std::string_view text, std::size_t position, std::size_t& illFormed)
-{
-    const auto lead = static_cast<unsigned char>(text[position]);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80; // allowed range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (length == 0) {
-        illFormed = 1;
-        return 0;
-    }
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    for (std::size_t k = 1; k < length; ++k) {
-        const std::size_t at = position + k;
-        const unsigned char min = k == 1 ? low : 0x80;
-        const unsigned char max = k == 1 ? high : 0xBF;
-        if (at >= text.size() || static_cast<unsigned char>(text[at]) < min ||
-            static_cast<unsigned char>(text[at]) > max) {
-            illFormed = k;
-            return 0;
-        }
-    }
-    return length;
 }
 
 // Whether the bytes are well-formed UTF-8: exactly the texts that convert to UTF-16.
 inline bool isValidUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t illFormed = 0;
-        const std::size_t length = wellFormedUtf8Length(text, i, illFormed);
-        if (length == 0) return false;
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Sequence sequence = utf8SequenceAt(text, i);
+        if (!sequence.wellFormed) return false;
+        i += sequence.length;
     }
     return true;
 }
@@ -116,17 +101,13 @@ inline std::string replaceInvalidUtf8(std::string_view text)
     constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t illFormed = 0;
-        const std::size_t length = wellFormedUtf8Length(text, i, illFormed);
-        if (length == 0) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Sequence sequence = utf8SequenceAt(text, i);
+        if (sequence.wellFormed)
+            result.append(text.substr(i, sequence.length));
+        else
             result += kReplacementCharacter;
-            i += illFormed;
-            continue;
-        }
-        result.append(text.substr(i, length));
-        i += length;
+        i += sequence.length;
     }
     return result;
 }

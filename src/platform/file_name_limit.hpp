@@ -9,8 +9,8 @@
 namespace kavro_engine {
 
 // The longest entry name that `folder` takes, counted in the units of the native name: bytes on
-// POSIX systems (the folder's file system says; kFileNameLimitFallback when it cannot tell), UTF-16
-// code units on Windows (kFileNameLimitFallback, the limit of every file system Windows writes to).
+// POSIX systems (the folder's file system says; kPortableFileNameLimit when it cannot tell), UTF-16
+// code units on Windows (kPortableFileNameLimit, the limit of every file system Windows writes to).
 // An empty folder is the working folder.
 std::size_t fileNameLimit(const std::filesystem::path& folder);
 

@@ -9,9 +9,10 @@ namespace kavro_engine {
 
 // --- File names ---
 
-// The longest entry name in the native name's units (bytes on POSIX, UTF-16 code units on Windows)
-// where the system cannot tell a folder's own limit.
-inline constexpr std::size_t kFileNameLimitFallback = 255;
+// The longest entry name that every file system the program writes to takes, in the native name's
+// units (bytes on POSIX, UTF-16 code units on Windows; a UTF-8 name never has fewer bytes than UTF-16
+// units): Windows' limit, and the one assumed where a POSIX system cannot tell a folder's own.
+inline constexpr std::size_t kPortableFileNameLimit = 255;
 
 // --- File dialogs ---
 

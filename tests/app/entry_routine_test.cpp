@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -227,6 +230,31 @@ TEST(EntryRoutine, CreateModeNamesTheProjectAfterItsFileAndRefusesToOverwrite)
     EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + file.string() + "\n");
     outcome = runEntry({"--create", temp.path().string().c_str()}, recorder.operations);
     EXPECT_EQ(outcome.err, "KavroEngine error: Refusing to overwrite existing project: " + temp.path().string() + "\n");
+}
+
+// Something other than a folder where a project folder belongs ends "--create" with the file-system
+// error that names it; nothing is created, the folders made before it included.
+TEST(EntryRoutine, CreateModeFailsWhereANonFolderStandsAtAFoldersName)
+{
+    for (const char* blocked : {"assets", "cache"}) {
+        TempDir temp;
+        RecordingOperations recorder;
+        writeFileText(temp / blocked, "not a folder");
+        const fs::path file = temp / "demo.kavro.json";
+        const EntryOutcome outcome = runEntry({"--create", file.string().c_str()}, recorder.operations);
+        const fs::filesystem_error expected("create_directories", temp / blocked,
+                                            std::make_error_code(std::errc::not_a_directory));
+        EXPECT_EQ(outcome.code, 1) << blocked;
+        EXPECT_EQ(outcome.err, "KavroEngine error: " + std::string(expected.what()) + "\n");
+        EXPECT_NE(outcome.err.find((temp / blocked).string()), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(recorder.created.empty()) << blocked;
+        std::vector<fs::path> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.path()))
+            left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{temp / blocked}) << blocked;
+        EXPECT_TRUE(fs::is_regular_file(temp / blocked));
+    }
 }
 
 TEST(EntryRoutine, MessagesOfEachStep)

@@ -1,6 +1,7 @@
 // Names as long as the file system takes them: every writer writes them and leaves no temporary file,
 // a name past the limit fails in the writer's own words, a pack carries such a name there and back,
-// and asset ids of any length bake. Also the names a new project takes from its path.
+// and asset ids of any length bake. Also "--create": the name a new project takes from its path, and
+// the folders a failed creation leaves.
 
 #include "app/entry_routine.hpp"
 #include "app/pack_builder.hpp"
@@ -265,15 +266,13 @@ TEST(LongFileNames, AssetIdsOfAnyLengthBake)
     EXPECT_NE(baked.out.find("Bake summary: generated=1, skipped=1, failed=0, missing=0"), std::string::npos)
         << baked.out;
     EXPECT_TRUE(fs::is_regular_file(dir.path() / proceduralMeshCacheRelativePath(proceduralId)));
-    EXPECT_EQ(proceduralMeshCacheRelativePath(proceduralId).parent_path().filename().string(),
-              cacheFolderNameForId(proceduralId));
 
     const RasterTraceResult traced = RasterTraceCache().getOrTrace(raster, dir.path());
     EXPECT_TRUE(traced.traced) << traced.error;
     EXPECT_TRUE(fs::is_regular_file(traced.cacheFile));
 }
 
-TEST(LongFileNames, ANewProjectsNameIsUtf8WhateverItsPathHolds)
+TEST(ProjectCreate, TakesAUtf8NameWhateverThePathHolds)
 {
     // Names of bytes that are no UTF-8 are a POSIX matter; Windows names are UTF-16 text.
     if constexpr (sizeof(fs::path::value_type) != 1) GTEST_SKIP() << "names are UTF-16 here";
@@ -291,7 +290,7 @@ TEST(LongFileNames, ANewProjectsNameIsUtf8WhateverItsPathHolds)
     EXPECT_TRUE(isValidUtf8(projectNameFromPath(fs::path(std::string("\x80\xBF\xF0.json")))));
 }
 
-TEST(LongFileNames, AFailedCreateLeavesNoFolderItMade)
+TEST(ProjectCreate, AFailureLeavesNoFolderItMade)
 {
     TempDir dir;
     const fs::path tooLong = dir / "new" / "deeper" / test::fileNameOfLength(fileNameLimit(dir.path()) + 1, ".json");

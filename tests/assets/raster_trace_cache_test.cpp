@@ -90,18 +90,38 @@ TEST(RasterTraceCache, CacheNames)
 
 TEST(RasterTraceCache, AnIdTooLongForAFileNameTracesUnderItsHashedName)
 {
-    // The longest id that keeps its own name still makes a file name of 255 bytes.
-    const std::string longest(237, 'k');
+    const std::string longest(kLongestIdInFileName, 'k');
     EXPECT_EQ(rasterTraceCacheName(rasterAsset(longest, "")), longest);
-    EXPECT_EQ(rasterTraceCacheName(rasterAsset(longest + "k", "")), cacheFolderNameForId(longest + "k"));
+    EXPECT_EQ(rasterTraceCacheName(rasterAsset(longest + "k", "")), hashedNameForId(longest + "k"));
 
     TraceFixture fixture;
     fixture.asset.id = std::string(300, 'k');
     const RasterTraceResult result = fixture.trace();
     EXPECT_TRUE(result.traced) << result.error;
-    EXPECT_EQ(result.cacheFile.filename().string(), cacheFolderNameForId(fixture.asset.id) + ".raster-trace.json");
-    EXPECT_TRUE(result.cacheFile.filename().string().starts_with("hashed-"));
+    EXPECT_EQ(result.cacheFile.filename().string(), hashedNameForId(fixture.asset.id) + ".raster-trace.json");
     EXPECT_TRUE(fixture.trace().fromCache);
+}
+
+// An id that spells another id's hashed name keeps a cache file of its own: tracing one never
+// replaces the other's paths.
+TEST(RasterTraceCache, AnIdSpelledAsAHashedNameKeepsItsOwnCacheFile)
+{
+    TraceFixture fixture;
+    const AssetRecord longId = rasterAsset(std::string(300, 'k'), "pictures/hero.png");
+    test::RgbaPicture wide(12, 8, test::kWhite);
+    for (int x = 2; x < 10; ++x)
+        wide.set(x, 4, test::kBlack);
+    test::writePngFixture(fixture.project / "pictures" / "wide.png", wide);
+    const AssetRecord spelled = rasterAsset(hashedNameForId(longId.id), "pictures/wide.png");
+
+    const RasterTraceResult first = fixture.cache.getOrTrace(longId, fixture.project.path());
+    const RasterTraceResult other = fixture.cache.getOrTrace(spelled, fixture.project.path());
+    ASSERT_TRUE(first.traced && other.traced) << first.error << other.error;
+    EXPECT_NE(first.cacheFile, other.cacheFile);
+    EXPECT_TRUE(rasterTraceCacheName(spelled).starts_with("hashed-"));
+    const RasterTraceResult again = fixture.cache.getOrTrace(longId, fixture.project.path());
+    EXPECT_TRUE(again.fromCache);
+    EXPECT_EQ(again.paths, first.paths);
 }
 
 TEST(RasterTraceCache, HashIsFnv1aOfTheBytes)
@@ -211,20 +231,6 @@ TEST(RasterTraceCache, ReportsTraceAndWriteFailures)
     EXPECT_FALSE(result.cacheKey.empty());
     EXPECT_TRUE(result.paths.empty());
 
-    // The cache cannot be written whole (a full disk): the new paths are the result's, none is stored.
-    test::writePngFixture(project / "square.png", squarePicture());
-    const std::filesystem::path cacheFile = project / "cache" / "full.raster-trace.json";
-    {
-        test::ScopedFileSizeLimit full(16);
-        if (full.active()) {
-            result = cache.getOrTrace(rasterAsset("full", "square.png"), project.path());
-            EXPECT_EQ(result.error, "Raster cache write failed: " + cacheFile.string());
-            EXPECT_FALSE(result.traced);
-            EXPECT_EQ(result.paths.size(), 1u);
-            EXPECT_FALSE(std::filesystem::exists(cacheFile));
-        }
-    }
-
     // The cache folder cannot be created (a file stands in its place).
     test::TempDir other;
     test::writePngFixture(other / "square.png", squarePicture());
@@ -233,6 +239,20 @@ TEST(RasterTraceCache, ReportsTraceAndWriteFailures)
     EXPECT_TRUE(result.error.starts_with("Raster trace failed: ")) << result.error;
     EXPECT_FALSE(result.traced);
     EXPECT_EQ(result.paths.size(), 1u);
+}
+
+TEST(RasterTraceCache, ACacheThatCannotBeWrittenWholeKeepsThePathsInTheResultOnly)
+{
+    test::TempDir project;
+    test::writePngFixture(project / "square.png", squarePicture());
+    const std::filesystem::path cacheFile = project / "cache" / "full.raster-trace.json";
+    test::ScopedFileSizeLimit full(16);
+    if (!full.active()) GTEST_SKIP() << "no limit on the size of written files can be set here to fill the disk";
+    const RasterTraceResult result = RasterTraceCache().getOrTrace(rasterAsset("full", "square.png"), project.path());
+    EXPECT_EQ(result.error, "Raster cache write failed: " + cacheFile.string());
+    EXPECT_FALSE(result.traced);
+    EXPECT_EQ(result.paths.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(cacheFile));
 }
 
 } // namespace

@@ -153,13 +153,21 @@ TEST(ProjectFile, LoadFailuresNameThePath)
     EXPECT_EQ(noFps.rfind(jsonPrefix, 0), 0u);
     EXPECT_NE(noFps.find("fps"), std::string::npos) << noFps;
 
-    // A negative number in an unsigned field is one of the library's type errors, wrapped like them.
-    for (const char* seed : {"-1", "-0.5"}) {
-        EXPECT_EQ(loadTextFailure(dir, std::string(R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
+    // A number below zero once truncated, in an unsigned field, is one of the library's type errors,
+    // wrapped like them; a fraction between -1 and 0 truncates to 0 and loads.
+    const auto withSeed = [](std::string_view seed) {
+        return std::string(R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
             "settings": {"fps": 60, "width": 1, "height": 1},
-            "scenes": [{"id": "s", "name": "S", "visualLayers": [{"hole": {"seed": )") +
-                                           seed + "}}]}]}"),
+            "scenes": [{"id": "s", "name": "S", "visualLayers": [{"id": "v", "hole": {"seed": )") +
+               std::string(seed) + "}}]}]}";
+    };
+    for (const char* seed : {"-1", "-1.0", "-2.5"}) {
+        EXPECT_EQ(loadTextFailure(dir, withSeed(seed)),
                   jsonPrefix + "[json.exception.type_error.302] number must not be negative, but is " + seed);
+    }
+    for (const char* seed : {"-0.5", "-0.999", "0.5"}) {
+        test::writeFileText(path, withSeed(seed));
+        EXPECT_EQ(loadProject(path).scenes.at(0).visualLayers.at(0).hole.seed, 0u) << seed;
     }
 
     EXPECT_EQ(loadTextFailure(dir, R"({"format": "kavro-demo", "schemaVersion": 11, "projectId": "p",
@@ -272,38 +280,103 @@ TEST(ProjectFile, BackupsInOneMillisecondGetNumberedNames)
     EXPECT_EQ(loadProject(dir / "backups" / savedNames[2]).name, "Third");
 }
 
-// A project file whose name the folder takes has backups and recovery files whatever its length: the
-// stem is cut where the stamped name would pass the limit, and the recovery files are found again.
-TEST(ProjectFile, LongProjectNamesGetBackupsAndRecoveryFiles)
+ProjectFileHooks pinnedClock(std::chrono::system_clock::time_point pinned)
 {
-    TempDir dir;
-    const auto pinned = std::chrono::system_clock::time_point(std::chrono::seconds(1797102900));
     ProjectFileHooks hooks;
     hooks.now = [pinned] { return pinned; };
-    const std::string stamp = backupStamp(pinned);
+    return hooks;
+}
+
+const std::chrono::system_clock::time_point kPinnedSave(std::chrono::seconds(1797102900));
+
+// A backup or recovery name keeps the project file's whole stem wherever the stamped name fits the
+// backups folder; only where it would not is the stem cut, and every name stays within the limit.
+TEST(ProjectFile, BackupNamesKeepTheWholeStemWhereverTheyFit)
+{
+    TempDir dir;
     const std::size_t limit = fileNameLimit(dir.path());
-    for (const std::size_t length : {std::size_t(40), test::longFileNameLengths(dir.path()).back()}) {
-        const fs::path folder = dir / std::to_string(length);
-        const fs::path path = folder / test::fileNameOfLength(length, ".kavro.json");
+    if (limit < 255) GTEST_SKIP() << "this folder takes names of fewer than 255 units";
+    const ProjectFileHooks hooks = pinnedClock(kPinnedSave);
+    const std::string stamp = backupStamp(kPinnedSave);
+    struct Case {
+        std::size_t stemLength;
+        bool whole;
+    };
+    // 211: the stamped recovery name (245 bytes) fits. limit - 5: the file's own name is the longest.
+    const Case cases[] = {{40, true}, {211, true}, {limit - 5, false}};
+    for (const Case& c : cases) {
+        const fs::path folder = dir / std::to_string(c.stemLength);
+        const std::string stem(c.stemLength, 'n');
+        const fs::path path = folder / (stem + ".json");
         saveProject(sampleProject("First"), path);
         saveProjectWithBackup(sampleProject("Second"), path, hooks);
         saveProjectWithBackup(sampleProject("Third"), path, hooks);
-        const Strings names = folderNames(folder / "backups");
-        ASSERT_EQ(names.size(), 2u) << length;
-        if (length == 40) {
-            // A name with room keeps the stem whole.
-            const std::string stem = path.filename().stem().string();
-            EXPECT_EQ(names, (Strings{stem + "." + stamp + ".json", stem + "." + stamp + "_1.json"}));
-        }
-        EXPECT_EQ(loadProject(folder / "backups" / names[0]).name, "First") << length;
-        EXPECT_EQ(loadProject(folder / "backups" / names[1]).name, "Second") << length;
-        EXPECT_EQ(loadProject(path).name, "Third") << length;
-
         const fs::path recovery = saveProjectRecovery(sampleProject("Unsaved"), path, hooks);
-        EXPECT_EQ(findProjectRecoveryFiles(path), std::vector<fs::path>{recovery}) << length;
-        EXPECT_EQ(loadProject(recovery).name, "Unsaved") << length;
-        for (const std::string& name : folderNames(folder / "backups"))
+        const Strings names = folderNames(folder / "backups");
+        ASSERT_EQ(names.size(), 3u) << c.stemLength;
+        if (c.whole) {
+            EXPECT_EQ(names, (Strings{stem + "." + stamp + ".json", stem + "." + stamp + ".recovery.json",
+                                      stem + "." + stamp + "_1.json"}))
+                << c.stemLength;
+        }
+        for (const std::string& name : names) {
+            EXPECT_EQ(name.starts_with(stem + "."), c.whole) << name;
             EXPECT_LE(name.size(), limit) << name;
+        }
+        EXPECT_EQ(loadProject(folder / "backups" / names[0]).name, "First") << c.stemLength;
+        EXPECT_EQ(loadProject(folder / "backups" / names[2]).name, "Second") << c.stemLength;
+        EXPECT_EQ(loadProject(path).name, "Third") << c.stemLength;
+        EXPECT_EQ(findProjectRecoveryFiles(path), std::vector<fs::path>{recovery}) << c.stemLength;
+        EXPECT_EQ(loadProject(recovery).name, "Unsaved") << c.stemLength;
+    }
+}
+
+// Recovery files under the whole stem and under the cut one are both found, oldest first: a stem
+// whose first recovery name fits exactly, and whose second, numbered, does not.
+TEST(ProjectFile, RecoveryFilesAreFoundUnderTheWholeAndTheCutStem)
+{
+    TempDir dir;
+    const std::size_t limit = fileNameLimit(dir.path());
+    const ProjectFileHooks hooks = pinnedClock(kPinnedSave);
+    const std::string stem(limit - std::string(".20261212_191500_042.recovery.json").size(), 'r');
+    const fs::path path = dir / (stem + ".json");
+    const fs::path first = saveProjectRecovery(sampleProject("First"), path, hooks);
+    const fs::path second = saveProjectRecovery(sampleProject("Second"), path, hooks);
+    EXPECT_EQ(first.filename().string(), stem + "." + backupStamp(kPinnedSave) + ".recovery.json");
+    EXPECT_FALSE(second.filename().string().starts_with(stem + ".")) << second;
+    EXPECT_EQ(findProjectRecoveryFiles(path), (std::vector<fs::path>{first, second}));
+    EXPECT_EQ(loadProject(second).name, "Second");
+}
+
+// Two projects side by side never share a backup or a recovery file: long names alike in all that a
+// cut keeps, and a stem that begins with the other's and a dot.
+TEST(ProjectFile, SiblingProjectsKeepTheirBackupsAndRecoveryFilesApart)
+{
+    TempDir dir;
+    const std::size_t limit = fileNameLimit(dir.path());
+    const ProjectFileHooks hooks = pinnedClock(kPinnedSave);
+    const std::pair<std::string, std::string> siblings[] = {
+        {test::fileNameOfLength(limit - 5, "-1.json"), test::fileNameOfLength(limit - 5, "-2.json")},
+        {"demo.kavro.json", "demo.kavro.20261212_191500_042.json"},
+    };
+    for (const auto& [firstName, secondName] : siblings) {
+        const fs::path folder = dir / std::to_string(firstName.size());
+        const fs::path first = folder / firstName;
+        const fs::path second = folder / secondName;
+        for (const fs::path& path : {first, second}) {
+            saveProject(sampleProject("Old " + path.filename().string()), path);
+            saveProjectWithBackup(sampleProject("New " + path.filename().string()), path, hooks);
+            (void)saveProjectRecovery(sampleProject("Unsaved " + path.filename().string()), path, hooks);
+        }
+        const Strings names = folderNames(folder / "backups");
+        ASSERT_EQ(names.size(), 4u) << firstName;
+        for (const std::string& name : names)
+            EXPECT_EQ(name.find("_1."), std::string::npos) << "no name taken by the sibling: " << name;
+        for (const fs::path& path : {first, second}) {
+            const std::vector<fs::path> found = findProjectRecoveryFiles(path);
+            ASSERT_EQ(found.size(), 1u) << path.filename();
+            EXPECT_EQ(loadProject(found[0]).name, "Unsaved " + path.filename().string());
+        }
     }
 }
 

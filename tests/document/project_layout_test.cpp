@@ -36,21 +36,36 @@ TEST(ProjectLayout, AnIdThatIsNoPlainFileNameGetsAHashedCacheFolder)
 
 TEST(ProjectLayout, AnIdTooLongForAFileNameGetsAHashedCacheFolder)
 {
-    // Kept as it is up to the length where the longest name built from it still takes 255 bytes.
-    const std::string longest(237, 'k');
+    const std::string longest(kLongestIdInFileName, 'k');
     EXPECT_EQ(cacheFolderNameForId(longest), longest);
-    EXPECT_EQ(longest.size() + std::string(".raster-trace.json").size(), 255u);
 
     std::set<std::string> names;
     for (const std::string& id :
          {longest + "k", std::string(300, 'k'), std::string(300, 'j'), std::string(4096, 'k')}) {
         const std::string name = cacheFolderNameForId(id);
-        EXPECT_TRUE(name.starts_with("hashed-")) << id.size();
-        EXPECT_EQ(name.size(), 7u + 16u);
+        EXPECT_EQ(name, hashedNameForId(id)) << id.size();
         EXPECT_EQ(proceduralCacheRelativeFolder(id).filename().string(), name);
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 4u);
+}
+
+// Hashed names are a space of their own: an id that spells one (the hashed name of a long id, of a
+// hostile id, or any other "hashed-" id) never names the folder of the id whose hash it spells.
+TEST(ProjectLayout, AnIdSpelledAsAHashedNameNeverMeetsTheIdItNames)
+{
+    const std::string longId(300, 'k');
+    // Windows' names ignore case, so a prefix in capitals counts too.
+    const std::string cases[] = {hashedNameForId(longId), hashedNameForId("../x"), "hashed-", "hashed-folder",
+                                 "HASHED-" + hashedNameForId(longId).substr(7)};
+    std::set<std::string> names = {cacheFolderNameForId(longId), cacheFolderNameForId("../x")};
+    for (const std::string& id : cases) {
+        const std::string name = cacheFolderNameForId(id);
+        EXPECT_EQ(name, hashedNameForId(id)) << id;
+        EXPECT_TRUE(names.insert(name).second) << id << " meets another id's folder";
+    }
+    EXPECT_EQ(cacheFolderNameForId("hashed_folder"), "hashed_folder");
+    EXPECT_EQ(cacheFolderNameForId("my-hashed-folder"), "my-hashed-folder");
 }
 
 } // namespace

@@ -9,20 +9,34 @@
 namespace kavro_engine {
 namespace {
 
-TEST(TextUtils, Utf8SequenceLength)
+TEST(TextUtils, Utf8SequenceAtStepsOverACharacterOrAnIllFormedPart)
 {
     struct Case {
         std::string_view text;
         std::size_t position;
         std::size_t length;
+        bool wellFormed;
     };
     const Case cases[] = {
-        {"a", 0, 1},        {"\xC3\xA9", 0, 2}, {"\xE2\x82\xAC", 0, 3}, {"\xF0\x9F\x98\x80", 0, 4}, {"\xC3", 0, 1},
-        {"\xE2\x82", 0, 1}, {"\xC3 ", 0, 1},    {"\x80", 0, 1},         {"\xF8\x80\x80", 0, 1},     {"x\xC3\xA9", 1, 2},
-        {"ab", 5, 1},
+        {"a", 0, 1, true},
+        {"\xC3\xA9", 0, 2, true},
+        {"\xE2\x82\xAC", 0, 3, true},
+        {"\xF0\x9F\x98\x80", 0, 4, true},
+        {"x\xC3\xA9", 1, 2, true},
+        {"\xC3", 0, 1, false},         // cut short
+        {"\xE2\x82", 0, 2, false},     // cut short: one part of two bytes
+        {"\xC3 ", 0, 1, false},        // no continuation
+        {"\x80", 0, 1, false},         // stray continuation byte
+        {"\xF8\x80\x80", 0, 1, false}, // no lead byte
+        {"\xC0\xAF", 0, 1, false},     // overlong
+        {"\xED\xA0\x80", 0, 1, false}, // surrogate half
+        {"ab", 5, 1, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(utf8SequenceLength(c.text, c.position), c.length) << c.position;
+    for (const Case& c : cases) {
+        const Utf8Sequence sequence = utf8SequenceAt(c.text, c.position);
+        EXPECT_EQ(sequence.length, c.length) << testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(sequence.wellFormed, c.wellFormed) << testing::PrintToString(std::string(c.text));
+    }
 }
 
 TEST(TextUtils, NameBufferCutsAtTheLastWholeCharacter)

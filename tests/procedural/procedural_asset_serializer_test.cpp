@@ -299,26 +299,30 @@ TEST(ProceduralAssetSerializer, AFailedWriteKeepsTheOldFile)
         << failure;
     EXPECT_TRUE(failure.ends_with(".tmp")) << failure;
 
-    // A write that fails on the way (a full disk) replaces nothing.
-    const auto path = dir / "tree.kavro-proc.json";
-    test::writeFileText(path, "old");
-    {
-        test::ScopedFileSizeLimit full(16);
-        if (full.active()) {
-            failure = errorOf([&] { ProceduralAssetSerializer::save(definition, path); });
-            EXPECT_EQ(failure.rfind("Procedural asset temporary file cannot be written: " + path.string() + ".", 0), 0u)
-                << failure;
-        }
-    }
-    EXPECT_EQ(test::readFileText(path), "old");
-    EXPECT_TRUE(temporaryPathsOf(path).empty());
-
     const auto shortPath = dir / "a.kavro-proc.json";
     test::writeFileText(shortPath, "old");
     definition.displayName = "\xff\xfe"; // not UTF-8: refused before any file is opened
     EXPECT_THROW(ProceduralAssetSerializer::save(definition, shortPath), nlohmann::json::exception);
     EXPECT_EQ(test::readFileText(shortPath), "old");
     EXPECT_TRUE(temporaryPathsOf(shortPath).empty());
+}
+
+TEST(ProceduralAssetSerializer, AWriteThatFailsOnTheWayReplacesNothing)
+{
+    test::TempDir dir;
+    ProceduralAssetDefinition definition;
+    definition.generatorId = "tree";
+    const auto path = dir / "tree.kavro-proc.json";
+    test::writeFileText(path, "old");
+    {
+        test::ScopedFileSizeLimit full(16);
+        if (!full.active()) GTEST_SKIP() << "no limit on the size of written files can be set here to fill the disk";
+        const std::string failure = errorOf([&] { ProceduralAssetSerializer::save(definition, path); });
+        EXPECT_EQ(failure.rfind("Procedural asset temporary file cannot be written: " + path.string() + ".", 0), 0u)
+            << failure;
+    }
+    EXPECT_EQ(test::readFileText(path), "old");
+    EXPECT_TRUE(temporaryPathsOf(path).empty());
 }
 
 TEST(ProceduralAssetSerializer, PresetIdComesFromTheFileNameWhenAbsent)

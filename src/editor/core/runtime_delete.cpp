@@ -146,15 +146,14 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
                           "Cannot delete procedural definition: " + source.string() + " (" + error.message() + ")");
             }
         }
-        if (isPlainFileName(assetId)) {
-            const std::filesystem::path cache = (root / proceduralCacheRelativeFolder(assetId)).lexically_normal();
-            error.clear();
-            if (deletable(cache)) {
-                std::filesystem::remove_all(cache, error);
-                if (error)
-                    appendLog(LogSeverity::Error,
-                              "Cannot delete procedural cache: " + cache.string() + " (" + error.message() + ")");
-            }
+        // The cache folder's name is the one the generator writes to: the id, or its hashed name.
+        const std::filesystem::path cache = (root / proceduralCacheRelativeFolder(assetId)).lexically_normal();
+        error.clear();
+        if (deletable(cache)) {
+            std::filesystem::remove_all(cache, error);
+            if (error)
+                appendLog(LogSeverity::Error,
+                          "Cannot delete procedural cache: " + cache.string() + " (" + error.message() + ")");
         }
         if (definition && !definition->cache.meshPath.empty()) {
             const std::filesystem::path mesh = (root / definition->cache.meshPath).lexically_normal();

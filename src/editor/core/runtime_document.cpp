@@ -58,7 +58,7 @@ std::string textParameterCaption(const nlohmann::json& parameters)
         }
         if (pendingSeparator) folded.push_back(' ');
         pendingSeparator = false;
-        const std::size_t length = utf8SequenceLength(text, at);
+        const std::size_t length = utf8SequenceAt(text, at).length;
         folded.append(text, at, length);
         at += length;
     }
@@ -66,7 +66,7 @@ std::string textParameterCaption(const nlohmann::json& parameters)
 
     std::size_t end = 0;
     for (std::size_t count = 0; count < kTextCaptionCharacters && end < folded.size(); ++count)
-        end += utf8SequenceLength(folded, end);
+        end += utf8SequenceAt(folded, end).length;
     if (end >= folded.size()) return folded;
     folded.resize(end);
     folded += kTextCaptionEllipsis;

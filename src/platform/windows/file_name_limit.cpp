@@ -8,7 +8,7 @@ namespace kavro_engine {
 
 std::size_t fileNameLimit(const std::filesystem::path&)
 {
-    return kFileNameLimitFallback;
+    return kPortableFileNameLimit;
 }
 
 } // namespace kavro_engine

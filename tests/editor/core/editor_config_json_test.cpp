@@ -171,16 +171,18 @@ TEST(EditorConfigJson, UnwritableTemporaryFileWarnsAndKeepsTheOldFile)
     const std::filesystem::path tooLong = dir / test::fileNameOfLength(fileNameLimit(dir.path()) + 1, ".config.json");
     EXPECT_EQ(saveEditorConfigFile(tooLong, EditorUiState{}, true, false),
               "Editor config could not be saved: config file cannot be opened");
+}
 
-    // A write that fails on the way (a full disk) keeps the old file.
+TEST(EditorConfigJson, AWriteThatFailsOnTheWayWarnsAndKeepsTheOldFile)
+{
+    TempDir dir;
     const std::filesystem::path file = dir / "editor.config.json";
     writeFileText(file, "old");
     {
         test::ScopedFileSizeLimit full(16);
-        if (full.active()) {
-            EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
-                      "Editor config could not be saved: config file cannot be written");
-        }
+        if (!full.active()) GTEST_SKIP() << "no limit on the size of written files can be set here to fill the disk";
+        EXPECT_EQ(saveEditorConfigFile(file, EditorUiState{}, true, false),
+                  "Editor config could not be saved: config file cannot be written");
     }
     EXPECT_EQ(readFileText(file), "old");
 }

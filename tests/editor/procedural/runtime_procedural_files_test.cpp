@@ -1,5 +1,6 @@
 // New procedural assets: a generator's defaults, the draft saved as an asset, forks.
 
+#include "document/project_layout.hpp"
 #include "editor/procedural/procedural_files_fixture.hpp"
 #include "support/log_lines.hpp"
 
@@ -210,6 +211,22 @@ TEST(ForkProceduralAsset, CopiesOnlyAMeshCacheInsideTheProject)
     const std::string pineFork = fixture.lastAsset().id;
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "cache" / "procedural" / pineFork));
     EXPECT_TRUE(fixture->isProceduralGenerationPending(pineFork));
+}
+
+// Deleting a procedural asset removes the cache folder its generations write to, whatever its id: one
+// kept as it is, one too long for a file name, and one that spells another id's hashed name.
+TEST(DeleteProceduralAsset, RemovesItsCacheFolderWhateverItsId)
+{
+    for (const std::string& id : {std::string("oak"), std::string(300, 'o'), hashedNameForId("pine")}) {
+        ProceduralFilesFixture fixture;
+        fixture.addAsset("tree", "succeed").id = id;
+        const std::filesystem::path cache = fixture.folder.path() / proceduralCacheRelativeFolder(id);
+        ProceduralAssetSerializer::saveMeshCache(test::oneTriangleResult(), cache / "latest.kavro-mesh");
+        test::writeFileText(cache / "tmp" / "part.kavro-mesh", "");
+        fixture->deleteAsset(id);
+        EXPECT_TRUE(fixture.project().assets.empty()) << id.size();
+        EXPECT_FALSE(std::filesystem::exists(cache)) << id.size();
+    }
 }
 
 } // namespace

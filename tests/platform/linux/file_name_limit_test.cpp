@@ -3,6 +3,7 @@
 
 #include "platform/file_name_limit.hpp"
 
+#include "platform/platform_constants.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ TEST(FileNameLimit, AFolderTakesNamesUpToItsLimitAndNoLonger)
     EXPECT_TRUE(std::ofstream(dir / std::string(limit, 'n')).is_open());
     EXPECT_FALSE(std::ofstream(dir / std::string(limit + 1, 'n')).is_open());
 
-    // A folder the system cannot ask about gets the usual limit.
-    EXPECT_EQ(fileNameLimit(dir / "missing"), 255u);
+    // A folder the system cannot ask about gets the portable limit.
+    EXPECT_EQ(fileNameLimit(dir / "missing"), kPortableFileNameLimit);
 }
 
 } // namespace
