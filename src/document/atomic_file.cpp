@@ -19,6 +19,8 @@ namespace kavro_engine {
 
 namespace {
 
+using NativeUnit = std::filesystem::path::value_type;
+
 // Files written through a temporary file carry this suffix until they are moved into place.
 constexpr std::string_view kTemporaryFileSuffix = ".tmp";
 // Between the target's name and the suffix: "." + the writer's process id + "-" + its counter.
@@ -117,18 +119,6 @@ bool splitWriterName(const NativeName& name, NativeName& stem)
         !readDecimal(middle.substr(dash + 1), counter))
         return false;
     stem = rest.substr(0, dot);
-    return true;
-}
-
-// Whether `stem` ends as a shortened stem does: "~" and the hexadecimal digits of a hash.
-bool looksShortened(const NativeName& stem)
-{
-    if (stem.size() <= kNameHashDigits) return false;
-    if (stem[stem.size() - kNameHashDigits - 1] != static_cast<NativeUnit>(kShortenedNameMark)) return false;
-    for (std::size_t at = stem.size() - kNameHashDigits; at < stem.size(); ++at) {
-        const auto c = stem[at];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
     return true;
 }
 
@@ -308,7 +298,7 @@ bool isTemporaryWritePath(const std::filesystem::path& path)
         NativeName stem;
         if (!splitWriterName(name, stem)) return false;
         if (entryExists(folder / stem)) return true;
-        return looksShortened(stem) && shortenedTargetStandsIn(folder, stem);
+        return endsWithNameHash(stem) && shortenedTargetStandsIn(folder, stem);
     } catch (...) {
         // A name the file system cannot take apart is nobody's temporary file.
         return false;

@@ -93,11 +93,13 @@ bool extractLongNameEntry(const fs::path& target, const std::string& bytes, std:
         error);
 }
 
+// Every ".tmp" file below `folder`: these folders hold no file of that ending but a writer's own, and
+// a writer's leftover after a failed write has no target beside it to be recognised by.
 std::vector<fs::path> temporaryFilesBelow(const fs::path& folder)
 {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        if (isTemporaryWritePath(entry.path())) found.push_back(entry.path());
+        if (entry.path().extension() == ".tmp") found.push_back(entry.path());
     return found;
 }
 
