@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kavro_engine {
@@ -88,6 +89,61 @@ float readClampedFloat(const json& parameters, std::string_view key, float fallb
     const std::optional<double> value = numberValue(findMember(&parameters, key));
     if (!value) return fallback;
     return std::clamp(toFloat(*value), low, high);
+}
+
+// A top-level key: the value used when it is missing or of another type, and its inclusive range.
+template <typename T> struct TopLevelParameter {
+    std::string_view key;
+    T fallback;
+    T low;
+    T high;
+};
+using IntParameter = TopLevelParameter<int32_t>;
+using FloatParameter = TopLevelParameter<float>;
+
+constexpr IntParameter kLevels{"levels", 4, 1, kArbaroLevelCount};
+constexpr IntParameter kBranchesPerLevel{"branchesPerLevel", 4, 1, kArbaroMaxBranches};
+constexpr IntParameter kSegmentsPerBranch{"segmentsPerBranch", 8, 1, kArbaroMaxCurveRes};
+constexpr IntParameter kLeafCount{"leafCount", 32, -10000, 10000};
+constexpr IntParameter kLobes{"lobes", 0, 0, 255};
+constexpr IntParameter kBaseSplits{"baseSplits", 0, 0, 255};
+constexpr FloatParameter kLength{"length", 0.72f, 0.05f, 1000.0f};
+constexpr FloatParameter kLeafSize{"leafSize", 0.08f, 0.001f, 1000.0f};
+constexpr FloatParameter kBaseSize{"baseSize", 0.25f, 0.0f, 1.0f};
+constexpr FloatParameter kLeafQuality{"leafQuality", 1.0f, 0.01f, 1.0f};
+constexpr FloatParameter kLeafBend{"leafBend", 0.3f, 0.0f, 1.0f};
+constexpr FloatParameter kSmooth{"smooth", 0.5f, 0.0f, 1.0f};
+constexpr FloatParameter kFlare{"flare", 0.0f, -1.0f, 100.0f};
+constexpr FloatParameter kRatio{"ratio", 0.05f, 0.000001f, 100.0f};
+constexpr FloatParameter kAttractionUp{"attractionUp", 0.0f, -100.0f, 100.0f};
+constexpr FloatParameter kRatioPower{"ratioPower", 1.0f, -100.0f, 100.0f};
+constexpr FloatParameter kPruneRatio{"pruneRatio", 0.0f, 0.0f, 1.0f};
+constexpr FloatParameter kPruneWidth{"pruneWidth", 0.5f, 0.0f, 1.0f};
+constexpr FloatParameter kPruneWidthPeak{"pruneWidthPeak", 0.5f, 0.0f, 1.0f};
+constexpr FloatParameter kPrunePowerLow{"prunePowerLow", 0.5f, 0.0f, 100.0f};
+constexpr FloatParameter kPrunePowerHigh{"prunePowerHigh", 0.5f, 0.0f, 100.0f};
+constexpr FloatParameter kLobeDepth{"lobeDepth", 0.0f, 0.0f, 100.0f};
+constexpr FloatParameter kTrunkRadius{"trunkRadius", 1.0f, 0.05f, 100.0f};
+constexpr FloatParameter kTrunkRadiusVariation{"trunkRadiusVariation", 0.0f, 0.0f, 100.0f};
+constexpr FloatParameter kLeafScaleX{"leafScaleX", 1.0f, 0.05f, 100.0f};
+constexpr FloatParameter kLeafStemLength{"leafStemLength", 0.5f, -100.0f, 100.0f};
+
+constexpr const IntParameter* kIntParameters[] = {&kLevels, &kBranchesPerLevel, &kSegmentsPerBranch, &kLeafCount,
+                                                  &kLobes,  &kBaseSplits};
+constexpr const FloatParameter* kFloatParameters[] = {
+    &kLength,         &kLeafSize,      &kBaseSize,       &kLeafQuality, &kLeafBend,    &kSmooth,
+    &kFlare,          &kRatio,         &kAttractionUp,   &kRatioPower,  &kPruneRatio,  &kPruneWidth,
+    &kPruneWidthPeak, &kPrunePowerLow, &kPrunePowerHigh, &kLobeDepth,   &kTrunkRadius, &kTrunkRadiusVariation,
+    &kLeafScaleX,     &kLeafStemLength};
+
+int32_t readClamped(const json& parameters, const IntParameter& parameter)
+{
+    return readClampedInt(parameters, parameter.key, parameter.fallback, parameter.low, parameter.high);
+}
+
+float readClamped(const json& parameters, const FloatParameter& parameter)
+{
+    return readClampedFloat(parameters, parameter.key, parameter.fallback, parameter.low, parameter.high);
 }
 
 int32_t readArbaroInt(const json* arbaro, std::string_view key, int32_t fallback)
@@ -170,64 +226,62 @@ ArbaroTreeParameters parseArbaroParameters(const nlohmann::json& parameters)
     const json* arbaro = findMember(&parameters, "arbaro");
     if (arbaro != nullptr && !arbaro->is_object()) arbaro = nullptr;
 
-    out.levels = readClampedInt(parameters, "levels", 4, 1, 4);
+    out.levels = readClamped(parameters, kLevels);
     out.levels = std::clamp(readArbaroInt(arbaro, "Levels", out.levels), 1, kArbaroLevelCount);
-    out.scale = readClampedFloat(parameters, "length", 0.72f, 0.05f, 1000.0f);
+    out.scale = readClamped(parameters, kLength);
     out.scale = readArbaroFloat(arbaro, "Scale", out.scale);
 
     LevelDefaults levelDefaults;
-    levelDefaults.branchesPerLevel = readClampedInt(parameters, "branchesPerLevel", 4, 1, kArbaroMaxBranches);
-    levelDefaults.segmentsPerBranch = readClampedInt(parameters, "segmentsPerBranch", 8, 1, kArbaroMaxCurveRes);
-    const int32_t leafCount = readClampedInt(parameters, "leafCount", 32, -10000, 10000);
-    out.leafScale = readClampedFloat(parameters, "leafSize", 0.08f, 0.001f, 1000.0f);
+    levelDefaults.branchesPerLevel = readClamped(parameters, kBranchesPerLevel);
+    levelDefaults.segmentsPerBranch = readClamped(parameters, kSegmentsPerBranch);
+    const int32_t leafCount = readClamped(parameters, kLeafCount);
+    out.leafScale = readClamped(parameters, kLeafSize);
 
-    out.lobes =
-        std::min(kArbaroMaxLobes, readArbaroInt(arbaro, "Lobes", readClampedInt(parameters, "lobes", 0, 0, 255)));
-    out.baseSplits = std::min(kArbaroMaxBaseSplits, readArbaroInt(arbaro, "0BaseSplits",
-                                                                  readClampedInt(parameters, "baseSplits", 0, 0, 255)));
+    out.lobes = std::min(kArbaroMaxLobes, readArbaroInt(arbaro, "Lobes", readClamped(parameters, kLobes)));
+    out.baseSplits =
+        std::min(kArbaroMaxBaseSplits, readArbaroInt(arbaro, "0BaseSplits", readClamped(parameters, kBaseSplits)));
     if (const json* leafShape = findMember(arbaro, "LeafShape"); leafShape != nullptr && leafShape->is_string())
         out.leafShape = leafShape->get<std::string>();
     out.shape = static_cast<uint8_t>(std::clamp(readArbaroInt(arbaro, "Shape", 0), 0, 8));
     out.leafDistribution = static_cast<uint8_t>(std::clamp(readArbaroInt(arbaro, "LeafDistrib", 4), 0, 8));
 
-    out.baseSize = readArbaroFloat(arbaro, "BaseSize", readClampedFloat(parameters, "baseSize", 0.25f, 0.0f, 1.0f));
-    out.leafQuality =
-        readArbaroFloat(arbaro, "LeafQuality", readClampedFloat(parameters, "leafQuality", 1.0f, 0.01f, 1.0f));
-    out.leafBend = readArbaroFloat(arbaro, "LeafBend", readClampedFloat(parameters, "leafBend", 0.3f, 0.0f, 1.0f));
-    out.smooth = readArbaroFloat(arbaro, "Smooth", readClampedFloat(parameters, "smooth", 0.5f, 0.0f, 1.0f));
-    out.flare = readArbaroFloat(arbaro, "Flare", readClampedFloat(parameters, "flare", 0.0f, -1.0f, 100.0f));
-    out.ratio = readArbaroFloat(arbaro, "Ratio", readClampedFloat(parameters, "ratio", 0.05f, 0.000001f, 100.0f));
-    out.attractionUp =
-        readArbaroFloat(arbaro, "AttractionUp", readClampedFloat(parameters, "attractionUp", 0.0f, -100.0f, 100.0f));
+    out.baseSize = readArbaroFloat(arbaro, "BaseSize", readClamped(parameters, kBaseSize));
+    out.leafQuality = readArbaroFloat(arbaro, "LeafQuality", readClamped(parameters, kLeafQuality));
+    out.leafBend = readArbaroFloat(arbaro, "LeafBend", readClamped(parameters, kLeafBend));
+    out.smooth = readArbaroFloat(arbaro, "Smooth", readClamped(parameters, kSmooth));
+    out.flare = readArbaroFloat(arbaro, "Flare", readClamped(parameters, kFlare));
+    out.ratio = readArbaroFloat(arbaro, "Ratio", readClamped(parameters, kRatio));
+    out.attractionUp = readArbaroFloat(arbaro, "AttractionUp", readClamped(parameters, kAttractionUp));
     const auto leavesDefault = static_cast<int32_t>(static_cast<float>(leafCount));
     out.leaves = leafCountFrom(readArbaroInt(arbaro, "Leaves", leavesDefault));
-    out.ratioPower =
-        readArbaroFloat(arbaro, "RatioPower", readClampedFloat(parameters, "ratioPower", 1.0f, -100.0f, 100.0f));
-    out.pruneRatio =
-        readArbaroFloat(arbaro, "PruneRatio", readClampedFloat(parameters, "pruneRatio", 0.0f, 0.0f, 1.0f));
-    out.pruneWidth =
-        readArbaroFloat(arbaro, "PruneWidth", readClampedFloat(parameters, "pruneWidth", 0.5f, 0.0f, 1.0f));
-    out.pruneWidthPeak =
-        readArbaroFloat(arbaro, "PruneWidthPeak", readClampedFloat(parameters, "pruneWidthPeak", 0.5f, 0.0f, 1.0f));
-    out.prunePowerLow =
-        readArbaroFloat(arbaro, "PrunePowerLow", readClampedFloat(parameters, "prunePowerLow", 0.5f, 0.0f, 100.0f));
-    out.prunePowerHigh =
-        readArbaroFloat(arbaro, "PrunePowerHigh", readClampedFloat(parameters, "prunePowerHigh", 0.5f, 0.0f, 100.0f));
-    out.lobeDepth = readArbaroFloat(arbaro, "LobeDepth", readClampedFloat(parameters, "lobeDepth", 0.0f, 0.0f, 100.0f));
+    out.ratioPower = readArbaroFloat(arbaro, "RatioPower", readClamped(parameters, kRatioPower));
+    out.pruneRatio = readArbaroFloat(arbaro, "PruneRatio", readClamped(parameters, kPruneRatio));
+    out.pruneWidth = readArbaroFloat(arbaro, "PruneWidth", readClamped(parameters, kPruneWidth));
+    out.pruneWidthPeak = readArbaroFloat(arbaro, "PruneWidthPeak", readClamped(parameters, kPruneWidthPeak));
+    out.prunePowerLow = readArbaroFloat(arbaro, "PrunePowerLow", readClamped(parameters, kPrunePowerLow));
+    out.prunePowerHigh = readArbaroFloat(arbaro, "PrunePowerHigh", readClamped(parameters, kPrunePowerHigh));
+    out.lobeDepth = readArbaroFloat(arbaro, "LobeDepth", readClamped(parameters, kLobeDepth));
     out.scaleVariation = readArbaroFloat(arbaro, "ScaleV", 0.0f);
-    out.trunkScale =
-        readArbaroFloat(arbaro, "0Scale", readClampedFloat(parameters, "trunkRadius", 1.0f, 0.05f, 100.0f));
-    out.trunkScaleVariation =
-        readArbaroFloat(arbaro, "0ScaleV", readClampedFloat(parameters, "trunkRadiusVariation", 0.0f, 0.0f, 100.0f));
+    out.trunkScale = readArbaroFloat(arbaro, "0Scale", readClamped(parameters, kTrunkRadius));
+    out.trunkScaleVariation = readArbaroFloat(arbaro, "0ScaleV", readClamped(parameters, kTrunkRadiusVariation));
     out.leafScale = readArbaroFloat(arbaro, "LeafScale", out.leafScale);
-    out.leafScaleX =
-        readArbaroFloat(arbaro, "LeafScaleX", readClampedFloat(parameters, "leafScaleX", 1.0f, 0.05f, 100.0f));
-    out.leafStemLength =
-        readArbaroFloat(arbaro, "LeafStemLen", readClampedFloat(parameters, "leafStemLength", 0.5f, -100.0f, 100.0f));
+    out.leafScaleX = readArbaroFloat(arbaro, "LeafScaleX", readClamped(parameters, kLeafScaleX));
+    out.leafStemLength = readArbaroFloat(arbaro, "LeafStemLen", readClamped(parameters, kLeafStemLength));
 
     for (int level = 0; level < kArbaroLevelCount; ++level)
         readLevel(arbaro, level, out.levels, levelDefaults, out.levelParameters[static_cast<std::size_t>(level)]);
     return out;
+}
+
+nlohmann::json treeParameterDefaults()
+{
+    json defaults = json::object();
+    for (const IntParameter* parameter : kIntParameters)
+        defaults[std::string(parameter->key)] = parameter->fallback;
+    // The float widened to double, as a file written by the program holds it.
+    for (const FloatParameter* parameter : kFloatParameters)
+        defaults[std::string(parameter->key)] = static_cast<double>(parameter->fallback);
+    return defaults;
 }
 
 } // namespace kavro_engine

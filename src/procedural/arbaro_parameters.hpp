@@ -69,4 +69,8 @@ struct ArbaroTreeParameters {
 // Never fails: a missing key, a value of the wrong type or a non-object "arbaro" gives the default.
 ArbaroTreeParameters parseArbaroParameters(const nlohmann::json& parameters);
 
+// The value parseArbaroParameters takes for each top-level key it reads when the key is missing:
+// integers as JSON integers, the others as their float widened to double.
+nlohmann::json treeParameterDefaults();
+
 } // namespace kavro_engine

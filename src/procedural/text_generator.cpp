@@ -29,6 +29,9 @@ constexpr std::string_view kTextStageGlyphs = "Building text glyphs";
 constexpr std::string_view kTextStageComplete = "Text generation complete";
 constexpr std::string_view kTextBakedTableWarning =
     "Text uses baked DEZ table geometry generated from make_text_mesh.py --font table.";
+constexpr const char* kTextFontSizeKey = "fontSize";
+constexpr const char* kTextLetterSpacingKey = "letterSpacing";
+constexpr const char* kTextLineSpacingKey = "lineSpacing";
 constexpr float kTextDefaultFontSize = 1.0f;
 constexpr float kTextMinFontSize = 0.05f;
 constexpr float kTextMaxFontSize = 20.0f;
@@ -266,12 +269,21 @@ TextParameters parseTextParameters(const nlohmann::json& parameters)
     const auto text = parameters.find("text");
     if (text != parameters.end() && text->is_string()) result.text = text->get<std::string>();
     result.fontSize =
-        readClampedNumber(parameters, "fontSize", kTextDefaultFontSize, kTextMinFontSize, kTextMaxFontSize);
-    result.letterSpacing = readClampedNumber(parameters, "letterSpacing", kTextDefaultLetterSpacing,
+        readClampedNumber(parameters, kTextFontSizeKey, kTextDefaultFontSize, kTextMinFontSize, kTextMaxFontSize);
+    result.letterSpacing = readClampedNumber(parameters, kTextLetterSpacingKey, kTextDefaultLetterSpacing,
                                              kTextMinLetterSpacing, kTextMaxLetterSpacing);
-    result.lineSpacing =
-        readClampedNumber(parameters, "lineSpacing", kTextDefaultLineSpacing, kTextMinLineSpacing, kTextMaxLineSpacing);
+    result.lineSpacing = readClampedNumber(parameters, kTextLineSpacingKey, kTextDefaultLineSpacing,
+                                           kTextMinLineSpacing, kTextMaxLineSpacing);
     return result;
+}
+
+nlohmann::json textParameterDefaults()
+{
+    nlohmann::json defaults = nlohmann::json::object();
+    defaults[kTextFontSizeKey] = static_cast<double>(kTextDefaultFontSize);
+    defaults[kTextLetterSpacingKey] = static_cast<double>(kTextDefaultLetterSpacing);
+    defaults[kTextLineSpacingKey] = static_cast<double>(kTextDefaultLineSpacing);
+    return defaults;
 }
 
 ProceduralGeneratorDescriptor TextGenerator::descriptor() const

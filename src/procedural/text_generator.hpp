@@ -23,6 +23,10 @@ struct TextParameters {
 // Missing keys and values of another type give the defaults; numbers are clamped.
 TextParameters parseTextParameters(const nlohmann::json& parameters);
 
+// The number parseTextParameters takes for each numeric key when the key is missing, as the float
+// widened to double.
+nlohmann::json textParameterDefaults();
+
 class TextGenerator : public ProceduralGenerator {
 public:
     ProceduralGeneratorDescriptor descriptor() const override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -31,6 +32,59 @@ TEST(ArbaroParameters, EmptyObjectGivesTheDefaults)
         EXPECT_FLOAT_EQ(l.nLength, level == 0 ? 1.0f : 0.5f);
         EXPECT_FLOAT_EQ(l.nTaper, 1.0f);
         EXPECT_FLOAT_EQ(l.nBranchDist, 1.0f);
+    }
+}
+
+// Every number of the record, for comparing two reads.
+std::vector<double> fieldsOf(const ArbaroTreeParameters& p)
+{
+    std::vector<double> fields = {double(p.levels),
+                                  double(p.lobes),
+                                  double(p.baseSplits),
+                                  double(p.shape),
+                                  double(p.leafDistribution),
+                                  p.baseSize,
+                                  p.leafQuality,
+                                  p.leafBend,
+                                  p.smooth,
+                                  p.flare,
+                                  p.ratio,
+                                  p.attractionUp,
+                                  double(p.leaves),
+                                  p.ratioPower,
+                                  p.pruneRatio,
+                                  p.pruneWidth,
+                                  p.pruneWidthPeak,
+                                  p.prunePowerLow,
+                                  p.prunePowerHigh,
+                                  p.lobeDepth,
+                                  p.scale,
+                                  p.scaleVariation,
+                                  p.trunkScale,
+                                  p.trunkScaleVariation,
+                                  p.leafScale,
+                                  p.leafScaleX,
+                                  p.leafStemLength};
+    for (const ArbaroLevelParameters& level : p.levelParameters) {
+        fields.push_back(level.nBranches);
+        fields.push_back(level.nCurveRes);
+    }
+    return fields;
+}
+
+TEST(ArbaroParameters, PublishedDefaultsAreWhatMissingKeysReadAs)
+{
+    const json defaults = treeParameterDefaults();
+    const std::vector<double> empty = fieldsOf(parseArbaroParameters(json::object()));
+    EXPECT_EQ(fieldsOf(parseArbaroParameters(defaults)), empty);
+    // Each published key is one the reader takes: another value changes the record.
+    for (const auto& [key, value] : defaults.items()) {
+        json other = json::object();
+        if (value.is_number_integer())
+            other[key] = value.get<int>() == 1 ? 2 : 1;
+        else
+            other[key] = 0.1;
+        EXPECT_NE(fieldsOf(parseArbaroParameters(other)), empty) << key;
     }
 }
 

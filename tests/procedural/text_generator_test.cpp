@@ -68,6 +68,15 @@ TEST(TextGenerator, ParametersAndValidation)
     EXPECT_EQ(generateText(tree).result.error, "Text generatorId must be 'text'");
 }
 
+TEST(TextGenerator, PublishedDefaultsAreWhatMissingKeysReadAs)
+{
+    const nlohmann::json defaults = textParameterDefaults();
+    const TextParameters missing = parseTextParameters(nlohmann::json::object());
+    EXPECT_FLOAT_EQ(defaults.at("fontSize").get<float>(), missing.fontSize);
+    EXPECT_FLOAT_EQ(defaults.at("letterSpacing").get<float>(), missing.letterSpacing);
+    EXPECT_FLOAT_EQ(defaults.at("lineSpacing").get<float>(), missing.lineSpacing);
+}
+
 TEST(TextGenerator, GroupsWordsAndGlyphs)
 {
     const Generated generated = generateText(textDefinition("a b"));

@@ -52,7 +52,15 @@ enum class EditorShortcut {
 
 EditorShortcut chooseEditorShortcut(const ShortcutKeys& keys, bool editorMode);
 
-// The keys of the GUI frame being built, read from the current Dear ImGui context.
+// The keys of the GUI frame being built, read from the current Dear ImGui context. A key held since
+// a shortcut took it (below) is read through the shortcuts' ownership, so it keeps repeating.
 ShortcutKeys readShortcutKeys();
+
+// Keyboard navigation reads Space (activate), Enter (input), the arrows (move) and Page Up/Down
+// (page move) inside ImGui::NewFrame, before the shortcuts run. For a shortcut that fired on one of
+// them: undoes what navigation made of the key this frame and owns the key until it is released,
+// so no focused widget is pressed, entered or left, and a held key reaches only the shortcut.
+// Alt+Enter also keeps Alt's release from moving the focus to the menu layer.
+void takeShortcutKeysFromNavigation(EditorShortcut shortcut);
 
 } // namespace kavro_engine

@@ -14,7 +14,9 @@ void EditorApp::Runtime::handleEditorShortcuts()
     // Every modal dialog holds the keyboard, not only the "Unsaved Project Changes" one: an undo
     // under a pending confirmation would change the scenes its deferred action was made for.
     if (ui.closeRequested || isModalDialogOpen() || !ImGui::GetCurrentContext()) return;
-    runEditorShortcut(chooseEditorShortcut(readShortcutKeys(), isEditorMode()));
+    const EditorShortcut shortcut = chooseEditorShortcut(readShortcutKeys(), isEditorMode());
+    takeShortcutKeysFromNavigation(shortcut);
+    runEditorShortcut(shortcut);
 }
 
 void EditorApp::Runtime::runEditorShortcut(EditorShortcut shortcut)
@@ -42,7 +44,5 @@ void EditorApp::Runtime::runEditorShortcut(EditorShortcut shortcut)
     case EditorShortcut::ScaleDown: adjustUiScale(-kUiScaleStep); return;
     }
 }
-
-// Filled by tracks and keyframes, and by the clipboard.
 
 } // namespace kavro_engine

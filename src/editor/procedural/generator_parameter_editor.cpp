@@ -5,8 +5,10 @@
 
 #include "document/text_utils.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/procedural/procedural_files.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/widgets/smart_numeric.hpp"
+#include "procedural/generator_parameter_defaults.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <imgui.h>
@@ -27,7 +29,6 @@ constexpr const char* kArbaroKey = "arbaro";
 constexpr const char* kLevelParamsKey = "levelParams";
 constexpr const char* kLeafShapeKey = "LeafShape";
 constexpr const char* kTextKey = "text";
-constexpr const char* kTextDefault = "Kavro";
 constexpr const char* kTextLabel = "Text";
 constexpr const char* kRandomiseButton = "Randomise";
 constexpr const char* kImportedSpeciesText = "Imported Arbaro 1.9.9 species";
@@ -197,6 +198,25 @@ std::string stringOr(const json& object, const char* key, const char* fallback)
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
 
+// What a row shows for a missing key: the value the generator takes for it; for a key no generator
+// reads, the value a new asset starts with. Built once per generator, not per frame.
+json rowDefaultsOf(std::string_view generatorId)
+{
+    json defaults = defaultProceduralParameters(generatorId);
+    defaults.update(builtInParameterDefaults(generatorId));
+    return defaults;
+}
+
+const json& rowDefaults(const std::string& generatorId)
+{
+    static const json tree = rowDefaultsOf(kTreeGeneratorId);
+    static const json text = rowDefaultsOf(kTextGeneratorId);
+    static const json none = json::object();
+    if (generatorId == kTreeGeneratorId) return tree;
+    if (generatorId == kTextGeneratorId) return text;
+    return none;
+}
+
 // The Arbaro defaults name "Shape" also as an option; the imported editor reads numbers only.
 float importedFloat(const json& value)
 {
@@ -214,13 +234,20 @@ std::mt19937_64& seedEngine()
 struct RowLayout {
     float labelColumn = 0.0f;
     bool allowRandomise = false;
+    const json* defaults = nullptr; // rowDefaults of the generator
     const std::function<void()>* beforeChange = nullptr;
 
     void label(const char* text) const
     {
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(text);
-        ImGui::SameLine(labelColumn);
+        // A label wider than the column (a long one, or a large font) pushes its field right
+        // instead of running under it.
+        const float labelEnd = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX();
+        if (labelEnd + ImGui::GetStyle().ItemSpacing.x > labelColumn)
+            ImGui::SameLine();
+        else
+            ImGui::SameLine(labelColumn);
     }
 
     void fieldWidth(bool withDie) const
@@ -229,6 +256,9 @@ struct RowLayout {
         if (withDie) width -= ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x;
         ImGui::SetNextItemWidth(std::max(width, 1.0f));
     }
+
+    // The number a row shows while its key is missing; `last` when neither table has the key.
+    double shownDefault(const char* key, double last) const { return numberOr(*defaults, key, last); }
 
     // The die after a field; true when pressed, with beforeChange already called.
     bool die(const std::string& id) const
@@ -248,7 +278,7 @@ float labelColumnHere()
 bool intRow(const RowLayout& layout, json& parameters, const char* label, const char* key, int min, int max)
 {
     layout.label(label);
-    int value = intFromDouble(numberOr(parameters, key, min));
+    int value = intFromDouble(numberOr(parameters, key, layout.shownDefault(key, min)));
     const std::string id = std::string("##") + key;
     layout.fieldWidth(layout.allowRandomise);
     bool changed = ImGui::DragInt(id.c_str(), &value, kIntDragSpeed, min, max, "%d");
@@ -264,7 +294,7 @@ bool intRow(const RowLayout& layout, json& parameters, const char* label, const 
 bool floatRow(const RowLayout& layout, json& parameters, const char* label, const char* key, float min, float max)
 {
     layout.label(label);
-    float value = static_cast<float>(numberOr(parameters, key, min));
+    float value = static_cast<float>(numberOr(parameters, key, layout.shownDefault(key, min)));
     const std::string id = std::string("##") + key;
     layout.fieldWidth(layout.allowRandomise);
     bool changed = ImGui::DragFloat(id.c_str(), &value, kFloatDragSpeed, min, max, "%.3f");
@@ -428,7 +458,7 @@ bool drawText(const RowLayout& layout, json& parameters)
     bool changed = false;
     // The buffer lives on the heap: 4 KB is too much for a GUI frame's stack.
     std::string buffer(kTextParameterBufferSize, '\0');
-    fillNameBuffer(buffer, stringOr(parameters, kTextKey, kTextDefault));
+    fillNameBuffer(buffer, stringOr(parameters, kTextKey, stringOr(*layout.defaults, kTextKey, "").c_str()));
     layout.label(kTextLabel);
     ImGui::SetNextItemWidth(-1.0f);
     const ImVec2 size(-1.0f, 4.0f * ImGui::GetTextLineHeightWithSpacing());
@@ -545,6 +575,7 @@ bool drawGeneratorParameters(const std::string& generatorId, nlohmann::json& par
     layout.labelColumn = labelColumnHere();
     layout.allowRandomise = allowRandomise;
     layout.beforeChange = &beforeChange;
+    layout.defaults = &rowDefaults(generatorId);
     if (generatorId == kTreeGeneratorId) return drawTree(layout, parameters);
     if (generatorId == kTextGeneratorId) return drawText(layout, parameters);
     ImGui::TextDisabled("%s", kParameterEditorMissingText);

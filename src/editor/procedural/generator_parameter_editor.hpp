@@ -18,7 +18,8 @@ namespace kavro_engine {
 enum class TreeRowKind { Int, Float, Option };
 
 // One row of the simplified tree editor; heading is drawn before the row when not null. A missing
-// key shows min (an option row shows defaultOption).
+// key shows the value the generator takes for it (a key the generator does not read: the value of a
+// new asset; an option row shows defaultOption), and nothing is written until the row is edited.
 struct TreeParameterRow {
     const char* heading;
     const char* label;

@@ -54,6 +54,8 @@ constexpr const char* kSequenceClipMoved = "Sequence clip moved";
 constexpr const char* kSceneTimelineColorChanged = "Scene timeline color changed";
 constexpr const char* kSceneTimelineColorReset = "Scene timeline color reset";
 constexpr const char* kSequenceClipSpeedChanged = "Sequence clip speed changed";
+constexpr const char* kClipSpeedLabel = "Speed";
+constexpr const char* kInterpolationLabel = "Interpolation";
 constexpr SceneColorPreset kSceneColorPresets[] = {
     {"Blue", "#5269a6", {0.322f, 0.412f, 0.651f, 1.0f}},  {"Teal", "#397d86", {0.224f, 0.490f, 0.525f, 1.0f}},
     {"Green", "#4f855f", {0.310f, 0.522f, 0.373f, 1.0f}}, {"Orange", "#9a6a45", {0.604f, 0.416f, 0.271f, 1.0f}},
@@ -126,25 +128,35 @@ bool rowHasKeys(const DopesheetRow& row)
 
 // --- Toolbar ---
 
-void drawClipSpeedControl(Runtime& rt, const Scene& scene)
+// The first sequence entry of the scene, enabled or not; null when the scene has none.
+SequenceEntry* sceneEntry(Runtime& rt, const Scene& scene)
 {
     std::vector<SequenceEntry>& sequence = rt.document.project.sequence;
     const auto found = std::find_if(sequence.begin(), sequence.end(),
                                     [&](const SequenceEntry& entry) { return entry.sceneId == scene.id; });
-    if (found == sequence.end()) return;
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float x =
-        ImGui::GetContentRegionMax().x - (ImGui::CalcTextSize("Speed").x + style.ItemSpacing.x + kClipSpeedSliderWidth);
-    ImGui::SameLine();
-    if (ImGui::GetCursorPosX() > x - style.ItemSpacing.x) ImGui::NewLine();
-    ImGui::SetCursorPosX(x);
-    ImGui::PushID(static_cast<int>(found - sequence.begin()));
+    return found == sequence.end() ? nullptr : &*found;
+}
+
+float clipSpeedControlWidth()
+{
+    return ImGui::CalcTextSize(kClipSpeedLabel).x + ImGui::GetStyle().ItemSpacing.x + kClipSpeedSliderWidth;
+}
+
+// Wide enough for every choice and "mixed".
+float interpolationComboBoxWidth()
+{
+    return comboWidthFor({"linear", "constant", "smooth", "cubic", "mixed"});
+}
+
+void drawClipSpeedControl(Runtime& rt, SequenceEntry& entry)
+{
+    ImGui::PushID(static_cast<int>(&entry - rt.document.project.sequence.data()));
     ScopedId id;
-    ImGui::TextUnformatted("Speed");
+    ImGui::TextUnformatted(kClipSpeedLabel);
     const ImVec2 start = ImGui::GetItemRectMin();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(kClipSpeedSliderWidth);
-    float speed = std::max(found->speed, static_cast<float>(kDopesheetMinimumClipSpeed));
+    float speed = std::max(entry.speed, static_cast<float>(kDopesheetMinimumClipSpeed));
     const bool changed = ImGui::SliderFloat("##clip_speed", &speed, kClipSpeedMinimum, kClipSpeedMaximum, "%.2fx");
     // One undo step per slider gesture, taken at its first change (a press on the grab itself
     // changes nothing in the frame it activates).
@@ -161,20 +173,21 @@ void drawClipSpeedControl(Runtime& rt, const Scene& scene)
         rt.pushUndoSnapshot();
         storage->SetBool(pushedKey, true);
     }
-    found->speed = speed;
+    entry.speed = speed;
     rt.refreshEvaluation();
     rt.markProjectChanged(kSequenceClipSpeedChanged, false);
 }
 
-void drawInterpolationCombo(Runtime& rt)
+// The combo while keys are selected; else its slot stays empty, so that nothing moves.
+void drawInterpolationCombo(Runtime& rt, float box)
 {
-    if (rt.selection.selectedKeyframes.empty()) return;
-    // Wide enough for every choice and "mixed", and on a line of its own when the toolbar is full.
-    const float box = comboWidthFor({"linear", "constant", "smooth", "cubic", "mixed"});
-    sameLineIfFits(labelledItemWidth(box, "Interpolation"));
+    if (rt.selection.selectedKeyframes.empty()) {
+        ImGui::Dummy(ImVec2(labelledItemWidth(box, kInterpolationLabel), ImGui::GetFrameHeight()));
+        return;
+    }
     const std::string current = rt.selectedKeyframesInterpolation();
     ImGui::SetNextItemWidth(box);
-    if (!ImGui::BeginCombo("Interpolation", current.c_str())) return;
+    if (!ImGui::BeginCombo(kInterpolationLabel, current.c_str())) return;
     for (const KeyframeInterpolation interpolation : kOfferedInterpolations) {
         const std::string name(keyframeInterpolationName(interpolation));
         const bool isCurrent = current == name;
@@ -185,9 +198,20 @@ void drawInterpolationCombo(Runtime& rt)
     ImGui::EndCombo();
 }
 
+// The cursor at x (from the toolbar's left edge `startX`) of `line`: beside the last item when it
+// is on that line, else on the line the last item's end moved to.
+void moveToToolbarSlot(int& currentLine, int line, float startX, float x)
+{
+    if (line == currentLine) ImGui::SameLine();
+    currentLine = line;
+    ImGui::SetCursorPosX(startX + x);
+}
+
 void drawToolbar(Runtime& rt, const DopesheetFrame& f)
 {
     TimelineState& timeline = rt.timeline;
+    const float startX = ImGui::GetCursorPosX();
+    const float startScreenX = ImGui::GetCursorScreenPos().x;
     const float areaWidth = ImGui::GetContentRegionAvail().x - kDopesheetLabelWidth;
     if (ImGui::SmallButton("Fit All")) {
         timeline.pixelsPerSecond =
@@ -217,8 +241,28 @@ void drawToolbar(Runtime& rt, const DopesheetFrame& f)
     }
     ImGui::SameLine();
     if (ImGui::Checkbox("Follow", &timeline.follow)) rt.saveEditorConfig();
-    drawInterpolationCombo(rt);
-    drawClipSpeedControl(rt, *f.scene);
+
+    SequenceEntry* entry = sceneEntry(rt, *f.scene);
+    const float box = interpolationComboBoxWidth();
+    DopesheetToolbarWidths widths;
+    widths.available = ImGui::GetContentRegionMax().x - startX;
+    widths.spacing = ImGui::GetStyle().ItemSpacing.x;
+    widths.fixedRun = ImGui::GetItemRectMax().x - startScreenX;
+    widths.interpolation = labelledItemWidth(box, kInterpolationLabel);
+    widths.speed = entry ? clipSpeedControlWidth() : 0.0f;
+    const DopesheetToolbarLayout layout = layOutDopesheetToolbar(widths);
+    int line = 0;
+    if (entry && layout.speedLine < layout.interpolationLine) {
+        moveToToolbarSlot(line, layout.speedLine, startX, layout.speedX);
+        drawClipSpeedControl(rt, *entry);
+        entry = nullptr;
+    }
+    moveToToolbarSlot(line, layout.interpolationLine, startX, layout.interpolationX);
+    drawInterpolationCombo(rt, box);
+    if (entry) {
+        moveToToolbarSlot(line, layout.speedLine, startX, layout.speedX);
+        drawClipSpeedControl(rt, *entry);
+    }
     ImGui::Separator();
 }
 

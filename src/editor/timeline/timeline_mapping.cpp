@@ -285,4 +285,26 @@ std::string transportStatusText(int64_t globalTick, float sceneTime, int32_t fps
     return text;
 }
 
+DopesheetToolbarLayout layOutDopesheetToolbar(const DopesheetToolbarWidths& widths)
+{
+    DopesheetToolbarLayout layout;
+    const float speedX = std::max(widths.available - widths.speed, 0.0f);
+    // The right end up to which line items may reach: the speed control's left, less the spacing.
+    const float roomBeforeSpeed = widths.speed > 0.0f ? speedX - widths.spacing : widths.available;
+    const float afterFixed = widths.fixedRun + widths.spacing;
+    layout.speedX = speedX;
+    if (afterFixed + widths.interpolation <= roomBeforeSpeed) {
+        layout.interpolationX = afterFixed;
+        return layout;
+    }
+    layout.interpolationLine = 1;
+    layout.interpolationX = 0.0f;
+    layout.lines = 2;
+    if (widths.speed <= 0.0f || afterFixed <= roomBeforeSpeed) return layout;
+    // The speed control goes after the slot, or below it where the slot leaves no room.
+    layout.speedLine = widths.interpolation + widths.spacing <= speedX ? 1 : 2;
+    layout.lines = layout.speedLine + 1;
+    return layout;
+}
+
 } // namespace kavro_engine

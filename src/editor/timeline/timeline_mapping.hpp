@@ -107,4 +107,28 @@ std::optional<Color4> clipColor(const std::string& timelineColor);
 int32_t transportFrame(int64_t globalTick, int32_t fps);
 std::string transportStatusText(int64_t globalTick, float sceneTime, int32_t fps);
 
+// The dopesheet's toolbar: the fixed run (Fit All to Follow) starts line 0; then a slot for the
+// Interpolation combo and the clip speed control, right-aligned. The slot is laid out whether keys
+// are selected or not, so selecting one changes no line. Widths and x are in pixels from the
+// toolbar's left edge.
+struct DopesheetToolbarWidths {
+    float available = 0.0f;     // from the left edge to the content region's right edge
+    float spacing = 0.0f;       // between items
+    float fixedRun = 0.0f;      // Fit All to Follow, spacing between them included
+    float interpolation = 0.0f; // the combo with its label
+    float speed = 0.0f;         // "Speed", spacing and the slider; 0 when the scene has no clip
+};
+
+struct DopesheetToolbarLayout {
+    int interpolationLine = 0;
+    float interpolationX = 0.0f;
+    int speedLine = 0;
+    float speedX = 0.0f;
+    int lines = 1;
+};
+
+// The slot follows the fixed run when it fits there before the speed control, else it begins
+// line 1; the speed control stays on the last line that has room for it.
+DopesheetToolbarLayout layOutDopesheetToolbar(const DopesheetToolbarWidths& widths);
+
 } // namespace kavro_engine

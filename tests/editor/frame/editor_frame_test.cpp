@@ -184,6 +184,31 @@ TEST(EditorFrame, LayoutKeepsTheViewportHighAndTheTimelineScrollsToTheCurvePlot)
     }
 }
 
+TEST(EditorFrame, SelectingAKeyMovesNothingInTheTimeline)
+{
+    for (const ImVec2 display : {ImVec2(1280, 720), ImVec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << display.x << " x " << display.y);
+        FrameFixture frame(curveProject(), ApplicationMode::Editor, display);
+        frame.runtime->selectScene(0);
+        frame.runtime->selection.selectedTrackId = "pot-opacity";
+        frame.frames(4);
+        const auto tops = [] {
+            const ImGuiWindow* dopesheet = childWindow("Timeline", "timeline_dopesheet");
+            const ImGuiWindow* plot = childWindow("Timeline", "timeline_curve_editor");
+            EXPECT_NE(dopesheet, nullptr);
+            EXPECT_NE(plot, nullptr);
+            return dopesheet && plot ? ImVec2(dopesheet->Pos.y, plot->Pos.y) : ImVec2();
+        };
+        const ImVec2 before = tops();
+        frame.runtime->selectKeyframe("pot-opacity", 6000, false, false);
+        frame.frames(2);
+        ASSERT_FALSE(frame.runtime->selection.selectedKeyframes.empty());
+        const ImVec2 after = tops();
+        EXPECT_EQ(after.x, before.x);
+        EXPECT_EQ(after.y, before.y);
+    }
+}
+
 TEST(EditorFrame, FocusModeAndEditorSettingsLeaveWindowsOut)
 {
     FrameFixture frame;

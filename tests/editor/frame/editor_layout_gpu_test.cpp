@@ -7,6 +7,7 @@
 #include "editor/frame/editor_frame_pass.hpp"
 #include "platform/executable_path.hpp"
 #include "render/png_writer.hpp"
+#include "support/gui/item_recorder.hpp"
 #include "support/gui/window_pixels.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vulkan_library_pins.hpp"
@@ -102,6 +103,41 @@ protected:
         if (pixels.width > 0)
             writeRgbaPngAtomically(pixels.rgba.data(), pixels.width, pixels.height, fs::current_path() / pngName);
         return pixels;
+    }
+
+    // Scrolls the Inspector until the field with this label shows near its top. A field outside the
+    // view is laid out without its label, so the Inspector is paged down until the label comes.
+    void scrollInspectorTo(const char* fieldLabel)
+    {
+        const auto scrollInspectorBy = [](float pages) {
+            for (ImGuiWindow* window : GImGui->Windows) {
+                if (!window->Active || std::string(window->Name).find("inspector_content") == std::string::npos)
+                    continue;
+                ImGui::SetScrollY(window,
+                                  pages < 0.0f ? 0.0f : window->Scroll.y + pages * window->InnerRect.GetHeight());
+            }
+        };
+        scrollInspectorBy(-1.0f);
+        pass();
+        for (int page = 0; page < 40; ++page) {
+            test::RecordedItem field;
+            {
+                test::ItemRecorder recorder;
+                pass();
+                for (const test::RecordedItem& item : recorder.items) {
+                    if (item.label == fieldLabel) field = item;
+                }
+            }
+            ImGuiWindow* window = field.window;
+            if (window) {
+                const float margin = 3.0f * ImGui::GetFrameHeightWithSpacing();
+                ImGui::SetScrollY(window, window->Scroll.y + field.rect.Min.y - window->InnerRect.Min.y - margin);
+                pass();
+                return;
+            }
+            scrollInspectorBy(0.5f);
+        }
+        ADD_FAILURE() << "no field " << fieldLabel << " in the Inspector";
     }
 
     test::TempDir folder;
@@ -206,6 +242,57 @@ TEST_F(EditorLayoutGpuTest, ComboListOverTheLogHidesTheLogsText)
         "editor_layout_combo_over_log.png");
     ASSERT_GT(shown.width, 0);
     EXPECT_EQ(countDiffering(shown, area, listBackground, kFaint), 0) << "the Log's text shows through the list";
+}
+
+// The top of the Timeline's dopesheet, in the window.
+float dopesheetTop()
+{
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if (window->Active && std::string(window->Name).find("timeline_dopesheet") != std::string::npos)
+            return window->Pos.y;
+    }
+    return -1.0f;
+}
+
+// The tree's and the title's parameter rows in the Inspector beside the Timeline of the keyed scene:
+// selecting a key moves no dopesheet row with the real fonts, and the pictures are kept for a look.
+TEST_F(EditorLayoutGpuTest, ParameterRowsAndTheTimelineWithAKeySelected)
+{
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    runtime->selectScene(1);
+    const TimelineTrack& track = runtime->document.project.scenes[1].tracks.at(0);
+    runtime->selection.selectedTrackId = track.id;
+    const int64_t keyTick = track.keyframes.at(0).timeTick;
+    for (const ImVec2 size : {ImVec2(1280, 720), ImVec2(1920, 1080)}) {
+        const int width = static_cast<int>(size.x);
+        const int height = static_cast<int>(size.y);
+        if (mode && (mode->width < width || mode->height < height)) continue;
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        runtime->selection.selectedKeyframes.clear();
+        ASSERT_TRUE(resize(width, height));
+        const float before = dopesheetTop();
+        ASSERT_GT(before, 0.0f);
+        const std::string suffix = std::to_string(width) + "x" + std::to_string(height) + ".png";
+        struct Shown {
+            const char* asset;
+            const char* field; // the row shown at the Inspector's top
+        };
+        const Shown views[] = {{"asset-tree", "##levels"},
+                               {"asset-tree", "##smooth"},
+                               {"asset-tree", "##branchRotation"},
+                               {"asset-title", "##fontSize"}};
+        for (const Shown& shown : views) {
+            const char* asset = shown.asset;
+            runtime->selectAssetById(asset);
+            runtime->selectKeyframe(track.id, keyTick, false, false);
+            ASSERT_FALSE(runtime->selection.selectedKeyframes.empty());
+            scrollInspectorTo(shown.field);
+            const std::string png = std::string("parameters_") + asset + "_" + (shown.field + 2) + "_" + suffix;
+            showUntil(
+                {}, [](const WindowPixels&) { return true; }, png);
+            EXPECT_EQ(dopesheetTop(), before) << asset;
+        }
+    }
 }
 
 } // namespace

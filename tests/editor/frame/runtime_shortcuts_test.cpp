@@ -2,12 +2,18 @@
 
 #include "editor/core/runtime.hpp"
 
+#include "document/project_normalization.hpp"
 #include "editor/core/runtime_fixture.hpp"
+#include "editor/core/timeline_math.hpp"
 #include "support/gui/gui_harness.hpp"
+#include "support/gui/item_recorder.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -77,6 +83,147 @@ TEST(RuntimeShortcuts, PlaybackClosesOnEscapeAndScalesWithoutWritingTheConfig)
     s.press(ImGuiKey_Escape);
     ASSERT_FALSE(s.f.closeFlags.empty());
     EXPECT_TRUE(s.f.closeFlags.back());
+}
+
+// The editor's whole frame (shortcuts, then the interface) with keyboard navigation on, as the GUI
+// context sets it: two scenes of four seconds in the sequence, the first selected.
+struct NavigationFixture {
+    RuntimeFixture f{navigationProject()};
+    GuiHarness gui;
+
+    static Project navigationProject()
+    {
+        Project project = createProject("Keys");
+        project.scenes = {test::makeScene("a", 4.0f), test::makeScene("b", 4.0f)};
+        project.sequence = {test::makeEntry("a", 0), test::makeEntry("b", 24000)};
+        return project;
+    }
+
+    NavigationFixture()
+    {
+        gui.io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        f->selectScene(0);
+        step(3);
+    }
+    void step(int frames)
+    {
+        gui.frames(frames, [&] {
+            f->handleEditorShortcuts();
+            f->drawUi();
+        });
+    }
+    void press(ImGuiKey key, ImGuiKeyChord mods = ImGuiMod_None)
+    {
+        gui.keyPress(key, mods);
+        step(3);
+    }
+    // Clicks the first item of the interface with this label.
+    void click(const std::string& label)
+    {
+        ImRect rect;
+        {
+            test::ItemRecorder recorder;
+            step(1);
+            for (const test::RecordedItem& item : recorder.items) {
+                if (item.label != label) continue;
+                rect = item.rect;
+                break;
+            }
+        }
+        ASSERT_GT(rect.GetWidth(), 0.0f) << label;
+        gui.click(rect.GetCenter());
+        step(3);
+    }
+    std::vector<std::string> sceneIds()
+    {
+        std::vector<std::string> ids;
+        for (const Scene& scene : f.project().scenes)
+            ids.push_back(scene.id);
+        return ids;
+    }
+};
+
+TEST(RuntimeShortcuts, SpaceAndArrowsNeverReachTheFocusedButton)
+{
+    NavigationFixture s;
+    s.click("Duplicate");
+    const std::vector<std::string> scenes = s.sceneIds();
+    ASSERT_EQ(scenes.size(), 3u);
+    const ImGuiID focused = GImGui->NavId;
+    ASSERT_NE(focused, 0u);
+    const int64_t frameTicks = projectFrameTicks(s.f.project().settings.fps);
+
+    s.press(ImGuiKey_Space);
+    EXPECT_TRUE(s.f->timeline.playing);
+    s.press(ImGuiKey_Space);
+    EXPECT_FALSE(s.f->timeline.playing);
+    const int64_t start = s.f->timeline.globalTick;
+    s.press(ImGuiKey_RightArrow);
+    EXPECT_EQ(s.f->timeline.globalTick, start + frameTicks);
+    s.press(ImGuiKey_Space);
+    EXPECT_TRUE(s.f->timeline.playing);
+    s.press(ImGuiKey_LeftArrow);
+    EXPECT_EQ(s.f->timeline.globalTick, start);
+    s.press(ImGuiKey_Space, ImGuiMod_Ctrl);
+
+    EXPECT_EQ(s.sceneIds(), scenes); // no button was pressed: nothing duplicated or moved
+    EXPECT_EQ(GImGui->NavId, focused);
+    EXPECT_EQ(GImGui->ActiveId, 0u);
+}
+
+TEST(RuntimeShortcuts, NoShortcutKeyPressesOrLeavesTheFocusedButton)
+{
+    struct Case {
+        const char* name;
+        ImGuiKey key;
+        ImGuiKeyChord mods;
+    };
+    const Case cases[] = {
+        {"Space", ImGuiKey_Space, ImGuiMod_None},         {"Shift+Space", ImGuiKey_Space, ImGuiMod_Shift},
+        {"Alt+Enter", ImGuiKey_Enter, ImGuiMod_Alt},      {"Right", ImGuiKey_RightArrow, ImGuiMod_None},
+        {"Ctrl+Left", ImGuiKey_LeftArrow, ImGuiMod_Ctrl}, {"Page Up", ImGuiKey_PageUp, ImGuiMod_None},
+        {"Page Down", ImGuiKey_PageDown, ImGuiMod_None}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationFixture s;
+        s.click("Duplicate");
+        const std::vector<std::string> scenes = s.sceneIds();
+        const ImGuiID focused = GImGui->NavId;
+        s.press(c.key, c.mods);
+        EXPECT_EQ(s.sceneIds(), scenes);
+        EXPECT_EQ(GImGui->NavId, focused);
+    }
+}
+
+TEST(RuntimeShortcuts, AHeldArrowRepeatsTheStepAndNeverMovesTheFocus)
+{
+    NavigationFixture s;
+    s.click("Duplicate");
+    const ImGuiID focused = GImGui->NavId;
+    const int64_t start = s.f->timeline.globalTick;
+    s.gui.keyDown(ImGuiKey_RightArrow);
+    s.step(60); // one second: past the repeat delay
+    s.gui.keyUp(ImGuiKey_RightArrow);
+    s.step(2);
+    EXPECT_GT(s.f->timeline.globalTick, start + 2 * projectFrameTicks(s.f.project().settings.fps));
+    EXPECT_EQ(GImGui->NavId, focused);
+    s.press(ImGuiKey_Space); // the focus was not moved onto another button either
+    EXPECT_EQ(s.f.project().scenes.size(), 3u);
+    EXPECT_TRUE(s.f->timeline.playing);
+}
+
+TEST(RuntimeShortcuts, PageDownJumpsTheSceneWithoutMovingTheFocus)
+{
+    NavigationFixture s;
+    s.click("Snap");
+    const bool snap = s.f->timeline.snap;
+    const ImGuiID focused = GImGui->NavId;
+    s.press(ImGuiKey_PageDown);
+    EXPECT_EQ(s.f->selection.selectedScene, 1);
+    EXPECT_EQ(GImGui->NavId, focused);
+    s.press(ImGuiKey_Space);
+    EXPECT_EQ(s.f->timeline.snap, snap);
+    EXPECT_TRUE(s.f->timeline.playing);
 }
 
 } // namespace

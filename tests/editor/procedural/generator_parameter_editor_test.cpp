@@ -13,8 +13,9 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <variant>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -131,17 +132,45 @@ TEST(GeneratorParameterTables, ImportedDiceStayNearTheValue)
     EXPECT_STREQ(treeShapePreview("tend_flame", "conical"), "Tend flame");
 }
 
-TEST(GeneratorParameterEditor, TreeWithoutKeysShowsEachRowsMinimumAndWritesNothing)
+TEST(GeneratorParameterEditor, MissingKeysShowWhatTheGeneratorTakesAndWriteNothing)
+{
+    // The example project's tree and title set one key each. A key the generator reads shows its
+    // default there; a key no generator reads shows what a new asset starts with.
+    struct Case {
+        const char* generatorId;
+        json parameters;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"tree",
+         {{"levels", 3}},
+         {"Levels { 3 }", "Branches / level { 4 }", "Segments / branch { 8 }", "Length { 0.720 }", "Smooth { 0.500 }",
+          "Flare { 0.000 }", "Branch ratio { 0.050 }", "Ratio power { 1.000 }", "Prune width { 0.500 }",
+          "Leaf count { 32 }", "Leaf stem length { 0.500 }", "Rotation { 137.000 }", "Branch angle { 28.000 }",
+          "Shape { Conical }", "Leaf distribution { Spherical }"}},
+        {"text",
+         {{"text", "Sheet tour"}},
+         {"Font size { 1.000 }", "Letter spacing { 0.000 }", "Line spacing { 1.200 }", "Corner cut { 0.120 }"}},
+    };
+    for (const Case& c : cases) {
+        EditorFixture t;
+        t.generatorId = c.generatorId;
+        t.parameters = c.parameters;
+        for (const std::string& expected : c.lines) {
+            const std::string label = expected.substr(0, expected.find(" {") + 2);
+            EXPECT_EQ(t.line(label), expected) << c.generatorId;
+        }
+        EXPECT_EQ(t.parameters, c.parameters) << c.generatorId;
+        EXPECT_EQ(t.changedFrames, 0) << c.generatorId;
+    }
+}
+
+TEST(GeneratorParameterEditor, MissingTextShowsTheTextOfANewAsset)
 {
     EditorFixture t;
-    EXPECT_EQ(t.line("Levels"), "Levels { 1 }");
-    EXPECT_EQ(t.line("Branches / level"), "Branches / level { 1 }");
-    EXPECT_EQ(t.line("Segments / branch"), "Segments / branch { 2 }");
-    EXPECT_EQ(t.line("Length "), "Length { 0.100 }");
-    EXPECT_EQ(t.line("Shape"), "Shape { Conical }");
-    EXPECT_EQ(t.line("Leaf distribution"), "Leaf distribution { Spherical }");
+    t.generatorId = "text";
+    EXPECT_NE(test::capturedText(t.gui, t.draw).find("Kavro"), std::string::npos);
     EXPECT_EQ(t.parameters, json::object());
-    EXPECT_EQ(t.changedFrames, 0);
 }
 
 TEST(GeneratorParameterEditor, UnknownShapePreviewsTheDefaultKeyAndStaysUnchanged)

@@ -163,5 +163,38 @@ TEST(TimelineMapping, TransportStatusLine)
     EXPECT_EQ(transportFrame(-6000, 30), 0);
 }
 
+TEST(TimelineMapping, DopesheetToolbarKeepsTheInterpolationSlotWhereItFits)
+{
+    // A fixed run of 300 px, a slot of 180 and a speed control of 150, 8 px apart.
+    struct Case {
+        float available;
+        float speed;
+        DopesheetToolbarLayout expected;
+    };
+    const Case cases[] = {
+        // All on one line: the slot after the run, the speed control right-aligned.
+        {700.0f, 150.0f, {0, 308.0f, 0, 550.0f, 1}},
+        {646.0f, 150.0f, {0, 308.0f, 0, 496.0f, 1}}, // exactly one spacing between slot and speed
+        // The slot starts line 1, the speed control stays on line 0.
+        {645.0f, 150.0f, {1, 0.0f, 0, 495.0f, 2}},
+        {466.0f, 150.0f, {1, 0.0f, 0, 316.0f, 2}},
+        // The speed control no longer fits beside the run: after the slot on line 1, or below it.
+        {465.0f, 150.0f, {1, 0.0f, 1, 315.0f, 2}},
+        {337.0f, 150.0f, {1, 0.0f, 2, 187.0f, 3}},
+        // No clip: only the slot.
+        {488.0f, 0.0f, {0, 308.0f, 0, 488.0f, 1}},
+        {487.0f, 0.0f, {1, 0.0f, 0, 487.0f, 2}},
+    };
+    for (const Case& c : cases) {
+        const DopesheetToolbarLayout layout = layOutDopesheetToolbar({c.available, 8.0f, 300.0f, 180.0f, c.speed});
+        SCOPED_TRACE(testing::Message() << c.available << " wide, speed " << c.speed);
+        EXPECT_EQ(layout.interpolationLine, c.expected.interpolationLine);
+        EXPECT_FLOAT_EQ(layout.interpolationX, c.expected.interpolationX);
+        EXPECT_EQ(layout.speedLine, c.expected.speedLine);
+        EXPECT_FLOAT_EQ(layout.speedX, c.expected.speedX);
+        EXPECT_EQ(layout.lines, c.expected.lines);
+    }
+}
+
 } // namespace
 } // namespace kavro_engine
