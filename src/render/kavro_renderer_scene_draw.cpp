@@ -34,6 +34,7 @@ constexpr std::array<std::string_view, kSceneListCount> kSceneListNames = {
     "the scene's pencil",  "the scene's overlays"};
 constexpr std::string_view kSceneVertexBufferWhat = "the scene's vertex buffer";
 constexpr std::string_view kStrokeBufferWhat = "the scene's stroke buffer";
+constexpr const char* kWhatFailedSeparator = ": ";
 constexpr std::string_view kTracedStrokesPrefix = "the strokes of '";
 constexpr std::string_view kTracedStrokesBytes = "' (";
 constexpr std::string_view kTracedStrokesSuffix = " bytes)";
@@ -172,7 +173,9 @@ SceneListPlacement KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, cons
     try {
         createBuffer(vertexBuffer, std::max<uint64_t>(total, kMinimumSlotBufferBytes), kSceneVertexBufferWhat);
     } catch (const std::exception& error) {
-        noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + error.what());
+        // The lists fit the limits, so this is the allocator's refusal.
+        noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + std::string(kSceneVertexBufferWhat) +
+                                          kWhatFailedSeparator + error.what());
         return {};
     }
     auto* out = static_cast<CanvasVertex*>(vertexBuffer.mapped);
@@ -208,7 +211,8 @@ void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector
         try {
             createBuffer(slot.buffer, bytes, kStrokeBufferWhat);
         } catch (const std::exception& error) {
-            noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + error.what());
+            noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + std::string(kStrokeBufferWhat) +
+                                              kWhatFailedSeparator + error.what());
             slot.regions.clear();
             return;
         }

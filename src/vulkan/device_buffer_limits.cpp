@@ -20,7 +20,8 @@ bool offersMaintenance4(VkPhysicalDevice physicalDevice)
     std::vector<VkExtensionProperties> extensions(count);
     if (vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &count, extensions.data()) != VK_SUCCESS)
         return false;
-    return std::any_of(extensions.begin(), extensions.begin() + count, [](const VkExtensionProperties& extension) {
+    extensions.resize(count); // the second call may report fewer
+    return std::any_of(extensions.begin(), extensions.end(), [](const VkExtensionProperties& extension) {
         return std::strcmp(extension.extensionName, VK_KHR_MAINTENANCE_4_EXTENSION_NAME) == 0;
     });
 }

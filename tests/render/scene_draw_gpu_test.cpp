@@ -240,8 +240,10 @@ TEST_F(SceneDrawGpu, ScreenshotLeavesTheOnScreenFramesVertexSlotAlone)
 
 TEST_F(SceneDrawGpu, MeshPastTheDevicesLimitIsNotDrawnAndNamedOnceWhileTheFrameGoesOn)
 {
-    // Read from the device, and then lowered so that the square's edges pass it and its fill does not.
+    // Read from the device (lavapipe offers maintenance4, so its maxBufferSize too), then lowered so
+    // that the square's edges pass it and its fill does not.
     EXPECT_LT(renderer.bufferLimits.maxMemoryAllocationSize, UINT64_MAX);
+    EXPECT_LT(renderer.bufferLimits.maxBufferSize, UINT64_MAX);
     const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
     ASSERT_NE(mesh, nullptr);
     const uint64_t edgeBytes = mesh->edges.size() * 6 * sizeof(EdgeVertex);
