@@ -9,6 +9,7 @@
 #include <vk_mem_alloc.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kavro_engine {
@@ -29,6 +30,9 @@ struct EdgeMeshBuffers {
     uint64_t generation = 0;
     uint64_t vertexCount = 0; // 6 x edges
     uint64_t edgeCount = 0;
+    // Why the stream has no buffer although its mesh has edges (the buffer was refused or could not
+    // be made); empty otherwise. Kept with the mesh's identity, so the same mesh is not tried again.
+    std::string refusal;
 };
 
 // The FillVertex stream of one mesh with its material runs.
@@ -39,6 +43,7 @@ struct FillMeshBuffers {
     uint64_t vertexCount = 0; // 3 x triangles
     uint64_t triangleCount = 0;
     std::vector<FillBatch> batches;
+    std::string refusal; // as EdgeMeshBuffers::refusal, for the triangles
 };
 
 } // namespace kavro_engine

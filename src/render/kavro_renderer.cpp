@@ -36,6 +36,7 @@ void KavroRenderer::initialize(const RendererSetup& setup)
     currentFrameSlot = 0;
     retiredBuffers.reset(frameSlotCount);
     if (allocator == nullptr) throw std::runtime_error(std::string(kRendererWithoutAllocator));
+    bufferLimits = readDeviceBufferLimits(physicalDevice);
     drawUniforms.initialize(device, allocator, frameSlotCount, kUniformBlockBytes);
 
     frameVertexBuffers.clear();

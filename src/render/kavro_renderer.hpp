@@ -24,6 +24,7 @@
 #include "render/thumbnail_request.hpp"
 #include "render/uniform_ring.hpp"
 #include "render/viewport_rect.hpp"
+#include "vulkan/device_buffer_limits.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
@@ -83,6 +84,10 @@ struct SceneDrawRequest {
     uint32_t frameSlot = 0;
 };
 
+// What the user reads of a mesh asset whose stream the device refused:
+// "Cannot draw mesh asset '<name>': <refusal>".
+std::string meshNotDrawnMessage(std::string_view assetName, std::string_view refusal);
+
 class KavroRenderer {
 public:
     KavroRenderer() = default;
@@ -113,13 +118,19 @@ public:
     void pushDrawBlock(VkCommandBuffer commandBuffer, VkPipelineLayout layout, const DrawPushConstants& block);
 
     // --- Buffers (kavro_renderer_buffers.cpp) ---
-    // Grows only: a buffer of at least this many bytes is kept with its mapping and contents.
-    void createBuffer(GpuBuffer& buffer, uint64_t size);
+    // Grows only: a buffer of at least this many bytes is kept with its mapping and contents. A size
+    // past the device's buffer limits throws "<what> of <size> bytes passes the device's <limit> of
+    // <n> bytes" and keeps the buffer as it was.
+    void createBuffer(GpuBuffer& buffer, uint64_t size, std::string_view what = kVertexBufferWhat);
     void destroyBuffer(GpuBuffer& buffer);
     // Cached vertex streams of a mesh, rebuilt when the mesh object, its generation or its edge or
-    // triangle count changes. The replaced buffer lives until its frame slot comes round again.
+    // triangle count changes. The replaced buffer lives until its frame slot comes round again. A
+    // stream whose buffer is refused or cannot be made has no buffer and says why in its refusal.
     EdgeMeshBuffers& uploadEdgeMesh(std::string_view key, const PreviewMesh& mesh);
     FillMeshBuffers& uploadFillMesh(std::string_view key, const PreviewMesh& mesh);
+    // Why this mesh's streams under key have no buffer, as their last upload found; empty when they
+    // were made, or were last built from another mesh or generation, or never.
+    std::string_view meshRefusal(std::string_view key, const PreviewMesh& mesh) const;
 
     // --- Scene follow states (kavro_renderer_follow.cpp) ---
     // Seeds the hand follow from a pose so that following the drawing resumes without a jump.
@@ -166,6 +177,9 @@ public:
     VkPipeline pickPipeline = VK_NULL_HANDLE;
     VkPipeline pickPipelineCulled = VK_NULL_HANDLE;
     VkFormat pickDepthFormat = VK_FORMAT_UNDEFINED;
+    // The device's buffer size limits, read at initialisation (tests lower them). Every vertex
+    // buffer a mesh or a frame asks for is checked against them before it is made.
+    DeviceBufferLimits bufferLimits;
     std::vector<GpuBuffer> frameVertexBuffers;  // one per frame slot after initialisation
     StringKeyedMap<EdgeMeshBuffers> edgeMeshes; // by asset id (or preview key)
     StringKeyedMap<FillMeshBuffers> fillMeshes;
@@ -330,17 +344,23 @@ private:
     // Lets the kept geometry go (frames in flight keep their buffers until their slot comes round).
     void releaseFrameGeometry();
     // The lists of a draw, one after another, written and flushed into the buffer (grown as needed).
-    void uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexLists& lists);
+    // A list that would take the buffer past the device's limits is left out, noted once.
+    SceneListPlacement uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexLists& lists);
     // Brings the slot's stroke regions up to the cache for the listed objects and fills strokeDraws.
-    void writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects);
+    // A traced picture whose strokes do not fit the device's limits is left out, noted once.
+    void writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects,
+                            const SceneDrawRequest& request);
     // strokes: the draws of the stroke pass from strokeBuffer, after the strokes list.
-    void recordScenePasses(const SceneDrawRequest& request, const SceneGeometry& geometry, GpuBuffer& vertexBuffer,
-                           VkBuffer strokeBuffer, const std::vector<StrokeDrawRange>& strokes);
+    void recordScenePasses(const SceneDrawRequest& request, const SceneGeometry& geometry,
+                           const SceneListPlacement& placement, GpuBuffer& vertexBuffer, VkBuffer strokeBuffer,
+                           const std::vector<StrokeDrawRange>& strokes);
     void drawDepthContourLayers(VkCommandBuffer commandBuffer, const SceneGeometry& geometry,
                                 const SceneEvaluation& evaluation);
-    void drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block,
-                       bool outlineMaterials, uint32_t frameSlot);
-    void drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawItem& item, const DrawPushConstants& block);
+    void drawItemFills(const SceneDrawRequest& request, const MeshDrawItem& item, const DrawPushConstants& block,
+                       bool outlineMaterials);
+    void drawItemEdges(const SceneDrawRequest& request, const MeshDrawItem& item, const DrawPushConstants& block);
+    // Notes once why a mesh asset's stream has no buffer: "Cannot draw mesh asset '<name>': <refusal>".
+    void noteMeshNotDrawn(const Project& project, std::string_view assetId, const std::string& refusal);
     void prepareDepthLayers(VkCommandBuffer commandBuffer, const std::filesystem::path& projectDirectory,
                             const Project& project, const SceneEvaluation& evaluation, uint32_t frameSlot);
     void prepareObjectMaterials(VkCommandBuffer commandBuffer, const Project& project,
@@ -375,9 +395,14 @@ private:
                           float width, float height);
     // Moves the buffer's handles into the current slot's release list and empties the record.
     void retireBuffer(GpuBuffer& buffer);
+    // createBuffer for a mesh stream: false with the reason in refusal when the buffer passes the
+    // device's limits or cannot be made.
+    bool createStreamBuffer(GpuBuffer& buffer, uint64_t size, std::string_view what, std::string& refusal);
 
     // Scratch lists of the scene draw, kept with their capacity.
     std::vector<StrokeDrawRange> strokeDraws;
+    std::vector<size_t> strokeObjectsKept;
+    std::vector<size_t> strokeObjectsLeftOut;
     std::vector<CachedTexture*> fillTextures;
     std::vector<bool> fillHasTexture;
     std::vector<MaterialDraw> materialDraws;

@@ -49,8 +49,11 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
         default: {
             const PreviewMesh* mesh = meshCache.getOrLoad(asset, projectDirectory);
             if (!preloadMeshNeedsUpload(asset, mesh)) break;
-            uploadEdgeMesh(asset.id, *mesh);
-            uploadFillMesh(asset.id, *mesh);
+            // A stream past the device's limits would leave the mesh undrawn in every frame.
+            const EdgeMeshBuffers& edges = uploadEdgeMesh(asset.id, *mesh);
+            if (!edges.refusal.empty()) throw std::runtime_error(preloadMeshFailure(asset, edges.refusal));
+            const FillMeshBuffers& fills = uploadFillMesh(asset.id, *mesh);
+            if (!fills.refusal.empty()) throw std::runtime_error(preloadMeshFailure(asset, fills.refusal));
             for (size_t i = 0; i < mesh->materials.size(); ++i)
                 uploadMaterialTexture(asset.id, *mesh, static_cast<int>(i), commandBuffer, frameSlot);
             break;

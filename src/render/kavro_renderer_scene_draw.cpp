@@ -9,16 +9,35 @@
 #include "document/document_constants.hpp"
 #include "document/project_records.hpp"
 #include "vulkan/vulkan_result.hpp"
+#include "render/hand_drawn_strokes.hpp"
 #include "render/scene_draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string>
 
 namespace kavro_engine {
 namespace {
 
 constexpr uint32_t kMinimumSlotBufferBytes = 36;
+
+// What a frame leaves out rather than pass the device's buffer limits, or when its buffer cannot be
+// made; each text is logged once, so none carries a size that changes from frame to frame.
+constexpr std::string_view kFrameLeftOutPrefix = "Left out of the frame: ";
+constexpr std::string_view kSceneListWouldPass = " would pass the device's ";
+constexpr std::array<std::string_view, kSceneListCount> kSceneListNames = {
+    "the scene's sheet",   "the scene's background picture",
+    "the scene's strokes", "the scene's hand",
+    "the scene's pencil",  "the scene's overlays"};
+constexpr std::string_view kSceneVertexBufferWhat = "the scene's vertex buffer";
+constexpr std::string_view kStrokeBufferWhat = "the scene's stroke buffer";
+constexpr const char* kWhatFailedSeparator = ": ";
+constexpr std::string_view kTracedStrokesPrefix = "the strokes of '";
+constexpr std::string_view kTracedStrokesBytes = "' (";
+constexpr std::string_view kTracedStrokesSuffix = " bytes)";
 
 constexpr VkShaderStageFlags kVertexAndFragment = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
 
@@ -36,6 +55,21 @@ SceneTextureSizes textureSizes(const CachedTexture* background, const CachedText
     sizes.hand = spriteSize(hand);
     sizes.pencil = spriteSize(pencil);
     return sizes;
+}
+
+// The vertices one frame buffer may hold: the device's tightest limit, and no more than a draw can
+// count.
+uint64_t frameVertexLimit(const BufferLimit& limit)
+{
+    return std::min<uint64_t>(limit.bytes / sizeof(CanvasVertex), std::numeric_limits<uint32_t>::max());
+}
+
+// The asset's name in messages, or its id when the project has no such asset.
+std::string_view assetLabel(const Project& project, std::string_view assetId)
+{
+    for (const AssetRecord& asset : project.assets)
+        if (asset.id == assetId) return asset.name;
+    return assetId;
 }
 
 const DepthLayerFrame* findDepthLayerFrame(const std::vector<DepthLayerFrame>& frames, const std::string& layerId)
@@ -107,10 +141,10 @@ void KavroRenderer::drawSceneReusing(const SceneDrawRequest& request)
 
     const size_t slot = request.frameSlot % frameVertexBuffers.size();
     GpuBuffer& vertexBuffer = frameVertexBuffers[slot];
-    uploadSceneLists(vertexBuffer, frameGeometry.lists);
+    const SceneListPlacement placement = uploadSceneLists(vertexBuffer, frameGeometry.lists);
     StrokeSlotBuffer& strokes = frameStrokeBuffers[slot];
-    writeStrokeRegions(strokes, frameGeometry.cachedStrokeObjects);
-    recordScenePasses(request, frameGeometry, vertexBuffer, strokes.buffer.buffer, strokeDraws);
+    writeStrokeRegions(strokes, frameGeometry.cachedStrokeObjects, request);
+    recordScenePasses(request, frameGeometry, placement, vertexBuffer, strokes.buffer.buffer, strokeDraws);
 }
 
 void KavroRenderer::releaseFrameGeometry()
@@ -124,28 +158,64 @@ void KavroRenderer::releaseFrameGeometry()
     frameGeometry = SceneGeometry{};
 }
 
-void KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexLists& lists)
+SceneListPlacement KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, const SceneVertexLists& lists)
 {
-    // One host-visible buffer holds every list of the draw, written and flushed once.
-    const uint64_t total = lists.totalVertexCount() * sizeof(CanvasVertex);
-    createBuffer(vertexBuffer, std::max<uint64_t>(total, kMinimumSlotBufferBytes));
-    auto* out = static_cast<uint8_t*>(vertexBuffer.mapped);
-    for (const std::vector<CanvasVertex>& list : lists.lists) {
-        if (list.empty()) continue;
-        std::memcpy(out, list.data(), list.size() * sizeof(CanvasVertex));
-        out += list.size() * sizeof(CanvasVertex);
+    // One host-visible buffer holds every list of the draw that fits the device, written and flushed
+    // once.
+    const BufferLimit limit = tightestBufferLimit(bufferLimits, BufferBinding::Vertex);
+    const SceneListPlacement placement = placeSceneLists(lists, frameVertexLimit(limit));
+    for (size_t i = 0; i < kSceneListCount; ++i) {
+        if (placement.placed[i]) continue;
+        noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + std::string(kSceneListNames[i]) +
+                                          std::string(kSceneListWouldPass) + describeBufferLimit(limit));
+    }
+    const uint64_t total = placement.vertexCount * sizeof(CanvasVertex);
+    try {
+        createBuffer(vertexBuffer, std::max<uint64_t>(total, kMinimumSlotBufferBytes), kSceneVertexBufferWhat);
+    } catch (const std::exception& error) {
+        // The lists fit the limits, so this is the allocator's refusal.
+        noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + std::string(kSceneVertexBufferWhat) +
+                                          kWhatFailedSeparator + error.what());
+        return {};
+    }
+    auto* out = static_cast<CanvasVertex*>(vertexBuffer.mapped);
+    for (size_t i = 0; i < kSceneListCount; ++i) {
+        const std::vector<CanvasVertex>& list = lists.lists[i];
+        if (!placement.placed[i] || list.empty()) continue;
+        std::memcpy(out + placement.firstVertex[i], list.data(), list.size() * sizeof(CanvasVertex));
     }
     checkRendererResult(vmaFlushAllocation(allocator, vertexBuffer.allocation, 0, total), "vmaFlushAllocation");
+    return placement;
 }
 
-void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects)
+void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector<size_t>& objects,
+                                       const SceneDrawRequest& request)
 {
     strokeDraws.clear();
-    const uint64_t vertices = layoutStrokeRegions(slot.regions, objects, strokeCache);
+    const BufferLimit limit = tightestBufferLimit(bufferLimits, BufferBinding::Vertex);
+    fitStrokeObjects(objects, strokeCache, frameVertexLimit(limit), strokeObjectsKept, strokeObjectsLeftOut);
+    for (const size_t object : strokeObjectsLeftOut) {
+        const std::vector<RenderObjectSnapshot>& snapshots = request.evaluation.objects;
+        const std::string_view assetId = object < snapshots.size() ? snapshots[object].assetId : std::string_view{};
+        const uint64_t bytes = strokeCache.entry(object).segmentCount * kVerticesPerTraceSegment * sizeof(CanvasVertex);
+        noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + std::string(kTracedStrokesPrefix) +
+                                          std::string(assetLabel(request.project, assetId)) +
+                                          std::string(kTracedStrokesBytes) + std::to_string(bytes) +
+                                          std::string(kTracedStrokesSuffix) + std::string(kSceneListWouldPass) +
+                                          describeBufferLimit(limit));
+    }
+    const uint64_t vertices = layoutStrokeRegions(slot.regions, strokeObjectsKept, strokeCache);
     if (vertices == 0) return;
     const uint64_t bytes = vertices * sizeof(CanvasVertex);
     if (slot.buffer.capacity < bytes) {
-        createBuffer(slot.buffer, bytes);
+        try {
+            createBuffer(slot.buffer, bytes, kStrokeBufferWhat);
+        } catch (const std::exception& error) {
+            noteRendererProblem(problems, std::string(kFrameLeftOutPrefix) + std::string(kStrokeBufferWhat) +
+                                              kWhatFailedSeparator + error.what());
+            slot.regions.clear();
+            return;
+        }
         forgetStrokeRegions(slot.regions);
     }
     auto* base = static_cast<CanvasVertex*>(slot.buffer.mapped);
@@ -177,14 +247,14 @@ void KavroRenderer::drawSceneInto(GpuBuffer& vertexBuffer, const SceneDrawReques
     const SceneGeometry geometry = buildSceneGeometry(viewport, request.project, request.evaluation, lookup,
                                                       textureSizes(backgroundTexture, handTexture, pencilTexture),
                                                       {viewFollow, pencilFollow, pencilAim, modelTipFollow});
-    uploadSceneLists(vertexBuffer, geometry.lists);
+    const SceneListPlacement placement = uploadSceneLists(vertexBuffer, geometry.lists);
     const std::vector<StrokeDrawRange> noStrokeDraws;
-    recordScenePasses(request, geometry, vertexBuffer, VK_NULL_HANDLE, noStrokeDraws);
+    recordScenePasses(request, geometry, placement, vertexBuffer, VK_NULL_HANDLE, noStrokeDraws);
 }
 
 void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const SceneGeometry& geometry,
-                                      GpuBuffer& vertexBuffer, VkBuffer strokeBuffer,
-                                      const std::vector<StrokeDrawRange>& strokes)
+                                      const SceneListPlacement& placement, GpuBuffer& vertexBuffer,
+                                      VkBuffer strokeBuffer, const std::vector<StrokeDrawRange>& strokes)
 {
     VkCommandBuffer commandBuffer = request.commandBuffer;
     const ViewportRect& viewport = request.viewport;
@@ -201,7 +271,9 @@ void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const Sce
     const auto drawList = [&](SceneList list, VkPipeline pipeline, VkPipelineLayout layout,
                               const CachedTexture* texture, bool textured) {
         const std::vector<CanvasVertex>& vertices = geometry.lists[list];
-        if (vertices.empty() || pipeline == VK_NULL_HANDLE || layout == VK_NULL_HANDLE) return;
+        const auto index = static_cast<size_t>(list);
+        if (vertices.empty() || !placement.placed[index] || vertexBuffer.buffer == VK_NULL_HANDLE) return;
+        if (pipeline == VK_NULL_HANDLE || layout == VK_NULL_HANDLE) return;
         if (textured && (texture == nullptr || texture->descriptorSet == VK_NULL_HANDLE)) return;
         vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
         if (textured) {
@@ -213,7 +285,7 @@ void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const Sce
         }
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commandBuffer, 0, 1, &vertexBuffer.buffer, &offset);
-        vkCmdDraw(commandBuffer, static_cast<uint32_t>(vertices.size()), 1, geometry.lists.firstVertex(list), 0);
+        vkCmdDraw(commandBuffer, static_cast<uint32_t>(vertices.size()), 1, placement.firstVertex[index], 0);
     };
 
     drawList(SceneList::Canvas, canvasPipeline, canvasLayout, nullptr, false);
@@ -227,8 +299,7 @@ void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const Sce
     bindDrawView(commandBuffer, view);
     for (const MeshDrawItem& item : geometry.items) {
         if (!item.fillEnabled || item.mesh->triangles.empty()) continue;
-        drawItemFills(commandBuffer, item, meshPushConstants(geometry.view, item), item.outlineMaterials,
-                      request.frameSlot);
+        drawItemFills(request, item, meshPushConstants(geometry.view, item), item.outlineMaterials);
     }
     drawList(SceneList::Strokes, canvasPipeline, canvasLayout, nullptr, false);
     if (!strokes.empty() && strokeBuffer != VK_NULL_HANDLE) {
@@ -242,7 +313,7 @@ void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const Sce
     }
     bindDrawView(commandBuffer, view);
     for (const MeshDrawItem& item : geometry.items)
-        drawItemEdges(commandBuffer, item, meshPushConstants(geometry.view, item));
+        drawItemEdges(request, item, meshPushConstants(geometry.view, item));
 
     if (geometry.pencilPlaced) {
         // The pencil model stands in front of everything drawn so far.
@@ -254,7 +325,7 @@ void KavroRenderer::recordScenePasses(const SceneDrawRequest& request, const Sce
         const MeshDrawItem& pencil = geometry.pencilItem;
         bindDrawView(commandBuffer, view);
         if (!pencil.mesh->triangles.empty())
-            drawItemFills(commandBuffer, pencil, meshPushConstants(geometry.view, pencil), false, request.frameSlot);
+            drawItemFills(request, pencil, meshPushConstants(geometry.view, pencil), false);
     }
 
     drawList(SceneList::Hand, texturePipeline, textureLayout, handTexture, true);
@@ -281,11 +352,20 @@ void KavroRenderer::drawDepthContourLayers(VkCommandBuffer commandBuffer, const 
     }
 }
 
-void KavroRenderer::drawItemFills(VkCommandBuffer commandBuffer, const MeshDrawItem& item,
-                                  const DrawPushConstants& block, bool outlineMaterials, uint32_t frameSlot)
+void KavroRenderer::noteMeshNotDrawn(const Project& project, std::string_view assetId, const std::string& refusal)
+{
+    if (refusal.empty()) return;
+    noteRendererProblem(problems, meshNotDrawnMessage(assetLabel(project, assetId), refusal));
+}
+
+void KavroRenderer::drawItemFills(const SceneDrawRequest& request, const MeshDrawItem& item,
+                                  const DrawPushConstants& block, bool outlineMaterials)
 {
     if (fillPipeline == VK_NULL_HANDLE && modelFillPipeline == VK_NULL_HANDLE) return;
+    const VkCommandBuffer commandBuffer = request.commandBuffer;
+    const uint32_t frameSlot = request.frameSlot;
     const FillMeshBuffers& fill = uploadFillMesh(item.assetId, *item.mesh);
+    noteMeshNotDrawn(request.project, item.assetId, fill.refusal);
     if (fill.vertexCount == 0 || fill.buffer.buffer == VK_NULL_HANDLE) return;
     fillBatchTexturesInto(fillTextures, item.assetId, *item.mesh, fill, commandBuffer, frameSlot);
     const DrawPushConstants materialBlock =
@@ -348,11 +428,13 @@ void KavroRenderer::drawFillBatches(VkCommandBuffer commandBuffer, const FillMes
     }
 }
 
-void KavroRenderer::drawItemEdges(VkCommandBuffer commandBuffer, const MeshDrawItem& item,
+void KavroRenderer::drawItemEdges(const SceneDrawRequest& request, const MeshDrawItem& item,
                                   const DrawPushConstants& block)
 {
     if (item.mesh->edges.empty() || edgePipeline == VK_NULL_HANDLE) return;
-    drawEdgeStream(commandBuffer, uploadEdgeMesh(item.assetId, *item.mesh), block);
+    const EdgeMeshBuffers& edges = uploadEdgeMesh(item.assetId, *item.mesh);
+    noteMeshNotDrawn(request.project, item.assetId, edges.refusal);
+    drawEdgeStream(request.commandBuffer, edges, block);
 }
 
 void KavroRenderer::drawEdgeStream(VkCommandBuffer commandBuffer, const EdgeMeshBuffers& edges,

@@ -6,6 +6,7 @@
 #include "render/asset_preview_draw.hpp"
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace kavro_engine {
@@ -82,6 +83,8 @@ bool KavroRenderer::recordThumbnail(VkCommandBuffer commandBuffer, uint32_t fram
         thumbnailEdges.mesh = nullptr;
         const FillMeshBuffers& fill = refreshFillMesh(thumbnailFill, request.mesh);
         const EdgeMeshBuffers& edges = refreshEdgeMesh(thumbnailEdges, request.mesh);
+        if (!fill.refusal.empty()) throw std::runtime_error(fill.refusal);
+        if (request.edges && !edges.refusal.empty()) throw std::runtime_error(edges.refusal);
         const std::vector<CachedTexture*> textures =
             fillBatchTextures(request.key, request.mesh, fill, commandBuffer, frameSlot);
 

@@ -125,13 +125,17 @@ const AssetRecord& requireDepthSequenceAsset(const Project& project, const Prelo
 
 bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh)
 {
-    const std::string prefix = std::string(kPreloadMeshPrefix) + asset.name + "': ";
-    if (mesh == nullptr) throw std::runtime_error(prefix + std::string(kPreloadMeshNull));
+    if (mesh == nullptr) throw std::runtime_error(preloadMeshFailure(asset, kPreloadMeshNull));
     if (mesh->statusText.empty()) {
         if (!mesh->vertices.empty() && !mesh->edges.empty()) return mesh->rasterPixels.empty();
         if (!mesh->rasterPixels.empty()) return false;
     }
-    throw std::runtime_error(prefix + mesh->statusText);
+    throw std::runtime_error(preloadMeshFailure(asset, mesh->statusText));
+}
+
+std::string preloadMeshFailure(const AssetRecord& asset, std::string_view reason)
+{
+    return std::string(kPreloadMeshPrefix) + asset.name + "': " + std::string(reason);
 }
 
 } // namespace kavro_engine

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -56,5 +57,7 @@ const AssetRecord& requireDepthSequenceAsset(const Project& project, const Prelo
 // asset '" + name + "': " and "mesh cache returned null" or the mesh's status text. True when its
 // edge and fill streams must be uploaded, false when nothing is needed (a traced picture).
 bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh);
+// "Cannot preload mesh asset '" + name + "': " + reason.
+std::string preloadMeshFailure(const AssetRecord& asset, std::string_view reason);
 
 } // namespace kavro_engine

@@ -19,6 +19,8 @@ inline constexpr uint32_t kNoFillMaterial = 0xFFFFFFFFu;
 inline constexpr uint32_t kEdgesPerFallbackCluster = 6;
 inline constexpr uint32_t kEdgeVerticesPerEdge = 6;
 inline constexpr uint32_t kFillVerticesPerTriangle = 3;
+// What a refused vertex buffer is called in its message when its caller names nothing else.
+inline constexpr std::string_view kVertexBufferWhat = "vertex buffer";
 
 inline constexpr std::string_view kDepthContourVertexShader = "depth_contour.vert.spv";
 

@@ -67,6 +67,19 @@ uint32_t SceneVertexLists::firstVertex(SceneList list) const
     return static_cast<uint32_t>(first);
 }
 
+SceneListPlacement placeSceneLists(const SceneVertexLists& lists, uint64_t maxVertices)
+{
+    SceneListPlacement placement;
+    for (size_t i = 0; i < kSceneListCount; ++i) {
+        const uint64_t size = lists.lists[i].size();
+        if (size > maxVertices - placement.vertexCount) continue;
+        placement.firstVertex[i] = static_cast<uint32_t>(placement.vertexCount);
+        placement.placed[i] = true;
+        placement.vertexCount += size;
+    }
+    return placement;
+}
+
 void appendSheetQuad(std::vector<CanvasVertex>& list, float width, float height)
 {
     const float corners[6][2] = {{0, 0}, {width, 0}, {width, height}, {0, 0}, {width, height}, {0, height}};

@@ -68,9 +68,10 @@ struct MeshDrawItem {
 
 // The six CanvasVertex lists of a draw, which share one buffer in this order.
 enum class SceneList : uint32_t { Canvas, Background, Strokes, Hand, Pencil, Overlays };
+inline constexpr size_t kSceneListCount = 6;
 
 struct SceneVertexLists {
-    std::array<std::vector<CanvasVertex>, 6> lists;
+    std::array<std::vector<CanvasVertex>, kSceneListCount> lists;
 
     std::vector<CanvasVertex>& operator[](SceneList list) { return lists[static_cast<size_t>(list)]; }
     const std::vector<CanvasVertex>& operator[](SceneList list) const { return lists[static_cast<size_t>(list)]; }
@@ -78,6 +79,16 @@ struct SceneVertexLists {
     // Where a list starts in the shared buffer: the vertex count of the lists before it.
     uint32_t firstVertex(SceneList list) const;
 };
+
+// Where the lists of a draw lie in a vertex buffer of at most maxVertices: in list order, each right
+// after the ones placed before it, and a list that does not fit in what is left is left out (not
+// placed) while the lists after it are still tried. Without a limit this is firstVertex's layout.
+struct SceneListPlacement {
+    std::array<uint32_t, kSceneListCount> firstVertex{};
+    std::array<bool, kSceneListCount> placed{};
+    uint64_t vertexCount = 0; // of the placed lists together
+};
+SceneListPlacement placeSceneLists(const SceneVertexLists& lists, uint64_t maxVertices);
 
 // What a draw needs to know of the frame's prepared textures: only their presence and sizes.
 struct SceneTextureSizes {

@@ -31,6 +31,23 @@ uint64_t layoutStrokeRegions(std::vector<StrokeRegion>& regions, const std::vect
     return total;
 }
 
+void fitStrokeObjects(const std::vector<size_t>& objects, const StrokeGeometryCache& cache, uint64_t maxVertices,
+                      std::vector<size_t>& kept, std::vector<size_t>& leftOut)
+{
+    kept.clear();
+    leftOut.clear();
+    uint64_t used = 0;
+    for (const size_t object : objects) {
+        const uint64_t capacity = cache.entry(object).segmentCount * kVerticesPerTraceSegment;
+        if (capacity > maxVertices - used) {
+            leftOut.push_back(object);
+            continue;
+        }
+        kept.push_back(object);
+        used += capacity;
+    }
+}
+
 void forgetStrokeRegions(std::vector<StrokeRegion>& regions)
 {
     for (StrokeRegion& region : regions) {

@@ -39,6 +39,11 @@ struct StrokeDrawRange {
 // empty. Returns the vertices the buffer must hold.
 uint64_t layoutStrokeRegions(std::vector<StrokeRegion>& regions, const std::vector<size_t>& objects,
                              const StrokeGeometryCache& cache);
+// Splits the listed objects (in draw order) into those whose whole traces fit into maxVertices
+// together and those left out: an object whose trace does not fit in what the ones before it left
+// is left out, and the objects after it are still tried.
+void fitStrokeObjects(const std::vector<size_t>& objects, const StrokeGeometryCache& cache, uint64_t maxVertices,
+                      std::vector<size_t>& kept, std::vector<size_t>& leftOut);
 // Marks every region empty (the buffer's contents were lost).
 void forgetStrokeRegions(std::vector<StrokeRegion>& regions);
 // The draws of the regions' written vertices, in region order, adjacent ranges merged.

@@ -20,4 +20,10 @@ inline constexpr std::string_view kUnsupportedSampleCount = "Unsupported Vulkan 
 
 inline constexpr std::string_view kLabelCreateAllocator = "vmaCreateAllocator";
 
+// A buffer refused before it is made: "<what> of <n> bytes passes the device's <limit> of <m> bytes".
+inline constexpr std::string_view kBufferPassesLimit = " bytes passes the device's ";
+inline constexpr std::string_view kLimitMaxMemoryAllocationSize = "maxMemoryAllocationSize";
+inline constexpr std::string_view kLimitMaxBufferSize = "maxBufferSize";
+inline constexpr std::string_view kLimitMaxStorageBufferRange = "maxStorageBufferRange";
+
 } // namespace kavro_engine

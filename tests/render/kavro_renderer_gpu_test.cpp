@@ -152,13 +152,28 @@ TEST_F(RendererGpuTest, MeshCachesRebuildOnlyOnChangeAndRetireByFrameSlot)
     renderer.shutdown();
 }
 
-TEST_F(RendererGpuTest, AllocationTheDeviceRefusesThrowsItsLabel)
+TEST_F(RendererGpuTest, BufferPastTheDevicesLimitIsRefusedAndOneTheAllocatorRefusesThrowsItsLabel)
 {
     KavroRenderer renderer;
     initializeRenderer(renderer);
     GpuBuffer buffer;
     renderer.createBuffer(buffer, 256);
-    // Far beyond any device's memory: the allocator refuses it, and the buffer is left empty.
+    const VkBuffer kept = buffer.buffer;
+    // Past the device's limits: refused before anything is made, and the buffer held so far stays.
+    renderer.bufferLimits.maxMemoryAllocationSize = 1024;
+    try {
+        renderer.createBuffer(buffer, 4096, "test buffer");
+        FAIL() << "a buffer past the device's limit was created";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "test buffer of 4096 bytes passes the device's maxMemoryAllocationSize of 1024 bytes");
+    }
+    EXPECT_EQ(buffer.buffer, kept);
+    EXPECT_EQ(buffer.capacity, 256u);
+
+    // Within the limits but far beyond any device's memory: the allocator refuses it, and the buffer
+    // is left empty.
+    renderer.bufferLimits = DeviceBufferLimits{};
     try {
         renderer.createBuffer(buffer, uint64_t{1} << 50);
         FAIL() << "a buffer of 1 PiB was created";

@@ -1,5 +1,6 @@
 // The scene draw, the frame preparation and screenshots on lavapipe through the shared window
-// fixture: one square OBJ object on the sheet, drawn on screen and offscreen.
+// fixture: one square OBJ object on the sheet, drawn on screen and offscreen, and what the draw and
+// the preload do with buffers past the device's limits.
 
 #include "render/kavro_renderer.hpp"
 
@@ -14,9 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -232,4 +236,70 @@ TEST_F(SceneDrawGpu, ScreenshotLeavesTheOnScreenFramesVertexSlotAlone)
     EXPECT_EQ(renderer.frameVertexBuffers[0].buffer, slot.buffer);
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + slot.capacity), before);
     EXPECT_NE(renderer.screenshotVertexBuffer.buffer, VK_NULL_HANDLE);
+}
+
+TEST_F(SceneDrawGpu, MeshPastTheDevicesLimitIsNotDrawnAndNamedOnceWhileTheFrameGoesOn)
+{
+    // Read from the device (lavapipe offers maintenance4, so its maxBufferSize too), then lowered so
+    // that the square's edges pass it and its fill does not.
+    EXPECT_LT(renderer.bufferLimits.maxMemoryAllocationSize, UINT64_MAX);
+    EXPECT_LT(renderer.bufferLimits.maxBufferSize, UINT64_MAX);
+    const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
+    ASSERT_NE(mesh, nullptr);
+    const uint64_t edgeBytes = mesh->edges.size() * 6 * sizeof(EdgeVertex);
+    ASSERT_LT(mesh->triangles.size() * 3 * sizeof(FillVertex), edgeBytes);
+    renderer.bufferLimits.maxMemoryAllocationSize = edgeBytes - 1;
+
+    SceneEvaluation evaluation = evaluate(10.0f);
+    drawFrame(evaluation, fullView(), 0);
+    const FrameReadback frame = drawFrame(evaluation, fullView(), 1);
+
+    const std::string refusal = "edge buffer of " + std::to_string(edgeBytes) +
+                                " bytes passes the device's maxMemoryAllocationSize of " +
+                                std::to_string(edgeBytes - 1) + " bytes";
+    EXPECT_EQ(takeRendererProblems(renderer.problems),
+              std::vector<std::string>{"Cannot draw mesh asset 'Square': " + refusal});
+    EXPECT_EQ(renderer.meshRefusal("square", *mesh), refusal);
+    EXPECT_EQ(renderer.edgeMeshes.at("square").buffer.buffer, VK_NULL_HANDLE);
+    // The fill is drawn around the missing edges.
+    EXPECT_TRUE(isSheet(frame.pixel(2, 2).data()));
+    EXPECT_FALSE(isSheet(frame.pixel(160, 120).data()));
+}
+
+TEST_F(SceneDrawGpu, PreloadOfAMeshPastTheDevicesLimitFailsNamingTheAsset)
+{
+    renderer.bufferLimits.maxMemoryAllocationSize = 64;
+    std::string message;
+    recordFrame([&](VkCommandBuffer cmd) {
+        renderer.beginFrameSlot(0);
+        try {
+            renderer.preload(cmd, project, dir.path(), {0}, meshCache, 0);
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+    });
+    const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(message, "Cannot preload mesh asset 'Square': edge buffer of " +
+                           std::to_string(mesh->edges.size() * 6 * sizeof(EdgeVertex)) +
+                           " bytes passes the device's maxMemoryAllocationSize of 64 bytes");
+}
+
+TEST_F(SceneDrawGpu, FrameListsPastTheLimitAreLeftOutWhileTheSheetIsDrawn)
+{
+    project.scenes[0].objects.clear();
+    renderer.bufferLimits.maxBufferSize = 6 * sizeof(CanvasVertex); // the sheet's quad and no more
+    SceneEvaluation evaluation = evaluate(0.0f);
+    evaluation.gizmoVisible = true;
+    evaluation.gizmoMode = 1;
+    // The kept geometry and the plain path leave out the same list.
+    for (const bool reuse : {true, false}) {
+        renderer.reuseFrameGeometry = reuse;
+        const FrameReadback frame = drawFrame(evaluation, fullView(), reuse ? 0 : 1);
+        EXPECT_TRUE(isSheet(frame.pixel(160, 120).data())) << reuse;
+    }
+    EXPECT_EQ(takeRendererProblems(renderer.problems),
+              std::vector<std::string>{"Left out of the frame: the scene's overlays would pass the device's "
+                                       "maxBufferSize of " +
+                                       std::to_string(6 * sizeof(CanvasVertex)) + " bytes"});
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace kavro_engine;
 
@@ -235,4 +236,34 @@ TEST(SceneDraw, DepthContourBlockPlacesTheHoleOnScreen)
     view.camera.zoom = 1.0f;
     view.camera.angle = 0.0f;
     EXPECT_NEAR(depthContourDrawBlock(layer, prepared, view).holeCenterX, 1.0f, 1e-5f);
+}
+
+TEST(SceneDraw, ListsThatDoNotFitTheBufferAreLeftOutAndTheRestPacked)
+{
+    SceneVertexLists lists;
+    const size_t sizes[kSceneListCount] = {6, 0, 100, 6, 0, 12};
+    for (size_t i = 0; i < kSceneListCount; ++i)
+        lists.lists[i].resize(sizes[i]);
+
+    // Without a limit the lists lie one after another.
+    const SceneListPlacement whole = placeSceneLists(lists, UINT32_MAX);
+    EXPECT_EQ(whole.vertexCount, 124u);
+    for (size_t i = 0; i < kSceneListCount; ++i) {
+        EXPECT_TRUE(whole.placed[i]) << i;
+        EXPECT_EQ(whole.firstVertex[i], lists.firstVertex(static_cast<SceneList>(i))) << i;
+    }
+
+    // The strokes pass 30 vertices; the hand and the overlays move up behind the sheet.
+    const SceneListPlacement fitted = placeSceneLists(lists, 30);
+    EXPECT_EQ(fitted.vertexCount, 24u);
+    EXPECT_FALSE(fitted.placed[static_cast<size_t>(SceneList::Strokes)]);
+    EXPECT_EQ(fitted.firstVertex[static_cast<size_t>(SceneList::Hand)], 6u);
+    EXPECT_EQ(fitted.firstVertex[static_cast<size_t>(SceneList::Overlays)], 12u);
+
+    // Room for the sheet alone: empty lists still count as placed, nothing else is.
+    const SceneListPlacement sheetOnly = placeSceneLists(lists, 6);
+    const bool expected[kSceneListCount] = {true, true, false, false, true, false};
+    EXPECT_EQ(sheetOnly.vertexCount, 6u);
+    for (size_t i = 0; i < kSceneListCount; ++i)
+        EXPECT_EQ(sheetOnly.placed[i], expected[i]) << i;
 }

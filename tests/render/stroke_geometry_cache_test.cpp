@@ -294,4 +294,36 @@ TEST(StrokeSlotBuffer, RegionsStayPutWhileAnObjectDrawsAndMoveWhenTheObjectsChan
     EXPECT_TRUE(draws.empty());
 }
 
+TEST(StrokeSlotBuffer, ObjectsWhoseTracesDoNotFitAreLeftOutAndLaterOnesStillTried)
+{
+    const PreviewMesh small = tracedPicture(4);
+    const PreviewMesh large = tracedPicture(10);
+    const DrawView view = viewOf(320, 240);
+    const std::vector<RenderObjectSnapshot> objects = {tracedObject("a", 1.0f), tracedObject("b", 1.0f),
+                                                       tracedObject("c", 1.0f)};
+    StrokeGeometryCache cache;
+    cache.beginDraw(3);
+    cache.update(0, makeStrokeContext(objects[0], small, 1.0f, &view));
+    cache.update(1, makeStrokeContext(objects[1], large, 1.0f, &view));
+    cache.update(2, makeStrokeContext(objects[2], small, 1.0f, &view));
+
+    // Traces of 72, 180 and 72 vertices.
+    struct Case {
+        uint64_t maxVertices;
+        std::vector<size_t> kept;
+        std::vector<size_t> leftOut;
+    };
+    const Case cases[] = {
+        {324, {0, 1, 2}, {}}, {323, {0, 1}, {2}}, {180, {0, 2}, {1}}, // b passes what a left; c still fits after it
+        {71, {}, {0, 1, 2}},  {0, {}, {0, 1, 2}},
+    };
+    std::vector<size_t> kept;
+    std::vector<size_t> leftOut;
+    for (const Case& c : cases) {
+        fitStrokeObjects({0, 1, 2}, cache, c.maxVertices, kept, leftOut);
+        EXPECT_EQ(kept, c.kept) << c.maxVertices;
+        EXPECT_EQ(leftOut, c.leftOut) << c.maxVertices;
+    }
+}
+
 } // namespace kavro_engine

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace kavro_engine;
@@ -159,6 +160,28 @@ TEST_F(ThumbnailGpu, RefusesMeshesWithoutTrianglesAndEmptyOutputs)
     EXPECT_TRUE(renderer.requestThumbnail({.output = dir / "b.png", .poseY = 0.0001f}, mesh));
     ASSERT_EQ(renderer.thumbnailQueue.size(), 2u);
     EXPECT_EQ(renderer.thumbnailQueue.front().key, pathToUtf8((dir / "b.png").lexically_normal()));
+}
+
+TEST_F(ThumbnailGpu, MeshPastTheDevicesLimitGetsNoThumbnailAndAnEmptyPreviewAndPick)
+{
+    // The quad's fill (6 vertices of 56 bytes) passes the limit; its edges are not drawn here.
+    renderer.bufferLimits.maxMemoryAllocationSize = 300;
+    const std::string refusal = "fill buffer of 336 bytes passes the device's maxMemoryAllocationSize of 300 bytes";
+    ASSERT_TRUE(renderer.requestThumbnail({.key = "asset-quad", .output = dir / "t.png", .edges = false}, mesh));
+    EXPECT_FALSE(recordThumbnailFrame());
+    EXPECT_FALSE(renderer.activeThumbnail.has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.png"));
+    EXPECT_EQ(takeRendererProblems(renderer.problems),
+              std::vector<std::string>{"Thumbnail not drawn: asset-quad: " + refusal});
+
+    // The preview and a pick on it record nothing of the mesh, and the frames go on.
+    AssetPreviewVulkanRequest request = pickRequest(150.0f, 100.0f);
+    ASSERT_TRUE(gpu->presentFrame([&](VkCommandBuffer cmd) { renderer.drawAssetPreview(cmd, request, 0); }));
+    recordFrame([&](VkCommandBuffer cmd) { renderer.recordPreviewPick(cmd, request); });
+    const std::optional<PreviewPick> pick = renderer.readPreviewPick();
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_FALSE(pick->result.valid);
+    EXPECT_EQ(renderer.meshRefusal("asset-quad", mesh), refusal);
 }
 
 TEST_F(ThumbnailGpu, ThumbnailStreamsAreNotTheSceneDrawsOwn)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 
 namespace kavro_engine {
 
@@ -57,9 +58,13 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     if (ui.useVulkanAssetPreview && assetPreviewRequest.has_value())
         renderer.prepareMaterialTextures(assetPreviewRequest->mesh, assetPreviewRequest->key, commandBuffer, slot);
     renderer.recordThumbnail(commandBuffer, slot);
-    // What the renderer left out (a depth layer, a thumbnail) is logged once per cause.
-    for (std::string& problem : takeRendererProblems(renderer.problems))
-        appendLog(LogSeverity::Warning, std::move(problem));
+    // What the renderer left out (a depth layer, a thumbnail, a mesh the device cannot hold) is logged
+    // once per cause; playback shows no Log, so there it is said on standard error too.
+    for (std::string& problem : takeRendererProblems(renderer.problems)) {
+        LogMessage message{LogSeverity::Warning, std::move(problem)};
+        if (!isEditorMode()) std::cerr << logLineText(message) << '\n';
+        appendLog(std::move(message));
+    }
     if (!editorSettingsActive) takeScreenshotRequest();
 
     // The preview is drawn and picked in framebuffer pixels; this frame's request is used up here.

@@ -4,14 +4,24 @@
 #include "editor/core/runtime.hpp"
 #include "editor/previews/asset_preview_requests.hpp"
 #include "editor/previews/asset_preview_service.hpp"
+#include "render/kavro_renderer.hpp"
 
 namespace kavro_engine {
 
 AssetPreviewInfo EditorApp::Runtime::assetPreviewInfo(const AssetRecord& asset)
 {
     // A sound's duration comes with the preview metadata, probed once per source.
-    return assetPreviews.buildPreviewInfo(asset, projectDirectory(), previewMeshCache,
-                                          document.project.settings.previewEdges);
+    AssetPreviewInfo info = assetPreviews.buildPreviewInfo(asset, projectDirectory(), previewMeshCache,
+                                                           document.project.settings.previewEdges);
+    // A mesh the device cannot hold is shown with the reason instead of a preview, and logged once.
+    const std::string_view refusal = info.mesh ? renderer.meshRefusal(asset.id, *info.mesh) : std::string_view{};
+    if (!refusal.empty()) {
+        info.error = meshNotDrawnMessage(asset.name, refusal);
+        info.mesh = nullptr;
+        info.available = false;
+        noteRendererProblem(renderer.problems, info.error);
+    }
+    return info;
 }
 
 uint64_t EditorApp::Runtime::assetThumbnailTexture(const AssetRecord& asset)

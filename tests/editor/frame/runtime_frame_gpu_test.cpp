@@ -5,6 +5,7 @@
 #include "document/project_file.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/core/runtime.hpp"
+#include "editor/previews/asset_preview_requests.hpp"
 #include "platform/executable_path.hpp"
 #include "procedural/project_bake.hpp"
 #include "support/log_lines.hpp"
@@ -113,6 +114,27 @@ TEST_F(RuntimeFrameGpuTest, PreloadStopsOnAMeshThatDoesNotDecode)
             << error.what();
     }
     EXPECT_FALSE(runtime->renderer.preloaded);
+}
+
+TEST_F(RuntimeFrameGpuTest, AMeshPastTheDevicesLimitIsLoggedOnceAndShownWhileTheEditorRuns)
+{
+    Project project = makeProject();
+    project.settings.width = 1280; // room for the Viewport's image, so the scene is drawn
+    project.settings.height = 720;
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
+    runtime->initialize();
+    // The triangle's three edges take 864 bytes, its fill 168.
+    runtime->renderer.bufferLimits.maxMemoryAllocationSize = 500;
+    for (int pass = 0; pass < 4; ++pass)
+        ASSERT_TRUE(runtime->runLoopPass());
+
+    const std::string message = "Cannot draw mesh asset 'Triangle': edge buffer of 864 bytes passes the device's "
+                                "maxMemoryAllocationSize of 500 bytes";
+    const std::vector<std::string> lines = shownLines(runtime->document.logLines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[warning] " + message), 1);
+    const AssetPreviewInfo info = runtime->assetPreviewInfo(runtime->document.project.assets.front());
+    EXPECT_EQ(info.error, message);
+    EXPECT_EQ(info.mesh, nullptr);
 }
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)
