@@ -49,4 +49,13 @@ void appendFlattenedSvgPath(const float* points, int pointCount, float tolerance
     }
 }
 
+std::size_t flattenedSvgPathVertexCount(const float* points, int pointCount, float tolerance, int maxPieces)
+{
+    if (pointCount <= 0) return 0;
+    std::size_t count = 1;
+    for (int start = 0; start + 3 < pointCount; start += 3)
+        count += static_cast<std::size_t>(cubicSegmentPieceCount(points + 2 * start, tolerance, maxPieces));
+    return count;
+}
+
 } // namespace kavro_engine

@@ -24,6 +24,11 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kPathNumberRefusal = "path data holds a number beyond 1e7: ";
+constexpr std::string_view kColorRefusal = "a colour holds a number beyond 1e7: ";
+constexpr std::string_view kOpacityRefusal = "an opacity holds a number beyond 1e7: ";
+constexpr std::string_view kArcRefusal = "path data holds an arc beyond the range of a float: ";
+
 // ---------------------------------------------------------------------------------------------------
 // Characters and numbers
 
@@ -166,7 +171,7 @@ SvgNumberVerdict checkColor(std::string_view value)
         if (at(value, index) == '+' || at(value, index) == '-') ++index;
         if (!isDigit(at(value, index))) break;
         const DigitRun channel = readDigits(value, index);
-        if (!numberInRange(channel.value)) return SvgNumberVerdict::ValueOutOfRange;
+        if (!numberInRange(channel.value)) return SvgNumberVerdict::ColorOutOfRange;
         index = channel.end;
     }
     if (channels == 3) return SvgNumberVerdict::InRange;
@@ -198,13 +203,13 @@ SvgNumberVerdict checkColor(std::string_view value)
         ++index;
     }
     for (const double percent : percents)
-        if (!numberInRange(percent)) return SvgNumberVerdict::ValueOutOfRange;
+        if (!numberInRange(percent)) return SvgNumberVerdict::ColorOutOfRange;
     return SvgNumberVerdict::InRange;
 }
 
 SvgNumberVerdict checkOpacity(std::string_view value)
 {
-    return numberInRange(nanosvgNumber(value)) ? SvgNumberVerdict::InRange : SvgNumberVerdict::ValueOutOfRange;
+    return numberInRange(nanosvgNumber(value)) ? SvgNumberVerdict::InRange : SvgNumberVerdict::OpacityOutOfRange;
 }
 
 SvgNumberVerdict checkStyle(std::string_view style);
@@ -489,7 +494,7 @@ SvgNumberVerdict checkPathData(std::string_view data)
             if (argumentCount < static_cast<int>(args.size()))
                 args[static_cast<std::size_t>(argumentCount++)] = static_cast<float>(number);
             if (argumentCount < required) continue;
-            if (!applyPathCommand(command, args, argumentCount, cursor)) return SvgNumberVerdict::ValueOutOfRange;
+            if (!applyPathCommand(command, args, argumentCount, cursor)) return SvgNumberVerdict::ArcOutOfRange;
             if (command == 'm' || command == 'M') {
                 // Further pairs after a move are lines.
                 command = command == 'm' ? 'l' : 'L';
@@ -633,6 +638,18 @@ SvgNumberVerdict checkSvgNumbers(std::string_view text)
         open = text.find('<', close + 1);
     }
     return SvgNumberVerdict::InRange;
+}
+
+std::string_view svgNumberRefusal(SvgNumberVerdict verdict)
+{
+    switch (verdict) {
+    case SvgNumberVerdict::InRange: return {};
+    case SvgNumberVerdict::PathNumberOutOfRange: return kPathNumberRefusal;
+    case SvgNumberVerdict::ColorOutOfRange: return kColorRefusal;
+    case SvgNumberVerdict::OpacityOutOfRange: return kOpacityRefusal;
+    case SvgNumberVerdict::ArcOutOfRange: return kArcRefusal;
+    }
+    return {};
 }
 
 } // namespace kavro_engine
