@@ -14,6 +14,7 @@
 #include "document/utf8_path.hpp"
 #include "assets/svg_flattening.hpp"
 #include "assets/svg_number_guard.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
@@ -47,6 +48,8 @@ constexpr float kSvgDotsPerInch = 96.0f;
 // no more than this many pieces per segment.
 constexpr float kSvgFlatteningTolerance = 0.25f;
 constexpr int kSvgMaxPiecesPerSegment = 64;
+// Follows "SVG load failed: ": the budget and ": " + the path.
+constexpr std::string_view kSvgVertexBudgetExceeded = "vertices exceed the budget of ";
 constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
 constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
 constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
@@ -549,13 +552,9 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
         return mesh;
     }
-    switch (checkSvgNumbers(read.bytes)) {
-    case SvgNumberVerdict::InRange: break;
-    case SvgNumberVerdict::PathNumberOutOfRange:
-        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgPathNumberOutOfRange) + path.string();
-        return mesh;
-    case SvgNumberVerdict::ValueOutOfRange:
-        mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
+    const SvgNumberVerdict verdict = checkSvgNumbers(read.bytes);
+    if (verdict != SvgNumberVerdict::InRange) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(svgNumberRefusal(verdict)) + path.string();
         return mesh;
     }
     const std::string units(kSvgUnits);
@@ -566,6 +565,21 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
         return mesh;
     }
+    // The parsed paths grow with the file; their flattening does not (a large arc becomes hundreds of
+    // pieces), so the vertices are counted before any is made.
+    std::size_t vertexCount = 0;
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
+            vertexCount += flattenedSvgPathVertexCount(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance,
+                                                       kSvgMaxPiecesPerSegment);
+            if (vertexCount <= kMeshVertexBudget) continue;
+            mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgVertexBudgetExceeded) +
+                              std::to_string(kMeshVertexBudget) + ": " + path.string();
+            return mesh;
+        }
+    }
+    mesh.vertices.reserve(vertexCount);
+    mesh.edges.reserve(vertexCount);
     for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
         for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
             const auto first = static_cast<uint32_t>(mesh.vertices.size());

@@ -26,7 +26,9 @@ std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::fil
 PreviewMesh loadObjPreview(const std::filesystem::path& path);
 // ".glb"/".GLB" as a binary container, anything else as a JSON glTF; files only from the model's folder.
 PreviewMesh loadGltfPreview(const std::filesystem::path& path);
-// Path end points as vertices (z = 0, SVG pixels at 96 dpi), joined along each path.
+// Each path flattened into vertices (z = 0, SVG pixels at 96 dpi), joined along the path. A drawing
+// holding a value nanosvg cannot convert, or flattening to more than the mesh vertex budget, is refused
+// before its geometry is built.
 PreviewMesh loadSvgPreview(const std::filesystem::path& path);
 // A picture of at most 96 x 96 pixels, and the traced outline when the trace succeeded.
 PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace);

@@ -28,7 +28,8 @@ int cubicSegmentPieceCount(const float* p, float tolerance, int maxPieces)
     const double dy1 = static_cast<double>(p[1]) - 2.0 * p[3] + p[5];
     const double dx2 = static_cast<double>(p[2]) - 2.0 * p[4] + p[6];
     const double dy2 = static_cast<double>(p[3]) - 2.0 * p[5] + p[7];
-    const double bend = std::max(std::hypot(dx1, dy1), std::hypot(dx2, dy2));
+    // Squares of float differences cannot overflow a double, so no hypot is needed.
+    const double bend = std::sqrt(std::max(dx1 * dx1 + dy1 * dy1, dx2 * dx2 + dy2 * dy2));
     // Wang: n >= sqrt(3 * 2 / 8 * bend / tolerance) pieces keep a cubic within tolerance.
     const double pieces = std::ceil(std::sqrt(0.75 * bend / static_cast<double>(tolerance)));
     if (!(pieces >= 1.0)) return 1; // also NaN coordinates
@@ -47,6 +48,15 @@ void appendFlattenedSvgPath(const float* points, int pointCount, float tolerance
             vertices.push_back(cubicPoint(segment, static_cast<float>(k) / static_cast<float>(pieces)));
         vertices.push_back(Vec3{segment[6], segment[7], 0.0f});
     }
+}
+
+std::size_t flattenedSvgPathVertexCount(const float* points, int pointCount, float tolerance, int maxPieces)
+{
+    if (pointCount <= 0) return 0;
+    std::size_t count = 1;
+    for (int start = 0; start + 3 < pointCount; start += 3)
+        count += static_cast<std::size_t>(cubicSegmentPieceCount(points + 2 * start, tolerance, maxPieces));
+    return count;
 }
 
 } // namespace kavro_engine

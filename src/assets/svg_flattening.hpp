@@ -20,4 +20,8 @@ int cubicSegmentPieceCount(const float* points, float tolerance, int maxPieces);
 void appendFlattenedSvgPath(const float* points, int pointCount, float tolerance, int maxPieces,
                             std::vector<Vec3>& vertices);
 
+// The number of vertices appendFlattenedSvgPath adds for the same path, counted without making them:
+// a drawing is weighed against the vertex budget before its geometry is built.
+std::size_t flattenedSvgPathVertexCount(const float* points, int pointCount, float tolerance, int maxPieces);
+
 } // namespace kavro_engine

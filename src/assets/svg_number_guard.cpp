@@ -24,6 +24,11 @@
 namespace kavro_engine {
 namespace {
 
+constexpr std::string_view kPathNumberRefusal = "path data holds a number beyond 1e7: ";
+constexpr std::string_view kColorRefusal = "a colour holds a number beyond 1e7: ";
+constexpr std::string_view kOpacityRefusal = "an opacity holds a number beyond 1e7: ";
+constexpr std::string_view kArcRefusal = "path data holds an arc beyond the range of a float: ";
+
 // ---------------------------------------------------------------------------------------------------
 // Characters and numbers
 
@@ -67,6 +72,18 @@ DigitRun readDigits(std::string_view text, std::size_t from)
     return DigitRun{static_cast<double>(value), index};
 }
 
+// 10 to the power of a whole `exponent`, as std::pow gives it. The powers up to 1e22 are exact in a
+// double, so pow returns them exactly and a table gives the same values at a fraction of the cost.
+double powerOfTen(double exponent)
+{
+    static constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exponent >= 0.0 && exponent < static_cast<double>(kExactPowers.size()))
+        return kExactPowers[static_cast<std::size_t>(exponent)];
+    return std::pow(10.0, exponent);
+}
+
 // nsvg__atof: an optional sign, digits, a fraction, and an exponent read by strtol (which takes blanks
 // and a sign). The mantissa is multiplied by a power of ten, so "0e999" is 0 * infinity: NaN.
 double nanosvgNumber(std::string_view text)
@@ -91,7 +108,7 @@ double nanosvgNumber(std::string_view text)
         ++index;
         if (isDigit(at(text, index))) {
             const DigitRun fraction = readDigits(text, index);
-            result += fraction.value / std::pow(10.0, static_cast<double>(fraction.end - index));
+            result += fraction.value / powerOfTen(static_cast<double>(fraction.end - index));
             index = fraction.end;
             hasDigits = true;
         }
@@ -109,7 +126,7 @@ double nanosvgNumber(std::string_view text)
         // A saturated exponent gives the same infinity or zero as strtol's LONG_MAX or LONG_MIN.
         if (isDigit(at(text, index))) {
             const double exponent = readDigits(text, index).value;
-            result *= std::pow(10.0, negative ? -exponent : exponent);
+            result *= powerOfTen(negative ? -exponent : exponent);
         }
     }
     return result * sign;
@@ -166,7 +183,7 @@ SvgNumberVerdict checkColor(std::string_view value)
         if (at(value, index) == '+' || at(value, index) == '-') ++index;
         if (!isDigit(at(value, index))) break;
         const DigitRun channel = readDigits(value, index);
-        if (!numberInRange(channel.value)) return SvgNumberVerdict::ValueOutOfRange;
+        if (!numberInRange(channel.value)) return SvgNumberVerdict::ColorOutOfRange;
         index = channel.end;
     }
     if (channels == 3) return SvgNumberVerdict::InRange;
@@ -198,13 +215,13 @@ SvgNumberVerdict checkColor(std::string_view value)
         ++index;
     }
     for (const double percent : percents)
-        if (!numberInRange(percent)) return SvgNumberVerdict::ValueOutOfRange;
+        if (!numberInRange(percent)) return SvgNumberVerdict::ColorOutOfRange;
     return SvgNumberVerdict::InRange;
 }
 
 SvgNumberVerdict checkOpacity(std::string_view value)
 {
-    return numberInRange(nanosvgNumber(value)) ? SvgNumberVerdict::InRange : SvgNumberVerdict::ValueOutOfRange;
+    return numberInRange(nanosvgNumber(value)) ? SvgNumberVerdict::InRange : SvgNumberVerdict::OpacityOutOfRange;
 }
 
 SvgNumberVerdict checkStyle(std::string_view style);
@@ -489,7 +506,7 @@ SvgNumberVerdict checkPathData(std::string_view data)
             if (argumentCount < static_cast<int>(args.size()))
                 args[static_cast<std::size_t>(argumentCount++)] = static_cast<float>(number);
             if (argumentCount < required) continue;
-            if (!applyPathCommand(command, args, argumentCount, cursor)) return SvgNumberVerdict::ValueOutOfRange;
+            if (!applyPathCommand(command, args, argumentCount, cursor)) return SvgNumberVerdict::ArcOutOfRange;
             if (command == 'm' || command == 'M') {
                 // Further pairs after a move are lines.
                 command = command == 'm' ? 'l' : 'L';
@@ -633,6 +650,18 @@ SvgNumberVerdict checkSvgNumbers(std::string_view text)
         open = text.find('<', close + 1);
     }
     return SvgNumberVerdict::InRange;
+}
+
+std::string_view svgNumberRefusal(SvgNumberVerdict verdict)
+{
+    switch (verdict) {
+    case SvgNumberVerdict::InRange: return {};
+    case SvgNumberVerdict::PathNumberOutOfRange: return kPathNumberRefusal;
+    case SvgNumberVerdict::ColorOutOfRange: return kColorRefusal;
+    case SvgNumberVerdict::OpacityOutOfRange: return kOpacityRefusal;
+    case SvgNumberVerdict::ArcOutOfRange: return kArcRefusal;
+    }
+    return {};
 }
 
 } // namespace kavro_engine

@@ -10,6 +10,7 @@
 #include "document/document_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
+#include "support/process_memory.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -203,6 +204,38 @@ TEST(HostileAssetFiles, GltfLimitsFollowWhatTheBuffersHold)
         EXPECT_EQ(mesh.statusText, std::string(kGltfLoadFailedPrefix) + c.reason) << c.name;
         EXPECT_TRUE(mesh.vertices.empty()) << c.name;
     }
+}
+
+// A path of `arcs` large arcs: each is four cubic segments of 64 line pieces once flattened, so a few
+// bytes of text become 256 vertices.
+std::string largeArcsDrawing(int arcs)
+{
+    std::string drawing = "<svg><path d='M0 0";
+    for (int i = 0; i < arcs; ++i)
+        drawing += " a9e3 9e3 0 1 0 50 0";
+    return drawing + "'/></svg>";
+}
+
+// An SVG is weighed against the mesh vertex budget before its geometry is made: the refusal costs what
+// parsing the file costs (some 5 MB under the sanitizers), not the 2 million vertices and edges it
+// would have built first (some 40 MB more).
+TEST(HostileAssetFiles, SvgPastTheVertexBudgetIsRefusedBeforeItsGeometry)
+{
+    test::TempDir dir;
+    constexpr int kArcsWithinBudget = 7812; // 7812 * 256 + 1 = 1999873 vertices
+    test::writeFileText(dir / "over.svg", largeArcsDrawing(kArcsWithinBudget + 1));
+    test::writeFileText(dir / "within.svg", largeArcsDrawing(kArcsWithinBudget));
+
+    const long before = test::peakResidentKilobytes();
+    const PreviewMesh over = loadSvgPreview(dir / "over.svg");
+    EXPECT_LT(test::peakResidentKilobytes() - before, 16 * 1024) << "kilobytes";
+    EXPECT_EQ(over.statusText,
+              "SVG load failed: vertices exceed the budget of 2000000: " + (dir / "over.svg").string());
+    EXPECT_TRUE(over.vertices.empty());
+
+    const PreviewMesh within = loadSvgPreview(dir / "within.svg");
+    EXPECT_EQ(within.statusText, "");
+    EXPECT_EQ(within.vertices.size(), 256u * kArcsWithinBudget + 1u);
 }
 
 } // namespace

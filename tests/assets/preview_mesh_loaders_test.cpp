@@ -18,6 +18,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -367,95 +368,36 @@ TEST(SvgPreview, CurvesAreFlattenedWithinTheTolerance)
     EXPECT_EQ(cubicSegmentPieceCount(straight, 0.25f, 64), 1);
 }
 
+TEST(SvgPreview, TheVertexCountWeighedAgainstTheBudgetIsTheOneFlatteningMakes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Path {
+        const char* name;
+        std::vector<float> points;
+    };
+    const Path paths[] = {
+        {"empty", {}},
+        {"one point", {3, 4}},
+        {"straight and curved", {0, 0, 10, 10, 20, 20, 30, 30, 40, 80, 90, 80, 100, 0}},
+        {"at the piece cap", {0, 0, 0, 4e5f, 4e5f, 4e5f, 4e5f, 0}},
+        {"a segment cut short", {0, 0, 10, 40, 30, 40, 40, 0, 50, 50, 60}},
+        {"not finite", {0, 0, inf, 0, 0, nan, 5, 5, 1, 1, -inf, 2, 3, 3}},
+    };
+    for (const Path& path : paths) {
+        const int pointCount = static_cast<int>(path.points.size() / 2);
+        std::vector<Vec3> made;
+        appendFlattenedSvgPath(path.points.data(), pointCount, 0.25f, 64, made);
+        EXPECT_EQ(flattenedSvgPathVertexCount(path.points.data(), pointCount, 0.25f, 64), made.size()) << path.name;
+    }
+}
+
 TEST(SvgPreview, StatusTexts)
 {
     test::TempDir dir;
     EXPECT_EQ(loadSvgPreview(dir / "none.svg").statusText, "SVG load failed: " + (dir / "none.svg").string());
     test::writeFileText(dir / "empty.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
     EXPECT_EQ(loadSvgPreview(dir / "empty.svg").statusText, "SVG contains no drawable paths");
-}
-
-// nanosvg converts an arc's angle, rgb() channels and opacities to integers without a range check.
-// Each spelling it reads must reach the check before it parses; these run nanosvg under the
-// sanitizers, so a value that slipped through would end the test.
-TEST(SvgPreview, ValuesNanosvgTurnsIntoIntegersAreRefusedBeforeParsing)
-{
-    test::TempDir dir;
-    enum class Outcome { PathNumber, Value, Loads, NoPaths };
-    struct Case {
-        std::string text;
-        Outcome outcome;
-        std::size_t vertices = 0; // of a drawing that loads, when its segments are all straight
-    };
-    std::string drift = R"~(<svg><path d="M0 0 h)~";
-    for (int i = 0; i < 1000; ++i)
-        drift += "1e7 ";
-    drift += R"~(A1 1 0 0 1 0 0"/></svg>)~";
-    const std::string longSpaces(520, ' ');
-    const Case cases[] = {
-        // Path data in the spellings nanosvg's tokenizer accepts.
-        {R"~(<svg><path fill="none"d="M0 0 A1e30 1 0 0 1 5 5"/></svg>)~", Outcome::PathNumber},
-        {R"~(<svg><path d "M0 0 A1e30 1 0 0 1 5 5"/></svg>)~", Outcome::PathNumber},
-        {R"~(<svg><path d=x"M0 0 A1e30 1 0 0 1 5 5"/></svg>)~", Outcome::PathNumber},
-        {R"~(<svg><path d = 'M0 0 L 1e400 0'/></svg>)~", Outcome::PathNumber},
-        {R"~(<path d="M4 1 9e22a2 9 8 19 1>)~", Outcome::PathNumber},
-        {"<svg><path\td='M0 0 L 20000000 0'/></svg>", Outcome::PathNumber},
-        // nanosvg's own number reader makes NaN of zero times ten to a huge power.
-        {R"~(<svg><path d="M0 0 A0e999 1 0 0 1 5 5"/></svg>)~", Outcome::PathNumber},
-        // Arcs whose numbers are in range but whose centre overflows a float.
-        {R"~(<svg><path d="M0 -1e7 A1e7 1e-6 0 0 1 0 1e7"/></svg>)~", Outcome::Value},
-        {drift, Outcome::Value},
-        // Colours and opacities, as attributes and as style properties, nested too.
-        {R"~(<svg><path fill="rgb(5000000000%,0%,0%)" d="M0 0 L1 1"/></svg>)~", Outcome::Value},
-        {R"~(<svg><path style="stroke:none; fill : rgb(5000000000%,0%,0%)" d="M0 0 L1 1"/></svg>)~", Outcome::Value},
-        {R"~(<svg><g style="style:stroke:rgb(0%,0%,5000000000%)"><path d="M0 0 L1 1"/></g></svg>)~", Outcome::Value},
-        {R"~(<svg><rect stroke="rgb(99999999999,0,0)" width="5" height="5"/></svg>)~", Outcome::Value},
-        {R"~(<svg><path fill-opacity="0e999" d="M0 0 L1 1"/></svg>)~", Outcome::Value},
-        {R"~(<svg><circle stroke="red" style="stroke-opacity:0e999" r="4"/></svg>)~", Outcome::Value},
-        {R"~(<svg><defs><linearGradient id="g"><stop stop-opacity="0e999"/></linearGradient></defs></svg>)~",
-         Outcome::Value},
-        {R"~(<svg><defs><radialGradient id="g"><stop stop-color="rgb(0%,5000000000%,0%)"/></radialGradient></defs>
-              </svg>)~",
-         Outcome::Value},
-        // What nanosvg does not read, or reads to no integer, loads.
-        {R"~(<svg><path fill="rgb(100%,50%,0%)" fill-opacity="0.5" style="stroke:rgb(0,0,255)"
-              d="M10 10 L90 10 L90 90"/></svg>)~",
-         Outcome::Loads, 3},
-        {R"~(<svg><text fill="rgb(5000000000%,0%,0%)">x</text><rect d="M0 0 L1e30 0" width="4" height="4"/></svg>)~",
-         Outcome::Loads, 5},
-        {R"~(<svg><!-- <path d="M0 0 A1e30 1 0 0 1 5 5"/> --><path d="M0 0 L1e30 0" d="M0 0 L1 1"/></svg>)~",
-         Outcome::Loads, 2},
-        {R"~(<svg><path d="L1e30 0 M0 0 L1 1 Z"/><defs><path d="M0 0 A0e999 1 0 0 1 5 5"/></defs></svg>)~",
-         Outcome::Loads, 3},
-        {R"~(<svg><path style="fill:rgb(1%,1%,)~" + longSpaces + R"~(5000000000%)" d="M0 0 L1 1"/></svg>)~",
-         Outcome::Loads, 2},
-        // Letters and numbers outside path data, and path data within the limit, pass.
-        {R"~(<svg><path fill="#1e9999" id="d1e99" d="M0 0 L 9999999 0 A 5 5 0 0 1 10 10"/></svg>)~", Outcome::Loads},
-        {R"~(<svg><path d="M-1e6 .5e3L1e-30 0"/></svg>)~", Outcome::Loads, 2},
-        // A malformed rgb() is grey; "opacity" stays a float.
-        {R"~(<svg><path fill="rgb(1e30%,0%,0%)" opacity="0e999" d="M0 0 L1 1"/></svg>)~", Outcome::Loads, 2},
-        // A tag the file ends inside is never parsed.
-        {R"~(<svg><g fill="red"/><path d="M0 0 L1e30 0")~", Outcome::NoPaths},
-    };
-    for (const Case& c : cases) {
-        const std::filesystem::path path = dir / "drawing.svg";
-        test::writeFileText(path, c.text);
-        const PreviewMesh mesh = loadSvgPreview(path);
-        switch (c.outcome) {
-        case Outcome::PathNumber:
-            EXPECT_EQ(mesh.statusText, "SVG load failed: path data holds a number beyond 1e7: " + path.string())
-                << c.text;
-            break;
-        case Outcome::Value: EXPECT_EQ(mesh.statusText, "SVG load failed: " + path.string()) << c.text; break;
-        case Outcome::Loads:
-            EXPECT_EQ(mesh.statusText, "") << c.text;
-            if (c.vertices > 0) {
-                EXPECT_EQ(mesh.vertices.size(), c.vertices) << c.text;
-            }
-            break;
-        case Outcome::NoPaths: EXPECT_EQ(mesh.statusText, "SVG contains no drawable paths") << c.text; break;
-        }
-    }
 }
 
 TEST(ObjPreview, VertexWeightLinesAreIgnored)

@@ -1,7 +1,12 @@
 // The check before nanosvg parses: it must read exactly the values nanosvg reads, in the spellings its
-// tokenizer, style splitter and path reader accept, and no others.
+// tokenizer, style splitter and path reader accept, and no others. Every case is also loaded as a file:
+// a refused drawing names its reason, and one the check lets through is parsed by nanosvg under the
+// sanitizers, which stop at a value converted out of range.
 
 #include "assets/svg_number_guard.hpp"
+
+#include "assets/preview_mesh_loaders.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +18,54 @@ namespace {
 
 constexpr SvgNumberVerdict kIn = SvgNumberVerdict::InRange;
 constexpr SvgNumberVerdict kPath = SvgNumberVerdict::PathNumberOutOfRange;
-constexpr SvgNumberVerdict kValue = SvgNumberVerdict::ValueOutOfRange;
+constexpr SvgNumberVerdict kColor = SvgNumberVerdict::ColorOutOfRange;
+constexpr SvgNumberVerdict kOpacity = SvgNumberVerdict::OpacityOutOfRange;
+constexpr SvgNumberVerdict kArc = SvgNumberVerdict::ArcOutOfRange;
 
-struct Case {
+// What the loader says of a refused drawing, before its path.
+std::string svgRefusalText(SvgNumberVerdict verdict)
+{
+    switch (verdict) {
+    case SvgNumberVerdict::InRange: break;
+    case SvgNumberVerdict::PathNumberOutOfRange: return "SVG load failed: path data holds a number beyond 1e7: ";
+    case SvgNumberVerdict::ColorOutOfRange: return "SVG load failed: a colour holds a number beyond 1e7: ";
+    case SvgNumberVerdict::OpacityOutOfRange: return "SVG load failed: an opacity holds a number beyond 1e7: ";
+    case SvgNumberVerdict::ArcOutOfRange:
+        return "SVG load failed: path data holds an arc beyond the range of a float: ";
+    }
+    return "";
+}
+
+constexpr int kAnyOutcome = -1;
+constexpr int kNoPaths = 0;
+
+struct SvgGuardCase {
     std::string text;
     SvgNumberVerdict verdict;
+    // For a drawing the check lets through: the vertices it loads with (its segments all straight),
+    // kNoPaths when nanosvg finds no path in it, kAnyOutcome when only its passing counts.
+    int vertices = kAnyOutcome;
 };
 
-void expectVerdicts(const std::vector<Case>& cases)
+void expectSvgVerdicts(const std::vector<SvgGuardCase>& cases)
 {
-    for (const Case& c : cases)
+    test::TempDir dir;
+    const std::filesystem::path path = dir / "drawing.svg";
+    for (const SvgGuardCase& c : cases) {
         EXPECT_EQ(checkSvgNumbers(c.text), c.verdict) << c.text;
+        test::writeFileText(path, c.text);
+        const PreviewMesh mesh = loadSvgPreview(path);
+        if (c.verdict != kIn) {
+            EXPECT_EQ(mesh.statusText, svgRefusalText(c.verdict) + path.string()) << c.text;
+        } else if (c.vertices == kNoPaths) {
+            EXPECT_EQ(mesh.statusText, "SVG contains no drawable paths") << c.text;
+        } else if (c.vertices > 0) {
+            EXPECT_EQ(mesh.statusText, "") << c.text;
+            EXPECT_EQ(mesh.vertices.size(), static_cast<std::size_t>(c.vertices)) << c.text;
+        } else {
+            EXPECT_FALSE(mesh.statusText.starts_with("SVG load failed: ")) << c.text << ": " << mesh.statusText;
+        }
+    }
 }
 
 TEST(SvgNumberGuard, ReadsTagsAndAttributesAsNanosvgsTokenizer)
@@ -35,14 +77,16 @@ TEST(SvgNumberGuard, ReadsTagsAndAttributesAsNanosvgsTokenizer)
     std::string withText = "<svg><path d=\"M0 0 L1 1\"/>";
     withText += '\0';
     withText += "<path d=\"M0 0 L1e30 0\"/></svg>";
-    expectVerdicts({
+    expectSvgVerdicts({
         {R"~(<path d='M0 0 L1e30 0'/>)~", kPath},
         {R"~(<  path d="M0 0 L1e30 0">)~", kPath},
         {"<path\nd\n=\n'M0 0 L1e30 0'>", kPath},
+        {R"~(<svg><path fill="none"d="M0 0 A1e30 1 0 0 1 5 5"/></svg>)~", kPath},
         // A name without "=" takes the next quoted value, whatever lies before it.
         {R"~(<path id d="M0 0 L1e30 0"/>)~", kIn},
         {R"~(<path d x="M0 0 L1e30 0"/>)~", kPath},
-        {R"~(<path d="M0 0 L1e30 0)~", kIn}, // the tag never ends: never parsed
+        {R"~(<svg><path d=x"M0 0 A1e30 1 0 0 1 5 5"/></svg>)~", kPath},
+        {R"~(<svg><g fill="red"/><path d="M0 0 L1e30 0")~", kIn, kNoPaths}, // the tag never ends: never parsed
         {R"~(<path d="M0 0 L1e30 0>)~", kPath},
         // The first ">" ends a tag, quoted or not; "<!" and "<?" tags are skipped up to it.
         {R"~(<path fill="a>b" d="M0 0 L1e30 0"/>)~", kIn},
@@ -55,67 +99,74 @@ TEST(SvgNumberGuard, ReadsTagsAndAttributesAsNanosvgsTokenizer)
         {R"~(<path / d="M0 0 L1e30 0">)~", kIn},
         // Only the last "d" of a path counts, and only on a path.
         {R"~(<path d="M0 0 L1 1" d="M0 0 L1e30 0"/>)~", kPath},
-        {R"~(<path d="M0 0 L1e30 0" d="M0 0 L1 1"/>)~", kIn},
+        {R"~(<path d="M0 0 L1e30 0" d="M0 0 L1 1"/>)~", kIn, 2},
         {R"~(<path/ d="M0 0 L1e30 0"/><polygon d="M0 0 L1e30 0"/>)~", kIn},
+        {R"~(<svg><rect d="M0 0 L1e30 0" width="4" height="4"/></svg>)~", kIn, 5},
         // nanosvg keeps 127 attributes of an element.
         {manyAttributes + bad, kPath},
         {manyAttributes + " x='1'" + bad, kIn},
         // It reads up to the first zero byte.
-        {withText, kIn},
+        {withText, kIn, 2},
     });
 }
 
 TEST(SvgNumberGuard, ReadsTheAttributesOfTheElementsNanosvgReads)
 {
     const std::string fill = R"~( fill="rgb(5000000000%,0%,0%)")~";
-    expectVerdicts({
-        {"<g" + fill + ">", kValue},
-        {"<svg" + fill + ">", kValue},
-        {"<stop" + fill + "/>", kValue},
-        {"<ellipse" + fill + "/>", kValue},
+    expectSvgVerdicts({
+        {"<g" + fill + ">", kColor},
+        {"<svg" + fill + ">", kColor},
+        {"<stop" + fill + "/>", kColor},
+        {"<ellipse" + fill + "/>", kColor},
         {"<text" + fill + ">", kIn},
         {"<use" + fill + "/>", kIn},
         // Inside <defs> only gradients and their stops are read.
         {"<defs><g" + fill + "></g></defs>", kIn},
-        {"<defs><linearGradient" + fill + "/></defs>", kValue},
-        {"<defs></defs><g" + fill + ">", kValue},
-        {"<defs /><g" + fill + ">", kValue},
-        {"<defs/><g" + fill + ">", kValue}, // "defs/" is no <defs>
-        {"<defs><defs></defs><g" + fill + ">", kValue},
+        {"<defs><linearGradient" + fill + "/></defs>", kColor},
+        {"<defs></defs><g" + fill + ">", kColor},
+        {"<defs /><g" + fill + ">", kColor},
+        {"<defs/><g" + fill + ">", kColor}, // "defs/" is no <defs>
+        {"<defs><defs></defs><g" + fill + ">", kColor},
+        {R"~(<svg><path d="L1e30 0 M0 0 L1 1 Z"/><defs><path d="M0 0 A0e999 1 0 0 1 5 5"/></defs></svg>)~", kIn, 3},
     });
 }
 
 TEST(SvgNumberGuard, ReadsColoursAndOpacitiesAsNanosvg)
 {
     const std::string spaces(520, ' ');
-    expectVerdicts({
+    expectSvgVerdicts({
         {R"~(<g fill="rgb(255, 0, 0)" stroke="rgb(100%,100%,100%)" stop-color="rgb(9999999,0,0)">)~", kIn},
-        {R"~(<g fill="rgb(10000001,0,0)">)~", kValue},
-        {R"~(<g fill="rgb(0, 0,99999999999999999999)">)~", kValue},
+        {R"~(<svg><path fill="rgb(100%,50%,0%)" fill-opacity="0.5" style="stroke:rgb(0,0,255)"
+              d="M10 10 L90 10 L90 90"/></svg>)~",
+         kIn, 3},
+        {R"~(<g fill="rgb(10000001,0,0)">)~", kColor},
+        {R"~(<g fill="rgb(0, 0,99999999999999999999)">)~", kColor},
         {R"~(<g fill="rgb(1 ,99999999999,0)">)~", kIn}, // sscanf stops at the blank before ","
-        {R"~(<g fill="rgb(0%, 0% ,10000001%)">)~", kValue},
-        {R"~(<g fill="rgb(0%,0%,10000001% )">)~", kValue},
-        {R"~(<g fill="rgb(.5%,+0%,10000001.5%)">)~", kValue},
+        {R"~(<g fill="rgb(0%, 0% ,10000001%)">)~", kColor},
+        {R"~(<g fill="rgb(0%,0%,10000001% )">)~", kColor},
+        {R"~(<g fill="rgb(.5%,+0%,10000001.5%)">)~", kColor},
         // Percentages spelled otherwise make the colour grey: no channel is converted.
         {R"~(<g fill="rgb(0%,0%,10000001.%)">)~", kIn},
         {R"~(<g fill="rgb(0%,0%,1e30%)">)~", kIn},
         {R"~(<g fill="rgb(0%,0%,10000001%">)~", kIn},
         {R"~(<g fill="rgb(0%,0%,10000001)">)~", kIn},
-        {R"~(<g fill="  rgb(0%,0%,10000001%)">)~", kValue},
+        {R"~(<g fill="  rgb(0%,0%,10000001%)">)~", kColor},
         {"<g fill=\"\trgb(0%,0%,10000001%)\">", kIn},
         {R"~(<g fill="url(#a) rgb(0%,0%,10000001%)" stroke="none">)~", kIn},
         {R"~(<g stroke="RGB(0%,0%,10000001%)">)~", kIn},
         {R"~(<g fill-opacity="1e7" stroke-opacity="-0.5" stop-opacity="2">)~", kIn},
-        {R"~(<g fill-opacity="1e8">)~", kValue},
-        {R"~(<g stroke-opacity=".0e400">)~", kValue},
-        {R"~(<g stop-opacity="0e 999">)~", kValue}, // the exponent is read by strtol, blanks first
-        {R"~(<g opacity="0e999" stroke-width="1e40" transform="scale(1e40)">)~", kIn},
+        {R"~(<g fill-opacity="1e8">)~", kOpacity},
+        {R"~(<g stroke-opacity=".0e400">)~", kOpacity},
+        {R"~(<g stop-opacity="0e 999">)~", kOpacity}, // the exponent is read by strtol, blanks first
+        // "opacity" and the other values stay floats.
+        {R"~(<svg><g opacity="0e999" stroke-width="1e40" transform="scale(1e40)"><path d="M0 0 L1 1"/></g></svg>)~",
+         kIn},
         // Style properties: split at ";", trimmed around the first colon, values cut at 511 characters.
-        {R"~(<g style="stroke:none;fill::: rgb(0%,0%,10000001%) ;">)~", kValue},
+        {R"~(<g style="stroke:none;fill::: rgb(0%,0%,10000001%) ;">)~", kColor},
         {R"~(<g style="fill rgb(0%,0%,10000001%)">)~", kIn},
-        {R"~(<g style="style: style : fill-opacity:0e999">)~", kValue},
-        {R"~(<g style="fill:rgb(0%,0%,)~" + spaces + R"~(10000001%)">)~", kIn},
-        {R"~(<g fill="rgb(0%,0%,)~" + spaces + R"~(10000001%)">)~", kValue},
+        {R"~(<g style="style: style : fill-opacity:0e999">)~", kOpacity},
+        {R"~(<svg><path style="fill:rgb(1%,1%,)~" + spaces + R"~(5000000000%)" d="M0 0 L1 1"/></svg>)~", kIn, 2},
+        {R"~(<g fill="rgb(0%,0%,)~" + spaces + R"~(10000001%)">)~", kColor},
     });
 }
 
@@ -125,28 +176,30 @@ TEST(SvgNumberGuard, ReadsPathDataAsNanosvgsPathReader)
     std::string drift = "<path d='M0 0";
     for (int i = 0; i < 1000; ++i)
         drift += " h1e7";
-    expectVerdicts({
+    expectSvgVerdicts({
         {R"~(<path d="M-1e7-1e7L1e7,1e7 .5.5 1e-30 0"/>)~", kIn},
         {R"~(<path d="M0 0 L0 10000001"/>)~", kPath},
         {R"~(<path d="M0 0 L0 -1e+8"/>)~", kPath},
         {R"~(<path d="M0 0 L0 0e999"/>)~", kPath},
+        // Letters and numbers outside path data pass.
+        {R"~(<svg><path fill="#1e9999" id="d1e99" d="M0 0 L 9999999 0 A 5 5 0 0 1 10 10"/></svg>)~", kIn},
         // nanosvg converts the first 63 characters of a number.
         {"<path d='M0 0 L0." + zeros + "1e999 0'/>", kIn},
         {"<path d='M0 0 L1" + zeros + " 0'/>", kPath},
         // "em" and "ex" end a number; "e" with another letter is an exponent without digits.
         {R"~(<path d="M0 0 L1em 1ex 1eq 0"/>)~", kIn},
         // Numbers before the first move, or after a letter that is no command, are skipped.
-        {R"~(<path d="L1e30 1e30 M0 0 X1e30 L1 1"/>)~", kIn},
+        {R"~(<path d="L1e30 1e30 M0 0 X1e30 L1 1"/>)~", kIn, 2},
         // Arc flags may be single digits run together; what follows them is a new item.
         {R"~(<path d="M0 0 A1 1 0 10e999 0"/>)~", kIn},
         {R"~(<path d="M0 0 A1 1 0 1 1 0e999 0"/>)~", kPath},
         // Arguments carry over to the next command when one breaks in: this arc's radii are 1e7, 1e-6.
-        {R"~(<path d="M0 -1e7 L1e7 A1e-6 0 0 1 0 1e7"/>)~", kValue},
-        {R"~(<path d="M0 -1e7 A1e7 1e-6 0 0 1 0 1e7"/>)~", kValue},
+        {R"~(<path d="M0 -1e7 L1e7 A1e-6 0 0 1 0 1e7"/>)~", kArc},
+        {R"~(<path d="M0 -1e7 A1e7 1e-6 0 0 1 0 1e7"/>)~", kArc},
         {R"~(<path d="M0 -1e7 A1e7 1e7 0 0 1 0 1e7 A1e-6 1e-6 0 0 1 1e7 -1e7"/>)~", kIn},
         {R"~(<path d="M0 0 A1e-7 1e7 0 0 1 0 1e7 A1e7 1e7 1e7 1 0 1e7 1e7 Z"/>)~", kIn},
         // The current point that relative commands carry far away, and "z" brings back.
-        {drift + " A1 1 0 0 1 0 0'/>", kValue},
+        {drift + " A1 1 0 0 1 0 0'/>", kArc},
         {drift + " z A1 1 0 0 1 1e7 0'/>", kIn},
         {drift + " a1 1 0 0 1 -1e7 0'/>", kIn},
     });
