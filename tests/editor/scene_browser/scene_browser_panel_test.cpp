@@ -389,9 +389,12 @@ TEST_F(SceneBrowser, EachSceneEditIsOneUndoStep)
          [](SceneBrowser& t) {
              test::activateItem(t.gui, kSceneBrowserTestWindow, "Duration", t.draw, true);
              t.gui.keyPress(ImGuiKey_A, ImGuiMod_Ctrl);
+             t.gui.frames(3, t.draw);
              t.gui.typeText("7.5");
+             t.gui.frames(2, t.draw);
              t.gui.keyPress(ImGuiKey_Enter);
              t.gui.frames(3, t.draw);
+             ASSERT_EQ(GImGui->ActiveId, 0u);
              EXPECT_FLOAT_EQ(t.f.project().scenes[0].duration, 7.5f);
          },
          nullptr},
@@ -410,6 +413,7 @@ TEST_F(SceneBrowser, EachSceneEditIsOneUndoStep)
         SCOPED_TRACE(c.name);
         f.project() = browsedProject();
         normalizeProject(f.project());
+        f->noteDocumentChanged(); // replaced behind the runtime's back
         f->selectScene(0);
         gui.frames(3, draw);
         const nlohmann::json before = f.project();
