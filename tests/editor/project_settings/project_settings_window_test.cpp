@@ -241,6 +241,7 @@ TEST(ProjectSettingsWindow, EachEditIsOneUndoStep)
         SettingsCase f;
         f.project().settings.progressiveDrawProfiles = {ProgressiveDrawProfile{}, profile("first", "First"),
                                                         profile("second", "Second")};
+        f->noteDocumentChanged(); // set behind the runtime's back
         f.gui.frames(2, f.draw);
         const nlohmann::json before = f.project();
         const std::size_t entries = f->undoHistory.undoStack.size();
