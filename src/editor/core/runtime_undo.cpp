@@ -41,7 +41,7 @@ EditorSnapshot EditorApp::Runtime::captureEditorSnapshot() const
 void EditorApp::Runtime::pushUndoSnapshot()
 {
     undoHistory.push([this](EditorSnapshot& entry) { captureEditorSnapshotInto(entry); });
-    // Inside an Inspector gesture that has changed nothing yet, the state just pushed is where the
+    // Inside a panel's gesture that has changed nothing yet, the state just pushed is where the
     // gesture starts: the pending snapshot takes it, and counts as pushed, so that the change that
     // follows (markProjectChanged) does not push the same state a second time.
     InspectorUndoGesture* gesture = trackingUndoGesture();
