@@ -10,6 +10,7 @@
 #include "editor/asset_library/asset_library_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -256,9 +257,8 @@ bool drawAssetContextPopup(EditorUiState& ui, AssetLibraryContext& context, cons
     ImGui::TextDisabled("%s", facts.label.c_str());
     ImGui::Separator();
     if (ImGui::MenuItem(kAssetRenameItem)) {
-        ui.renameAssetId = asset.id;
         // Cut at a whole character: half a character stored by the rename would make saves fail.
-        fillNameBuffer(ui.renameAssetBuffer, asset.name);
+        showInNameField(ui.renameAsset, asset.id, asset.name);
         ui.renameAssetRequested = true;
     }
     if (ImGui::MenuItem(kAssetLocateItem) && context.revealAssetInExplorer) context.revealAssetInExplorer(asset.id);
@@ -397,8 +397,7 @@ bool drawAssetRows(AssetLibraryContext& context, Project& project, const std::ve
 
 void clearRename(EditorUiState& ui)
 {
-    ui.renameAssetId.clear();
-    std::fill(std::begin(ui.renameAssetBuffer), std::end(ui.renameAssetBuffer), '\0');
+    clearNameField(ui.renameAsset);
     ui.renameAssetRequested = false;
 }
 
@@ -409,15 +408,15 @@ void drawRenameDialog(AssetLibraryContext& context, Project& project)
         ImGui::OpenPopup(kRenameAssetPopup);
         ui.renameAssetRequested = false;
     }
-    if (ui.renameAssetId.empty()) return;
+    if (ui.renameAsset.ownerId.empty()) return;
     bool keepOpen = true;
     {
         ScopedPopup popup(ImGui::BeginPopupModal(kRenameAssetPopup, &keepOpen, ImGuiWindowFlags_AlwaysAutoResize));
         if (!popup.open) return;
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-        const bool entered = ImGui::InputText("Name", ui.renameAssetBuffer, sizeof(ui.renameAssetBuffer),
-                                              ImGuiInputTextFlags_EnterReturnsTrue);
-        const std::string candidate = trimWhitespace(ui.renameAssetBuffer);
+        const std::string owner = ui.renameAsset.ownerId;
+        const bool entered = inputNameField("Name", ui.renameAsset, owner, ImGuiInputTextFlags_EnterReturnsTrue);
+        const std::string candidate = trimWhitespace(nameFieldText(ui.renameAsset));
         bool renameClicked = false;
         {
             ImGui::BeginDisabled(candidate.empty());
@@ -426,7 +425,7 @@ void drawRenameDialog(AssetLibraryContext& context, Project& project)
         }
         if (!candidate.empty() && (entered || renameClicked)) {
             for (AssetRecord& asset : project.assets) {
-                if (asset.id != ui.renameAssetId) continue;
+                if (asset.id != owner) continue;
                 asset.name = candidate;
                 context.markChanged(kAssetRenamed, true);
                 break;

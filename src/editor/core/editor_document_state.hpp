@@ -7,6 +7,7 @@
 #include "document/log_message.hpp"
 #include "document/project_records.hpp"
 #include "editor/core/editor_constants.hpp"
+#include "editor/core/name_field.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
@@ -33,12 +34,10 @@ struct EditorDocumentState {
     Project project;
     std::filesystem::path projectPath;
     ApplicationMode mode = ApplicationMode::Editor;
-    // The Name fields' texts, each kept with the id of the item whose name it holds (empty with
-    // none): a field writes its text only to that item.
-    char sceneNameBuffer[kNameBufferSize] = {};
-    std::string sceneNameBufferId;
-    char objectNameBuffer[kNameBufferSize] = {};
-    std::string objectNameBufferId;
+    // The Name fields of the selected scene and object: each writes its text only to the item it was
+    // filled from.
+    NameField<kNameBufferSize> sceneNameField;
+    NameField<kNameBufferSize> objectNameField;
     bool hasUnsavedChanges = false;
     std::unordered_set<std::string> missingAssetIds;
     std::unordered_set<std::string> changedAssetIds;

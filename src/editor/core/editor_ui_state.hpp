@@ -5,6 +5,7 @@
 
 #include "editor/core/mesh_preview_pose.hpp"
 #include "editor/core/editor_constants.hpp"
+#include "editor/core/name_field.hpp"
 #include "window/gui_settings.hpp"
 #include "window/window_placement.hpp"
 
@@ -80,8 +81,8 @@ struct EditorUiState {
     // The Asset Library's transient state (hover, rename).
     std::string hoveredAssetId;
     double assetHoverTime = 0.0; // GUI time in seconds when the row was last under the mouse
-    std::string renameAssetId;   // empty while no rename is open
-    char renameAssetBuffer[kRenameAssetBufferBytes] = {};
+    NameField<kRenameAssetBufferBytes>
+        renameAsset; // owned by the asset being renamed; no owner while no rename is open
     bool renameAssetRequested = false;
     // --- end of Asset Library ---
 

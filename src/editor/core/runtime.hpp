@@ -140,6 +140,11 @@ public:
     void beginInspectorUndoScope();
     void commitPendingUndoSnapshot();
     void endInspectorUndoScope();
+    // The Scene Browser and Project Settings group their edits by gesture as the Inspector does, each
+    // panel with a gesture of its own; a change commits only the gesture of the panel being drawn.
+    void beginPanelUndoScope(InspectorUndoGesture& gesture);
+    void endPanelUndoScope(InspectorUndoGesture& gesture);
+    InspectorUndoGesture* trackingUndoGesture();
     // Moves `documentRevision`: called by every change of the project, the procedural caches or the
     // draft, so that the Inspector takes its snapshot again only after a change.
     void noteDocumentChanged();
@@ -592,6 +597,8 @@ public:
     PlaybackState playback;
     UndoHistory undoHistory;
     InspectorUndoGesture inspectorUndo; // the Inspector's gesture: its snapshot and tracking flag
+    InspectorUndoGesture sceneBrowserUndo;
+    InspectorUndoGesture projectSettingsUndo;
     DocumentRevision documentRevision = 0;
     TargetTrackIndex indicatorTracks; // the keyframe indicators' tracks of the shown object or layer
     std::optional<ProceduralAssetDefinition> draftDefinition;

@@ -19,7 +19,7 @@ void EditorApp::Runtime::markProjectChanged(const char* message, bool log)
 {
     // The gesture's snapshot goes first, before anything can observe the change; the evaluation
     // runs last so that it sees the finished edit.
-    if (inspectorUndo.inspectorEditTracking) commitPendingUndoSnapshot();
+    if (trackingUndoGesture()) commitPendingUndoSnapshot();
     noteDocumentChanged();
     document.hasUnsavedChanges = true;
     if (log) appendLog(LogSeverity::Info, message ? message : "");

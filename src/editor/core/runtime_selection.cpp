@@ -5,7 +5,6 @@
 #include "editor/core/runtime_feature_events.hpp"
 
 #include "animation/draw_profile_resolution.hpp"
-#include "document/text_utils.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -217,23 +216,28 @@ void EditorApp::Runtime::moveSelectionToScene(int sceneIndex)
     selection.selectedTrackId.clear();
     selection.selectedContentTrackId.clear();
     selection.selectedKeyframes.clear();
-    // The name fields must show the scene now selected, or the next keystroke in one of them would
-    // give the new scene the old scene's name.
+    // The name fields show the scene now selected; an edit under way in one of them ends with the
+    // scene it was typed for.
     syncNameBuffers();
 }
 
-// Filling a buffer again with the name it holds changes nothing, so the frame can do it every time;
-// a field being typed in edits its own copy of the text and writes it back whole.
+// Filling a field again with the name it holds changes nothing, so the frame can do it every time. A
+// field being typed in keeps its owner's id: when the selection moves to another item, the field
+// shows that item and the edit under way ends (see NameField).
 void EditorApp::Runtime::syncNameBuffers()
 {
     const Scene* scene = selectedSceneRecord();
     const SceneObject* object = scene && indexIn(selection.selectedObject, scene->objects.size())
                                     ? &scene->objects[static_cast<std::size_t>(selection.selectedObject)]
                                     : nullptr;
-    fillNameBuffer(document.sceneNameBuffer, scene ? std::string_view(scene->name) : std::string_view());
-    document.sceneNameBufferId = scene ? scene->id : std::string();
-    fillNameBuffer(document.objectNameBuffer, object ? std::string_view(object->name) : std::string_view());
-    document.objectNameBufferId = object ? object->id : std::string();
+    if (scene)
+        showInNameField(document.sceneNameField, scene->id, scene->name);
+    else
+        clearNameField(document.sceneNameField);
+    if (object)
+        showInNameField(document.objectNameField, object->id, object->name);
+    else
+        clearNameField(document.objectNameField);
 }
 
 Scene* EditorApp::Runtime::selectedSceneRecord()

@@ -7,6 +7,7 @@
 #include "editor/core/editor_constants.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -40,14 +41,14 @@ EditorSnapshot EditorApp::Runtime::captureEditorSnapshot() const
 void EditorApp::Runtime::pushUndoSnapshot()
 {
     undoHistory.push([this](EditorSnapshot& entry) { captureEditorSnapshotInto(entry); });
-    // Inside an Inspector gesture that has changed nothing yet, the state just pushed is where the
+    // Inside a panel's gesture that has changed nothing yet, the state just pushed is where the
     // gesture starts: the pending snapshot takes it, and counts as pushed, so that the change that
     // follows (markProjectChanged) does not push the same state a second time.
-    InspectorUndoGesture& gesture = inspectorUndo;
-    if (gesture.inspectorEditTracking && !gesture.pendingSnapshotPushed && gesture.pendingInspectorSnapshot) {
-        *gesture.pendingInspectorSnapshot = undoHistory.undoStack.back();
-        gesture.pendingRevision = documentRevision;
-        gesture.pendingSnapshotPushed = true;
+    InspectorUndoGesture* gesture = trackingUndoGesture();
+    if (gesture && !gesture->pendingSnapshotPushed && gesture->pendingInspectorSnapshot) {
+        *gesture->pendingInspectorSnapshot = undoHistory.undoStack.back();
+        gesture->pendingRevision = documentRevision;
+        gesture->pendingSnapshotPushed = true;
     }
     noteDocumentChanged(); // a push comes right before a change
 }
@@ -68,12 +69,26 @@ void EditorApp::Runtime::applyEditorSnapshot(EditorSnapshot snapshot, const char
 {
     const bool draftChanged = draftDiffers(snapshot, draftDefinition, draftPresetPath);
     const SnapshotCacheKeys touched = snapshotCacheKeys(snapshot, document.proceduralDefinitions, document.presets);
+    // What the project holds beyond the document: the renderer's multisampling and the soundtrack's player.
+    const bool msaaChanged = snapshot.project.settings.msaa != document.project.settings.msaa;
+    const std::optional<ProjectAudio>& before = document.project.audio;
+    const std::optional<ProjectAudio>& after = snapshot.project.audio;
+    const bool volumeOnly = before && after && before->assetId == after->assetId && before->enabled == after->enabled;
+    const bool soundtrackChanged = before != after;
 
     restoreDocument(
         {std::move(snapshot.project), std::move(snapshot.proceduralDefinitions), std::move(snapshot.presets)});
     draftDefinition = std::move(snapshot.draftDefinition);
     draftPresetPath = std::move(snapshot.draftPresetPath);
     noteDocumentChanged();
+    // A name being typed must not go on over the restored one.
+    noteNameRestored(document.sceneNameField);
+    noteNameRestored(document.objectNameField);
+    if (msaaChanged) pendingMsaaMode = document.project.settings.msaa;
+    if (soundtrackChanged && volumeOnly)
+        soundtrackPlayer.setVolume(std::clamp(document.project.audio->volume, 0.0f, 1.0f));
+    else if (soundtrackChanged)
+        reloadSoundtrack();
 
     if (draftChanged) featureEvents.draftRestored();
     for (const std::string& assetId : touched.assetIds)
@@ -110,27 +125,48 @@ InspectorGestureInput EditorApp::Runtime::inspectorGestureInput() const
     if (services.inspectorGesture) return services.inspectorGesture();
     if (!ImGui::GetCurrentContext()) return {};
     return {ImGui::IsAnyItemActive(),
-            ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)};
+            ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right),
+            ImGui::GetActiveID()};
 }
 
 void EditorApp::Runtime::beginInspectorUndoScope()
 {
-    beginInspectorGesture(
-        inspectorUndo, inspectorGestureInput(), [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); },
-        documentRevision);
+    beginPanelUndoScope(inspectorUndo);
 }
 
+// Outside every panel's scope (the frame renderer's calibration pick) the Inspector's gesture commits.
 void EditorApp::Runtime::commitPendingUndoSnapshot()
 {
-    commitInspectorGesture(inspectorUndo, undoHistory);
+    InspectorUndoGesture* gesture = trackingUndoGesture();
+    commitInspectorGesture(gesture ? *gesture : inspectorUndo, undoHistory);
     noteDocumentChanged(); // a commit comes right before a change
 }
 
 void EditorApp::Runtime::endInspectorUndoScope()
 {
-    endInspectorGesture(
-        inspectorUndo, inspectorGestureInput(), [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); },
+    endPanelUndoScope(inspectorUndo);
+}
+
+void EditorApp::Runtime::beginPanelUndoScope(InspectorUndoGesture& gesture)
+{
+    beginInspectorGesture(
+        gesture, inspectorGestureInput(), [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); },
         documentRevision);
+}
+
+void EditorApp::Runtime::endPanelUndoScope(InspectorUndoGesture& gesture)
+{
+    endInspectorGesture(
+        gesture, inspectorGestureInput(), [this](EditorSnapshot& out) { captureEditorSnapshotInto(out); },
+        documentRevision);
+}
+
+InspectorUndoGesture* EditorApp::Runtime::trackingUndoGesture()
+{
+    for (InspectorUndoGesture* gesture : {&inspectorUndo, &sceneBrowserUndo, &projectSettingsUndo}) {
+        if (gesture->inspectorEditTracking) return gesture;
+    }
+    return nullptr;
 }
 
 void EditorApp::Runtime::noteDocumentChanged()

@@ -100,13 +100,19 @@ void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGesture
                            const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision)
 {
     gesture.inspectorEditTracking = true;
+    const bool sameItem = input.anyItemActive && input.activeItem == gesture.activeItem;
+    gesture.activeItem = input.anyItemActive ? input.activeItem : 0;
     if (!gesture.pendingInspectorSnapshot || input.mouseClicked) {
         capturePending(gesture, capture, revision);
         gesture.pendingSnapshotPushed = false;
         return;
     }
+    // Changed since it was taken, by no edit of this gesture: an edit elsewhere.
+    const bool changedElsewhere = !gesture.pendingSnapshotPushed && revision && gesture.pendingRevision != revision;
+    if (changedElsewhere) capturePending(gesture, capture, revision);
     // A drag or text edit that goes on keeps its snapshot and whether it was pushed.
-    if (input.anyItemActive) return;
+    if (sameItem) return;
+    if (revision && gesture.pendingRevision != revision) capturePending(gesture, capture, revision);
     gesture.pendingSnapshotPushed = false;
 }
 

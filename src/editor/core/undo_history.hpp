@@ -65,6 +65,7 @@ using EditorSnapshotCapture = std::function<void(EditorSnapshot&)>;
 struct InspectorGestureInput {
     bool anyItemActive = false; // a drag or a text edit goes on
     bool mouseClicked = false;  // the left or the right button was clicked this frame
+    uint32_t activeItem = 0;    // the active item's GUI id while one is active
 };
 
 // The document's change revision: it moves with every change of what a snapshot holds, so a snapshot
@@ -78,12 +79,15 @@ struct InspectorUndoGesture {
     bool inspectorEditTracking = false; // the Inspector is being drawn; changes now belong to the gesture
     // The revision the pending snapshot was taken at; empty when the caller tells none.
     std::optional<DocumentRevision> pendingRevision;
+    uint32_t activeItem = 0; // the item active when the gesture was last seen; another one starts a new gesture
 };
 
 // `revision` is the document's revision now. With one, the snapshot after a frame is taken again only
 // when the revision moved since the pending snapshot was taken, so a frame that changes nothing copies
 // nothing; without one, every frame in which no item stays active takes it again. A click always takes
-// a fresh snapshot: it starts a gesture.
+// a fresh snapshot: it starts a gesture, as does an item that becomes active in place of another.
+// A gesture that has pushed nothing yet takes its snapshot again when an edit elsewhere moved the
+// revision: its snapshot is committed only for its own edits, never for one made outside it.
 void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
                            const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision = {});
 // Pushes the pending snapshot at most once per gesture.

@@ -276,10 +276,13 @@ void EditorApp::Runtime::drawViewport()
     drawViewportPanel(ctx);
 }
 
+// Like the Inspector, the Scene Browser draws inside an undo scope of its own: one gesture, one undo step.
 void EditorApp::Runtime::drawSceneBrowser()
 {
+    beginPanelUndoScope(sceneBrowserUndo);
     SceneBrowserContext ctx = sceneBrowserPanelContext(*this);
     drawSceneBrowserPanel(ctx);
+    endPanelUndoScope(sceneBrowserUndo);
 }
 
 void EditorApp::Runtime::drawAssetLibrary()

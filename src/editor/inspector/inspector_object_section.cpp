@@ -5,6 +5,7 @@
 #include "animation/animation_constants.hpp"
 #include "editor/inspector/inspector_object_section.hpp"
 #include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/name_field_input.hpp"
 
 #include "animation/effects.hpp"
 #include "document/draw_setting_fields.hpp"
@@ -272,10 +273,10 @@ void drawDrawSettingRows(InspectorContext& ctx, SceneObject& object, const Resol
 void drawNameAndVisibility(InspectorContext& ctx, SceneObject& object)
 {
     ImGui::SeparatorText("Object");
-    char* buffer = ctx.document->objectNameBuffer;
+    NameField<kNameBufferSize>& field = ctx.document->objectNameField;
     // Text kept for another object (the selection moved this frame) is not this object's name.
-    if (ImGui::InputText("Name", buffer, kNameBufferSize) && ctx.document->objectNameBufferId == object.id) {
-        object.name = buffer;
+    if (inputNameField("Name", field, object.id)) {
+        object.name = nameFieldText(field);
         ctx.markChanged(kObjectRenamed, true);
     }
     if (drawInspectorCheckboxRow("Visible", "##object_visible", object.enabled, ctx.inspectorFieldOffset())) {

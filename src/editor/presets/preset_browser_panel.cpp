@@ -10,6 +10,7 @@
 #include "editor/procedural/procedural_files.hpp"
 #include "editor/presets/preset_browser_context.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "mesh/preview_mesh.hpp"
@@ -405,7 +406,7 @@ void PresetBrowserPanel::drawSelectedPreset(PresetBrowserContext& ctx)
     ImGui::BeginDisabled(!renamable);
     if (ImGui::Button("Rename")) {
         renameTarget = target;
-        fillNameBuffer(renameBuffer, label);
+        showInNameField(renameField, pathToUtf8(target), label);
         ImGui::OpenPopup(kPresetRenamePopup);
     }
     ImGui::EndDisabled();
@@ -426,9 +427,11 @@ void PresetBrowserPanel::drawRenameDialog(PresetBrowserContext& ctx)
     }
     if (!popup.open) return;
     ImGui::Text("Rename %s", pathToUtf8(renameTarget.filename()).c_str());
-    ImGui::InputText("Display name", renameBuffer.data(), renameBuffer.size());
-    if (ImGui::Button("Rename", ImVec2(kRenameButtonWidth, 0.0f)) && ctx.renamePreset && renameBuffer[0] != '\0') {
-        const Path renamed = ctx.renamePreset(renameTarget, std::string(renameBuffer.data()));
+    const std::string owner = pathToUtf8(renameTarget);
+    inputNameField("Display name", renameField, owner);
+    const std::string name = nameFieldOwnedBy(renameField, owner) ? nameFieldText(renameField) : std::string();
+    if (ImGui::Button("Rename", ImVec2(kRenameButtonWidth, 0.0f)) && ctx.renamePreset && !name.empty()) {
+        const Path renamed = ctx.renamePreset(renameTarget, name);
         if (!renamed.empty()) {
             selectedPreset = renamed;
             renameTarget.clear();

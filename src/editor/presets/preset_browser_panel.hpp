@@ -6,6 +6,8 @@
 // its selection and the rename dialog; every action goes back through the context. The card layout,
 // the label and the hover placement are pure functions below.
 
+#include "editor/core/name_field.hpp"
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -22,7 +24,7 @@ public:
     std::string selectedGenerator;        // empty: the generator cards are shown
     std::filesystem::path selectedPreset; // empty: none
     std::filesystem::path renameTarget;   // set while the rename dialog is in use
-    std::array<char, 256> renameBuffer{}; // NUL-terminated
+    NameField<256> renameField;           // the new display name, owned by the target's path
 
 private:
     void drawGeneratorCards(PresetBrowserContext& ctx);

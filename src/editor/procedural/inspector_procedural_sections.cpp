@@ -10,6 +10,7 @@
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/procedural/procedural_section_context.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "mesh/preview_mesh.hpp"
@@ -29,6 +30,7 @@ namespace {
 constexpr std::size_t kProceduralNameBufferSize = 256;
 constexpr float kOutdatedCrossThickness = 3.0f;
 constexpr const char* kWorkingOverlay = "Working...";
+constexpr std::string_view kDraftNameOwnerPrefix = "draft:"; // the draft's name field, by its source preset
 
 using Path = std::filesystem::path;
 
@@ -47,14 +49,16 @@ void rowLabel(const char* text, float column)
 }
 
 // A display-name field on a 256-byte buffer cut at a whole UTF-8 sequence; true with the new text.
-bool nameRow(const char* id, std::string& name, float column)
+// `ownerId` names what the field edits (a preset, the draft): an edit under way ends when the
+// section comes to show something else.
+bool nameRow(const char* id, std::string& name, std::string_view ownerId, float column)
 {
     rowLabel("Name", column);
-    std::array<char, kProceduralNameBufferSize> buffer{};
-    fillNameBuffer(buffer, name);
+    NameField<kProceduralNameBufferSize> field;
+    showInNameField(field, ownerId, name);
     ImGui::SetNextItemWidth(-1.0f);
-    if (!ImGui::InputText(id, buffer.data(), buffer.size())) return false;
-    name = buffer.data();
+    if (!inputNameField(id, field, ownerId)) return false;
+    name = nameFieldText(field);
     return true;
 }
 
@@ -279,7 +283,8 @@ void drawResetPreviewButton(ProceduralSectionContext& ctx, const PresetBrowserPr
 bool drawDraftRows(ProceduralSectionContext& ctx, ProceduralAssetDefinition& draft)
 {
     const float column = procedureLabelColumn();
-    bool changed = nameRow("##new_procedural_name", draft.displayName, column);
+    const std::string owner = std::string(kDraftNameOwnerPrefix) + pathToUtf8(draft.preset.path);
+    bool changed = nameRow("##new_procedural_name", draft.displayName, owner, column);
     changed |= seedRow("##new_procedural_seed", draft.seed, column, ctx.commitPendingUndo);
     changed |= qualityRow("##new_procedural_quality", draft.quality, column);
     ImGui::SeparatorText("Asset Parameters / Overrides");
@@ -309,7 +314,7 @@ void drawPresetEditorBody(ProceduralSectionContext& ctx, const Path& path)
     if (!preview.error.empty()) errorText("%s", preview.error);
 
     const float column = procedureLabelColumn();
-    bool changed = nameRow("##preset_display_name", preset.displayName, column);
+    bool changed = nameRow("##preset_display_name", preset.displayName, pathToUtf8(path), column);
     changed |= seedRow("##preset_seed", preset.seed, column, ctx.commitPendingUndo);
     ImGui::SeparatorText("Parameters");
     changed |= drawGeneratorParameters(preset.generatorId, preset.parameters, "preset_editor_parameters", true,

@@ -25,7 +25,9 @@ constexpr const char* kProfileOrderNote = "Profiles are applied top to bottom; t
 constexpr const char* kPencilProfilesSeparator = "Global pencil style settings";
 constexpr const char* kProgressiveProfileListId = "progressive_profiles";
 constexpr const char* kPencilProfileListId = "pencil_profiles";
-constexpr const char* kProfileHeaderSuffix = "##profile";
+// The header's id is the profile's, not its shown name: typing a name keeps the header, its open
+// state and the field's focus.
+constexpr const char* kProfileHeaderIdPrefix = "###profile-";
 constexpr const char* kAddProfileButton = "+ Add profile";
 constexpr const char* kDefaultProfileCaption = "Default";
 constexpr const char* kProtectedFallbackNote = "(protected fallback)";
@@ -183,7 +185,7 @@ bool drawProfileList(const char* listId, std::vector<Profile>& profiles, const s
         const bool isDefault = i == 0;
         ImGui::PushID(profile.id.c_str());
         ScopedId id;
-        const std::string header = profile.name + kProfileHeaderSuffix;
+        const std::string header = profile.name + kProfileHeaderIdPrefix + profile.id;
         const ImGuiTreeNodeFlags flags =
             ImGuiTreeNodeFlags_AllowOverlap | (isDefault ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_None);
         const bool open = ImGui::CollapsingHeader(header.c_str(), flags);

@@ -292,15 +292,27 @@ void drawNumericFieldSettings(Runtime& rt)
 
 } // namespace
 
-void EditorApp::Runtime::drawProjectSettings()
+namespace {
+
+void drawProjectSettingsWindow(Runtime& rt)
 {
     ScopedWindow window(ImGui::Begin(kProjectSettingsWindow));
     if (!window.visible) return;
-    ImGui::Text(kProjectNameFormat, document.project.name.c_str());
-    drawRenderingSettings(*this);
-    drawCacheSettings(*this);
-    drawSoundtrackSettings(*this);
-    drawNumericFieldSettings(*this);
+    ImGui::Text(kProjectNameFormat, rt.document.project.name.c_str());
+    drawRenderingSettings(rt);
+    drawCacheSettings(rt);
+    drawSoundtrackSettings(rt);
+    drawNumericFieldSettings(rt);
+}
+
+} // namespace
+
+// The window's edits are grouped by gesture in an undo scope of its own: each is one undo step.
+void EditorApp::Runtime::drawProjectSettings()
+{
+    beginPanelUndoScope(projectSettingsUndo);
+    drawProjectSettingsWindow(*this);
+    endPanelUndoScope(projectSettingsUndo);
 }
 
 } // namespace kavro_engine

@@ -9,6 +9,7 @@
 #include "editor/scene_browser/scene_browser_context.hpp"
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/core/panels_constants.hpp"
 
@@ -183,9 +184,8 @@ void drawSceneSettings(SceneBrowserContext& context, Project& project, Scene& sc
     if (sceneAdded) ImGui::SetKeyboardFocusHere(0);
     EditorDocumentState& document = *context.document;
     // Text kept for another scene (the selection moved this frame) is not this scene's name.
-    if (ImGui::InputText("Name", document.sceneNameBuffer, sizeof(document.sceneNameBuffer)) &&
-        document.sceneNameBufferId == scene.id) {
-        scene.name = document.sceneNameBuffer;
+    if (inputNameField("Name", document.sceneNameField, scene.id)) {
+        scene.name = nameFieldText(document.sceneNameField);
         context.markChanged(kSceneRenamed, true);
     }
     float duration = scene.duration;

@@ -124,6 +124,17 @@ struct AssetLibrary : ::testing::Test {
         });
         gui.frames(2, draw);
     }
+    // Activates the rename dialog's name field, which shows asset `assetId`.
+    void pressNameField(const char* assetId)
+    {
+        ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+        const ImGuiID id = test::nameFieldId(GImGui->OpenPopupStack.back().Window->ID, assetId, "Name");
+        gui.frame([&] {
+            ImGui::ActivateItemByID(id);
+            draw();
+        });
+        gui.frames(2, draw);
+    }
     // Clicks the item `id` with the mouse, found by moving along the line from `from` in `step`s;
     // false when the line never crosses it. Unlike activation by id, a click skips disabled items.
     bool clickItem(ImGuiID id, ImVec2 from, ImVec2 step, int steps = 200)
@@ -286,23 +297,23 @@ TEST_F(AssetLibrary, RenameTrimsTheNameAndRefusesBlankOnes)
     gui.frames(2, draw);
     openContextMenu("free");
     pressInPopup("Rename...");
-    EXPECT_EQ(ui().renameAssetId, "free");
-    EXPECT_STREQ(ui().renameAssetBuffer, "Asset free");
+    EXPECT_EQ(ui().renameAsset.ownerId, "free");
+    EXPECT_STREQ(ui().renameAsset.text.data(), "Asset free");
 
     typeName("   ");
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(2, draw);
     pressInPopup("Rename");
     EXPECT_EQ(project().assets[5].name, "Asset free");
-    EXPECT_EQ(ui().renameAssetId, "free"); // still open
+    EXPECT_EQ(ui().renameAsset.ownerId, "free"); // still open
 
     const std::size_t lines = f->document.logLines.size();
-    pressInPopup("Name");
+    pressNameField("free");
     typeName("  Tree  ");
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(3, draw);
     EXPECT_EQ(project().assets[5].name, "Tree");
-    EXPECT_TRUE(ui().renameAssetId.empty());
+    EXPECT_TRUE(ui().renameAsset.ownerId.empty());
     ASSERT_EQ(f->document.logLines.size(), lines + 1);
     EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Asset renamed");
 }
@@ -317,7 +328,7 @@ TEST_F(AssetLibrary, RenameOfADeletedAssetChangesNothingAndCloses)
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(3, draw);
     EXPECT_EQ(project(), before);
-    EXPECT_TRUE(ui().renameAssetId.empty());
+    EXPECT_TRUE(ui().renameAsset.ownerId.empty());
 }
 
 TEST_F(AssetLibrary, RenameBufferCutsALongNameAtAWholeCharacter)
@@ -329,8 +340,8 @@ TEST_F(AssetLibrary, RenameBufferCutsALongNameAtAWholeCharacter)
     gui.frames(2, draw);
     openContextMenu("free");
     pressInPopup("Rename...");
-    EXPECT_EQ(std::strlen(ui().renameAssetBuffer), 254u);
-    EXPECT_TRUE(isValidUtf8(ui().renameAssetBuffer));
+    EXPECT_EQ(std::strlen(ui().renameAsset.text.data()), 254u);
+    EXPECT_TRUE(isValidUtf8(ui().renameAsset.text.data()));
 }
 
 TEST_F(AssetLibrary, AddToSceneNeedsASelectedScene)

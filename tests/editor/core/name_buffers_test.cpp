@@ -52,11 +52,21 @@ struct NameFields {
         return nullptr;
     }
 
-    // Types text at the end of the Name field of `window` (the Scene Browser or the Inspector's content).
-    void typeInto(ImGuiWindow* window, const char* text)
+    enum class Field { Scene, Object };
+
+    // The Name field of the Scene Browser or of the Inspector's content, as it shows its item now.
+    static ImGuiID fieldId(EditorDocumentState& document, Field which)
     {
-        ASSERT_NE(window, nullptr);
-        const ImGuiID field = window->GetID("Name");
+        ImGuiWindow* window = which == Field::Scene ? ImGui::FindWindowByName("Scene Browser") : inspectorContent();
+        const NameField<kNameBufferSize>& field =
+            which == Field::Scene ? document.sceneNameField : document.objectNameField;
+        return window ? test::nameFieldId(window->ID, field.ownerId, "Name", field.restoreCount) : 0;
+    }
+
+    // Activates the field and puts the cursor at the end of its text.
+    void activate(Field which)
+    {
+        const ImGuiID field = fieldId(f->document, which);
         gui.frame([&] {
             ImGui::ActivateItemByID(field);
             draw();
@@ -64,6 +74,13 @@ struct NameFields {
         gui.frames(2, draw);
         ASSERT_EQ(GImGui->ActiveId, field);
         gui.keyPress(ImGuiKey_End);
+        gui.frames(1, draw);
+    }
+
+    // Types text at the end of the field and confirms it with Enter.
+    void typeInto(Field which, const char* text)
+    {
+        activate(which);
         gui.typeText(text);
         gui.keyPress(ImGuiKey_Enter);
         gui.frames(3, draw);
@@ -84,16 +101,16 @@ TEST(NameBuffers, AfterUndoingDuplicateTheSceneNameIsTheSelectedScenesAndTypingR
     t.gui.frames(2, t.draw);
     t.f->duplicateSelectedScene();
     t.gui.frames(1, t.draw);
-    EXPECT_STREQ(t.f->document.sceneNameBuffer, "Model Copy");
+    EXPECT_STREQ(t.f->document.sceneNameField.text.data(), "Model Copy");
 
     t.f->undo();
     t.gui.frames(1, t.draw);
     ASSERT_EQ(t.f.project().scenes.size(), 2u);
     ASSERT_EQ(t.selectedScene().name, "Tree");
-    EXPECT_STREQ(t.f->document.sceneNameBuffer, "Tree");
-    EXPECT_EQ(t.f->document.sceneNameBufferId, "tree");
+    EXPECT_STREQ(t.f->document.sceneNameField.text.data(), "Tree");
+    EXPECT_EQ(t.f->document.sceneNameField.ownerId, "tree");
 
-    t.typeInto(ImGui::FindWindowByName("Scene Browser"), "2");
+    t.typeInto(NameFields::Field::Scene, "2");
     EXPECT_EQ(t.scene(1).name, "Tree2");
     EXPECT_EQ(t.scene(0).name, "Model");
 }
@@ -117,7 +134,7 @@ TEST(NameBuffers, AfterUndoingADeleteOrAnAddTheObjectNameIsTheSelectedObjectsAnd
         t.gui.frames(2, t.draw);
         c.command(*t.f);
         t.gui.frames(1, t.draw);
-        const std::string afterCommand = t.f->document.objectNameBuffer;
+        const std::string afterCommand = nameFieldText(t.f->document.objectNameField);
 
         t.f->undo();
         t.gui.frames(1, t.draw);
@@ -125,13 +142,13 @@ TEST(NameBuffers, AfterUndoingADeleteOrAnAddTheObjectNameIsTheSelectedObjectsAnd
         ASSERT_GE(t.f->selection.selectedObject, 0);
         const SceneObject& selected = t.selectedObject();
         EXPECT_NE(selected.name, afterCommand) << "the command's object is the one undone";
-        EXPECT_EQ(t.f->document.objectNameBuffer, selected.name);
-        EXPECT_EQ(t.f->document.objectNameBufferId, selected.id);
+        EXPECT_EQ(nameFieldText(t.f->document.objectNameField), selected.name);
+        EXPECT_EQ(t.f->document.objectNameField.ownerId, selected.id);
 
         const std::string id = selected.id;
         const std::string other = t.scene(0).objects[selected.id == "pot" ? 1 : 0].name;
         const std::string before = selected.name;
-        t.typeInto(NameFields::inspectorContent(), "2");
+        t.typeInto(NameFields::Field::Object, "2");
         for (const SceneObject& object : t.scene(0).objects)
             EXPECT_EQ(object.name, object.id == id ? before + "2" : other) << object.id;
     }
@@ -145,28 +162,61 @@ TEST(NameBuffers, NothingSelectedLeavesBothBuffersEmpty)
     t.gui.frames(1, t.draw);
     t.f->selection.selectedScene = 7; // as a restored snapshot may leave it
     t.gui.frames(1, t.draw);
-    EXPECT_STREQ(t.f->document.sceneNameBuffer, "");
-    EXPECT_STREQ(t.f->document.objectNameBuffer, "");
-    EXPECT_TRUE(t.f->document.sceneNameBufferId.empty());
-    EXPECT_TRUE(t.f->document.objectNameBufferId.empty());
+    EXPECT_STREQ(t.f->document.sceneNameField.text.data(), "");
+    EXPECT_STREQ(t.f->document.objectNameField.text.data(), "");
+    EXPECT_TRUE(t.f->document.sceneNameField.ownerId.empty());
+    EXPECT_TRUE(t.f->document.objectNameField.ownerId.empty());
 }
 
-// Text kept for another scene, as when the selection moved earlier in the same frame, renames
-// nothing.
-TEST(NameBuffers, AFieldDropsAnEditOfTextKeptForAnotherItem)
+// The selection moves while a Name field is being typed in: by playback crossing into the next
+// scene, by undo, or by a command. The edit ends with the item it was typed for; what is typed next
+// reaches no item, least of all the one the field shows now.
+TEST(NameBuffers, TheSelectionMovingUnderAnActiveFieldEndsItsEdit)
 {
-    NameFields t;
-    t.draw = [&] {
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f));
-        t.f->drawSceneBrowser();
+    using Field = NameFields::Field;
+    struct Mover {
+        const char* name;
+        std::function<void(NameFields&)> move;
+        bool keepsTypedText; // undo takes the typing back; the other movers leave it in place
     };
-    t.f->selectScene(0);
-    t.f->document.sceneNameBufferId = "tree";
-    t.gui.frames(2, t.draw);
-    t.typeInto(ImGui::FindWindowByName("Scene Browser"), "2");
-    EXPECT_EQ(t.scene(0).name, "Model");
-    EXPECT_EQ(t.scene(1).name, "Tree");
+    const Mover movers[] = {
+        {"playback",
+         [](NameFields& t) {
+             t.f->timeline.playing = true;
+             t.f->timeline.globalTick = 11990; // just before scene "Tree" starts
+             t.f.delta = 0.1f;
+             t.f->advancePlayback();
+             t.f->timeline.playing = false;
+         },
+         true},
+        {"undo", [](NameFields& t) { t.f->undo(); }, false},
+        {"command", [](NameFields& t) { t.f->selectScene(1); }, true},
+    };
+    for (const Field field : {Field::Scene, Field::Object}) {
+        for (const Mover& mover : movers) {
+            SCOPED_TRACE(std::string(field == Field::Scene ? "scene " : "object ") + mover.name);
+            NameFields t;
+            t.f->selectScene(0);
+            t.f->selectObject(0);
+            t.gui.frames(2, t.draw);
+            t.activate(field);
+            t.gui.typeText("X");
+            t.gui.frames(2, t.draw);
+            const std::string typedFor = field == Field::Scene ? "Model" : "Pot";
+            ASSERT_EQ(field == Field::Scene ? t.scene(0).name : t.scene(0).objects[0].name, typedFor + "X");
+
+            mover.move(t);
+            t.gui.frames(1, t.draw);
+            const nlohmann::json moved = t.f.project();
+            t.gui.typeText("Y");
+            t.gui.keyPress(ImGuiKey_Enter);
+            t.gui.frames(3, t.draw);
+            EXPECT_EQ(nlohmann::json(t.f.project()), moved) << "typing after the move renamed something";
+            const std::string kept = field == Field::Scene ? t.scene(0).name : t.scene(0).objects[0].name;
+            EXPECT_EQ(kept, mover.keepsTypedText ? typedFor + "X" : typedFor);
+            EXPECT_EQ(t.scene(1).name, "Tree");
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,15 @@ inline std::string capturedText(GuiHarness& gui, const std::function<void()>& dr
     io.ClipboardUserData = previousData;
     std::erase(text, '\r');
     return text;
+}
+
+// The id of a name field `label` showing item `owner`, below the id scope `seed` (a window's or a
+// table's): the field scopes its id by the item and by the count of restores of its name.
+inline ImGuiID nameFieldId(ImGuiID seed, std::string_view owner, const char* label, uint32_t restoreCount = 0)
+{
+    const ImGuiID ownerScope = ImHashStr(owner.data(), owner.size(), seed);
+    const int count = static_cast<int>(restoreCount);
+    return ImHashStr(label, 0, ImHashData(&count, sizeof(count), ownerScope));
 }
 
 inline bool windowIsOpen(const char* window)

@@ -190,6 +190,33 @@ TEST(InspectorUndoGesture, WithRevisionIdleFramesKeepTheSnapshotAndChangesRefres
     EXPECT_EQ(f.history.undoStack[2].project.name, "4");
 }
 
+// A gesture's snapshot is committed only for the gesture's own edits: an edit elsewhere in the same
+// frame, before the gesture's first change, or during a drag that has changed nothing yet, is not
+// taken back with it. An item that becomes active in place of another starts a new gesture, even
+// while the mouse stays still (a field focused by the keyboard after a button press).
+TEST(InspectorUndoGesture, CommitsOnlyItsOwnEditsAndANewActiveItemStartsAGesture)
+{
+    RevisionGestureFixture f;
+    f.frame({}, false);
+    f.change(); // elsewhere, before this frame's gesture draws
+    f.frame({}, true);
+    ASSERT_EQ(f.history.undoStack.size(), 1u);
+    EXPECT_EQ(f.history.undoStack.back().project.name, "1");
+
+    f.frame({.anyItemActive = true, .mouseClicked = true, .activeItem = 7}, false);
+    f.change(); // elsewhere, while the drag has changed nothing
+    f.frame({.anyItemActive = true, .activeItem = 7}, true);
+    ASSERT_EQ(f.history.undoStack.size(), 2u);
+    EXPECT_EQ(f.history.undoStack.back().project.name, "3");
+
+    // Item 7 has pushed; item 8 takes over without a click and starts a gesture of its own.
+    f.frame({.anyItemActive = true, .activeItem = 8}, true);
+    ASSERT_EQ(f.history.undoStack.size(), 3u);
+    EXPECT_EQ(f.history.undoStack.back().project.name, "4");
+    f.frame({.anyItemActive = true, .activeItem = 8}, true);
+    EXPECT_EQ(f.history.undoStack.size(), 3u);
+}
+
 TEST(UndoHistory, RestoreTouchesTheCacheKeysOfBothStates)
 {
     // Undoing the first edit of a definition and a preset: only the replaced state has their entries.

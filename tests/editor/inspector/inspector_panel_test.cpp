@@ -282,10 +282,14 @@ TEST(InspectorObjectSection, LongNamesFillTheBufferWithWholeCharactersAndStayVal
         name += "\xC3\xA9"; // 200 bytes of "é"
     t.object().name = name;
     t.f->selectObject(0);
-    EXPECT_EQ(std::strlen(t.f->document.objectNameBuffer), 126u);
+    EXPECT_EQ(std::strlen(t.f->document.objectNameField.text.data()), 126u);
 
     t.gui.frames(2, t.draw);
-    t.activate(nullptr, "Name");
+    t.gui.frame([&] {
+        ImGui::ActivateItemByID(test::nameFieldId(InspectorFixture::contentWindow()->ID, "o1", "Name"));
+        t.draw();
+    });
+    t.gui.frames(2, t.draw);
     t.gui.keyPress(ImGuiKey_End);
     t.type("x");
     EXPECT_EQ(t.object().name.size(), 127u);

@@ -11,6 +11,7 @@
 #include "editor/core/panels_constants.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/log_lines.hpp"
+#include "document/utf8_path.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -61,6 +62,17 @@ struct SectionFixture {
                 const ImGuiID seed = scope ? window->GetID(scope) : window->IDStack.back();
                 ImGui::ActivateItemByID(ImHashStr(label, 0, seed));
             }
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
+    // Activates a name field `label` that shows the item `owner` (a preset's path, the draft).
+    void activateNameField(const char* label, const std::string& owner)
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* window = contentWindow())
+                ImGui::ActivateItemByID(test::nameFieldId(window->IDStack.back(), owner, label));
             draw();
         });
         gui.frames(2, draw);
@@ -245,7 +257,8 @@ TEST(InspectorNewProceduralAsset, NameEditNeitherOutdatesNorRegenerates)
     t.f->ui.autoRegenerateProceduralPreview = true;
     t.f.pollUntilIdle();
     const std::string jobBefore = t.f->generationTracker->draftJobId();
-    t.activate("##new_procedural_name");
+    ASSERT_TRUE(t.f->proceduralDraft());
+    t.activateNameField("##new_procedural_name", "draft:" + pathToUtf8(t.f->proceduralDraft()->preset.path));
     t.gui.typeText("Birch");
     t.gui.frames(3, t.draw);
     ASSERT_TRUE(t.f->proceduralDraft());
@@ -325,7 +338,7 @@ TEST(InspectorPresetEditor, EditsRaiseTheRevisionUnloggedAndRevertShowsTheFile)
     t.activate("##preset_seed_randomise");
     EXPECT_EQ(t.staged().revision, 1);
     EXPECT_NE(t.staged().seed, 7u);
-    t.activate("##preset_display_name");
+    t.activateNameField("##preset_display_name", pathToUtf8(t.f->selection.selectedPreset));
     t.gui.typeText("Tall");
     t.gui.frames(3, t.draw);
     EXPECT_NE(t.staged().displayName.find("Tall"), std::string::npos);

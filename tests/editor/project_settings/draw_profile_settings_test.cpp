@@ -106,6 +106,33 @@ TEST_F(DrawProfileSettings, AddProfileAppendsANumberedObjProfile)
     EXPECT_NE(text.find("Profile 1"), std::string::npos);
 }
 
+// The header's id is the profile's, whatever its name: typing a name keeps the header open and the
+// field active, so every character reaches the name.
+TEST_F(DrawProfileSettings, ATypedProfileNameKeepsEveryCharacter)
+{
+    gui.frames(2, draw);
+    activate(widgetId({"progressive_profiles"}, nullptr, "+ Add profile"));
+    ASSERT_EQ(project.settings.progressiveDrawProfiles.size(), 2u);
+    const std::string id = progressive(1).id;
+    const std::string header = "###profile-" + id;
+    activate(widgetId({id.c_str()}, nullptr, header.c_str()));
+    const ImGuiID field = widgetId({id.c_str()}, nullptr, "##profile_name");
+    activate(field);
+    ASSERT_EQ(GImGui->ActiveId, field);
+    gui.keyPress(ImGuiKey_A, ImGuiMod_Ctrl);
+    gui.frames(2, draw);
+    for (const char* key : {"S", "l", "o", "w", " ", "m", "o", "d", "e", "l", "s"}) {
+        gui.typeText(key);
+        gui.frames(1, draw);
+    }
+    EXPECT_EQ(progressive(1).name, "Slow models");
+    EXPECT_EQ(GImGui->ActiveId, field);
+    EXPECT_NE(test::capturedText(gui, draw).find("Slow models"), std::string::npos); // the header shows it
+    gui.keyPress(ImGuiKey_Enter);
+    gui.frames(2, draw);
+    EXPECT_EQ(progressive(1).name, "Slow models");
+}
+
 TEST_F(DrawProfileSettings, PickingTextReplacesAllAndHeaderButtonsReorder)
 {
     ProgressiveDrawProfile first;
@@ -119,7 +146,7 @@ TEST_F(DrawProfileSettings, PickingTextReplacesAllAndHeaderButtonsReorder)
     project.settings.progressiveDrawProfiles = {ProgressiveDrawProfile{}, first, second};
     gui.frames(2, draw);
     // Open the first profile's header, then its picker, then click "Text".
-    activate(widgetId({"first"}, nullptr, "First##profile"));
+    activate(widgetId({"first"}, nullptr, "###profile-first"));
     activate(widgetId({"first"}, "Asset types", "##asset_kinds"));
     ASSERT_FALSE(GImGui->OpenPopupStack.empty());
     ImGuiWindow* combo = GImGui->OpenPopupStack.back().Window;

@@ -65,6 +65,35 @@ struct SettingsCase : RuntimeFixture {
         gui.frames(2, draw);
     }
 
+    // Activates the item `label` below the window's id scopes `scopes` (profile ids, list ids).
+    void activateUnder(std::initializer_list<std::string> scopes, const std::string& label, bool preferInput = false)
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* window = ImGui::FindWindowByName(kProjectSettingsTestWindow)) {
+                ImGuiID seed = window->ID;
+                for (const std::string& scope : scopes)
+                    seed = ImHashStr(scope.c_str(), 0, seed);
+                ImGui::ActivateItemByID(ImHashStr(label.c_str(), 0, seed));
+                if (preferInput) GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
+            }
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
+    void typeText(const char* text)
+    {
+        gui.keyPress(ImGuiKey_A, ImGuiMod_Ctrl);
+        gui.frames(1, draw);
+        for (const char* c = text; *c; ++c) {
+            const char key[2] = {*c, '\0'};
+            gui.typeText(key);
+            gui.frames(1, draw);
+        }
+        gui.keyPress(ImGuiKey_Enter);
+        gui.frames(2, draw);
+    }
+
     bool logged(const std::string& line) const
     {
         const std::vector<std::string> lines = shownLines(runtime->document.logLines);
@@ -169,6 +198,66 @@ TEST(ProjectSettingsWindow, WheelSettingsAreTheEditorsNotTheProjects)
     EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Smart wheel direction: inverted");
     EXPECT_FALSE(f->document.hasUnsavedChanges);
     EXPECT_TRUE(std::filesystem::exists(f->editorConfigPath()));
+}
+
+// Every edit of the window is one undo step of its own, typed names included (one step for all the
+// keys); redo brings it back.
+TEST(ProjectSettingsWindow, EachEditIsOneUndoStep)
+{
+    const auto profile = [](const char* id, const char* name) {
+        ProgressiveDrawProfile made;
+        made.id = id;
+        made.name = name;
+        made.assetKinds = {"svg"};
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SettingsCase&)> edit;
+    };
+    const Case cases[] = {
+        {"profile added", [](SettingsCase& f) { f.activateUnder({"progressive_profiles"}, "+ Add profile"); }},
+        {"profile moved", [](SettingsCase& f) { f.activateUnder({"second"}, "^"); }},
+        {"profile removed", [](SettingsCase& f) { f.activateUnder({"first"}, "x"); }},
+        {"profile renamed",
+         [](SettingsCase& f) {
+             f.activateUnder({"first"}, "###profile-first"); // opens the header
+             f.activateUnder({"first"}, "##profile_name");
+             f.typeText("Slow models");
+             EXPECT_EQ(f.project().settings.progressiveDrawProfiles[1].name, "Slow models");
+         }},
+        {"preview edges",
+         [](SettingsCase& f) {
+             f.activateInTable("project_settings_preview_options", "##ProjectSettingsPreviewEdges");
+         }},
+        {"msaa",
+         [](SettingsCase& f) {
+             f.activateInTable("project_settings_rendering", "##ProjectSettingsMSAA");
+             f.chooseInCombo("8x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsCase f;
+        f.project().settings.progressiveDrawProfiles = {ProgressiveDrawProfile{}, profile("first", "First"),
+                                                        profile("second", "Second")};
+        f->noteDocumentChanged(); // set behind the runtime's back
+        f.gui.frames(2, f.draw);
+        const nlohmann::json before = f.project();
+        const std::size_t entries = f->undoHistory.undoStack.size();
+
+        c.edit(f);
+        const nlohmann::json after = f.project();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(f->undoHistory.undoStack.size(), entries + 1);
+
+        f->undo();
+        f.gui.frames(1, f.draw);
+        EXPECT_EQ(nlohmann::json(f.project()), before);
+        f->redo();
+        f.gui.frames(1, f.draw);
+        EXPECT_EQ(nlohmann::json(f.project()), after);
+    }
 }
 
 } // namespace

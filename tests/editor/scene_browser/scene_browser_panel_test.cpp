@@ -79,6 +79,12 @@ struct SceneBrowser : ::testing::Test {
         });
         return id;
     }
+    // The id a function makes from the window's id seed.
+    ImGuiID widgetIdIn(const std::function<ImGuiID(ImGuiID seed)>& make)
+    {
+        const ImGuiWindow* window = ImGui::FindWindowByName(kSceneBrowserTestWindow);
+        return window ? make(window->ID) : 0;
+    }
     void activate(ImGuiID id)
     {
         gui.frame([&] {
@@ -343,6 +349,118 @@ TEST_F(SceneBrowser, EachSceneCommandIsUndoneByOneUndo)
         f->redo();
         EXPECT_EQ(nlohmann::json(f.project()), after);
     }
+}
+
+// Every edit beside the scene commands is one undo step too: a typed name (one step for all its
+// keys), the Duration buttons and field, the visibility check box and the clip-duration combo. Redo
+// brings each back; the log lines stay those of the edits.
+TEST_F(SceneBrowser, EachSceneEditIsOneUndoStep)
+{
+    const auto nameField = [](SceneBrowser& t) {
+        const std::string& owner = t.f->document.sceneNameField.ownerId;
+        return t.widgetIdIn([&](ImGuiID seed) { return test::nameFieldId(seed, owner, "Name"); });
+    };
+    const auto durationButton = [](const char* button) {
+        return [button](SceneBrowser& t) {
+            t.activate(
+                t.widgetIdIn([&](ImGuiID seed) { return ImHashStr(button, 0, ImHashStr("Duration", 0, seed)); }));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SceneBrowser&)> edit;
+        const char* logLine; // the edit's line, when it writes one
+    };
+    const Case cases[] = {
+        {"typed name",
+         [&](SceneBrowser& t) {
+             t.activate(nameField(t));
+             t.gui.keyPress(ImGuiKey_End);
+             t.gui.typeText("Abc");
+             t.gui.frames(2, t.draw);
+             t.gui.keyPress(ImGuiKey_Enter);
+             t.gui.frames(2, t.draw);
+             EXPECT_EQ(t.f.project().scenes[0].name, "Scene aAbc");
+         },
+         "[info] Scene renamed"},
+        {"duration plus", durationButton("+"), nullptr},
+        {"duration minus", durationButton("-"), nullptr},
+        {"duration typed",
+         [](SceneBrowser& t) {
+             test::activateItem(t.gui, kSceneBrowserTestWindow, "Duration", t.draw, true);
+             t.gui.keyPress(ImGuiKey_A, ImGuiMod_Ctrl);
+             t.gui.frames(3, t.draw);
+             t.gui.typeText("7.5");
+             t.gui.frames(2, t.draw);
+             t.gui.keyPress(ImGuiKey_Enter);
+             t.gui.frames(3, t.draw);
+             ASSERT_EQ(GImGui->ActiveId, 0u);
+             EXPECT_FLOAT_EQ(t.f.project().scenes[0].duration, 7.5f);
+         },
+         nullptr},
+        {"visibility", [](SceneBrowser& t) { t.activate(t.widgetId({0}, "##visible")); },
+         "[info] Scene visibility changed"},
+        {"clip duration",
+         [](SceneBrowser& t) {
+             test::activateItem(t.gui, kSceneBrowserTestWindow, "Clip duration", t.draw);
+             ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+             t.activate(GImGui->OpenPopupStack.back().Window->GetID("Custom"));
+             EXPECT_EQ(t.f.project().sequence[0].durationMode, SequenceDurationMode::Custom);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.project() = browsedProject();
+        normalizeProject(f.project());
+        f->noteDocumentChanged(); // replaced behind the runtime's back
+        f->selectScene(0);
+        gui.frames(3, draw);
+        const nlohmann::json before = f.project();
+        const std::size_t entries = f->undoHistory.undoStack.size();
+        const std::size_t lines = logSize();
+
+        c.edit(*this);
+        const nlohmann::json after = f.project();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(f->undoHistory.undoStack.size(), entries + 1);
+        if (c.logLine) {
+            ASSERT_EQ(logSize(), lines + 1);
+            EXPECT_EQ(logLineText(f->document.logLines.back()), c.logLine);
+        } else {
+            EXPECT_EQ(logSize(), lines);
+        }
+
+        f->undo();
+        gui.frames(2, draw);
+        EXPECT_EQ(nlohmann::json(f.project()), before);
+        f->redo();
+        gui.frames(2, draw);
+        EXPECT_EQ(nlohmann::json(f.project()), after);
+    }
+}
+
+// A scene added and then named is two steps: the first undo takes back the name only.
+TEST_F(SceneBrowser, AddingASceneAndNamingItAreTwoUndoSteps)
+{
+    f->selectScene(0);
+    gui.frames(2, draw);
+    test::activateItem(gui, kSceneBrowserTestWindow, "Add scene", draw);
+    ASSERT_EQ(f.project().scenes.size(), 3u);
+    const std::string added = f.project().scenes[2].name;
+    const std::string& owner = f->document.sceneNameField.ownerId;
+    activate(widgetIdIn([&](ImGuiID seed) { return test::nameFieldId(seed, owner, "Name"); }));
+    gui.keyPress(ImGuiKey_End);
+    gui.typeText("Intro");
+    gui.keyPress(ImGuiKey_Enter);
+    gui.frames(3, draw);
+    ASSERT_EQ(f.project().scenes[2].name, added + "Intro");
+
+    f->undo();
+    ASSERT_EQ(f.project().scenes.size(), 3u);
+    EXPECT_EQ(f.project().scenes[2].name, added);
+    f->undo();
+    EXPECT_EQ(f.project().scenes.size(), 2u);
 }
 
 TEST_F(SceneBrowser, AClickLandsOnARowThePointerReachesInTheSameFrame)
