@@ -611,9 +611,10 @@ TEST_F(PackBuilderTest, AModelFileFromOutsideTheProjectIsRefusedBeforeAnythingIs
     const Case cases[] = {
         {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "../../../outside/x.bin"), outside / "x.bin",
          outsideReason},
-        // A name that starts with "/" is read below the model's folder, where nothing stands.
-        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("images", (outside / "gone.png").generic_string()),
-         fs::path(robot.generic_string() + "/" + (outside / "gone.png").generic_string()), "missing"},
+        // A name that starts with "/" is read below the model's folder, where nothing stands (a root
+        // folder's name on both systems, as a drive letter in the middle of a path is no Windows name).
+        {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("images", "/outside/gone.png"),
+         robot / "outside" / "gone.png", "missing"},
         {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "gone.bin"), robot / "gone.bin", "missing"},
         // As the loader reads it: percent-decoded.
         {"gltf", "assets/robot/robot.gltf", gltfNamingOneFile("buffers", "%2E%2E/%2E%2E/%2E%2E/outside/x.bin"),
