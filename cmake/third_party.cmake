@@ -129,7 +129,8 @@ kavro_third_party(kavro_imgui
         "${KAVRO_IMGUI_DIR}/backends/imgui_impl_vulkan.cpp"
         third_party/imgui_item_hooks.cpp
     INCLUDES "${KAVRO_IMGUI_DIR}" "${KAVRO_IMGUI_DIR}/backends"
-    DEFINES IMGUI_IMPL_VULKAN_NO_PROTOTYPES
+    # 32-bit characters, so that a character beyond U+FFFF typed into a field reaches the text whole.
+    DEFINES IMGUI_IMPL_VULKAN_NO_PROTOTYPES IMGUI_USE_WCHAR32
     # The item hooks (third_party/imgui_item_hooks.hpp): off until a test sets a context's flag.
     OPTIONS -DIMGUI_ENABLE_TEST_ENGINE
     LINKS ${KAVRO_GLFW} kavro_volk)

@@ -88,3 +88,8 @@ list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
     ObjExport.AFolderThatLeadsOutOfTheProjectGetsNeitherFile
     DepthSequenceManifestWrite.ASymbolicLinkAtTheManifestsNameIsReplacedNotWrittenThrough
 )
+# Plants symbolic links beside a model (std::filesystem::create_symlink and
+# create_directory_symlink, not implemented by mingw-w64's C++ library).
+list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
+    ModelFileRule.LoaderAndPackAgreeOnLinks
+)

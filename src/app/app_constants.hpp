@@ -30,13 +30,11 @@ inline constexpr std::uint32_t kPackMaxPathLength = 1024;
 
 inline constexpr std::string_view kPackExtractionExistsError = "KavroPack extraction directory already exists: ";
 
-// A file a model of the packed project would read from outside it (a material library, buffer or
-// picture): kPackModelFileError + the file + " (" + the reason + kPackModelFileNamedBy + the model's
-// source file + ")".
+// A file a model of the packed project may not read or that is missing (a material library, buffer
+// or picture): kPackModelFileError + the file + " (" + the reason (modelFileRefusal's, or the file's
+// status) + kPackModelFileNamedBy + the model's source file + ")".
 inline constexpr std::string_view kPackModelFileError = "Model dependency cannot be packed: ";
 inline constexpr std::string_view kPackModelFileOutsideReason = "outside the project folder";
-// An absolute reference names the file where it lies on this machine, also once the pack is unpacked.
-inline constexpr std::string_view kPackModelFileAbsoluteReason = "an absolute path, not read from the pack";
 inline constexpr std::string_view kPackModelFileNamedBy = ", named by ";
 
 } // namespace kavro_engine

@@ -9,6 +9,7 @@
 #include "assets/asset_import.hpp"
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
+#include "assets/model_file_scope.hpp"
 #include "document/asset_records.hpp"
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
@@ -18,6 +19,7 @@
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
+#include "procedural/definition_listed_files.hpp"
 #include "procedural/project_bake.hpp"
 
 #include <nlohmann/json.hpp>
@@ -63,8 +65,9 @@ constexpr std::string_view kPackPathTooLongError = "Package path is too long: ";
 constexpr std::string_view kPackEntryHeaderWriteError = "Cannot write package entry header: ";
 constexpr std::string_view kPackEntryWriteError = "Cannot write package entry: ";
 constexpr std::string_view kPackFinalizeError = "Cannot finalize package: ";
-constexpr std::string_view kPackOverwritesInputPrefix = "The pack would overwrite ";
-constexpr std::string_view kPackOverwritesInputSuffix = ", which the project uses";
+constexpr std::string_view kPackOverwritesPrefix = "The pack would overwrite ";
+constexpr std::string_view kPackOverwritesUsedSuffix = ", which the project uses";
+constexpr std::string_view kPackOverwritesInputSuffix = ", which is one of its inputs";
 constexpr std::string_view kPackOutputNotRegularError = "The pack output is not a regular file: ";
 
 // One entry is one snappy block, whose header holds the uncompressed length in 32 bits.
@@ -226,12 +229,10 @@ void addRefusal(std::string& refusals, const std::string& refusal)
     refusals += refusal;
 }
 
-// Why a file that a model or sequence reads cannot come from the pack; empty when it can. A file that
-// is not there is "missing".
-std::string unpackableDependencyReason(const fs::path& projectFolder, const fs::path& file)
+// Why a file inside the project cannot be read into the pack; empty when it can. A file that is not
+// there is "missing".
+std::string fileStatusRefusal(const fs::path& file)
 {
-    if (!isPathInsideFolder(file, projectFolder) || !isRealPathInsideFolder(file, projectFolder))
-        return std::string(kPackModelFileOutsideReason);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return std::string(kPackSourceMissingReason);
@@ -240,30 +241,55 @@ std::string unpackableDependencyReason(const fs::path& projectFolder, const fs::
     return {};
 }
 
-// The buffers and pictures a glTF or GLB reads, found as its loader finds them: only beside the model,
-// a name that starts with "/" included. Each must be in the pack: one that is missing fails the model's
-// load (a buffer) or drops its texture (a picture), so it is refused like one outside the project.
+// Why a file that a sequence reads cannot come from the pack; empty when it can.
+std::string unpackableDependencyReason(const fs::path& projectFolder, const fs::path& file)
+{
+    if (!isPathInsideFolder(file, projectFolder) || !isRealPathInsideFolder(file, projectFolder))
+        return std::string(kPackModelFileOutsideReason);
+    return fileStatusRefusal(file);
+}
+
+// Why a file that a model of the project names cannot come from the pack; empty when it can. A file
+// that is not there is "missing".
+std::string unpackableModelFileReason(const ModelFileLocation& location)
+{
+    if (std::string refusal = modelFileRefusal(location); !refusal.empty()) return refusal;
+    return fileStatusRefusal(location.realFile);
+}
+
+void addModelFileRefusal(std::string& refusals, const ModelFileLocation& location, std::string_view reason,
+                         const ReferencedSource& model)
+{
+    addRefusal(refusals, std::string(kPackModelFileError) + location.file.string() + " (" + std::string(reason) +
+                             std::string(kPackModelFileNamedBy) + model.file.string() + ")");
+}
+
+// The buffers and pictures a glTF or GLB reads, named as its loader names them. Each must be in the
+// pack: one that is missing fails the model's load (a buffer) or drops its texture (a picture), so it
+// is refused like one the loader may not read.
 void collectGltfFileInputs(const fs::path& projectFolder, const ReferencedSource& model, PackInputList& inputs,
                            PackBuildResult& result, std::string& refusals)
 {
+    const ModelFileScope files = modelFileScope(model.file, projectFolder);
     for (const fs::path& reference : readGltfModelManifest(model.file).loaderFiles) {
-        const fs::path file = gltfFileBesideModel(model.file, reference);
-        const std::string reason = unpackableDependencyReason(projectFolder, file);
+        const ModelFileLocation location = locateModelFile(files, reference, ModelFileNaming::Gltf);
+        const std::string reason = unpackableModelFileReason(location);
         if (!reason.empty()) {
-            addRefusal(refusals, std::string(kPackModelFileError) + file.string() + " (" + reason +
-                                     std::string(kPackModelFileNamedBy) + model.file.string() + ")");
+            addModelFileRefusal(refusals, location, reason, model);
             continue;
         }
-        addPackInput(projectFolder, gltfFileBesideModel(model.inFolder, reference), inputs, result);
+        addPackInput(projectFolder, modelFileBesideModel(model.inFolder, reference, ModelFileNaming::Gltf), inputs,
+                     result);
         if (!result.error.empty()) return;
     }
 }
 
 // The material libraries an OBJ reads beside itself. One that is missing is only a warning to the
-// loader, so it is left out; one the unpacked project would read from outside is refused.
+// loader, so it is left out; one the loader may not read is refused.
 void collectObjFileInputs(const fs::path& projectFolder, const ReferencedSource& model, PackInputList& inputs,
                           PackBuildResult& result, std::string& refusals)
 {
+    const ModelFileScope files = modelFileScope(model.file, projectFolder);
     for (const std::string& name : readObjMaterialLibraryNames(model.file)) {
         fs::path reference;
         try {
@@ -272,21 +298,15 @@ void collectObjFileInputs(const fs::path& projectFolder, const ReferencedSource&
             // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
             continue;
         }
-        const fs::path file = model.file.parent_path() / reference;
-        std::string_view reason;
-        if (!isPathInsideFolder(file, projectFolder) || !isRealPathInsideFolder(file, projectFolder))
-            reason = kPackModelFileOutsideReason;
-        else if (reference.has_root_path())
-            reason = kPackModelFileAbsoluteReason;
-        if (!reason.empty()) {
-            addRefusal(refusals, std::string(kPackModelFileError) + file.lexically_normal().string() + " (" +
-                                     std::string(reason) + std::string(kPackModelFileNamedBy) + model.file.string() +
-                                     ")");
+        const ModelFileLocation location = locateModelFile(files, reference, ModelFileNaming::Obj);
+        if (const std::string refusal = modelFileRefusal(location); !refusal.empty()) {
+            addModelFileRefusal(refusals, location, refusal, model);
             continue;
         }
         std::error_code error;
-        if (!fs::is_regular_file(file, error)) continue;
-        addPackInput(projectFolder, (model.inFolder.parent_path() / reference).lexically_normal(), inputs, result);
+        if (!fs::is_regular_file(location.realFile, error)) continue;
+        addPackInput(projectFolder, modelFileBesideModel(model.inFolder, reference, ModelFileNaming::Obj), inputs,
+                     result);
         if (!result.error.empty()) return;
     }
 }
@@ -378,17 +398,65 @@ bool sameEntry(const fs::path& a, const fs::path& b)
     return !error && same;
 }
 
-// The source files of every asset the project lists, used or not, as the loader finds them.
-std::vector<fs::path> projectSourceFiles(const fs::path& projectFolder, const nlohmann::json& manifest)
+// The assets the manifest lists, used or not, as far as they name files: the id, kind and source of
+// every object element with a source text.
+std::vector<AssetRecord> manifestAssets(const nlohmann::json& manifest)
 {
-    std::vector<fs::path> files;
-    if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return files;
+    std::vector<AssetRecord> assets;
+    if (!manifest.is_object() || !manifest.contains("assets") || !manifest.at("assets").is_array()) return assets;
     for (const nlohmann::json& asset : manifest.at("assets")) {
         if (!asset.is_object() || !asset.contains("source") || !asset.at("source").is_string()) continue;
-        const fs::path source = assetSource(asset);
-        if (!source.empty()) files.push_back(sourceFile(projectFolder, source));
+        AssetRecord record;
+        if (asset.contains("id") && asset.at("id").is_string()) record.id = asset.at("id").get<std::string>();
+        if (asset.contains("type") && asset.at("type").is_string())
+            record.type = assetKindFromName(asset.at("type").get<std::string>());
+        record.source = assetSource(asset);
+        assets.push_back(std::move(record));
     }
+    return assets;
+}
+
+// Whether `path` names the same file as one of `files`.
+bool isOneOf(const fs::path& path, const std::vector<fs::path>& files)
+{
+    return std::any_of(files.begin(), files.end(), [&path](const fs::path& file) { return sameEntry(path, file); });
+}
+
+// Whether the file begins as every pack does: an earlier output of the pack, not a file of the project.
+bool holdsAPack(const fs::path& file)
+{
+    FileInputStream in(file);
+    char magic[sizeof(kPackMagic)] = {};
+    in.read(magic, sizeof(magic));
+    return in.good() && std::equal(std::begin(magic), std::end(magic), std::begin(kPackMagic));
+}
+
+// The files the pack itself writes: its writer's temporary files beside the output (a live writer's
+// or a killed one's, in any of their forms), and an earlier pack under the output's name.
+std::vector<fs::path> packOutputFiles(const fs::path& outputFile)
+{
+    std::vector<fs::path> files = temporaryPathsOf(outputFile);
+    if (holdsAPack(outputFile)) files.push_back(outputFile);
     return files;
+}
+
+// Takes out of the inputs the pack's own files that the folders' walks found, except those that the
+// project lists or uses: a pack into "assets" or "cache" neither carries its earlier output nor a
+// killed pack's remains.
+void leaveOutPackOutputFiles(const fs::path& outputFile, const std::vector<fs::path>& used, PackInputList& inputs)
+{
+    const std::vector<fs::path> own = packOutputFiles(outputFile);
+    if (own.empty()) return;
+    std::vector<PackEntry> kept;
+    kept.reserve(inputs.entries.size());
+    for (PackEntry& entry : inputs.entries) {
+        if (isOneOf(entry.sourcePath, own) && !isOneOf(entry.sourcePath, used)) {
+            inputs.packPaths.erase(entry.packPath);
+            continue;
+        }
+        kept.push_back(std::move(entry));
+    }
+    inputs.entries = std::move(kept);
 }
 
 } // namespace
@@ -518,7 +586,8 @@ void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& proje
     }
 }
 
-bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& readFiles, PackBuildResult& result)
+bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& readFiles,
+                     const std::vector<fs::path>& usedFiles, PackBuildResult& result)
 {
     std::error_code error;
     const fs::file_status status = fs::status(outputFile, error);
@@ -532,18 +601,12 @@ bool checkPackOutput(const fs::path& outputFile, const std::vector<fs::path>& re
         result.error = std::string(kPackOutputNotRegularError) + outputFile.string();
         return false;
     }
-    // The temporary name earlier versions gave the output is removed once the pack is in place, so it
-    // may not be an input either.
-    const fs::path temporary = temporaryPathFor(outputFile);
-    for (const fs::path& file : readFiles) {
-        for (const fs::path& written : {outputFile, temporary}) {
-            if (!sameEntry(written, file)) continue;
-            result.error =
-                std::string(kPackOverwritesInputPrefix) + written.string() + std::string(kPackOverwritesInputSuffix);
-            return false;
-        }
-    }
-    return true;
+    const std::string_view refusal = isOneOf(outputFile, usedFiles)   ? kPackOverwritesUsedSuffix
+                                     : isOneOf(outputFile, readFiles) ? kPackOverwritesInputSuffix
+                                                                      : std::string_view();
+    if (refusal.empty()) return true;
+    result.error = std::string(kPackOverwritesPrefix) + outputFile.string() + std::string(refusal);
+    return false;
 }
 
 void writePackFile(const fs::path& outputFile, const PackInputList& inputs, PackBuildResult& result,
@@ -607,15 +670,26 @@ PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFil
     if (!result.error.empty()) return result;
     nlohmann::json manifest;
     if (!loadPackManifest(projectInFolder, manifest, result)) return result;
-    collectPackReferencedInputs(projectFolder, manifest, inputs, result);
+    PackInputList referenced;
+    collectPackReferencedInputs(projectFolder, manifest, referenced, result);
     if (!result.error.empty()) return result;
+    for (const PackEntry& entry : referenced.entries) {
+        if (inputs.packPaths.insert(entry.packPath).second) inputs.entries.push_back(entry);
+    }
     collectPackCacheInputs(projectFolder, projectInFolder, inputs, result);
     if (!result.error.empty()) return result;
+
+    // What the project uses: the files it and its definitions list, and what the assets it shows read.
+    const std::vector<fs::path> listed = projectAndDefinitionListedFiles(manifestAssets(manifest), projectFolder);
+    std::vector<fs::path> used = listed;
+    for (const PackEntry& entry : referenced.entries)
+        used.push_back(entry.sourcePath);
+    leaveOutPackOutputFiles(outputFile, used, inputs);
 
     std::vector<fs::path> readFiles;
     for (const PackEntry& input : inputs.entries)
         readFiles.push_back(input.sourcePath);
-    if (!checkPackOutput(outputFile, readFiles, result)) return result;
+    if (!checkPackOutput(outputFile, readFiles, used, result)) return result;
 
     if (outputFile.has_parent_path()) {
         fs::create_directories(outputFile.parent_path(), error);
@@ -624,7 +698,7 @@ PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFil
             return result;
         }
     }
-    writePackFile(outputFile, inputs, result, projectSourceFiles(projectFolder, manifest));
+    writePackFile(outputFile, inputs, result, listed);
     return result;
 }
 

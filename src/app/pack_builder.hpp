@@ -31,20 +31,24 @@ struct PackInputList {
 
 // Stops at the first failure with the result's error set. The pack is written to a temporary file beside the output and
 // renamed over the output only when whole, so a failure or a kill leaves any earlier pack intact.
-// An output that is a folder, a device, or the same file as anything the pack reads is refused
-// with nothing touched.
+// The pack never carries its own files: an earlier pack under the output's name, or a temporary file
+// of the output's writer (a killed pack's, in "assets" for example), unless the project lists it or
+// an asset it shows reads it. An output that is a folder, a device, a file the project uses or lists,
+// or the same file as anything the pack reads is refused with nothing touched.
 PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::filesystem::path& outputFile);
 
-// Refuses an output that is a folder, a FIFO or device, or the same file as one of `readFiles` (the
-// output itself or its temporary file); compares by file identity, so a link or another spelling of
-// an input is caught.
+// Refuses an output that is a folder, a FIFO or device, one of `usedFiles` (the files the project
+// lists or uses: "The pack would overwrite <output>, which the project uses") or one of `readFiles`
+// (the pack's other inputs: "..., which is one of its inputs"); compares by file identity, so a link or
+// another spelling of a file is caught.
 bool checkPackOutput(const std::filesystem::path& outputFile, const std::vector<std::filesystem::path>& readFiles,
-                     PackBuildResult& result);
+                     const std::vector<std::filesystem::path>& usedFiles, PackBuildResult& result);
 
 // Writes the listed inputs as a pack, whole or not at all. Each input is streamed through the
 // compressor into the file and its compressed size filled in once known, so memory does not grow
 // with the size of an input. After the pack is in place, the temporary files killed writers of the
-// output left beside it are removed; an input, or a file of `alsoKeep`, that bears such a name stays.
+// output left beside it are removed; an input, or a file of `alsoKeep` (the files the project lists),
+// that bears such a name stays.
 void writePackFile(const std::filesystem::path& outputFile, const PackInputList& inputs, PackBuildResult& result,
                    const std::vector<std::filesystem::path>& alsoKeep = {});
 
@@ -59,8 +63,9 @@ void addPackInput(const std::filesystem::path& projectFolder, const std::filesys
 // then the files it reads beside itself, named and found as its loader names and finds them: an OBJ's
 // material libraries, the buffers and pictures of a glTF or GLB, the stream files of a depth
 // sequence's manifest. A source that cannot be packed (outside the project folder, not a regular file,
-// missing), a model file the packed project would read from outside its folder or that is missing
-// (a glTF's; an OBJ's missing material library is only a warning to its loader), and a stream outside
+// missing), a model file that its loader may not read (locateModelFile, the loader's own rule: outside
+// the project once resolved, or an OBJ library named by an absolute path) or that is missing (a
+// glTF's; an OBJ's missing material library is only a warning to its loader), and a stream outside
 // the project set an error that names every such file, one line each. Spare and disabled assets are
 // not examined.
 void collectPackReferencedInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,

@@ -56,6 +56,7 @@ namespace fs = std::filesystem;
 struct ImportTarget {
     fs::path projectFolder;
     fs::path importFolder;
+    std::vector<fs::path> keep; // what the project lists: no copy's tidy removes it
     // Per name (stem and extension), the suffix number this import last gave out. The names before it
     // were all taken when probed, so importing one file n times probes each name once, not 1..n anew.
     mutable std::unordered_map<std::string, uint64_t> lastSuffix;
@@ -160,6 +161,11 @@ std::optional<fs::path> importGltfBundle(const fs::path& manifest, const ImportT
         out.messages.push_back(
             LogMessage{LogSeverity::Warning, std::string(kImportGltfScanWarningPrefix) + scan.error});
     const fs::path folder = manifest.parent_path();
+    // The bundle is new, so only what the manifest names stands in it: one dependency's name may look
+    // like a leftover of another's copy.
+    std::vector<fs::path> keep;
+    for (const fs::path& dependency : scan.dependencies)
+        keep.push_back(bundle / dependency);
     for (const fs::path& dependency : scan.dependencies) {
         const LogMessage missing{LogSeverity::Warning,
                                  std::string(kMissingGltfDependencyPrefix) + assetSourceText(dependency)};
@@ -170,7 +176,7 @@ std::optional<fs::path> importGltfBundle(const fs::path& manifest, const ImportT
         const fs::path copy = bundle / dependency;
         fs::create_directories(copy.parent_path());
         // The open decides: a dependency replaced by a FIFO or folder since the look counts as missing.
-        if (!copyUserFile(folder / dependency, copy, target.projectFolder)) out.messages.push_back(missing);
+        if (!copyUserFile(folder / dependency, copy, target.projectFolder, keep)) out.messages.push_back(missing);
     }
     out.messages.push_back(
         LogMessage{LogSeverity::Info, std::string(kImportedGltfBundleInfo) + pathToUtf8(bundle.filename())});
@@ -184,7 +190,7 @@ std::optional<fs::path> importSingleFile(const fs::path& file, const ImportTarge
     const fs::path imported = nextImportPath(target, file.stem(), file.extension());
     out.created = imported;
     try {
-        if (copyUserFile(file, imported, target.projectFolder)) return imported;
+        if (copyUserFile(file, imported, target.projectFolder, target.keep)) return imported;
     } catch (const fs::filesystem_error& error) {
         // An entry that appeared under the name since the probe is not ours to remove.
         if (error.code() == std::errc::file_exists) out.created.clear();
@@ -239,7 +245,7 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
             continue;
         }
         fs::create_directories(copy.parent_path());
-        if (!copyUserFile(source, copy, target.projectFolder)) out.messages.push_back(missing);
+        if (!copyUserFile(source, copy, target.projectFolder, target.keep)) out.messages.push_back(missing);
     }
 }
 
@@ -361,13 +367,15 @@ std::filesystem::path uniqueImportPath(const std::filesystem::path& folder, cons
 }
 
 AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
-                                   const std::vector<std::filesystem::path>& paths)
+                                   const std::vector<std::filesystem::path>& paths,
+                                   const std::vector<std::filesystem::path>& keep)
 {
     if (projectFile.empty()) throw std::runtime_error(std::string(kImportNotBoundError));
     ImportTarget target;
     // Absolute, so that a project file named without a folder still gives sources relative to its folder.
     target.projectFolder = fs::absolute(projectFile).parent_path();
     target.importFolder = projectAssetsFolder(target.projectFolder);
+    target.keep = keep;
     // An "assets" folder that links out of the project would take the copies with it.
     requireRealPathInsideFolder(target.importFolder, target.projectFolder);
     fs::create_directories(target.importFolder);

@@ -44,10 +44,13 @@ std::filesystem::path probeImportPath(const std::filesystem::path& folder, const
 std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model);
 
 // Imports the files into the project whose file is projectFile (its folder is the project folder).
-// Paths that are not existing regular files are skipped without a message. Throws
-// "document is not bound to a project" when projectFile is empty, and the file-system error when the
-// "assets" folder cannot be created; every later failure is reported in the result (see `error`).
+// Paths that are not existing regular files are skipped without a message. The tidy of leftover
+// temporary files after each copy leaves every file of `keep` (what the project lists) and, in a
+// glTF bundle, the files its manifest names. Throws "document is not bound to a project" when
+// projectFile is empty, and the file-system error when the "assets" folder cannot be created; every
+// later failure is reported in the result (see `error`).
 AssetImportResult importAssetFiles(const std::filesystem::path& projectFile,
-                                   const std::vector<std::filesystem::path>& paths);
+                                   const std::vector<std::filesystem::path>& paths,
+                                   const std::vector<std::filesystem::path>& keep = {});
 
 } // namespace kavro_engine

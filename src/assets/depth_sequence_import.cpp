@@ -65,9 +65,11 @@ DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const 
                                      const std::string& displayName, const std::filesystem::path& bundle)
 {
     const std::filesystem::path sourceFolder = source.parent_path();
-    copySequenceMember(sourceFolder, manifest.field, bundle);
-    copySequenceMember(sourceFolder, manifest.contours, bundle);
-    copySequenceMember(sourceFolder, manifest.color, bundle);
+    // One member's name may look like a leftover of another's write.
+    const std::vector<std::filesystem::path> members = depthSequenceMemberFiles(manifest, bundle);
+    copySequenceMember(sourceFolder, manifest.field, bundle, members);
+    copySequenceMember(sourceFolder, manifest.contours, bundle, members);
+    copySequenceMember(sourceFolder, manifest.color, bundle, members);
 
     DepthSequenceImportResult result;
     result.manifestPath = bundle / kDepthManifestFileName;
@@ -97,7 +99,7 @@ std::optional<std::filesystem::path> findSequenceSibling(const std::filesystem::
 }
 
 void copySequenceMember(const std::filesystem::path& sourceFolder, const std::filesystem::path& member,
-                        const std::filesystem::path& bundleFolder)
+                        const std::filesystem::path& bundleFolder, const std::vector<std::filesystem::path>& keep)
 {
     if (member.empty()) return;
     requireBundleRelativePath(member, kMemberPathLabel);
@@ -107,7 +109,7 @@ void copySequenceMember(const std::filesystem::path& sourceFolder, const std::fi
     const std::filesystem::path to = bundleFolder / member;
     std::filesystem::create_directories(to.parent_path());
     // The open decides: a member replaced by a FIFO or a folder since the look is missing all the same.
-    if (!copyUserFile(from, to, bundleFolder)) throw std::runtime_error(missing);
+    if (!copyUserFile(from, to, bundleFolder, keep)) throw std::runtime_error(missing);
 }
 
 std::string depthSequenceFolderName(std::string_view displayName)

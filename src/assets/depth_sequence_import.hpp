@@ -28,9 +28,10 @@ DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path&
 std::optional<std::filesystem::path> findSequenceSibling(const std::filesystem::path& source,
                                                          std::string_view preferredName, std::string_view extension);
 
-// Copies one member (a path relative to both folders) from the source folder into the bundle folder.
+// Copies one member (a path relative to both folders) from the source folder into the bundle folder;
+// the tidy after the copy leaves the files of `keep` (the bundle's other members).
 void copySequenceMember(const std::filesystem::path& sourceFolder, const std::filesystem::path& member,
-                        const std::filesystem::path& bundleFolder);
+                        const std::filesystem::path& bundleFolder, const std::vector<std::filesystem::path>& keep = {});
 
 // Folder name from a display name: ".kavrodepth" dropped, bytes other than [A-Za-z0-9_-] replaced by
 // '_', trailing '_' removed, "depth_sequence" when nothing is left.

@@ -101,6 +101,16 @@ DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& man
     return manifest;
 }
 
+std::vector<std::filesystem::path> depthSequenceMemberFiles(const DepthSequenceManifest& manifest,
+                                                            const std::filesystem::path& bundleFolder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path* member : {&manifest.field, &manifest.contours, &manifest.color}) {
+        if (!member->empty()) files.push_back(bundleFolder / *member);
+    }
+    return files;
+}
+
 void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std::filesystem::path& manifestPath)
 {
     nlohmann::json json = nlohmann::json::object();
@@ -120,6 +130,7 @@ void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std
     messages.openError = kCannotWriteManifestPrefix;
     messages.writeError = kCannotFinishManifestPrefix;
     messages.nameTarget = true;
+    messages.keep = depthSequenceMemberFiles(manifest, manifestPath.parent_path());
     writeFileAtomically(manifestPath, text, messages);
 }
 

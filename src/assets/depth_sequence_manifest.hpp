@@ -52,7 +52,12 @@ void requireBundleRelativePath(const std::filesystem::path& path, std::string_vi
 // Reads and validates a manifest (format, version, fps range, field present, member paths).
 DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath);
 
-// Writes the manifest in place; "contours" and "color" only when set.
+// The member files the manifest names, each joined onto `bundleFolder`; empty members are left out.
+std::vector<std::filesystem::path> depthSequenceMemberFiles(const DepthSequenceManifest& manifest,
+                                                            const std::filesystem::path& bundleFolder);
+
+// Writes the manifest in place; "contours" and "color" only when set. The tidy of leftover temporary
+// files after the write leaves the members the manifest names, whatever their names look like.
 void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std::filesystem::path& manifestPath);
 
 // Validates the manifest and every stream it names; a missing optional stream is a warning.

@@ -1,21 +1,23 @@
 // glTF conversion: textures, node matrices, primitives, materials, and the file-system scope of the
 // glTF loader.
 
-#include "document/utf8_path.hpp"
-#include "document/bounded_file_read.hpp"
-#include "platform/existing_file.hpp"
-#include "document/document_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/image_decode.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
+#include "document/utf8_path.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
+#include "platform/existing_file.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <system_error>
 
 namespace kavro_engine {
 namespace {
@@ -376,18 +378,37 @@ template <typename Indices> void addByMode(PrimitiveBuilder& builder, int mode, 
     }
 }
 
-// Whether the loader's name for a file lies in the model's folder as the loader spells it.
-bool isBesideModel(const std::string& path, const GltfFileScope& scope)
+// The file the loader names `path`, located by the model-file rule; none when the loader names it
+// other than below the model's folder (its fallback to the working folder) or as the model itself,
+// which is read where it lies like any source.
+std::optional<ModelFileLocation> locateLoaderFile(const std::string& path, const GltfFileScope& scope)
 {
-    return path.size() > scope.folderPrefix.size() && path.starts_with(scope.folderPrefix);
+    if (path == scope.modelName) {
+        ModelFileLocation model;
+        model.file = scope.files.model;
+        model.realFile = scope.files.model;
+        model.access = ModelFileAccess::Readable;
+        return model;
+    }
+    if (path.size() <= scope.folderPrefix.size() || !path.starts_with(scope.folderPrefix)) return std::nullopt;
+    try {
+        return locateModelFile(scope.files, pathFromUtf8(std::string_view(path).substr(scope.folderPrefix.size())),
+                               ModelFileNaming::Gltf);
+    } catch (const std::system_error&) {
+        // Where paths are wide, bytes that are no UTF-8 name no file the loader could open.
+        return std::nullopt;
+    }
 }
 
+// A file that exists is reported as one even when it may not be read, so that the read names why.
 bool scopedFileExists(const std::string& path, void* userData)
 {
     const auto* scope = static_cast<const GltfFileScope*>(userData);
-    if (!scope || !isBesideModel(path, *scope)) return false;
+    if (!scope) return false;
+    const std::optional<ModelFileLocation> location = locateLoaderFile(path, *scope);
+    if (!location || location->realFile.empty()) return false;
     std::error_code ignored;
-    return std::filesystem::is_regular_file(pathFromUtf8(path), ignored);
+    return std::filesystem::is_regular_file(location->realFile, ignored);
 }
 
 // No expansion of "~" or variables: a URI names a file as written.
@@ -399,12 +420,18 @@ std::string keepFilePath(const std::string& path, void*)
 bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* userData)
 {
     auto* scope = static_cast<GltfFileScope*>(userData);
-    const std::filesystem::path file = pathFromUtf8(path);
     if (!out || !scope) return false;
-    if (!isBesideModel(path, *scope)) {
+    const std::optional<ModelFileLocation> location = locateLoaderFile(path, *scope);
+    if (!location) {
         if (error) *error = "not beside the model: " + path;
         return false;
     }
+    if (const std::string refusal = modelFileRefusal(*location); !refusal.empty()) {
+        if (error) *error = refusal + ": " + path;
+        return false;
+    }
+    // The resolved file: what was checked is what is read.
+    const std::filesystem::path& file = location->realFile;
     ExistingFile in;
     const ExistingFileStatus status = in.open(file);
     if (status != ExistingFileStatus::Ok) {
@@ -675,19 +702,11 @@ void convertGltfNode(const tinygltf::Model& model, int nodeIndex, const Mat4& pa
     convertGltfNode(model, nodeIndex, parent, mesh, budget);
 }
 
-std::string installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope, const std::filesystem::path& model)
+std::string installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope, const ModelFileScope& files)
 {
-    // The loader takes the model's folder as the text before the last separator and joins a file
-    // onto it with "/": a name without a folder gets "./" so that it has one, and a model at the root
-    // gets a second "/" so that its folder is "/" and not nothing.
-    std::string name = pathToUtf8(model);
-    const std::size_t separator = name.find_last_of("/\\");
-    if (separator == std::string::npos)
-        name = "./" + name;
-    else if (separator == 0)
-        name = "/" + name;
-    std::string folder = name.substr(0, name.find_last_of("/\\"));
-    scope.folderPrefix = folder.ends_with('/') ? folder : folder + "/";
+    scope.files = files;
+    scope.modelName = gltfLoaderModelName(files.model);
+    scope.folderPrefix = gltfLoaderFolderPrefix(files.model);
 
     tinygltf::FsCallbacks callbacks{};
     callbacks.FileExists = &scopedFileExists;
@@ -696,7 +715,7 @@ std::string installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scop
     callbacks.WriteWholeFile = &refuseWriteWholeFile;
     callbacks.user_data = &scope;
     loader.SetFsCallbacks(callbacks);
-    return name;
+    return scope.modelName;
 }
 
 void installGltfImageDecoder(tinygltf::TinyGLTF& loader)

@@ -2,9 +2,10 @@
 
 // Turning a glTF document read by tinygltf into a PreviewMesh: pictures become textures, the node
 // hierarchy is walked with world matrices, and every primitive adds world-space vertices, edges,
-// triangles, materials and texture coordinates. Also the loader set-up that keeps a model's files
-// inside its own folder.
+// triangles, materials and texture coordinates. Also the loader set-up that reads a model's files by
+// the model-file rule.
 
+#include "assets/model_file_scope.hpp"
 #include "document/bounded_file_read.hpp"
 #include "mesh/preview_mesh.hpp"
 
@@ -64,23 +65,26 @@ bool readGltfVec2(const tinygltf::Accessor& accessor, const tinygltf::BufferView
                   std::size_t i, Vec2& out);
 
 // The bytes all the files a model reads may take together (a buffer or picture file named many times
-// counts each time), and the folder they are read from. Must outlive every load of the loader it is
+// counts each time), and which files it may read. Must outlive every load of the loader it is
 // installed on; one scope serves one load.
 struct GltfFileScope {
     std::uintmax_t byteAllowance = kMeshFileMaxBytes;
     std::uintmax_t bytesRead = 0;
-    // Every name the loader may open starts with this: the model's folder and the separator the loader
-    // puts after it.
+    ModelFileScope files;
+    // The name the loader is handed for the model, and the text it puts before every name it joins
+    // onto the model's folder.
+    std::string modelName;
     std::string folderPrefix;
 };
 
-// Installs tinygltf file-system callbacks for loading `model` and returns the name to hand the loader
-// for it. The model's files are read only beside it: the loader joins each URI onto the model's folder
-// by text (one that starts with "/" included) and falls back to the working folder, which the
-// callbacks never answer. Only regular files are read, opened without blocking, within the scope's
-// byte allowance; writing is refused.
+// Installs tinygltf file-system callbacks for loading `files.model` and returns the name to hand the
+// loader for it. The model itself is read where it lies; every other file the loader asks for is
+// located by locateModelFile from the name the loader joined onto the model's folder, and read, once
+// resolved, only when the model-file rule allows it. The loader's fallback to the working folder is
+// never answered. Only regular files are read, opened without blocking, within the scope's byte
+// allowance; writing is refused.
 [[nodiscard]] std::string installGltfFileScope(tinygltf::TinyGLTF& loader, GltfFileScope& scope,
-                                               const std::filesystem::path& model);
+                                               const ModelFileScope& files);
 // Installs decodeGltfImage as the loader's picture decoder.
 void installGltfImageDecoder(tinygltf::TinyGLTF& loader);
 

@@ -147,12 +147,12 @@ void scanGltfLoaderFiles(const nlohmann::json& value, GltfDependencyScan& scan, 
         if (name.empty()) continue;
         std::filesystem::path file;
         try {
-            file = pathFromUtf8(name).lexically_normal();
+            file = pathFromUtf8(name);
         } catch (const std::system_error&) {
             // Where paths are wide, bytes that are no UTF-8 name no file the loader could open.
             continue;
         }
-        if (listed.insert(pathToUtf8(file)).second) scan.loaderFiles.push_back(file);
+        if (listed.insert(name).second) scan.loaderFiles.push_back(file);
     }
 }
 
@@ -232,13 +232,6 @@ bool isGlbModelPath(const std::filesystem::path& modelPath)
 {
     const std::string extension = pathToUtf8(modelPath.extension());
     return extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
-}
-
-std::filesystem::path gltfFileBesideModel(const std::filesystem::path& modelPath,
-                                          const std::filesystem::path& reference)
-{
-    const std::filesystem::path folder = modelPath.has_parent_path() ? modelPath.parent_path() : ".";
-    return pathFromUtf8(pathToUtf8(folder) + "/" + pathToUtf8(reference)).lexically_normal();
 }
 
 GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath)

@@ -20,11 +20,12 @@ struct GltfDependencyScan {
     // Relative to the manifest's folder, lexically normal, each once: buffers first, then images,
     // each group in array order.
     std::vector<std::filesystem::path> dependencies;
-    // Every file the model loader would open for the manifest, named as the loader names it: each
-    // buffer and image URI that it does not take for embedded data, percent-decoded as it decodes them
-    // and cut at a NUL byte as the file system reads the name, lexically normal, as written: relative
-    // to the manifest's folder or rooted (gltfFileBesideModel joins either onto the folder as the loader
-    // does); those that leave the folder are listed too. Each once, buffers first.
+    // Every file the model loader would open for the manifest, named as the loader hands the name to
+    // the file system: each buffer and image URI that it does not take for embedded data,
+    // percent-decoded as it decodes them and cut at a NUL byte as the file system reads the name; not
+    // made normal, so that ".." after a link means what it means to the file system. Relative to the
+    // manifest's folder or rooted (locateModelFile joins either onto the folder as the loader does);
+    // those that leave the folder are listed too. Each name once, buffers first.
     std::vector<std::filesystem::path> loaderFiles;
     std::string error; // empty when the manifest was read without complaint
 };
@@ -51,11 +52,6 @@ struct GlbJsonChunk {
 // fails, so that a caller can name an older layout before the chunk bounds, which only describe
 // version 2.
 GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath);
-
-// Joins a file a model names (a buffer or picture URI as the loader decodes it) onto the model's
-// folder as the loader joins them: by text, so that a name starting with "/" stays below the folder.
-std::filesystem::path gltfFileBesideModel(const std::filesystem::path& modelPath,
-                                          const std::filesystem::path& reference);
 
 // True for the file extensions the model loader reads as binary glTF: exactly ".glb" or ".GLB".
 bool isGlbModelPath(const std::filesystem::path& modelPath);

@@ -38,11 +38,12 @@ std::string_view loadFailedPrefix(AssetKind kind)
     }
 }
 
-PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& source, const RasterTraceResult& trace)
+PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& source,
+                         const std::filesystem::path& projectDirectory, const RasterTraceResult& trace)
 {
     switch (asset.type) {
-    case AssetKind::Obj: return loadObjPreview(source);
-    case AssetKind::Gltf: return loadGltfPreview(source);
+    case AssetKind::Obj: return loadObjPreview(source, projectDirectory);
+    case AssetKind::Gltf: return loadGltfPreview(source, projectDirectory);
     case AssetKind::Svg: return loadSvgPreview(source);
     default: return loadRasterPreview(source, trace);
     }
@@ -132,7 +133,8 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     if (asset.type == AssetKind::Raster) {
         if (const PreviewMesh* known = findKnownRaster(asset.id, source))
             return rememberServed(asset, projectDirectory, source, known);
-        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory);
+        static const std::vector<std::filesystem::path> kNoListedFiles;
+        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory, listedFiles ? listedFiles() : kNoListedFiles);
         if (source.stamp && trace.source.contentHash)
             rasterSources_[asset.id] = {source.file, source.stamp, trace.source.contentHash};
         else
@@ -146,7 +148,7 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
 
     PreviewMesh mesh;
     try {
-        mesh = loadFileMesh(asset, source.file, trace);
+        mesh = loadFileMesh(asset, source.file, projectDirectory, trace);
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();

@@ -17,9 +17,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -47,6 +49,10 @@ public:
     void store(std::string key, PreviewMesh mesh);
     // Takes every registered generator's version (the first of a repeated id) and empties the cache.
     void syncGeneratorVersions(const ProceduralGeneratorRegistry& registry);
+
+    // The files the project lists, which the tidy after a raster trace's cache file is written must
+    // leave; asked for only when a picture is traced anew. Unset: none.
+    std::function<const std::vector<std::filesystem::path>&()> listedFiles;
 
 private:
     // What the last call for a file asset served, and the source, folder and stamp it was for.

@@ -6,6 +6,8 @@
 #include "assets/gltf_conversion.hpp"
 #include "assets/gltf_dependency_scan.hpp"
 #include "assets/image_decode.hpp"
+#include "assets/obj_text_count.hpp"
+#include "assets/model_file_scope.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/file_input_stream.hpp"
 #include "platform/existing_file.hpp"
@@ -48,8 +50,8 @@ constexpr float kSvgDotsPerInch = 96.0f;
 // no more than this many pieces per segment.
 constexpr float kSvgFlatteningTolerance = 0.25f;
 constexpr int kSvgMaxPiecesPerSegment = 64;
-// Follows "SVG load failed: ": the budget and ": " + the path.
-constexpr std::string_view kSvgVertexBudgetExceeded = "vertices exceed the budget of ";
+// Follows "SVG load failed: ": the budget, " bytes: " and the path.
+constexpr std::string_view kSvgParseBudgetExceeded = "parsing exceeds the budget of ";
 constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
 constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
 constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
@@ -62,6 +64,8 @@ constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
 constexpr std::size_t kObjTextProbeBytes = 4096;
 // OBJ text is handed to the reader in blocks of this size (a longer line grows its block).
 constexpr std::size_t kObjReadBlockBytes = std::size_t{1} << 16;
+constexpr uint64_t kObjFaceCornerBudget = 6 * kMeshVertexBudget;
+constexpr std::string_view kObjFaceCornerBudgetExceeded = "face corners exceed the budget of ";
 constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
 constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
 // Follows a loader's empty-mesh status when vertices were dropped: " (non-finite vertices dropped: 3)".
@@ -70,21 +74,28 @@ constexpr std::string_view kNonFiniteVerticesSuffix = ")";
 constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
 constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
 
-// Reads "mtllib" files the way tinyobjloader's file reader does, where they lie: relative to the OBJ's
-// folder, or absolute. Only regular files are read, opened without blocking, and every library counts
-// with the OBJ itself against one mesh file's bound; a library that cannot be read is skipped.
+// Reads "mtllib" files the way tinyobjloader's file reader does, relative to the OBJ's folder or
+// absolute, where the model-file rule lets the OBJ read them (locateModelFile). Only regular files are
+// read, opened without blocking, and every library counts with the OBJ itself against one mesh file's
+// bound; a library that cannot or may not be read is skipped.
 class ObjMaterialReader : public tinyobj::MaterialReader {
 public:
-    ObjMaterialReader(std::filesystem::path folder, std::uintmax_t allowance)
-        : folder_(std::move(folder)), allowance_(allowance)
+    ObjMaterialReader(ModelFileScope files, std::uintmax_t allowance) : files_(std::move(files)), allowance_(allowance)
     {
     }
 
     bool operator()(const std::string& materialId, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* materialMap, std::string* warning, std::string* error) override
     {
-        const std::filesystem::path file = folder_ / pathFromUtf8(materialId);
-        const BoundedFileRead read = readBoundedFile(file, allowance_);
+        ModelFileLocation location;
+        try {
+            location = locateModelFile(files_, pathFromUtf8(materialId), ModelFileNaming::Obj);
+        } catch (const std::system_error&) {
+            // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
+        }
+        const BoundedFileRead read = location.access == ModelFileAccess::Readable
+                                         ? readBoundedFile(location.realFile, allowance_)
+                                         : BoundedFileRead{};
         if (read.status != FileReadStatus::Ok) {
             if (warning) *warning += std::string(kObjMaterialMissingPrefix) + materialId + "\n";
             return false;
@@ -96,7 +107,7 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    ModelFileScope files_;
     std::uintmax_t allowance_;
 };
 
@@ -195,28 +206,64 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
     }
 }
 
-// tinyobjloader stores the joint ids of "vw" lines (vertex weights) without a range check; the
-// program reads no weights, so those lines become comments before the text reaches it. The text
-// keeps its length and line numbers. `text` starts a line, and a line starts after a '\r' or '\n',
-// as the reader splits lines. Only the rare 'w' is looked for (memchr), and each found is checked in
-// place: the scan costs a fraction of the parse, also on files of millions of lines.
-void commentOutObjWeightLines(char* begin, char* end)
+// Lines the program never reads but tinyobjloader stores, at a cost out of all proportion to their
+// text or unsafely, become comments before the text reaches it: "vw" (vertex weights: joint ids kept
+// without a range check), "t" (tags: "t a 8192/8192/8192" of 20 bytes sizes three lists of 8192
+// values), "l" and "p" (lines and points: a list of their own each, some 100 bytes for "l 1 2").
+// The text keeps its length and line numbers, and the faces, vertices and materials read are the same.
+constexpr std::string_view kObjUnreadKeywords[] = {"vw", "t", "l", "p"};
+
+// Comments out the lines of one keyword. `begin` starts a line, and a line starts after a '\r' or
+// '\n', as the reader splits lines. Only the keyword's last letter followed by a blank is looked for
+// (memchr), and each found is checked in place: the scan costs a fraction of the parse, also on files
+// of millions of lines.
+void commentOutObjKeywordLines(char* begin, char* end, std::string_view keyword)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    for (char* w = begin; (w = static_cast<char*>(std::memchr(w, 'w', static_cast<std::size_t>(end - w)))); ++w) {
-        if (w == begin || w[-1] != 'v' || w + 1 == end || !blank(w[1])) continue;
-        char* v = w - 1;
-        const char* before = v;
+    const std::size_t lead = keyword.size() - 1;
+    for (char* last = begin;
+         (last = static_cast<char*>(std::memchr(last, keyword.back(), static_cast<std::size_t>(end - last)))); ++last) {
+        if (last + 1 == end || !blank(last[1])) continue;
+        if (static_cast<std::size_t>(last - begin) < lead || std::memcmp(last - lead, keyword.data(), lead) != 0)
+            continue;
+        char* first = last - lead;
+        const char* before = first;
         while (before != begin && blank(before[-1]))
             --before;
-        if (before == begin || before[-1] == '\n' || before[-1] == '\r') *v = '#';
+        if (before == begin || before[-1] == '\n' || before[-1] == '\r') *first = '#';
     }
 }
 
+void commentOutObjUnreadLines(char* begin, char* end)
+{
+    for (const std::string_view keyword : kObjUnreadKeywords)
+        commentOutObjKeywordLines(begin, end, keyword);
+}
+
+// Whether the reader may build what the text holds: the mesh vertex budget, and six face corners for
+// each vertex of it (about two triangles a vertex, as many as a glTF model may index).
+bool objWithinBudget(const ObjTextCount& count)
+{
+    return count.vertices <= kMeshVertexBudget && count.faceCorners <= kObjFaceCornerBudget;
+}
+
+// "vertices exceed the budget of 2000000" or "face corners exceed the budget of 12000000"; empty
+// within the budget.
+std::string objBudgetRefusal(const ObjTextCount& count)
+{
+    if (count.vertices > kMeshVertexBudget)
+        return std::string(kVertexBudgetExceeded) + std::to_string(kMeshVertexBudget);
+    if (count.faceCorners > kObjFaceCornerBudget)
+        return std::string(kObjFaceCornerBudgetExceeded) + std::to_string(kObjFaceCornerBudget);
+    return {};
+}
+
 // The text of an OBJ file for the reader, handed on in blocks that end at a line break: no more than
-// a block and one line are in memory at once beside the reader's own lists, and every block's weight
-// lines are commented out as whole lines. Bounded like a whole-file read: past `maxBytes` the text
-// ends early and `tooLarge` says so.
+// a block and one line are in memory at once beside the reader's own lists, and in every block the
+// lines the program never reads are commented out as whole lines. Bounded like a whole-file read: past
+// `maxBytes` the text ends early and `tooLarge` says so. The vertices and face corners of every block
+// are counted before it is handed on; once they pass the budget the text ends early too, and
+// `overBudget` says so.
 class ObjTextBuffer : public std::streambuf {
 public:
     ObjTextBuffer(const std::filesystem::path& path, std::uintmax_t maxBytes)
@@ -227,6 +274,8 @@ public:
     ExistingFileStatus status() const { return status_; }
     bool tooLarge() const { return tooLarge_; }
     bool readFailed() const { return readFailed_; }
+    bool overBudget() const { return !objWithinBudget(count_); }
+    const ObjTextCount& count() const { return count_; }
     // The file's size when it was opened.
     std::uintmax_t size() const { return file_.size(); }
 
@@ -235,6 +284,14 @@ public:
     {
         readMore();
         return {block_.data(), std::min(bytes, filled_)};
+    }
+
+    // Takes the next block as the reader would, without a reader; false at the end of the text.
+    bool skipBlock()
+    {
+        if (underflow() == traits_type::eof()) return false;
+        setg(eback(), egptr(), egptr());
+        return true;
     }
 
 protected:
@@ -252,7 +309,9 @@ protected:
                     --cut;
             }
             if (cut > 0) {
-                commentOutObjWeightLines(block_.data(), block_.data() + cut);
+                countObjLines({block_.data(), cut}, count_);
+                if (overBudget()) return traits_type::eof();
+                commentOutObjUnreadLines(block_.data(), block_.data() + cut);
                 setg(block_.data(), block_.data(), block_.data() + cut);
                 handed_ = cut;
                 return traits_type::to_int_type(block_[0]);
@@ -291,6 +350,7 @@ private:
     std::vector<char> block_;
     std::size_t filled_ = 0; // bytes of the file in the block
     std::size_t handed_ = 0; // of those, the bytes handed to the reader
+    ObjTextCount count_;     // of the bytes handed
     bool end_ = false;
     bool tooLarge_ = false;
     bool readFailed_ = false;
@@ -359,7 +419,8 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
 // Reads the file's positions, materials and faces into `mesh`; false with the status text set when
 // it cannot be read. The reader's own lists, several times the mesh's size, are gone on return, before
 // the mesh is finished.
-bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
+bool readObjGeometry(const std::filesystem::path& path, const std::optional<std::filesystem::path>& projectFolder,
+                     PreviewMesh& mesh)
 {
     const std::string missing = std::string(kObjMissingPrefix) + pathToUtf8(path);
     ObjTextBuffer text(path, kMeshFileMaxBytes);
@@ -379,6 +440,16 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
         mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjNotUtf8);
         return false;
     }
+    // The reader's lists take some 20 times the text's bytes: the text is counted first, and a file
+    // past the budget refused after a pass that holds one block. The reading below counts again, so
+    // a file that grows in between is cut off at the budget too.
+    ObjTextBuffer counted(path, kMeshFileMaxBytes);
+    while (counted.skipBlock()) {
+    }
+    if (const std::string refusal = objBudgetRefusal(counted.count()); !refusal.empty()) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + refusal;
+        return false;
+    }
     std::istream in(&text);
     tinyobj::attrib_t attributes;
     std::vector<tinyobj::shape_t> shapes;
@@ -386,7 +457,7 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
     std::string warning;
     std::string error;
     // The material libraries share one mesh file's bound with the OBJ itself.
-    ObjMaterialReader materialReader(path.parent_path(), kMeshFileMaxBytes - text.size());
+    ObjMaterialReader materialReader(modelFileScope(path, projectFolder), kMeshFileMaxBytes - text.size());
     const bool loaded =
         tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true);
     // A file that grew past the bound or failed while read is refused whatever the reader made of it.
@@ -397,6 +468,10 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
     }
     if (text.readFailed()) {
         mesh.statusText = missing;
+        return false;
+    }
+    if (text.overBudget()) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + objBudgetRefusal(text.count());
         return false;
     }
     if (!loaded) {
@@ -419,7 +494,8 @@ bool readObjGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
 
 // Converts the model into `mesh`; false with the status text set when it cannot be read. The parsed
 // document and its buffers are gone on return, before the mesh is finished.
-bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
+bool readGltfGeometry(const std::filesystem::path& path, const std::optional<std::filesystem::path>& projectFolder,
+                      PreviewMesh& mesh)
 {
     // The header checks below read the file before the loader does: only a bounded regular file.
     std::string refusal;
@@ -430,7 +506,7 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
     tinygltf::TinyGLTF loader;
     GltfFileScope scope;
     // The file-system callbacks take UTF-8 file names.
-    const std::string file = installGltfFileScope(loader, scope, path);
+    const std::string file = installGltfFileScope(loader, scope, modelFileScope(path, projectFolder));
     installGltfImageDecoder(loader);
 
     tinygltf::Model model;
@@ -459,6 +535,13 @@ bool readGltfGeometry(const std::filesystem::path& path, PreviewMesh& mesh)
         return false;
     }
     return true;
+}
+
+// "SVG load failed: vertices exceed the budget of 2000000: " + path.
+std::string svgVertexBudgetRefusal(const std::filesystem::path& path)
+{
+    return std::string(kSvgLoadFailedPrefix) + std::string(kVertexBudgetExceeded) + std::to_string(kMeshVertexBudget) +
+           ": " + path.string();
 }
 
 struct SvgImageDelete {
@@ -528,18 +611,19 @@ void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus)
             std::string(kNonFiniteVerticesPrefix) + std::to_string(dropped) + std::string(kNonFiniteVerticesSuffix);
 }
 
-PreviewMesh loadObjPreview(const std::filesystem::path& path)
+PreviewMesh loadObjPreview(const std::filesystem::path& path, const std::optional<std::filesystem::path>& projectFolder)
 {
     PreviewMesh mesh;
-    if (!readObjGeometry(path, mesh)) return mesh;
+    if (!readObjGeometry(path, projectFolder, mesh)) return mesh;
     finishLoadedMesh(mesh, kObjNoEdges);
     return mesh;
 }
 
-PreviewMesh loadGltfPreview(const std::filesystem::path& path)
+PreviewMesh loadGltfPreview(const std::filesystem::path& path,
+                            const std::optional<std::filesystem::path>& projectFolder)
 {
     PreviewMesh mesh;
-    if (!readGltfGeometry(path, mesh)) return mesh;
+    if (!readGltfGeometry(path, projectFolder, mesh)) return mesh;
     finishLoadedMesh(mesh, kGltfNoEdges);
     return mesh;
 }
@@ -552,9 +636,22 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
         return mesh;
     }
-    const SvgNumberVerdict verdict = checkSvgNumbers(read.bytes);
-    if (verdict != SvgNumberVerdict::InRange) {
-        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(svgNumberRefusal(verdict)) + path.string();
+    const SvgTextSurvey survey = surveySvgText(read.bytes, kMeshVertexBudget);
+    if (survey.verdict != SvgNumberVerdict::InRange) {
+        mesh.statusText =
+            std::string(kSvgLoadFailedPrefix) + std::string(svgNumberRefusal(survey.verdict)) + path.string();
+        return mesh;
+    }
+    // nanosvg keeps the whole drawing before a vertex can be counted: what it would make is weighed
+    // from the text first.
+    if (survey.weight.fewestVertices > kMeshVertexBudget) {
+        mesh.statusText = svgVertexBudgetRefusal(path);
+        return mesh;
+    }
+    if (const uint64_t parseBudget = svgParseByteBudget(kMeshVertexBudget);
+        survey.weight.mostParseBytes > parseBudget) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgParseBudgetExceeded) +
+                          std::to_string(parseBudget) + " bytes: " + path.string();
         return mesh;
     }
     const std::string units(kSvgUnits);
@@ -573,8 +670,7 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
             vertexCount += flattenedSvgPathVertexCount(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance,
                                                        kSvgMaxPiecesPerSegment);
             if (vertexCount <= kMeshVertexBudget) continue;
-            mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgVertexBudgetExceeded) +
-                              std::to_string(kMeshVertexBudget) + ": " + path.string();
+            mesh.statusText = svgVertexBudgetRefusal(path);
             return mesh;
         }
     }

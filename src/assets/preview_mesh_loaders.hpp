@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -22,13 +23,22 @@ using GeneratorVersions = std::unordered_map<std::string, uint32_t>;
 // The asset's source joined onto the project folder (an absolute source is used unchanged).
 std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::filesystem::path& projectDirectory);
 
-// Triangulated OBJ with its MTL materials; material libraries are read only from inside the OBJ's folder.
-PreviewMesh loadObjPreview(const std::filesystem::path& path);
-// ".glb"/".GLB" as a binary container, anything else as a JSON glTF; files only from the model's folder.
-PreviewMesh loadGltfPreview(const std::filesystem::path& path);
+// The files a model names beside itself (an OBJ's material libraries, a glTF's buffers and pictures)
+// are read by the model-file rule (locateModelFile): a model in `projectFolder` reads only files that
+// lie inside it once resolved. Without a project folder, a model read on its own reads them where
+// they lie.
+// Triangulated OBJ with its MTL materials. A file of more vertices than the mesh vertex budget, or of
+// more face corners than six for each of them, is refused from a count of its lines before the reader
+// builds anything.
+PreviewMesh loadObjPreview(const std::filesystem::path& path,
+                           const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
+// ".glb"/".GLB" as a binary container, anything else as a JSON glTF.
+PreviewMesh loadGltfPreview(const std::filesystem::path& path,
+                            const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
 // Each path flattened into vertices (z = 0, SVG pixels at 96 dpi), joined along the path. A drawing
-// holding a value nanosvg cannot convert, or flattening to more than the mesh vertex budget, is refused
-// before its geometry is built.
+// holding a value nanosvg cannot convert, or weighed from its text at more vertices than the mesh
+// vertex budget or more parse bytes than that budget allows, is refused before nanosvg parses it; one
+// flattening to more than the budget is refused before its geometry is built.
 PreviewMesh loadSvgPreview(const std::filesystem::path& path);
 // A picture of at most 96 x 96 pixels, and the traced outline when the trace succeeded.
 PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace);

@@ -95,7 +95,8 @@ std::string optionalText(const json& document, std::string_view key)
 
 // Writes the cache file through its temporary file and sets the result's error when that fails.
 // Failures other than opening or writing the temporary file raise.
-void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder, RasterTraceResult& result)
+void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+                const std::vector<std::filesystem::path>& keep, RasterTraceResult& result)
 {
     // A cache folder that links out of the project is not written through.
     if (!isRealPathInsideFolder(result.cacheFile, projectFolder)) {
@@ -104,9 +105,10 @@ void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFo
     }
     std::filesystem::create_directories(result.cacheFile.parent_path());
     const std::string text = writeJsonDocument(rasterTraceDocument(asset, result));
+    AtomicWriteMessages messages{kRasterCacheNotWritablePrefix, kRasterCacheWriteFailedPrefix, true};
+    messages.keep = keep;
     try {
-        writeFileAtomically(result.cacheFile, text,
-                            {kRasterCacheNotWritablePrefix, kRasterCacheWriteFailedPrefix, true});
+        writeFileAtomically(result.cacheFile, text, messages);
     } catch (const AtomicWriteError& error) {
         result.error = error.what();
         return;
@@ -194,8 +196,8 @@ bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::str
     }
 }
 
-RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
-                                               const std::filesystem::path& projectFolder) const
+RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+                                               const std::vector<std::filesystem::path>& keep) const
 {
     RasterTraceResult result;
     if (asset.type != AssetKind::Raster) {
@@ -234,7 +236,7 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset,
     result.paths.clear();
     try {
         result.paths = traceRasterPaths(picture);
-        storeTrace(asset, projectFolder, result);
+        storeTrace(asset, projectFolder, keep, result);
     } catch (const std::exception& error) {
         result.error = std::string(kRasterTraceFailedPrefix) + error.what();
     }

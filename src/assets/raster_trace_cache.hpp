@@ -27,10 +27,12 @@ struct RasterTraceResult {
 };
 
 // Holds no state: everything lives in the cache files. Never throws: every failure, file-system
-// errors included, is reported in the result's error.
+// errors included, is reported in the result's error. The tidy of leftover temporary files after a
+// cache file is written leaves every file of `keep` (what the project lists).
 class RasterTraceCache {
 public:
-    RasterTraceResult getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder) const;
+    RasterTraceResult getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+                                 const std::vector<std::filesystem::path>& keep = {}) const;
 };
 
 // 64-bit FNV-1a of the file's bytes as "fnv1a64:<16 hex digits>"; empty when the file cannot be read.

@@ -12,6 +12,9 @@
 // Every other value nanosvg reads stays a float (coordinates, sizes, viewBox, transforms, dash
 // arrays, stroke widths, "opacity", stop offsets, gradient values); a float that overflows there
 // reaches the loader, which drops non-finite vertices.
+// The same pass weighs the parse: nanosvg keeps every path it reads (a malloc for the path, one for
+// its points and one for its shape: some 460 bytes for a 14-byte <line/>), so a large drawing costs
+// some 30 bytes per byte of text before the loader can count a vertex.
 
 #include "assets/svg_number_guard.hpp"
 
@@ -20,6 +23,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include <nanosvg.h>
 
 namespace kavro_engine {
 namespace {
@@ -158,6 +163,130 @@ std::size_t numberEnd(std::string_view text, std::size_t index)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// What the parse makes
+
+// Sizes of nanosvg's private records on a 64-bit build: its parser (with its attribute stack) and the
+// gradient it reads from a <linearGradient> or <radialGradient>.
+constexpr uint64_t kNanosvgParserBytes = 40032;
+constexpr uint64_t kNanosvgGradientDataBytes = 224;
+constexpr uint64_t kPointBytes = 2 * sizeof(float);
+constexpr uint64_t kStopBytes = sizeof(NSVGgradientStop);
+// Points a drawing command adds to the point list: a line or a curve is one cubic segment; an arc is
+// cut into at most five (a turn and a rounding's worth of quarter turns), at least one.
+constexpr uint64_t kSegmentPoints = 3;
+constexpr uint64_t kMostArcPoints = 5 * kSegmentPoints;
+// The most points of a rectangle (rounded: four sides, four corners, the closing side), a circle or
+// an ellipse (four quarters, the closing side).
+constexpr uint64_t kMostRectanglePoints = 1 + 9 * kSegmentPoints;
+constexpr uint64_t kMostEllipsePoints = 1 + 5 * kSegmentPoints;
+// The parser's point list starts at this many points and doubles.
+constexpr uint64_t kFirstPointCapacity = 8;
+// What a stop array of n stops takes beyond its 8 n bytes at most.
+constexpr uint64_t kStopArrayRounding = 32;
+
+// What one malloc of `bytes` takes from the heap: the request and a header, in 16-byte steps (glibc
+// takes 8 bytes and 16-byte steps; the margin covers other allocators).
+uint64_t heapBytes(uint64_t bytes)
+{
+    return (bytes + 16 + 15) / 16 * 16;
+}
+
+// The point list nanosvg builds for one path, counted both ways: an arc adds the fewest or the most
+// points it can. The two counts are zero together.
+struct PointList {
+    uint64_t fewest = 0;
+    uint64_t most = 0;
+};
+
+// nsvg__moveTo: the first point of a list, or it moves the last one.
+void moveListTo(PointList& list)
+{
+    if (list.fewest == 0) list = PointList{1, 1};
+}
+
+// nsvg__lineTo and nsvg__cubicBezTo add a segment only after a first point.
+void addListSegment(PointList& list, uint64_t mostPoints)
+{
+    if (list.fewest == 0) return;
+    list.fewest += kSegmentPoints;
+    list.most += mostPoints;
+}
+
+// The running count of what the parse makes, over the whole text.
+struct ParseTally {
+    uint64_t fewestVertices = 0;
+    uint64_t pathBytes = 0;  // the kept paths and their points
+    uint64_t shapeBytes = 0; // the shapes holding them
+    uint64_t shapes = 0;
+    uint64_t longestList = 0; // points of the parser's longest point list
+    uint64_t gradients = 0;
+    uint64_t stops = 0;
+    uint64_t stopsOfLast = 0; // nanosvg adds a stop to the gradient read last
+    uint64_t mostStops = 0;
+    bool paintsGradient = false; // a fill or stroke names a url(), so shapes copy gradients
+    uint64_t keptInElement = 0;  // paths the current element kept
+
+    // nsvg__addPath: a list of fewer than four points is dropped; a closed one gets its closing side.
+    void addPath(PointList& list, bool closed)
+    {
+        if (list.fewest < 4) return;
+        if (closed) addListSegment(list, kSegmentPoints);
+        fewestVertices += 1 + (list.fewest - 1) / kSegmentPoints;
+        pathBytes += heapBytes(sizeof(NSVGpath)) + heapBytes(list.most * kPointBytes);
+        longestList = std::max(longestList, list.most);
+        ++keptInElement;
+    }
+
+    // A shape element whose kept paths are not counted one by one: its most points, no vertices.
+    void addUncountedPath(uint64_t mostPoints)
+    {
+        pathBytes += heapBytes(sizeof(NSVGpath)) + heapBytes(mostPoints * kPointBytes);
+        longestList = std::max(longestList, mostPoints);
+        ++keptInElement;
+    }
+
+    // nsvg__addShape: a shape holds the element's paths, when it kept any.
+    void endElement()
+    {
+        if (keptInElement > 0) {
+            shapeBytes += heapBytes(sizeof(NSVGshape));
+            ++shapes;
+        }
+        keptInElement = 0;
+    }
+
+    void addGradient()
+    {
+        ++gradients;
+        stopsOfLast = 0;
+    }
+
+    void addStop()
+    {
+        if (gradients == 0) return;
+        ++stops;
+        mostStops = std::max(mostStops, ++stopsOfLast);
+    }
+
+    uint64_t parseBytes() const
+    {
+        // The point list doubles from its first capacity; while it grows the old list is still held.
+        uint64_t capacity = kFirstPointCapacity;
+        while (capacity < longestList)
+            capacity *= 2;
+        const uint64_t listBytes = heapBytes(capacity * kPointBytes) + heapBytes(capacity / 2 * kPointBytes);
+        // Each gradient's stops grow one at a time: its own array, and the one being replaced.
+        const uint64_t gradientBytes = gradients * (heapBytes(kNanosvgGradientDataBytes) + kStopArrayRounding) +
+                                       stops * kStopBytes + heapBytes(mostStops * kStopBytes);
+        // A painted shape takes a copy of its fill's and its stroke's gradient with their stops.
+        const uint64_t copyBytes =
+            paintsGradient && gradients > 0 ? 2 * shapes * heapBytes(sizeof(NSVGgradient) + mostStops * kStopBytes) : 0;
+        return heapBytes(kNanosvgParserBytes) + heapBytes(sizeof(NSVGimage)) + listBytes + pathBytes + shapeBytes +
+               gradientBytes + copyBytes;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
 // Colours and opacities
 
 // nsvg__parseColor: only "rgb(" reads numbers; "#rgb", "#rrggbb" and names give channels up to 255.
@@ -224,13 +353,14 @@ SvgNumberVerdict checkOpacity(std::string_view value)
     return numberInRange(nanosvgNumber(value)) ? SvgNumberVerdict::InRange : SvgNumberVerdict::OpacityOutOfRange;
 }
 
-SvgNumberVerdict checkStyle(std::string_view style);
+SvgNumberVerdict checkStyle(std::string_view style, ParseTally& tally);
 
-// nsvg__parseAttr, for the attributes whose values reach an integer conversion.
-SvgNumberVerdict checkAttribute(std::string_view name, std::string_view value)
+// nsvg__parseAttr, for the attributes whose values reach an integer conversion or paint a gradient.
+SvgNumberVerdict checkAttribute(std::string_view name, std::string_view value, ParseTally& tally)
 {
-    if (name == "style") return checkStyle(value);
+    if (name == "style") return checkStyle(value, tally);
     if (name == "fill" || name == "stroke") {
+        if (value.starts_with("url(")) tally.paintsGradient = true;
         if (value == "none" || value.starts_with("url(")) return SvgNumberVerdict::InRange;
         return checkColor(value);
     }
@@ -247,7 +377,7 @@ constexpr std::size_t kStyleTextChars = 511;
 // the first colon. A property without a colon gets an empty value, which converts no number. A
 // "style" property nests: its value, at most kStyleTextChars long, is read as a style in turn, so the
 // depth stays below kStyleTextChars / 6 and the work linear in the text.
-SvgNumberVerdict checkStyle(std::string_view style)
+SvgNumberVerdict checkStyle(std::string_view style, ParseTally& tally)
 {
     std::size_t index = 0;
     while (index < style.size()) {
@@ -275,7 +405,7 @@ SvgNumberVerdict checkStyle(std::string_view style)
             ++valueStart;
         const std::string_view name = property.substr(0, std::min(nameEnd, kStyleTextChars));
         const std::string_view value = property.substr(valueStart, std::min(valueEnd - valueStart, kStyleTextChars));
-        const SvgNumberVerdict verdict = checkAttribute(name, value);
+        const SvgNumberVerdict verdict = checkAttribute(name, value, tally);
         if (verdict != SvgNumberVerdict::InRange) return verdict;
     }
     return SvgNumberVerdict::InRange;
@@ -428,7 +558,6 @@ bool isCoordinate(std::string_view item)
 struct PathCursor {
     float x = 0.0f;
     float y = 0.0f;
-    bool hasPoints = false;
     float firstX = 0.0f;
     float firstY = 0.0f;
 };
@@ -450,7 +579,6 @@ bool applyPathCommand(char command, const std::array<float, 10>& args, int argum
         // The point list is empty here (the letter "m" starts a new one), so this is its first point.
         cursor.firstX = cursor.x;
         cursor.firstY = cursor.y;
-        cursor.hasPoints = true;
         return true;
     case 'l':
     case 'L':
@@ -480,10 +608,37 @@ bool applyPathCommand(char command, const std::array<float, 10>& args, int argum
     }
 }
 
+// The points a command with its complete arguments adds to the point list.
+void addCommandPoints(char command, PointList& list)
+{
+    switch (command) {
+    case 'm':
+    case 'M': moveListTo(list); return;
+    case 'a':
+    case 'A': addListSegment(list, kMostArcPoints); return;
+    case 'l':
+    case 'L':
+    case 'h':
+    case 'H':
+    case 'v':
+    case 'V':
+    case 'c':
+    case 'C':
+    case 's':
+    case 'S':
+    case 'q':
+    case 'Q':
+    case 't':
+    case 'T': addListSegment(list, kSegmentPoints); return;
+    default: return;
+    }
+}
+
 // nsvg__parsePath's reading of the "d" attribute. Numbers read before the first "m", or after a letter
 // that is no command, are skipped unconverted; a command that follows another before all its
-// arguments came keeps the arguments already read, as nanosvg does.
-SvgNumberVerdict checkPathData(std::string_view data)
+// arguments came keeps the arguments already read, as nanosvg does. Every point list it ends is
+// weighed as nanosvg keeps it.
+SvgNumberVerdict checkPathData(std::string_view data, ParseTally& tally)
 {
     char command = '\0';
     std::array<float, 10> args{};
@@ -491,6 +646,7 @@ SvgNumberVerdict checkPathData(std::string_view data)
     int required = 0;
     bool started = false;
     PathCursor cursor;
+    PointList list;
     std::size_t index = 0;
     while (index < data.size()) {
         PathItem item{{}, index};
@@ -507,6 +663,7 @@ SvgNumberVerdict checkPathData(std::string_view data)
                 args[static_cast<std::size_t>(argumentCount++)] = static_cast<float>(number);
             if (argumentCount < required) continue;
             if (!applyPathCommand(command, args, argumentCount, cursor)) return SvgNumberVerdict::ArcOutOfRange;
+            addCommandPoints(command, list);
             if (command == 'm' || command == 'M') {
                 // Further pairs after a move are lines.
                 command = command == 'm' ? 'l' : 'L';
@@ -519,20 +676,23 @@ SvgNumberVerdict checkPathData(std::string_view data)
 
         command = item.text[0];
         if (command == 'M' || command == 'm') {
-            cursor.hasPoints = false;
+            tally.addPath(list, false);
+            list = PointList{};
             argumentCount = 0;
         } else if (!started) {
             command = '\0';
         }
         if (command == 'Z' || command == 'z') {
-            if (cursor.hasPoints) {
+            if (list.fewest > 0) {
                 cursor.x = cursor.firstX;
                 cursor.y = cursor.firstY;
+                tally.addPath(list, true);
             }
             // A new list starts at the current point.
+            list = PointList{};
+            moveListTo(list);
             cursor.firstX = cursor.x;
             cursor.firstY = cursor.y;
-            cursor.hasPoints = true;
             argumentCount = 0;
         }
         required = argumentsPerCommand(command);
@@ -541,6 +701,7 @@ SvgNumberVerdict checkPathData(std::string_view data)
             required = 0;
         }
     }
+    tally.addPath(list, false);
     return SvgNumberVerdict::InRange;
 }
 
@@ -559,6 +720,47 @@ bool readsAttributes(std::string_view element, bool inDefs)
            element == "line" || element == "polyline" || element == "polygon" || element == "svg";
 }
 
+// nsvg__parsePoly's reading of a "points" attribute: every item it takes is a number (a letter or
+// nothing reads as 0), a pair of them a point.
+void addPolygonPoints(std::string_view points, PointList& list)
+{
+    bool half = false;
+    std::size_t index = 0;
+    while (index < points.size()) {
+        index = nextPathItem(points, index).next;
+        half = !half;
+        if (half) continue;
+        if (list.fewest == 0) {
+            moveListTo(list);
+        } else {
+            addListSegment(list, kSegmentPoints);
+        }
+    }
+}
+
+// What nsvg__startElement makes of an element whose attributes it read (the path data already
+// counted): the point lists of the other shapes, gradients and stops, and the shape of its kept paths.
+void addElementShape(std::string_view element, PointList& polygon, ParseTally& tally)
+{
+    if (element == "line") {
+        PointList line;
+        moveListTo(line);
+        addListSegment(line, kSegmentPoints);
+        tally.addPath(line, false);
+    } else if (element == "polyline" || element == "polygon") {
+        tally.addPath(polygon, element == "polygon");
+    } else if (element == "rect") {
+        tally.addUncountedPath(kMostRectanglePoints);
+    } else if (element == "circle" || element == "ellipse") {
+        tally.addUncountedPath(kMostEllipsePoints);
+    } else if (element == "linearGradient" || element == "radialGradient") {
+        tally.addGradient();
+    } else if (element == "stop") {
+        tally.addStop();
+    }
+    tally.endElement();
+}
+
 // nsvg__parseElement over the text between "<" and ">": a name up to the first blank, then attributes,
 // each a name up to a blank or "=", and a value in the next pair of quotes of either kind, whatever
 // lies before them (so a name without "=" takes the next quoted value, and junk before the quote is
@@ -566,7 +768,7 @@ bool readsAttributes(std::string_view element, bool inDefs)
 // ends the element. Comments, declarations and processing instructions ("<!", "<?") are skipped up to
 // their first ">". Attributes are judged as they come: a path judges its other attributes, then the
 // last of its "d" attributes, as nanosvg reads them.
-SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs)
+SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs, ParseTally& tally)
 {
     std::size_t index = 0;
     while (index < tag.size() && isBlank(tag[index]))
@@ -587,6 +789,9 @@ SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs)
 
     const bool reads = opens && readsAttributes(element, inDefs);
     const bool isPath = element == "path";
+    const bool isPolygon = element == "polyline" || element == "polygon";
+    // nsvg__parsePoly: one point list over all "points" attributes.
+    PointList polygon;
     bool hasPathData = false;
     std::string_view pathData;
     std::size_t count = 0;
@@ -620,13 +825,18 @@ SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs)
             pathData = value;
             continue;
         }
-        const SvgNumberVerdict verdict = checkAttribute(name, value);
+        if (isPolygon && name == "points") {
+            addPolygonPoints(value, polygon);
+            continue;
+        }
+        const SvgNumberVerdict verdict = checkAttribute(name, value, tally);
         if (verdict != SvgNumberVerdict::InRange) return verdict;
     }
     if (hasPathData) {
-        const SvgNumberVerdict verdict = checkPathData(pathData);
+        const SvgNumberVerdict verdict = checkPathData(pathData, tally);
         if (verdict != SvgNumberVerdict::InRange) return verdict;
     }
+    if (reads) addElementShape(element, polygon, tally);
 
     if (opens && element == "defs") inDefs = true;
     if (closes && element == "defs") inDefs = false;
@@ -637,19 +847,31 @@ SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs)
 
 // nsvg__parseXML: text outside tags is skipped (nanosvg has no use for it: no CSS, no CDATA); a tag
 // runs from "<" to the first ">", quoted or not; a tag the text ends inside is never parsed.
-SvgNumberVerdict checkSvgNumbers(std::string_view text)
+SvgTextSurvey surveySvgText(std::string_view text, uint64_t vertexBudget)
 {
     text = text.substr(0, text.find('\0'));
+    SvgTextSurvey survey;
+    ParseTally tally;
     bool inDefs = false;
     std::size_t open = text.find('<');
-    while (open != std::string_view::npos) {
+    while (open != std::string_view::npos && survey.verdict == SvgNumberVerdict::InRange &&
+           tally.fewestVertices <= vertexBudget) {
         const std::size_t close = text.find('>', open + 1);
         if (close == std::string_view::npos) break;
-        const SvgNumberVerdict verdict = checkElement(text.substr(open + 1, close - open - 1), inDefs);
-        if (verdict != SvgNumberVerdict::InRange) return verdict;
+        survey.verdict = checkElement(text.substr(open + 1, close - open - 1), inDefs, tally);
         open = text.find('<', close + 1);
     }
-    return SvgNumberVerdict::InRange;
+    survey.weight = SvgParseWeight{tally.fewestVertices, tally.parseBytes()};
+    return survey;
+}
+
+uint64_t svgParseByteBudget(uint64_t vertexBudget)
+{
+    // A path of one arc: a move and the arc's most points; its fewest vertices are two.
+    const uint64_t arcPathBytes =
+        heapBytes(sizeof(NSVGshape)) + heapBytes(sizeof(NSVGpath)) + heapBytes((1 + kMostArcPoints) * kPointBytes);
+    constexpr uint64_t kArcPathFewestVertices = 2;
+    return 2 * vertexBudget * arcPathBytes / kArcPathFewestVertices;
 }
 
 std::string_view svgNumberRefusal(SvgNumberVerdict verdict)

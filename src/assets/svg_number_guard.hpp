@@ -1,9 +1,11 @@
 #pragma once
 
-// The check that runs over an SVG text before nanosvg parses it: nanosvg converts a few of the numbers
+// The pass that runs over an SVG text before nanosvg parses it: nanosvg converts a few of the numbers
 // it reads to integers without a range check, so a drawing holding such a number out of range is
-// refused instead of parsed.
+// refused instead of parsed; and nanosvg keeps every path of the whole drawing before the loader sees
+// one, so what its parse will make is weighed first.
 
+#include <cstdint>
 #include <string_view>
 
 namespace kavro_engine {
@@ -25,10 +27,36 @@ enum class SvgNumberVerdict {
     ArcOutOfRange,
 };
 
+// What nanosvg's parse of a drawing makes, counted from its text.
+struct SvgParseWeight {
+    // The fewest vertices the flattening makes of the paths nanosvg keeps: each of their cubic segments
+    // becomes one piece or more. Rectangles, circles and ellipses count none (their sizes, in units
+    // nanosvg resolves, decide whether they are kept).
+    uint64_t fewestVertices = 0;
+    // The most bytes nanosvg allocates while it parses, its allocator's overhead included: paths and
+    // their points (an arc at its most pieces), shapes, gradients with their stops and the copies
+    // painted shapes take of them, and the parser's own lists.
+    uint64_t mostParseBytes = 0;
+};
+
+struct SvgTextSurvey {
+    SvgNumberVerdict verdict = SvgNumberVerdict::InRange;
+    // Counted up to the end of the text, or up to where the verdict refuses the drawing or its fewest
+    // vertices pass the budget.
+    SvgParseWeight weight;
+};
+
 // Reads the text as nanosvg does (its XML tokenizer, the elements and attributes it reads, `style`
-// properties, path commands with their current point) and judges every value that nanosvg turns into
-// an integer. Linear in the length of the text; stops at a zero byte, as nanosvg does.
-SvgNumberVerdict checkSvgNumbers(std::string_view text);
+// properties, path commands with their current point and point list, polygon points), judges every
+// value that nanosvg turns into an integer and weighs what the parse will make. Linear in the length
+// of the text and allocates nothing; stops at a zero byte, as nanosvg does, and once the fewest
+// vertices pass `vertexBudget` (the drawing is refused whatever follows).
+SvgTextSurvey surveySvgText(std::string_view text, uint64_t vertexBudget);
+
+// The most parse bytes a drawing within `vertexBudget` vertices needs: the costliest path per vertex
+// it can keep (one arc, its two fewest vertices carrying the most points an arc gives) for every
+// vertex, twice over for its gradients and the parser's lists.
+uint64_t svgParseByteBudget(uint64_t vertexBudget);
 
 // Why a drawing with this verdict is refused, to be followed by its path ("path data holds a number
 // beyond 1e7: "); empty for InRange.

@@ -23,7 +23,7 @@ constexpr const char* kCopyOperation = "copy_file";
 } // namespace
 
 bool copyUserFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                  const std::filesystem::path& insideFolder)
+                  const std::filesystem::path& insideFolder, const std::vector<std::filesystem::path>& keep)
 {
     ExistingFile source;
     switch (source.open(from)) {
@@ -41,6 +41,7 @@ bool copyUserFile(const std::filesystem::path& from, const std::filesystem::path
     }
     AtomicWriteMessages messages;
     messages.insideFolder = insideFolder;
+    messages.keep = keep;
     streamFileAtomically(
         to,
         [&](const std::function<void(std::string_view)>& write) {

@@ -5,15 +5,17 @@
 // never waited on; the copy is written whole through the atomic writer or not at all.
 
 #include <filesystem>
+#include <vector>
 
 namespace kavro_engine {
 
 // Copies `from` to `to`, which must not exist yet; a write below `insideFolder` (when given) may not
-// leave it. False, with nothing written, when no regular file stands at `from` (nothing there, a
+// leave it, and the tidy of leftover temporary files after it leaves every file of `keep` (what the
+// project lists). False, with nothing written, when no regular file stands at `from` (nothing there, a
 // dangling link, a folder, a FIFO, a device, a socket): the caller's "missing" case.
 // Throws std::filesystem::filesystem_error "copy_file" when `to` exists already or the source cannot be
 // opened or read to its end, and the atomic writer's errors when the copy cannot be written.
 bool copyUserFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                  const std::filesystem::path& insideFolder = {});
+                  const std::filesystem::path& insideFolder = {}, const std::vector<std::filesystem::path>& keep = {});
 
 } // namespace kavro_engine

@@ -79,31 +79,9 @@ TemporaryNameStarts temporaryNameStarts(const std::filesystem::path& target)
     return {targetName, shortenedStem(targetName, fileNameLimit(folderOf(target)))};
 }
 
-// The process id in `name` when it is one of the target's temporary names that temporaryPathOfWriter
-// gives.
-bool readWriterOfTemporary(const NativeName& name, const TemporaryNameStarts& starts, std::uint64_t& processId)
-{
-    const NativeName suffix = nativeText(kTemporaryFileSuffix);
-    const NativeName separator = nativeText(std::string_view(&kTemporaryNameSeparator, 1));
-    for (const NativeName* start : {&starts.whole, &starts.shortened}) {
-        const NativeName prefix = *start + separator;
-        if (name.size() <= prefix.size() + suffix.size()) continue;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-        const NativeName middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-        const auto dash = middle.find(nativeText(std::string_view(&kTemporaryCounterSeparator, 1)));
-        if (dash == NativeName::npos) continue;
-        std::uint64_t counter = 0;
-        if (readDecimal(middle.substr(0, dash), processId) && processId != 0 &&
-            readDecimal(middle.substr(dash + 1), counter))
-            return true;
-    }
-    return false;
-}
-
 // Splits a writer's temporary name, "<stem>.<process id>-<counter>.tmp" (the stem being the target's
 // whole name or its shortened stem); false for any other name.
-bool splitWriterName(const NativeName& name, NativeName& stem)
+bool splitWriterName(const NativeName& name, NativeName& stem, std::uint64_t& processId)
 {
     const NativeName suffix = nativeText(kTemporaryFileSuffix);
     if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
@@ -113,13 +91,20 @@ bool splitWriterName(const NativeName& name, NativeName& stem)
     const NativeName middle = rest.substr(dot + 1);
     const auto dash = middle.find(static_cast<NativeUnit>(kTemporaryCounterSeparator));
     if (dash == NativeName::npos) return false;
-    std::uint64_t processId = 0;
     std::uint64_t counter = 0;
     if (!readDecimal(middle.substr(0, dash), processId) || processId == 0 ||
         !readDecimal(middle.substr(dash + 1), counter))
         return false;
     stem = rest.substr(0, dot);
     return true;
+}
+
+// The process id in `name` when it is one of the target's temporary names that temporaryPathOfWriter
+// gives.
+bool readWriterOfTemporary(const NativeName& name, const TemporaryNameStarts& starts, std::uint64_t& processId)
+{
+    NativeName stem;
+    return splitWriterName(name, stem, processId) && (stem == starts.whole || stem == starts.shortened);
 }
 
 // Whether an entry in `folder` is a target whose shortened stem is `stem`.
@@ -296,7 +281,8 @@ bool isTemporaryWritePath(const std::filesystem::path& path)
         // The earlier fixed form, "<target>.tmp".
         if (entryExists(folder / name.substr(0, name.size() - suffix.size()))) return true;
         NativeName stem;
-        if (!splitWriterName(name, stem)) return false;
+        std::uint64_t processId = 0;
+        if (!splitWriterName(name, stem, processId)) return false;
         if (entryExists(folder / stem)) return true;
         return endsWithNameHash(stem) && shortenedTargetStandsIn(folder, stem);
     } catch (...) {
@@ -368,7 +354,7 @@ void writeStreamAtomically(const std::filesystem::path& target, const AtomicStre
         removeQuietly(temporary);
         throw std::runtime_error(std::string(messages.replaceError) + target.string() + ": " + error.message());
     }
-    if (messages.tidyLeftovers) removeLeftoverTemporaries(target);
+    if (messages.tidyLeftovers) removeLeftoverTemporaries(target, messages.keep);
 }
 
 } // namespace kavro_engine

@@ -31,7 +31,9 @@ namespace kavro_engine {
 // that leads out of it through a link or ".." is then refused before anything is touched.
 // `tidyLeftovers` removes, after the rename, what killed writers of the target left beside it, which
 // takes a listing of the target's folder; a writer filling a folder it created itself, where nobody
-// can have left anything, turns it off and keeps its writes from growing with the folder.
+// can have left anything, turns it off and keeps its writes from growing with the folder. The tidy
+// never removes a file of `keep` (compared by file identity): a writer beside a project's files hands
+// it what the project lists (projectListedFiles), since a user's file may bear a leftover's name.
 struct AtomicWriteMessages {
     std::string_view openError = kAtomicWriteOpenError;
     std::string_view writeError = kAtomicWriteError;
@@ -39,6 +41,7 @@ struct AtomicWriteMessages {
     std::filesystem::path insideFolder;
     std::string_view replaceError = kAtomicReplaceError;
     bool tidyLeftovers = true;
+    std::vector<std::filesystem::path> keep;
 };
 
 // The temporary file could not be opened or written; the target is untouched.

@@ -9,6 +9,7 @@
 #include "document/json_depth.hpp"
 #include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
+#include "document/project_listed_files.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
 #include "platform/file_name_limit.hpp"
@@ -65,25 +66,36 @@ void requireOpenableSize(std::string_view text, const fs::path& path, const Proj
     requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
 }
 
+// What the tidy after each write of a project's files leaves: the files the project lists, and the
+// caller's (a user's file may bear the name of a leftover temporary file).
+std::vector<fs::path> filesToKeep(const Project& project, const fs::path& projectFile, const ProjectFileHooks& hooks)
+{
+    std::vector<fs::path> keep = projectListedFiles(project.assets, projectFile.parent_path());
+    keep.insert(keep.end(), hooks.keep.begin(), hooks.keep.end());
+    return keep;
+}
+
 // Saving a project reports a failed temporary file in the project's words; a failed rename names
 // the file itself. A text that loading would refuse is not written at all. `insideFolder`, when set,
 // is the project folder that a file below it (a backup, a recovery file) must not leave.
 void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks,
-                      const fs::path& insideFolder = {})
+                      std::vector<fs::path> keep, const fs::path& insideFolder = {})
 {
     requireOpenableSize(text, path, hooks);
     if (hooks.writeAtomically) {
         hooks.writeAtomically(path, text);
         return;
     }
-    writeFileAtomically(path, text, {kProjectTemporaryOpenError, kProjectTemporaryWriteError, false, insideFolder});
+    AtomicWriteMessages messages{kProjectTemporaryOpenError, kProjectTemporaryWriteError, false, insideFolder};
+    messages.keep = std::move(keep);
+    writeFileAtomically(path, text, messages);
 }
 
 // The backup is written like every other file below the project: created new, then renamed into
 // place, never through a link that stands under its name or on its way.
 // The project file is opened without blocking and only when it is a regular file: a FIFO or device
 // put under its name would otherwise hang the save, or copy without end.
-void copyToBackup(const fs::path& path, const fs::path& backup)
+void copyToBackup(const fs::path& path, const fs::path& backup, std::vector<fs::path> keep)
 {
     FileInputStream in(path);
     if (in.status() == ExistingFileStatus::NotRegular)
@@ -99,7 +111,8 @@ void copyToBackup(const fs::path& path, const fs::path& backup)
                              if (in.bad())
                                  throw std::runtime_error(std::string(kBackupSourceOpenError) + path.string());
                          },
-                         {kAtomicWriteOpenError, kAtomicWriteError, false, path.parent_path()});
+                         {kAtomicWriteOpenError, kAtomicWriteError, false, path.parent_path(), kAtomicReplaceError,
+                          true, std::move(keep)});
 }
 
 // Validates (nothing on disk is touched on failure), creates the missing folders, then writes the
@@ -111,10 +124,10 @@ void saveValidatedProject(const Project& project, const fs::path& path, const st
     validateProjectOrThrow(project, path);
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     if (text) {
-        writeProjectText(path, *text, hooks);
+        writeProjectText(path, *text, hooks, filesToKeep(project, path, hooks));
         return;
     }
-    writeProjectText(path, writeJsonText(project), hooks);
+    writeProjectText(path, writeJsonText(project), hooks, filesToKeep(project, path, hooks));
 }
 
 // Releases the parsed tree on every way out, without the library's allocating destructor: after an
@@ -296,7 +309,7 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
         fs::create_directories(folder);
         const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
         const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));
-        copyToBackup(path, backup);
+        copyToBackup(path, backup, filesToKeep(project, path, hooks));
     }
     saveValidatedProject(project, path, text ? &*text : nullptr, hooks);
 }
@@ -307,7 +320,8 @@ fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile
     fs::create_directories(folder);
     const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
     const fs::path target = firstFreeBackupPath(folder, projectFile, backupStamp(now), kRecoveryMark);
-    writeProjectText(target, writeJsonText(project), hooks, projectFile.parent_path());
+    writeProjectText(target, writeJsonText(project), hooks, filesToKeep(project, projectFile, hooks),
+                     projectFile.parent_path());
     return target;
 }
 

@@ -28,6 +28,9 @@ struct ProjectFileHooks {
     // The most heap that the parsed tree of a project may take, as estimated from its text; loading
     // refuses a file past it and saving refuses to write one.
     std::uintmax_t jsonTreeMaxBytes = kProjectJsonTreeMaxBytes;
+    // Files that the writers' tidy of leftover temporary files leaves, beside the files the project
+    // lists itself (which saving always keeps): those its procedural definitions name.
+    std::vector<std::filesystem::path> keep;
 };
 
 // Throws "Project file cannot be opened: <path>", the refusals of a file too large, a FIFO or a device,

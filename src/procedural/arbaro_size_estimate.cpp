@@ -2,23 +2,19 @@
 
 #include "procedural/arbaro_size_estimate.hpp"
 
-#include "mesh/mesh_constants.hpp"
 #include "procedural/arbaro_growth.hpp"
 #include "procedural/arbaro_mesh.hpp"
+#include "procedural/mesh_vertex_budget.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace kavro_engine {
 
 namespace {
 
-// "Tree is too large: an estimated <N> vertices exceed the budget of <budget> vertices".
-constexpr std::string_view kTreeTooLargePrefix = "Tree is too large: an estimated ";
-constexpr std::string_view kTreeTooLargeMiddle = " vertices exceed the budget of ";
-constexpr std::string_view kTreeTooLargeSuffix = " vertices";
+constexpr std::string_view kTreeBudgetSubject = "Tree";
 
 // Rings along one stem: one at the base, then one per subsegment (see the subsegment rules of the
 // growth: helices and periodic tapers sample each segment, spherical ends and flares one segment).
@@ -53,13 +49,6 @@ double pointsPerLeaf(const ArbaroParams& params)
     return discLeafTriangleCount(params.leafShape) + 2.0;
 }
 
-std::string countText(double count)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.0f", count);
-    return text;
-}
-
 } // namespace
 
 ArbaroSizeEstimate estimateArbaroTreeSize(const ArbaroTreeParameters& parameters)
@@ -85,10 +74,7 @@ ArbaroSizeEstimate estimateArbaroTreeSize(const ArbaroTreeParameters& parameters
 
 std::optional<std::string> arbaroSizeBudgetError(const ArbaroSizeEstimate& estimate)
 {
-    if (!(estimate.vertices > static_cast<double>(kMeshVertexBudget)) && std::isfinite(estimate.vertices))
-        return std::nullopt;
-    return std::string(kTreeTooLargePrefix) + countText(estimate.vertices) + std::string(kTreeTooLargeMiddle) +
-           std::to_string(kMeshVertexBudget) + std::string(kTreeTooLargeSuffix);
+    return meshVertexBudgetError(kTreeBudgetSubject, estimate.vertices);
 }
 
 } // namespace kavro_engine

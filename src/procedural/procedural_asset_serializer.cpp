@@ -148,12 +148,14 @@ json jsonObjectOrEmpty(json&& value)
 }
 
 void writeProceduralJsonFile(const std::filesystem::path& path, json document, std::string_view temporaryOpenError,
-                             std::string_view temporaryWriteError)
+                             std::string_view temporaryWriteError, const std::vector<std::filesystem::path>& keep)
 {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Formatting first: text that is not valid UTF-8 fails here, before any file is touched.
     const std::string text = writeJsonDocument(std::move(document));
-    writeFileAtomically(path, text, {temporaryOpenError, temporaryWriteError});
+    AtomicWriteMessages messages{temporaryOpenError, temporaryWriteError};
+    messages.keep = keep;
+    writeFileAtomically(path, text, messages);
 }
 
 // --- Records ---
@@ -287,11 +289,12 @@ ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem:
     }
 }
 
-void ProceduralAssetSerializer::save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path)
+void ProceduralAssetSerializer::save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path,
+                                     const std::vector<std::filesystem::path>& keep)
 {
     if (definition.generatorId.empty()) throw std::runtime_error(withPath(kProceduralAssetEmptyGeneratorError, path));
     writeProceduralJsonFile(path, json(definition), kProceduralAssetTemporaryOpenError,
-                            kProceduralAssetTemporaryWriteError);
+                            kProceduralAssetTemporaryWriteError, keep);
 }
 
 ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::filesystem::path& path)
@@ -311,11 +314,12 @@ ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::file
     }
 }
 
-void ProceduralAssetSerializer::savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path)
+void ProceduralAssetSerializer::savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path,
+                                           const std::vector<std::filesystem::path>& keep)
 {
     if (preset.generatorId.empty()) throw std::runtime_error(withPath(kProceduralPresetEmptyGeneratorError, path));
     writeProceduralJsonFile(path, json(preset), kProceduralPresetTemporaryOpenError,
-                            kProceduralPresetTemporaryWriteError);
+                            kProceduralPresetTemporaryWriteError, keep);
 }
 
 } // namespace kavro_engine

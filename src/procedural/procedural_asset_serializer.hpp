@@ -72,23 +72,29 @@ struct ProceduralPresetDefinition {
 };
 
 // Every file function throws std::runtime_error (or a file-system error) on failure, except
-// loadMeshCache, which reports its failure in the result's error.
+// loadMeshCache, which reports its failure in the result's error. A writer's `keep` lists the files
+// that the tidy of leftover temporary files beside the target must leave (the files the project and
+// its definitions list).
 class ProceduralAssetSerializer {
 public:
     static ProceduralAssetDefinition load(const std::filesystem::path& path);
-    static void save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path);
+    static void save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path,
+                     const std::vector<std::filesystem::path>& keep = {});
     static ProceduralPresetDefinition loadPreset(const std::filesystem::path& path);
-    static void savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path);
+    static void savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path,
+                           const std::vector<std::filesystem::path>& keep = {});
 
     static ProceduralGenerationResult loadMeshCache(const std::filesystem::path& path);
     // `insideFolder`, when set, is the project folder: a folder on the way to `path` that leads out
     // of it is refused (kPathLeavesFolderPrefix) before any folder is created or file written.
     static void saveMeshCache(const ProceduralGenerationResult& result, const std::filesystem::path& path,
-                              const std::filesystem::path& insideFolder = {});
-    // `insideFolder` as for saveMeshCache, for the OBJ file and its MTL file alike. Each file is
-    // replaced whole: a link standing under its name is replaced, never written through.
+                              const std::filesystem::path& insideFolder = {},
+                              const std::vector<std::filesystem::path>& keep = {});
+    // `insideFolder` and `keep` as for saveMeshCache, for the OBJ file and its MTL file alike. Each
+    // file is replaced whole: a link standing under its name is replaced, never written through.
     static void exportObj(const ProceduralGenerationResult& result, const std::filesystem::path& path,
-                          const std::filesystem::path& insideFolder = {});
+                          const std::filesystem::path& insideFolder = {},
+                          const std::vector<std::filesystem::path>& keep = {});
 };
 
 // Objects merge key by key, recursively; any other overlay value (scalar, array, null) replaces the base whole.
@@ -105,7 +111,8 @@ std::string withPath(std::string_view prefix, const std::filesystem::path& path)
 // creating missing parent folders first. The open and write failures of the temporary file throw the
 // given prefix followed by the temporary path.
 void writeProceduralJsonFile(const std::filesystem::path& path, nlohmann::json document,
-                             std::string_view temporaryOpenError, std::string_view temporaryWriteError);
+                             std::string_view temporaryOpenError, std::string_view temporaryWriteError,
+                             const std::vector<std::filesystem::path>& keep = {});
 
 // File forms. Writing a definition stores "overrides" (the difference from the preset snapshot) and
 // never "parameters"; reading one sets both parameters and overrides from the stored overrides.

@@ -2,19 +2,16 @@
 // result's error, and whatever was read before it stays in the result.
 
 #include "procedural/procedural_asset_serializer.hpp"
-#include "document/bounded_file_read.hpp"
-#include "document/document_constants.hpp"
 
 #include "document/atomic_file.hpp"
+#include "document/bounded_file_read.hpp"
+#include "document/file_input_stream.hpp"
 #include "document/path_inside_folder.hpp"
-#include "document/json_rules.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
-#include "document/json_depth.hpp"
+#include "procedural/procedural_mesh_cache_reader.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -29,33 +26,37 @@ constexpr std::string_view kProceduralMeshCacheInvalidSeparator = " | ";
 constexpr std::string_view kProceduralMeshCacheUnsuccessfulError = "Cannot cache an unsuccessful procedural result";
 constexpr std::string_view kProceduralMeshTemporaryOpenError = "Procedural mesh temporary file cannot be opened: ";
 constexpr std::string_view kProceduralMeshTemporaryWriteError = "Procedural mesh temporary file cannot be written: ";
+constexpr std::string_view kProceduralMeshCacheTooLargeError = "Procedural mesh cache would not load: ";
 
 } // namespace
-
-using nlohmann::json;
 
 ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
 {
     ProceduralGenerationResult result;
     try {
-        const BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
-        if (read.status != FileReadStatus::Ok) {
-            result.error = read.error.empty() ? withPath(kProceduralMeshCacheOpenError, path) : read.error;
+        // Read as a stream straight into the mesh: the file is never held whole, nor parsed into a tree.
+        FileInputStream in(path);
+        const FileReadStatus status = boundedStreamStatus(in, kProceduralMeshCacheMaxBytes);
+        if (status != FileReadStatus::Ok) {
+            const std::string refusal = boundedFileRefusal(path, status, kProceduralMeshCacheMaxBytes);
+            result.error = refusal.empty() ? withPath(kProceduralMeshCacheOpenError, path) : refusal;
             return result;
         }
-        try {
-            const json document = parseJsonText(read.bytes);
-            int32_t format = 0;
-            readOptional(document, "format", format, 0);
-            if (format != kProceduralMeshCacheFormat) {
-                result.error = withPath(kProceduralMeshCacheFormatError, path);
-                return result;
-            }
-            meshCacheFromJson(document, result);
+        const MeshCacheRead read = readMeshCacheDocument(*in.rdbuf(), kProceduralMeshCacheMaxBytes, result);
+        switch (read.status) {
+        case MeshCacheReadStatus::Ok:
             if (!result.mesh.isDrawable()) result.error = std::string(kProceduralMeshCacheNoGeometryError);
-        } catch (const std::exception& error) {
+            break;
+        case MeshCacheReadStatus::UnsupportedFormat:
+            result.error = withPath(kProceduralMeshCacheFormatError, path);
+            break;
+        case MeshCacheReadStatus::TooLarge:
+            result.error = boundedFileRefusal(path, FileReadStatus::TooLarge, kProceduralMeshCacheMaxBytes);
+            break;
+        case MeshCacheReadStatus::Invalid:
             result.error = withPath(kProceduralMeshCacheInvalidError, path) +
-                           std::string(kProceduralMeshCacheInvalidSeparator) + error.what();
+                           std::string(kProceduralMeshCacheInvalidSeparator) + read.detail;
+            break;
         }
     } catch (...) {
         // Building the message itself failed (out of memory): still no exception leaves the reader.
@@ -66,19 +67,30 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
 
 void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& result,
                                               const std::filesystem::path& path,
-                                              const std::filesystem::path& insideFolder)
+                                              const std::filesystem::path& insideFolder,
+                                              const std::vector<std::filesystem::path>& keep)
 {
     if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
     if (!insideFolder.empty()) requireWritePathInsideFolder(path, insideFolder);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Streamed into the temporary file: a dense mesh's text is never held whole. Text that is not
-    // valid UTF-8 fails midway; the temporary file is then removed and the old cache stays.
+    // valid UTF-8, or more text than the reader takes, fails midway; the temporary file is then removed
+    // and the old cache stays, so no cache is written that would not load.
     streamFileAtomically(path,
-                         [&result](const std::function<void(std::string_view)>& write) {
-                             JsonWriter writer(write);
+                         [&result, &path](const std::function<void(std::string_view)>& write) {
+                             std::uint64_t written = 0;
+                             JsonWriter writer([&](std::string_view text) {
+                                 written += text.size();
+                                 if (written > kProceduralMeshCacheMaxBytes)
+                                     throw std::runtime_error(std::string(kProceduralMeshCacheTooLargeError) +
+                                                              boundedFileRefusal(path, FileReadStatus::TooLarge,
+                                                                                 kProceduralMeshCacheMaxBytes));
+                                 write(text);
+                             });
                              writeMeshCacheJson(writer, result);
                          },
-                         {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError, false, insideFolder});
+                         {kProceduralMeshTemporaryOpenError, kProceduralMeshTemporaryWriteError, false, insideFolder,
+                          kAtomicReplaceError, true, keep});
 }
 
 } // namespace kavro_engine

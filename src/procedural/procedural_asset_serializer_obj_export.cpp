@@ -23,7 +23,8 @@ constexpr std::string_view kObjMaterialWriteError = "OBJ material file cannot be
 // Created new under a temporary name and renamed over `path`: a link planted under the name is
 // replaced, never written through. A folder under the name cannot take the file.
 void writeTextFile(const std::filesystem::path& path, const std::string& text, std::string_view openError,
-                   std::string_view writeError, const std::filesystem::path& insideFolder)
+                   std::string_view writeError, const std::filesystem::path& insideFolder,
+                   const std::vector<std::filesystem::path>& keep)
 {
     std::error_code statusError;
     if (std::filesystem::symlink_status(path, statusError).type() == std::filesystem::file_type::directory)
@@ -33,13 +34,15 @@ void writeTextFile(const std::filesystem::path& path, const std::string& text, s
     messages.writeError = writeError;
     messages.nameTarget = true;
     messages.insideFolder = insideFolder;
+    messages.keep = keep;
     writeFileAtomically(path, text, messages);
 }
 
 } // namespace
 
 void ProceduralAssetSerializer::exportObj(const ProceduralGenerationResult& result, const std::filesystem::path& path,
-                                          const std::filesystem::path& insideFolder)
+                                          const std::filesystem::path& insideFolder,
+                                          const std::vector<std::filesystem::path>& keep)
 {
     if (!result.succeeded()) throw std::runtime_error(std::string(kObjExportUnsuccessfulError));
     std::filesystem::path materialPath = path;
@@ -53,10 +56,11 @@ void ProceduralAssetSerializer::exportObj(const ProceduralGenerationResult& resu
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     const std::string materialName = objMaterialFileName(path);
     // The OBJ file is complete before the MTL file is opened.
-    writeTextFile(path, objExportText(result, materialName), kObjExportOpenError, kObjExportWriteError, insideFolder);
+    writeTextFile(path, objExportText(result, materialName), kObjExportOpenError, kObjExportWriteError, insideFolder,
+                  keep);
     if (!withMaterials) return;
-    writeTextFile(materialPath, mtlExportText(result.mesh), kObjMaterialOpenError, kObjMaterialWriteError,
-                  insideFolder);
+    writeTextFile(materialPath, mtlExportText(result.mesh), kObjMaterialOpenError, kObjMaterialWriteError, insideFolder,
+                  keep);
 }
 
 } // namespace kavro_engine

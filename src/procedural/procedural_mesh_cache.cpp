@@ -4,7 +4,6 @@
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include "document/file_input_stream.hpp"
-#include "document/json_rules.hpp"
 #include "document/json_writer.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
@@ -18,185 +17,9 @@ namespace kavro_engine {
 
 namespace {
 
-using nlohmann::json;
-
-// The list under the key, or null when the key is absent; a value that is not a list fails.
-const json* findList(const json& object, std::string_view key)
-{
-    requireJsonObject(object, key);
-    const auto it = object.find(key);
-    if (it == object.end()) return nullptr;
-    if (!it->is_array())
-        throw std::runtime_error("\"" + std::string(key) + "\" must be an array, but is " + it->type_name());
-    return &*it;
-}
-
-// Indices that may hold "none": stored as unsigned 32-bit values, so 4294967295 reads back as -1.
-int32_t readOptionalIndex(const json& value)
-{
-    int64_t index = 0;
-    readNumber(value, index);
-    return static_cast<int32_t>(static_cast<uint32_t>(index));
-}
-
 uint32_t storedOptionalIndex(int32_t index)
 {
     return static_cast<uint32_t>(index);
-}
-
-// Entries are read by position; further entries are ignored and a shorter list fails with the
-// library's out-of-range error.
-template <class T, size_t N> void readFixedEntries(const json& element, std::array<T, N>& out)
-{
-    for (size_t i = 0; i < N; ++i)
-        readNumber(element.at(i), out[i]);
-}
-
-template <class T> void readNumberList(const json& object, std::string_view key, std::vector<T>& out)
-{
-    const json* list = findList(object, key);
-    if (!list) return;
-    out.reserve(list->size());
-    for (const json& element : *list) {
-        T value{};
-        readNumber(element, value);
-        out.push_back(value);
-    }
-}
-
-template <class T, size_t N>
-void readTupleList(const json& object, std::string_view key, std::vector<std::array<T, N>>& out)
-{
-    const json* list = findList(object, key);
-    if (!list) return;
-    out.reserve(list->size());
-    for (const json& element : *list) {
-        std::array<T, N> tuple{};
-        readFixedEntries(element, tuple);
-        out.push_back(tuple);
-    }
-}
-
-void readVertices(const json& mesh, std::vector<Vec3>& out)
-{
-    const json* list = findList(mesh, "vertices");
-    if (!list) return;
-    out.reserve(list->size());
-    for (const json& element : *list) {
-        std::array<float, 3> xyz{};
-        readFixedEntries(element, xyz);
-        out.push_back({xyz[0], xyz[1], xyz[2]});
-    }
-}
-
-void readMaterials(const json& mesh, std::vector<PreviewMaterial>& out)
-{
-    const json* list = findList(mesh, "materials");
-    if (!list) return;
-    for (const json& element : *list) {
-        PreviewMaterial material;
-        readOptional(element, "id", material.id, std::string());
-        readOptional(element, "name", material.name, material.id);
-        std::vector<float> color;
-        readOptional(element, "baseColor", color, std::vector<float>());
-        if (color.size() == 4) material.baseColor = {color[0], color[1], color[2], color[3]};
-        out.push_back(std::move(material));
-    }
-}
-
-void readTriangleMaterials(const json& mesh, std::vector<int32_t>& out)
-{
-    const json* list = findList(mesh, "triangleMaterials");
-    if (!list) return;
-    out.reserve(list->size());
-    for (const json& element : *list)
-        out.push_back(readOptionalIndex(element));
-}
-
-void readTriangleEdges(const json& mesh, std::vector<TriangleEdgeIndices>& out)
-{
-    const json* list = findList(mesh, "triangleEdges");
-    if (!list) return;
-    out.reserve(list->size());
-    for (const json& element : *list) {
-        TriangleEdgeIndices sides{};
-        for (size_t i = 0; i < sides.size(); ++i)
-            sides[i] = readOptionalIndex(element.at(i));
-        out.push_back(sides);
-    }
-}
-
-// Every stored index must lie within the list it points into (or be "none" where one may be):
-// the renderer reads them unchecked. Fails naming the first one that does not.
-template <class Index>
-void requireIndex(Index index, std::size_t count, bool noneAllowed, std::string_view list, std::size_t entry,
-                  std::size_t corner, std::string_view target)
-{
-    const bool none = noneAllowed && static_cast<int64_t>(index) == -1;
-    if (none || (static_cast<int64_t>(index) >= 0 && static_cast<uint64_t>(index) < count)) return;
-    throw std::runtime_error("\"" + std::string(list) + "\" entry " + std::to_string(entry) + " index " +
-                             std::to_string(corner) + " is " + std::to_string(index) + ", past the " +
-                             std::to_string(count) + " " + std::string(target));
-}
-
-template <class Tuple>
-void requireTupleIndices(const std::vector<Tuple>& tuples, std::size_t count, bool noneAllowed, std::string_view list,
-                         std::string_view target)
-{
-    for (std::size_t n = 0; n < tuples.size(); ++n)
-        for (std::size_t corner = 0; corner < tuples[n].size(); ++corner)
-            requireIndex(tuples[n][corner], count, noneAllowed, list, n, corner, target);
-}
-
-void requireMeshIndices(const PreviewMesh& mesh)
-{
-    requireTupleIndices(mesh.edges, mesh.vertices.size(), false, "edges", "vertices");
-    requireTupleIndices(mesh.triangles, mesh.vertices.size(), false, "triangles", "vertices");
-    for (std::size_t n = 0; n < mesh.triangleMaterials.size(); ++n)
-        requireIndex(mesh.triangleMaterials[n], mesh.materials.size(), true, "triangleMaterials", n, 0, "materials");
-    requireTupleIndices(mesh.triangleEdges, mesh.edges.size(), true, "triangleEdges", "edges");
-}
-
-void readMesh(const json& mesh, PreviewMesh& out)
-{
-    readVertices(mesh, out.vertices);
-    readTupleList(mesh, "edges", out.edges);
-    readTupleList(mesh, "triangles", out.triangles);
-    readMaterials(mesh, out.materials);
-    readTriangleMaterials(mesh, out.triangleMaterials);
-    readTriangleEdges(mesh, out.triangleEdges);
-    readNumberList(mesh, "triangleClusters", out.triangleClusters);
-    readNumberList(mesh, "edgeClusters", out.edgeClusters);
-    readOptional(mesh, "boundsWidth", out.boundsWidth, 1.0f);
-    readOptional(mesh, "boundsHeight", out.boundsHeight, 1.0f);
-    requireMeshIndices(out);
-}
-
-void readGroups(const json& document, std::vector<SemanticGroup>& out)
-{
-    const json* list = findList(document, "semanticGroups");
-    if (!list) return;
-    for (const json& element : *list) {
-        SemanticGroup group;
-        readOptional(element, "id", group.id, std::string());
-        readOptional(element, "name", group.name, std::string());
-        readOptional(element, "parentId", group.parentId, std::string());
-        readNumberList(element, "edgeIndices", group.edgeIndices);
-        readNumberList(element, "triangleIndices", group.triangleIndices);
-        readOptional(element, "minX", group.minX, 0.0f);
-        readOptional(element, "minY", group.minY, 0.0f);
-        readOptional(element, "maxX", group.maxX, 0.0f);
-        readOptional(element, "maxY", group.maxY, 0.0f);
-        out.push_back(std::move(group));
-    }
-}
-
-void readWarnings(const json& document, std::vector<std::string>& out)
-{
-    const json* list = findList(document, "warnings");
-    if (!list) return;
-    for (const json& element : *list)
-        out.push_back(element.get<std::string>());
 }
 
 // The stored forms of the lists whose entries may hold "none".
@@ -380,13 +203,6 @@ std::filesystem::path projectMeshCacheWriteFile(const ProceduralAssetDefinition&
         refused = error || !isProceduralMeshCacheFile(file);
     if (refused) throw std::runtime_error(std::string(kMeshCacheNotACacheError) + file.string());
     return file;
-}
-
-void meshCacheFromJson(const json& document, ProceduralGenerationResult& result)
-{
-    readMesh(document.at("mesh"), result.mesh);
-    readGroups(document, result.semanticGroups);
-    readWarnings(document, result.warnings);
 }
 
 } // namespace kavro_engine

@@ -6,10 +6,10 @@
 #include "procedural/procedural_asset_serializer.hpp"
 #include "document/project_records.hpp"
 #include "document/json_writer.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "procedural/procedural_generator.hpp"
 
-#include <nlohmann/json.hpp>
-
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -18,9 +18,16 @@ namespace kavro_engine {
 // The file's document: "format", "mesh", "semanticGroups" and "warnings". Floats are written as the
 // float widened to double; indices (and the -1 of "none" as 4294967295) as unsigned integers.
 // The whole document, streamed: nothing but the writer's buffer is held besides the result.
+// Read by readMeshCacheDocument (procedural_mesh_cache_reader.hpp).
 void writeMeshCacheJson(JsonWriter& writer, const ProceduralGenerationResult& result);
-// Reads the mesh, groups and warnings of a document into the result; throws on a malformed document.
-void meshCacheFromJson(const nlohmann::json& document, ProceduralGenerationResult& result);
+
+// The largest cache file that is read, and written. A generated mesh stays within kMeshVertexBudget
+// vertices, and the densest writes about 620 bytes a vertex (a text of one small glyph a line: every
+// edge and triangle index listed in four groups, each number indented on its own line), about 1.2 GB at
+// the budget; 1024 bytes a vertex leave room above that. The reader's memory follows the mesh, not the
+// file, and a pack entry holds up to 4 GiB.
+inline constexpr std::uint64_t kProceduralMeshCacheBytesPerVertex = 1024;
+inline constexpr std::uint64_t kProceduralMeshCacheMaxBytes = kMeshVertexBudget * kProceduralMeshCacheBytesPerVertex;
 
 // <project>/cache/procedural/<asset id>/latest.kavro-mesh
 std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,

@@ -2,6 +2,7 @@
 
 #include "document/path_inside_folder.hpp"
 #include "procedural/arbaro_tree_generator.hpp"
+#include "procedural/definition_listed_files.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_generator_registry.hpp"
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -56,14 +58,20 @@ ProceduralGenerationResult waitForJob(ProceduralJobQueue& queue, const std::stri
     }
 }
 
+// `listed` holds the files the project and its definitions list, which the writers' tidy of leftover
+// temporary files must leave.
 void bakeAsset(const AssetRecord& asset, const Project& project, const std::filesystem::path& projectFile,
                const ProceduralGeneratorRegistry& registry, ProceduralJobQueue& queue, std::ostream& log,
-               ProceduralBakeReport& report)
+               const std::vector<std::filesystem::path>& listed, ProceduralBakeReport& report)
 {
     const std::filesystem::path projectFolder = projectFile.parent_path();
     // A definition is read wherever its source names it, absolute or relative to the project folder.
     const std::filesystem::path definitionFile = resolveProjectRelativePath(projectFolder, asset.source);
     ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
+    // A definition outside the project is not among `listed`: what it names is kept all the same.
+    std::vector<std::filesystem::path> keep = listed;
+    for (std::filesystem::path& file : definitionListedFiles(definition, definitionFile, projectFolder, asset.id))
+        keep.push_back(std::move(file));
     const std::shared_ptr<ProceduralGenerator> generator = registry.find(definition.generatorId);
     if (!generator) {
         log << kBakeNoGeneratorPrefix << definition.generatorId << std::endl;
@@ -75,7 +83,7 @@ void bakeAsset(const AssetRecord& asset, const Project& project, const std::file
         definition.generatorVersion = descriptor.version;
         definition.cache.generationKey.clear();
         // It is written back only inside the project: one elsewhere is refused (the caller logs why).
-        ProceduralAssetSerializer::save(definition, requireProjectSourceInside(projectFolder, asset.source));
+        ProceduralAssetSerializer::save(definition, requireProjectSourceInside(projectFolder, asset.source), keep);
     }
     // Refused before generating: the cache may replace only a mesh cache, never a file of the project.
     const std::filesystem::path meshFile = projectMeshCacheWriteFile(definition, project, projectFile, asset.id);
@@ -96,7 +104,7 @@ void bakeAsset(const AssetRecord& asset, const Project& project, const std::file
         log << kBakeCancelledLine << std::endl;
         ++report.failed;
     } else if (result.succeeded()) {
-        ProceduralAssetSerializer::saveMeshCache(result, meshFile, projectFolder);
+        ProceduralAssetSerializer::saveMeshCache(result, meshFile, projectFolder, keep);
         log << kBakeReadyPrefix << meshFile.string() << std::endl;
         ++report.generated;
     } else {
@@ -158,6 +166,7 @@ ProceduralBakeReport bakeProceduralProject(const Project& project, const std::fi
     registry.registerGenerator(std::make_shared<TextGenerator>());
     ProceduralJobQueue queue;
     const std::filesystem::path projectFolder = projectFile.parent_path();
+    const std::vector<std::filesystem::path> listed = projectAndDefinitionListedFiles(project.assets, projectFolder);
 
     ProceduralBakeReport report;
     for (const AssetRecord& asset : project.assets) {
@@ -167,7 +176,7 @@ ProceduralBakeReport bakeProceduralProject(const Project& project, const std::fi
         }
         log << kBakeAssetLinePrefix << asset.name << kBakeAssetLineSuffix << std::endl;
         try {
-            bakeAsset(asset, project, projectFile, registry, queue, log, report);
+            bakeAsset(asset, project, projectFile, registry, queue, log, listed, report);
         } catch (const std::exception& exception) {
             log << kBakeErrorPrefix << exception.what() << std::endl;
             ++report.failed;

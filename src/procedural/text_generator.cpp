@@ -3,6 +3,7 @@
 #include "procedural/text_generator.hpp"
 
 #include "mesh/mesh_edges.hpp"
+#include "procedural/mesh_vertex_budget.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/text_glyph_table.hpp"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,7 @@ constexpr float kTextDefaultLineSpacing = 1.2f;
 constexpr float kTextMinLineSpacing = 0.5f;
 constexpr float kTextMaxLineSpacing = 4.0f;
 constexpr float kTextMinimumWidth = 0.001f;
+constexpr std::string_view kTextBudgetSubject = "Text";
 
 bool isTextSpace(unsigned char byte)
 {
@@ -262,6 +265,16 @@ private:
 
 } // namespace
 
+double textVertexCount(std::string_view text)
+{
+    double vertices = 0.0;
+    for (const char byte : text) {
+        if (isTextSpace(static_cast<unsigned char>(byte))) continue;
+        vertices += textGlyphFor(static_cast<unsigned char>(byte)).vertexCount;
+    }
+    return vertices;
+}
+
 TextParameters parseTextParameters(const nlohmann::json& parameters)
 {
     TextParameters result;
@@ -311,6 +324,12 @@ ProceduralGenerationResult TextGenerator::generate(const ProceduralAssetDefiniti
     const TextParameters parameters = parseTextParameters(definition.parameters);
     if (!context.reportProgress({0.0f, false, std::string(kTextStagePreparing), {}})) {
         result.cancelled = true;
+        return result;
+    }
+    // Weighed before anything is built: a text whose mesh would pass the budget costs nothing more.
+    if (std::optional<std::string> tooLarge =
+            meshVertexBudgetError(kTextBudgetSubject, textVertexCount(parameters.text))) {
+        result.error = std::move(*tooLarge);
         return result;
     }
 

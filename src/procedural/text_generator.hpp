@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -22,6 +23,10 @@ struct TextParameters {
 
 // Missing keys and values of another type give the defaults; numbers are clamped.
 TextParameters parseTextParameters(const nlohmann::json& parameters);
+
+// The vertices the text's mesh will have: each glyph's, white space drawing none. Counted before the
+// mesh is built, to refuse a text past the mesh vertex budget.
+double textVertexCount(std::string_view text);
 
 // The number parseTextParameters takes for each numeric key when the key is missing, as the float
 // widened to double.

@@ -36,7 +36,7 @@ void KavroRenderer::initialize(const RendererSetup& setup)
     currentFrameSlot = 0;
     retiredBuffers.reset(frameSlotCount);
     if (allocator == nullptr) throw std::runtime_error(std::string(kRendererWithoutAllocator));
-    bufferLimits = readDeviceBufferLimits(physicalDevice);
+    deviceLimits = readDeviceLimits(physicalDevice);
     drawUniforms.initialize(device, allocator, frameSlotCount, kUniformBlockBytes);
 
     frameVertexBuffers.clear();
@@ -48,7 +48,7 @@ void KavroRenderer::initialize(const RendererSetup& setup)
     previewVertexBuffers.resize(frameSlotCount);
 
     // The texture and contour pipelines are laid out with the texture cache's descriptor set layout.
-    textureCache.initialize(device, allocator, frameSlotCount, kTextureDescriptorPoolSize);
+    textureCache.initialize(device, allocator, deviceLimits, frameSlotCount, kTextureDescriptorPoolSize);
     depthContour.initialize(device, allocator, textureCache.descriptorSetLayout, textureCache.sampler, shaderDirectory,
                             frameSlotCount);
     createAllPipelines();

@@ -24,7 +24,7 @@
 #include "render/thumbnail_request.hpp"
 #include "render/uniform_ring.hpp"
 #include "render/viewport_rect.hpp"
-#include "vulkan/device_buffer_limits.hpp"
+#include "vulkan/device_limits.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
@@ -49,10 +49,11 @@ struct AssetPreviewVulkanRequest;
 struct GizmoVertex;
 
 // The one pending screenshot: the PNG to write and the rectangle the scene is drawn into, whose
-// width and height (truncated) are the picture's size.
+// width and height (truncated) are the picture's size; the PNG's tidy leaves the files of `keep`.
 struct ScreenshotRequest {
     std::filesystem::path output;
     ViewportRect viewport;
+    std::vector<std::filesystem::path> keep;
 };
 
 // What the renderer is initialised for: the window's device, its one allocator and its main render
@@ -87,6 +88,10 @@ struct SceneDrawRequest {
 // What the user reads of a mesh asset whose stream the device refused:
 // "Cannot draw mesh asset '<name>': <refusal>".
 std::string meshNotDrawnMessage(std::string_view assetName, std::string_view refusal);
+// What the user reads of an asset whose picture the device refused: "Cannot draw raster asset
+// '<name>': <refusal>", or for a model's picture (the model is drawn without it) "Cannot draw a
+// picture of mesh asset '<name>': <refusal>".
+std::string pictureNotDrawnMessage(const AssetRecord& asset, std::string_view refusal);
 
 class KavroRenderer {
 public:
@@ -177,9 +182,10 @@ public:
     VkPipeline pickPipeline = VK_NULL_HANDLE;
     VkPipeline pickPipelineCulled = VK_NULL_HANDLE;
     VkFormat pickDepthFormat = VK_FORMAT_UNDEFINED;
-    // The device's buffer size limits, read at initialisation (tests lower them). Every vertex
-    // buffer a mesh or a frame asks for is checked against them before it is made.
-    DeviceBufferLimits bufferLimits;
+    // The device's buffer and picture size limits, read at initialisation (tests lower them). Every
+    // vertex buffer a mesh or a frame asks for, and every texture, is checked against them before it
+    // is made.
+    DeviceLimits deviceLimits;
     std::vector<GpuBuffer> frameVertexBuffers;  // one per frame slot after initialisation
     StringKeyedMap<EdgeMeshBuffers> edgeMeshes; // by asset id (or preview key)
     StringKeyedMap<FillMeshBuffers> fillMeshes;
@@ -235,12 +241,20 @@ public:
     // Every material texture of a preview mesh, keyed by the preview's id.
     void prepareMaterialTextures(const PreviewMesh* mesh, const std::string& id, VkCommandBuffer commandBuffer,
                                  uint32_t frameSlot);
+    // Why the device refused a material's picture, as its last upload found; empty otherwise.
+    std::string_view materialTextureRefusal(std::string_view assetId, const PreviewMesh& mesh, int materialIndex);
     CachedTexture* assetTexture(const AssetRecord& asset, const std::filesystem::path& projectDirectory,
                                 VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    // Why a raster asset's picture has no texture because the device refused it; empty when it has
+    // one, was never asked for, or is not a raster asset.
+    std::string_view pictureRefusal(const AssetRecord& asset) const;
     CachedTexture* presetThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer,
                                           uint32_t frameSlot);
     // Screenshots: request, record after the frame's main pass, finish after the submission.
-    bool requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport);
+    // `keep`: what the project beside the output lists, which the PNG's tidy of leftover temporary
+    // files must leave.
+    bool requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport,
+                           std::vector<std::filesystem::path> keep = {});
     bool recordScreenshot(VkCommandBuffer commandBuffer, const Project& project,
                           const std::filesystem::path& projectDirectory, SceneEvaluation& evaluation,
                           PreviewMeshCache& meshCache, uint32_t frameSlot);
@@ -361,6 +375,12 @@ private:
     void drawItemEdges(const SceneDrawRequest& request, const MeshDrawItem& item, const DrawPushConstants& block);
     // Notes once why a mesh asset's stream has no buffer: "Cannot draw mesh asset '<name>': <refusal>".
     void noteMeshNotDrawn(const Project& project, std::string_view assetId, const std::string& refusal);
+    // Notes once "Cannot draw ... asset '<name>': <refusal>"; nothing for an empty refusal.
+    void notePictureNotDrawn(const AssetRecord& asset, std::string_view refusal);
+    // The frame's texture of a background, hand or pencil picture, its refusal noted.
+    CachedTexture* frameAssetTexture(const AssetRecord& asset, const AssetRecord* alphaAsset,
+                                     const std::filesystem::path& projectDirectory, VkCommandBuffer commandBuffer,
+                                     uint32_t frameSlot);
     void prepareDepthLayers(VkCommandBuffer commandBuffer, const std::filesystem::path& projectDirectory,
                             const Project& project, const SceneEvaluation& evaluation, uint32_t frameSlot);
     void prepareObjectMaterials(VkCommandBuffer commandBuffer, const Project& project,
@@ -372,10 +392,11 @@ private:
     // format; the target reads its width x height picture back.
     RenderTargetSetup offscreenTargetSetup(uint32_t width, uint32_t height, std::string_view noRenderPassMessage,
                                            std::string_view noDepthFormatMessage) const;
-    // After the device is idle: the target's pixels as straight-alpha RGBA8 written to the PNG.
-    // Throws the label followed by " failed" when the readback cannot be invalidated.
-    bool writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output,
-                           const char* invalidateLabel);
+    // After the device is idle: the target's pixels as straight-alpha RGBA8 written to the PNG, whose
+    // tidy leaves the files of `keep`. Throws the label followed by " failed" when the readback
+    // cannot be invalidated.
+    bool writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output, const char* invalidateLabel,
+                           const std::vector<std::filesystem::path>& keep);
     void dropThumbnail();
     // The cached stream of an entry, rebuilt when its mesh, generation or element count changed.
     EdgeMeshBuffers& refreshEdgeMesh(EdgeMeshBuffers& entry, const PreviewMesh& mesh);

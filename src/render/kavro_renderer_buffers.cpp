@@ -45,7 +45,7 @@ void KavroRenderer::createBuffer(GpuBuffer& buffer, uint64_t size, std::string_v
 {
     if (buffer.capacity >= size) return;
     // Refused before anything is let go: the buffer held so far stays usable.
-    const std::string refusal = bufferRefusal(bufferLimits, what, size, BufferBinding::Vertex);
+    const std::string refusal = bufferRefusal(deviceLimits, what, size, BufferBinding::Vertex);
     if (!refusal.empty()) throw std::runtime_error(refusal);
     // A frame in flight may still read the smaller buffer.
     retireBuffer(buffer);
@@ -57,7 +57,7 @@ void KavroRenderer::createBuffer(GpuBuffer& buffer, uint64_t size, std::string_v
 
 bool KavroRenderer::createStreamBuffer(GpuBuffer& buffer, uint64_t size, std::string_view what, std::string& refusal)
 {
-    refusal = bufferRefusal(bufferLimits, what, size, BufferBinding::Vertex);
+    refusal = bufferRefusal(deviceLimits, what, size, BufferBinding::Vertex);
     if (!refusal.empty()) return false;
     try {
         createBuffer(buffer, size, what);

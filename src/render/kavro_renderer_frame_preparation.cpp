@@ -31,6 +31,12 @@ const AssetRecord* findEnabledAsset(const Project& project, const std::string& a
 namespace {
 
 constexpr std::string_view kDepthLayerLeftOutPrefix = "Depth layer left out of the frame: ";
+constexpr std::string_view kDepthColorLeftOutPrefix = "Depth layer drawn without its colour image: ";
+constexpr std::string_view kLayerReasonSeparator = ": ";
+// A picture the device refused is named by its asset.
+constexpr std::string_view kRasterNotDrawnPrefix = "Cannot draw raster asset '";
+constexpr std::string_view kMeshPictureNotDrawnPrefix = "Cannot draw a picture of mesh asset '";
+constexpr std::string_view kAssetNotDrawnSeparator = "': ";
 
 bool meshHasGeometry(const PreviewMesh* mesh)
 {
@@ -38,11 +44,57 @@ bool meshHasGeometry(const PreviewMesh* mesh)
     return (!mesh->vertices.empty() && !mesh->edges.empty()) || !mesh->rasterPixels.empty();
 }
 
+// "<prefix><layer id>: <reason>", once; nothing without a reason.
+void noteLayerProblem(RendererProblems& problems, std::string_view prefix, const std::string& layerId,
+                      std::string_view reason)
+{
+    if (reason.empty()) return;
+    noteRendererProblem(problems,
+                        std::string(prefix) + layerId + std::string(kLayerReasonSeparator) + std::string(reason));
+}
+
+// The picture a material samples, or null when it names none.
+const PreviewTexture* materialPicture(const PreviewMesh& mesh, int materialIndex)
+{
+    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= mesh.materials.size()) return nullptr;
+    const int32_t textureIndex = mesh.materials[static_cast<size_t>(materialIndex)].textureIndex;
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= mesh.textures.size()) return nullptr;
+    return &mesh.textures[static_cast<size_t>(textureIndex)];
+}
+
 } // namespace
 
 const AssetRecord* findEnabledRasterAsset(const Project& project, const std::string& assetId)
 {
     return findEnabledAsset(project, assetId, {AssetKind::Raster});
+}
+
+std::string pictureNotDrawnMessage(const AssetRecord& asset, std::string_view refusal)
+{
+    const std::string_view prefix =
+        asset.type == AssetKind::Raster ? kRasterNotDrawnPrefix : kMeshPictureNotDrawnPrefix;
+    return std::string(prefix) + asset.name + std::string(kAssetNotDrawnSeparator) + std::string(refusal);
+}
+
+void KavroRenderer::notePictureNotDrawn(const AssetRecord& asset, std::string_view refusal)
+{
+    if (!refusal.empty()) noteRendererProblem(problems, pictureNotDrawnMessage(asset, refusal));
+}
+
+CachedTexture* KavroRenderer::frameAssetTexture(const AssetRecord& asset, const AssetRecord* alphaAsset,
+                                                const std::filesystem::path& projectDirectory,
+                                                VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    if (alphaAsset == nullptr) {
+        CachedTexture* texture = textureCache.textureForAsset(asset, projectDirectory, commandBuffer, frameSlot);
+        if (texture == nullptr) notePictureNotDrawn(asset, textureCache.refusal(asset.id));
+        return texture;
+    }
+    CachedTexture* texture =
+        textureCache.getOrLoadWithAlpha(asset, *alphaAsset, projectDirectory, commandBuffer, frameSlot);
+    // The combined picture has the colour picture's size: a refusal is the colour asset's.
+    if (texture == nullptr) notePictureNotDrawn(asset, textureCache.refusal(alphaTextureKey(asset.id, alphaAsset->id)));
+    return texture;
 }
 
 void KavroRenderer::prepareFrame(VkCommandBuffer commandBuffer, const Project& project,
@@ -59,20 +111,17 @@ void KavroRenderer::prepareFrame(VkCommandBuffer commandBuffer, const Project& p
     const SceneContentState& content = evaluation.content;
     if (content.background.enabled) {
         if (const AssetRecord* background = findEnabledRasterAsset(project, content.background.assetId))
-            backgroundTexture = textureCache.textureForAsset(*background, projectDirectory, commandBuffer, frameSlot);
+            backgroundTexture = frameAssetTexture(*background, nullptr, projectDirectory, commandBuffer, frameSlot);
     }
     const SceneHand& hand = content.hand;
     const bool handShown = hand.enabled && hand.visible;
     if (handShown) {
         if (const AssetRecord* handAsset = findEnabledRasterAsset(project, hand.handAssetId)) {
             const AssetRecord* alpha = findEnabledRasterAsset(project, hand.handAlphaAssetId);
-            handTexture =
-                alpha != nullptr
-                    ? textureCache.getOrLoadWithAlpha(*handAsset, *alpha, projectDirectory, commandBuffer, frameSlot)
-                    : textureCache.textureForAsset(*handAsset, projectDirectory, commandBuffer, frameSlot);
+            handTexture = frameAssetTexture(*handAsset, alpha, projectDirectory, commandBuffer, frameSlot);
         }
         if (const AssetRecord* pencil = findEnabledRasterAsset(project, hand.pencilAssetId))
-            pencilTexture = textureCache.textureForAsset(*pencil, projectDirectory, commandBuffer, frameSlot);
+            pencilTexture = frameAssetTexture(*pencil, nullptr, projectDirectory, commandBuffer, frameSlot);
     }
 
     prepareDepthLayers(commandBuffer, projectDirectory, project, evaluation, frameSlot);
@@ -106,33 +155,39 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
                 depthSequences.frameAt(manifest, static_cast<double>(layer.mediaSeconds), layer.loop);
             if (!frame || frame->depth.empty()) continue;
 
-            const auto width = static_cast<int32_t>(frame->width);
-            const auto height = static_cast<int32_t>(frame->height);
-            const std::vector<uint8_t> field = depthFrameFieldImage(*frame);
+            // A preloaded sequence has one texture per frame, uploaded once; otherwise each frame slot
+            // has its own, uploaded again when the frame (or the cutoff) changes.
+            const auto upload = [&](const std::string& key, const std::vector<uint8_t>& pixels, uint32_t width,
+                                    uint32_t height, uint64_t stamp, bool srgb) {
+                return preloaded ? textureCache.createFromPixelsOnce(key, pixels.data(), static_cast<int32_t>(width),
+                                                                     static_cast<int32_t>(height), commandBuffer,
+                                                                     frameSlot, srgb)
+                                 : textureCache.createFromPixels(key, pixels.data(), static_cast<int32_t>(width),
+                                                                 static_cast<int32_t>(height), stamp, commandBuffer,
+                                                                 frameSlot, srgb);
+            };
+            const std::string fieldKey =
+                preloaded ? preloadedDepthFieldKey(asset->id, frame->index) : frameDepthFieldKey(layer.id, frameSlot);
             CachedTexture* fieldTexture =
-                preloaded
-                    ? textureCache.createFromPixelsOnce(preloadedDepthFieldKey(asset->id, frame->index), field.data(),
-                                                        width, height, commandBuffer, frameSlot, false)
-                    : textureCache.createFromPixels(frameDepthFieldKey(layer.id, frameSlot), field.data(), width,
-                                                    height, frame->frameKey, commandBuffer, frameSlot, false);
-            if (fieldTexture == nullptr) continue;
+                upload(fieldKey, depthFrameFieldImage(*frame), frame->width, frame->height, frame->frameKey, false);
+            if (fieldTexture == nullptr) {
+                noteLayerProblem(problems, kDepthLayerLeftOutPrefix, layer.id, textureCache.refusal(fieldKey));
+                continue;
+            }
 
             CachedTexture* colorTexture = nullptr;
             if (!frame->color.empty()) {
                 const float cutoff = layer.depthContour.rgbBackgroundCutoff;
                 const std::vector<uint8_t> color = depthFrameColorImage(*frame, cutoff);
                 const int64_t cutoffKey = depthCutoffKey(cutoff);
-                const auto colorWidth = static_cast<int32_t>(frame->colorWidth);
-                const auto colorHeight = static_cast<int32_t>(frame->colorHeight);
-                if (!color.empty())
-                    colorTexture = preloaded
-                                       ? textureCache.createFromPixelsOnce(
-                                             preloadedDepthColorKey(asset->id, frame->index, cutoffKey), color.data(),
-                                             colorWidth, colorHeight, commandBuffer, frameSlot, true)
-                                       : textureCache.createFromPixels(frameDepthColorKey(layer.id, frameSlot),
-                                                                       color.data(), colorWidth, colorHeight,
-                                                                       depthColorStamp(frame->frameKey, cutoffKey),
-                                                                       commandBuffer, frameSlot, true);
+                const std::string colorKey = preloaded ? preloadedDepthColorKey(asset->id, frame->index, cutoffKey)
+                                                       : frameDepthColorKey(layer.id, frameSlot);
+                if (!color.empty()) {
+                    colorTexture = upload(colorKey, color, frame->colorWidth, frame->colorHeight,
+                                          depthColorStamp(frame->frameKey, cutoffKey), true);
+                    if (colorTexture == nullptr)
+                        noteLayerProblem(problems, kDepthColorLeftOutPrefix, layer.id, textureCache.refusal(colorKey));
+                }
             }
             const CachedTexture* colorSource = colorTexture != nullptr ? colorTexture : whiteTexture;
             if (colorSource == nullptr) continue;
@@ -155,7 +210,7 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
             prepared.previousFrame = std::move(previous);
             depthLayerFrames.push_back(std::move(prepared));
         } catch (const std::exception& error) {
-            noteRendererProblem(problems, std::string(kDepthLayerLeftOutPrefix) + layer.id + ": " + error.what());
+            noteLayerProblem(problems, kDepthLayerLeftOutPrefix, layer.id, error.what());
             continue;
         }
     }
@@ -184,18 +239,21 @@ void KavroRenderer::prepareObjectMaterials(VkCommandBuffer commandBuffer, const 
     if (asset == nullptr) return;
     const PreviewMesh* mesh = meshCache.getOrLoad(*asset, projectDirectory);
     if (!meshHasGeometry(mesh)) return;
-    for (size_t i = 0; i < mesh->materials.size(); ++i)
-        uploadMaterialTexture(asset->id, *mesh, static_cast<int>(i), commandBuffer, frameSlot);
+    // A picture the device refused leaves its material untextured.
+    for (size_t i = 0; i < mesh->materials.size(); ++i) {
+        const int material = static_cast<int>(i);
+        if (uploadMaterialTexture(asset->id, *mesh, material, commandBuffer, frameSlot) == nullptr)
+            notePictureNotDrawn(*asset, materialTextureRefusal(asset->id, *mesh, material));
+    }
 }
 
 CachedTexture* KavroRenderer::uploadMaterialTexture(std::string_view assetId, const PreviewMesh& mesh,
                                                     int materialIndex, VkCommandBuffer commandBuffer,
                                                     uint32_t frameSlot)
 {
-    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= mesh.materials.size()) return nullptr;
-    const int32_t textureIndex = mesh.materials[static_cast<size_t>(materialIndex)].textureIndex;
-    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= mesh.textures.size()) return nullptr;
-    const PreviewTexture& texture = mesh.textures[static_cast<size_t>(textureIndex)];
+    const PreviewTexture* picture = materialPicture(mesh, materialIndex);
+    if (picture == nullptr) return nullptr;
+    const PreviewTexture& texture = *picture;
     if (texture.pixels.empty() || texture.width <= 0 || texture.height <= 0) return nullptr;
     // A block shorter than its size says would be read past its end by the upload.
     if (texture.pixels.size() < static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4)
@@ -203,6 +261,15 @@ CachedTexture* KavroRenderer::uploadMaterialTexture(std::string_view assetId, co
     writeMaterialTextureKey(materialKey, assetId, mesh.generation, static_cast<uint32_t>(materialIndex), texture.name);
     return textureCache.createFromPixelsOnce(materialKey, texture.pixels.data(), static_cast<int32_t>(texture.width),
                                              static_cast<int32_t>(texture.height), commandBuffer, frameSlot, true);
+}
+
+std::string_view KavroRenderer::materialTextureRefusal(std::string_view assetId, const PreviewMesh& mesh,
+                                                       int materialIndex)
+{
+    const PreviewTexture* picture = materialPicture(mesh, materialIndex);
+    if (picture == nullptr) return {};
+    writeMaterialTextureKey(materialKey, assetId, mesh.generation, static_cast<uint32_t>(materialIndex), picture->name);
+    return textureCache.refusal(materialKey);
 }
 
 void KavroRenderer::prepareMaterialTextures(const PreviewMesh* mesh, const std::string& id,
@@ -217,6 +284,12 @@ CachedTexture* KavroRenderer::assetTexture(const AssetRecord& asset, const std::
                                            VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     return textureCache.textureForAsset(asset, projectDirectory, commandBuffer, frameSlot);
+}
+
+std::string_view KavroRenderer::pictureRefusal(const AssetRecord& asset) const
+{
+    if (asset.type != AssetKind::Raster) return {};
+    return textureCache.refusal(asset.id);
 }
 
 CachedTexture* KavroRenderer::presetThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer,

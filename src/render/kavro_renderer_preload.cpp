@@ -18,8 +18,18 @@ namespace {
 
 // The renderer's preload: messages of what cannot be uploaded.
 constexpr std::string_view kPreloadRasterPrefix = "Cannot preload raster asset: ";
+// A picture the device refused, in the mesh preload's form: "Cannot preload <kind> asset '<name>': <refusal>".
+constexpr std::string_view kPreloadRasterPicturePrefix = "Cannot preload raster asset '";
+constexpr std::string_view kPreloadDepthPicturePrefix = "Cannot preload depth sequence asset '";
+constexpr std::string_view kPreloadPictureSeparator = "': ";
 
 using Frames = std::vector<DepthSequenceRuntime::FramePtr>;
+
+[[noreturn]] void throwPictureRefused(std::string_view prefix, const AssetRecord& asset, std::string_view refusal)
+{
+    throw std::runtime_error(std::string(prefix) + asset.name + std::string(kPreloadPictureSeparator) +
+                             std::string(refusal));
+}
 
 } // namespace
 
@@ -40,9 +50,11 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
         const AssetRecord& asset = requirePreloadAsset(project, assetId);
         switch (asset.type) {
         case AssetKind::Raster:
-            if (textureCache.textureForAsset(asset, projectDirectory, commandBuffer, frameSlot) == nullptr)
-                throw std::runtime_error(std::string(kPreloadRasterPrefix) + asset.source.string());
-            break;
+            if (textureCache.textureForAsset(asset, projectDirectory, commandBuffer, frameSlot) != nullptr) break;
+            // A picture the device refused would be left out of every frame.
+            if (const std::string_view refusal = pictureRefusal(asset); !refusal.empty())
+                throwPictureRefused(kPreloadRasterPicturePrefix, asset, refusal);
+            throw std::runtime_error(std::string(kPreloadRasterPrefix) + asset.source.string());
         case AssetKind::Wav:
         case AssetKind::Mp3:
         case AssetKind::DepthSequence: break;
@@ -54,8 +66,12 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
             if (!edges.refusal.empty()) throw std::runtime_error(preloadMeshFailure(asset, edges.refusal));
             const FillMeshBuffers& fills = uploadFillMesh(asset.id, *mesh);
             if (!fills.refusal.empty()) throw std::runtime_error(preloadMeshFailure(asset, fills.refusal));
-            for (size_t i = 0; i < mesh->materials.size(); ++i)
-                uploadMaterialTexture(asset.id, *mesh, static_cast<int>(i), commandBuffer, frameSlot);
+            for (size_t i = 0; i < mesh->materials.size(); ++i) {
+                const int material = static_cast<int>(i);
+                if (uploadMaterialTexture(asset.id, *mesh, material, commandBuffer, frameSlot) != nullptr) continue;
+                const std::string_view refusal = materialTextureRefusal(asset.id, *mesh, material);
+                if (!refusal.empty()) throw std::runtime_error(preloadMeshFailure(asset, refusal));
+            }
             break;
         }
         }
@@ -71,18 +87,25 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
                     .emplace(asset.id, depthSequences.preloadFrames(resolveAssetSourcePath(asset, projectDirectory)))
                     .first;
         const int64_t cutoffKey = depthCutoffKey(layer.rgbBackgroundCutoff);
+        // A frame picture the device refused would leave the layer out of the frames that show it.
+        const auto upload = [&](const std::string& key, const std::vector<uint8_t>& pixels, uint32_t width,
+                                uint32_t height, bool srgb) {
+            if (textureCache.createFromPixelsOnce(key, pixels.data(), static_cast<int32_t>(width),
+                                                  static_cast<int32_t>(height), commandBuffer, frameSlot,
+                                                  srgb) != nullptr)
+                return;
+            if (const std::string_view refusal = textureCache.refusal(key); !refusal.empty())
+                throwPictureRefused(kPreloadDepthPicturePrefix, asset, refusal);
+        };
         for (const DepthSequenceRuntime::FramePtr& frame : found->second) {
             if (!frame || frame->depth.empty()) continue;
-            const std::vector<uint8_t> field = depthFrameFieldImage(*frame);
-            textureCache.createFromPixelsOnce(preloadedDepthFieldKey(asset.id, frame->index), field.data(),
-                                              static_cast<int32_t>(frame->width), static_cast<int32_t>(frame->height),
-                                              commandBuffer, frameSlot, false);
+            upload(preloadedDepthFieldKey(asset.id, frame->index), depthFrameFieldImage(*frame), frame->width,
+                   frame->height, false);
             if (frame->color.empty()) continue;
             const std::vector<uint8_t> color = depthFrameColorImage(*frame, layer.rgbBackgroundCutoff);
             if (color.empty()) continue;
-            textureCache.createFromPixelsOnce(preloadedDepthColorKey(asset.id, frame->index, cutoffKey), color.data(),
-                                              static_cast<int32_t>(frame->colorWidth),
-                                              static_cast<int32_t>(frame->colorHeight), commandBuffer, frameSlot, true);
+            upload(preloadedDepthColorKey(asset.id, frame->index, cutoffKey), color, frame->colorWidth,
+                   frame->colorHeight, true);
         }
     }
 }

@@ -162,7 +162,7 @@ SceneListPlacement KavroRenderer::uploadSceneLists(GpuBuffer& vertexBuffer, cons
 {
     // One host-visible buffer holds every list of the draw that fits the device, written and flushed
     // once.
-    const BufferLimit limit = tightestBufferLimit(bufferLimits, BufferBinding::Vertex);
+    const BufferLimit limit = tightestBufferLimit(deviceLimits, BufferBinding::Vertex);
     const SceneListPlacement placement = placeSceneLists(lists, frameVertexLimit(limit));
     for (size_t i = 0; i < kSceneListCount; ++i) {
         if (placement.placed[i]) continue;
@@ -192,7 +192,7 @@ void KavroRenderer::writeStrokeRegions(StrokeSlotBuffer& slot, const std::vector
                                        const SceneDrawRequest& request)
 {
     strokeDraws.clear();
-    const BufferLimit limit = tightestBufferLimit(bufferLimits, BufferBinding::Vertex);
+    const BufferLimit limit = tightestBufferLimit(deviceLimits, BufferBinding::Vertex);
     fitStrokeObjects(objects, strokeCache, frameVertexLimit(limit), strokeObjectsKept, strokeObjectsLeftOut);
     for (const size_t object : strokeObjectsLeftOut) {
         const std::vector<RenderObjectSnapshot>& snapshots = request.evaluation.objects;

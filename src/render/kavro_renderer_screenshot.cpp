@@ -29,11 +29,12 @@ uint32_t KavroRenderer::colorBytesPerPixel() const
     return kavro_engine::colorBytesPerPixel(colorFormat);
 }
 
-bool KavroRenderer::requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport)
+bool KavroRenderer::requestScreenshot(const std::filesystem::path& output, const ViewportRect& viewport,
+                                      std::vector<std::filesystem::path> keep)
 {
     if (canvasPipeline == VK_NULL_HANDLE || output.empty() || !viewport.valid) return false;
     if (viewport.width <= 1.0f || viewport.height <= 1.0f || screenshotRequest.has_value()) return false;
-    screenshotRequest = ScreenshotRequest{output, viewport};
+    screenshotRequest = ScreenshotRequest{output, viewport, std::move(keep)};
     screenshotRecorded = false;
     return true;
 }
@@ -106,9 +107,10 @@ bool KavroRenderer::finishScreenshot()
 {
     if (!screenshotRequest.has_value() || !screenshotRecorded) return false;
     const std::filesystem::path output = std::move(screenshotRequest->output);
+    const std::vector<std::filesystem::path> keep = std::move(screenshotRequest->keep);
     bool written = false;
     try {
-        written = writeOffscreenPng(screenshotTarget, output, "vmaInvalidateAllocation screenshot readback");
+        written = writeOffscreenPng(screenshotTarget, output, "vmaInvalidateAllocation screenshot readback", keep);
     } catch (...) {
         dropScreenshot();
         throw;
@@ -137,14 +139,15 @@ RenderTargetSetup KavroRenderer::offscreenTargetSetup(uint32_t width, uint32_t h
 }
 
 bool KavroRenderer::writeOffscreenPng(const RenderTarget& target, const std::filesystem::path& output,
-                                      const char* invalidateLabel)
+                                      const char* invalidateLabel, const std::vector<std::filesystem::path>& keep)
 {
     const uint64_t bytes = static_cast<uint64_t>(target.width) * target.height * colorBytesPerPixel();
     vkDeviceWaitIdle(device);
     checkRendererResult(vmaInvalidateAllocation(allocator, target.readbackAllocation, 0, bytes), invalidateLabel);
     const std::vector<uint8_t> rgba = readbackToStraightRgba(static_cast<const uint8_t*>(target.readbackMapped),
                                                              target.width, target.height, colorFormat);
-    return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height), output);
+    return writeRgbaPngAtomically(rgba.data(), static_cast<int>(target.width), static_cast<int>(target.height), output,
+                                  keep);
 }
 
 } // namespace kavro_engine

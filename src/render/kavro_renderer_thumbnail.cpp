@@ -120,8 +120,8 @@ bool KavroRenderer::finishThumbnail()
     lastThumbnailContext = activeThumbnail->context;
     bool written = false;
     try {
-        written =
-            writeOffscreenPng(thumbnailTarget, activeThumbnail->output, "vmaInvalidateAllocation thumbnail readback");
+        written = writeOffscreenPng(thumbnailTarget, activeThumbnail->output,
+                                    "vmaInvalidateAllocation thumbnail readback", activeThumbnail->keep);
     } catch (...) {
         // A request that cannot be read back would otherwise fail again every frame.
         dropThumbnail();

@@ -20,7 +20,8 @@ void appendBytes(void* context, void* data, int size)
 
 } // namespace
 
-bool writeRgbaPngAtomically(const uint8_t* rgba, int width, int height, const std::filesystem::path& output)
+bool writeRgbaPngAtomically(const uint8_t* rgba, int width, int height, const std::filesystem::path& output,
+                            const std::vector<std::filesystem::path>& keep)
 {
     if (rgba == nullptr || width <= 0 || height <= 0 || output.empty()) return false;
     std::error_code error;
@@ -31,7 +32,9 @@ bool writeRgbaPngAtomically(const uint8_t* rgba, int width, int height, const st
     std::string png;
     if (stbi_write_png_to_func(&appendBytes, &png, width, height, 4, rgba, width * 4) == 0) return false;
     try {
-        writeFileAtomically(output, png);
+        AtomicWriteMessages messages;
+        messages.keep = keep;
+        writeFileAtomically(output, png, messages);
     } catch (const std::exception&) {
         return false;
     }

@@ -7,17 +7,23 @@
 #include "assets/image_decode.hpp"
 #include "render/alpha_mask.hpp"
 #include "render/render_constants.hpp"
+#include "render/texture_keys.hpp"
 #include "vulkan/render_target.hpp"
 #include "vulkan/vulkan_result.hpp"
 
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace kavro_engine {
 namespace {
 
 constexpr size_t kTextureKeyReserve = 32;
-constexpr std::string_view kAlphaTextureKeyJoin = "::alpha::";
+// A picture within the device's limits whose objects could not be made:
+// "picture of <w> x <h> pixels: <what failed>".
+constexpr std::string_view kPictureNotMadePrefix = "picture of ";
 
 constexpr int64_t kUnreadableWriteTime = std::numeric_limits<int64_t>::min();
 
@@ -76,6 +82,17 @@ bool CachedTexture::isStaleWithMask(const std::filesystem::path& colorPath,
     return isStale(colorPath) || fileChanged(maskPath, maskSize, maskWriteTime, maskPathNow);
 }
 
+bool CachedTexture::isRefused(const std::filesystem::path& path) const
+{
+    return !refusal.empty() && !fileChanged(sourcePath, sourceSize, sourceWriteTime, path);
+}
+
+bool CachedTexture::isRefusedWithMask(const std::filesystem::path& colorPath,
+                                      const std::filesystem::path& maskPathNow) const
+{
+    return isRefused(colorPath) && !fileChanged(maskPath, maskSize, maskWriteTime, maskPathNow);
+}
+
 std::filesystem::path resolveAssetSourcePath(const AssetRecord& asset, const std::filesystem::path& projectFolder)
 {
     if (asset.source.is_absolute()) return asset.source;
@@ -84,11 +101,12 @@ std::filesystem::path resolveAssetSourcePath(const AssetRecord& asset, const std
 
 // --- Lifecycle ---
 
-void TextureCache::initialize(VkDevice device, VmaAllocator allocator, uint32_t frameSlotCount,
-                              uint32_t descriptorsPerPool)
+void TextureCache::initialize(VkDevice device, VmaAllocator allocator, const DeviceLimits& limits,
+                              uint32_t frameSlotCount, uint32_t descriptorsPerPool)
 {
     device_ = device;
     allocator_ = allocator;
+    limits_ = &limits;
     descriptorPools_.setsPerPool = descriptorsPerPool > 0 ? descriptorsPerPool : 1;
     pending_.reset(frameSlotCount > 0 ? frameSlotCount : kDefaultFrameSlotCount);
     textures_.reserve(kTextureKeyReserve);
@@ -136,6 +154,7 @@ void TextureCache::release()
         if (descriptorSetLayout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, descriptorSetLayout, nullptr);
     }
     descriptorPools_.pools.clear();
+    limits_ = nullptr;
     sampler = VK_NULL_HANDLE;
     descriptorSetLayout = VK_NULL_HANDLE;
     device_ = VK_NULL_HANDLE;
@@ -148,7 +167,7 @@ CachedTexture* TextureCache::white(VkCommandBuffer commandBuffer, uint32_t frame
 {
     if (whiteTexture_.image != VK_NULL_HANDLE) return &whiteTexture_;
     const uint8_t pixel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    return &upload({}, pixel, 1, 1, commandBuffer, frameSlot, whiteTexture_, VK_FORMAT_R8G8B8A8_UNORM);
+    return upload({}, pixel, 1, 1, commandBuffer, frameSlot, whiteTexture_, VK_FORMAT_R8G8B8A8_UNORM);
 }
 
 CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesystem::path& file,
@@ -156,17 +175,23 @@ CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesy
 {
     if (key.empty() || file.empty()) return nullptr;
     auto found = textures_.find(key);
-    if (found != textures_.end() && !found->second.isStale(file)) return &found->second;
+    if (found != textures_.end()) {
+        if (!found->second.isStale(file)) return &found->second;
+        // A refused picture is not decoded again every frame, only once its file changes.
+        if (found->second.isRefused(file)) return nullptr;
+        found->second.refusal.clear();
+    }
 
     DecodedImage image = decodeImageFile(file);
     if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr; // a stale entry keeps its texture
     if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
-    CachedTexture& entry = upload(file, image.pixels.get(), image.width, image.height, commandBuffer, frameSlot,
-                                  found->second, VK_FORMAT_R8G8B8A8_UNORM);
+    CachedTexture& entry = found->second;
+    CachedTexture* uploaded = upload(file, image.pixels.get(), image.width, image.height, commandBuffer, frameSlot,
+                                     entry, VK_FORMAT_R8G8B8A8_UNORM);
     const FileStamp stamp = stampOrError(file);
     entry.sourceSize = stamp.size;
     entry.sourceWriteTime = stamp.writeTicks;
-    return &entry;
+    return uploaded;
 }
 
 CachedTexture* TextureCache::textureForAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,
@@ -184,9 +209,13 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         return nullptr;
     const std::filesystem::path colorPath = resolveAssetSourcePath(colorAsset, projectFolder);
     const std::filesystem::path maskPath = resolveAssetSourcePath(maskAsset, projectFolder);
-    const std::string key = colorAsset.id + std::string(kAlphaTextureKeyJoin) + maskAsset.id;
+    const std::string key = alphaTextureKey(colorAsset.id, maskAsset.id);
     auto found = textures_.find(key);
-    if (found != textures_.end() && !found->second.isStaleWithMask(colorPath, maskPath)) return &found->second;
+    if (found != textures_.end()) {
+        if (!found->second.isStaleWithMask(colorPath, maskPath)) return &found->second;
+        if (found->second.isRefusedWithMask(colorPath, maskPath)) return nullptr;
+        found->second.refusal.clear();
+    }
 
     const DecodedImage color = decodeImageFile(colorPath);
     if (color.empty()) return nullptr;
@@ -196,8 +225,9 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
     if (combined.empty()) return nullptr;
 
     if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
-    CachedTexture& entry = upload(colorPath, combined.data(), color.width, color.height, commandBuffer, frameSlot,
-                                  found->second, VK_FORMAT_R8G8B8A8_UNORM);
+    CachedTexture& entry = found->second;
+    CachedTexture* uploaded = upload(colorPath, combined.data(), color.width, color.height, commandBuffer, frameSlot,
+                                     entry, VK_FORMAT_R8G8B8A8_UNORM);
     const FileStamp colorStamp = stampOrError(colorPath);
     const FileStamp maskStamp = stampOrError(maskPath);
     entry.sourceSize = colorStamp.size;
@@ -205,7 +235,7 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
     entry.maskPath = maskPath;
     entry.maskSize = maskStamp.size;
     entry.maskWriteTime = maskStamp.writeTicks;
-    return &entry;
+    return uploaded;
 }
 
 CachedTexture* TextureCache::createFromPixels(const std::string& key, const uint8_t* pixels, int32_t width,
@@ -214,13 +244,13 @@ CachedTexture* TextureCache::createFromPixels(const std::string& key, const uint
 {
     if (!validPixelUpload(key, pixels, width, height)) return nullptr;
     CachedTexture& entry = textures_[key];
-    const bool unchanged = entry.image != VK_NULL_HANDLE && entry.contentStamp == contentStamp &&
-                           entry.width == width && entry.height == height;
-    if (unchanged) return &entry;
-    upload({}, pixels, width, height, commandBuffer, frameSlot, entry,
-           srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM);
+    const bool sameContent = entry.contentStamp == contentStamp && entry.width == width && entry.height == height;
+    if (sameContent && entry.image != VK_NULL_HANDLE) return &entry;
+    if (sameContent && !entry.refusal.empty()) return nullptr;
+    CachedTexture* uploaded = upload({}, pixels, width, height, commandBuffer, frameSlot, entry,
+                                     srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM);
     entry.contentStamp = contentStamp;
-    return &entry;
+    return uploaded;
 }
 
 CachedTexture* TextureCache::createFromPixelsOnce(const std::string& key, const uint8_t* pixels, int32_t width,
@@ -230,30 +260,51 @@ CachedTexture* TextureCache::createFromPixelsOnce(const std::string& key, const 
     if (!validPixelUpload(key, pixels, width, height)) return nullptr;
     CachedTexture& entry = textures_[key];
     if (entry.image != VK_NULL_HANDLE) return &entry;
-    return &upload({}, pixels, width, height, commandBuffer, frameSlot, entry,
-                   srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM);
+    // The key names the same pixels for good: a refused picture is not tried again.
+    if (!entry.refusal.empty()) return nullptr;
+    return upload({}, pixels, width, height, commandBuffer, frameSlot, entry,
+                  srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM);
+}
+
+std::string_view TextureCache::refusal(const std::string& key) const
+{
+    const auto found = textures_.find(key);
+    return found == textures_.end() ? std::string_view{} : std::string_view(found->second.refusal);
 }
 
 // --- Upload path ---
 
-CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width,
+CachedTexture* TextureCache::upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width,
                                     int32_t height, VkCommandBuffer commandBuffer, uint32_t frameSlot,
                                     CachedTexture& entry, VkFormat format)
 {
     // Earlier frames may still sample the previous image: it is released when this slot comes round.
     retireTexture(entry, frameSlot);
-    createImage(entry, width, height, format);
-    createImageView(entry, format);
-    allocateDescriptorSet(entry);
+    // A picture the device cannot hold is not drawn; no Vulkan call is made with its size.
+    std::string refusal = imageRefusal(limits_ != nullptr ? *limits_ : DeviceLimits{}, static_cast<uint64_t>(width),
+                                       static_cast<uint64_t>(height));
+    if (!refusal.empty()) return refuse(entry, path, width, height, std::move(refusal), frameSlot);
 
     const VkDeviceSize byteCount = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4u;
-    MappedBuffer staging =
-        createMappedBuffer(allocator_, byteCount, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, VMA_MEMORY_USAGE_CPU_ONLY,
-                           checkRendererResult, "vmaCreateBuffer texture staging");
-    pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
-    std::memcpy(staging.mapped, pixels, static_cast<size_t>(byteCount));
-    checkRendererResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
-                        "vmaFlushAllocation texture staging");
+    MappedBuffer staging;
+    try {
+        createImage(entry, width, height, format);
+        createImageView(entry, format);
+        allocateDescriptorSet(entry);
+        staging = createMappedBuffer(allocator_, byteCount, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, VMA_MEMORY_USAGE_CPU_ONLY,
+                                     checkRendererResult, "vmaCreateBuffer texture staging");
+        pending_.retire(frameSlot, [this, staging]() mutable { destroyStaging(staging); });
+        std::memcpy(staging.mapped, pixels, static_cast<size_t>(byteCount));
+        checkRendererResult(vmaFlushAllocation(allocator_, staging.allocation, 0, byteCount),
+                            "vmaFlushAllocation texture staging");
+    } catch (const std::exception& error) {
+        // The device ran out of memory for a picture within its limits: it goes undrawn, like one past
+        // them, and what was made is released with the slot (nothing recorded uses it).
+        return refuse(entry, path, width, height,
+                      std::string(kPictureNotMadePrefix) + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels: " + error.what(),
+                      frameSlot);
+    }
 
     recordLayoutChange(commandBuffer, entry.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                        VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
@@ -270,7 +321,18 @@ CachedTexture& TextureCache::upload(const std::filesystem::path& path, const uin
     entry.sourcePath = path;
     entry.width = width;
     entry.height = height;
-    return entry;
+    return &entry;
+}
+
+CachedTexture* TextureCache::refuse(CachedTexture& entry, const std::filesystem::path& path, int32_t width,
+                                    int32_t height, std::string reason, uint32_t frameSlot)
+{
+    retireTexture(entry, frameSlot);
+    entry.sourcePath = path;
+    entry.width = width;
+    entry.height = height;
+    entry.refusal = std::move(reason);
+    return nullptr;
 }
 
 void TextureCache::createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format)

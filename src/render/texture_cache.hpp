@@ -3,11 +3,13 @@
 // Sampled textures made from image files and raw RGBA8 pixel blocks, each with its own descriptor
 // set, kept under string keys for the life of the renderer. Uploads are recorded into the current
 // frame's command buffer and never wait for the GPU: staging buffers and replaced images are
-// retired by frame slot and released when the slot comes up again.
+// retired by frame slot and released when the slot comes up again. A picture the device cannot hold
+// is refused before any Vulkan call sees it: its key keeps the reason and no image.
 
 #include "document/asset_records.hpp"
 #include "render/descriptor_pools.hpp"
 #include "render/frame_retirement.hpp"
+#include "vulkan/device_limits.hpp"
 #include "vulkan/mapped_buffer.hpp"
 
 #include <volk.h>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,9 +39,15 @@ struct CachedTexture {
     uint64_t maskSize = 0;
     int64_t maskWriteTime = 0;
     uint64_t contentStamp = 0; // caller's version of a pixel upload
+    // Why there is no image: the picture passes the device's limits or its objects could not be made
+    // ("picture of 40000 x 4 pixels passes the device's maxImageDimension2D of 16384 pixels").
+    std::string refusal;
 
     bool isStale(const std::filesystem::path& path) const;
     bool isStaleWithMask(const std::filesystem::path& colorPath, const std::filesystem::path& maskPathNow) const;
+    // Refused, and the files are those it was refused for: not decoded again until they change.
+    bool isRefused(const std::filesystem::path& path) const;
+    bool isRefusedWithMask(const std::filesystem::path& colorPath, const std::filesystem::path& maskPathNow) const;
 };
 
 // The asset's source when absolute, else the project folder joined with it.
@@ -51,13 +60,16 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
     ~TextureCache() { release(); }
 
-    // frameSlotCount: the window's frames in flight; descriptorsPerPool: sets per descriptor pool
-    // (a full pool is followed by another).
-    void initialize(VkDevice device, VmaAllocator allocator, uint32_t frameSlotCount = 3,
+    // limits: the device's, checked before every texture is made; the record is the owner's (the
+    // renderer's, which tests lower) and must outlive the cache. frameSlotCount: the window's frames
+    // in flight; descriptorsPerPool: sets per descriptor pool (a full pool is followed by another).
+    void initialize(VkDevice device, VmaAllocator allocator, const DeviceLimits& limits, uint32_t frameSlotCount = 3,
                     uint32_t descriptorsPerPool = 8192);
     // Releases what frames recorded with this slot kept alive; call after that slot's fence wait.
     void beginFrame(uint32_t frameSlot);
 
+    // Every loader returns null when there is nothing to show: a picture that cannot be read or
+    // decoded, or one the device refused (then refusal(key) says why).
     CachedTexture* white(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     CachedTexture* getOrLoad(const std::string& key, const std::filesystem::path& file, VkCommandBuffer commandBuffer,
                              uint32_t frameSlot);
@@ -72,6 +84,10 @@ public:
     CachedTexture* createFromPixelsOnce(const std::string& key, const uint8_t* pixels, int32_t width, int32_t height,
                                         VkCommandBuffer commandBuffer, uint32_t frameSlot, bool srgb);
 
+    // Why the picture under key has no texture, as its last upload found; empty when it has one, was
+    // never uploaded, or could not be read.
+    std::string_view refusal(const std::string& key) const;
+
     // Destroys every texture, staging buffer, the sampler, pools and layout. The device must be idle.
     void release();
 
@@ -82,8 +98,12 @@ public:
     size_t descriptorPoolCount() const { return descriptorPools_.pools.size(); }
 
 private:
-    CachedTexture& upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width, int32_t height,
+    // Null (with the entry's refusal set and no image) when the device cannot hold the picture.
+    CachedTexture* upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width, int32_t height,
                           VkCommandBuffer commandBuffer, uint32_t frameSlot, CachedTexture& entry, VkFormat format);
+    // Leaves the entry without an image, remembering the picture it was asked for and why; null.
+    CachedTexture* refuse(CachedTexture& entry, const std::filesystem::path& path, int32_t width, int32_t height,
+                          std::string reason, uint32_t frameSlot);
     void createImage(CachedTexture& entry, int32_t width, int32_t height, VkFormat format);
     void createImageView(CachedTexture& entry, VkFormat format);
     void allocateDescriptorSet(CachedTexture& entry);
@@ -94,6 +114,7 @@ private:
 
     VkDevice device_ = VK_NULL_HANDLE;
     VmaAllocator allocator_ = nullptr;
+    const DeviceLimits* limits_ = nullptr;
     // Sets are allocated from the first pool with room; a full pool is followed by another.
     DescriptorPools descriptorPools_{8192, {}};
     CachedTexture whiteTexture_;

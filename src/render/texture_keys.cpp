@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kMaterialTextureKeyPrefix = "gltf-model:";
 constexpr std::string_view kMaterialTextureKeyMaterial = ":material:";
 constexpr std::string_view kMaterialTextureKeySuffix = ":srgb";
+constexpr std::string_view kAlphaTextureKeyJoin = "::alpha::";
 constexpr std::string_view kPresetThumbnailKeyPrefix = "preset-thumbnail:";
 constexpr std::string_view kDepthTextureKeyPrefix = "__depth_sequence:";
 constexpr std::string_view kDepthTextureKeyFrame = ":frame:";
@@ -28,6 +29,14 @@ constexpr float kDepthCutoffKeyScale = 1000000.0f;
 constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15ull;
 
 } // namespace
+
+std::string alphaTextureKey(std::string_view colorAssetId, std::string_view maskAssetId)
+{
+    std::string key(colorAssetId);
+    key += kAlphaTextureKeyJoin;
+    key += maskAssetId;
+    return key;
+}
 
 std::string materialTextureKey(std::string_view assetId, uint64_t generation, uint32_t materialIndex,
                                std::string_view textureName)

@@ -18,6 +18,8 @@ std::string materialTextureKey(std::string_view assetId, uint64_t generation, ui
 // The same written over `key` (its memory kept).
 void writeMaterialTextureKey(std::string& key, std::string_view assetId, uint64_t generation, uint32_t materialIndex,
                              std::string_view textureName);
+// A hand picture combined with its alpha picture: colour asset id + "::alpha::" + mask asset id.
+std::string alphaTextureKey(std::string_view colorAssetId, std::string_view maskAssetId);
 // "preset-thumbnail:" + the lexically normal path.
 std::string presetThumbnailKey(const std::filesystem::path& file);
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -20,6 +21,8 @@ struct ThumbnailRequest {
     float poseY = 0.0f;
     float poseZ = 0.0f;
     void* context = nullptr; // the caller's, handed back once the PNG is written
+    // What the project beside the output lists: the PNG's tidy of leftover temporary files leaves it.
+    std::vector<std::filesystem::path> keep;
 };
 
 // A request in the queue: its key is never empty, and the mesh is its own copy.

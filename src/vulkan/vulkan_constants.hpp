@@ -25,5 +25,6 @@ inline constexpr std::string_view kBufferPassesLimit = " bytes passes the device
 inline constexpr std::string_view kLimitMaxMemoryAllocationSize = "maxMemoryAllocationSize";
 inline constexpr std::string_view kLimitMaxBufferSize = "maxBufferSize";
 inline constexpr std::string_view kLimitMaxStorageBufferRange = "maxStorageBufferRange";
+inline constexpr std::string_view kLimitMaxImageDimension2D = "maxImageDimension2D";
 
 } // namespace kavro_engine

@@ -7,6 +7,7 @@
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/asset_records.hpp"
 #include "platform/file_name_limit.hpp"
+#include "platform/process_identity.hpp"
 #include "procedural/project_bake.hpp"
 
 #include "app/pack_test_fixtures.hpp"
@@ -252,37 +253,47 @@ TEST_F(PackBuilderTest, PathsUpToTheLimitAreWrittenAndRead)
     EXPECT_TRUE(tooLong.error.starts_with("Package path is too long: assets/")) << tooLong.error;
 }
 
-TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
+// An output that the project lists or uses is refused in those words, even where the pack would not
+// carry it (a spare asset's source beside the project file); any other input of the pack in words of
+// its own.
+TEST_F(PackBuilderTest, RefusesAnOutputThatIsAnInputOrThatTheProjectUsesAndTouchesNothing)
 {
-    writeFileText(projectFile(), manifestWithProcedural("asset-tree", "assets/tree.kavro-proc.json"));
+    nlohmann::json manifest =
+        nlohmann::json::parse(manifestWithProcedural("asset-tree", "assets/tree.kavro-proc.json"));
+    manifest["assets"].push_back({{"id", "spare"}, {"type", "svg"}, {"name", "Spare"}, {"source", "spare.svg"}});
+    writeFileText(projectFile(), manifest.dump());
     writeFileText(folder() / "assets" / "tree.kavro-proc.json", R"({"cache": {}})");
     writeFileText(folder() / "assets" / "picture.png", "picture bytes");
+    writeFileText(folder() / "spare.svg", "<svg/>");
     writeFileText(folder() / "cache" / "asset-x.raster-trace.json", "{}");
     writeFileText(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh", "tree mesh");
     const fs::path otherSpelling = folder() / "assets" / ".." / "project.kavro.json";
 
-    const auto overwrites = [](const fs::path& path) {
+    const auto uses = [](const fs::path& path) {
         return "The pack would overwrite " + path.string() + ", which the project uses";
+    };
+    const auto input = [](const fs::path& path) {
+        return "The pack would overwrite " + path.string() + ", which is one of its inputs";
     };
     struct Case {
         fs::path output;
         std::string error;
     };
     std::vector<Case> cases = {
-        {projectFile(), overwrites(projectFile())},
-        {otherSpelling, overwrites(otherSpelling)},
-        {folder() / "assets" / "picture.png", overwrites(folder() / "assets" / "picture.png")},
-        {folder() / "assets" / "tree.kavro-proc.json", overwrites(folder() / "assets" / "tree.kavro-proc.json")},
-        {folder() / "cache" / "asset-x.raster-trace.json",
-         overwrites(folder() / "cache" / "asset-x.raster-trace.json")},
+        {projectFile(), input(projectFile())},
+        {otherSpelling, input(otherSpelling)},
+        {folder() / "assets" / "picture.png", input(folder() / "assets" / "picture.png")},
+        {folder() / "assets" / "tree.kavro-proc.json", uses(folder() / "assets" / "tree.kavro-proc.json")},
+        {folder() / "spare.svg", uses(folder() / "spare.svg")},
+        {folder() / "cache" / "asset-x.raster-trace.json", input(folder() / "cache" / "asset-x.raster-trace.json")},
         {folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh",
-         overwrites(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh")},
+         uses(folder() / "cache" / "procedural" / "asset-tree" / "latest.kavro-mesh")},
         {folder(), "Cannot create package: " + folder().string()},
         {folder() / "assets", "Cannot create package: " + (folder() / "assets").string()},
     };
     if (test::canMakeSymbolicLinks()) {
         fs::create_symlink(projectFile(), temp / "link-to-project.json");
-        cases.push_back({temp / "link-to-project.json", overwrites(temp / "link-to-project.json")});
+        cases.push_back({temp / "link-to-project.json", input(temp / "link-to-project.json")});
     }
     std::map<fs::path, std::string> before;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path()))
@@ -299,19 +310,37 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatTheProjectUsesAndTouchesNothing)
     EXPECT_EQ(after, before);
 }
 
-TEST_F(PackBuilderTest, TheTemporaryFileMayNotBeAnInputEither)
+// A pack into "assets" carries neither the remains of killed packs of the same output (a dead
+// writer's, the old fixed name) nor a live writer's file, and removes the dead ones; a file of such a
+// name that the project lists is carried and kept. Packed again, it leaves out its own earlier output.
+TEST_F(PackBuilderTest, APackIntoAssetsLeavesOutItsOwnFilesUnlessListedAndRunsAgain)
 {
-    // A file named like a temporary file is packed only because the project uses it.
-    writeFileText(projectFile(), R"({"assets": [{"id": "a", "type": "raster", "name": "A",
-                                                 "source": "assets/demo.kavropack.tmp"}],
-                                     "scenes": [{"objects": [{"assetId": "a"}]}]})");
-    writeFileText(folder() / "assets" / "demo.kavropack.tmp", "an asset");
-    const fs::path output = folder() / "assets" / "demo.kavropack";
-    const PackBuildResult built = buildPack(projectFile(), output);
-    EXPECT_EQ(built.error, "The pack would overwrite " + (folder() / "assets" / "demo.kavropack.tmp").string() +
-                               ", which the project uses");
-    EXPECT_EQ(readFileText(folder() / "assets" / "demo.kavropack.tmp"), "an asset");
-    EXPECT_FALSE(fs::exists(output));
+    const fs::path assets = folder() / "assets";
+    const fs::path output = assets / "demo.kavropack";
+    const std::string listed = "demo.kavropack.4000000001-1.tmp";
+    const fs::path ended = assets / "demo.kavropack.4000000001-2.tmp";
+    const fs::path oldForm = assets / "demo.kavropack.tmp";
+    const fs::path live = assets / ("demo.kavropack." + std::to_string(currentProcessId()) + "-999999.tmp");
+    writeFileText(projectFile(), manifestUsing({"assets/" + listed}));
+    writeFileText(assets / "a.txt", "a");
+    writeFileText(assets / listed, "a drawing");
+    for (const fs::path& leftover : {ended, oldForm, live})
+        writeFileText(leftover, "torn pack");
+
+    const std::vector<std::string> expected = {"project.kavro.json", "assets/a.txt", "assets/" + listed};
+    const auto sorted = [](std::vector<std::string> paths) {
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    for (int run = 0; run < 2; ++run) {
+        const PackBuildResult built = buildPack(projectFile(), output);
+        ASSERT_TRUE(built.ok) << run << ": " << built.error;
+        EXPECT_EQ(sorted(packEntryPaths(output)), sorted(expected)) << run;
+    }
+    EXPECT_EQ(readFileText(assets / listed), "a drawing");
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_FALSE(fs::exists(oldForm));
+    EXPECT_EQ(readFileText(live), "torn pack");
 }
 
 TEST_F(PackBuilderTest, AFailureMidWriteLeavesThePreviousPackIntact)

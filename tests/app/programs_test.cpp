@@ -249,7 +249,7 @@ TEST(Programs, PackOverAnInputOrFromADeviceFailsAndTouchesNothing)
             run("KavroEngine", {"--pack", "--project", project.string(), "--output", output.string()});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.standardError, "KavroEngine error: Cannot create KavroPack: The pack would overwrite " +
-                                            output.string() + ", which the project uses\n");
+                                            output.string() + ", which is one of its inputs\n");
         EXPECT_EQ(readFileText(output), before);
     }
 

@@ -552,7 +552,7 @@ struct GltfFolder {
     {
         tinygltf::TinyGLTF loader;
         GltfFileScope scope{byteAllowance};
-        const std::string name = installGltfFileScope(loader, scope, model);
+        const std::string name = installGltfFileScope(loader, scope, modelFileScope(model, std::nullopt));
         installGltfImageDecoder(loader);
         std::string warning;
         return loader.LoadASCIIFromFile(&out, &error, &warning, name);

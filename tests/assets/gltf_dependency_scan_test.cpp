@@ -141,12 +141,18 @@ TEST(GltfDependencyScan, LoaderFilesAreTheFilesTheLoaderOpens)
         manifest["images"].push_back({{"uri", uri}});
     const GltfDependencyScan scan = scanText(dir, manifest.dump());
 
+    std::set<std::string> names;
     std::set<std::filesystem::path> listed;
-    for (const std::filesystem::path& file : scan.loaderFiles)
-        EXPECT_TRUE(listed.insert((dir.path() / file).lexically_normal()).second) << file << " listed twice";
+    for (const std::filesystem::path& file : scan.loaderFiles) {
+        EXPECT_TRUE(names.insert(pathToUtf8(file)).second) << file << " listed twice";
+        listed.insert((dir.path() / file).lexically_normal());
+    }
     EXPECT_EQ(listed, filesTinygltfOpens(manifest.dump(), dir.path()));
+    // Named as the loader hands them to the file system: decoded, not made normal.
     EXPECT_EQ(scan.loaderFiles.front(), "scene.bin");
     EXPECT_EQ(scan.loaderFiles[1], "../shared.bin");
+    EXPECT_EQ(scan.loaderFiles[2], "../../up.bin");
+    EXPECT_EQ(names.count("./textures/a.png"), 1u);
 
     // The dependencies stay as written, within the folder.
     EXPECT_EQ(texts(scan), (std::vector<std::string>{"scene.bin", "%2E%2E/%2E%2E/up.bin", "textures/a.png",

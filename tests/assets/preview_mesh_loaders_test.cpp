@@ -7,6 +7,7 @@
 #include "assets/svg_flattening.hpp"
 #include "document/utf8_path.hpp"
 #include "support/mesh_fixture.hpp"
+#include "support/heap_peak.hpp"
 #include "support/png_fixture.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,15 +402,25 @@ TEST(SvgPreview, StatusTexts)
     EXPECT_EQ(loadSvgPreview(dir / "empty.svg").statusText, "SVG contains no drawable paths");
 }
 
-TEST(ObjPreview, VertexWeightLinesAreIgnored)
+TEST(ObjPreview, LinesTheProgramNeverReadsAreIgnored)
 {
     test::TempDir dir;
-    // tinyobjloader keeps a "vw" joint id without a range check; the program reads no weights.
-    test::writeFileText(dir / "weights.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvw v 4e44\n  vw 0 99999999999 1\nf 1 2 3\n");
-    const PreviewMesh mesh = loadObjPreview(dir / "weights.obj");
+    // tinyobjloader keeps a "vw" joint id without a range check, sizes three lists of up to 8192
+    // values for a "t" tag line, and a list for every "l" and "p" line; the program reads none of them.
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvw v 4e44\n  vw 0 99999999999 1\nl 1 2 3\n\tp 1\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "t a 8192/8192/8192\nl 1 2\np 1\n";
+    test::writeFileText(dir / "unread.obj", text + "o o\nf 1 2 3\nl 2 3\n");
+    PreviewMesh mesh;
+    const std::optional<uint64_t> peak = test::heapPeakBytesDuring([&] { mesh = loadObjPreview(dir / "unread.obj"); });
     EXPECT_TRUE(mesh.statusText.empty()) << mesh.statusText;
     EXPECT_EQ(mesh.vertices.size(), 3u);
     EXPECT_EQ(mesh.triangles.size(), 1u);
+    EXPECT_EQ(mesh.edges.size(), 3u);
+    // The tags alone would take 640 MB.
+    if (peak) {
+        EXPECT_LT(*peak, 4u << 20);
+    }
 }
 
 // The text reaches the reader in blocks of 64 KiB ending at a line break: a weight line across a

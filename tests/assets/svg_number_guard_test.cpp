@@ -1,15 +1,21 @@
-// The check before nanosvg parses: it must read exactly the values nanosvg reads, in the spellings its
+// The pass before nanosvg parses: it must read exactly the values nanosvg reads, in the spellings its
 // tokenizer, style splitter and path reader accept, and no others. Every case is also loaded as a file:
 // a refused drawing names its reason, and one the check lets through is parsed by nanosvg under the
-// sanitizers, which stop at a value converted out of range.
+// sanitizers, which stop at a value converted out of range. The same pass weighs the parse: every
+// drawing it lets through is parsed by nanosvg again, and what nanosvg made and held must stay within
+// the weight.
 
 #include "assets/svg_number_guard.hpp"
 
 #include "assets/preview_mesh_loaders.hpp"
+#include "assets/svg_flattening.hpp"
+#include "support/heap_peak.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <nanosvg.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,8 @@ namespace kavro_engine {
 namespace {
 
 constexpr SvgNumberVerdict kIn = SvgNumberVerdict::InRange;
+// The mesh vertex budget.
+constexpr uint64_t kBudget = 2'000'000;
 constexpr SvgNumberVerdict kPath = SvgNumberVerdict::PathNumberOutOfRange;
 constexpr SvgNumberVerdict kColor = SvgNumberVerdict::ColorOutOfRange;
 constexpr SvgNumberVerdict kOpacity = SvgNumberVerdict::OpacityOutOfRange;
@@ -47,12 +55,57 @@ struct SvgGuardCase {
     int vertices = kAnyOutcome;
 };
 
+// What nanosvg made of a drawing.
+struct NanosvgParse {
+    // Every kept path as one vertex and one for each of its cubic segments.
+    uint64_t segmentVertices = 0;
+    // The vertices the loader flattens the paths to.
+    uint64_t flattenedVertices = 0;
+    // The most heap the parse held (not known in a build without sanitizers).
+    std::optional<uint64_t> peakBytes;
+};
+
+NanosvgParse parseWithNanosvg(std::string text)
+{
+    NanosvgParse parse;
+    NSVGimage* image = nullptr;
+    parse.peakBytes = test::heapPeakBytesDuring([&] { image = nsvgParse(text.data(), "px", 96.0f); });
+    for (const NSVGshape* shape = image ? image->shapes : nullptr; shape; shape = shape->next) {
+        for (const NSVGpath* path = shape->paths; path; path = path->next) {
+            parse.segmentVertices += 1 + static_cast<uint64_t>(path->npts - 1) / 3;
+            parse.flattenedVertices += flattenedSvgPathVertexCount(path->pts, path->npts, 0.25f, 64);
+        }
+    }
+    nsvgDelete(image);
+    return parse;
+}
+
+// The weight of a drawing the pass lets through bounds what nanosvg makes: no more than the vertices
+// the flattening makes, no less than the heap the parse holds. `exact`: the drawing has no arc,
+// rectangle, circle or ellipse, so its fewest vertices are exactly one per segment and path.
+void expectWeightBoundsTheParse(const std::string& text, bool exact = false)
+{
+    const SvgParseWeight weight = surveySvgText(text, kBudget).weight;
+    const NanosvgParse parse = parseWithNanosvg(text);
+    EXPECT_LE(weight.fewestVertices, parse.segmentVertices) << text;
+    EXPECT_LE(parse.segmentVertices, parse.flattenedVertices) << text;
+    if (exact) {
+        EXPECT_EQ(weight.fewestVertices, parse.segmentVertices) << text;
+    }
+    if (parse.peakBytes) {
+        // nanosvg's parser alone takes some 40 KB: a parse seen holding less was not seen at all.
+        EXPECT_GT(*parse.peakBytes, 40'000u) << text;
+        EXPECT_GE(weight.mostParseBytes, *parse.peakBytes) << text;
+    }
+}
+
 void expectSvgVerdicts(const std::vector<SvgGuardCase>& cases)
 {
     test::TempDir dir;
     const std::filesystem::path path = dir / "drawing.svg";
     for (const SvgGuardCase& c : cases) {
-        EXPECT_EQ(checkSvgNumbers(c.text), c.verdict) << c.text;
+        EXPECT_EQ(surveySvgText(c.text, kBudget).verdict, c.verdict) << c.text;
+        if (c.verdict == kIn) expectWeightBoundsTheParse(c.text);
         test::writeFileText(path, c.text);
         const PreviewMesh mesh = loadSvgPreview(path);
         if (c.verdict != kIn) {
@@ -203,6 +256,95 @@ TEST(SvgNumberGuard, ReadsPathDataAsNanosvgsPathReader)
         {drift + " z A1 1 0 0 1 1e7 0'/>", kIn},
         {drift + " a1 1 0 0 1 -1e7 0'/>", kIn},
     });
+}
+
+// Point lists end, are dropped and are closed where nanosvg's do: each drawing's fewest vertices are
+// the ones nanosvg's paths have, one a segment and one a path.
+TEST(SvgNumberGuard, CountsThePathsNanosvgKeeps)
+{
+    const char* const drawings[] = {
+        R"(<line x2="1"/><line x1="1" y1="1"/><line/><line  />)", // "line/" is no line
+        R"(<path d="M0 0 L1 1 z M2 2 L3 3"/><path d="M0 0 z"/><path d="M0 0 M1 1 L2 2"/>)",
+        R"(<path d="m1 1 2 2 3 3 z l4 4"/><path d="L1 1 M0 0 L 2 2"/><path d="M0 0 L1 z"/>)",
+        R"(<path d="M0 0 H5 V5 h-1 v-1 C1 1 2 2 3 3 S4 4 5 5 Q6 6 7 7 T8 8 z Z z"/>)",
+        R"(<path d="M0 0 x 1 2 L1 1 M5"/><path d="M0 0 L1 1" d="M0 0 L1 1 2 2 3 3"/><path/>)",
+        R"(<polyline points="0 0 1 1 2 2 3"/><polygon points="0,0 1,1 2,2,"/><polygon points="1 1"/>)",
+        R"(<polyline points="0 0" points="1 1"/><polygon points="0 0 1 x 2 2"/><polyline points=""/>)",
+        R"(<defs><path d="M0 0 L1 1"/><line x2="1"/></defs><line x2="2"/><defs/><line x2="3"/>)",
+        R"(<g><g fill="red"><path d="M0 0 L1 1"/></g></g><path d="M0 0 L1 1"></path></path>)",
+    };
+    for (const char* drawing : drawings)
+        expectWeightBoundsTheParse(drawing, true);
+
+    // Arcs, rectangles, circles and ellipses make at least what the count says, and no more heap.
+    const char* const curved[] = {
+        R"(<path d="M0 0 A5 5 0 1 1 10 0 a1 2 30 0 0 3 3 A0 0 0 0 0 1 1 A1 1 0 0 0 10 0 z"/>)",
+        R"(<path d="M0 0 a 1 1 0 1 1 0 0 A1 1 0 1150 50"/><rect width="4" height="4" rx="1"/>)",
+        R"(<rect/><rect width="2" height="0"/><circle r="2"/><circle/><ellipse rx="1" ry="3"/>)",
+    };
+    for (const char* drawing : curved)
+        expectWeightBoundsTheParse(drawing);
+
+    // Gradients: their stops, and the copies each painted shape takes of its fill's and stroke's.
+    std::string gradients = "<defs><linearGradient id='a'>";
+    for (int i = 0; i < 50; ++i)
+        gradients += "<stop offset='" + std::to_string(50 - i) + "%'/>";
+    gradients += "</linearGradient><radialGradient id='b' xlink:href='#a'/></defs>";
+    for (int i = 0; i < 20; ++i)
+        gradients += "<line x2='1' fill='url(#a)' style='stroke:url(#b)'/>";
+    expectWeightBoundsTheParse(gradients, true);
+}
+
+// A drawing of tiny lines weighs two vertices a line before nanosvg makes any, so the budget is found
+// from the text: a million lines reach it, and are within the parse budget. One more passes it, and the
+// loader refuses the drawing holding no more heap than the file's own bytes, not the some 30 bytes a
+// byte that nanosvg's parse would have taken.
+TEST(SvgNumberGuard, TinyLinesPastTheBudgetAreRefusedBeforeParsing)
+{
+    const std::string line = R"(<line x2="1"/>)";
+    std::string drawing = "<svg>";
+    drawing.reserve(line.size() * 1'000'001 + 16);
+    for (int i = 0; i < 1'000'000; ++i)
+        drawing += line;
+    const SvgParseWeight atBudget = surveySvgText(drawing, kBudget).weight;
+    EXPECT_EQ(atBudget.fewestVertices, 2'000'000u);
+    EXPECT_LT(atBudget.mostParseBytes, svgParseByteBudget(kBudget));
+
+    test::TempDir dir;
+    test::writeFileText(dir / "lines.svg", drawing + line + "</svg>");
+    const uint64_t fileBytes = drawing.size() + line.size() + 6;
+    drawing = std::string();
+    PreviewMesh mesh;
+    const std::optional<uint64_t> peak = test::heapPeakBytesDuring([&] { mesh = loadSvgPreview(dir / "lines.svg"); });
+    EXPECT_EQ(mesh.statusText,
+              "SVG load failed: vertices exceed the budget of 2000000: " + (dir / "lines.svg").string());
+    EXPECT_TRUE(mesh.vertices.empty());
+    if (peak) {
+        EXPECT_LT(*peak, 2 * fileBytes);
+    }
+}
+
+// What nanosvg keeps beside paths is weighed too: a gradient of many stops that many shapes paint
+// with takes a copy of its stops for each shape's fill and stroke, gigabytes from a small file. Such a
+// drawing is refused by the parse budget.
+TEST(SvgNumberGuard, LoaderRefusesAParsePastItsBudget)
+{
+    const uint64_t budget = svgParseByteBudget(kBudget);
+    std::string drawing = "<svg><defs><linearGradient id='a'>";
+    for (int i = 0; i < 10'000; ++i)
+        drawing += "<stop />";
+    drawing += "</linearGradient></defs>";
+    // Some 80 KB of stops for each of 14000 shapes' fill and stroke: 2.2 GB of copies from 650 KB.
+    for (int i = 0; i < 14'000; ++i)
+        drawing += "<line x2='1' fill='url(#a)' stroke='url(#a)'/>";
+    drawing += "</svg>";
+    EXPECT_GT(surveySvgText(drawing, kBudget).weight.mostParseBytes, budget);
+
+    test::TempDir dir;
+    test::writeFileText(dir / "painted.svg", drawing);
+    EXPECT_EQ(loadSvgPreview(dir / "painted.svg").statusText, "SVG load failed: parsing exceeds the budget of " +
+                                                                  std::to_string(budget) +
+                                                                  " bytes: " + (dir / "painted.svg").string());
 }
 
 } // namespace

@@ -199,17 +199,23 @@ TEST(AtomicFile, ASuccessfulWriteRemovesTheLeftoversOfEndedWritersOnly)
     const auto live = temporaryPathOfWriter(target, currentProcessId(), 1000000, limit);
     const auto otherTarget = temporaryPathOfWriter(dir / "other.kavro-mesh", kAtomicFileEndedWriterId, 7, limit);
     const auto folder = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 8, limit);
-    for (const auto& leftover : {ended, oldForm, live, otherTarget})
+    // A file the caller keeps (a project's drawing, say) is no leftover, named as it may be; the caller
+    // may spell it otherwise.
+    const auto kept = temporaryPathOfWriter(target, kAtomicFileEndedWriterId, 9, limit);
+    for (const auto& leftover : {ended, oldForm, live, otherTarget, kept})
         test::writeFileText(leftover, "torn");
     std::filesystem::create_directories(folder / "inside");
-    ASSERT_EQ(temporaryPathsOf(target).size(), 4u);
+    ASSERT_EQ(temporaryPathsOf(target).size(), 5u);
 
-    writeFileAtomically(target, "whole");
+    AtomicWriteMessages messages;
+    messages.keep = {dir / "." / kept.filename()};
+    writeFileAtomically(target, "whole", messages);
     EXPECT_EQ(test::readFileText(target), "whole");
     EXPECT_FALSE(std::filesystem::exists(ended));
     EXPECT_FALSE(std::filesystem::exists(oldForm));
     EXPECT_EQ(test::readFileText(live), "torn");
     EXPECT_EQ(test::readFileText(otherTarget), "torn");
+    EXPECT_EQ(test::readFileText(kept), "torn");
     EXPECT_TRUE(std::filesystem::exists(folder / "inside"));
 }
 

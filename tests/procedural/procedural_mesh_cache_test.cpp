@@ -1,6 +1,7 @@
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include "document/atomic_file.hpp"
+#include "document/document_constants.hpp"
 #include "document/json_document.hpp"
 
 #include "support/special_files.hpp"
@@ -286,6 +287,58 @@ TEST(ProceduralMeshCache, IndicesPastTheirListsFailTheLoadNamingTheFirst)
         R"({"format": 1, "mesh": {)" + base +
             R"(, "edges": [[0, 1], [1, 2]], "triangles": [[0, 1, 2]], "triangleMaterials": [0], "triangleEdges": [[0, 1, -1]]}})");
     EXPECT_EQ(valid.error, "");
+}
+
+// The reader streams the file, yet reads it as a parsed tree would: a repeated key keeps its last
+// value, keys count in any order, and of several faults the one a tree reader meets first is named.
+TEST(ProceduralMeshCache, StreamedReadFollowsTheParsedDocument)
+{
+    test::TempDir dir;
+    const std::string prefix = "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() + " | ";
+    const std::string mesh = R"("mesh": {"vertices": [[0, 0, 0], [1, 0, 0]], "edges": [[0, 1]]})";
+    const struct {
+        std::string text;
+        std::string error; // empty: loads with two vertices
+    } cases[] = {
+        {"{" + mesh + R"(, "format": 1})", ""},
+        {R"({"format": 1, "mesh": {"vertices": [[0, 0, "z"]], "vertices": [[0, 0, 0], [1, 0, 0]], "edges": [[0, 1]]}})",
+         ""},
+        {R"({"format": 1, "format": 3, )" + mesh + "}",
+         "Unsupported procedural mesh cache format: " + (dir / "latest.kavro-mesh").string()},
+        {R"({"format": 1, "mesh": {"edges": [[0, "x"]], "vertices": [[0, 0]]}})",
+         prefix + "[json.exception.out_of_range.401] array index 2 is out of range"},
+        {R"({"format": 1, "semanticGroups": 3, "mesh": {"vertices": [[0, 0, 0]], "edges": [[0, 5]]}})",
+         prefix + R"("edges" entry 0 index 1 is 5, past the 1 vertices)"},
+        {R"({"format": 1, "warnings": [1], "semanticGroups": [{"name": 2, "id": 1}], )" + mesh + "}",
+         prefix + "[json.exception.type_error.302] type must be string, but is number"},
+        {R"({"format": 1, "mesh": {"vertices": [["a"]]})",
+         prefix + "[json.exception.parse_error.101] parse error at line 1, column 44: syntax error while parsing "
+                  "object - unexpected end of input; expected '}'"},
+        {R"({"format": 1, )" + mesh + R"(, "extra": )" + std::string(600, '[') + std::string(600, ']') + "}",
+         prefix + "[json.exception.parse_error.101] parse error at byte 600: " + std::string(kJsonTooDeepMessage)},
+    };
+    for (const auto& c : cases) {
+        const ProceduralGenerationResult result = loadText(dir, c.text);
+        EXPECT_EQ(result.error, c.error) << c.text;
+        if (c.error.empty()) {
+            EXPECT_EQ(result.mesh.vertices.size(), 2u) << c.text;
+        }
+    }
+}
+
+// The size limit follows from the vertex budget, and a larger file is refused before a byte is read
+// (the file is sparse: it takes no disk).
+TEST(ProceduralMeshCache, RefusesAFileLargerThanAnyCacheWithinTheBudget)
+{
+    test::TempDir dir;
+    const auto path = dir / "latest.kavro-mesh";
+    test::writeFileText(path, "");
+    std::error_code error;
+    std::filesystem::resize_file(path, kProceduralMeshCacheMaxBytes + 1, error);
+    if (error) GTEST_SKIP() << "no sparse file: " << error.message();
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error, "File is larger than the limit of " +
+                                                                        std::to_string(kProceduralMeshCacheMaxBytes) +
+                                                                        " bytes: " + path.string());
 }
 
 TEST(ProceduralMeshCache, AMeshWithoutEdgesHasNoDrawableGeometry)

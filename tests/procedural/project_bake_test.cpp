@@ -98,6 +98,38 @@ TEST(ProjectBake, GeneratesValidatesAndSummarises)
     EXPECT_EQ(test::readFileText(fixture.dir / "assets/title.kavro-proc.json"), textBytes);
 }
 
+// The bake writes a definition back (an older version) and a mesh cache; neither write's tidy removes
+// a file named like its leftover that the project lists (a drawing) or a definition names (another
+// asset's mesh cache), while a real leftover goes.
+TEST(ProjectBake, TheTidyAfterEachWriteKeepsWhatTheProjectAndItsDefinitionsList)
+{
+    test::TempDir dir;
+    const std::string ended = ".4000000001-";
+    const std::string drawing = "cache/procedural/asset-text/latest.kavro-mesh" + ended + "1.tmp";
+    const std::string otherMesh = "assets/title.kavro-proc.json" + ended + "1.tmp";
+    writeDefinition(dir / "assets/title.kavro-proc.json", "text", 1, {{"text", "Hi"}});
+    writeDefinition(dir / "assets/other.kavro-proc.json", "no-such-generator", 1, nlohmann::json::object(), otherMesh);
+    Project project;
+    project.assets = {asset("asset-text", "Title", AssetKind::Procedural, "assets/title.kavro-proc.json"),
+                      asset("asset-other", "Other", AssetKind::Procedural, "assets/other.kavro-proc.json"),
+                      asset("asset-drawing", "Drawing", AssetKind::Svg, drawing)};
+    const std::filesystem::path leftovers[] = {dir /
+                                                   ("cache/procedural/asset-text/latest.kavro-mesh" + ended + "2.tmp"),
+                                               dir / ("assets/title.kavro-proc.json" + ended + "2.tmp")};
+    for (const std::string& listed : {drawing, otherMesh})
+        test::writeFileText(dir / listed, "listed");
+    for (const std::filesystem::path& leftover : leftovers)
+        test::writeFileText(leftover, "torn");
+
+    std::ostringstream log;
+    EXPECT_EQ(bakeProceduralProject(project, dir / "project.kavro.json", log).generated, 1) << log.str();
+    EXPECT_EQ(ProceduralAssetSerializer::load(dir / "assets/title.kavro-proc.json").generatorVersion, 3u);
+    for (const std::string& listed : {drawing, otherMesh})
+        EXPECT_EQ(test::readFileText(dir / listed), "listed") << listed;
+    for (const std::filesystem::path& leftover : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+}
+
 TEST(ProjectBake, FailuresAreCountedPerAsset)
 {
     BakeFixture fixture;

@@ -151,5 +151,27 @@ TEST(TextGenerator, CancellationKeepsWhatWasBuilt)
     EXPECT_EQ(atC.reports.back().detail, "c");
 }
 
+// The count that weighs a text is the mesh it builds: white space, line feeds, upper case and bytes
+// outside the table included. A text past the budget is refused after the first report, in the tree's
+// words, with nothing built.
+TEST(TextGenerator, WeighsItsMeshBeforeBuildingIt)
+{
+    const std::string mixed = "Ab c\t~\n\n\xc3\xa9 !?\r_";
+    const Generated built = generateText(textDefinition(mixed));
+    ASSERT_EQ(built.result.error, "");
+    EXPECT_EQ(textVertexCount(mixed), static_cast<double>(built.result.mesh.vertices.size()));
+
+    const std::string huge(100000, 'w');
+    const Generated refused = generateText(textDefinition(huge));
+    const std::string count = std::to_string(static_cast<long long>(textVertexCount(huge)));
+    EXPECT_EQ(refused.result.error,
+              "Text is too large: an estimated " + count + " vertices exceed the budget of 2000000 vertices");
+    EXPECT_FALSE(refused.result.cancelled);
+    EXPECT_TRUE(refused.result.mesh.vertices.empty());
+    EXPECT_TRUE(refused.result.semanticGroups.empty());
+    ASSERT_EQ(refused.reports.size(), 1u);
+    EXPECT_EQ(refused.reports[0].stage, "Preparing text layout");
+}
+
 } // namespace
 } // namespace kavro_engine

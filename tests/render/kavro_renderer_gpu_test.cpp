@@ -160,7 +160,7 @@ TEST_F(RendererGpuTest, BufferPastTheDevicesLimitIsRefusedAndOneTheAllocatorRefu
     renderer.createBuffer(buffer, 256);
     const VkBuffer kept = buffer.buffer;
     // Past the device's limits: refused before anything is made, and the buffer held so far stays.
-    renderer.bufferLimits.maxMemoryAllocationSize = 1024;
+    renderer.deviceLimits.maxMemoryAllocationSize = 1024;
     try {
         renderer.createBuffer(buffer, 4096, "test buffer");
         FAIL() << "a buffer past the device's limit was created";
@@ -173,7 +173,7 @@ TEST_F(RendererGpuTest, BufferPastTheDevicesLimitIsRefusedAndOneTheAllocatorRefu
 
     // Within the limits but far beyond any device's memory: the allocator refuses it, and the buffer
     // is left empty.
-    renderer.bufferLimits = DeviceBufferLimits{};
+    renderer.deviceLimits = DeviceLimits{};
     try {
         renderer.createBuffer(buffer, uint64_t{1} << 50);
         FAIL() << "a buffer of 1 PiB was created";
@@ -186,6 +186,32 @@ TEST_F(RendererGpuTest, BufferPastTheDevicesLimitIsRefusedAndOneTheAllocatorRefu
     renderer.createBuffer(buffer, 512);
     EXPECT_EQ(buffer.capacity, 512u);
     renderer.destroyBuffer(buffer);
+    gpu->window.waitIdle();
+    renderer.shutdown();
+}
+
+TEST_F(RendererGpuTest, AModelsPicturePastTheImageLimitLeavesItsMaterialUntextured)
+{
+    KavroRenderer renderer;
+    initializeRenderer(renderer);
+    PreviewMesh mesh = squareMesh();
+    PreviewMaterial material;
+    material.textureIndex = 0;
+    mesh.materials = {material, material};
+    mesh.textures = {PreviewTexture{"gltf-image-0", 40000, 4, std::vector<uint8_t>(size_t{40000} * 4 * 4, 255)}};
+    mesh.materials[1].textureIndex = -1;
+    CachedTexture* texture = reinterpret_cast<CachedTexture*>(1);
+    recordFrame([&](VkCommandBuffer cb) { texture = renderer.uploadMaterialTexture("model", mesh, 0, cb, 0); });
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(renderer.materialTextureRefusal("model", mesh, 0),
+              "picture of 40000 x 4 pixels passes the device's maxImageDimension2D of " +
+                  std::to_string(renderer.deviceLimits.maxImageDimension2D) + " pixels");
+    EXPECT_EQ(renderer.materialTextureRefusal("model", mesh, 1), ""); // no picture
+    EXPECT_EQ(renderer.materialTextureRefusal("model", mesh, 2), ""); // no material
+    AssetRecord model;
+    model.name = "Model";
+    model.type = AssetKind::Gltf;
+    EXPECT_EQ(pictureNotDrawnMessage(model, "why"), "Cannot draw a picture of mesh asset 'Model': why");
     gpu->window.waitIdle();
     renderer.shutdown();
 }

@@ -1,6 +1,6 @@
 // The scene draw, the frame preparation and screenshots on lavapipe through the shared window
 // fixture: one square OBJ object on the sheet, drawn on screen and offscreen, and what the draw and
-// the preload do with buffers past the device's limits.
+// the preload do with buffers and pictures past the device's limits.
 
 #include "render/kavro_renderer.hpp"
 
@@ -8,6 +8,8 @@
 #include "assets/preview_mesh_cache.hpp"
 #include "document/project_records.hpp"
 #include "renderer_gpu_fixture.hpp"
+#include "support/depth_fixture.hpp"
+#include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,49 @@ protected:
     }
 
     SceneEvaluation evaluate(float seconds) { return evaluateScene(project, 0, seconds, seconds); }
+
+    // The message the preload of the scene ends with, or an empty text when it succeeds.
+    std::string preloadFailure()
+    {
+        std::string message;
+        recordFrame([&](VkCommandBuffer cmd) {
+            renderer.beginFrameSlot(0);
+            try {
+                renderer.preload(cmd, project, dir.path(), {0}, meshCache, 0);
+            } catch (const std::runtime_error& error) {
+                message = error.what();
+            }
+        });
+        return message;
+    }
+
+    // A raster asset of a picture written for the test.
+    void addPicture(const std::string& id, const std::string& name, int width, int height)
+    {
+        test::writePngFixture(dir / (id + ".png"), test::RgbaPicture(width, height, test::kBlack));
+        AssetRecord picture;
+        picture.id = id;
+        picture.name = name;
+        picture.type = AssetKind::Raster;
+        picture.source = id + ".png";
+        project.assets.push_back(picture);
+    }
+
+    // The background and the hand (with its alpha picture) drawn from pictures of 40000 x 4 pixels,
+    // past lavapipe's 16384: the text each is refused with.
+    std::string useStripPictures()
+    {
+        addPicture("paper", "Paper", 40000, 4);
+        addPicture("hand", "Hand", 40000, 4);
+        addPicture("hand-alpha", "Hand alpha", 2, 2);
+        SceneContent& content = project.scenes[0].content;
+        content.background.assetId = "paper";
+        content.hand.handAssetId = "hand";
+        content.hand.handAlphaAssetId = "hand-alpha";
+        EXPECT_LT(renderer.deviceLimits.maxImageDimension2D, 40000u);
+        return "picture of 40000 x 4 pixels passes the device's maxImageDimension2D of " +
+               std::to_string(renderer.deviceLimits.maxImageDimension2D) + " pixels";
+    }
 
     // One on-screen frame: preparation before the pass, the scene draw inside it.
     FrameReadback drawFrame(SceneEvaluation& evaluation, const ViewportRect& viewport, int frameIndex = 0)
@@ -242,13 +287,13 @@ TEST_F(SceneDrawGpu, MeshPastTheDevicesLimitIsNotDrawnAndNamedOnceWhileTheFrameG
 {
     // Read from the device (lavapipe offers maintenance4, so its maxBufferSize too), then lowered so
     // that the square's edges pass it and its fill does not.
-    EXPECT_LT(renderer.bufferLimits.maxMemoryAllocationSize, UINT64_MAX);
-    EXPECT_LT(renderer.bufferLimits.maxBufferSize, UINT64_MAX);
+    EXPECT_LT(renderer.deviceLimits.maxMemoryAllocationSize, UINT64_MAX);
+    EXPECT_LT(renderer.deviceLimits.maxBufferSize, UINT64_MAX);
     const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
     ASSERT_NE(mesh, nullptr);
     const uint64_t edgeBytes = mesh->edges.size() * 6 * sizeof(EdgeVertex);
     ASSERT_LT(mesh->triangles.size() * 3 * sizeof(FillVertex), edgeBytes);
-    renderer.bufferLimits.maxMemoryAllocationSize = edgeBytes - 1;
+    renderer.deviceLimits.maxMemoryAllocationSize = edgeBytes - 1;
 
     SceneEvaluation evaluation = evaluate(10.0f);
     drawFrame(evaluation, fullView(), 0);
@@ -268,16 +313,8 @@ TEST_F(SceneDrawGpu, MeshPastTheDevicesLimitIsNotDrawnAndNamedOnceWhileTheFrameG
 
 TEST_F(SceneDrawGpu, PreloadOfAMeshPastTheDevicesLimitFailsNamingTheAsset)
 {
-    renderer.bufferLimits.maxMemoryAllocationSize = 64;
-    std::string message;
-    recordFrame([&](VkCommandBuffer cmd) {
-        renderer.beginFrameSlot(0);
-        try {
-            renderer.preload(cmd, project, dir.path(), {0}, meshCache, 0);
-        } catch (const std::runtime_error& error) {
-            message = error.what();
-        }
-    });
+    renderer.deviceLimits.maxMemoryAllocationSize = 64;
+    const std::string message = preloadFailure();
     const PreviewMesh* mesh = meshCache.getOrLoad(project.assets[0], dir.path());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(message, "Cannot preload mesh asset 'Square': edge buffer of " +
@@ -288,7 +325,7 @@ TEST_F(SceneDrawGpu, PreloadOfAMeshPastTheDevicesLimitFailsNamingTheAsset)
 TEST_F(SceneDrawGpu, FrameListsPastTheLimitAreLeftOutWhileTheSheetIsDrawn)
 {
     project.scenes[0].objects.clear();
-    renderer.bufferLimits.maxBufferSize = 6 * sizeof(CanvasVertex); // the sheet's quad and no more
+    renderer.deviceLimits.maxBufferSize = 6 * sizeof(CanvasVertex); // the sheet's quad and no more
     SceneEvaluation evaluation = evaluate(0.0f);
     evaluation.gizmoVisible = true;
     evaluation.gizmoMode = 1;
@@ -302,4 +339,60 @@ TEST_F(SceneDrawGpu, FrameListsPastTheLimitAreLeftOutWhileTheSheetIsDrawn)
               std::vector<std::string>{"Left out of the frame: the scene's overlays would pass the device's "
                                        "maxBufferSize of " +
                                        std::to_string(6 * sizeof(CanvasVertex)) + " bytes"});
+}
+
+TEST_F(SceneDrawGpu, PicturesPastTheDevicesImageLimitAreNotDrawnAndNamedOnce)
+{
+    const std::string refusal = useStripPictures();
+    // The frame asks for the hand's picture whenever the hand is enabled and visible.
+    SceneEvaluation evaluation = evaluate(10.0f);
+    drawFrame(evaluation, fullView(), 0);
+    const FrameReadback frame = drawFrame(evaluation, fullView(), 1);
+
+    EXPECT_EQ(renderer.backgroundTexture, nullptr);
+    EXPECT_EQ(renderer.handTexture, nullptr);
+    EXPECT_EQ(takeRendererProblems(renderer.problems),
+              (std::vector<std::string>{"Cannot draw raster asset 'Paper': " + refusal,
+                                        "Cannot draw raster asset 'Hand': " + refusal}));
+    EXPECT_EQ(renderer.pictureRefusal(project.assets[1]), refusal);
+    EXPECT_EQ(renderer.pictureRefusal(project.assets[0]), ""); // the square is no picture
+    // The sheet and the square are drawn as before.
+    EXPECT_TRUE(isSheet(frame.pixel(2, 2).data()));
+    EXPECT_FALSE(isSheet(frame.pixel(160, 120).data()));
+}
+
+TEST_F(SceneDrawGpu, PreloadOfAPicturePastTheDevicesImageLimitFailsNamingTheAsset)
+{
+    const std::string refusal = useStripPictures();
+    const std::string message = preloadFailure();
+    // The dependencies are checked by id in order: "hand" comes first.
+    EXPECT_EQ(message, "Cannot preload raster asset 'Hand': " + refusal);
+}
+
+TEST_F(SceneDrawGpu, DepthFramesPastTheDevicesImageLimitLeaveTheLayerOutAndEndThePreload)
+{
+    // The depth reader keeps fields within 1024 pixels, inside any device's limit (Vulkan asks for
+    // 4096 at least): the limit is lowered below the fixture's 8 x 8 field.
+    test::writeBundle(dir / "walk", test::BundleFixture{});
+    AssetRecord sequence;
+    sequence.id = "walk";
+    sequence.name = "Walk";
+    sequence.type = AssetKind::DepthSequence;
+    sequence.source = "walk/sequence.kavrodepth.json";
+    project.assets.push_back(sequence);
+    SceneVisualLayer layer;
+    layer.id = "layer-walk";
+    layer.assetId = sequence.id;
+    project.scenes[0].visualLayers.push_back(layer);
+    renderer.deviceLimits.maxImageDimension2D = 4;
+    const std::string refusal = "picture of 8 x 8 pixels passes the device's maxImageDimension2D of 4 pixels";
+
+    SceneEvaluation evaluation = evaluate(1.0f); // inside the layer's five seconds
+    drawFrame(evaluation, fullView(), 0);
+    drawFrame(evaluation, fullView(), 1);
+    EXPECT_TRUE(renderer.depthLayerFrames.empty());
+    EXPECT_EQ(takeRendererProblems(renderer.problems),
+              std::vector<std::string>{"Depth layer left out of the frame: layer-walk: " + refusal});
+
+    EXPECT_EQ(preloadFailure(), "Cannot preload depth sequence asset 'Walk': " + refusal);
 }

@@ -1,8 +1,10 @@
 // TextureCache on a real device: reload on file change, pixel uploads by stamp and once, the
-// alpha-mask texture, retirement of replaced textures and the growing descriptor pools.
+// alpha-mask texture, retirement of replaced textures, the growing descriptor pools and pictures the
+// device cannot hold.
 
 #include "render/texture_cache.hpp"
 
+#include "render/texture_keys.hpp"
 #include "renderer_gpu_fixture.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 using namespace kavro_engine;
 using namespace kavro_engine::test;
@@ -23,7 +27,8 @@ protected:
     void start(uint32_t descriptorsPerPool = 8192)
     {
         VulkanWindow& w = gpu->window;
-        cache.initialize(w.device, w.allocator, 4, descriptorsPerPool);
+        limits = readDeviceLimits(w.physicalDevice);
+        cache.initialize(w.device, w.allocator, limits, 4, descriptorsPerPool);
     }
 
     void TearDown() override
@@ -41,6 +46,7 @@ protected:
         return result;
     }
 
+    DeviceLimits limits; // the device's, lowered by a test before it loads
     TextureCache cache;
 };
 
@@ -181,4 +187,76 @@ TEST_F(TextureCacheGpu, FullDescriptorPoolIsFollowedByAnother)
     cache.beginFrame(0);
     record([&](VkCommandBuffer cb) { return cache.createFromPixelsOnce("t5", pixels.data(), 1, 1, cb, 0, false); });
     EXPECT_EQ(cache.descriptorPoolCount(), 3u);
+}
+
+// Every loader checks a picture against the device before any Vulkan call sees it (the validation
+// layer, which fails the test on any message, stays silent): a picture past the limits gets no
+// texture, its key says why, and a file that fits again loads again.
+TEST_F(TextureCacheGpu, APicturePastTheDevicesLimitsIsRefusedByEveryLoaderUntilItFits)
+{
+    start();
+    ASSERT_LT(limits.maxImageDimension2D, 40000u);
+    const std::string refusal = "picture of 40000 x 4 pixels passes the device's maxImageDimension2D of " +
+                                std::to_string(limits.maxImageDimension2D) + " pixels";
+    TempDir dir;
+    const std::filesystem::path file = dir / "strip.png";
+    writePngFixture(file, RgbaPicture(8, 2, kWhite));
+    auto load = [&] { return record([&](VkCommandBuffer cb) { return cache.getOrLoad("strip", file, cb, 0); }); };
+    CachedTexture* fitting = load();
+    ASSERT_NE(fitting, nullptr);
+
+    // The file replaced by a strip too long for the device: the old picture is not drawn any more.
+    writePngFixture(file, RgbaPicture(40000, 4, kBlack));
+    EXPECT_EQ(load(), nullptr);
+    EXPECT_EQ(cache.refusal("strip"), refusal);
+    EXPECT_EQ(fitting->image, VK_NULL_HANDLE);
+    EXPECT_EQ(load(), nullptr); // unchanged file: still refused
+    EXPECT_EQ(cache.refusal("strip"), refusal);
+
+    AssetRecord hand;
+    hand.id = "asset-hand";
+    hand.source = "strip.png";
+    AssetRecord mask = hand;
+    mask.id = "asset-mask";
+    mask.source = "mask.png";
+    writePngFixture(dir / "mask.png", RgbaPicture(1, 1, kWhite));
+    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoadWithAlpha(hand, mask, dir.path(), cb, 0); }),
+              nullptr);
+    EXPECT_EQ(cache.refusal(alphaTextureKey(hand.id, mask.id)), refusal);
+
+    const std::vector<uint8_t> strip(size_t{40000} * 4 * 4, 255);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) {
+                  return cache.createFromPixelsOnce("once", strip.data(), 40000, 4, cb, 0, true);
+              }),
+              nullptr);
+    EXPECT_EQ(cache.refusal("once"), refusal);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) {
+                  return cache.createFromPixels("stamped", strip.data(), 40000, 4, 7, cb, 0, false);
+              }),
+              nullptr);
+    EXPECT_EQ(cache.refusal("stamped"), refusal);
+    // A new frame of a size that fits replaces the refusal under the same key.
+    EXPECT_NE(record([&](VkCommandBuffer cb) {
+                  return cache.createFromPixels("stamped", strip.data(), 400, 4, 8, cb, 0, false);
+              }),
+              nullptr);
+    EXPECT_EQ(cache.refusal("stamped"), "");
+
+    // The file rewritten to fit: loaded again under the same entry.
+    writePngFixture(file, RgbaPicture(8, 2, kWhite));
+    CachedTexture* again = load();
+    EXPECT_EQ(again, fitting);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->image, VK_NULL_HANDLE);
+    EXPECT_EQ(cache.refusal("strip"), "");
+
+    // A picture within the long-side limit whose staging buffer passes the buffer limits.
+    limits.maxMemoryAllocationSize = 1024;
+    const std::vector<uint8_t> square(size_t{32} * 32 * 4, 255);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) {
+                  return cache.createFromPixelsOnce("square", square.data(), 32, 32, cb, 0, false);
+              }),
+              nullptr);
+    EXPECT_EQ(cache.refusal("square"),
+              "staging buffer of 4096 bytes passes the device's maxMemoryAllocationSize of 1024 bytes");
 }

@@ -165,7 +165,7 @@ TEST_F(ThumbnailGpu, RefusesMeshesWithoutTrianglesAndEmptyOutputs)
 TEST_F(ThumbnailGpu, MeshPastTheDevicesLimitGetsNoThumbnailAndAnEmptyPreviewAndPick)
 {
     // The quad's fill (6 vertices of 56 bytes) passes the limit; its edges are not drawn here.
-    renderer.bufferLimits.maxMemoryAllocationSize = 300;
+    renderer.deviceLimits.maxMemoryAllocationSize = 300;
     const std::string refusal = "fill buffer of 336 bytes passes the device's maxMemoryAllocationSize of 300 bytes";
     ASSERT_TRUE(renderer.requestThumbnail({.key = "asset-quad", .output = dir / "t.png", .edges = false}, mesh));
     EXPECT_FALSE(recordThumbnailFrame());

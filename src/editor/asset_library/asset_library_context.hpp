@@ -34,6 +34,8 @@ struct AssetLibraryContext {
     std::function<void()> importAssets;
     std::function<void()> rescanAssets;
     std::function<void()> saveEditorConfig;
+    // An edit of a row pushes the state before it, so that one Ctrl+Z takes back that edit alone.
+    std::function<void()> pushUndoSnapshot;
     std::function<void(const char* message, bool log)> markChanged;
 
     // A row: its caption, "Add to scene", its context menu.

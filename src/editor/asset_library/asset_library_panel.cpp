@@ -10,7 +10,6 @@
 #include "editor/asset_library/asset_library_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/line_flow.hpp"
-#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -257,8 +256,9 @@ bool drawAssetContextPopup(EditorUiState& ui, AssetLibraryContext& context, cons
     ImGui::TextDisabled("%s", facts.label.c_str());
     ImGui::Separator();
     if (ImGui::MenuItem(kAssetRenameItem)) {
+        ui.renameAssetId = asset.id;
         // Cut at a whole character: half a character stored by the rename would make saves fail.
-        showInNameField(ui.renameAsset, asset.id, asset.name);
+        fillNameBuffer(ui.renameAssetBuffer, asset.name);
         ui.renameAssetRequested = true;
     }
     if (ImGui::MenuItem(kAssetLocateItem) && context.revealAssetInExplorer) context.revealAssetInExplorer(asset.id);
@@ -326,6 +326,7 @@ RowOutcome drawAssetRow(AssetLibraryContext& context, Project& project, int inde
     ScopedId id;
     bool enabled = asset.enabled;
     if (ImGui::Checkbox("##enabled", &enabled)) {
+        context.pushUndoSnapshot();
         asset.enabled = enabled;
         context.markChanged(kAssetVisibilityChanged, true);
     }
@@ -397,8 +398,23 @@ bool drawAssetRows(AssetLibraryContext& context, Project& project, const std::ve
 
 void clearRename(EditorUiState& ui)
 {
-    clearNameField(ui.renameAsset);
+    ui.renameAssetId.clear();
+    ui.renameAssetBuffer.fill('\0');
     ui.renameAssetRequested = false;
+}
+
+// The asset gets the name as one undo step; a name it already has changes nothing to undo.
+void renameAsset(AssetLibraryContext& context, Project& project, const std::string& assetId, const std::string& name)
+{
+    for (AssetRecord& asset : project.assets) {
+        if (asset.id != assetId) continue;
+        if (asset.name != name) {
+            context.pushUndoSnapshot();
+            asset.name = name;
+        }
+        context.markChanged(kAssetRenamed, true);
+        return;
+    }
 }
 
 void drawRenameDialog(AssetLibraryContext& context, Project& project)
@@ -408,15 +424,22 @@ void drawRenameDialog(AssetLibraryContext& context, Project& project)
         ImGui::OpenPopup(kRenameAssetPopup);
         ui.renameAssetRequested = false;
     }
-    if (ui.renameAsset.ownerId.empty()) return;
+    if (ui.renameAssetId.empty()) return;
     bool keepOpen = true;
     {
         ScopedPopup popup(ImGui::BeginPopupModal(kRenameAssetPopup, &keepOpen, ImGuiWindowFlags_AlwaysAutoResize));
         if (!popup.open) return;
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-        const std::string owner = ui.renameAsset.ownerId;
-        const bool entered = inputNameField("Name", ui.renameAsset, owner, ImGuiInputTextFlags_EnterReturnsTrue);
-        const std::string candidate = trimWhitespace(nameFieldText(ui.renameAsset));
+        const std::string assetId = ui.renameAssetId;
+        bool entered = false;
+        {
+            // Opened for another asset, the field is another widget: an edit under way ends with it.
+            ImGui::PushID(assetId.c_str());
+            ScopedId id;
+            entered = ImGui::InputText("Name", ui.renameAssetBuffer.data(), ui.renameAssetBuffer.size(),
+                                       ImGuiInputTextFlags_EnterReturnsTrue);
+        }
+        const std::string candidate = trimWhitespace(ui.renameAssetBuffer.data());
         bool renameClicked = false;
         {
             ImGui::BeginDisabled(candidate.empty());
@@ -424,12 +447,7 @@ void drawRenameDialog(AssetLibraryContext& context, Project& project)
             renameClicked = ImGui::Button("Rename", ImVec2(kRenameButtonWidth, 0.0f));
         }
         if (!candidate.empty() && (entered || renameClicked)) {
-            for (AssetRecord& asset : project.assets) {
-                if (asset.id != owner) continue;
-                asset.name = candidate;
-                context.markChanged(kAssetRenamed, true);
-                break;
-            }
+            renameAsset(context, project, assetId, candidate);
             clearRename(ui);
             ImGui::CloseCurrentPopup();
             return;

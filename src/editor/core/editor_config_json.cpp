@@ -249,10 +249,13 @@ std::string loadEditorConfigFile(const std::filesystem::path& file, const Editor
     }
 }
 
-void writeEditorConfigText(const std::filesystem::path& file, const std::string& text)
+void writeEditorConfigText(const std::filesystem::path& file, const std::string& text,
+                           const std::vector<std::filesystem::path>& keep)
 {
+    AtomicWriteMessages messages{kEditorConfigOpenError, kEditorConfigWriteError};
+    messages.keep = keep;
     try {
-        writeFileAtomically(file, text, {kEditorConfigOpenError, kEditorConfigWriteError});
+        writeFileAtomically(file, text, messages);
     } catch (const AtomicWriteError& error) {
         // The configuration's messages name no file.
         const bool opening = std::string_view(error.what()).starts_with(kEditorConfigOpenError);
@@ -261,10 +264,10 @@ void writeEditorConfigText(const std::filesystem::path& file, const std::string&
 }
 
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
-                                 bool timelineFollow)
+                                 bool timelineFollow, const std::vector<std::filesystem::path>& keep)
 {
     try {
-        writeEditorConfigText(file, writeJsonDocument(editorConfigJson(values, timelineSync, timelineFollow)));
+        writeEditorConfigText(file, writeJsonDocument(editorConfigJson(values, timelineSync, timelineFollow)), keep);
         return {};
     } catch (const std::exception& error) {
         return std::string(kEditorConfigSaveWarning) + error.what();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -36,15 +37,17 @@ void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& 
 nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow);
 
 // Both return a warning for the log, empty on success. A missing file is not a failure. A
-// failed load leaves the values read so far and sets the interface scale back to 1.
+// failed load leaves the values read so far and sets the interface scale back to 1. The save's tidy
+// of leftover temporary files leaves every file of `keep` (what the project lists).
 std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target);
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
-                                 bool timelineFollow);
+                                 bool timelineFollow, const std::vector<std::filesystem::path>& keep = {});
 
 // Writes through a temporary file beside it, created new and renamed over the file (a link under either name is
-// replaced, not followed); the old file stays whole until then. Throws "config file cannot be opened",
-// "config file cannot be written" or the error of the rename.
-void writeEditorConfigText(const std::filesystem::path& file, const std::string& text);
+// replaced, not followed); the old file stays whole until then, and the tidy after it leaves the files of
+// `keep`. Throws "config file cannot be opened", "config file cannot be written" or the error of the rename.
+void writeEditorConfigText(const std::filesystem::path& file, const std::string& text,
+                           const std::vector<std::filesystem::path>& keep = {});
 
 // Brings the saved window size up to date before a save. Fullscreen saves the windowed size as both
 // pairs; a maximised window keeps its last windowed size; otherwise the window's size is the windowed one.

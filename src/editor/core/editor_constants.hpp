@@ -16,6 +16,10 @@ inline constexpr std::size_t kLogLineLimit = 32; // the newest lines kept
 // --- Document state ---
 
 inline constexpr std::size_t kNameBufferSize = 128;
+// The Name rows of the procedural draft and the Preset Editor, NUL included.
+inline constexpr std::size_t kProceduralNameBufferBytes = 256;
+// The text generator's Text field: at most 4095 bytes of text and the NUL.
+inline constexpr std::size_t kParameterTextBufferBytes = 4096;
 
 // --- Undo ---
 

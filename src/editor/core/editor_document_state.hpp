@@ -3,6 +3,7 @@
 // The open document of the editor runtime: the project and its file, the run mode, the unsaved flag,
 // the last scan's results, the log and the write-back caches of procedural definitions and presets.
 
+#include "animation/animation_constants.hpp"
 #include "document/application_mode.hpp"
 #include "document/log_message.hpp"
 #include "document/project_records.hpp"
@@ -36,8 +37,14 @@ struct EditorDocumentState {
     ApplicationMode mode = ApplicationMode::Editor;
     // The Name fields of the selected scene and object: each writes its text only to the item it was
     // filled from.
-    NameField<kNameBufferSize> sceneNameField;
-    NameField<kNameBufferSize> objectNameField;
+    NameField<kNameBufferSize> sceneNameBuffer;
+    NameField<kNameBufferSize> objectNameBuffer;
+    // Fields drawn from their item's text every frame (one item at a time): the Name row of the
+    // procedural draft or the Preset Editor, the text generator's Text field and a draw profile's
+    // name. They last between frames for their restore counts.
+    NameField<kProceduralNameBufferBytes> proceduralNameBuffer;
+    NameField<kParameterTextBufferBytes> parameterTextBuffer;
+    NameField<kProfileNameBufferBytes> profileNameBuffer;
     bool hasUnsavedChanges = false;
     std::unordered_set<std::string> missingAssetIds;
     std::unordered_set<std::string> changedAssetIds;
@@ -53,6 +60,17 @@ struct EditorDocumentSnapshot {
     ProceduralDefinitionCache proceduralDefinitions;
     ProceduralPresetCache presets;
 };
+
+// Undo or redo replaced the document: an edit under way in any of its fields must not go on over the
+// restored text.
+inline void noteNamesRestored(EditorDocumentState& document)
+{
+    noteNameRestored(document.sceneNameBuffer);
+    noteNameRestored(document.objectNameBuffer);
+    noteNameRestored(document.proceduralNameBuffer);
+    noteNameRestored(document.parameterTextBuffer);
+    noteNameRestored(document.profileNameBuffer);
+}
 
 // How a text asset is listed: its "text" parameter with white space runs folded to one space, cut
 // after 32 UTF-8 characters with "..." appended; "(empty)" for no text.

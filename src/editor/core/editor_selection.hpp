@@ -3,9 +3,12 @@
 // The editor's one current selection (a scene and within it an object, a visual layer or the scene
 // content; or an asset; or a preset file), the tracks the curve editors show and the selected keys.
 
+#include "document/asset_records.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -30,5 +33,11 @@ struct EditorSelection {
     std::string selectedContentTrackId;
     std::vector<SelectedKeyframe> selectedKeyframes; // in selection order
 };
+
+// The id of the selected asset of `assets`; empty when none is selected.
+std::string selectedAssetId(const EditorSelection& selection, const std::vector<AssetRecord>& assets);
+// An index means nothing once the asset list is replaced (undo, redo): the selection finds its asset
+// again by id. An asset that is gone is no longer selected, nor shown in the Inspector.
+void reselectAsset(EditorSelection& selection, const std::vector<AssetRecord>& assets, std::string_view assetId);
 
 } // namespace kavro_engine

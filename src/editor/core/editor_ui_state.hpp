@@ -5,10 +5,10 @@
 
 #include "editor/core/mesh_preview_pose.hpp"
 #include "editor/core/editor_constants.hpp"
-#include "editor/core/name_field.hpp"
 #include "window/gui_settings.hpp"
 #include "window/window_placement.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -81,8 +81,10 @@ struct EditorUiState {
     // The Asset Library's transient state (hover, rename).
     std::string hoveredAssetId;
     double assetHoverTime = 0.0; // GUI time in seconds when the row was last under the mouse
-    NameField<kRenameAssetBufferBytes>
-        renameAsset; // owned by the asset being renamed; no owner while no rename is open
+    // The Rename dialog: the asset it renames (empty while no rename is open) and the name typed for
+    // that asset. The dialog names its field after the asset, so the text never passes to another one.
+    std::string renameAssetId;
+    std::array<char, kRenameAssetBufferBytes> renameAssetBuffer{}; // NUL-terminated
     bool renameAssetRequested = false;
     // --- end of Asset Library ---
 

@@ -157,6 +157,11 @@ public:
     // definitions were not saved yet (writePendingProceduralMeshCaches).
     bool saveProject();
     void writePendingProceduralMeshCaches();
+    // The files the project and its definitions (edited ones included) list, which the tidy of leftover
+    // temporary files after every write of the editor beside them must leave. Read again only after the
+    // document changed (noteDocumentChanged; a rescan, which finds definitions edited elsewhere, notes
+    // one too) or the project file moved, so that frequent writes (thumbnails, previews) read nothing.
+    const std::vector<std::filesystem::path>& listedProjectFiles() const;
     // With unsaved edits in editor mode, writes the project to a recovery file in the backups folder
     // (never over the project file) and returns it; empty when there was nothing to keep or the write
     // failed. Called when an error ends the editor; never throws.
@@ -600,6 +605,13 @@ public:
     InspectorUndoGesture sceneBrowserUndo;
     InspectorUndoGesture projectSettingsUndo;
     DocumentRevision documentRevision = 0;
+    // listedProjectFiles' last answer and the revision and project file it was read for.
+    struct ListedFilesCache {
+        std::optional<DocumentRevision> revision;
+        std::filesystem::path projectPath;
+        std::vector<std::filesystem::path> files;
+    };
+    mutable ListedFilesCache listedFilesCache;
     TargetTrackIndex indicatorTracks; // the keyframe indicators' tracks of the shown object or layer
     std::optional<ProceduralAssetDefinition> draftDefinition;
     std::filesystem::path draftPresetPath;

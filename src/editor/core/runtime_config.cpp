@@ -33,7 +33,8 @@ void EditorApp::Runtime::loadEditorConfig()
 void EditorApp::Runtime::saveEditorConfig()
 {
     captureWindowState(ui, windowGeometry());
-    std::string warning = saveEditorConfigFile(editorConfigPath(), ui, timeline.sync, timeline.follow);
+    std::string warning =
+        saveEditorConfigFile(editorConfigPath(), ui, timeline.sync, timeline.follow, listedProjectFiles());
     if (!warning.empty()) appendLog(LogSeverity::Warning, std::move(warning));
 }
 

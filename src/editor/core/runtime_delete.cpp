@@ -121,6 +121,9 @@ void EditorApp::Runtime::deleteAsset(const std::string& assetId)
     const int index = assetIndex(document.project, assetId);
     if (index < 0 || assetInUse(document.project, assetId)) return;
     const AssetRecord asset = document.project.assets[static_cast<size_t>(index)];
+    // A removal that leaves the files alone is one undo step. A procedural asset's removal deletes its
+    // definition and caches, which no undo brings back: it pushes nothing.
+    if (asset.type != AssetKind::Procedural) pushUndoSnapshot();
     if (asset.type == AssetKind::Procedural) {
         const std::filesystem::path root = projectDirectory().lexically_normal();
         std::optional<ProceduralAssetDefinition> definition;

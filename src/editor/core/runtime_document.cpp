@@ -174,6 +174,8 @@ void EditorApp::Runtime::restoreDocument(EditorDocumentSnapshot snapshot)
 bool EditorApp::Runtime::saveDocumentFiles()
 {
     const std::filesystem::path folder = projectDirectory();
+    ProjectFileHooks hooks;
+    hooks.keep = listedProjectFiles();
 
     // A definition's file comes from the asset's source in the project file: only files inside the
     // project folder are written, so a crafted source cannot make a save overwrite files elsewhere.
@@ -189,11 +191,11 @@ bool EditorApp::Runtime::saveDocumentFiles()
             refusedSources += pathToUtf8(asset->source);
             continue;
         }
-        ProceduralAssetSerializer::save(definition, projectSourceFile(folder, asset->source));
+        ProceduralAssetSerializer::save(definition, projectSourceFile(folder, asset->source), hooks.keep);
     }
     for (const auto& [key, presetDefinition] : document.presets)
-        ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key));
-    saveProjectWithBackup(document.project, document.projectPath);
+        ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key), hooks.keep);
+    saveProjectWithBackup(document.project, document.projectPath, hooks);
 
     // One line names every definition that stayed in memory only.
     if (!refused.empty()) appendLog(LogSeverity::Error, std::string(kDefinitionOutsideProject) + refusedSources);

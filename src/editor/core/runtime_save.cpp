@@ -6,9 +6,11 @@
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime_feature_events.hpp"
 
+#include "document/path_inside_folder.hpp"
 #include "document/project_file.hpp"
 #include "document/utf8_path.hpp"
 #include "animation/draw_profile_resolution.hpp"
+#include "procedural/definition_listed_files.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 
@@ -52,7 +54,9 @@ bool EditorApp::Runtime::saveProject()
 
 void EditorApp::Runtime::writePendingProceduralMeshCaches()
 {
+    if (pendingMeshCaches.empty()) return;
     const std::filesystem::path root = projectDirectory();
+    const std::vector<std::filesystem::path> listed = listedProjectFiles();
     for (const auto& [assetId, result] : pendingMeshCaches) {
         const AssetRecord* asset = findAsset(document.project, assetId);
         if (!asset || asset->type != AssetKind::Procedural) continue;
@@ -66,9 +70,27 @@ void EditorApp::Runtime::writePendingProceduralMeshCaches()
             appendLog(LogSeverity::Error, std::string(kPendingMeshOutsidePrefix) + error.what());
             continue;
         }
-        ProceduralAssetSerializer::saveMeshCache(result, target, root);
+        ProceduralAssetSerializer::saveMeshCache(result, target, root, listed);
     }
     pendingMeshCaches.clear();
+}
+
+const std::vector<std::filesystem::path>& EditorApp::Runtime::listedProjectFiles() const
+{
+    if (listedFilesCache.revision == documentRevision && listedFilesCache.projectPath == document.projectPath)
+        return listedFilesCache.files;
+    const std::filesystem::path folder = projectDirectory();
+    std::vector<std::filesystem::path> files = projectAndDefinitionListedFiles(document.project.assets, folder);
+    // An edited definition not saved yet may name files of its own.
+    for (const auto& [assetId, definition] : document.proceduralDefinitions) {
+        const AssetRecord* asset = findAsset(document.project, assetId);
+        if (!asset) continue;
+        for (std::filesystem::path& file :
+             definitionListedFiles(definition, projectSourceFile(folder, asset->source), folder, assetId))
+            files.push_back(std::move(file));
+    }
+    listedFilesCache = {documentRevision, document.projectPath, std::move(files)};
+    return listedFilesCache.files;
 }
 
 void EditorApp::Runtime::rescanAssets()
@@ -105,7 +127,7 @@ void EditorApp::Runtime::rescanAssets()
 
 void EditorApp::Runtime::refreshRasterTrace(const AssetRecord& asset)
 {
-    const RasterTraceResult result = rasterTraceCache.getOrTrace(asset, projectDirectory());
+    const RasterTraceResult result = rasterTraceCache.getOrTrace(asset, projectDirectory(), listedProjectFiles());
     if (!result.traced) {
         appendLog(LogSeverity::Error, std::string(kRasterCacheFailedPrefix) + asset.name +
                                           std::string(kRasterCacheFailedSeparator) + result.error);

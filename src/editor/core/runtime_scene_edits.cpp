@@ -169,7 +169,7 @@ void EditorApp::Runtime::importChosenAssets(const std::vector<std::filesystem::p
 {
     if (paths.empty()) return;
     try {
-        AssetImportResult result = importAssetFiles(document.projectPath, paths);
+        AssetImportResult result = importAssetFiles(document.projectPath, paths, listedProjectFiles());
         if (!result.importedAssets.empty()) pushUndoSnapshot();
         for (AssetRecord& record : result.importedAssets)
             document.project.assets.push_back(std::move(record));

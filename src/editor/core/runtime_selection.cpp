@@ -31,6 +31,13 @@ void clearSceneParts(EditorSelection& selection)
     selection.selectedPreset.clear();
 }
 
+int assetIndexById(const std::vector<AssetRecord>& assets, std::string_view assetId)
+{
+    const auto found =
+        std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& asset) { return asset.id == assetId; });
+    return found == assets.end() ? -1 : static_cast<int>(found - assets.begin());
+}
+
 const Keyframe* findSelectedKeyframe(const Scene& scene, const SelectedKeyframe& entry)
 {
     for (const TimelineTrack& track : scene.tracks) {
@@ -44,6 +51,19 @@ const Keyframe* findSelectedKeyframe(const Scene& scene, const SelectedKeyframe&
 }
 
 } // namespace
+
+std::string selectedAssetId(const EditorSelection& selection, const std::vector<AssetRecord>& assets)
+{
+    if (!indexIn(selection.selectedAsset, assets.size())) return {};
+    return assets[static_cast<std::size_t>(selection.selectedAsset)].id;
+}
+
+void reselectAsset(EditorSelection& selection, const std::vector<AssetRecord>& assets, std::string_view assetId)
+{
+    if (assetId.empty()) return;
+    selection.selectedAsset = assetIndexById(assets, assetId);
+    if (selection.selectedAsset < 0) selection.assetInspector = false;
+}
 
 void EditorApp::Runtime::selectScene(int sceneIndex)
 {
@@ -115,13 +135,11 @@ void EditorApp::Runtime::selectSceneContent()
 
 void EditorApp::Runtime::selectAssetById(const std::string& assetId)
 {
-    const auto& assets = document.project.assets;
-    const auto found =
-        std::find_if(assets.begin(), assets.end(), [&](const AssetRecord& asset) { return asset.id == assetId; });
-    if (found == assets.end()) return;
+    const int index = assetIndexById(document.project.assets, assetId);
+    if (index < 0) return;
     selection.selectedObject = -1;
     selection.selectedVisualLayer = -1;
-    selection.selectedAsset = static_cast<int>(found - assets.begin());
+    selection.selectedAsset = index;
     selection.sceneContentSelected = false;
     selection.selectedPreset.clear();
     selection.assetInspector = true;
@@ -231,13 +249,13 @@ void EditorApp::Runtime::syncNameBuffers()
                                     ? &scene->objects[static_cast<std::size_t>(selection.selectedObject)]
                                     : nullptr;
     if (scene)
-        showInNameField(document.sceneNameField, scene->id, scene->name);
+        showInNameField(document.sceneNameBuffer, scene->id, scene->name);
     else
-        clearNameField(document.sceneNameField);
+        clearNameField(document.sceneNameBuffer);
     if (object)
-        showInNameField(document.objectNameField, object->id, object->name);
+        showInNameField(document.objectNameBuffer, object->id, object->name);
     else
-        clearNameField(document.objectNameField);
+        clearNameField(document.objectNameBuffer);
 }
 
 Scene* EditorApp::Runtime::selectedSceneRecord()

@@ -75,15 +75,17 @@ void EditorApp::Runtime::applyEditorSnapshot(EditorSnapshot snapshot, const char
     const std::optional<ProjectAudio>& after = snapshot.project.audio;
     const bool volumeOnly = before && after && before->assetId == after->assetId && before->enabled == after->enabled;
     const bool soundtrackChanged = before != after;
+    // The selected asset follows its id into the restored list, where its index may differ.
+    const std::string selectedAsset = selectedAssetId(selection, document.project.assets);
 
     restoreDocument(
         {std::move(snapshot.project), std::move(snapshot.proceduralDefinitions), std::move(snapshot.presets)});
+    reselectAsset(selection, document.project.assets, selectedAsset);
     draftDefinition = std::move(snapshot.draftDefinition);
     draftPresetPath = std::move(snapshot.draftPresetPath);
     noteDocumentChanged();
     // A name being typed must not go on over the restored one.
-    noteNameRestored(document.sceneNameField);
-    noteNameRestored(document.objectNameField);
+    noteNamesRestored(document);
     if (msaaChanged) pendingMsaaMode = document.project.settings.msaa;
     if (soundtrackChanged && volumeOnly)
         soundtrackPlayer.setVolume(std::clamp(document.project.audio->volume, 0.0f, 1.0f));

@@ -49,6 +49,9 @@ EditorApp::Runtime::Runtime(Project project, std::filesystem::path projectFile, 
     generatorRegistry.registerGenerator(std::make_shared<ArbaroTreeGenerator>());
     generatorRegistry.registerGenerator(std::make_shared<TextGenerator>());
     previewMeshCache.syncGeneratorVersions(generatorRegistry);
+    previewMeshCache.listedFiles = [this]() -> const std::vector<std::filesystem::path>& {
+        return listedProjectFiles();
+    };
     reportRecoveryFiles();
 }
 

@@ -77,7 +77,9 @@ bool EditorApp::Runtime::runLoopPass()
     ImGui_ImplVulkan_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    if (isEditorMode()) writeLayoutIniWhenDue(pathFromUtf8(ui.gui.layoutIniPath));
+    // The project's list is asked for only when a write is due, so a frame after an edit reads nothing.
+    if (isEditorMode() && ImGui::GetIO().WantSaveIniSettings)
+        writeLayoutIniWhenDue(pathFromUtf8(ui.gui.layoutIniPath), listedProjectFiles());
     handleEditorShortcuts();
     // Playback never writes the project, whatever the keyboard says.
     if (isEditorMode() && ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, true)) saveProject();

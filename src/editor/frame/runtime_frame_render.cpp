@@ -130,7 +130,7 @@ void EditorApp::Runtime::takeScreenshotRequest()
         return;
     }
     // A refused request (another one in flight) stays raised and is tried again next frame.
-    if (!renderer.requestScreenshot(choice.path, picture)) return;
+    if (!renderer.requestScreenshot(choice.path, picture, listedProjectFiles())) return;
     screenshotInFlightPath = pathToUtf8(choice.path);
     screenshotRequested = false;
 }

@@ -67,6 +67,7 @@ void EditorApp::Runtime::submitPreviewPng(const AssetPreviewPngRequest& request)
     thumbnail.poseZ = request.rotationZ;
     // The revision travels as the request's context word and comes back with the finished picture.
     thumbnail.context = reinterpret_cast<void*>(static_cast<std::uintptr_t>(request.revision));
+    thumbnail.keep = listedProjectFiles();
     renderer.requestThumbnail(thumbnail, *request.mesh);
 }
 

@@ -93,6 +93,16 @@ void bindProceduralSectionSlots(ProceduralSectionContext& ctx, EditorApp::Runtim
     ctx.regenerateDraftPreview = [rt] { rt->regenerateDraftPreview(); };
 }
 
+// The open draft is part of every undo snapshot: opening one from a preset is an undo step of its own,
+// or a Ctrl+Z would close it together with the edit before it. A preset that cannot be read opens
+// nothing and leaves no step.
+void beginDraftAsUndoStep(EditorApp::Runtime& runtime, const std::filesystem::path& preset)
+{
+    EditorSnapshot before = runtime.captureEditorSnapshot();
+    runtime.beginDraftFromPreset(preset);
+    if (draftDiffers(before, runtime.draftDefinition, runtime.draftPresetPath)) runtime.undoHistory.push(before);
+}
+
 } // namespace
 
 AssetLibraryContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
@@ -108,6 +118,7 @@ AssetLibraryContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
     ctx.importAssets = [rt] { rt->importAssetsFromDialog(); };
     ctx.rescanAssets = [rt] { rt->rescanAssets(); };
     ctx.saveEditorConfig = [rt] { rt->saveEditorConfig(); };
+    ctx.pushUndoSnapshot = [rt] { rt->pushUndoSnapshot(); };
     ctx.markChanged = [rt](const char* message, bool log) { rt->markProjectChanged(message, log); };
 
     ctx.assetDisplayName = [rt](const AssetRecord& asset) { return rt->assetDisplayName(asset); };
@@ -118,7 +129,7 @@ AssetLibraryContext assetLibraryPanelContext(EditorApp::Runtime& runtime)
 
     ctx.createProceduralAsset = [rt](const char* generatorId) { rt->createProceduralAsset(generatorId); };
     ctx.listPresets = [rt](const std::string& generatorId) { return rt->scanProceduralPresets(generatorId); };
-    ctx.beginDraftFromPreset = [rt](const Path& preset) { rt->beginDraftFromPreset(preset); };
+    ctx.beginDraftFromPreset = [rt](const Path& preset) { beginDraftAsUndoStep(*rt, preset); };
     ctx.generationState = [rt](const std::string& assetId) { return rt->proceduralGenerationState(assetId); };
     ctx.cancelProceduralGeneration = [rt](const std::string& assetId) { rt->cancelProceduralGeneration(assetId); };
 

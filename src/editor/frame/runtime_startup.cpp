@@ -141,7 +141,7 @@ void EditorApp::Runtime::shutdown() noexcept
     shutDown = true;
     if (isEditorMode()) runShutdownStep([this] { saveEditorConfig(); });
     if (isEditorMode() && vulkanWindow.imguiContextCreated)
-        runShutdownStep([this] { writeLayoutIni(pathFromUtf8(ui.gui.layoutIniPath)); });
+        runShutdownStep([this] { writeLayoutIni(pathFromUtf8(ui.gui.layoutIniPath), listedProjectFiles()); });
     releaseRuntimeResources();
 }
 

@@ -273,7 +273,7 @@ void drawDrawSettingRows(InspectorContext& ctx, SceneObject& object, const Resol
 void drawNameAndVisibility(InspectorContext& ctx, SceneObject& object)
 {
     ImGui::SeparatorText("Object");
-    NameField<kNameBufferSize>& field = ctx.document->objectNameField;
+    NameField<kNameBufferSize>& field = ctx.document->objectNameBuffer;
     // Text kept for another object (the selection moved this frame) is not this object's name.
     if (inputNameField("Name", field, object.id)) {
         object.name = nameFieldText(field);

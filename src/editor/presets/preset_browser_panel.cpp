@@ -406,7 +406,7 @@ void PresetBrowserPanel::drawSelectedPreset(PresetBrowserContext& ctx)
     ImGui::BeginDisabled(!renamable);
     if (ImGui::Button("Rename")) {
         renameTarget = target;
-        showInNameField(renameField, pathToUtf8(target), label);
+        showInNameField(renameBuffer, pathToUtf8(target), label);
         ImGui::OpenPopup(kPresetRenamePopup);
     }
     ImGui::EndDisabled();
@@ -428,8 +428,8 @@ void PresetBrowserPanel::drawRenameDialog(PresetBrowserContext& ctx)
     if (!popup.open) return;
     ImGui::Text("Rename %s", pathToUtf8(renameTarget.filename()).c_str());
     const std::string owner = pathToUtf8(renameTarget);
-    inputNameField("Display name", renameField, owner);
-    const std::string name = nameFieldOwnedBy(renameField, owner) ? nameFieldText(renameField) : std::string();
+    inputNameField("Display name", renameBuffer, owner);
+    const std::string name = nameFieldOwnedBy(renameBuffer, owner) ? nameFieldText(renameBuffer) : std::string();
     if (ImGui::Button("Rename", ImVec2(kRenameButtonWidth, 0.0f)) && ctx.renamePreset && !name.empty()) {
         const Path renamed = ctx.renamePreset(renameTarget, name);
         if (!renamed.empty()) {

@@ -24,7 +24,7 @@ public:
     std::string selectedGenerator;        // empty: the generator cards are shown
     std::filesystem::path selectedPreset; // empty: none
     std::filesystem::path renameTarget;   // set while the rename dialog is in use
-    NameField<256> renameField;           // the new display name, owned by the target's path
+    NameField<256> renameBuffer;          // the new display name, owned by the target's path
 
 private:
     void drawGeneratorCards(PresetBrowserContext& ctx);

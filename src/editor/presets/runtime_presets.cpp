@@ -105,7 +105,7 @@ void EditorApp::Runtime::copyPresetToProject(const std::filesystem::path& preset
         const std::filesystem::path target = freeFileName(folder, base, kProceduralPresetSuffix, kCopyCounterStart);
 
         copy.id = copy.generatorId + ":" + base;
-        ProceduralAssetSerializer::savePreset(copy, target);
+        ProceduralAssetSerializer::savePreset(copy, target, listedProjectFiles());
         markProjectChanged(kProceduralPresetCopied, true);
         appendLog(LogSeverity::Info, std::string(kPresetCopiedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
@@ -125,7 +125,8 @@ void EditorApp::Runtime::importProceduralPreset(const std::filesystem::path& fil
         if (base.empty()) base = kPresetFallbackBase;
         // No counter: importing the same preset again reuses the file already in the project.
         const std::filesystem::path target = freeFileName(folder, base, kProceduralPresetSuffix, std::nullopt);
-        if (!std::filesystem::exists(target)) ProceduralAssetSerializer::savePreset(imported, target);
+        if (!std::filesystem::exists(target))
+            ProceduralAssetSerializer::savePreset(imported, target, listedProjectFiles());
 
         AssetRecord record;
         record.id = makeId(kProceduralAssetIdPrefix);
@@ -150,7 +151,7 @@ void EditorApp::Runtime::importProceduralPreset(const std::filesystem::path& fil
         definition.parameters = imported.parameters.is_object() ? imported.parameters : nlohmann::json::object();
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
         requireRealPathInsideFolder(definitionFile, projectDirectory());
-        ProceduralAssetSerializer::save(definition, definitionFile);
+        ProceduralAssetSerializer::save(definition, definitionFile, listedProjectFiles());
 
         document.project.assets.push_back(std::move(record));
         const std::size_t index = document.project.assets.size() - 1;
@@ -205,7 +206,7 @@ std::filesystem::path EditorApp::Runtime::renameProceduralPreset(const std::file
         }
 
         renamed.displayName = newName;
-        ProceduralAssetSerializer::savePreset(renamed, target);
+        ProceduralAssetSerializer::savePreset(renamed, target, listedProjectFiles());
         if (target != original) std::filesystem::remove(original);
         // The target holds the staged edits now; a staged entry left under the old path would bring the
         // old file back, or the old name, at the next save.
@@ -257,7 +258,7 @@ void EditorApp::Runtime::saveProceduralPresetToAppData(const std::string& assetI
         saved.generatorVersion = definition.generatorVersion;
         saved.displayName = asset->name;
         saved.parameters = definition.parameters;
-        ProceduralAssetSerializer::savePreset(saved, target);
+        ProceduralAssetSerializer::savePreset(saved, target, listedProjectFiles());
         appendLog(LogSeverity::Info, std::string(kPresetSavedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
         appendLog(LogSeverity::Error, std::string(kPresetSaveFailedPrefix) + error.what());

@@ -473,8 +473,9 @@ void AssetPreviewService::writePreviewMetadata(const std::string& assetId, const
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
         if (error) return;
-        writeFileAtomically(path, previewMetadataJson(entry),
-                            {kAtomicWriteOpenError, kAtomicWriteError, false, projectRoot});
+        AtomicWriteMessages messages{kAtomicWriteOpenError, kAtomicWriteError, false, projectRoot};
+        if (listedFiles) messages.keep = listedFiles();
+        writeFileAtomically(path, previewMetadataJson(entry), messages);
     } catch (const std::exception&) {
         // The in-memory entry stays; the file is written again after the signature changes.
     }
@@ -496,16 +497,20 @@ void AssetPreviewService::queueThumbnail(const AssetRecord& asset, const Preview
     if (!previewPathWritable(finalPath, projectRoot)) return;
     PreviewMesh copy = thumbnailMeshCopy(mesh);
     queuedSignatures[asset.id] = signature;
+    std::vector<fs::path> keep;
+    if (listedFiles) keep = listedFiles();
     if (gpuThumbnailHook &&
-        gpuThumbnailHook(ThumbnailRequest{.key = asset.id, .output = finalPath, .flipY = flipY, .edges = edges},
-                         copy)) {
+        gpuThumbnailHook(
+            ThumbnailRequest{.key = asset.id, .output = finalPath, .flipY = flipY, .edges = edges, .keep = keep},
+            copy)) {
         gpuRequests[key] = {finalPath, clock_()};
         return;
     }
     try {
-        std::future<bool> result = std::async(std::launch::async, [copy = std::move(copy), jobPath, flipY, edges] {
-            return renderMeshThumbnail(copy, jobPath, flipY, kCpuThumbnailWidth, kCpuThumbnailHeight, edges);
-        });
+        std::future<bool> result =
+            std::async(std::launch::async, [copy = std::move(copy), jobPath, flipY, edges, keep = std::move(keep)] {
+                return renderMeshThumbnail(copy, jobPath, flipY, kCpuThumbnailWidth, kCpuThumbnailHeight, edges, keep);
+            });
         jobs[key] = ThumbnailJob{asset.id, signature, jobPath, finalPath, std::move(result)};
     } catch (const std::exception&) {
         queuedSignatures.erase(asset.id);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -30,6 +31,8 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // The length in seconds of a sound file, 0 when unknown; empty means probeAudioDurationSeconds.
     using AudioDurationProbe = std::function<float(const std::filesystem::path&)>;
+    // The files the project lists, which the tidy after a metadata or thumbnail write must leave.
+    using ListedFiles = std::function<const std::vector<std::filesystem::path>&()>;
 
     // An empty clock means the steady clock.
     explicit AssetPreviewService(Clock clock = {});
@@ -55,6 +58,7 @@ public:
     std::unordered_map<std::string, GpuThumbnailRequest> gpuRequests; // by job key
     GpuThumbnailHook gpuThumbnailHook;
     AudioDurationProbe audioDurationProbe;
+    ListedFiles listedFiles; // asked for only when a file is written; unset: none
 
 private:
     void pollThumbnailJobs();

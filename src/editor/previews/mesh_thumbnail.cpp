@@ -185,7 +185,7 @@ void drawMesh(Image& image, const PreviewMesh& mesh, bool flipY, bool edges)
 } // namespace
 
 bool renderMeshThumbnail(const PreviewMesh& mesh, const std::filesystem::path& output, bool flipY, int width,
-                         int height, bool edges)
+                         int height, bool edges, const std::vector<std::filesystem::path>& keep)
 {
     if (width < 1 || height < 1) return false;
     Image image;
@@ -196,7 +196,7 @@ bool renderMeshThumbnail(const PreviewMesh& mesh, const std::filesystem::path& o
         std::copy(std::begin(kThumbnailBackground), std::end(kThumbnailBackground),
                   image.pixels.begin() + static_cast<std::ptrdiff_t>(i));
     if (!mesh.vertices.empty() && !mesh.triangles.empty()) drawMesh(image, mesh, flipY, edges);
-    return writeRgbaPngAtomically(image.pixels.data(), width, height, output);
+    return writeRgbaPngAtomically(image.pixels.data(), width, height, output, keep);
 }
 
 } // namespace kavro_engine

@@ -13,14 +13,16 @@ AssetPreviewInfo EditorApp::Runtime::assetPreviewInfo(const AssetRecord& asset)
     // A sound's duration comes with the preview metadata, probed once per source.
     AssetPreviewInfo info = assetPreviews.buildPreviewInfo(asset, projectDirectory(), previewMeshCache,
                                                            document.project.settings.previewEdges);
-    // A mesh the device cannot hold is shown with the reason instead of a preview, and logged once.
-    const std::string_view refusal = info.mesh ? renderer.meshRefusal(asset.id, *info.mesh) : std::string_view{};
-    if (!refusal.empty()) {
-        info.error = meshNotDrawnMessage(asset.name, refusal);
-        info.mesh = nullptr;
-        info.available = false;
-        noteRendererProblem(renderer.problems, info.error);
-    }
+    // A mesh or a picture the device cannot hold is shown with the reason instead of a preview, and
+    // logged once.
+    const std::string_view meshRefusal = info.mesh ? renderer.meshRefusal(asset.id, *info.mesh) : std::string_view{};
+    const std::string_view pictureRefusal = renderer.pictureRefusal(asset);
+    if (meshRefusal.empty() && pictureRefusal.empty()) return info;
+    info.error = meshRefusal.empty() ? pictureNotDrawnMessage(asset, pictureRefusal)
+                                     : meshNotDrawnMessage(asset.name, meshRefusal);
+    info.mesh = nullptr;
+    info.available = false;
+    noteRendererProblem(renderer.problems, info.error);
     return info;
 }
 

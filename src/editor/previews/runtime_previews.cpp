@@ -12,6 +12,7 @@ void EditorApp::Runtime::installAssetPreviewHook()
     assetPreviews.gpuThumbnailHook = [this](const ThumbnailRequest& request, const PreviewMesh& mesh) {
         return requestGpuThumbnail(request, mesh);
     };
+    assetPreviews.listedFiles = [this]() -> const std::vector<std::filesystem::path>& { return listedProjectFiles(); };
 }
 
 bool EditorApp::Runtime::requestGpuThumbnail(const ThumbnailRequest& request, const PreviewMesh& mesh)

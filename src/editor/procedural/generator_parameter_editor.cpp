@@ -6,6 +6,8 @@
 #include "document/text_utils.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/procedural/procedural_files.hpp"
+#include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/widgets/smart_numeric.hpp"
 #include "procedural/generator_parameter_defaults.hpp"
@@ -42,7 +44,6 @@ constexpr float kFloatDragSpeed = 0.01f;
 constexpr float kImportedNumberMin = -100000.0f;
 constexpr float kImportedNumberMax = 100000.0f;
 constexpr std::size_t kLeafShapeBufferSize = 64;
-constexpr std::size_t kTextParameterBufferSize = 4096;
 
 using json = nlohmann::json;
 
@@ -405,7 +406,7 @@ bool drawImportedSpecies(const RowLayout& layout, json& species)
         randomiseImportedSpecies(species, engine);
         changed = true;
     }
-    ImGui::TextDisabled("%s", kImportedSpeciesText);
+    textDisabledWrapped(kImportedSpeciesText);
     ImGui::SeparatorText(kImportedGeneralHeading);
     for (const char* key : kImportedGeneralKeys) {
         if (auto it = species.find(key); it != species.end()) changed |= importedNumberRow(layout, *it, key);
@@ -453,22 +454,26 @@ bool drawTree(const RowLayout& layout, json& parameters)
 
 // ----- Text -----
 
-bool drawText(const RowLayout& layout, json& parameters)
+bool drawText(const RowLayout& layout, json& parameters, ParameterTextField& field, std::string_view ownerId)
 {
     bool changed = false;
-    // The buffer lives on the heap: 4 KB is too much for a GUI frame's stack.
-    std::string buffer(kTextParameterBufferSize, '\0');
-    fillNameBuffer(buffer, stringOr(parameters, kTextKey, stringOr(*layout.defaults, kTextKey, "").c_str()));
+    showInNameField(field, ownerId, stringOr(parameters, kTextKey, stringOr(*layout.defaults, kTextKey, "").c_str()));
     layout.label(kTextLabel);
     ImGui::SetNextItemWidth(-1.0f);
     const ImVec2 size(-1.0f, 4.0f * ImGui::GetTextLineHeightWithSpacing());
-    if (ImGui::InputTextMultiline("##text", buffer.data(), buffer.size(), size, ImGuiInputTextFlags_AllowTabInput)) {
-        parameters[kTextKey] = std::string(buffer.c_str());
+    // Under the item's id: an edit under way ends when another item's text is shown here, or when
+    // undo restores this item's text.
+    pushNameFieldScope(field, ownerId);
+    const bool edited = ImGui::InputTextMultiline("##text", field.text.data(), field.text.size(), size,
+                                                  ImGuiInputTextFlags_AllowTabInput);
+    popNameFieldScope();
+    if (edited && nameFieldOwnedBy(field, ownerId)) {
+        parameters[kTextKey] = nameFieldText(field);
         changed = true;
     }
     for (const TextRow& row : kTextRows)
         changed |= floatRow(layout, parameters, row.label, row.key, row.min, row.max);
-    ImGui::TextDisabled("%s", kTextGlyphSourceText);
+    textDisabledWrapped(kTextGlyphSourceText);
     return changed;
 }
 
@@ -566,7 +571,8 @@ std::pair<float, float> importedFloatDieRange(float value)
 }
 
 bool drawGeneratorParameters(const std::string& generatorId, nlohmann::json& parameters, const char* idScope,
-                             bool allowRandomise, const std::function<void()>& beforeChange)
+                             bool allowRandomise, const std::function<void()>& beforeChange,
+                             ParameterTextField& textField, std::string_view ownerId)
 {
     ImGui::PushID(idScope);
     ScopedId scope;
@@ -577,8 +583,8 @@ bool drawGeneratorParameters(const std::string& generatorId, nlohmann::json& par
     layout.beforeChange = &beforeChange;
     layout.defaults = &rowDefaults(generatorId);
     if (generatorId == kTreeGeneratorId) return drawTree(layout, parameters);
-    if (generatorId == kTextGeneratorId) return drawText(layout, parameters);
-    ImGui::TextDisabled("%s", kParameterEditorMissingText);
+    if (generatorId == kTextGeneratorId) return drawText(layout, parameters, textField, ownerId);
+    textDisabledWrapped(kParameterEditorMissingText);
     return false;
 }
 

@@ -5,6 +5,9 @@
 // options, its Randomise table and the imported Arbaro species' keys are data below; the drawing
 // functions and the randomisers read them, so a row is described once.
 
+#include "editor/core/editor_constants.hpp"
+#include "editor/core/name_field.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kavro_engine {
 
@@ -65,10 +69,17 @@ int64_t randomiseImportedInteger(int64_t value, unsigned int randomWord);
 // The range the die of an imported float draws from: v +- max(|v| / 4, 0.1) within -100000..100000.
 std::pair<float, float> importedFloatDieRange(float value);
 
+// The text generator's Text field: filled from the parameters of the item shown, it lasts between
+// frames so that its restore count does.
+using ParameterTextField = NameField<kParameterTextBufferBytes>;
+
 // Draws the parameters of the generator; true when a parameter changed this frame. beforeChange runs
 // right before a die or Randomise writes; plain field edits do not call it. Ids live under idScope.
+// `ownerId` names the item the parameters belong to (an asset, the draft, a preset): the Text field
+// writes only to it, and an edit under way ends when the editor comes to show another item.
 bool drawGeneratorParameters(const std::string& generatorId, nlohmann::json& parameters, const char* idScope,
-                             bool allowRandomise, const std::function<void()>& beforeChange);
+                             bool allowRandomise, const std::function<void()>& beforeChange,
+                             ParameterTextField& textField, std::string_view ownerId);
 
 // An unsigned 64-bit seed field with a die ("<id>_randomise"); true when the seed changed.
 bool drawSeedField(const char* id, uint64_t* seed, const std::function<void()>& beforeChange);

@@ -10,6 +10,7 @@
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/procedural/procedural_section_context.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/progress_bar.hpp"
 #include "editor/widgets/scope_guards.hpp"
@@ -21,13 +22,15 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace kavro_engine {
 
 namespace {
 
-constexpr std::size_t kProceduralNameBufferSize = 256;
 constexpr float kOutdatedCrossThickness = 3.0f;
 constexpr const char* kWorkingOverlay = "Working...";
 constexpr std::string_view kDraftNameOwnerPrefix = "draft:"; // the draft's name field, by its source preset
@@ -50,11 +53,11 @@ void rowLabel(const char* text, float column)
 
 // A display-name field on a 256-byte buffer cut at a whole UTF-8 sequence; true with the new text.
 // `ownerId` names what the field edits (a preset, the draft): an edit under way ends when the
-// section comes to show something else.
-bool nameRow(const char* id, std::string& name, std::string_view ownerId, float column)
+// section comes to show something else, or when undo restores the name.
+bool nameRow(ProceduralSectionContext& ctx, const char* id, std::string& name, std::string_view ownerId, float column)
 {
     rowLabel("Name", column);
-    NameField<kProceduralNameBufferSize> field;
+    NameField<kProceduralNameBufferBytes>& field = ctx.document->proceduralNameBuffer;
     showInNameField(field, ownerId, name);
     ImGui::SetNextItemWidth(-1.0f);
     if (!inputNameField(id, field, ownerId)) return false;
@@ -206,7 +209,7 @@ void drawDefinitionEditor(ProceduralSectionContext& ctx, AssetRecord& asset)
         ImGui::PushID("asset_parameters");
         ScopedId id;
         changed |= drawGeneratorParameters(definition.generatorId, definition.parameters, "values", true,
-                                           ctx.commitPendingUndo);
+                                           ctx.commitPendingUndo, ctx.document->parameterTextBuffer, asset.id);
     }
     if (!changed) return;
     // A generation key of the old inputs would make the next result look current.
@@ -216,29 +219,59 @@ void drawDefinitionEditor(ProceduralSectionContext& ctx, AssetRecord& asset)
     if (ctx.markChanged) ctx.markChanged(kProceduralParametersChanged, false);
 }
 
+// One button of a command row; `run` empty: the button is not drawn.
+struct CommandButton {
+    const char* label;
+    std::function<void()> run;
+    const ImVec4* colour = nullptr; // the button's colour when not the style's
+};
+
+// The shown buttons on as many lines as the section's width asks, then `note` (may be null) in the
+// disabled colour, wrapped where it is wider than a line.
+void drawCommandRow(std::span<const CommandButton> buttons, const char* note)
+{
+    std::vector<const CommandButton*> shown;
+    std::vector<float> widths;
+    for (const CommandButton& button : buttons) {
+        if (!button.run) continue;
+        shown.push_back(&button);
+        widths.push_back(smallButtonWidth(button.label));
+    }
+    if (note) widths.push_back(ImGui::CalcTextSize(note).x);
+    const std::vector<int> lines = flowLinesHere(widths);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        placeFlowItem(lines, i);
+        if (shown[i]->colour) ImGui::PushStyleColor(ImGuiCol_Button, *shown[i]->colour);
+        const bool pressed = ImGui::Button(shown[i]->label);
+        if (shown[i]->colour) ImGui::PopStyleColor();
+        if (pressed) shown[i]->run();
+    }
+    if (!note) return;
+    placeFlowItem(lines, shown.size());
+    textDisabledWrapped(note);
+}
+
+// Binds a callback of the context to the asset; empty when the callback is.
+std::function<void()> forAsset(const std::function<void(const std::string&)>& callback, const std::string& assetId)
+{
+    if (!callback) return {};
+    return [&callback, &assetId] { callback(assetId); };
+}
+
 void drawProceduralCommands(ProceduralSectionContext& ctx, const AssetRecord& asset,
                             const std::optional<ProceduralGenerationState>& state)
 {
-    if ((!state || !state->running) && ctx.regenerateProceduralAsset) {
-        const bool pending = ctx.hasPendingGeneration && ctx.hasPendingGeneration(asset.id);
-        ImGui::PushStyleColor(ImGuiCol_Button, pending ? kRegeneratePendingColor : kRegenerateIdleColor);
-        ScopedStyleColor colour;
-        if (ImGui::Button("Regenerate")) ctx.regenerateProceduralAsset(asset.id);
-        ImGui::SameLine();
-    }
-    if (ctx.forkProceduralAsset) {
-        if (ImGui::Button("Fork")) ctx.forkProceduralAsset(asset.id);
-        ImGui::SameLine();
-    }
-    if (ctx.exportProceduralObj) {
-        if (ImGui::Button("Export OBJ")) ctx.exportProceduralObj(asset.id);
-        ImGui::SameLine();
-    }
-    if (ctx.savePresetToUserLibrary) {
-        if (ImGui::Button("Save as preset")) ctx.savePresetToUserLibrary(asset.id);
-        ImGui::SameLine();
-    }
-    ImGui::TextDisabled("Asset ID: %s", asset.id.c_str());
+    const bool running = state && state->running;
+    const bool pending = ctx.hasPendingGeneration && ctx.hasPendingGeneration(asset.id);
+    const CommandButton buttons[] = {
+        {"Regenerate", running ? std::function<void()>() : forAsset(ctx.regenerateProceduralAsset, asset.id),
+         pending ? &kRegeneratePendingColor : &kRegenerateIdleColor},
+        {"Fork", forAsset(ctx.forkProceduralAsset, asset.id)},
+        {"Export OBJ", forAsset(ctx.exportProceduralObj, asset.id)},
+        {"Save as preset", forAsset(ctx.savePresetToUserLibrary, asset.id)},
+    };
+    const std::string note = "Asset ID: " + asset.id;
+    drawCommandRow(buttons, note.c_str());
 }
 
 // ----- New Procedural Asset -----
@@ -284,12 +317,12 @@ bool drawDraftRows(ProceduralSectionContext& ctx, ProceduralAssetDefinition& dra
 {
     const float column = procedureLabelColumn();
     const std::string owner = std::string(kDraftNameOwnerPrefix) + pathToUtf8(draft.preset.path);
-    bool changed = nameRow("##new_procedural_name", draft.displayName, owner, column);
+    bool changed = nameRow(ctx, "##new_procedural_name", draft.displayName, owner, column);
     changed |= seedRow("##new_procedural_seed", draft.seed, column, ctx.commitPendingUndo);
     changed |= qualityRow("##new_procedural_quality", draft.quality, column);
     ImGui::SeparatorText("Asset Parameters / Overrides");
     changed |= drawGeneratorParameters(draft.generatorId, draft.parameters, "new_procedural_parameters", true,
-                                       ctx.commitPendingUndo);
+                                       ctx.commitPendingUndo, ctx.document->parameterTextBuffer, owner);
     return changed;
 }
 
@@ -298,7 +331,7 @@ bool drawDraftRows(ProceduralSectionContext& ctx, ProceduralAssetDefinition& dra
 void drawPresetEditorBody(ProceduralSectionContext& ctx, const Path& path)
 {
     ProceduralPresetDefinition preset = ctx.preset(path);
-    ImGui::TextDisabled("ID: %s", preset.id.c_str());
+    textDisabledWrapped(("ID: " + preset.id).c_str());
     ImGui::TextDisabled("Generator: %s", preset.generatorId.c_str());
     ImGui::TextDisabled("Revision: %d", preset.revision);
 
@@ -314,11 +347,12 @@ void drawPresetEditorBody(ProceduralSectionContext& ctx, const Path& path)
     if (!preview.error.empty()) errorText("%s", preview.error);
 
     const float column = procedureLabelColumn();
-    bool changed = nameRow("##preset_display_name", preset.displayName, pathToUtf8(path), column);
+    const std::string owner = pathToUtf8(path);
+    bool changed = nameRow(ctx, "##preset_display_name", preset.displayName, owner, column);
     changed |= seedRow("##preset_seed", preset.seed, column, ctx.commitPendingUndo);
     ImGui::SeparatorText("Parameters");
     changed |= drawGeneratorParameters(preset.generatorId, preset.parameters, "preset_editor_parameters", true,
-                                       ctx.commitPendingUndo);
+                                       ctx.commitPendingUndo, ctx.document->parameterTextBuffer, owner);
     if (changed) {
         // The preview and the preset's mesh may be dropped by applyPreset: nothing below reads them.
         preset.revision = std::max(preset.revision + 1, 1);
@@ -327,14 +361,13 @@ void drawPresetEditorBody(ProceduralSectionContext& ctx, const Path& path)
     }
 
     ImGui::Separator();
-    ImGui::TextDisabled("Changes are staged and written with Ctrl+S.");
-    if (ctx.saveProject) {
-        if (ImGui::Button("Save now")) ctx.saveProject();
-        ImGui::SameLine();
-    }
-    if (ImGui::Button("Revert changes")) ctx.removePreset(path);
-    ImGui::SameLine();
-    if (ImGui::Button("Close preset editor")) ctx.selection->selectedPreset.clear();
+    textDisabledWrapped("Changes are staged and written with Ctrl+S.");
+    const CommandButton buttons[] = {
+        {"Save now", ctx.saveProject ? std::function<void()>([&ctx] { ctx.saveProject(); }) : std::function<void()>()},
+        {"Revert changes", [&ctx, &path] { ctx.removePreset(path); }},
+        {"Close preset editor", [&ctx] { ctx.selection->selectedPreset.clear(); }},
+    };
+    drawCommandRow(buttons, nullptr);
 }
 
 } // namespace
@@ -352,7 +385,7 @@ void drawProceduralAssetSection(ProceduralSectionContext& ctx, AssetRecord& asse
     ImGui::TextDisabled("Generator: %s", asset.generatorId.empty() ? "unknown" : asset.generatorId.c_str());
     std::string source = pathToUtf8(asset.source);
     std::replace(source.begin(), source.end(), '\\', '/');
-    ImGui::TextDisabled("Source: %s", source.c_str());
+    textDisabledWrapped(("Source: " + source).c_str());
 
     const std::optional<ProceduralGenerationState> state =
         ctx.generationState ? ctx.generationState(asset.id) : std::nullopt;
@@ -376,7 +409,7 @@ bool drawNewProceduralAssetDialog(ProceduralSectionContext& ctx)
 
     ScopedHeaderColors colours = pushHeaderColors(kNewProceduralHeaderColor);
     ImGui::SeparatorText("New Procedural Asset");
-    ImGui::TextDisabled("Source preset: %s", draft.preset.id.c_str());
+    textDisabledWrapped(("Source preset: " + draft.preset.id).c_str());
 
     const PresetBrowserPreview preview = draftPreviewRecord(ctx, draft);
     const PreviewArea area = previewArea(ctx);
@@ -393,10 +426,10 @@ bool drawNewProceduralAssetDialog(ProceduralSectionContext& ctx)
     if (drawDraftRows(ctx, draft) && ctx.updateProceduralDraft) ctx.updateProceduralDraft(draft);
 
     ImGui::Separator();
-    ImGui::TextDisabled("The source preset is not modified.");
-    if (ctx.createAssetFromDraft && ImGui::Button("Save as procedural asset")) ctx.createAssetFromDraft();
-    ImGui::SameLine();
-    if (ctx.closeProceduralDraft && ImGui::Button("Cancel")) ctx.closeProceduralDraft();
+    textDisabledWrapped("The source preset is not modified.");
+    const CommandButton buttons[] = {{"Save as procedural asset", ctx.createAssetFromDraft},
+                                     {"Cancel", ctx.closeProceduralDraft}};
+    drawCommandRow(buttons, nullptr);
     return true;
 }
 

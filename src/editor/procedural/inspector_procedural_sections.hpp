@@ -2,8 +2,9 @@
 
 // The Inspector's procedural sections: the selected procedural asset with its generation, seed,
 // quality, source preset and parameters; the New Procedural Asset section of an open draft; and
-// the Preset Editor of the selected preset. They keep nothing between frames: each frame works on a
-// fresh copy of the definition, draft or preset and hands changes back through the context.
+// the Preset Editor of the selected preset. Each frame works on a fresh copy of the definition, draft
+// or preset and hands changes back through the context; only their text fields (the document's
+// procedural name and parameter text fields) last between frames, for their restore counts.
 
 #include <filesystem>
 #include <string>

@@ -91,7 +91,7 @@ void EditorApp::Runtime::createProceduralAsset(const char* generatorId)
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
         definition.parameters = defaultProceduralParameters(generatorId);
 
-        ProceduralAssetSerializer::save(definition, projectDirectory() / record.source);
+        ProceduralAssetSerializer::save(definition, projectDirectory() / record.source, listedProjectFiles());
         pushUndoSnapshot();
         document.project.assets.push_back(std::move(record));
         selectNewAsset(selection, document.project.assets.size() - 1);
@@ -118,7 +118,7 @@ void EditorApp::Runtime::createAssetFromDraft()
         std::filesystem::path presetTarget = draftPresetPath;
         if (!local) {
             presetTarget = freeFileName(presetFolder, base, kProceduralPresetSuffix, kDraftCounterStart);
-            ProceduralAssetSerializer::savePreset(preset(draftPresetPath), presetTarget);
+            ProceduralAssetSerializer::savePreset(preset(draftPresetPath), presetTarget, listedProjectFiles());
         }
 
         AssetRecord record =
@@ -133,7 +133,7 @@ void EditorApp::Runtime::createAssetFromDraft()
         definition.preset.path = relativeCanonicalPath(presetTarget, file.parent_path());
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
         definition.cache.generationKey.clear();
-        ProceduralAssetSerializer::save(definition, file);
+        ProceduralAssetSerializer::save(definition, file, listedProjectFiles());
 
         pushUndoSnapshot();
         document.project.assets.push_back(std::move(record));
@@ -169,7 +169,7 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
         definition.cache.generationKey.clear();
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
         definitionSaveFolder(root);
-        ProceduralAssetSerializer::save(definition, root / record.source);
+        ProceduralAssetSerializer::save(definition, root / record.source, listedProjectFiles());
 
         // Only a cache inside the project is copied: a definition must not make the editor read elsewhere.
         const std::filesystem::path cachedMesh = (root / sourceMeshPath).lexically_normal();
@@ -179,7 +179,9 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
             std::filesystem::create_directories(target.parent_path());
             const BoundedFileRead cached = readBoundedFile(cachedMesh, kMeshFileMaxBytes);
             if (cached.status == FileReadStatus::Ok)
-                writeFileAtomically(target, cached.bytes, {kAtomicWriteOpenError, kAtomicWriteError, false, root});
+                writeFileAtomically(target, cached.bytes,
+                                    {kAtomicWriteOpenError, kAtomicWriteError, false, root, kAtomicReplaceError, true,
+                                     listedProjectFiles()});
         }
 
         pushUndoSnapshot();

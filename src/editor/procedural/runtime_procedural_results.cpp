@@ -51,9 +51,10 @@ EditorApp::Runtime::PreviewPicture EditorApp::Runtime::makePreviewPicture(const 
                                                                           bool flipY)
 {
     const bool edges = document.project.settings.previewEdges;
-    if (requestGpuThumbnail({.key = requestKey, .output = output, .flipY = flipY, .edges = edges}, mesh))
+    const std::vector<std::filesystem::path>& keep = listedProjectFiles();
+    if (requestGpuThumbnail({.key = requestKey, .output = output, .flipY = flipY, .edges = edges, .keep = keep}, mesh))
         return PreviewPicture::Rendering;
-    if (renderMeshThumbnail(mesh, output, flipY, kCpuPreviewPictureWidth, kCpuPreviewPictureHeight, edges)) {
+    if (renderMeshThumbnail(mesh, output, flipY, kCpuPreviewPictureWidth, kCpuPreviewPictureHeight, edges, keep)) {
         return PreviewPicture::Written;
     }
     return PreviewPicture::Failed;
@@ -158,7 +159,7 @@ void EditorApp::Runtime::storeGeneratedMesh(const std::string& assetId, const Pr
         const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
         ProceduralAssetSerializer::saveMeshCache(
             result, projectMeshCacheWriteFile(definition, document.project, document.projectPath, assetId),
-            projectDirectory());
+            projectDirectory(), listedProjectFiles());
     } catch (const std::exception& error) {
         appendLog(LogSeverity::Warning, std::string(kPreviewCacheNotSavedLog) + error.what());
     }

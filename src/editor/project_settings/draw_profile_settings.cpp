@@ -5,9 +5,9 @@
 
 #include "document/document_constants.hpp"
 #include "document/draw_profile_upkeep.hpp"
-#include "document/text_utils.hpp"
 #include "animation/animation_constants.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/name_field_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -175,7 +175,7 @@ void drawHeaderButtons(ProfileListRequests& requests, int index, int count)
 
 template <class Profile>
 bool drawProfileList(const char* listId, std::vector<Profile>& profiles, const std::vector<AssetKindOption>& options,
-                     std::string_view idPrefix, bool (*drawProfileRows)(Profile&))
+                     std::string_view idPrefix, bool (*drawProfileRows)(Profile&), ProfileNameField& nameField)
 {
     ProfileListRequests requests;
     bool changed = false;
@@ -192,7 +192,7 @@ bool drawProfileList(const char* listId, std::vector<Profile>& profiles, const s
         if (!isDefault) drawHeaderButtons(requests, i, count);
         if (!open) continue;
         ImGui::Indent();
-        changed |= drawProfileNameField(profile.name, isDefault);
+        changed |= drawProfileNameField(nameField, profile.id, profile.name, isDefault);
         changed |= drawProfileParameterRow(
             kAssetTypesRow, [&] { return drawAssetKindsPicker(profile.assetKinds, options, isDefault); });
         changed |= drawProfileRows(profile);
@@ -212,33 +212,34 @@ bool drawProfileList(const char* listId, std::vector<Profile>& profiles, const s
 
 } // namespace
 
-bool drawDrawProfileSettings(Project& project)
+bool drawDrawProfileSettings(Project& project, ProfileNameField& nameField)
 {
     const std::vector<AssetKindOption> options = buildAssetKindOptions(project);
     ProjectSettings& settings = project.settings;
     ImGui::SeparatorText(kProgressiveProfilesSeparator);
     ImGui::TextDisabled("%s", kProfileOrderNote);
-    bool changed = drawProgressiveDrawProfileList(kProgressiveProfileListId, settings.progressiveDrawProfiles, options,
-                                                  kProgressiveProfileIdPrefix, drawProgressiveDrawProfileRows);
+    bool changed =
+        drawProgressiveDrawProfileList(kProgressiveProfileListId, settings.progressiveDrawProfiles, options,
+                                       kProgressiveProfileIdPrefix, drawProgressiveDrawProfileRows, nameField);
     ImGui::SeparatorText(kPencilProfilesSeparator);
     changed |= drawPencilStyleProfileList(kPencilProfileListId, settings.pencilStyleProfiles, options,
-                                          kPencilProfileIdPrefix, drawPencilStyleProfileRows);
+                                          kPencilProfileIdPrefix, drawPencilStyleProfileRows, nameField);
     if (changed) normalizeDrawProfiles(settings);
     return changed;
 }
 
 bool drawProgressiveDrawProfileList(const char* listId, std::vector<ProgressiveDrawProfile>& profiles,
                                     const std::vector<AssetKindOption>& options, std::string_view idPrefix,
-                                    ProgressiveProfileRows drawRows)
+                                    ProgressiveProfileRows drawRows, ProfileNameField& nameField)
 {
-    return drawProfileList(listId, profiles, options, idPrefix, drawRows);
+    return drawProfileList(listId, profiles, options, idPrefix, drawRows, nameField);
 }
 
 bool drawPencilStyleProfileList(const char* listId, std::vector<PencilStyleProfile>& profiles,
                                 const std::vector<AssetKindOption>& options, std::string_view idPrefix,
-                                PencilProfileRows drawRows)
+                                PencilProfileRows drawRows, ProfileNameField& nameField)
 {
-    return drawProfileList(listId, profiles, options, idPrefix, drawRows);
+    return drawProfileList(listId, profiles, options, idPrefix, drawRows, nameField);
 }
 
 bool drawProgressiveDrawProfileRows(ProgressiveDrawProfile& profile)
@@ -251,7 +252,7 @@ bool drawPencilStyleProfileRows(PencilStyleProfile& profile)
     return drawRows(kPencilRows, profile);
 }
 
-bool drawProfileNameField(std::string& name, bool isDefault)
+bool drawProfileNameField(ProfileNameField& field, const std::string& profileId, std::string& name, bool isDefault)
 {
     if (isDefault) {
         ImGui::TextUnformatted(kDefaultProfileCaption);
@@ -261,11 +262,10 @@ bool drawProfileNameField(std::string& name, bool isDefault)
         return false;
     }
     // Cut at a whole character: half a character stored by the next edit would make saves fail.
-    std::array<char, kProfileNameBufferBytes> buffer{};
-    fillNameBuffer(buffer, name);
+    showInNameField(field, profileId, name);
     ImGui::SetNextItemWidth(-FLT_MIN);
-    if (!ImGui::InputText("##profile_name", buffer.data(), buffer.size())) return false;
-    name = buffer.data();
+    if (!inputNameField("##profile_name", field, profileId)) return false;
+    name = nameFieldText(field);
     return true;
 }
 

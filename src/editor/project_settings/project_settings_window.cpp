@@ -134,7 +134,7 @@ void drawRenderingSettings(Runtime& rt)
         ImGui::EndTable();
     }
     ImGui::TextDisabled("%s", kMsaaHint);
-    if (drawDrawProfileSettings(rt.document.project)) {
+    if (drawDrawProfileSettings(rt.document.project, rt.document.profileNameBuffer)) {
         rt.markProjectChanged(kGlobalDrawSettingsChanged, false);
         rt.refreshEvaluation();
     }

@@ -109,7 +109,7 @@ void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)
         }
         const std::filesystem::path target =
             projectAssetsFolder(root) / kGeneratedExportFolder / proceduralObjFileName(asset->name, asset->id);
-        ProceduralAssetSerializer::exportObj(result, target, root);
+        ProceduralAssetSerializer::exportObj(result, target, root, listedProjectFiles());
         appendLog(LogSeverity::Info, std::string(kObjExportedPrefix) + pathToUtf8(target));
     } catch (const std::exception& error) {
         appendLog(LogSeverity::Error, std::string(kObjExportFailedPrefix) + error.what());

@@ -184,8 +184,8 @@ void drawSceneSettings(SceneBrowserContext& context, Project& project, Scene& sc
     if (sceneAdded) ImGui::SetKeyboardFocusHere(0);
     EditorDocumentState& document = *context.document;
     // Text kept for another scene (the selection moved this frame) is not this scene's name.
-    if (inputNameField("Name", document.sceneNameField, scene.id)) {
-        scene.name = nameFieldText(document.sceneNameField);
+    if (inputNameField("Name", document.sceneNameBuffer, scene.id)) {
+        scene.name = nameFieldText(document.sceneNameBuffer);
         context.markChanged(kSceneRenamed, true);
     }
     float duration = scene.duration;

@@ -29,6 +29,36 @@ float comboWidthFor(std::initializer_list<const char*> texts)
     return widest + 2.0f * ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight();
 }
 
+std::vector<int> flowLines(std::span<const float> widths, float rowWidth, float spacing)
+{
+    std::vector<int> lines;
+    lines.reserve(widths.size());
+    int line = 0;
+    float lineEnd = 0.0f; // where the current line's last item ends
+    for (const float width : widths) {
+        if (lines.empty()) {
+            lineEnd = width;
+        } else if (lineEnd + spacing + width <= rowWidth) {
+            lineEnd += spacing + width;
+        } else {
+            ++line;
+            lineEnd = width;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<int> flowLinesHere(std::span<const float> widths)
+{
+    return flowLines(widths, ImGui::GetContentRegionAvail().x, ImGui::GetStyle().ItemSpacing.x);
+}
+
+void placeFlowItem(std::span<const int> lines, std::size_t index)
+{
+    if (index > 0 && index < lines.size() && lines[index] == lines[index - 1]) ImGui::SameLine();
+}
+
 void textDisabledWrapped(const char* text)
 {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));

@@ -1,19 +1,24 @@
 #pragma once
 
 // Keeping items whole on narrow windows: the next item goes on the current line only when it fits
-// there, else on a new line; widths of small buttons and combos come from their texts; notes wrap.
+// there, else on a new line; a row of items flows onto further lines; widths of buttons and combos
+// come from their texts; notes wrap.
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 
 // Like ImGui::SameLine, but starts a new line when an item `width` wide would pass the right edge
 // of the content region.
 void sameLineIfFits(float width);
-// The width of ImGui::SmallButton with this label (text after "##" hidden).
+// The width of ImGui::SmallButton with this label (text after "##" hidden); ImGui::Button's too,
+// which differs only in height.
 float smallButtonWidth(const char* label);
 // The width a combo's box needs to show the longest of the texts whole, without its label.
 float comboWidthFor(std::initializer_list<const char*> texts);
@@ -25,6 +30,15 @@ float labelledItemWidth(float boxWidth, const char* label);
 // width would push the label past the right edge of the content region; never below two frame
 // heights.
 void fitNextItemToLabel(const char* label);
+
+// The line of each item of a row that flows onto further lines where its width asks: an item goes on
+// the current line when it fits there beside the items before it (`spacing` apart), else it starts
+// the next line; an item wider than the row has a line of its own. Lines count from 0.
+std::vector<int> flowLines(std::span<const float> widths, float rowWidth, float spacing);
+// flowLines over the rest of the content region, with the style's item spacing.
+std::vector<int> flowLinesHere(std::span<const float> widths);
+// Before item `index` of a flowed row: on the line of the item before it, or at the start of a new one.
+void placeFlowItem(std::span<const int> lines, std::size_t index);
 
 // After a row's label (drawn from window x `labelX`): places the cursor at the field column
 // (labelX + fieldOffset + item spacing) on the label's line when a field `fieldWidth` wide fits

@@ -1,5 +1,6 @@
 // The Asset Library drawn in the headless GUI with test callbacks: the reveal request, chip
-// filtering, the context menu's Delete rules, renaming, "Add to scene" and the hover preview.
+// filtering, the context menu's Delete rules, renaming, "Add to scene" and the hover preview; and
+// with the runtime's own callbacks: each of its edits one undo step, the selected asset kept by id.
 
 #include "editor/asset_library/asset_library_panel.hpp"
 #include "support/log_lines.hpp"
@@ -10,10 +11,14 @@
 #include "editor/core/runtime_fixture.hpp"
 #include "editor/frame/panel_hosts.hpp"
 #include "editor/core/panel_test_helpers.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +62,8 @@ Project libraryProject()
     return project;
 }
 
-struct AssetLibrary : ::testing::Test {
+// The panel with test callbacks in place of the runtime's removal, placement, preview and sound.
+struct LibraryPanel {
     RuntimeFixture f{libraryProject()};
     GuiHarness gui;
     int configSaves = 0;
@@ -128,7 +134,7 @@ struct AssetLibrary : ::testing::Test {
     void pressNameField(const char* assetId)
     {
         ASSERT_FALSE(GImGui->OpenPopupStack.empty());
-        const ImGuiID id = test::nameFieldId(GImGui->OpenPopupStack.back().Window->ID, assetId, "Name");
+        const ImGuiID id = ImHashStr("Name", 0, ImHashStr(assetId, 0, GImGui->OpenPopupStack.back().Window->ID));
         gui.frame([&] {
             ImGui::ActivateItemByID(id);
             draw();
@@ -175,6 +181,8 @@ struct AssetLibrary : ::testing::Test {
         return ImVec2(0.0f, 0.0f);
     }
 };
+
+struct AssetLibrary : LibraryPanel, ::testing::Test {};
 
 TEST_F(AssetLibrary, RevealRequestClearsFiltersSavesOnceAndClearsTheFlag)
 {
@@ -297,15 +305,15 @@ TEST_F(AssetLibrary, RenameTrimsTheNameAndRefusesBlankOnes)
     gui.frames(2, draw);
     openContextMenu("free");
     pressInPopup("Rename...");
-    EXPECT_EQ(ui().renameAsset.ownerId, "free");
-    EXPECT_STREQ(ui().renameAsset.text.data(), "Asset free");
+    EXPECT_EQ(ui().renameAssetId, "free");
+    EXPECT_STREQ(ui().renameAssetBuffer.data(), "Asset free");
 
     typeName("   ");
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(2, draw);
     pressInPopup("Rename");
     EXPECT_EQ(project().assets[5].name, "Asset free");
-    EXPECT_EQ(ui().renameAsset.ownerId, "free"); // still open
+    EXPECT_EQ(ui().renameAssetId, "free"); // still open
 
     const std::size_t lines = f->document.logLines.size();
     pressNameField("free");
@@ -313,7 +321,7 @@ TEST_F(AssetLibrary, RenameTrimsTheNameAndRefusesBlankOnes)
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(3, draw);
     EXPECT_EQ(project().assets[5].name, "Tree");
-    EXPECT_TRUE(ui().renameAsset.ownerId.empty());
+    EXPECT_TRUE(ui().renameAssetId.empty());
     ASSERT_EQ(f->document.logLines.size(), lines + 1);
     EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Asset renamed");
 }
@@ -328,7 +336,7 @@ TEST_F(AssetLibrary, RenameOfADeletedAssetChangesNothingAndCloses)
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(3, draw);
     EXPECT_EQ(project(), before);
-    EXPECT_TRUE(ui().renameAsset.ownerId.empty());
+    EXPECT_TRUE(ui().renameAssetId.empty());
 }
 
 TEST_F(AssetLibrary, RenameBufferCutsALongNameAtAWholeCharacter)
@@ -340,8 +348,8 @@ TEST_F(AssetLibrary, RenameBufferCutsALongNameAtAWholeCharacter)
     gui.frames(2, draw);
     openContextMenu("free");
     pressInPopup("Rename...");
-    EXPECT_EQ(std::strlen(ui().renameAsset.text.data()), 254u);
-    EXPECT_TRUE(isValidUtf8(ui().renameAsset.text.data()));
+    EXPECT_EQ(std::strlen(ui().renameAssetBuffer.data()), 254u);
+    EXPECT_TRUE(isValidUtf8(ui().renameAssetBuffer.data()));
 }
 
 TEST_F(AssetLibrary, AddToSceneNeedsASelectedScene)
@@ -375,6 +383,184 @@ TEST_F(AssetLibrary, HoverOutlivesTheRowsBrieflyThenTheSoundStops)
     gui.frames(6, draw); // past 0.15 s
     EXPECT_TRUE(ui().hoveredAssetId.empty());
     EXPECT_GT(audioStops, 0);
+}
+
+// The panel with the runtime's own callbacks beside the Scene Browser, in a frame that answers
+// shortcuts and takes the import dialog's answer as the editor's frame does.
+struct LibraryUndo : LibraryPanel {
+    test::TempDir outside; // files to import
+
+    LibraryUndo()
+    {
+        draw = [this] {
+            f->handleEditorShortcuts();
+            f->pollImportAssetsDialog();
+            ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(640.0f, 700.0f));
+            AssetLibraryContext ctx = assetLibraryPanelContext(*f);
+            ctx.saveEditorConfig = [] {};
+            ctx.assetPreviewInfo = nullptr; // no hover tooltip, no thumbnail jobs
+            drawAssetLibraryPanel(ctx);
+            ImGui::SetNextWindowPos(ImVec2(660.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(400.0f, 700.0f));
+            f->drawSceneBrowser();
+        };
+        f->selectScene(0);
+        gui.frames(2, draw);
+    }
+
+    void activate(ImGuiID id)
+    {
+        gui.frame([&] {
+            ImGui::ActivateItemByID(id);
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+    void pressInRow(const std::string& assetId, const char* label)
+    {
+        ImGuiID id = 0;
+        inRow(assetId, [&] { id = ImGui::GetID(label); });
+        activate(id);
+    }
+    // The Scene Browser's Duration "+": 4 s to 5 s.
+    void lengthenScene()
+    {
+        const ImGuiWindow* browser = ImGui::FindWindowByName("Scene Browser");
+        ASSERT_NE(browser, nullptr);
+        activate(ImHashStr("+", 0, ImHashStr("Duration", 0, browser->ID)));
+        ASSERT_EQ(scene().duration, 5.0f);
+    }
+    void press(ImGuiKey key)
+    {
+        gui.keyPress(key, ImGuiMod_Ctrl);
+        gui.frames(3, draw);
+    }
+    void import(const char* name)
+    {
+        const std::filesystem::path file = outside / name;
+        test::writeFileText(file, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
+        f->services.importAssetsDialog = [file] { return std::vector<std::filesystem::path>{file}; };
+        activate(ImGui::FindWindowByName(kAssetLibraryTestWindow)->GetID("##asset_import"));
+        for (int i = 0; i < 200 && f->importDialog.valid(); ++i)
+            gui.frame(draw);
+    }
+    std::filesystem::path writePreset()
+    {
+        ProceduralPresetDefinition preset;
+        preset.id = "text:title";
+        preset.generatorId = "text";
+        preset.displayName = "Title";
+        const std::filesystem::path file = outside / "title.kavro-preset.json";
+        ProceduralAssetSerializer::savePreset(preset, file);
+        return file;
+    }
+    Scene& scene() { return project().scenes[0]; }
+    const AssetRecord* asset(const std::string& id)
+    {
+        for (const AssetRecord& record : project().assets) {
+            if (record.id == id) return &record;
+        }
+        return nullptr;
+    }
+};
+
+TEST(AssetLibraryUndo, EachEditIsOneUndoStepOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LibraryUndo&)> apply;
+        std::function<bool(LibraryUndo&)> applied;
+    };
+    const Case cases[] = {
+        {"enabled box", [](LibraryUndo& t) { t.pressInRow("free", "##enabled"); },
+         [](LibraryUndo& t) { return !t.asset("free")->enabled; }},
+        {"rename",
+         [](LibraryUndo& t) {
+             t.openContextMenu("free");
+             t.pressInPopup("Rename...");
+             t.typeName("Sunny");
+             t.gui.keyPress(ImGuiKey_Enter);
+             t.gui.frames(3, t.draw);
+         },
+         [](LibraryUndo& t) { return t.asset("free")->name == "Sunny"; }},
+        {"delete",
+         [](LibraryUndo& t) {
+             t.openContextMenu("free");
+             t.pressInPopup("Delete");
+         },
+         [](LibraryUndo& t) { return t.asset("free") == nullptr; }},
+        {"add to scene", [](LibraryUndo& t) { t.pressInRow("sketch", "Add to scene##asset_add_to_scene"); },
+         [](LibraryUndo& t) { return t.scene().objects.size() == 2; }},
+        {"import", [](LibraryUndo& t) { t.import("drawing.svg"); },
+         [](LibraryUndo& t) { return t.project().assets.size() == 8; }},
+        {"new procedural asset", [](LibraryUndo& t) { assetLibraryPanelContext(*t.f).createProceduralAsset("text"); },
+         [](LibraryUndo& t) { return t.project().assets.size() == 8; }},
+        {"draft from a preset",
+         [](LibraryUndo& t) { assetLibraryPanelContext(*t.f).beginDraftFromPreset(t.writePreset()); },
+         [](LibraryUndo& t) { return t.f->draftDefinition.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryUndo t;
+        t.lengthenScene();
+        c.apply(t);
+        ASSERT_TRUE(c.applied(t));
+
+        t.press(ImGuiKey_Z);
+        EXPECT_FALSE(c.applied(t));
+        EXPECT_EQ(t.scene().duration, 5.0f); // the edit before stays
+        t.press(ImGuiKey_Y);
+        EXPECT_TRUE(c.applied(t));
+        EXPECT_EQ(t.scene().duration, 5.0f);
+    }
+}
+
+TEST(AssetLibraryUndo, TheSelectedAssetIsFoundAgainByIdAfterUndoAndRedo)
+{
+    LibraryUndo t;
+    t.f->selectAssetById("odd");
+    t.openContextMenu("sketch");
+    t.pressInPopup("Delete"); // an asset before the selected one
+    ASSERT_EQ(t.f->selection.selectedAsset, 5);
+
+    t.press(ImGuiKey_Z);
+    EXPECT_EQ(t.f->selection.selectedAsset, 6);
+    EXPECT_EQ(selectedAssetId(t.f->selection, t.project().assets), "odd");
+    t.press(ImGuiKey_Y);
+    EXPECT_EQ(t.f->selection.selectedAsset, 5);
+    EXPECT_EQ(selectedAssetId(t.f->selection, t.project().assets), "odd");
+
+    // An undo that takes the selected asset away leaves no asset selected, nor shown.
+    t.import("drawing.svg");
+    ASSERT_EQ(t.f->selection.selectedAsset, 6);
+    t.press(ImGuiKey_Z);
+    EXPECT_EQ(t.f->selection.selectedAsset, -1);
+    EXPECT_FALSE(t.f->selection.assetInspector);
+}
+
+// Deleting a procedural asset deletes its files, which no undo brings back: it is no undo step. An
+// undo of the step before it brings the saved record back without its definition: the row shows the
+// record's name and, once the files are scanned, "[missing]".
+TEST(AssetLibraryUndo, AProceduralAssetsRemovalIsNoStepAndItsRecordComesBackWithoutFiles)
+{
+    LibraryUndo t;
+    assetLibraryPanelContext(*t.f).createProceduralAsset("text");
+    ASSERT_TRUE(t.f->saveProject()); // the definition is on disk only, not in the cache
+    const AssetRecord created = t.project().assets.back();
+    const std::filesystem::path definition = t.f.folder.path() / created.source;
+    ASSERT_TRUE(std::filesystem::exists(definition));
+    t.lengthenScene();
+    t.f->deleteAsset(created.id); // what the confirmation dialog's Delete does
+    ASSERT_EQ(t.asset(created.id), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(definition));
+
+    t.press(ImGuiKey_Z);
+    EXPECT_EQ(t.scene().duration, 4.0f);
+    ASSERT_NE(t.asset(created.id), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(definition));
+    t.f->rescanAssets();
+    EXPECT_NE(t.text().find(created.name + " [missing]"), std::string::npos) << t.text();
 }
 
 } // namespace

@@ -59,7 +59,7 @@ struct NameFields {
     {
         ImGuiWindow* window = which == Field::Scene ? ImGui::FindWindowByName("Scene Browser") : inspectorContent();
         const NameField<kNameBufferSize>& field =
-            which == Field::Scene ? document.sceneNameField : document.objectNameField;
+            which == Field::Scene ? document.sceneNameBuffer : document.objectNameBuffer;
         return window ? test::nameFieldId(window->ID, field.ownerId, "Name", field.restoreCount) : 0;
     }
 
@@ -101,14 +101,14 @@ TEST(NameBuffers, AfterUndoingDuplicateTheSceneNameIsTheSelectedScenesAndTypingR
     t.gui.frames(2, t.draw);
     t.f->duplicateSelectedScene();
     t.gui.frames(1, t.draw);
-    EXPECT_STREQ(t.f->document.sceneNameField.text.data(), "Model Copy");
+    EXPECT_STREQ(t.f->document.sceneNameBuffer.text.data(), "Model Copy");
 
     t.f->undo();
     t.gui.frames(1, t.draw);
     ASSERT_EQ(t.f.project().scenes.size(), 2u);
     ASSERT_EQ(t.selectedScene().name, "Tree");
-    EXPECT_STREQ(t.f->document.sceneNameField.text.data(), "Tree");
-    EXPECT_EQ(t.f->document.sceneNameField.ownerId, "tree");
+    EXPECT_STREQ(t.f->document.sceneNameBuffer.text.data(), "Tree");
+    EXPECT_EQ(t.f->document.sceneNameBuffer.ownerId, "tree");
 
     t.typeInto(NameFields::Field::Scene, "2");
     EXPECT_EQ(t.scene(1).name, "Tree2");
@@ -134,7 +134,7 @@ TEST(NameBuffers, AfterUndoingADeleteOrAnAddTheObjectNameIsTheSelectedObjectsAnd
         t.gui.frames(2, t.draw);
         c.command(*t.f);
         t.gui.frames(1, t.draw);
-        const std::string afterCommand = nameFieldText(t.f->document.objectNameField);
+        const std::string afterCommand = nameFieldText(t.f->document.objectNameBuffer);
 
         t.f->undo();
         t.gui.frames(1, t.draw);
@@ -142,8 +142,8 @@ TEST(NameBuffers, AfterUndoingADeleteOrAnAddTheObjectNameIsTheSelectedObjectsAnd
         ASSERT_GE(t.f->selection.selectedObject, 0);
         const SceneObject& selected = t.selectedObject();
         EXPECT_NE(selected.name, afterCommand) << "the command's object is the one undone";
-        EXPECT_EQ(nameFieldText(t.f->document.objectNameField), selected.name);
-        EXPECT_EQ(t.f->document.objectNameField.ownerId, selected.id);
+        EXPECT_EQ(nameFieldText(t.f->document.objectNameBuffer), selected.name);
+        EXPECT_EQ(t.f->document.objectNameBuffer.ownerId, selected.id);
 
         const std::string id = selected.id;
         const std::string other = t.scene(0).objects[selected.id == "pot" ? 1 : 0].name;
@@ -162,10 +162,10 @@ TEST(NameBuffers, NothingSelectedLeavesBothBuffersEmpty)
     t.gui.frames(1, t.draw);
     t.f->selection.selectedScene = 7; // as a restored snapshot may leave it
     t.gui.frames(1, t.draw);
-    EXPECT_STREQ(t.f->document.sceneNameField.text.data(), "");
-    EXPECT_STREQ(t.f->document.objectNameField.text.data(), "");
-    EXPECT_TRUE(t.f->document.sceneNameField.ownerId.empty());
-    EXPECT_TRUE(t.f->document.objectNameField.ownerId.empty());
+    EXPECT_STREQ(t.f->document.sceneNameBuffer.text.data(), "");
+    EXPECT_STREQ(t.f->document.objectNameBuffer.text.data(), "");
+    EXPECT_TRUE(t.f->document.sceneNameBuffer.ownerId.empty());
+    EXPECT_TRUE(t.f->document.objectNameBuffer.ownerId.empty());
 }
 
 // The selection moves while a Name field is being typed in: by playback crossing into the next
@@ -217,6 +217,23 @@ TEST(NameBuffers, TheSelectionMovingUnderAnActiveFieldEndsItsEdit)
             EXPECT_EQ(t.scene(1).name, "Tree");
         }
     }
+}
+
+// Characters beyond U+FFFF typed into a Name field as the platform backends queue them (GLFW: whole
+// code points; Windows: UTF-16 surrogate pairs) reach the item as their UTF-8 bytes.
+TEST(NameBuffers, CharactersBeyondTheBasicPlaneReachTheNameAsUtf8)
+{
+    NameFields t;
+    t.f->selectScene(0);
+    t.gui.frames(2, t.draw);
+    t.activate(NameFields::Field::Scene);
+    t.gui.io().AddInputCharacter(0x1F600);
+    t.gui.io().AddInputCharacterUTF16(0xD83D);
+    t.gui.io().AddInputCharacterUTF16(0xDE03);
+    t.gui.typeText("\xE5\x90\x8D"); // U+540D
+    t.gui.keyPress(ImGuiKey_Enter);
+    t.gui.frames(3, t.draw);
+    EXPECT_EQ(t.scene(0).name, "Model\xF0\x9F\x98\x80\xF0\x9F\x98\x83\xE5\x90\x8D");
 }
 
 } // namespace

@@ -74,6 +74,45 @@ TEST(RuntimeSave, WritesCachedDefinitionsThenTheProjectWithABackup)
     EXPECT_EQ(logLineText(f->document.logLines.back()), "[info] Project saved with backup");
 }
 
+// No process runs under this id: Linux ids stay below 2^22, Windows ids are small multiples of 4.
+constexpr const char* kEndedWriter = "4000000001";
+
+// A drawing the project lists and a mesh cache an edited definition names, both named like a killed
+// writer's leftovers of the files the save writes, survive every tidy of the save; real leftovers go.
+TEST(RuntimeSave, KeepsListedFilesNamedLikeLeftoversOfTheFilesItWrites)
+{
+    Project project = proceduralProject();
+    AssetRecord drawing;
+    drawing.id = "asset-drawing";
+    drawing.name = "Drawing";
+    drawing.type = AssetKind::Svg;
+    drawing.source = std::string("project.kavro.json.") + kEndedWriter + "-1.tmp";
+    project.assets.push_back(drawing);
+    RuntimeFixture f(project);
+    test::writeFileText(f.folder / "project.kavro.json", "{}");
+    ProceduralAssetDefinition definition;
+    definition.generatorId = "tree";
+    definition.cache.meshPath = std::string("assets/procedural/tree.kavro-proc.json.") + kEndedWriter + "-1.tmp";
+    f->setProceduralDefinition("asset-tree", definition);
+    f->document.hasUnsavedChanges = true;
+
+    const std::filesystem::path listed[] = {f.folder.path() / drawing.source,
+                                            f.folder.path() / definition.cache.meshPath};
+    const std::filesystem::path leftovers[] = {
+        f.folder / (std::string("project.kavro.json.") + kEndedWriter + "-2.tmp"),
+        f.folder / (std::string("assets/procedural/tree.kavro-proc.json.") + kEndedWriter + "-2.tmp")};
+    for (const auto& file : listed)
+        test::writeFileText(file, "listed");
+    for (const auto& file : leftovers)
+        test::writeFileText(file, "torn");
+
+    ASSERT_TRUE(f->saveProject());
+    for (const auto& file : listed)
+        EXPECT_EQ(test::readFileText(file), "listed") << file;
+    for (const auto& file : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+}
+
 TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
 {
     RuntimeFixture f(proceduralProject());

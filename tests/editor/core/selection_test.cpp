@@ -137,16 +137,16 @@ TEST(Selection, SceneAndObjectFillTheNameBuffers)
     project.scenes[1].name = std::string(125, 'x') + "\xC3\xA9\xC3\xA9"; // 129 bytes, ends in two 2-byte characters
     RuntimeFixture fixture(project);
     fixture->selectScene(1);
-    EXPECT_EQ(std::string(fixture->document.sceneNameField.text.data()), std::string(125, 'x') + "\xC3\xA9");
+    EXPECT_EQ(std::string(fixture->document.sceneNameBuffer.text.data()), std::string(125, 'x') + "\xC3\xA9");
     EXPECT_EQ(fixture->timeline.sceneTime, 0.0f);
     EXPECT_EQ(fixture->timeline.globalTick, 12000);
     EXPECT_TRUE(fixture->playback.evaluation.sceneEnabled);
     fixture->selectObject(1);
-    EXPECT_STREQ(fixture->document.objectNameField.text.data(), "Desk");
+    EXPECT_STREQ(fixture->document.objectNameBuffer.text.data(), "Desk");
     fixture->selectObject(-1);
-    EXPECT_STREQ(fixture->document.objectNameField.text.data(), "");
+    EXPECT_STREQ(fixture->document.objectNameBuffer.text.data(), "");
     fixture->selectScene(5);
-    EXPECT_STREQ(fixture->document.sceneNameField.text.data(), "");
+    EXPECT_STREQ(fixture->document.sceneNameBuffer.text.data(), "");
 }
 
 TEST(Selection, KeyframeClicks)

@@ -92,7 +92,7 @@ struct Edit {
 const Edit kInspectorRename{"Inspector object name",
                             [](Panels& t) {
                                 t.typeAtEnd(test::nameFieldId(Panels::windowSeed("Inspector/inspector_content"), "o1",
-                                                              "Name", t.f->document.objectNameField.restoreCount),
+                                                              "Name", t.f->document.objectNameBuffer.restoreCount),
                                             "2");
                             },
                             [](Panels& t) { return t.scene().objects[0].name == "Pot2"; }};
@@ -123,7 +123,7 @@ const Edit kSceneDuration{"Scene Browser duration",
 const Edit kSceneRename{"Scene Browser scene name",
                         [](Panels& t) {
                             t.typeAtEnd(test::nameFieldId(Panels::windowSeed("Scene Browser"), "a", "Name",
-                                                          t.f->document.sceneNameField.restoreCount),
+                                                          t.f->document.sceneNameBuffer.restoreCount),
                                         "X");
                         },
                         [](Panels& t) { return t.scene().name == "Scene aX"; }};

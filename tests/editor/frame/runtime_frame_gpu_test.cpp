@@ -9,6 +9,7 @@
 #include "platform/executable_path.hpp"
 #include "procedural/project_bake.hpp"
 #include "support/log_lines.hpp"
+#include "support/png_fixture.hpp"
 #include "support/vulkan_library_pins.hpp"
 
 #include "editor/core/runtime_fixture.hpp"
@@ -71,6 +72,20 @@ protected:
         return project;
     }
 
+    // The project with a hand picture of 40000 x 4 pixels, longer than the device's 2D image side.
+    Project withStripHand(Project project)
+    {
+        test::writePngFixture(folder / "assets" / "hand.png", test::RgbaPicture(40000, 4, test::kBlack));
+        AssetRecord hand;
+        hand.id = "asset-hand";
+        hand.name = "Hand";
+        hand.type = AssetKind::Raster;
+        hand.source = "assets/hand.png";
+        project.assets.push_back(hand);
+        project.scenes[0].content.hand.handAssetId = hand.id;
+        return project;
+    }
+
     std::unique_ptr<EditorApp::Runtime> makeRuntime(Project project, ApplicationMode mode, LaunchFlags flags = {})
     {
         RuntimeServices services;
@@ -124,7 +139,7 @@ TEST_F(RuntimeFrameGpuTest, AMeshPastTheDevicesLimitIsLoggedOnceAndShownWhileThe
     auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
     runtime->initialize();
     // The triangle's three edges take 864 bytes, its fill 168.
-    runtime->renderer.bufferLimits.maxMemoryAllocationSize = 500;
+    runtime->renderer.deviceLimits.maxMemoryAllocationSize = 500;
     for (int pass = 0; pass < 4; ++pass)
         ASSERT_TRUE(runtime->runLoopPass());
 
@@ -135,6 +150,42 @@ TEST_F(RuntimeFrameGpuTest, AMeshPastTheDevicesLimitIsLoggedOnceAndShownWhileThe
     const AssetPreviewInfo info = runtime->assetPreviewInfo(runtime->document.project.assets.front());
     EXPECT_EQ(info.error, message);
     EXPECT_EQ(info.mesh, nullptr);
+}
+
+TEST_F(RuntimeFrameGpuTest, AHandPicturePastTheDevicesImageLimitIsLoggedOnceAndShownWhileTheEditorRuns)
+{
+    Project project = withStripHand(makeProject());
+    project.settings.width = 1280;
+    project.settings.height = 720;
+    auto runtime = makeRuntime(std::move(project), ApplicationMode::Editor);
+    runtime->initialize();
+    for (int pass = 0; pass < 4; ++pass)
+        ASSERT_TRUE(runtime->runLoopPass());
+
+    ASSERT_LT(runtime->renderer.deviceLimits.maxImageDimension2D, 40000u);
+    const std::string message = "Cannot draw raster asset 'Hand': picture of 40000 x 4 pixels passes the device's "
+                                "maxImageDimension2D of " +
+                                std::to_string(runtime->renderer.deviceLimits.maxImageDimension2D) + " pixels";
+    const std::vector<std::string> lines = shownLines(runtime->document.logLines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[warning] " + message), 1);
+    EXPECT_EQ(runtime->renderer.handTexture, nullptr);
+    const AssetPreviewInfo info = runtime->assetPreviewInfo(runtime->document.project.assets.back());
+    EXPECT_EQ(info.error, message);
+}
+
+TEST_F(RuntimeFrameGpuTest, PreloadEndsOnAHandPicturePastTheDevicesImageLimit)
+{
+    auto runtime =
+        makeRuntime(withStripHand(makeProject()), ApplicationMode::Playback, LaunchFlags{false, false, true});
+    try {
+        runtime->initialize();
+        FAIL() << "initialize did not throw";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot preload raster asset 'Hand': picture of 40000 x 4 pixels passes "
+                                             "the device's maxImageDimension2D of " +
+                                                 std::to_string(runtime->renderer.deviceLimits.maxImageDimension2D) +
+                                                 " pixels");
+    }
 }
 
 TEST_F(RuntimeFrameGpuTest, ScreenshotIsWrittenUnderTheSceneNameAndLogged)

@@ -282,7 +282,7 @@ TEST(InspectorObjectSection, LongNamesFillTheBufferWithWholeCharactersAndStayVal
         name += "\xC3\xA9"; // 200 bytes of "é"
     t.object().name = name;
     t.f->selectObject(0);
-    EXPECT_EQ(std::strlen(t.f->document.objectNameField.text.data()), 126u);
+    EXPECT_EQ(std::strlen(t.f->document.objectNameBuffer.text.data()), 126u);
 
     t.gui.frames(2, t.draw);
     t.gui.frame([&] {

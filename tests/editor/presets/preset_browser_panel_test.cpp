@@ -257,16 +257,16 @@ TEST(PresetBrowserPanel, SelectingALabelActivatesAndRenameNeedsAName)
 
     t.activate(kBrowser, {"Rename"});
     ASSERT_EQ(t.panel.renameTarget, t.presets[1]);
-    EXPECT_STREQ(t.panel.renameField.text.data(), "P01");
+    EXPECT_STREQ(t.panel.renameBuffer.text.data(), "P01");
     EXPECT_TRUE(test::windowIsOpen(kRenamePopup));
 
-    t.panel.renameField.text.fill('\0');
+    t.panel.renameBuffer.text.fill('\0');
     t.activate(kRenamePopup, {"Rename"});
     EXPECT_TRUE(t.renames.empty());
     EXPECT_TRUE(test::windowIsOpen(kRenamePopup));
     EXPECT_FALSE(t.panel.renameTarget.empty());
 
-    std::snprintf(t.panel.renameField.text.data(), t.panel.renameField.text.size(), "Birch");
+    std::snprintf(t.panel.renameBuffer.text.data(), t.panel.renameBuffer.text.size(), "Birch");
     t.activate(kRenamePopup, {"Rename"});
     ASSERT_EQ(t.renames.size(), 1u);
     EXPECT_EQ(t.renames[0].second, "Birch");

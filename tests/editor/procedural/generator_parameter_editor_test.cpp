@@ -31,6 +31,8 @@ struct EditorFixture {
     GuiHarness gui{test::GuiHarnessOptions{ImVec2(800.0f, 3000.0f), 1.0f / 60.0f}};
     std::string generatorId = "tree";
     json parameters = json::object();
+    ParameterTextField textField;
+    std::string owner = "asset-a"; // the item the parameters belong to
     int beforeChangeCalls = 0;
     bool lastResult = false;
     int changedFrames = 0;
@@ -42,8 +44,8 @@ struct EditorFixture {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
             ImGui::SetNextWindowSize(ImVec2(780.0f, 2990.0f));
             ImGui::Begin(kParameterEditorTestWindow);
-            lastResult =
-                drawGeneratorParameters(generatorId, parameters, kScope, true, [this] { ++beforeChangeCalls; });
+            lastResult = drawGeneratorParameters(
+                generatorId, parameters, kScope, true, [this] { ++beforeChangeCalls; }, textField, owner);
             if (lastResult) ++changedFrames;
             ImGui::End();
         };
@@ -63,6 +65,19 @@ struct EditorFixture {
                         id = ImHashData(&std::get<int>(part), sizeof(int), id);
                 }
                 ImGui::ActivateItemByID(id);
+            }
+            draw();
+        });
+        gui.frames(2, draw);
+    }
+
+    // Activates the Text field as it shows `owner` now.
+    void activateText()
+    {
+        gui.frame([&] {
+            if (ImGuiWindow* window = ImGui::FindWindowByName(kParameterEditorTestWindow)) {
+                const ImGuiID scope = ImHashStr(kScope, 0, window->ID);
+                ImGui::ActivateItemByID(test::nameFieldId(scope, owner, "##text", textField.restoreCount));
             }
             draw();
         });
@@ -287,7 +302,7 @@ TEST(GeneratorParameterEditor, LongTextIsCutAtAWholeSequenceAndWrittenBackValid)
     t.gui.frames(1, t.draw);
     EXPECT_EQ(t.parameters["text"], text); // shown cut, stored unchanged until edited
 
-    t.press({"##text"});
+    t.activateText();
     t.gui.typeText("x");
     t.gui.frames(3, t.draw);
     const std::string written = t.parameters["text"].get<std::string>();
@@ -295,6 +310,24 @@ TEST(GeneratorParameterEditor, LongTextIsCutAtAWholeSequenceAndWrittenBackValid)
     EXPECT_TRUE(isValidUtf8(written));
     EXPECT_NE(written.find('x'), std::string::npos);
     EXPECT_EQ(t.beforeChangeCalls, 0); // typing is a plain edit
+}
+
+// Characters beyond U+FFFF as the platform backends queue them: GLFW hands over whole code points,
+// Windows' messages UTF-16 surrogate pairs.
+TEST(GeneratorParameterEditor, TextKeepsCharactersBeyondTheBasicPlaneAsUtf8)
+{
+    EditorFixture t;
+    t.generatorId = "text";
+    t.parameters["text"] = "Hi";
+    t.gui.frames(1, t.draw);
+    t.activateText();
+    t.gui.keyPress(ImGuiKey_End, ImGuiMod_Ctrl);
+    t.gui.frames(2, t.draw);
+    t.gui.io().AddInputCharacter(0x1F600);
+    t.gui.io().AddInputCharacterUTF16(0xD83D);
+    t.gui.io().AddInputCharacterUTF16(0xDE03);
+    t.gui.frames(2, t.draw);
+    EXPECT_EQ(t.parameters["text"], "Hi\xF0\x9F\x98\x80\xF0\x9F\x98\x83"); // U+1F600, U+1F603
 }
 
 TEST(GeneratorParameterEditor, SeedDieCallsBeforeChangeAndReportsTheChange)

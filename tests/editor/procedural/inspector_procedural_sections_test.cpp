@@ -216,6 +216,73 @@ TEST(InspectorProceduralAsset, UnreadableDefinitionKeepsTheCommandRow)
     EXPECT_FALSE(contains(text, "Quality"));
 }
 
+// The text generator's Text field is being typed in when the Inspector comes to show another text
+// asset, or undo restores the text: the edit ends with the asset it was typed for, and what is typed
+// next reaches no asset. The assets are "w" (an OBJ), "x" and "b"; "w" was deleted in an undo step.
+TEST(InspectorProceduralAsset, TheTextFieldWritesOnlyToTheAssetItWasOpenedOn)
+{
+    struct Mover {
+        const char* name;
+        const char* typedBefore;
+        std::function<void(SectionFixture&)> move;
+        const char* textOfB;
+    };
+    const Mover movers[] = {
+        {"another asset selected", "1", [](SectionFixture& t) { t.f->selection.selectedAsset = 0; }, "Btext1"},
+        {"undo of the typing", "1", [](SectionFixture& t) { t.f->undo(); }, "Btext"},
+        // Back to the list with "w": the selected index now names "x".
+        {"undo that changes the asset list", "", [](SectionFixture& t) { t.f->undo(); }, "Btext"},
+    };
+    for (const Mover& mover : movers) {
+        SCOPED_TRACE(mover.name);
+        SectionFixture t;
+        t.f->ui.autoRegenerateProceduralPreview = false;
+        AssetRecord obj;
+        obj.id = "w";
+        obj.name = "W";
+        obj.type = AssetKind::Obj;
+        obj.source = "assets/w.obj";
+        t.f.project().assets.push_back(obj);
+        for (const auto& [id, text] : {std::pair{"x", "Xtext"}, std::pair{"b", "Btext"}}) {
+            ProceduralAssetDefinition definition = t.f.definition("succeed");
+            definition.generatorId = kTextGeneratorId;
+            definition.parameters = {{"text", text}};
+            t.f.addAsset(id, definition);
+        }
+        t.f->pushUndoSnapshot();
+        t.f.project().assets.erase(t.f.project().assets.begin());
+        t.f->selection.selectedAsset = 1;
+        t.gui.frames(2, t.draw);
+
+        const ImGuiWindow* content = SectionFixture::contentWindow();
+        ASSERT_NE(content, nullptr);
+        const ImGuiID scope = ImHashStr("values", 0, ImHashStr("asset_parameters", 0, content->ID));
+        const ImGuiID field = test::nameFieldId(scope, "b", "##text", t.f->document.parameterTextBuffer.restoreCount);
+        t.gui.frame([&] {
+            ImGui::ActivateItemByID(field);
+            t.draw();
+        });
+        t.gui.frames(2, t.draw);
+        ASSERT_EQ(GImGui->ActiveId, field);
+        t.gui.keyPress(ImGuiKey_End, ImGuiMod_Ctrl);
+        t.gui.typeText(mover.typedBefore);
+        t.gui.frames(3, t.draw);
+
+        mover.move(t);
+        t.gui.frames(1, t.draw);
+        t.gui.typeText("2");
+        t.gui.frames(3, t.draw);
+        const auto textOf = [&t](const char* id) {
+            for (const AssetRecord& asset : t.f.project().assets) {
+                if (asset.id == id) return t.f->proceduralDefinition(asset).parameters.value("text", "");
+            }
+            return std::string("<missing>");
+        };
+        EXPECT_EQ(textOf("x"), "Xtext");
+        EXPECT_EQ(textOf("b"), mover.textOfB);
+    }
+}
+
 // ----- New Procedural Asset -----
 
 struct DraftFixture : SectionFixture {
@@ -352,6 +419,24 @@ TEST(InspectorPresetEditor, EditsRaiseTheRevisionUnloggedAndRevertShowsTheFile)
 
     t.activate("Close preset editor");
     EXPECT_TRUE(t.f->selection.selectedPreset.empty());
+}
+
+// Undo restores the name while its row is being typed in: the edit ends, and what is typed next
+// does not go on over the restored name.
+TEST(InspectorPresetEditor, UndoOfTheNameEndsTheEditUnderWay)
+{
+    PresetEditorFixture t;
+    t.activateNameField("##preset_display_name", pathToUtf8(t.f->selection.selectedPreset));
+    t.gui.keyPress(ImGuiKey_End);
+    t.gui.typeText("Tall");
+    t.gui.frames(3, t.draw);
+    ASSERT_EQ(t.staged().displayName, "PresetTall");
+
+    t.f->undo();
+    t.gui.frames(1, t.draw);
+    t.gui.typeText("X");
+    t.gui.frames(3, t.draw);
+    EXPECT_EQ(t.staged().displayName, "Preset");
 }
 
 TEST(InspectorPresetEditor, MissingFileShowsTheReadersMessage)

@@ -20,13 +20,14 @@ constexpr const char* kDrawProfileTestWindow = "Project Settings";
 
 struct DrawProfileSettings : ::testing::Test {
     Project project;
+    ProfileNameField nameField;
     GuiHarness gui{{.displaySize = ImVec2(1280.0f, 2000.0f)}}; // tall enough for two open profiles
     int changes = 0;
     std::function<void()> draw = [this] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(640.0f, 1960.0f));
         ImGui::Begin(kDrawProfileTestWindow);
-        if (drawDrawProfileSettings(project)) ++changes;
+        if (drawDrawProfileSettings(project, nameField)) ++changes;
         ImGui::End();
     };
 
@@ -54,6 +55,12 @@ struct DrawProfileSettings : ::testing::Test {
             ImGui::End();
         });
         return id;
+    }
+    // The name field of profile `id`, under the profile's scope as it shows the profile now.
+    ImGuiID nameFieldId(const std::string& id)
+    {
+        const ImGuiID seed = widgetId({}, nullptr, id.c_str());
+        return test::nameFieldId(seed, id, "##profile_name", nameField.restoreCount);
     }
     void activate(ImGuiID id, bool preferInput = false)
     {
@@ -116,7 +123,7 @@ TEST_F(DrawProfileSettings, ATypedProfileNameKeepsEveryCharacter)
     const std::string id = progressive(1).id;
     const std::string header = "###profile-" + id;
     activate(widgetId({id.c_str()}, nullptr, header.c_str()));
-    const ImGuiID field = widgetId({id.c_str()}, nullptr, "##profile_name");
+    const ImGuiID field = nameFieldId(id);
     activate(field);
     ASSERT_EQ(GImGui->ActiveId, field);
     gui.keyPress(ImGuiKey_A, ImGuiMod_Ctrl);
@@ -131,6 +138,29 @@ TEST_F(DrawProfileSettings, ATypedProfileNameKeepsEveryCharacter)
     gui.keyPress(ImGuiKey_Enter);
     gui.frames(2, draw);
     EXPECT_EQ(progressive(1).name, "Slow models");
+}
+
+// Undo restores a name while its field is being typed in: the edit ends, and what is typed next does
+// not go on over the restored name.
+TEST_F(DrawProfileSettings, ARestoredNameEndsTheEditUnderWay)
+{
+    gui.frames(2, draw);
+    activate(widgetId({"progressive_profiles"}, nullptr, "+ Add profile"));
+    const std::string id = progressive(1).id;
+    activate(widgetId({id.c_str()}, nullptr, ("###profile-" + id).c_str()));
+    activate(nameFieldId(id));
+    gui.keyPress(ImGuiKey_End);
+    gui.frames(2, draw);
+    gui.typeText("x");
+    gui.frames(2, draw);
+    ASSERT_EQ(progressive(1).name, "Profile 1x");
+
+    progressive(1).name = "Profile 1"; // as undo restores it
+    noteNameRestored(nameField);
+    gui.frames(1, draw);
+    gui.typeText("y");
+    gui.frames(2, draw);
+    EXPECT_EQ(progressive(1).name, "Profile 1");
 }
 
 TEST_F(DrawProfileSettings, PickingTextReplacesAllAndHeaderButtonsReorder)

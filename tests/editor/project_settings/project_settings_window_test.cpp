@@ -222,7 +222,16 @@ TEST(ProjectSettingsWindow, EachEditIsOneUndoStep)
         {"profile renamed",
          [](SettingsCase& f) {
              f.activateUnder({"first"}, "###profile-first"); // opens the header
-             f.activateUnder({"first"}, "##profile_name");
+             // The name field scopes its id by the profile and by the count of restores of its name.
+             const ImGuiWindow* window = ImGui::FindWindowByName(kProjectSettingsTestWindow);
+             ASSERT_NE(window, nullptr);
+             const ImGuiID field = test::nameFieldId(ImHashStr("first", 0, window->ID), "first", "##profile_name",
+                                                     f->document.profileNameBuffer.restoreCount);
+             f.gui.frame([&] {
+                 ImGui::ActivateItemByID(field);
+                 f.draw();
+             });
+             f.gui.frames(2, f.draw);
              f.typeText("Slow models");
              EXPECT_EQ(f.project().settings.progressiveDrawProfiles[1].name, "Slow models");
          }},

@@ -357,7 +357,7 @@ TEST_F(SceneBrowser, EachSceneCommandIsUndoneByOneUndo)
 TEST_F(SceneBrowser, EachSceneEditIsOneUndoStep)
 {
     const auto nameField = [](SceneBrowser& t) {
-        const std::string& owner = t.f->document.sceneNameField.ownerId;
+        const std::string& owner = t.f->document.sceneNameBuffer.ownerId;
         return t.widgetIdIn([&](ImGuiID seed) { return test::nameFieldId(seed, owner, "Name"); });
     };
     const auto durationButton = [](const char* button) {
@@ -448,7 +448,7 @@ TEST_F(SceneBrowser, AddingASceneAndNamingItAreTwoUndoSteps)
     test::activateItem(gui, kSceneBrowserTestWindow, "Add scene", draw);
     ASSERT_EQ(f.project().scenes.size(), 3u);
     const std::string added = f.project().scenes[2].name;
-    const std::string& owner = f->document.sceneNameField.ownerId;
+    const std::string& owner = f->document.sceneNameBuffer.ownerId;
     activate(widgetIdIn([&](ImGuiID seed) { return test::nameFieldId(seed, owner, "Name"); }));
     gui.keyPress(ImGuiKey_End);
     gui.typeText("Intro");

@@ -111,8 +111,8 @@ TEST(Timeline, EvaluationMovingTheSceneRefillsTheNameBuffers)
     fixture->evaluateAtGlobalTick();
     EXPECT_EQ(fixture->selection.selectedScene, 1);
     EXPECT_EQ(fixture->selection.selectedObject, 1); // the same object, by its id
-    EXPECT_STREQ(fixture->document.sceneNameField.text.data(), "Scene b");
-    EXPECT_STREQ(fixture->document.objectNameField.text.data(), "Kettle");
+    EXPECT_STREQ(fixture->document.sceneNameBuffer.text.data(), "Scene b");
+    EXPECT_STREQ(fixture->document.objectNameBuffer.text.data(), "Kettle");
 }
 
 TEST(Timeline, EvaluationCopiesAnimatedTransformsIntoTheSelectedScene)

@@ -1,6 +1,6 @@
-// The buffer size limits of a device and the check every buffer request goes through.
+// The size limits of a device and the checks every buffer and texture request goes through.
 
-#include "vulkan/device_buffer_limits.hpp"
+#include "vulkan/device_limits.hpp"
 
 #include "vulkan/vulkan_constants.hpp"
 
@@ -10,6 +10,13 @@
 
 namespace kavro_engine {
 namespace {
+
+// A texture is uploaded from a staging buffer of 4 bytes (RGBA8) a pixel.
+constexpr uint64_t kTexturePixelBytes = 4;
+constexpr uint64_t kNoByteCountAbove = std::numeric_limits<uint64_t>::max();
+constexpr std::string_view kPictureRefusalWhat = "picture";
+constexpr std::string_view kPicturePassesLimit = " pixels passes the device's ";
+constexpr std::string_view kStagingBufferWhat = "staging buffer";
 
 // The program asks for Vulkan 1.1, so maxBufferSize is there only through the extension (which a 1.3
 // device still lists).
@@ -28,7 +35,7 @@ bool offersMaintenance4(VkPhysicalDevice physicalDevice)
 
 } // namespace
 
-std::optional<BufferLimit> bufferLimitPassed(const DeviceBufferLimits& limits, uint64_t bytes, BufferBinding binding)
+std::optional<BufferLimit> bufferLimitPassed(const DeviceLimits& limits, uint64_t bytes, BufferBinding binding)
 {
     if (bytes > limits.maxMemoryAllocationSize)
         return BufferLimit{kLimitMaxMemoryAllocationSize, limits.maxMemoryAllocationSize};
@@ -38,7 +45,7 @@ std::optional<BufferLimit> bufferLimitPassed(const DeviceBufferLimits& limits, u
     return std::nullopt;
 }
 
-BufferLimit tightestBufferLimit(const DeviceBufferLimits& limits, BufferBinding binding)
+BufferLimit tightestBufferLimit(const DeviceLimits& limits, BufferBinding binding)
 {
     BufferLimit tightest{kLimitMaxMemoryAllocationSize, limits.maxMemoryAllocationSize};
     if (limits.maxBufferSize < tightest.bytes) tightest = {kLimitMaxBufferSize, limits.maxBufferSize};
@@ -47,8 +54,7 @@ BufferLimit tightestBufferLimit(const DeviceBufferLimits& limits, BufferBinding 
     return tightest;
 }
 
-std::string bufferRefusal(const DeviceBufferLimits& limits, std::string_view what, uint64_t bytes,
-                          BufferBinding binding)
+std::string bufferRefusal(const DeviceLimits& limits, std::string_view what, uint64_t bytes, BufferBinding binding)
 {
     const std::optional<BufferLimit> passed = bufferLimitPassed(limits, bytes, binding);
     if (!passed) return {};
@@ -56,14 +62,27 @@ std::string bufferRefusal(const DeviceBufferLimits& limits, std::string_view wha
            describeBufferLimit(*passed);
 }
 
+std::string imageRefusal(const DeviceLimits& limits, uint64_t width, uint64_t height)
+{
+    if (width > limits.maxImageDimension2D || height > limits.maxImageDimension2D)
+        return std::string(kPictureRefusalWhat) + " of " + std::to_string(width) + " x " + std::to_string(height) +
+               std::string(kPicturePassesLimit) + std::string(kLimitMaxImageDimension2D) + " of " +
+               std::to_string(limits.maxImageDimension2D) + " pixels";
+    // Both sides fit in 32 bits here, so their product does not wrap; the byte count saturates.
+    const uint64_t pixels = width * height;
+    const uint64_t bytes =
+        pixels > kNoByteCountAbove / kTexturePixelBytes ? kNoByteCountAbove : pixels * kTexturePixelBytes;
+    return bufferRefusal(limits, kStagingBufferWhat, bytes, BufferBinding::Transfer);
+}
+
 std::string describeBufferLimit(const BufferLimit& limit)
 {
     return std::string(limit.name) + " of " + std::to_string(limit.bytes) + " bytes";
 }
 
-DeviceBufferLimits readDeviceBufferLimits(VkPhysicalDevice physicalDevice)
+DeviceLimits readDeviceLimits(VkPhysicalDevice physicalDevice)
 {
-    DeviceBufferLimits limits;
+    DeviceLimits limits;
     if (physicalDevice == VK_NULL_HANDLE) return limits;
     VkPhysicalDeviceMaintenance3Properties maintenance3{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES};
     VkPhysicalDeviceMaintenance4PropertiesKHR maintenance4{
@@ -77,6 +96,7 @@ DeviceBufferLimits readDeviceBufferLimits(VkPhysicalDevice physicalDevice)
     limits.maxMemoryAllocationSize = maintenance3.maxMemoryAllocationSize;
     if (hasMaintenance4) limits.maxBufferSize = maintenance4.maxBufferSize;
     limits.maxStorageBufferRange = properties.properties.limits.maxStorageBufferRange;
+    limits.maxImageDimension2D = properties.properties.limits.maxImageDimension2D;
     return limits;
 }
 

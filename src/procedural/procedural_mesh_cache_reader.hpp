@@ -1,0 +1,33 @@
+#pragma once
+
+// Reading ".kavro-mesh" documents as a stream: the JSON library's SAX parser hands each token to a
+// reader that fills the result directly, so the memory a cache takes follows its mesh, never a tree of
+// the file. Every value is read with the document rule set (json_rules.hpp), and a document fails with
+// the message its first fault would give when read as a tree: a parse error before anything, then a
+// fault of "format", then the mesh's keys in their order, the indices, the groups and the warnings.
+
+#include "procedural/procedural_generator.hpp"
+
+#include <cstdint>
+#include <streambuf>
+#include <string>
+
+namespace kavro_engine {
+
+enum class MeshCacheReadStatus {
+    Ok,
+    Invalid,           // a parse, type, key or index fault; the detail holds the message
+    UnsupportedFormat, // "format" is missing or not the cache format; the result is left empty
+    TooLarge,          // the stream held more than the bound; the result is left empty
+};
+
+struct MeshCacheRead {
+    MeshCacheReadStatus status = MeshCacheReadStatus::Ok;
+    std::string detail;
+};
+
+// Reads at most `maxBytes` from `bytes` into `result` (which should start empty). After a parse error
+// the result is empty; after any other fault it keeps what was read before that fault. Never throws.
+MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result);
+
+} // namespace kavro_engine
