@@ -66,7 +66,7 @@ inline constexpr std::string_view kGltfInstanceBudgetExceeded = "node instances 
 inline constexpr std::string_view kGlbTooShort = "GLB file is shorter than its header";
 inline constexpr std::string_view kGlbBadMagic = "GLB file does not start with \"glTF\"";
 inline constexpr std::string_view kSvgLoadFailedPrefix = "SVG load failed: ";
-// Follows a mesh loader's prefix: the mesh vertex budget (and ": " + the path for an SVG).
+// Follows a mesh loader's prefix (SVG, OBJ, glTF): the vertex budget (and ": " + the path for an SVG).
 inline constexpr std::string_view kVertexBudgetExceeded = "vertices exceed the budget of ";
 inline constexpr std::string_view kRasterLoadFailedPrefix = "Raster load failed: ";
 inline constexpr std::string_view kProceduralInvalidPrefix = "Procedural asset definition is invalid: ";

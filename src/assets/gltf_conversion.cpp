@@ -29,7 +29,6 @@ constexpr std::string_view kGltfImageDecodeFailed = "stb_image could not decode 
 constexpr std::string_view kGltfFilesTooLargePrefix = "the files of the model together exceed the bound of ";
 // A base colour whose red, green and blue are all at most this counts as black (emissive fallback).
 constexpr float kGltfBlackBaseColorLimit = 0.0001f;
-constexpr std::string_view kGltfVertexBudgetExceeded = "vertices exceed the budget of ";
 constexpr std::string_view kGltfIndexBudgetExceeded = "indices exceed the budget of ";
 // The indices any model may read, however small its buffers: six for each vertex of the mesh budget
 // (about two triangles a vertex), so a small model's meshes may be instanced up to that budget.
@@ -250,7 +249,7 @@ bool chargePrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
     const std::size_t vertices = resolvePositions(model, primitive).count;
     if (vertices == 0) return true; // adds nothing and reads no indices
     if (vertexCount > budget.vertexLimit || vertices > budget.vertexLimit - vertexCount) {
-        budget.exceeded = std::string(kGltfVertexBudgetExceeded) + std::to_string(budget.vertexLimit);
+        budget.exceeded = std::string(kVertexBudgetExceeded) + std::to_string(budget.vertexLimit);
         return false;
     }
     IndexList indices;
