@@ -270,7 +270,7 @@ void drawProceduralCommands(ProceduralSectionContext& ctx, const AssetRecord& as
         {"Export OBJ", forAsset(ctx.exportProceduralObj, asset.id)},
         {"Save as preset", forAsset(ctx.savePresetToUserLibrary, asset.id)},
     };
-    const std::string note = "Asset ID: " + asset.id;
+    const std::string note = formattedText("Asset ID: %s", asset.id.c_str());
     drawCommandRow(buttons, note.c_str());
 }
 
@@ -331,7 +331,7 @@ bool drawDraftRows(ProceduralSectionContext& ctx, ProceduralAssetDefinition& dra
 void drawPresetEditorBody(ProceduralSectionContext& ctx, const Path& path)
 {
     ProceduralPresetDefinition preset = ctx.preset(path);
-    textDisabledWrapped(("ID: " + preset.id).c_str());
+    textDisabledWrapped(formattedText("ID: %s", preset.id.c_str()).c_str());
     ImGui::TextDisabled("Generator: %s", preset.generatorId.c_str());
     ImGui::TextDisabled("Revision: %d", preset.revision);
 
@@ -385,7 +385,7 @@ void drawProceduralAssetSection(ProceduralSectionContext& ctx, AssetRecord& asse
     ImGui::TextDisabled("Generator: %s", asset.generatorId.empty() ? "unknown" : asset.generatorId.c_str());
     std::string source = pathToUtf8(asset.source);
     std::replace(source.begin(), source.end(), '\\', '/');
-    textDisabledWrapped(("Source: " + source).c_str());
+    textDisabledWrapped(formattedText("Source: %s", source.c_str()).c_str());
 
     const std::optional<ProceduralGenerationState> state =
         ctx.generationState ? ctx.generationState(asset.id) : std::nullopt;
@@ -409,7 +409,7 @@ bool drawNewProceduralAssetDialog(ProceduralSectionContext& ctx)
 
     ScopedHeaderColors colours = pushHeaderColors(kNewProceduralHeaderColor);
     ImGui::SeparatorText("New Procedural Asset");
-    textDisabledWrapped(("Source preset: " + draft.preset.id).c_str());
+    textDisabledWrapped(formattedText("Source preset: %s", draft.preset.id.c_str()).c_str());
 
     const PresetBrowserPreview preview = draftPreviewRecord(ctx, draft);
     const PreviewArea area = previewArea(ctx);

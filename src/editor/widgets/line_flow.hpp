@@ -24,6 +24,8 @@ float smallButtonWidth(const char* label);
 float comboWidthFor(std::initializer_list<const char*> texts);
 // A note in the disabled text colour, wrapped at the window's edge.
 void textDisabledWrapped(const char* text);
+// The text printf makes of `format` and its arguments, for a note that is measured or wrapped.
+std::string formattedText(const char* format, ...) IM_FMTARGS(1);
 // The width of a labelled item: its box, the inner spacing and the label (text after "##" hidden).
 float labelledItemWidth(float boxWidth, const char* label);
 // Narrows the next labelled item (a combo, a field with its label on the right) where its usual
