@@ -2,6 +2,8 @@
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/file_input_stream.hpp"
+#include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
@@ -39,6 +41,8 @@ constexpr std::string_view kContourStreamTruncated = "Truncated DCT segment stre
 constexpr std::string_view kContourSegmentTruncated = "Truncated DCT segment";
 constexpr std::string_view kInvalidContourSegment = "DCT segment contains invalid coordinates or band";
 constexpr std::string_view kCannotReadDepthFramePrefix = "Cannot read DPT frame ";
+// Follows the refusal of a frame past the load budget.
+constexpr std::string_view kDepthFrameLoadFailedPrefix = "Depth frame load failed: ";
 constexpr std::string_view kCannotReadColorFramePrefix = "Cannot read DVC frame ";
 
 [[noreturn]] void fail(std::string message)
@@ -317,7 +321,10 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
     return stream;
 }
 
-DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& stream, uint32_t index) const
+namespace {
+
+// One frame of the stream, read without a bound of its own.
+DepthSequenceRuntime::FramePtr readFrameData(const DepthSequenceRuntime::Stream& stream, uint32_t index)
 {
     auto frame = std::make_shared<DepthSequenceFrame>();
     frame->index = index;
@@ -353,4 +360,21 @@ DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& str
     return frame;
 }
 
+} // namespace
+
+DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& stream, uint32_t index) const
+{
+    // A frame whose reading passes the load budget is refused; the frames before it stay.
+    uint64_t refusedAt = 0;
+    {
+        LoadBudgetScope budget(kLoadMemoryBudget);
+        try {
+            FramePtr frame = readFrameData(stream, index);
+            if (!budget.exceeded()) return frame;
+        } catch (const LoadBudgetExceeded&) {
+        }
+        refusedAt = budget.budgetBytes();
+    }
+    fail(std::string(kDepthFrameLoadFailedPrefix) + loadBudgetRefusal(refusedAt, stream.fieldPath.string()));
+}
 } // namespace kavro_engine

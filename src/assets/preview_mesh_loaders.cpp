@@ -9,6 +9,7 @@
 #include "assets/obj_text_count.hpp"
 #include "assets/model_file_scope.hpp"
 #include "document/bounded_file_read.hpp"
+#include "document/load_budget.hpp"
 #include "document/file_input_stream.hpp"
 #include "platform/existing_file.hpp"
 #include "document/document_constants.hpp"
@@ -548,6 +549,120 @@ struct SvgImageDelete {
     void operator()(NSVGimage* image) const { nsvgDelete(image); }
 };
 
+// The drawing's paths flattened into `mesh`, or the status text that refuses it.
+void readSvgPreview(const std::filesystem::path& path, PreviewMesh& mesh)
+{
+    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    if (read.status != FileReadStatus::Ok) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
+        return;
+    }
+    const SvgTextSurvey survey = surveySvgText(read.bytes, kMeshVertexBudget);
+    if (survey.verdict != SvgNumberVerdict::InRange) {
+        mesh.statusText =
+            std::string(kSvgLoadFailedPrefix) + std::string(svgNumberRefusal(survey.verdict)) + path.string();
+        return;
+    }
+    // nanosvg keeps the whole drawing before a vertex can be counted: what it would make is weighed
+    // from the text first.
+    if (survey.weight.fewestVertices > kMeshVertexBudget) {
+        mesh.statusText = svgVertexBudgetRefusal(path);
+        return;
+    }
+    if (const uint64_t parseBudget = svgParseByteBudget(kMeshVertexBudget);
+        survey.weight.mostParseBytes > parseBudget) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgParseBudgetExceeded) +
+                          std::to_string(parseBudget) + " bytes: " + path.string();
+        return;
+    }
+    const std::string units(kSvgUnits);
+    // nanosvg parses in place and needs the terminating zero that std::string keeps.
+    const std::unique_ptr<NSVGimage, SvgImageDelete> image(
+        nsvgParse(read.bytes.data(), units.c_str(), kSvgDotsPerInch));
+    if (!image) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
+        return;
+    }
+    // The parsed paths grow with the file; their flattening does not (a large arc becomes hundreds of
+    // pieces), so the vertices are counted before any is made.
+    std::size_t vertexCount = 0;
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
+            vertexCount += flattenedSvgPathVertexCount(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance,
+                                                       kSvgMaxPiecesPerSegment);
+            if (vertexCount <= kMeshVertexBudget) continue;
+            mesh.statusText = svgVertexBudgetRefusal(path);
+            return;
+        }
+    }
+    mesh.vertices.reserve(vertexCount);
+    mesh.edges.reserve(vertexCount);
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
+            const auto first = static_cast<uint32_t>(mesh.vertices.size());
+            appendFlattenedSvgPath(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance, kSvgMaxPiecesPerSegment,
+                                   mesh.vertices);
+            const auto last = static_cast<uint32_t>(mesh.vertices.size());
+            if (last - first < 2) continue;
+            for (uint32_t v = first; v + 1 < last; ++v)
+                mesh.edges.push_back({v, v + 1});
+            if (svgPath->closed) mesh.edges.push_back({last - 1, first});
+        }
+    }
+    finishLoadedMesh(mesh, kSvgNoPaths);
+}
+
+// The small picture and the traced outline in `mesh`, or the status text of a picture that does not decode.
+void readRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace, PreviewMesh& mesh)
+{
+    if (trace.traced) mesh.polylines = trace.paths;
+    const DecodedImage image = decodeImageFile(path);
+    if (image.empty() || image.width <= 0 || image.height <= 0) {
+        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string();
+    } else {
+        const int64_t width = image.width;
+        const int64_t height = image.height;
+        mesh.rasterWidth = std::min(image.width, kRasterPreviewMaxSide);
+        mesh.rasterHeight = std::min(image.height, kRasterPreviewMaxSide);
+        mesh.rasterPixels.resize(static_cast<std::size_t>(mesh.rasterWidth) *
+                                 static_cast<std::size_t>(mesh.rasterHeight));
+        const uint8_t* source = image.pixels.get();
+        for (int32_t y = 0; y < mesh.rasterHeight; ++y) {
+            const int64_t row = y * height / mesh.rasterHeight;
+            for (int32_t x = 0; x < mesh.rasterWidth; ++x) {
+                const int64_t column = x * width / mesh.rasterWidth;
+                const uint8_t* pixel = source + (row * width + column) * 4;
+                std::memcpy(
+                    &mesh.rasterPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mesh.rasterWidth) +
+                                       static_cast<std::size_t>(x)],
+                    pixel, 4);
+            }
+        }
+    }
+    mesh.updatePolylineBounds();
+}
+
+// Runs `load` (filling the mesh it is given) under the load budget. A load that passes the budget
+// keeps nothing: its mesh is only the refusal, `prefix` + "needs more than N MB of memory: " +
+// `pathText`. Only the budget's own refusal is caught: a heap out of room stays the caller's failure.
+template <typename Load> PreviewMesh loadWithinBudget(std::string_view prefix, const std::string& pathText, Load&& load)
+{
+    PreviewMesh mesh;
+    uint64_t refusedAt = 0;
+    {
+        LoadBudgetScope budget(kLoadMemoryBudget);
+        try {
+            load(mesh);
+        } catch (const LoadBudgetExceeded&) {
+        }
+        if (budget.exceeded()) refusedAt = budget.budgetBytes();
+    }
+    if (refusedAt == 0) return mesh;
+    PreviewMesh refused;
+    refused.statusText = std::string(prefix) + loadBudgetRefusal(refusedAt, pathText);
+    return refused;
+}
+
 } // namespace
 
 std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
@@ -613,114 +728,29 @@ void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus)
 
 PreviewMesh loadObjPreview(const std::filesystem::path& path, const std::optional<std::filesystem::path>& projectFolder)
 {
-    PreviewMesh mesh;
-    if (!readObjGeometry(path, projectFolder, mesh)) return mesh;
-    finishLoadedMesh(mesh, kObjNoEdges);
-    return mesh;
+    return loadWithinBudget(kObjLoadFailedPrefix, pathToUtf8(path), [&](PreviewMesh& mesh) {
+        if (readObjGeometry(path, projectFolder, mesh)) finishLoadedMesh(mesh, kObjNoEdges);
+    });
 }
 
 PreviewMesh loadGltfPreview(const std::filesystem::path& path,
                             const std::optional<std::filesystem::path>& projectFolder)
 {
-    PreviewMesh mesh;
-    if (!readGltfGeometry(path, projectFolder, mesh)) return mesh;
-    finishLoadedMesh(mesh, kGltfNoEdges);
-    return mesh;
+    return loadWithinBudget(kGltfLoadFailedPrefix, pathToUtf8(path), [&](PreviewMesh& mesh) {
+        if (readGltfGeometry(path, projectFolder, mesh)) finishLoadedMesh(mesh, kGltfNoEdges);
+    });
 }
 
 PreviewMesh loadSvgPreview(const std::filesystem::path& path)
 {
-    PreviewMesh mesh;
-    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) {
-        mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
-        return mesh;
-    }
-    const SvgTextSurvey survey = surveySvgText(read.bytes, kMeshVertexBudget);
-    if (survey.verdict != SvgNumberVerdict::InRange) {
-        mesh.statusText =
-            std::string(kSvgLoadFailedPrefix) + std::string(svgNumberRefusal(survey.verdict)) + path.string();
-        return mesh;
-    }
-    // nanosvg keeps the whole drawing before a vertex can be counted: what it would make is weighed
-    // from the text first.
-    if (survey.weight.fewestVertices > kMeshVertexBudget) {
-        mesh.statusText = svgVertexBudgetRefusal(path);
-        return mesh;
-    }
-    if (const uint64_t parseBudget = svgParseByteBudget(kMeshVertexBudget);
-        survey.weight.mostParseBytes > parseBudget) {
-        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgParseBudgetExceeded) +
-                          std::to_string(parseBudget) + " bytes: " + path.string();
-        return mesh;
-    }
-    const std::string units(kSvgUnits);
-    // nanosvg parses in place and needs the terminating zero that std::string keeps.
-    const std::unique_ptr<NSVGimage, SvgImageDelete> image(
-        nsvgParse(read.bytes.data(), units.c_str(), kSvgDotsPerInch));
-    if (!image) {
-        mesh.statusText = std::string(kSvgLoadFailedPrefix) + path.string();
-        return mesh;
-    }
-    // The parsed paths grow with the file; their flattening does not (a large arc becomes hundreds of
-    // pieces), so the vertices are counted before any is made.
-    std::size_t vertexCount = 0;
-    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
-        for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
-            vertexCount += flattenedSvgPathVertexCount(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance,
-                                                       kSvgMaxPiecesPerSegment);
-            if (vertexCount <= kMeshVertexBudget) continue;
-            mesh.statusText = svgVertexBudgetRefusal(path);
-            return mesh;
-        }
-    }
-    mesh.vertices.reserve(vertexCount);
-    mesh.edges.reserve(vertexCount);
-    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
-        for (const NSVGpath* svgPath = shape->paths; svgPath; svgPath = svgPath->next) {
-            const auto first = static_cast<uint32_t>(mesh.vertices.size());
-            appendFlattenedSvgPath(svgPath->pts, svgPath->npts, kSvgFlatteningTolerance, kSvgMaxPiecesPerSegment,
-                                   mesh.vertices);
-            const auto last = static_cast<uint32_t>(mesh.vertices.size());
-            if (last - first < 2) continue;
-            for (uint32_t v = first; v + 1 < last; ++v)
-                mesh.edges.push_back({v, v + 1});
-            if (svgPath->closed) mesh.edges.push_back({last - 1, first});
-        }
-    }
-    finishLoadedMesh(mesh, kSvgNoPaths);
-    return mesh;
+    return loadWithinBudget(kSvgLoadFailedPrefix, path.string(),
+                            [&](PreviewMesh& mesh) { readSvgPreview(path, mesh); });
 }
 
 PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace)
 {
-    PreviewMesh mesh;
-    if (trace.traced) mesh.polylines = trace.paths;
-    const DecodedImage image = decodeImageFile(path);
-    if (image.empty() || image.width <= 0 || image.height <= 0) {
-        mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string();
-    } else {
-        const int64_t width = image.width;
-        const int64_t height = image.height;
-        mesh.rasterWidth = std::min(image.width, kRasterPreviewMaxSide);
-        mesh.rasterHeight = std::min(image.height, kRasterPreviewMaxSide);
-        mesh.rasterPixels.resize(static_cast<std::size_t>(mesh.rasterWidth) *
-                                 static_cast<std::size_t>(mesh.rasterHeight));
-        const uint8_t* source = image.pixels.get();
-        for (int32_t y = 0; y < mesh.rasterHeight; ++y) {
-            const int64_t row = y * height / mesh.rasterHeight;
-            for (int32_t x = 0; x < mesh.rasterWidth; ++x) {
-                const int64_t column = x * width / mesh.rasterWidth;
-                const uint8_t* pixel = source + (row * width + column) * 4;
-                std::memcpy(
-                    &mesh.rasterPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mesh.rasterWidth) +
-                                       static_cast<std::size_t>(x)],
-                    pixel, 4);
-            }
-        }
-    }
-    mesh.updatePolylineBounds();
-    return mesh;
+    return loadWithinBudget(kRasterLoadFailedPrefix, path.string(),
+                            [&](PreviewMesh& mesh) { readRasterPreview(path, trace, mesh); });
 }
 
 PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesystem::path& projectDirectory,

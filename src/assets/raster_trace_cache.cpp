@@ -14,6 +14,8 @@
 #include "document/project_layout.hpp"
 #include "document/json_depth.hpp"
 
+#include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -235,7 +237,21 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
     }
     result.paths.clear();
     try {
-        result.paths = traceRasterPaths(picture);
+        uint64_t refusedAt = 0;
+        {
+            // A picture whose decoding and tracing pass the load budget is refused and keeps no paths.
+            LoadBudgetScope budget(kLoadMemoryBudget);
+            try {
+                result.paths = traceRasterPaths(picture);
+            } catch (const LoadBudgetExceeded&) {
+            }
+            if (budget.exceeded()) refusedAt = budget.budgetBytes();
+        }
+        if (refusedAt != 0) {
+            result.paths = {};
+            result.error = std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(refusedAt, picture.string());
+            return result;
+        }
         storeTrace(asset, projectFolder, keep, result);
     } catch (const std::exception& error) {
         result.error = std::string(kRasterTraceFailedPrefix) + error.what();

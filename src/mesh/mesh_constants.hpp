@@ -20,4 +20,11 @@ inline constexpr std::size_t kEdgeChainLimit = 32;
 // before it is grown (a few hundred bytes per vertex go to the mesh, its cache and its GPU copy).
 inline constexpr std::size_t kMeshVertexBudget = 2'000'000;
 
+// The most heap one load of a file may take on its thread (LoadBudgetScope): a model, drawing,
+// picture, mesh cache or depth frame, with everything its reader builds on the way. Some 500 bytes per
+// vertex of the budget: a model at the vertex budget, with the reader's own lists beside the mesh,
+// fits; a file whose shape makes its reader build far more than its geometry does not.
+inline constexpr std::uint64_t kLoadBytesPerBudgetVertex = 500;
+inline constexpr std::uint64_t kLoadMemoryBudget = kMeshVertexBudget * kLoadBytesPerBudgetVertex;
+
 } // namespace kavro_engine

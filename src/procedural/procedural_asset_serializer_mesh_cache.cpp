@@ -6,10 +6,12 @@
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/file_input_stream.hpp"
+#include "document/load_budget.hpp"
 #include "document/path_inside_folder.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 #include "procedural/procedural_mesh_cache_reader.hpp"
+#include "mesh/mesh_constants.hpp"
 
 #include <cstdint>
 #include <stdexcept>
@@ -28,11 +30,9 @@ constexpr std::string_view kProceduralMeshTemporaryOpenError = "Procedural mesh 
 constexpr std::string_view kProceduralMeshTemporaryWriteError = "Procedural mesh temporary file cannot be written: ";
 constexpr std::string_view kProceduralMeshCacheTooLargeError = "Procedural mesh cache would not load: ";
 
-} // namespace
-
-ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
+// Reads the file into `result`, every failure into its error.
+void readMeshCacheFile(const std::filesystem::path& path, ProceduralGenerationResult& result)
 {
-    ProceduralGenerationResult result;
     try {
         // Read as a stream straight into the mesh: the file is never held whole, nor parsed into a tree.
         FileInputStream in(path);
@@ -40,7 +40,7 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
         if (status != FileReadStatus::Ok) {
             const std::string refusal = boundedFileRefusal(path, status, kProceduralMeshCacheMaxBytes);
             result.error = refusal.empty() ? withPath(kProceduralMeshCacheOpenError, path) : refusal;
-            return result;
+            return;
         }
         const MeshCacheRead read = readMeshCacheDocument(*in.rdbuf(), kProceduralMeshCacheMaxBytes, result);
         switch (read.status) {
@@ -61,6 +61,35 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
     } catch (...) {
         // Building the message itself failed (out of memory): still no exception leaves the reader.
         result.error = std::string(kProceduralMeshCacheInvalidError);
+    }
+}
+
+} // namespace
+
+ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
+{
+    ProceduralGenerationResult result;
+    uint64_t refusedAt = 0;
+    bool failed = false;
+    {
+        // A file whose reading passes the load budget keeps nothing of what was read. The reader's own
+        // handler may itself be refused while the budget is spent: caught here too.
+        LoadBudgetScope budget(kLoadMemoryBudget);
+        try {
+            readMeshCacheFile(path, result);
+        } catch (...) {
+            failed = true;
+        }
+        if (budget.exceeded()) refusedAt = budget.budgetBytes();
+    }
+    if (refusedAt == 0 && !failed) return result;
+    result = ProceduralGenerationResult{};
+    try {
+        result.error = refusedAt == 0 ? std::string(kProceduralMeshCacheInvalidError)
+                                      : std::string(kProceduralMeshCacheTooLargeError) +
+                                            loadBudgetRefusal(refusedAt, path.string());
+    } catch (...) {
+        // Out of memory outside the budget: the error stays empty and the result reads as no preview.
     }
     return result;
 }
