@@ -1,4 +1,9 @@
-// The per-thread count of a load's heap, and the counted allocation functions of C libraries.
+// The per-thread count of a load's heap, the counted allocation functions of C libraries, and the
+// program's replaceable allocation functions: every form of operator new and delete, each counted
+// against the load budget of its thread; outside a load the count is one test of a thread-local flag.
+// They live in this one file so that every program that opens a scope has them: the sanitizers'
+// runtimes define operator new too, and a member of a library is only linked for a symbol it alone
+// defines. A program that replaces them itself (a test that counts its own heap) opens no scope.
 
 #include "document/load_budget.hpp"
 
@@ -7,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace kavro_engine {
 namespace {
@@ -131,3 +137,158 @@ void countedLibraryFree(void* block) noexcept
 }
 
 } // namespace kavro_engine
+
+namespace {
+
+using namespace kavro_engine;
+
+// A new-expression's allocation: a budget refusal throws LoadBudgetExceeded; a heap out of room calls
+// the new-handler until it gives up, then throws std::bad_alloc.
+void* allocate(std::size_t size)
+{
+    if (!loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
+    for (;;) {
+        if (void* block = std::malloc(size == 0 ? 1 : size)) {
+            loadBudgetTook(heapBlockBytes(block));
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void release(void* block) noexcept
+{
+    if (!block) return;
+    loadBudgetGivesBack(heapBlockBytes(block));
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* block) noexcept
+{
+    release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    release(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    release(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    release(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    release(block);
+}
+
+namespace {
+
+using namespace kavro_engine;
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    const auto align = static_cast<std::size_t>(alignment);
+    if (!loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
+    for (;;) {
+        if (void* block = alignedHeapAllocate(size, align)) {
+            loadBudgetTook(alignedHeapBlockBytes(block, align));
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void releaseAligned(void* block, std::align_val_t alignment) noexcept
+{
+    if (!block) return;
+    loadBudgetGivesBack(alignedHeapBlockBytes(block, static_cast<std::size_t>(alignment)));
+    alignedHeapFree(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocateAligned(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocateAligned(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, std::align_val_t alignment) noexcept
+{
+    releaseAligned(block, alignment);
+}
+void operator delete[](void* block, std::align_val_t alignment) noexcept
+{
+    releaseAligned(block, alignment);
+}
+void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
+{
+    releaseAligned(block, alignment);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept
+{
+    releaseAligned(block, alignment);
+}
+void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    releaseAligned(block, alignment);
+}
+void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    releaseAligned(block, alignment);
+}
