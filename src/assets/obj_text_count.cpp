@@ -70,9 +70,20 @@ void countObjLines(std::string_view lines, ObjTextCount& count)
         while (at != end && isBlank(*at))
             ++at;
         // The reader needs the character after the keyword; a line's last character has none.
-        if (end - at >= 2 && isBlank(at[1])) {
+        const std::ptrdiff_t left = end - at;
+        if (left >= 2 && isBlank(at[1])) {
             if (at[0] == 'v') ++count.vertices;
-            if (at[0] == 'f') count.faceCorners += countCorners(at + 2, end);
+            if (at[0] == 'f') {
+                const uint64_t corners = countCorners(at + 2, end);
+                count.faceCorners += corners;
+                ++count.faces;
+                if (corners > count.mostFaceCorners) count.mostFaceCorners = corners;
+            }
+        } else if (left >= 3 && at[0] == 'v' && isBlank(at[2])) {
+            if (at[1] == 'n') ++count.normals;
+            if (at[1] == 't') ++count.texcoords;
+        } else if (left >= 6 && std::string_view(at, 6) == "usemtl") {
+            ++count.materialUses;
         }
         while (at != end && !isLineBreak(*at))
             ++at;

@@ -13,13 +13,23 @@ struct ObjTextCount {
     uint64_t vertices = 0;
     // Corners of "f" lines, before triangulation: each one an index triple the reader stores.
     uint64_t faceCorners = 0;
+    // "f" lines, with or without corners: the reader keeps a face for each while it reads.
+    uint64_t faces = 0;
+    // The most corners of one "f" line: the reader's triangulation grows faster than a face's corners.
+    uint64_t mostFaceCorners = 0;
+    // "vn" and "vt" lines: a normal or a texture coordinate each, copied once more when reading ends.
+    uint64_t normals = 0;
+    uint64_t texcoords = 0;
+    // Lines that begin "usemtl" (the reader needs no blank after it): each may close a face group.
+    uint64_t materialUses = 0;
 };
 
-// Adds the vertices and face corners of `lines`, whole lines of an OBJ text (a block that ends at a
+// Adds the lines the reader keeps something for in `lines`, whole lines of an OBJ text (a block that ends at a
 // line break or at the end of the file). Lines end at "\n", "\r" or "\r\n", as the reader splits them
-// (it joins no continued lines); a line ends at a zero byte too, as the reader's C string does. Only
-// lines the reader takes for a vertex or a face count: "v" or "f", then a blank, after leading
-// blanks; a corner is what the reader takes for one index triple ("1", "1/2", "1//3", "1/2/3").
+// (it joins no continued lines); a line ends at a zero byte too, as the reader's C string does. A line
+// counts by its keyword after leading blanks, as the reader takes it: "v", "vn", "vt" or "f", then a
+// blank; "usemtl" with or without one; a corner is what the reader takes for one index triple ("1",
+// "1/2", "1//3", "1/2/3").
 void countObjLines(std::string_view lines, ObjTextCount& count);
 
 } // namespace kavro_engine

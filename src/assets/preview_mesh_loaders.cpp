@@ -67,6 +67,22 @@ constexpr std::size_t kObjTextProbeBytes = 4096;
 constexpr std::size_t kObjReadBlockBytes = std::size_t{1} << 16;
 constexpr uint64_t kObjFaceCornerBudget = 6 * kMeshVertexBudget;
 constexpr std::string_view kObjFaceCornerBudgetExceeded = "face corners exceed the budget of ";
+// Face lines (a face of no corners costs the reader a face too) and "usemtl" lines: at most one of
+// each for the triangles the corner budget allows.
+constexpr uint64_t kObjFaceBudget = kObjFaceCornerBudget / 3;
+constexpr std::string_view kObjFaceBudgetExceeded = "faces exceed the budget of ";
+constexpr std::string_view kObjMaterialUseBudgetExceeded = "material uses exceed the budget of ";
+// Normals and texture coordinates: as many as the vertices.
+constexpr std::string_view kObjNormalBudgetExceeded = "normals exceed the budget of ";
+constexpr std::string_view kObjTexcoordBudgetExceeded = "texture coordinates exceed the budget of ";
+// The reader triangulates a face by clipping ears, in time that grows with the square of its corners
+// (and faster for awkward shapes): a face of more corners is refused, so a file of the largest faces
+// costs at most this many steps for each of its corners.
+constexpr uint64_t kObjFaceCornerLimit = 64;
+constexpr std::string_view kObjFaceCornerLimitExceeded = "a face has more corners than ";
+// Materials of all the libraries an OBJ names: the reader keeps some 2 KB for each.
+constexpr uint64_t kObjMaterialBudget = 65'536;
+constexpr std::string_view kObjMaterialBudgetExceeded = "materials exceed the budget of ";
 constexpr std::string_view kGltfNoEdges = "glTF contains no drawable edges";
 constexpr std::string_view kSvgNoPaths = "SVG contains no drawable paths";
 // Follows a loader's empty-mesh status when vertices were dropped: " (non-finite vertices dropped: 3)".
@@ -74,6 +90,24 @@ constexpr std::string_view kNonFiniteVerticesPrefix = " (non-finite vertices dro
 constexpr std::string_view kNonFiniteVerticesSuffix = ")";
 constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
 constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
+
+// The "newmtl" lines of a material library, as the reader takes them: after leading blanks, the
+// keyword and a blank. Each starts a material.
+uint64_t countMtlMaterials(std::string_view text)
+{
+    uint64_t materials = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        const std::string_view line = text.substr(at);
+        if (line.size() > 6 && line.substr(0, 6) == "newmtl" && (line[6] == ' ' || line[6] == '\t')) ++materials;
+        const std::size_t next = text.find_first_of("\r\n", at);
+        if (next == std::string_view::npos) break;
+        at = next + 1;
+    }
+    return materials;
+}
 
 // Reads "mtllib" files the way tinyobjloader's file reader does, relative to the OBJ's folder or
 // absolute, where the model-file rule lets the OBJ read them (locateModelFile). Only regular files are
@@ -87,6 +121,21 @@ public:
 
     bool operator()(const std::string& materialId, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* materialMap, std::string* warning, std::string* error) override
+    {
+        // A name is located once per load: the reader asks again for each "mtllib" line that names a
+        // library it could not read.
+        if (const auto seen = answered_.find(materialId); seen != answered_.end()) return seen->second;
+        const bool read = readLibrary(materialId, materials, materialMap, warning, error);
+        answered_.emplace(materialId, read);
+        return read;
+    }
+
+    // Whether the libraries named held more materials than the budget; none of theirs was read then.
+    bool tooManyMaterials() const { return tooManyMaterials_; }
+
+private:
+    bool readLibrary(const std::string& materialId, std::vector<tinyobj::material_t>* materials,
+                     std::map<std::string, int>* materialMap, std::string* warning, std::string* error)
     {
         ModelFileLocation location;
         try {
@@ -102,14 +151,20 @@ public:
             return false;
         }
         allowance_ -= read.bytes.size();
+        // Weighed before the reader builds a material of it.
+        materialCount_ += countMtlMaterials(read.bytes);
+        if (materialCount_ > kObjMaterialBudget) tooManyMaterials_ = true;
+        if (tooManyMaterials_) return false;
         std::istringstream in(read.bytes);
         tinyobj::LoadMtl(materialMap, materials, &in, warning, error);
         return true;
     }
 
-private:
     ModelFileScope files_;
     std::uintmax_t allowance_;
+    std::map<std::string, bool> answered_;
+    uint64_t materialCount_ = 0;
+    bool tooManyMaterials_ = false;
 };
 
 PreviewMaterial objMaterial(const tinyobj::material_t& source, std::size_t index)
@@ -245,7 +300,10 @@ void commentOutObjUnreadLines(char* begin, char* end)
 // each vertex of it (about two triangles a vertex, as many as a glTF model may index).
 bool objWithinBudget(const ObjTextCount& count)
 {
-    return count.vertices <= kMeshVertexBudget && count.faceCorners <= kObjFaceCornerBudget;
+    return count.vertices <= kMeshVertexBudget && count.faceCorners <= kObjFaceCornerBudget &&
+           count.faces <= kObjFaceBudget && count.mostFaceCorners <= kObjFaceCornerLimit &&
+           count.normals <= kMeshVertexBudget && count.texcoords <= kMeshVertexBudget &&
+           count.materialUses <= kObjFaceBudget;
 }
 
 // "vertices exceed the budget of 2000000" or "face corners exceed the budget of 12000000"; empty
@@ -256,6 +314,15 @@ std::string objBudgetRefusal(const ObjTextCount& count)
         return std::string(kVertexBudgetExceeded) + std::to_string(kMeshVertexBudget);
     if (count.faceCorners > kObjFaceCornerBudget)
         return std::string(kObjFaceCornerBudgetExceeded) + std::to_string(kObjFaceCornerBudget);
+    if (count.faces > kObjFaceBudget) return std::string(kObjFaceBudgetExceeded) + std::to_string(kObjFaceBudget);
+    if (count.mostFaceCorners > kObjFaceCornerLimit)
+        return std::string(kObjFaceCornerLimitExceeded) + std::to_string(kObjFaceCornerLimit);
+    if (count.normals > kMeshVertexBudget)
+        return std::string(kObjNormalBudgetExceeded) + std::to_string(kMeshVertexBudget);
+    if (count.texcoords > kMeshVertexBudget)
+        return std::string(kObjTexcoordBudgetExceeded) + std::to_string(kMeshVertexBudget);
+    if (count.materialUses > kObjFaceBudget)
+        return std::string(kObjMaterialUseBudgetExceeded) + std::to_string(kObjFaceBudget);
     return {};
 }
 
@@ -455,12 +522,13 @@ bool readObjGeometry(const std::filesystem::path& path, const std::optional<std:
     tinyobj::attrib_t attributes;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
-    std::string warning;
     std::string error;
     // The material libraries share one mesh file's bound with the OBJ itself.
     ObjMaterialReader materialReader(modelFileScope(path, projectFolder), kMeshFileMaxBytes - text.size());
+    // Warnings are not read: the reader keeps none (it would keep one for every face without corners
+    // and every unknown material, out of proportion to their text).
     const bool loaded =
-        tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &materialReader, true, true);
+        tinyobj::LoadObj(&attributes, &shapes, &materials, nullptr, &error, &in, &materialReader, true, true);
     // A file that grew past the bound or failed while read is refused whatever the reader made of it.
     if (text.tooLarge()) {
         mesh.statusText =
@@ -473,6 +541,11 @@ bool readObjGeometry(const std::filesystem::path& path, const std::optional<std:
     }
     if (text.overBudget()) {
         mesh.statusText = std::string(kObjLoadFailedPrefix) + objBudgetRefusal(text.count());
+        return false;
+    }
+    if (materialReader.tooManyMaterials()) {
+        mesh.statusText = std::string(kObjLoadFailedPrefix) + std::string(kObjMaterialBudgetExceeded) +
+                          std::to_string(kObjMaterialBudget);
         return false;
     }
     if (!loaded) {
