@@ -1,0 +1,107 @@
+// OBJ files whose shape makes the reader build far more than their text: each is refused by name from
+// its weighing, holding little of the heap, or loads; and a shape no weighing counts is stopped by
+// the load budget where its memory is spent, while the next load works.
+
+#include "assets/preview_mesh_loaders.hpp"
+#include "document/load_budget.hpp"
+#include "support/heap_peak.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace kavro_engine {
+namespace {
+
+const std::string kOneTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+std::string linesOf(const std::string& line, std::size_t times)
+{
+    std::string text;
+    text.reserve(line.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+TEST(ObjLoadBudget, ShapesOfTheReaderAreWeighedBeforeItBuildsThem)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "many.mtl", linesOf("newmtl a\n", 65'537));
+    test::writeFileText(dir / "one.mtl", "newmtl red\nKd 1 0 0\n");
+    std::string polygon = "f";
+    for (int corner = 1; corner <= 65; ++corner)
+        polygon += " " + std::to_string(corner);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string status; // empty: loads
+        uint64_t mostHeldBytes;
+    } cases[] = {
+        {"materials.obj", "mtllib many.mtl\n" + kOneTriangle, "OBJ load failed: materials exceed the budget of 65536",
+         3 * 590'000},
+        {"empty-faces.obj", kOneTriangle + linesOf("f \n", 4'000'000),
+         "OBJ load failed: faces exceed the budget of 4000000", 1 << 20},
+        {"one-face.obj", linesOf("v 0 0 0\n", 65) + polygon + "\n", "OBJ load failed: a face has more corners than 64",
+         1 << 20},
+        {"normals.obj", kOneTriangle + linesOf("vn 0 0 1\n", 2'000'001),
+         "OBJ load failed: normals exceed the budget of 2000000", 1 << 20},
+        {"texcoords.obj", kOneTriangle + linesOf("vt 0 0\n", 2'000'001),
+         "OBJ load failed: texture coordinates exceed the budget of 2000000", 1 << 20},
+        {"material-uses.obj", kOneTriangle + linesOf("usemtl\n", 4'000'001),
+         "OBJ load failed: material uses exceed the budget of 4000000", 1 << 20},
+        // A missing library named on every line is looked for once, and no warning is kept for a line.
+        {"libraries.obj", linesOf("mtllib missing.mtl\n", 200'000) + kOneTriangle, "", 8 << 20},
+        {"one-library.obj", linesOf("mtllib one.mtl\n", 1'000) + "usemtl red\n" + kOneTriangle, "", 1 << 20},
+        {"largest-face.obj", linesOf("v 0 0 0\n", 64) + polygon.substr(0, polygon.size() - 3) + "\n", "", 1 << 20},
+    };
+    for (const auto& c : cases) {
+        test::writeFileText(dir / c.name, c.text);
+        PreviewMesh mesh;
+        const std::optional<uint64_t> peak = test::heapPeakBytesDuring([&] { mesh = loadObjPreview(dir / c.name); });
+        EXPECT_EQ(mesh.statusText, c.status) << c.name;
+        if (peak) {
+            EXPECT_LT(*peak, c.mostHeldBytes) << c.name;
+        }
+    }
+    const PreviewMesh coloured = loadObjPreview(dir / "one-library.obj");
+    ASSERT_EQ(coloured.materials.size(), 1u);
+    EXPECT_EQ(coloured.materials[0].id, "red");
+}
+
+// A material library of many parameters no reader of the program uses: no weighing counts them, and
+// the reader keeps each. Under a lower budget of the test's own the load is refused by name where the
+// memory is spent; the next load works.
+TEST(ObjLoadBudget, ALoadPastTheBudgetIsRefusedAndTheNextWorks)
+{
+    test::TempDir dir;
+    std::string library = "newmtl a\n";
+    for (int parameter = 0; parameter < 100'000; ++parameter)
+        library += "unknown" + std::to_string(parameter) + " 1\n";
+    test::writeFileText(dir / "parameters.mtl", library);
+    test::writeFileText(dir / "parameters.obj", "mtllib parameters.mtl\n" + kOneTriangle);
+    test::writeFileText(dir / "triangle.obj", kOneTriangle);
+
+    PreviewMesh refused;
+    bool exceeded = false;
+    {
+        LoadBudgetScope lower(4'000'000);
+        refused = loadObjPreview(dir / "parameters.obj");
+        exceeded = lower.exceeded();
+    }
+    EXPECT_TRUE(exceeded);
+    EXPECT_EQ(refused.statusText,
+              "OBJ load failed: needs more than 4 MB of memory: " + (dir / "parameters.obj").string());
+    EXPECT_TRUE(refused.vertices.empty());
+
+    const PreviewMesh next = loadObjPreview(dir / "triangle.obj");
+    EXPECT_EQ(next.statusText, "");
+    EXPECT_EQ(next.triangles.size(), 1u);
+    // Under the program's own budget the same file loads.
+    EXPECT_EQ(loadObjPreview(dir / "parameters.obj").statusText, "");
+}
+
+} // namespace
+} // namespace kavro_engine
