@@ -5,6 +5,7 @@
 
 #include "vulkan/sample_count.hpp"
 
+#include "window/text_field_paste.hpp"
 #include "window/window_constants.hpp"
 
 #include <imgui.h>
@@ -163,6 +164,11 @@ void VulkanWindow::initImGuiGlfw()
     if (imguiGlfwInitialized) return;
     if (window == nullptr) throw std::runtime_error(std::string(kImGuiGlfwNullWindow));
     if (!ImGui_ImplGlfw_InitForVulkan(window, true)) throw std::runtime_error(std::string(kImGuiGlfwInitFailed));
+    // A paste gives the text field being edited only what it can take, so that no field is emptied
+    // by a paste too long for it. The backend keeps the window as the clipboard's user data.
+    ImGui::GetIO().GetClipboardTextFn = [](void* userData) -> const char* {
+        return fitClipboardToActiveTextField(glfwGetClipboardString(static_cast<GLFWwindow*>(userData)));
+    };
     imguiGlfwInitialized = true;
 }
 

@@ -254,7 +254,11 @@ public:
     std::string selectedKeyframesInterpolation() const;
 
     // --- Evaluation of the current moment (core/runtime_evaluation.cpp) ---
+    // The sequence at the playhead; the selection follows its scene, unless a text field is being
+    // typed in (selectionBehindPlayhead), so that every character typed reaches the item it was typed for.
     void evaluateAtGlobalTick();
+    // The selected scene at the scene time; while the selection is behind the playhead, the sequence
+    // at the playhead instead, which stays where playback has brought it.
     void refreshEvaluation();
     void applyEvaluatedTransforms();
     int64_t selectedSceneStartTick() const;
@@ -600,6 +604,9 @@ public:
     EditorSelection selection;
     TimelineState timeline;
     PlaybackState playback;
+    // The playhead has crossed into another scene while a text field of the selected scene was being
+    // typed in: the selection stays with that scene until the edit ends (evaluateAtGlobalTick).
+    bool selectionBehindPlayhead = false;
     UndoHistory undoHistory;
     InspectorUndoGesture inspectorUndo; // the Inspector's gesture: its snapshot and tracking flag
     InspectorUndoGesture sceneBrowserUndo;

@@ -9,9 +9,22 @@
 #include "document/sequence_timing.hpp"
 #include "document/ticks.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 
 namespace kavro_engine {
+
+namespace {
+
+// A text field (a name, a number typed into a field) is taking keyboard input.
+bool textFieldBeingEdited()
+{
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
+}
+
+} // namespace
 
 int64_t EditorApp::Runtime::currentTick() const
 {
@@ -23,6 +36,14 @@ void EditorApp::Runtime::evaluateAtGlobalTick()
     evaluateSequenceAtTime(document.project, ticksToSeconds(std::max<int64_t>(timeline.globalTick, 0)),
                            playback.evaluationCache, playback.evaluation);
     if (!playback.evaluation.sceneEnabled) return;
+    // A text field being typed in edits an item of the selected scene: moving the selection would end
+    // the edit and drop what is typed next. The selection waits, with its scene time, and catches up
+    // at the first evaluation after the edit (advancePlayback makes one every frame).
+    if (playback.evaluation.sceneIndex != selection.selectedScene && textFieldBeingEdited()) {
+        selectionBehindPlayhead = true;
+        return;
+    }
+    selectionBehindPlayhead = false;
     moveSelectionToScene(playback.evaluation.sceneIndex);
     timeline.sceneTime = playback.evaluation.localSeconds;
     applyEvaluatedTransforms();
@@ -30,6 +51,12 @@ void EditorApp::Runtime::evaluateAtGlobalTick()
 
 void EditorApp::Runtime::refreshEvaluation()
 {
+    // The edit holding the selection back changes the document: the frame drawn stays the playhead's,
+    // and the playhead is not taken back to the held scene's time.
+    if (selectionBehindPlayhead) {
+        evaluateAtGlobalTick();
+        return;
+    }
     // The playhead shows the scene time through the scene's clip (start, in point and speed), the
     // same mapping the sequence evaluation uses, so playhead and timeline agree.
     const int64_t localTick = secondsToTicks(static_cast<double>(timeline.sceneTime));
@@ -46,6 +73,8 @@ void EditorApp::Runtime::applyEvaluatedTransforms()
 {
     const SceneEvaluation& evaluation = playback.evaluation;
     if (!evaluation.sceneEnabled || !hasValidSceneSelection()) return;
+    // Another scene's objects (the selection behind the playhead) are not this scene's.
+    if (evaluation.sceneIndex != selection.selectedScene) return;
     Scene& scene = document.project.scenes[static_cast<std::size_t>(selection.selectedScene)];
     const std::size_t count = std::min(scene.objects.size(), evaluation.objects.size());
     for (std::size_t i = 0; i < count; ++i) {

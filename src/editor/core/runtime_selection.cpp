@@ -67,6 +67,7 @@ void reselectAsset(EditorSelection& selection, const std::vector<AssetRecord>& a
 
 void EditorApp::Runtime::selectScene(int sceneIndex)
 {
+    selectionBehindPlayhead = false; // a scene chosen outright is not playback's to move back
     clearSceneParts(selection);
     selection.selectedContentTrackId.clear();
     if (!indexIn(sceneIndex, document.project.scenes.size())) {
@@ -205,6 +206,7 @@ std::string EditorApp::Runtime::selectedKeyframesInterpolation() const
 
 void EditorApp::Runtime::moveSelectionToScene(int sceneIndex)
 {
+    selectionBehindPlayhead = false; // the selection is put where it belongs now
     const int previous = selection.selectedScene;
     if (sceneIndex == previous) return;
     const std::vector<Scene>& scenes = document.project.scenes;

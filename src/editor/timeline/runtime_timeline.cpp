@@ -31,6 +31,8 @@ void EditorApp::Runtime::advancePlayback()
             }
             followPlayhead();
             evaluateAtGlobalTick();
+        } else if (selectionBehindPlayhead) {
+            evaluateAtGlobalTick(); // playback stopped during the edit: the selection catches up once it ends
         }
         const auto& audio = document.project.audio;
         const bool shouldPlay = timeline.playing && audio && audio->enabled;

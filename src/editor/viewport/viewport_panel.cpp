@@ -162,6 +162,10 @@ GizmoTarget findTarget(ViewportContext& ctx)
         !target.scene->content.hand.pencilModelAssetId.empty())
         index = kGizmoTargetPencil;
     if (!target.scene) return target;
+    // The frame shows another scene (the selection waits for a text edit to end): nothing of the
+    // selected scene is drawn to grab.
+    if (ctx.playback->evaluation.sceneEnabled && ctx.playback->evaluation.sceneIndex != ctx.selection->selectedScene)
+        return target;
     target.index = index;
     if (index >= 0 && static_cast<std::size_t>(index) < target.scene->objects.size())
         target.kind = TargetKind::Object;

@@ -168,9 +168,9 @@ TEST(NameBuffers, NothingSelectedLeavesBothBuffersEmpty)
     EXPECT_TRUE(t.f->document.objectNameBuffer.ownerId.empty());
 }
 
-// The selection moves while a Name field is being typed in: by playback crossing into the next
-// scene, by undo, or by a command. The edit ends with the item it was typed for; what is typed next
-// reaches no item, least of all the one the field shows now.
+// The selection moves while a Name field is being typed in: by undo, or by a command. The edit ends
+// with the item it was typed for; what is typed next reaches no item, least of all the one the field
+// shows now.
 TEST(NameBuffers, TheSelectionMovingUnderAnActiveFieldEndsItsEdit)
 {
     using Field = NameFields::Field;
@@ -180,15 +180,6 @@ TEST(NameBuffers, TheSelectionMovingUnderAnActiveFieldEndsItsEdit)
         bool keepsTypedText; // undo takes the typing back; the other movers leave it in place
     };
     const Mover movers[] = {
-        {"playback",
-         [](NameFields& t) {
-             t.f->timeline.playing = true;
-             t.f->timeline.globalTick = 11990; // just before scene "Tree" starts
-             t.f.delta = 0.1f;
-             t.f->advancePlayback();
-             t.f->timeline.playing = false;
-         },
-         true},
         {"undo", [](NameFields& t) { t.f->undo(); }, false},
         {"command", [](NameFields& t) { t.f->selectScene(1); }, true},
     };
@@ -216,6 +207,66 @@ TEST(NameBuffers, TheSelectionMovingUnderAnActiveFieldEndsItsEdit)
             EXPECT_EQ(kept, mover.keepsTypedText ? typedFor + "X" : typedFor);
             EXPECT_EQ(t.scene(1).name, "Tree");
         }
+    }
+}
+
+// Playback crosses into the next scene while a name is typed: the selection stays with the item
+// whose field is being typed in until the edit ends, then catches up with the playhead, also when
+// playback was stopped before the edit ended. The whole name reaches that item as one edit, undone
+// in one step; the next scene keeps its name.
+TEST(NameBuffers, ANameTypedWhilePlaybackCrossesIntoTheNextSceneStaysWithItsItem)
+{
+    using Field = NameFields::Field;
+    const std::string typed = "Opening-scene-one";
+    for (const auto& [field, stopBeforeTheEnd] :
+         {std::pair{Field::Scene, false}, std::pair{Field::Object, false}, std::pair{Field::Scene, true}}) {
+        SCOPED_TRACE(std::string(field == Field::Scene ? "scene" : "object") +
+                     (stopBeforeTheEnd ? ", stopped before the edit ends" : ""));
+        NameFields t;
+        t.f->selectScene(0);
+        t.f->selectObject(0);
+        t.gui.frames(2, t.draw);
+        t.activate(field);
+        t.gui.keyPress(ImGuiKey_A, ImGuiMod_Ctrl);
+        t.gui.frames(1, t.draw);
+        const std::size_t steps = t.f->undoHistory.undoStack.size();
+        const auto name = [&] { return field == Field::Scene ? t.scene(0).name : t.scene(0).objects[0].name; };
+
+        // The frame loop: playback advances, then the windows are drawn. Scene "Tree" starts at 12000.
+        const auto playingFrame = [&] {
+            t.f->advancePlayback();
+            t.f->drawUi();
+        };
+        t.f->timeline.globalTick = 11000;
+        t.f->timeline.playing = true;
+        t.f.delta = 1.0f / 60.0f; // 100 ticks a frame
+        for (const char c : typed) {
+            const char character[] = {c, '\0'};
+            t.gui.typeText(character);
+            t.gui.frames(1, playingFrame);
+        }
+        EXPECT_GT(t.f->timeline.globalTick, 12000);
+        EXPECT_EQ(t.f->playback.evaluation.sceneIndex, 1); // the Viewport plays on into "Tree"
+        EXPECT_EQ(t.f->selection.selectedScene, 0);
+        EXPECT_EQ(name(), typed);
+
+        if (stopBeforeTheEnd) t.f->timeline.playing = false;
+        const int64_t playhead = t.f->timeline.globalTick;
+        t.gui.keyPress(ImGuiKey_Enter);
+        t.gui.frames(3, playingFrame);
+        EXPECT_EQ(GImGui->ActiveId, 0u);
+        if (stopBeforeTheEnd) {
+            EXPECT_EQ(t.f->timeline.globalTick, playhead);
+        }
+        EXPECT_EQ(t.f->selection.selectedScene, 1); // caught up once the edit ended
+        EXPECT_EQ(name(), typed);
+        EXPECT_EQ(t.scene(1).name, "Tree");
+        EXPECT_EQ(t.f->undoHistory.undoStack.size(), steps + 1);
+
+        t.f->timeline.playing = false;
+        t.f->undo();
+        EXPECT_EQ(name(), field == Field::Scene ? "Model" : "Pot");
+        EXPECT_EQ(t.scene(1).name, "Tree");
     }
 }
 
