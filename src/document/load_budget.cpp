@@ -149,7 +149,7 @@ void* allocate(std::size_t size)
     if (!loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
     for (;;) {
         if (void* block = std::malloc(size == 0 ? 1 : size)) {
-            loadBudgetTook(heapBlockBytes(block));
+            if (tState.counting) loadBudgetTook(heapBlockBytes(block));
             return block;
         }
         const std::new_handler handler = std::get_new_handler();
@@ -161,7 +161,8 @@ void* allocate(std::size_t size)
 void release(void* block) noexcept
 {
     if (!block) return;
-    loadBudgetGivesBack(heapBlockBytes(block));
+    // Outside a load a release asks the heap nothing.
+    if (tState.counting) loadBudgetGivesBack(heapBlockBytes(block));
     std::free(block);
 }
 
@@ -226,7 +227,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
     if (!loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
     for (;;) {
         if (void* block = alignedHeapAllocate(size, align)) {
-            loadBudgetTook(alignedHeapBlockBytes(block, align));
+            if (tState.counting) loadBudgetTook(alignedHeapBlockBytes(block, align));
             return block;
         }
         const std::new_handler handler = std::get_new_handler();
@@ -238,7 +239,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 void releaseAligned(void* block, std::align_val_t alignment) noexcept
 {
     if (!block) return;
-    loadBudgetGivesBack(alignedHeapBlockBytes(block, static_cast<std::size_t>(alignment)));
+    if (tState.counting) loadBudgetGivesBack(alignedHeapBlockBytes(block, static_cast<std::size_t>(alignment)));
     alignedHeapFree(block);
 }
 
