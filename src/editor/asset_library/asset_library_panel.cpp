@@ -10,6 +10,7 @@
 #include "editor/asset_library/asset_library_context.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/row_hover.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -292,6 +293,24 @@ void drawGenerationStatus(AssetLibraryContext& context, const AssetRecord& asset
     }
 }
 
+// The row reaches from its top-left corner to the content region's right edge and the bottom of its
+// last line; only the part of it in view answers, and only while nothing covers the list.
+bool rowHovered(ImVec2 rowMin, float rowBottom)
+{
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    RowHoverInput input;
+    input.row = {rowMin.x, rowMin.y, right, rowBottom};
+    input.visible = {draw->GetClipRectMin().x, draw->GetClipRectMin().y, draw->GetClipRectMax().x,
+                     draw->GetClipRectMax().y};
+    input.mouseX = mouse.x;
+    input.mouseY = mouse.y;
+    // A field being typed in elsewhere holds the active item: the list still answers the mouse.
+    input.windowHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    return rowAnswersMouse(input);
+}
+
 struct RowOutcome {
     bool hovered = false;
     bool popupOpened = false;
@@ -359,10 +378,7 @@ RowOutcome drawAssetRow(AssetLibraryContext& context, Project& project, int inde
     if (asset.type == AssetKind::Procedural) drawGenerationStatus(context, asset, facts);
     ImGui::TextDisabled("%s", pathToUtf8(asset.source).c_str());
 
-    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-    const ImVec2 mouse = ImGui::GetIO().MousePos;
-    outcome.hovered =
-        mouse.x >= rowMin.x && mouse.x <= right && mouse.y >= rowMin.y && mouse.y <= ImGui::GetItemRectMax().y;
+    outcome.hovered = rowHovered(rowMin, ImGui::GetItemRectMax().y);
     if (outcome.hovered) {
         context.ui->hoveredAssetId = asset.id;
         context.ui->assetHoverTime = ImGui::GetTime();

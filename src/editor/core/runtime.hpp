@@ -109,6 +109,8 @@ public:
     // --- Document state (core/runtime_document.cpp) ---
     std::string assetDisplayName(const AssetRecord& asset);
     ProceduralAssetDefinition proceduralDefinition(const AssetRecord& asset);
+    // The same as its file holds it, whatever the cache holds.
+    ProceduralAssetDefinition fileProceduralDefinition(const AssetRecord& asset);
     bool hasPresetUpdate(const AssetRecord& asset);
     bool hasProceduralDefinition(const std::string& assetId) const;
     ProceduralPresetDefinition preset(const std::filesystem::path& path);
@@ -121,6 +123,9 @@ public:
     void restoreDocument(EditorDocumentSnapshot snapshot);
     // False when a cached definition could not be written (it stays cached and is named in the log).
     bool saveDocumentFiles();
+    // Before a save writes the cached definitions of these assets and the cached presets over their
+    // files, every undo, redo and pending snapshot that stands for those files takes their contents.
+    void keepReplacedFilesInHistory(const std::vector<std::string>& writtenAssetIds);
 
     // --- Change notification and log (core/runtime_changes.cpp) ---
     // Keeps the newest kLogLineLimit lines.
@@ -716,6 +721,7 @@ public:
 
 private:
     std::function<void(const LogMessage&)> logSink();
+    ProceduralAssetDefinition readProceduralDefinition(const AssetRecord& asset, bool useCache);
     void restoreSelectionAfterSnapshot(const char* message);
     void refreshRasterTrace(const AssetRecord& asset);
     void finishPlayback();

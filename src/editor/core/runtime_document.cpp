@@ -85,10 +85,20 @@ std::string EditorApp::Runtime::assetDisplayName(const AssetRecord& asset)
 
 ProceduralAssetDefinition EditorApp::Runtime::proceduralDefinition(const AssetRecord& asset)
 {
+    return readProceduralDefinition(asset, true);
+}
+
+ProceduralAssetDefinition EditorApp::Runtime::fileProceduralDefinition(const AssetRecord& asset)
+{
+    return readProceduralDefinition(asset, false);
+}
+
+ProceduralAssetDefinition EditorApp::Runtime::readProceduralDefinition(const AssetRecord& asset, bool useCache)
+{
     // Read wherever the source names it; saving writes it back only inside the project.
     const std::filesystem::path definitionFile = projectSourceFile(projectDirectory(), asset.source);
     const auto cached = document.proceduralDefinitions.find(asset.id);
-    const bool fromCache = cached != document.proceduralDefinitions.end();
+    const bool fromCache = useCache && cached != document.proceduralDefinitions.end();
     ProceduralAssetDefinition definition = fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);
     if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
 
@@ -171,6 +181,28 @@ void EditorApp::Runtime::restoreDocument(EditorDocumentSnapshot snapshot)
     noteDocumentChanged();
 }
 
+void EditorApp::Runtime::keepReplacedFilesInHistory(const std::vector<std::string>& writtenAssetIds)
+{
+    // An unreadable file has nothing to give back: a snapshot standing for it stays as it is.
+    ProceduralDefinitionCache definitions;
+    for (const std::string& assetId : writtenAssetIds) {
+        const AssetRecord* asset = findAsset(document.project, assetId);
+        if (!asset) continue;
+        try {
+            definitions.emplace(assetId, fileProceduralDefinition(*asset));
+        } catch (const std::exception&) {
+        }
+    }
+    ProceduralPresetCache presets;
+    for (const auto& entry : document.presets) {
+        try {
+            presets.emplace(entry.first, ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first)));
+        } catch (const std::exception&) {
+        }
+    }
+    keepReplacedFiles(undoHistory, {&inspectorUndo, &sceneBrowserUndo, &projectSettingsUndo}, definitions, presets);
+}
+
 bool EditorApp::Runtime::saveDocumentFiles()
 {
     const std::filesystem::path folder = projectDirectory();
@@ -182,6 +214,7 @@ bool EditorApp::Runtime::saveDocumentFiles()
     // A refused edit stays cached, so the session keeps it.
     ProceduralDefinitionCache refused;
     std::string refusedSources;
+    std::vector<std::string> written;
     for (const auto& [assetId, definition] : document.proceduralDefinitions) {
         const AssetRecord* asset = findAsset(document.project, assetId);
         if (!asset) continue;
@@ -191,7 +224,13 @@ bool EditorApp::Runtime::saveDocumentFiles()
             refusedSources += pathToUtf8(asset->source);
             continue;
         }
-        ProceduralAssetSerializer::save(definition, projectSourceFile(folder, asset->source), hooks.keep);
+        written.push_back(assetId);
+    }
+    keepReplacedFilesInHistory(written);
+    for (const std::string& assetId : written) {
+        const AssetRecord* asset = findAsset(document.project, assetId);
+        ProceduralAssetSerializer::save(document.proceduralDefinitions.at(assetId),
+                                        projectSourceFile(folder, asset->source), hooks.keep);
     }
     for (const auto& [key, presetDefinition] : document.presets)
         ProceduralAssetSerializer::savePreset(presetDefinition, pathFromUtf8(key), hooks.keep);

@@ -96,6 +96,25 @@ bool draftDiffers(const EditorSnapshot& restored, const std::optional<Procedural
     return restored.draftPresetPath != currentPresetPath;
 }
 
+void keepReplacedFiles(UndoHistory& history, std::initializer_list<InspectorUndoGesture*> gestures,
+                       const ProceduralDefinitionCache& replacedDefinitions,
+                       const ProceduralPresetCache& replacedPresets)
+{
+    const auto keep = [&](EditorSnapshot& snapshot) {
+        for (const auto& [assetId, definition] : replacedDefinitions)
+            snapshot.proceduralDefinitions.try_emplace(assetId, definition);
+        for (const auto& [key, preset] : replacedPresets)
+            snapshot.presets.try_emplace(key, preset);
+    };
+    for (std::vector<EditorSnapshot>* stack : {&history.undoStack, &history.redoStack}) {
+        for (EditorSnapshot& snapshot : *stack)
+            keep(snapshot);
+    }
+    for (InspectorUndoGesture* gesture : gestures) {
+        if (gesture && gesture->pendingInspectorSnapshot) keep(*gesture->pendingInspectorSnapshot);
+    }
+}
+
 void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
                            const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision)
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -94,5 +95,13 @@ void beginInspectorGesture(InspectorUndoGesture& gesture, const InspectorGesture
 void commitInspectorGesture(InspectorUndoGesture& gesture, UndoHistory& history);
 void endInspectorGesture(InspectorUndoGesture& gesture, const InspectorGestureInput& input,
                          const EditorSnapshotCapture& capture, std::optional<DocumentRevision> revision = {});
+
+// A snapshot without a cache entry for a definition or a preset stands for its file as the file was
+// when the snapshot was taken. Before a save writes over files, every snapshot of the history and every
+// gesture's pending snapshot that stands for one of them takes its contents as they stand (`replaced`,
+// keyed as the caches are), so that undo and redo still give back what the save replaces.
+void keepReplacedFiles(UndoHistory& history, std::initializer_list<InspectorUndoGesture*> gestures,
+                       const ProceduralDefinitionCache& replacedDefinitions,
+                       const ProceduralPresetCache& replacedPresets);
 
 } // namespace kavro_engine

@@ -224,6 +224,9 @@ void resetSpeedOnDoubleClick(InspectorContext& ctx, SceneObject& object, const I
     if (!ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) return;
     const ImVec2 rowEnd(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x,
                         rowStart.y + ImGui::GetFrameHeight());
+    // Only the part of the row in view answers (the hover test clips to the window), and only while no
+    // other window covers it.
+    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
     if (!ImGui::IsMouseHoveringRect(rowStart, rowEnd)) return;
     object.draw.speed = 1.0f;
     setDrawOverride(object, DrawSettingField::Speed, true);

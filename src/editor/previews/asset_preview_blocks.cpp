@@ -3,6 +3,7 @@
 #include "editor/previews/asset_preview_blocks.hpp"
 
 #include "editor/previews/asset_preview_service.hpp"
+#include "editor/previews/mesh_count_line.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "assets/mesh_orientation.hpp"
 #include "mesh/preview_mesh.hpp"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -134,6 +137,22 @@ void drawAudioPreview(const AssetPreviewInfo& info, const AssetUsageInfo& usage)
     ImGui::TextDisabled("Move away to stop");
 }
 
+// The counts on as many lines as the width asks; a part that has a line of its own and is still too
+// wide wraps at its spaces.
+void drawMeshCountLine(const AssetPreviewInfo& info)
+{
+    const std::vector<std::string> parts = meshCountParts(info.vertexCount, info.edgeCount, info.triangleCount);
+    std::vector<float> widths;
+    widths.reserve(parts.size());
+    for (const std::string& part : parts)
+        widths.push_back(ImGui::CalcTextSize(part.c_str()).x);
+    const float separator = ImGui::CalcTextSize(kMeshCountSeparator).x;
+    ImGui::PushTextWrapPos(0.0f);
+    for (const std::string& line : flowMeshCountLine(parts, widths, separator, ImGui::GetContentRegionAvail().x))
+        ImGui::TextUnformatted(line.c_str());
+    ImGui::PopTextWrapPos();
+}
+
 void drawMaterialRow(const AssetPreviewMaterial& material, int index)
 {
     ImGui::PushID(index);
@@ -203,8 +222,7 @@ void drawAssetPreviewInfo(const AssetPreviewInfo& info, bool defaultOpen, const 
 {
     if (!info.error.empty() || info.raster || info.audio) return;
     if (!ImGui::CollapsingHeader(kAssetInfoHeader, defaultOpen ? ImGuiTreeNodeFlags_DefaultOpen : 0)) return;
-    ImGui::Text("Vertices: %s  |  Edges: %s  |  Triangles: %s", formatCount(info.vertexCount).c_str(),
-                formatCount(info.edgeCount).c_str(), formatCount(info.triangleCount).c_str());
+    drawMeshCountLine(info);
     drawInstances(usage);
     if (!info.materials.empty()) drawMaterialPalette(info);
 }

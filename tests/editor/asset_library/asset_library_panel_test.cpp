@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavro_engine {
@@ -72,10 +73,11 @@ struct LibraryPanel {
     std::vector<std::string> removals;
     std::vector<int> added;
     std::map<std::string, ProceduralGenerationState> generation;
+    ImVec2 windowSize{640.0f, 700.0f};
 
     std::function<void()> draw = [this] {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImVec2(640.0f, 700.0f));
+        ImGui::SetNextWindowSize(windowSize);
         AssetLibraryContext ctx = assetLibraryPanelContext(*f);
         ctx.saveEditorConfig = [this] { ++configSaves; };
         ctx.stopAudioPreview = [this] { ++audioStops; };
@@ -383,6 +385,79 @@ TEST_F(AssetLibrary, HoverOutlivesTheRowsBrieflyThenTheSoundStops)
     gui.frames(6, draw); // past 0.15 s
     EXPECT_TRUE(ui().hoveredAssetId.empty());
     EXPECT_GT(audioStops, 0);
+}
+
+// A short library of twenty sounds above a window with an "Add scene" button: rows scrolled out of the
+// list, above it under the import button or below it under the other window, answer no hover (no
+// tooltip, no sound); a row in view still does.
+TEST_F(AssetLibrary, RowsScrolledOutOfViewDoNotAnswerTheMouse)
+{
+    for (int i = 0; i < 20; ++i)
+        project().assets.push_back(makeAsset("sound" + std::to_string(i), AssetKind::Wav));
+    bool addScenePressed = false;
+    const std::function<void()> library = draw;
+    draw = [&] {
+        library();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 300.0f));
+        ImGui::SetNextWindowSize(ImVec2(640.0f, 400.0f));
+        ImGui::Begin("Scene Browser");
+        addScenePressed |= ImGui::Button("Add scene");
+        ImGui::End();
+    };
+    windowSize = ImVec2(640.0f, 300.0f);
+    gui.frames(2, draw);
+
+    // The first item of a window found by moving the mouse down the line x = 24.
+    const auto hoverItem = [&](ImGuiID id) {
+        for (float y = 0.0f; y < 700.0f; y += 2.0f) {
+            gui.mouseMove(ImVec2(24.0f, y));
+            gui.frame(draw);
+            if (GImGui->HoveredId == id) return true;
+        }
+        return false;
+    };
+    const auto itemId = [](const char* window, const char* label) {
+        return ImHashStr(label, 0, ImGui::FindWindowByName(window)->ID);
+    };
+    const auto listWindow = [] {
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).starts_with("Asset Library/asset_library_scroll_content")) return window;
+        }
+        return static_cast<ImGuiWindow*>(nullptr);
+    };
+    const auto expectNoRowAnswers = [&](const char* where) {
+        SCOPED_TRACE(where);
+        audioHovers.clear();
+        gui.frames(12, draw); // past the hover's grace time
+        EXPECT_TRUE(ui().hoveredAssetId.empty()) << ui().hoveredAssetId;
+        EXPECT_TRUE(audioHovers.empty());
+    };
+
+    // Unscrolled: the rows below the list lie under the other window.
+    ASSERT_TRUE(hoverItem(itemId("Scene Browser", "Add scene")));
+    expectNoRowAnswers("Add scene");
+    EXPECT_FALSE(addScenePressed);
+
+    // Scrolled to the end: the rows above the list lie under the header.
+    gui.mouseMove(ImVec2(300.0f, 200.0f));
+    for (int i = 0; i < 40; ++i) {
+        gui.wheel(-5.0f);
+        gui.frame(draw);
+    }
+    const ImGuiWindow* list = listWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->Scroll.y, 200.0f);
+    ASSERT_TRUE(hoverItem(itemId("Asset Library", "##asset_import")));
+    expectNoRowAnswers("the import button");
+
+    // A row in view answers: the last one, at the bottom of the list.
+    for (float y = list->InnerClipRect.Max.y - 2.0f; y > list->InnerClipRect.Max.y - 80.0f; y -= 4.0f) {
+        gui.mouseMove(ImVec2(300.0f, y));
+        gui.frames(2, draw);
+        if (!ui().hoveredAssetId.empty()) break;
+    }
+    EXPECT_EQ(ui().hoveredAssetId, "sound19");
+    EXPECT_FALSE(audioHovers.empty());
 }
 
 // The panel with the runtime's own callbacks beside the Scene Browser, in a frame that answers

@@ -230,6 +230,43 @@ TEST(UndoHistory, RestoreTouchesTheCacheKeysOfBothStates)
     EXPECT_EQ(keys.presetKeys, (std::set<std::string>{"/p/presets/tree/oak.kavro-preset.json"}));
 }
 
+// Before a save writes over files: every snapshot without an entry for one of them takes the file's
+// contents; an entry a snapshot already holds (an edit of its own) stays.
+TEST(UndoHistory, SnapshotsStandingForReplacedFilesTakeTheirContents)
+{
+    const auto definitionWith = [](const char* text) {
+        ProceduralAssetDefinition definition;
+        definition.parameters = {{"text", text}};
+        return definition;
+    };
+    UndoHistory history;
+    history.push(named("without"));
+    EditorSnapshot edited = named("edited");
+    edited.proceduralDefinitions.emplace("a", definitionWith("own edit"));
+    history.push(edited);
+    history.push(named("undone"));
+    EditorSnapshot undone;
+    history.undo(named("redo"), undone);
+    InspectorUndoGesture gesture;
+    gesture.pendingInspectorSnapshot = named("pending");
+    InspectorUndoGesture idle;
+
+    ProceduralPresetDefinition preset;
+    preset.displayName = "on disk";
+    keepReplacedFiles(history, {&gesture, &idle, nullptr}, {{"a", definitionWith("on disk")}},
+                      {{"/p/oak.kavro-preset.json", preset}});
+    ASSERT_EQ(history.undoStack.size(), 2u);
+    ASSERT_EQ(history.redoStack.size(), 1u);
+    for (const EditorSnapshot* snapshot :
+         {&history.undoStack[0], &history.undoStack[1], &history.redoStack[0], &*gesture.pendingInspectorSnapshot}) {
+        SCOPED_TRACE(snapshot->project.name);
+        const bool ownEdit = snapshot->project.name == "edited";
+        EXPECT_EQ(snapshot->proceduralDefinitions.at("a").parameters.at("text"), ownEdit ? "own edit" : "on disk");
+        EXPECT_EQ(snapshot->presets.at("/p/oak.kavro-preset.json").displayName, "on disk");
+    }
+    EXPECT_FALSE(idle.pendingInspectorSnapshot);
+}
+
 TEST(UndoHistory, DraftDiffersByDefinitionOrPresetPath)
 {
     EditorSnapshot none;

@@ -284,6 +284,8 @@ void expectTheLayoutFits(const LayoutCase& layout)
             runtime.selectVisualLayer(0);
         },
         [&] { runtime.selectAssetById(runtime.document.project.assets.front().id); },
+        // A model: its preview's info block with the counts line.
+        [&] { runtime.selectAssetById("asset-house-model"); },
         // The Preset Browser in front of the Asset Library, on the tree generator's presets.
         [&] {
             runtime.presetBrowserPanel.selectedGenerator = std::string(kTreeGeneratorId);

@@ -180,6 +180,31 @@ TEST_F(EditorLayoutGpuTest, InspectorWithAnObjectSelectedShowsItsRows)
     }
 }
 
+// The model selected: the Inspector shows its preview with the info block, whose counts line flows
+// onto the Inspector's width (the headless layout test checks that every text shows whole). The
+// pictures are kept for a look at each size.
+TEST_F(EditorLayoutGpuTest, ModelPreviewWithItsInfoBlock)
+{
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    runtime->selectAssetById("asset-house-model");
+    for (const ImVec2 size : {ImVec2(1280, 720), ImVec2(1920, 1080)}) {
+        const int width = static_cast<int>(size.x);
+        const int height = static_cast<int>(size.y);
+        if (mode && (mode->width < width || mode->height < height)) continue;
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        ASSERT_TRUE(resize(width, height));
+        const ImGuiWindow* inspector = ImGui::FindWindowByName("Inspector");
+        ASSERT_NE(inspector, nullptr);
+        const ImRect rect = inspector->Rect();
+        const ImU32 background = ImGui::GetColorU32(ImGuiCol_WindowBg);
+        const WindowPixels pixels = showUntil(
+            {}, [&](const WindowPixels& p) { return countDiffering(p, rect, background) > 2000; },
+            "preview_info_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        ASSERT_GT(pixels.width, 0);
+        EXPECT_GT(countDiffering(pixels, rect, background), 2000) << "the Inspector shows the preview";
+    }
+}
+
 // A combo beside the Log opens its list over it; where the list lies beside its own items, the
 // display shows the list's background, none of the Log's text.
 TEST_F(EditorLayoutGpuTest, ComboListOverTheLogHidesTheLogsText)

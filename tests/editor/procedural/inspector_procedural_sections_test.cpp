@@ -11,6 +11,7 @@
 #include "editor/core/panels_constants.hpp"
 #include "support/gui/gui_harness.hpp"
 #include "support/log_lines.hpp"
+#include "document/project_normalization.hpp"
 #include "document/utf8_path.hpp"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,68 @@ TEST(InspectorProceduralAsset, UnreadableDefinitionKeepsTheCommandRow)
     EXPECT_TRUE(contains(text, "Cannot read procedural definition: "));
     EXPECT_TRUE(contains(text, "Regenerate"));
     EXPECT_FALSE(contains(text, "Quality"));
+}
+
+// "XY" appended to a text asset's Text, then Ctrl+S, Ctrl+Z, Ctrl+S, Ctrl+Y, Ctrl+S, with the field
+// still being typed in at the first save: each step shows, and each save writes, the text it should.
+// The snapshot from before the first edit holds no copy of the definition until a save is about to
+// write over its file.
+TEST(InspectorProceduralAsset, EditsOfTheTextAreUndoneAndRedoneAcrossSaves)
+{
+    SectionFixture t;
+    t.f.project() = createProject("Saved");
+    t.f->ui.autoRegenerateProceduralPreview = false;
+    ProceduralAssetDefinition written = t.f.definition("succeed");
+    written.generatorId = kTextGeneratorId;
+    written.parameters = {{"text", "Sheet tour"}};
+    const AssetRecord asset = t.f.addAsset("title", written);
+    t.f->selection.selectedAsset = 0;
+    const std::function<void()> inspector = t.draw;
+    t.draw = [&] {
+        t.f->handleEditorShortcuts();
+        if (ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, false)) t.f->saveProject();
+        inspector();
+    };
+    t.gui.frames(2, t.draw);
+
+    const ImGuiWindow* content = SectionFixture::contentWindow();
+    ASSERT_NE(content, nullptr);
+    const ImGuiID scope = ImHashStr("values", 0, ImHashStr("asset_parameters", 0, content->ID));
+    const ImGuiID field = test::nameFieldId(scope, "title", "##text", t.f->document.parameterTextBuffer.restoreCount);
+    t.gui.frame([&] {
+        ImGui::ActivateItemByID(field);
+        t.draw();
+    });
+    t.gui.frames(2, t.draw);
+    ASSERT_EQ(GImGui->ActiveId, field);
+    t.gui.keyPress(ImGuiKey_End, ImGuiMod_Ctrl);
+    t.gui.typeText("XY");
+    t.gui.frames(3, t.draw);
+
+    const auto shown = [&] { return t.f->proceduralDefinition(asset).parameters.value("text", ""); };
+    const auto inFile = [&] {
+        return ProceduralAssetSerializer::load(t.f.folder.path() / asset.source).parameters.value("text", "");
+    };
+    ASSERT_EQ(shown(), "Sheet tourXY");
+    struct Step {
+        ImGuiKey key;
+        const char* shown;
+        const char* inFile;
+        bool unsaved;
+    };
+    const Step steps[] = {
+        {ImGuiKey_S, "Sheet tourXY", "Sheet tourXY", false}, {ImGuiKey_Z, "Sheet tour", "Sheet tourXY", true},
+        {ImGuiKey_S, "Sheet tour", "Sheet tour", false},     {ImGuiKey_Y, "Sheet tourXY", "Sheet tour", true},
+        {ImGuiKey_S, "Sheet tourXY", "Sheet tourXY", false}, {ImGuiKey_Z, "Sheet tour", "Sheet tourXY", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("Ctrl+") + ImGui::GetKeyName(step.key) + " to " + step.shown);
+        t.gui.keyPress(step.key, ImGuiMod_Ctrl);
+        t.gui.frames(2, t.draw);
+        EXPECT_EQ(shown(), step.shown);
+        EXPECT_EQ(inFile(), step.inFile);
+        EXPECT_EQ(t.f->document.hasUnsavedChanges, step.unsaved);
+    }
 }
 
 // The text generator's Text field is being typed in when the Inspector comes to show another text
