@@ -32,7 +32,9 @@ std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::fil
 // builds anything.
 PreviewMesh loadObjPreview(const std::filesystem::path& path,
                            const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
-// ".glb"/".GLB" as a binary container, anything else as a JSON glTF.
+// ".glb"/".GLB" as a binary container, anything else as a JSON glTF. A document (a GLB's JSON chunk)
+// of more JSON values than gltfJsonValueBudget is refused from a count of its text before the loader
+// parses it.
 PreviewMesh loadGltfPreview(const std::filesystem::path& path,
                             const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
 // Each path flattened into vertices (z = 0, SVG pixels at 96 dpi), joined along the path. A drawing

@@ -27,7 +27,11 @@ struct MeshCacheRead {
 };
 
 // Reads at most `maxBytes` from `bytes` into `result` (which should start empty). After a parse error
-// the result is empty; after any other fault it keeps what was read before that fault. Never throws.
+// the result is empty; after any other fault it keeps what was read before that fault. A document of
+// more vertices than kMeshVertexBudget, or more records than kProceduralMeshCacheMostRecords, is
+// Invalid as soon as the entry past the budget is read, its detail naming the budget, and the result
+// is left empty. A repeated key costs what its bytes do: the message of a faulty value is made only
+// for the fault that is reported. Never throws.
 MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result);
 
 } // namespace kavro_engine
