@@ -364,11 +364,10 @@ bool objLooksLikeWideText(std::string_view head)
     return bom || head.find('\0') != std::string_view::npos;
 }
 
-// The JSON text of a glTF file that is no GLB: the whole file.
+// The JSON text of a glTF file that is no GLB: the whole file, read at its size.
 std::string gltfJsonText(const std::filesystem::path& path)
 {
-    FileInputStream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readBoundedFile(path, kMeshFileMaxBytes).bytes;
 }
 
 // The reason a glTF file cannot be read here, when it is one of the known ones: JSON nested too deep

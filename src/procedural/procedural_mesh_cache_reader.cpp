@@ -6,7 +6,6 @@
 #include "document/document_constants.hpp"
 #include "document/json_rules.hpp"
 #include "procedural/procedural_constants.hpp"
-#include "procedural/procedural_mesh_cache.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -365,7 +364,8 @@ std::size_t tupleWidth(Part part)
 
 class MeshCacheReader {
 public:
-    MeshCacheReader(ProceduralGenerationResult& result, const BoundedBytes& bytes) : result_(result), bytes_(bytes)
+    MeshCacheReader(ProceduralGenerationResult& result, const BoundedBytes& bytes, const MeshCacheBudget& budget)
+        : result_(result), bytes_(bytes), budget_(budget)
     {
         stack_.reserve(16);
     }
@@ -424,9 +424,8 @@ private:
     {
         const std::size_t held =
             result_.mesh.materials.size() + result_.semanticGroups.size() + result_.warnings.size();
-        if (held >= kProceduralMeshCacheMostRecords)
-            throw std::runtime_error(std::string(kMeshCacheRecordBudgetExceeded) +
-                                     std::to_string(kProceduralMeshCacheMostRecords));
+        if (held >= budget_.records)
+            throw std::runtime_error(std::string(kMeshCacheRecordBudgetExceeded) + std::to_string(budget_.records));
     }
     Fault& listFault(const Frame& frame);
 
@@ -438,6 +437,7 @@ private:
 
     ProceduralGenerationResult& result_;
     const BoundedBytes& bytes_;
+    MeshCacheBudget budget_;
     std::vector<Frame> stack_;
     bool pushed_ = false; // whether the container being opened got its own frame
     std::array<Fault, PartCount> faults_;
@@ -734,8 +734,8 @@ void MeshCacheReader::finishTuple(const Frame& frame)
     switch (frame.part) {
     case Vertices:
         // Past the budget the read ends at once: the cache is refused whatever follows.
-        if (mesh.vertices.size() >= kMeshVertexBudget)
-            throw std::runtime_error(std::string(kMeshCacheVertexBudgetExceeded) + std::to_string(kMeshVertexBudget));
+        if (mesh.vertices.size() >= budget_.vertices)
+            throw std::runtime_error(std::string(kMeshCacheVertexBudgetExceeded) + std::to_string(budget_.vertices));
         mesh.vertices.push_back({vertex_[0], vertex_[1], vertex_[2]});
         break;
     case Edges: mesh.edges.push_back({corners_[0], corners_[1]}); break;
@@ -846,11 +846,12 @@ MeshCacheRead MeshCacheReader::finish()
 
 } // namespace
 
-MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result)
+MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result,
+                                    const MeshCacheBudget& budget)
 {
     BoundedBytes input(bytes, maxBytes);
     try {
-        MeshCacheReader reader(result, input);
+        MeshCacheReader reader(result, input, budget);
         Json::sax_parse(BoundedByteIterator(input), BoundedByteIterator(), &reader, Json::input_format_t::json, true,
                         false);
         if (input.exceeded()) {
