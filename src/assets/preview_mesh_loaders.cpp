@@ -386,15 +386,16 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
     } else {
         text = gltfJsonText(path);
     }
+    // The loader's tree, and its copies of "extras", grow with the values: they are counted first, in a
+    // pass that stops at the budget.
+    if (const std::uint64_t budget = gltfJsonValueBudget(); countGltfJsonValues(text, budget) > budget)
+        return std::string(kGltfJsonValueBudgetExceeded) + std::to_string(budget);
     // tinygltf's own reader copies values recursively: a deep document is refused before it sees it.
     try {
         requireJsonNestingDepth(text);
     } catch (const nlohmann::json::exception& error) {
         return error.what();
     }
-    // The loader's tree, and its copies of "extras", grow with the values: they are counted first.
-    if (const std::uint64_t budget = gltfJsonValueBudget(); countGltfJsonValues(text, budget) > budget)
-        return std::string(kGltfJsonValueBudgetExceeded) + std::to_string(budget);
     return unsupportedGltfJsonReason(text);
 }
 

@@ -267,7 +267,10 @@ void fail(Fault& fault, Check check, const Json& value)
 
 void failNotAList(Fault& fault, std::string_view key, const Json& value)
 {
-    if (!fault) fault = madeFault("\"" + std::string(key) + "\" must be an array, but is " + value.type_name());
+    if (fault) return;
+    std::string message = "\"";
+    message.append(key).append("\" must be an array, but is ").append(value.type_name());
+    fault = madeFault(std::move(message));
 }
 
 // Indices that may hold "none": stored as unsigned 32-bit values, so 4294967295 reads back as -1.

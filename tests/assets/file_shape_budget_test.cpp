@@ -2,6 +2,8 @@
 // weighed first: each shape here is refused by name before the costly parse, holding no more heap than
 // twice the file, or loads when it is within the budgets.
 
+#include "assets/assets_constants.hpp"
+#include "assets/gltf_json_survey.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
@@ -34,6 +36,17 @@ std::string repeated(std::string_view unit, std::size_t count)
 std::string gltfWithExtras(std::size_t zeros)
 {
     return R"({"asset": {"version": "2.0", "extras": [0)" + repeated(",0", zeros - 1) + "]}}";
+}
+
+// A binary glTF of one JSON chunk.
+std::string glbWithJson(std::string json)
+{
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    std::string glb = "glTF";
+    for (const std::size_t value : {std::size_t{2}, 20 + json.size(), json.size()})
+        for (int shift = 0; shift < 32; shift += 8)
+            glb += static_cast<char>((value >> shift) & 0xFF);
+    return glb + "JSON" + json;
 }
 
 // `gradients` gradients, each referring to the next and the last holding the stops, and `shapes`
@@ -77,6 +90,8 @@ TEST(FileShapeBudget, EachShapeIsRefusedEarlyByNameOrLoads)
     } cases[] = {
         // One more value than the budget, as extras the loader would copy value by value.
         {"extras.gltf", gltf, gltfWithExtras(2'000'000), kRefused,
+         "glTF load failed: JSON values exceed the budget of 2000000"},
+        {"extras.glb", gltf, glbWithJson(gltfWithExtras(2'000'000)), kRefused,
          "glTF load failed: JSON values exceed the budget of 2000000"},
         {"small-extras.gltf", gltf, gltfWithExtras(1000), kLoads, "glTF contains no drawable edges"},
         // Six vertices a circle: past the budget from the text, before nanosvg keeps a path.
@@ -156,6 +171,36 @@ TEST(FileShapeBudget, MeshCacheRefusalsNameTheBudget)
     EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(dir / "latest.kavro-mesh").error,
               "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() +
                   " | semantic groups, materials and warnings exceed the budget of 125000");
+}
+
+// The values of a glTF document are counted from its text (strings and their escapes skipped), and its
+// kind is read as the JSON library's tree would hold it: a repeated key keeps its last value.
+TEST(FileShapeBudget, GltfJsonIsCountedAndItsKindReadFromTheText)
+{
+    EXPECT_EQ(countGltfJsonValues(R"({"a": "x,y:[{\",", "b": [1, 2], "c": {}})", 100), 10u);
+    EXPECT_EQ(countGltfJsonValues(std::string(50, '['), 10), 11u);
+
+    const std::string versionOne(kGltfVersionOneUnsupported);
+    const std::string draco = "Draco-compressed glTF is not supported";
+    const struct {
+        const char* text;
+        std::string reason;
+    } cases[] = {
+        {R"({"asset": {"version": "1.0"}, "asset": {"version": "2.0"}})", ""},
+        {R"({"asset": {"version": "2.0"}, "asset": {"version": "1.1"}})", versionOne},
+        {R"({"asset": {"version": "1.0", "version": 1}})", ""},
+        {R"({"asset": {"meta": {"version": "1.0"}, "version": "2.0"}})", ""},
+        {R"({"asset": 1, "meshes": {}})", ""},
+        {R"({"meshes": {}})", versionOne},
+        {R"({"meshes": {}, "meshes": []})", ""},
+        {R"({"extensionsRequired": ["KHR_draco_mesh_compression"], "extensionsRequired": []})", ""},
+        {R"({"extensionsRequired": [["KHR_draco_mesh_compression"]], "a": "KHR_draco_mesh_compression"})", ""},
+        {R"({"asset": {"version": "2.0"}, "extensionsRequired": ["a", "KHR_draco_mesh_compression"]})", draco},
+        {R"([{"meshes": {}}])", ""},
+        {R"({"meshes": {})", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unsupportedGltfJsonReason(c.text), c.reason) << c.text;
 }
 
 // A key repeated with a faulty value is reported as the last of its values says, each repeat costing
