@@ -244,6 +244,9 @@ struct GradientRecord {
 
 // nanosvg follows at most this many references from a gradient without stops.
 constexpr int kNanosvgMostReferences = 32;
+// The gradients, painting ids and passed-on ids the pass keeps, each at most this many (a few MB):
+// past them every lookup counts at its most, a search of all gradients for the id and each reference.
+constexpr std::size_t kMostKeptGradientNames = std::size_t{1} << 16;
 
 // The running count of what the parse makes, over the whole text.
 struct ParseTally {
@@ -266,6 +269,9 @@ struct ParseTally {
     std::unordered_map<std::string_view, uint64_t> paintsById;
     uint64_t inheritedPaints = 0;
     std::vector<std::string_view> passedOnIds;
+    bool gradientsUncounted = false; // past the names kept: every lookup at its most
+    uint64_t paintsUncounted = 0;
+    bool passedOnUncounted = false;
     uint64_t stopSteps = 0;
     PaintSetting fill; // of the current element
     PaintSetting stroke;
@@ -307,12 +313,12 @@ struct ParseTally {
             shapeBytes += heapBytes(sizeof(NSVGshape));
             ++shapes;
             for (const PaintSetting& paint : {fill, stroke}) {
-                if (paint.source == PaintSource::Gradient) ++paintsById[paint.id];
+                if (paint.source == PaintSource::Gradient) addPaint(paint.id);
                 if (paint.source == PaintSource::Inherited) ++inheritedPaints;
             }
         } else if (!shapeElement) {
             for (const PaintSetting& paint : {fill, stroke})
-                if (paint.source == PaintSource::Gradient) passedOnIds.push_back(paint.id);
+                if (paint.source == PaintSource::Gradient) addPassedOn(paint.id);
         }
         keptInElement = 0;
         fill = {};
@@ -326,7 +332,10 @@ struct ParseTally {
         ++gradients;
         stopsOfLast = 0;
         reference.remove_prefix(std::min<std::size_t>(1, reference.size()));
-        gradientList.push_back({id.substr(0, kIdChars), reference.substr(0, kReferenceChars), false});
+        if (gradientList.size() < kMostKeptGradientNames)
+            gradientList.push_back({id.substr(0, kIdChars), reference.substr(0, kReferenceChars), false});
+        else
+            gradientsUncounted = true;
     }
 
     // nsvg__parseGradientStop: the stop goes to the gradient read last, its array grown by one (a copy
@@ -337,7 +346,23 @@ struct ParseTally {
         ++stops;
         stopSteps += 2 * stopsOfLast;
         mostStops = std::max(mostStops, ++stopsOfLast);
-        gradientList.back().hasStops = true;
+        if (!gradientsUncounted) gradientList.back().hasStops = true;
+    }
+
+    void addPaint(std::string_view id)
+    {
+        if (paintsById.size() < kMostKeptGradientNames || paintsById.contains(id))
+            ++paintsById[id];
+        else
+            ++paintsUncounted;
+    }
+
+    void addPassedOn(std::string_view id)
+    {
+        if (passedOnIds.size() < kMostKeptGradientNames)
+            passedOnIds.push_back(id);
+        else
+            passedOnUncounted = true;
     }
 
     uint64_t gradientSteps() const;
@@ -365,10 +390,18 @@ struct ParseTally {
 // compares the id with each gradient from the one read last; an empty id is no lookup.
 uint64_t ParseTally::gradientSteps() const
 {
-    const std::size_t count = gradientList.size();
+    const uint64_t count = gradients;
+    // A lookup at its most: the id and every reference followed, each searched through all gradients.
+    const uint64_t mostPaintSteps = static_cast<uint64_t>(kNanosvgMostReferences + 2) * count;
+    if (gradientsUncounted) {
+        uint64_t paints = paintsUncounted + inheritedPaints;
+        for (const auto& entry : paintsById)
+            paints += entry.second;
+        return stopSteps + paints * mostPaintSteps;
+    }
     std::unordered_map<std::string_view, std::size_t> latest;
     latest.reserve(count);
-    for (std::size_t g = 0; g < count; ++g)
+    for (std::size_t g = 0; g < gradientList.size(); ++g)
         latest[gradientList[g].id] = g;
     const auto lookup = [&](std::string_view id, uint64_t& steps) -> std::optional<std::size_t> {
         if (id.empty()) return std::nullopt;
@@ -379,7 +412,7 @@ uint64_t ParseTally::gradientSteps() const
     };
     // The steps of the references followed from each gradient, once worked out.
     constexpr uint64_t kUnknown = UINT64_MAX;
-    std::vector<uint64_t> walks(count, kUnknown);
+    std::vector<uint64_t> walks(gradientList.size(), kUnknown);
     const auto walk = [&](std::size_t start) {
         if (walks[start] != kUnknown) return walks[start];
         uint64_t steps = 0;
@@ -397,11 +430,11 @@ uint64_t ParseTally::gradientSteps() const
         if (const std::optional<std::size_t> found = lookup(id, steps)) steps += walk(*found);
         return steps;
     };
-    uint64_t total = stopSteps;
+    uint64_t total = stopSteps + paintsUncounted * mostPaintSteps;
     for (const auto& [id, paints] : paintsById)
         total += paints * paintSteps(id);
     if (inheritedPaints > 0) {
-        uint64_t costliest = 0;
+        uint64_t costliest = passedOnUncounted ? mostPaintSteps : 0;
         for (const std::string_view id : passedOnIds)
             costliest = std::max(costliest, paintSteps(id));
         total += inheritedPaints * costliest;

@@ -66,7 +66,8 @@ struct SvgTextSurvey {
 // value that nanosvg turns into an integer and weighs what the parse will make. Linear in the length
 // of the text and allocates nothing; stops at a zero byte, as nanosvg does, and once the fewest
 // vertices pass `vertexBudget` (the drawing is refused whatever follows). Allocates only a table of
-// the gradients and of the ids that paint with them.
+// the gradients and of the ids that paint with them (65536 names of each at most: past them every
+// lookup counts at its most).
 SvgTextSurvey surveySvgText(std::string_view text, uint64_t vertexBudget);
 
 // The most parse bytes a drawing within `vertexBudget` vertices needs: the costliest path per vertex
