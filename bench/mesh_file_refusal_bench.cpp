@@ -13,6 +13,10 @@
 #include "document/bounded_file_read.hpp"
 #include "document/load_budget.hpp"
 #include "mesh/mesh_constants.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+#include "procedural/procedural_generator.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
@@ -289,6 +293,215 @@ void BM_LoadBudgetCost(benchmark::State& state)
     }
 }
 
+// --- glTF, SVG shapes and mesh caches -----------------------------------------------------------------
+// Shapes that no weighing modelled before, at the sizes they were found to hurt at:
+// - a 40 MB glTF whose "asset.extras" holds 20,000,000 zeros: refused from a count of its values before
+//   the loader's tree is built;
+// - a 22.5 MB SVG of 1,500,000 `<circle r="1"/>`: refused from the count of six vertices a circle;
+// - a 3.4 MB SVG of 10,000 gradients chained by "xlink:href" and 10,000 rectangles painted with the
+//   first: refused from the count of nanosvg's gradient lookups (45 s of them once parsed);
+// - mesh caches of 3,000,000 vertices (24 MB) and of 12,000,000 empty semantic groups (36 MB): refused
+//   while streamed, at the entry past the budget; and one of 2,000,000 repeated faulty keys (20 MB),
+//   read to its end (each fault's message once made by raising an exception: 7 s).
+// Floors: reading the file whole, and for the mesh caches also the JSON library's own parse of the
+// text into a tree (the stream reader parses every byte it reads).
+
+constexpr long long kExtrasZeros = 20'000'000;
+constexpr long long kCircles = 1'500'000;
+constexpr int kChainedGradients = 10'000;
+constexpr int kPaintedRectangles = 10'000;
+constexpr long long kCacheVertices = 3'000'000;
+constexpr long long kCacheGroups = 12'000'000;
+constexpr long long kCacheRepeatedKeys = 2'000'000;
+
+class ShapeFiles {
+public:
+    ShapeFiles()
+    {
+        std::random_device device;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kavro-shape-refusal-bench-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(folder_);
+        {
+            std::ofstream out(gltf(), std::ios::binary);
+            out << R"({"asset": {"version": "2.0", "extras": [0)";
+            writeRepeated(out, ",0", kExtrasZeros - 1);
+            out << "]}}";
+        }
+        {
+            std::ofstream out(circles(), std::ios::binary);
+            writeRepeated(out, R"(<circle r="1"/>)", kCircles);
+        }
+        {
+            // Ids of 40 characters bring the drawing to the size it was found at.
+            const auto id = [](int g) {
+                std::string text = "gradient-" + std::to_string(g);
+                return text + std::string(40 - text.size(), 'x');
+            };
+            std::ofstream out(gradients(), std::ios::binary);
+            out << "<svg><defs>";
+            for (int g = 0; g + 1 < kChainedGradients; ++g)
+                out << "<linearGradient id='" << id(g) << "' xlink:href='#" << id(g + 1) << "'/>\n";
+            out << "<linearGradient id='" << id(kChainedGradients - 1)
+                << "'><stop offset='0'/><stop offset='1'/></linearGradient></defs>\n";
+            for (int r = 0; r < kPaintedRectangles; ++r)
+                out << "<rect x='" << r % 100 << "' y='" << r / 100 << "' width='1' height='1' fill='url(#" << id(0)
+                    << ")' stroke='url(#" << id(0) << ")'/>\n";
+            out << "</svg>";
+        }
+        const auto cache = [](const std::filesystem::path& path, const std::string& unit, long long times,
+                              const std::string& head, const std::string& tail) {
+            std::ofstream out(path, std::ios::binary);
+            out << head;
+            writeRepeated(out, unit, times);
+            out << tail;
+        };
+        cache(cacheVertices(), "[0,0,0],", kCacheVertices, R"({"format":1,"mesh":{"edges":[[0,1]],"vertices":[)",
+              "[0,0,0]]}}");
+        cache(cacheGroups(), "{},", kCacheGroups,
+              R"({"format":1,"mesh":{"vertices":[[0,0,0],[1,0,0]],"edges":[[0,1]]},"semanticGroups":[)", "{}]}");
+        cache(cacheRepeatedKeys(), R"("edges":0,)", kCacheRepeatedKeys, R"({"format":1,"mesh":{)",
+              R"("vertices":[[0,0,0],[1,0,0]],"edges":[[0,1]]}})");
+    }
+    ~ShapeFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path gltf() const { return folder_ / "extras.gltf"; }
+    std::filesystem::path circles() const { return folder_ / "circles.svg"; }
+    std::filesystem::path gradients() const { return folder_ / "gradients.svg"; }
+    std::filesystem::path cacheVertices() const { return folder_ / "vertices.kavro-mesh"; }
+    std::filesystem::path cacheGroups() const { return folder_ / "groups.kavro-mesh"; }
+    std::filesystem::path cacheRepeatedKeys() const { return folder_ / "repeated-keys.kavro-mesh"; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+const ShapeFiles& shapeFiles()
+{
+    static const ShapeFiles written;
+    return written;
+}
+
+bool gltfRefused()
+{
+    return loadGltfPreview(shapeFiles().gltf()).statusText ==
+           "glTF load failed: JSON values exceed the budget of 2000000";
+}
+
+bool circlesRefused()
+{
+    return loadSvgPreview(shapeFiles().circles())
+        .statusText.starts_with("SVG load failed: vertices exceed the budget of 2000000: ");
+}
+
+bool gradientsRefused()
+{
+    return loadSvgPreview(shapeFiles().gradients())
+        .statusText.starts_with("SVG load failed: gradient lookups and stops exceed the budget of ");
+}
+
+bool cacheRefused(const std::filesystem::path& path, std::string_view detail)
+{
+    return ProceduralAssetSerializer::loadMeshCache(path).error.ends_with(detail);
+}
+
+bool cacheVerticesRefused()
+{
+    return cacheRefused(shapeFiles().cacheVertices(), " | vertices exceed the budget of 2000000");
+}
+
+bool cacheGroupsRefused()
+{
+    return cacheRefused(shapeFiles().cacheGroups(),
+                        " | semantic groups, materials and warnings exceed the budget of 125000");
+}
+
+bool cacheRepeatedKeysLoaded()
+{
+    return ProceduralAssetSerializer::loadMeshCache(shapeFiles().cacheRepeatedKeys()).error.empty();
+}
+
+// The JSON library's parse of the file into a tree, the floor the stream reader's parse compares with.
+bool parsedAsTree(const std::filesystem::path& path)
+{
+    const BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    return !nlohmann::json::parse(read.bytes, nullptr, false).is_discarded();
+}
+
+void BM_RefuseGltfExtras(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!gltfRefused()) state.SkipWithError("the model was not refused");
+    }
+}
+
+void BM_RefuseCirclesSvg(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!circlesRefused()) state.SkipWithError("the drawing was not refused");
+    }
+}
+
+void BM_RefuseChainedGradientsSvg(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!gradientsRefused()) state.SkipWithError("the drawing was not refused");
+    }
+}
+
+void BM_RefuseMeshCacheVertices(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!cacheVerticesRefused()) state.SkipWithError("the cache was not refused");
+    }
+}
+
+void BM_RefuseMeshCacheGroups(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!cacheGroupsRefused()) state.SkipWithError("the cache was not refused");
+    }
+}
+
+void BM_ReadMeshCacheRepeatedKeys(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!cacheRepeatedKeysLoaded()) state.SkipWithError("the cache did not load");
+    }
+}
+
+// The ratios of each shape, and for the mesh caches the time against the JSON library's parse too.
+void BM_ShapeRefusalRatios(benchmark::State& state)
+{
+    const ShapeFiles& shapes = shapeFiles();
+    for (auto _ : state) {
+        reportRatios(state, "gltf_extras", shapes.gltf(), gltfRefused);
+        reportRatios(state, "svg_circles", shapes.circles(), circlesRefused);
+        reportRatios(state, "svg_gradients", shapes.gradients(), gradientsRefused);
+        const struct {
+            const char* name;
+            std::filesystem::path path;
+            bool (*outcome)();
+        } caches[] = {
+            {"cache_vertices", shapes.cacheVertices(), cacheVerticesRefused},
+            {"cache_groups", shapes.cacheGroups(), cacheGroupsRefused},
+            {"cache_repeated_keys", shapes.cacheRepeatedKeys(), cacheRepeatedKeysLoaded},
+        };
+        for (const auto& cache : caches) {
+            reportRatios(state, cache.name, cache.path, cache.outcome);
+            const double treeSeconds = bestSeconds([&] { benchmark::DoNotOptimize(parsedAsTree(cache.path)); });
+            state.counters[std::string(cache.name) + "_tree_parse_ms"] = treeSeconds * 1e3;
+            state.counters[std::string(cache.name) + "_per_tree_parse"] =
+                state.counters[std::string(cache.name) + "_refusal_ms"] / (treeSeconds * 1e3);
+        }
+    }
+}
+
+// --- end of glTF, SVG shapes and mesh caches ---------------------------------------------------------
+
 } // namespace
 
 BENCHMARK(BM_RefuseTinyLinesSvg)->Unit(benchmark::kMillisecond);
@@ -296,4 +509,11 @@ BENCHMARK(BM_RefuseTrianglesObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshFileRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ObjShapeRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadBudgetCost)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RefuseGltfExtras)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseCirclesSvg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseChainedGradientsSvg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseMeshCacheVertices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseMeshCacheGroups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMeshCacheRepeatedKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

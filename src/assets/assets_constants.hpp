@@ -71,6 +71,11 @@ inline constexpr std::string_view kVertexBudgetExceeded = "vertices exceed the b
 inline constexpr std::string_view kRasterLoadFailedPrefix = "Raster load failed: ";
 inline constexpr std::string_view kProceduralInvalidPrefix = "Procedural asset definition is invalid: ";
 
+// glTF JSON weighed before the model loader parses it (gltf_json_survey.hpp): follows
+// kGltfLoadFailedPrefix, then the budget.
+inline constexpr std::string_view kGltfJsonValueBudgetExceeded = "JSON values exceed the budget of ";
+inline constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
+
 // --- Asset scan and import ---
 
 // Parts of log lines shared by the scan and the import.

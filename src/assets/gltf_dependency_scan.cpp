@@ -4,6 +4,7 @@
 #include "assets/gltf_dependency_scan.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/gltf_json_survey.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/file_input_stream.hpp"
 #include "document/json_depth.hpp"
@@ -66,6 +67,12 @@ const nlohmann::json& manifestMember(const nlohmann::json& manifest, std::string
 
 void scanManifestText(std::string_view text, GltfDependencyScan& scan)
 {
+    // The tree of a document past the model loader's budget would take many times its text.
+    if (const std::uint64_t budget = gltfJsonValueBudget(); countGltfJsonValues(text, budget) > budget) {
+        scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGltfJsonValueBudgetExceeded) +
+                     std::to_string(budget);
+        return;
+    }
     try {
         const nlohmann::json manifest = parseJsonText(text);
         const nlohmann::json& buffers = manifestMember(manifest, kGltfBuffersKey);

@@ -31,7 +31,9 @@ struct GltfDependencyScan {
 };
 
 // Never throws for a bad manifest: every failure becomes the error text, and what was listed before
-// the failure stays listed.
+// the failure stays listed. A manifest of more JSON values than the model loader takes
+// (gltfJsonValueBudget) is not parsed: "Invalid glTF manifest: JSON values exceed the budget of " and
+// the budget.
 GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath);
 
 // The same scan of a binary glTF (GLB): its JSON chunk, found as the loader finds it.

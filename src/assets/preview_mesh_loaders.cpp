@@ -5,6 +5,7 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_conversion.hpp"
 #include "assets/gltf_dependency_scan.hpp"
+#include "assets/gltf_json_survey.hpp"
 #include "assets/image_decode.hpp"
 #include "assets/obj_text_count.hpp"
 #include "assets/model_file_scope.hpp"
@@ -44,23 +45,21 @@ namespace {
 
 // Raster previews are sampled nearest-neighbour down to at most this many pixels per side.
 constexpr int32_t kRasterPreviewMaxSide = 96;
-// nanosvg reads SVG user units as pixels at this resolution.
+// nanosvg reads SVG user units as pixels (at kSvgDotsPerInch).
 constexpr std::string_view kSvgUnits = "px";
-constexpr float kSvgDotsPerInch = 96.0f;
 // Curved SVG segments become line pieces no farther than this from the curve (SVG pixels), and
 // no more than this many pieces per segment.
 constexpr float kSvgFlatteningTolerance = 0.25f;
 constexpr int kSvgMaxPiecesPerSegment = 64;
 // Follows "SVG load failed: ": the budget, " bytes: " and the path.
 constexpr std::string_view kSvgParseBudgetExceeded = "parsing exceeds the budget of ";
+// Follows "SVG load failed: ": the count, " steps: " and the path.
+constexpr std::string_view kSvgGradientStepsExceeded = "gradient lookups and stops exceed the budget of ";
 constexpr std::string_view kObjMaterialIdPrefix = "obj-material-";
 constexpr std::string_view kObjMissingPrefix = "OBJ file is missing: ";
 constexpr std::string_view kObjNoEdges = "OBJ contains no drawable edges";
 constexpr std::string_view kObjMaterialMissingPrefix = "Material file cannot be opened: ";
 constexpr std::string_view kObjNotUtf8 = "OBJ is not UTF-8 text";
-constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
-constexpr std::string_view kGltfDracoUnsupported = "Draco-compressed glTF is not supported";
-constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
 // Bytes read from the start of an OBJ to tell wide text.
 constexpr std::size_t kObjTextProbeBytes = 4096;
 // OBJ text is handed to the reader in blocks of this size (a longer line grows its block).
@@ -433,23 +432,15 @@ bool objLooksLikeWideText(std::string_view head)
     return bom || head.find('\0') != std::string_view::npos;
 }
 
-// The JSON text of a glTF file that is no GLB: the whole file.
+// The JSON text of a glTF file that is no GLB: the whole file, read at its size.
 std::string gltfJsonText(const std::filesystem::path& path)
 {
-    FileInputStream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readBoundedFile(path, kMeshFileMaxBytes).bytes;
 }
 
-bool namesExtension(const nlohmann::json& document, const char* key, std::string_view extension)
-{
-    if (!document.contains(key) || !document.at(key).is_array()) return false;
-    for (const nlohmann::json& name : document.at(key))
-        if (name.is_string() && name.get<std::string>() == extension) return true;
-    return false;
-}
-
-// The reason a glTF file cannot be read here, when it is one of the known ones: the first version of
-// the format, or geometry that only Draco can decode. Empty otherwise.
+// The reason a glTF file cannot be read here, when it is one of the known ones: JSON nested too deep
+// or holding more values than the budget, the first version of the format, or geometry that only
+// Draco can decode. Empty otherwise. The text is gone on return, before the loader reads the file.
 std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
 {
     std::string text;
@@ -463,25 +454,17 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
     } else {
         text = gltfJsonText(path);
     }
+    // The loader's tree, and its copies of "extras", grow with the values: they are counted first, in a
+    // pass that stops at the budget.
+    if (const std::uint64_t budget = gltfJsonValueBudget(); countGltfJsonValues(text, budget) > budget)
+        return std::string(kGltfJsonValueBudgetExceeded) + std::to_string(budget);
     // tinygltf's own reader copies values recursively: a deep document is refused before it sees it.
     try {
         requireJsonNestingDepth(text);
     } catch (const nlohmann::json::exception& error) {
         return error.what();
     }
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (!document.is_object()) return {};
-    if (document.contains("asset") && document.at("asset").is_object() && document.at("asset").contains("version")) {
-        const nlohmann::json& version = document.at("asset").at("version");
-        if (version.is_string() && version.get<std::string>().starts_with("1."))
-            return std::string(kGltfVersionOneUnsupported);
-    } else if (!document.contains("asset")) {
-        // glTF 1.0 files may leave "asset" out; 2.0 requires it. Their meshes are keyed by name.
-        if (document.contains("meshes") && document.at("meshes").is_object())
-            return std::string(kGltfVersionOneUnsupported);
-    }
-    if (namesExtension(document, "extensionsRequired", kGltfDracoExtension)) return std::string(kGltfDracoUnsupported);
-    return {};
+    return unsupportedGltfJsonReason(text);
 }
 
 // Reads the file's positions, materials and faces into `mesh`; false with the status text set when
@@ -646,6 +629,11 @@ void readSvgPreview(const std::filesystem::path& path, PreviewMesh& mesh)
         survey.weight.mostParseBytes > parseBudget) {
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgParseBudgetExceeded) +
                           std::to_string(parseBudget) + " bytes: " + path.string();
+        return;
+    }
+    if (survey.weight.mostGradientSteps > kSvgMostGradientSteps) {
+        mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgGradientStepsExceeded) +
+                          std::to_string(kSvgMostGradientSteps) + " steps: " + path.string();
         return;
     }
     const std::string units(kSvgUnits);

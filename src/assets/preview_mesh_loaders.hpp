@@ -32,13 +32,16 @@ std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::fil
 // builds anything.
 PreviewMesh loadObjPreview(const std::filesystem::path& path,
                            const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
-// ".glb"/".GLB" as a binary container, anything else as a JSON glTF.
+// ".glb"/".GLB" as a binary container, anything else as a JSON glTF. A document (a GLB's JSON chunk)
+// of more JSON values than gltfJsonValueBudget is refused from a count of its text before the loader
+// parses it.
 PreviewMesh loadGltfPreview(const std::filesystem::path& path,
                             const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
 // Each path flattened into vertices (z = 0, SVG pixels at 96 dpi), joined along the path. A drawing
 // holding a value nanosvg cannot convert, or weighed from its text at more vertices than the mesh
-// vertex budget or more parse bytes than that budget allows, is refused before nanosvg parses it; one
-// flattening to more than the budget is refused before its geometry is built.
+// vertex budget, more parse bytes than that budget allows or more gradient steps than
+// kSvgMostGradientSteps, is refused before nanosvg parses it; one flattening to more than the budget is
+// refused before its geometry is built.
 PreviewMesh loadSvgPreview(const std::filesystem::path& path);
 // A picture of at most 96 x 96 pixels, and the traced outline when the trace succeeded.
 PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace);

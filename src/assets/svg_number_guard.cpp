@@ -23,6 +23,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <nanosvg.h>
 
@@ -212,6 +216,38 @@ void addListSegment(PointList& list, uint64_t mostPoints)
     list.most += mostPoints;
 }
 
+// How an element's own attributes set its fill or stroke: not at all (it inherits the paint of the
+// element around it), with a gradient (by id), or otherwise (a colour, "none").
+enum class PaintSource : std::uint8_t { Inherited, Gradient, Other };
+
+struct PaintSetting {
+    PaintSource source = PaintSource::Inherited;
+    std::string_view id;
+};
+
+// nsvg__parseUrl: after "url(" and an optional "#", up to 63 characters before ")".
+std::string_view urlId(std::string_view value)
+{
+    constexpr std::size_t kIdChars = 63;
+    value.remove_prefix(std::min<std::size_t>(4, value.size()));
+    if (!value.empty() && value.front() == '#') value.remove_prefix(1);
+    return value.substr(0, std::min({value.find(')'), value.size(), kIdChars}));
+}
+
+// A gradient as nanosvg keeps it for its lookups: its id (63 characters at most), the id its
+// "xlink:href" names (the reference after its first character, 62 at most) and whether stops came.
+struct GradientRecord {
+    std::string_view id;
+    std::string_view reference;
+    bool hasStops = false;
+};
+
+// nanosvg follows at most this many references from a gradient without stops.
+constexpr int kNanosvgMostReferences = 32;
+// The gradients, painting ids and passed-on ids the pass keeps, each at most this many (a few MB):
+// past them every lookup counts at its most, a search of all gradients for the id and each reference.
+constexpr std::size_t kMostKeptGradientNames = std::size_t{1} << 16;
+
 // The running count of what the parse makes, over the whole text.
 struct ParseTally {
     uint64_t fewestVertices = 0;
@@ -225,6 +261,23 @@ struct ParseTally {
     uint64_t mostStops = 0;
     bool paintsGradient = false; // a fill or stroke names a url(), so shapes copy gradients
     uint64_t keptInElement = 0;  // paths the current element kept
+    // Gradient lookups: the gradients in the order read, the painted fills and strokes of kept shapes
+    // by gradient id, those a shape inherits, and the gradient ids named by elements that pass a paint
+    // on (groups, the drawing, and gradients and stops, whose paint attributes nanosvg applies to the
+    // element around them).
+    std::vector<GradientRecord> gradientList;
+    std::unordered_map<std::string_view, uint64_t> paintsById;
+    uint64_t inheritedPaints = 0;
+    std::vector<std::string_view> passedOnIds;
+    bool gradientsUncounted = false; // past the names kept: every lookup at its most
+    uint64_t paintsUncounted = 0;
+    bool passedOnUncounted = false;
+    uint64_t stopSteps = 0;
+    PaintSetting fill; // of the current element
+    PaintSetting stroke;
+    // The viewport that percentages resolve against, from the last "viewBox" nanosvg read.
+    float viewWidth = 0.0f;
+    float viewHeight = 0.0f;
 
     // nsvg__addPath: a list of fewer than four points is dropped; a closed one gets its closing side.
     void addPath(PointList& list, bool closed)
@@ -245,28 +298,74 @@ struct ParseTally {
         ++keptInElement;
     }
 
-    // nsvg__addShape: a shape holds the element's paths, when it kept any.
-    void endElement()
+    void setPaint(std::string_view name, std::string_view value)
+    {
+        PaintSetting& paint = name == "fill" ? fill : stroke;
+        paint = value.starts_with("url(") ? PaintSetting{PaintSource::Gradient, urlId(value)}
+                                          : PaintSetting{PaintSource::Other, {}};
+    }
+
+    // nsvg__addShape: a shape holds the element's paths, when it kept any. Its fill and stroke are
+    // painted with gradients once the whole drawing is read.
+    void endElement(bool shapeElement)
     {
         if (keptInElement > 0) {
             shapeBytes += heapBytes(sizeof(NSVGshape));
             ++shapes;
+            for (const PaintSetting& paint : {fill, stroke}) {
+                if (paint.source == PaintSource::Gradient) addPaint(paint.id);
+                if (paint.source == PaintSource::Inherited) ++inheritedPaints;
+            }
+        } else if (!shapeElement) {
+            for (const PaintSetting& paint : {fill, stroke})
+                if (paint.source == PaintSource::Gradient) addPassedOn(paint.id);
         }
         keptInElement = 0;
+        fill = {};
+        stroke = {};
     }
 
-    void addGradient()
+    void addGradient(std::string_view id, std::string_view reference)
     {
+        constexpr std::size_t kIdChars = 63;
+        constexpr std::size_t kReferenceChars = 62;
         ++gradients;
         stopsOfLast = 0;
+        reference.remove_prefix(std::min<std::size_t>(1, reference.size()));
+        if (gradientList.size() < kMostKeptGradientNames)
+            gradientList.push_back({id.substr(0, kIdChars), reference.substr(0, kReferenceChars), false});
+        else
+            gradientsUncounted = true;
     }
 
+    // nsvg__parseGradientStop: the stop goes to the gradient read last, its array grown by one (a copy
+    // of the stops at most) and the stop inserted in order of offset (a scan and a move of them).
     void addStop()
     {
         if (gradients == 0) return;
         ++stops;
+        stopSteps += 2 * stopsOfLast;
         mostStops = std::max(mostStops, ++stopsOfLast);
+        if (!gradientsUncounted) gradientList.back().hasStops = true;
     }
+
+    void addPaint(std::string_view id)
+    {
+        if (paintsById.size() < kMostKeptGradientNames || paintsById.contains(id))
+            ++paintsById[id];
+        else
+            ++paintsUncounted;
+    }
+
+    void addPassedOn(std::string_view id)
+    {
+        if (passedOnIds.size() < kMostKeptGradientNames)
+            passedOnIds.push_back(id);
+        else
+            passedOnUncounted = true;
+    }
+
+    uint64_t gradientSteps() const;
 
     uint64_t parseBytes() const
     {
@@ -285,6 +384,63 @@ struct ParseTally {
                gradientBytes + copyBytes;
     }
 };
+
+// nsvg__createGradients over the kept shapes: for each painted fill or stroke, nsvg__createGradient
+// looks the id up, then follows references from gradients without stops. nsvg__findGradientData
+// compares the id with each gradient from the one read last; an empty id is no lookup.
+uint64_t ParseTally::gradientSteps() const
+{
+    const uint64_t count = gradients;
+    // A lookup at its most: the id and every reference followed, each searched through all gradients.
+    const uint64_t mostPaintSteps = static_cast<uint64_t>(kNanosvgMostReferences + 2) * count;
+    if (gradientsUncounted) {
+        uint64_t paints = paintsUncounted + inheritedPaints;
+        for (const auto& entry : paintsById)
+            paints += entry.second;
+        return stopSteps + paints * mostPaintSteps;
+    }
+    std::unordered_map<std::string_view, std::size_t> latest;
+    latest.reserve(count);
+    for (std::size_t g = 0; g < gradientList.size(); ++g)
+        latest[gradientList[g].id] = g;
+    const auto lookup = [&](std::string_view id, uint64_t& steps) -> std::optional<std::size_t> {
+        if (id.empty()) return std::nullopt;
+        const auto found = latest.find(id);
+        steps += found == latest.end() ? count : count - found->second;
+        if (found == latest.end()) return std::nullopt;
+        return found->second;
+    };
+    // The steps of the references followed from each gradient, once worked out.
+    constexpr uint64_t kUnknown = UINT64_MAX;
+    std::vector<uint64_t> walks(gradientList.size(), kUnknown);
+    const auto walk = [&](std::size_t start) {
+        if (walks[start] != kUnknown) return walks[start];
+        uint64_t steps = 0;
+        std::size_t at = start;
+        for (int followed = 0; !gradientList[at].hasStops;) {
+            const std::optional<std::size_t> next = lookup(gradientList[at].reference, steps);
+            if (!next || *next == at) break;
+            at = *next;
+            if (++followed > kNanosvgMostReferences) break;
+        }
+        return walks[start] = steps;
+    };
+    const auto paintSteps = [&](std::string_view id) {
+        uint64_t steps = 0;
+        if (const std::optional<std::size_t> found = lookup(id, steps)) steps += walk(*found);
+        return steps;
+    };
+    uint64_t total = stopSteps + paintsUncounted * mostPaintSteps;
+    for (const auto& [id, paints] : paintsById)
+        total += paints * paintSteps(id);
+    if (inheritedPaints > 0) {
+        uint64_t costliest = passedOnUncounted ? mostPaintSteps : 0;
+        for (const std::string_view id : passedOnIds)
+            costliest = std::max(costliest, paintSteps(id));
+        total += inheritedPaints * costliest;
+    }
+    return total;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Colours and opacities
@@ -360,6 +516,7 @@ SvgNumberVerdict checkAttribute(std::string_view name, std::string_view value, P
 {
     if (name == "style") return checkStyle(value, tally);
     if (name == "fill" || name == "stroke") {
+        tally.setPaint(name, value);
         if (value.starts_with("url(")) tally.paintsGradient = true;
         if (value == "none" || value.starts_with("url(")) return SvgNumberVerdict::InRange;
         return checkColor(value);
@@ -738,9 +895,92 @@ void addPolygonPoints(std::string_view points, PointList& list)
     }
 }
 
+// The attributes of one element that decide its size or name a gradient (the last of each kept).
+struct ElementValues {
+    std::optional<std::string_view> r, rx, ry, width, height;
+    std::string_view id;
+    std::string_view reference;
+};
+
+// nsvg__parseCoordinate of a size (origin 0): the number nsvg__parseNumber reads from the value's first
+// character, in the units its next two characters name; a percentage of `percentOf`. None for font
+// units, which follow the font size of the element's attribute stack.
+std::optional<float> svgSize(std::string_view value, float percentOf)
+{
+    const std::size_t end = numberEnd(value, 0);
+    const auto number = static_cast<float>(nanosvgNumber(value.substr(0, std::min(end, kNumberItemChars))));
+    const char first = at(value, end);
+    const char second = at(value, end + 1);
+    const auto unit = [&](char a, char b) { return first == a && second == b; };
+    if (unit('p', 'x')) return number;
+    if (unit('p', 't')) return number / 72.0f * kSvgDotsPerInch;
+    if (unit('p', 'c')) return number / 6.0f * kSvgDotsPerInch;
+    if (unit('m', 'm')) return number / 25.4f * kSvgDotsPerInch;
+    if (unit('c', 'm')) return number / 2.54f * kSvgDotsPerInch;
+    if (unit('i', 'n')) return number * kSvgDotsPerInch;
+    if (first == '%') return 0.0f + number / 100.0f * percentOf;
+    if (unit('e', 'm') || unit('e', 'x')) return std::nullopt;
+    return number;
+}
+
+// A size nanosvg reads as 0 when the attribute is missing.
+std::optional<float> svgSizeOrZero(const std::optional<std::string_view>& value, float percentOf)
+{
+    return value ? svgSize(*value, percentOf) : std::optional<float>(0.0f);
+}
+
+// nsvg__parseSVG's reading of "viewBox": four numbers, each read from where the blanks, "%" and ","
+// after the one before end; it stops at the end of the value.
+void readViewBox(std::string_view value, ParseTally& tally)
+{
+    std::array<float, 4> numbers{};
+    std::size_t index = 0;
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+        const std::size_t end = numberEnd(value, index);
+        numbers[n] = static_cast<float>(nanosvgNumber(value.substr(index, std::min(end - index, kNumberItemChars))));
+        index = end;
+        if (n == 2) tally.viewWidth = numbers[n];
+        if (n == 3) tally.viewHeight = numbers[n];
+        while (index < value.size() && (isBlank(value[index]) || value[index] == '%' || value[index] == ','))
+            ++index;
+        if (index >= value.size()) return;
+    }
+}
+
+// The fewest vertices of a rectangle, circle or ellipse nanosvg keeps: a rectangle of non-zero sides
+// is four sides and the closing one (a rounded one more), a circle or an ellipse of positive radii
+// four quarters and the closing side; each piece at least one vertex, and the first point.
+constexpr uint64_t kFewestRectangleVertices = 5;
+constexpr uint64_t kFewestEllipseVertices = 6;
+
+uint64_t sizedShapeVertices(std::string_view element, const ElementValues& values, const ParseTally& tally)
+{
+    const float width = tally.viewWidth;
+    const float height = tally.viewHeight;
+    if (element == "rect") {
+        const std::optional<float> w = svgSizeOrZero(values.width, width);
+        const std::optional<float> h = svgSizeOrZero(values.height, height);
+        return w && h && *w != 0.0f && *h != 0.0f ? kFewestRectangleVertices : 0;
+    }
+    if (element == "circle") {
+        const float length = std::sqrt(width * width + height * height) / std::sqrt(2.0f);
+        const std::optional<float> r = svgSizeOrZero(values.r, length);
+        return r && std::fabs(*r) > 0.0f ? kFewestEllipseVertices : 0;
+    }
+    const std::optional<float> rx = svgSizeOrZero(values.rx, width);
+    const std::optional<float> ry = svgSizeOrZero(values.ry, height);
+    return rx && ry && std::fabs(*rx) > 0.0f && std::fabs(*ry) > 0.0f ? kFewestEllipseVertices : 0;
+}
+
+bool isShapeElement(std::string_view element)
+{
+    return element == "path" || element == "rect" || element == "circle" || element == "ellipse" || element == "line" ||
+           element == "polyline" || element == "polygon";
+}
+
 // What nsvg__startElement makes of an element whose attributes it read (the path data already
 // counted): the point lists of the other shapes, gradients and stops, and the shape of its kept paths.
-void addElementShape(std::string_view element, PointList& polygon, ParseTally& tally)
+void addElementShape(std::string_view element, PointList& polygon, const ElementValues& values, ParseTally& tally)
 {
     if (element == "line") {
         PointList line;
@@ -751,14 +991,16 @@ void addElementShape(std::string_view element, PointList& polygon, ParseTally& t
         tally.addPath(polygon, element == "polygon");
     } else if (element == "rect") {
         tally.addUncountedPath(kMostRectanglePoints);
+        tally.fewestVertices += sizedShapeVertices(element, values, tally);
     } else if (element == "circle" || element == "ellipse") {
         tally.addUncountedPath(kMostEllipsePoints);
+        tally.fewestVertices += sizedShapeVertices(element, values, tally);
     } else if (element == "linearGradient" || element == "radialGradient") {
-        tally.addGradient();
+        tally.addGradient(values.id, values.reference);
     } else if (element == "stop") {
         tally.addStop();
     }
-    tally.endElement();
+    tally.endElement(isShapeElement(element));
 }
 
 // nsvg__parseElement over the text between "<" and ">": a name up to the first blank, then attributes,
@@ -792,6 +1034,7 @@ SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs, ParseTally& ta
     const bool isPolygon = element == "polyline" || element == "polygon";
     // nsvg__parsePoly: one point list over all "points" attributes.
     PointList polygon;
+    ElementValues values;
     bool hasPathData = false;
     std::string_view pathData;
     std::size_t count = 0;
@@ -820,6 +1063,14 @@ SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs, ParseTally& ta
         ++count;
 
         if (!reads) continue;
+        if (name == "r") values.r = value;
+        if (name == "rx") values.rx = value;
+        if (name == "ry") values.ry = value;
+        if (name == "width") values.width = value;
+        if (name == "height") values.height = value;
+        if (name == "id") values.id = value;
+        if (name == "xlink:href") values.reference = value;
+        if (name == "viewBox" && element == "svg") readViewBox(value, tally);
         if (isPath && name == "d") {
             hasPathData = true;
             pathData = value;
@@ -836,7 +1087,7 @@ SvgNumberVerdict checkElement(std::string_view tag, bool& inDefs, ParseTally& ta
         const SvgNumberVerdict verdict = checkPathData(pathData, tally);
         if (verdict != SvgNumberVerdict::InRange) return verdict;
     }
-    if (reads) addElementShape(element, polygon, tally);
+    if (reads) addElementShape(element, polygon, values, tally);
 
     if (opens && element == "defs") inDefs = true;
     if (closes && element == "defs") inDefs = false;
@@ -861,7 +1112,7 @@ SvgTextSurvey surveySvgText(std::string_view text, uint64_t vertexBudget)
         survey.verdict = checkElement(text.substr(open + 1, close - open - 1), inDefs, tally);
         open = text.find('<', close + 1);
     }
-    survey.weight = SvgParseWeight{tally.fewestVertices, tally.parseBytes()};
+    survey.weight = SvgParseWeight{tally.fewestVertices, tally.parseBytes(), tally.gradientSteps()};
     return survey;
 }
 

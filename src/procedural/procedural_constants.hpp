@@ -26,6 +26,11 @@ inline constexpr std::string_view kProceduralDependencyDefaultRole = "dependency
 // Mesh cache.
 inline constexpr int32_t kProceduralMeshCacheFormat = 1;
 inline constexpr std::string_view kProceduralMeshCacheOpenError = "Procedural mesh cache cannot be opened: ";
+// A cache past a budget is refused as invalid, the detail naming the budget: "vertices exceed the
+// budget of 2000000".
+inline constexpr std::string_view kMeshCacheVertexBudgetExceeded = "vertices exceed the budget of ";
+inline constexpr std::string_view kMeshCacheRecordBudgetExceeded =
+    "semantic groups, materials and warnings exceed the budget of ";
 
 inline constexpr std::string_view kObjExportMaterialSuffix = ".mtl";
 

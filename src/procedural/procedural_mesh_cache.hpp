@@ -29,6 +29,12 @@ void writeMeshCacheJson(JsonWriter& writer, const ProceduralGenerationResult& re
 inline constexpr std::uint64_t kProceduralMeshCacheBytesPerVertex = 1024;
 inline constexpr std::uint64_t kProceduralMeshCacheMaxBytes = kMeshVertexBudget * kProceduralMeshCacheBytesPerVertex;
 
+// What a cache may hold besides its file's bytes: at most kMeshVertexBudget vertices, and one record
+// (semantic group, material or warning, some 100 to 200 bytes each before its text) for every 16 of
+// them. A generator makes a group per line of text, a few materials and a few warnings; the reader
+// refuses a cache past either count as soon as it reads one entry too many.
+inline constexpr std::size_t kProceduralMeshCacheMostRecords = kMeshVertexBudget / 16;
+
 // <project>/cache/procedural/<asset id>/latest.kavro-mesh
 std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,
                                                      std::string_view assetId);

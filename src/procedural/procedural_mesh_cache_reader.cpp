@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -130,8 +132,103 @@ enum GroupMember : std::size_t {
 
 constexpr std::size_t kNoMember = static_cast<std::size_t>(-1);
 
-// The first fault of each part (or member): an earlier part's fault wins however late it is met.
-using Fault = std::optional<std::string>;
+// The reads a value may fail, each with the library's (or the rule set's) own message.
+enum class Check : std::uint8_t {
+    Made,          // the message is already made
+    Int32,         // readNumber into an int32_t
+    Uint32,        // readNumber into a uint32_t
+    Float,         // readNumber into a float
+    OptionalIndex, // readOptionalIndex
+    Text,          // a string
+    ColorEntry,    // a float of a colour list, as the library converts it
+    FloatList,     // a list of floats, from a value that is no array
+    RootObject,    // the document, with "format" looked up in it
+    MeshObject,    // "mesh", with "vertices" looked up in it
+    ElementObject, // a material or group, with "id" looked up in it
+    FirstEntry,    // the first entry of a tuple that is no array
+    MissingEntry,  // the entry of a short tuple at the index held in `value`
+};
+
+// The first fault of a part or member, kept as the value that failed and the read it failed: its
+// message is made only when the fault is reported. A repeated key replaces a faulty value as often as
+// the file repeats it, and each message is made by raising the library's exception, which costs far
+// more than the key's bytes.
+struct PendingFault {
+    Check check = Check::Made;
+    Json value;
+    std::string message; // Check::Made
+};
+using Fault = std::optional<PendingFault>;
+
+// Whether `read` of the value fails, decided without raising.
+bool readFails(Check check, const Json& value)
+{
+    const bool number = value.is_number() || value.is_boolean();
+    switch (check) {
+    case Check::Int32:
+    case Check::Float:
+    case Check::OptionalIndex:
+    case Check::ColorEntry: return !number;
+    case Check::Uint32:
+        // An unsigned field refuses a number that is negative once truncated.
+        if (!number) return true;
+        if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<int64_t>() < 0;
+        return value.is_number_float() && std::trunc(value.get<double>()) < 0.0;
+    case Check::Text: return !value.is_string();
+    case Check::RootObject:
+    case Check::MeshObject:
+    case Check::ElementObject: return !value.is_object();
+    default: return true;
+    }
+}
+
+// Runs the failing read once, for its message.
+std::string faultMessage(const PendingFault& fault)
+{
+    if (fault.check == Check::Made) return fault.message;
+    const Json& value = fault.value;
+    try {
+        switch (fault.check) {
+        case Check::Int32: {
+            int32_t out = 0;
+            readNumber(value, out);
+            break;
+        }
+        case Check::Uint32: {
+            uint32_t out = 0;
+            readNumber(value, out);
+            break;
+        }
+        case Check::Float: {
+            float out = 0.0f;
+            readNumber(value, out);
+            break;
+        }
+        case Check::OptionalIndex: {
+            int64_t out = 0;
+            readNumber(value, out);
+            break;
+        }
+        case Check::Text: (void)value.get<std::string>(); break;
+        case Check::ColorEntry: (void)value.get<float>(); break;
+        case Check::FloatList: (void)value.get<std::vector<float>>(); break;
+        case Check::RootObject: requireJsonObject(value, "format"); break;
+        case Check::MeshObject: requireJsonObject(value, "vertices"); break;
+        case Check::ElementObject: requireJsonObject(value, "id"); break;
+        case Check::FirstEntry: (void)value.at(0); break;
+        case Check::MissingEntry: (void)Json(Json::value_t::array).at(value.get<std::size_t>()); break;
+        case Check::Made: break;
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+Fault madeFault(std::string message)
+{
+    return PendingFault{Check::Made, Json(), std::move(message)};
+}
 
 // An element with a faulty member is not kept, and its first fault in member order becomes the list's.
 template <std::size_t N> bool elementRead(const std::array<Fault, N>& members, Fault& list)
@@ -144,23 +241,36 @@ template <std::size_t N> bool elementRead(const std::array<Fault, N>& members, F
     return true;
 }
 
-// Runs a read that may fail as the tree reader's does; its message becomes the fault unless one is
-// already there. True when it read.
-template <class Read> bool attempt(Fault& fault, Read&& read)
+// Reads a value as the tree reader does, unless a fault is already there: when the check says the read
+// fails, the value and the check become the fault instead. True when it read.
+template <class Read> bool attempt(Fault& fault, Check check, const Json& value, Read&& read)
 {
     if (fault) return false;
+    if (readFails(check, value)) {
+        fault = PendingFault{check, value, {}};
+        return false;
+    }
     try {
         read();
         return true;
     } catch (const std::exception& error) {
-        fault = error.what();
+        fault = madeFault(error.what());
     }
     return false;
 }
 
-[[noreturn]] void throwNotAList(std::string_view key, const Json& value)
+// A fault of a value that fails whatever it holds.
+void fail(Fault& fault, Check check, const Json& value)
 {
-    throw std::runtime_error("\"" + std::string(key) + "\" must be an array, but is " + value.type_name());
+    if (!fault) fault = PendingFault{check, value, {}};
+}
+
+void failNotAList(Fault& fault, std::string_view key, const Json& value)
+{
+    if (fault) return;
+    std::string message = "\"";
+    message.append(key).append("\" must be an array, but is ").append(value.type_name());
+    fault = madeFault(std::move(message));
 }
 
 // Indices that may hold "none": stored as unsigned 32-bit values, so 4294967295 reads back as -1.
@@ -257,7 +367,8 @@ std::size_t tupleWidth(Part part)
 
 class MeshCacheReader {
 public:
-    MeshCacheReader(ProceduralGenerationResult& result, const BoundedBytes& bytes) : result_(result), bytes_(bytes)
+    MeshCacheReader(ProceduralGenerationResult& result, const BoundedBytes& bytes, const MeshCacheBudget& budget)
+        : result_(result), bytes_(bytes), budget_(budget)
     {
         stack_.reserve(16);
     }
@@ -310,6 +421,15 @@ private:
     void finishMaterial();
     void finishGroup();
     void clearPart(std::size_t part);
+    // Ends the read when one more record would pass the budget (the lists of a repeated key are gone,
+    // so only the records held count).
+    void requireRecordRoom() const
+    {
+        const std::size_t held =
+            result_.mesh.materials.size() + result_.semanticGroups.size() + result_.warnings.size();
+        if (held >= budget_.records)
+            throw std::runtime_error(std::string(kMeshCacheRecordBudgetExceeded) + std::to_string(budget_.records));
+    }
     Fault& listFault(const Frame& frame);
 
     void push(Kind kind, Part part = NoPart, std::size_t member = kNoMember)
@@ -320,6 +440,7 @@ private:
 
     ProceduralGenerationResult& result_;
     const BoundedBytes& bytes_;
+    MeshCacheBudget budget_;
     std::vector<Frame> stack_;
     bool pushed_ = false; // whether the container being opened got its own frame
     std::array<Fault, PartCount> faults_;
@@ -443,7 +564,7 @@ void MeshCacheReader::place(const Json& value)
         if (value.is_object())
             push(Kind::Document);
         else
-            attempt(faults_[FormatPart], [&] { requireJsonObject(value, "format"); });
+            fail(faults_[FormatPart], Check::RootObject, value);
         return;
     }
     Frame& frame = stack_.back();
@@ -476,13 +597,13 @@ bool MeshCacheReader::close()
 void MeshCacheReader::documentValue(Frame& frame, const Json& value)
 {
     switch (frame.member) {
-    case FormatPart: attempt(faults_[FormatPart], [&] { readNumber(value, format_); }); break;
+    case FormatPart: attempt(faults_[FormatPart], Check::Int32, value, [&] { readNumber(value, format_); }); break;
     case MeshPart:
         if (value.is_object()) {
             push(Kind::Mesh);
             break;
         }
-        attempt(faults_[MeshPart], [&] { requireJsonObject(value, "vertices"); });
+        fail(faults_[MeshPart], Check::MeshObject, value);
         break;
     case Groups:
     case Warnings: {
@@ -491,7 +612,7 @@ void MeshCacheReader::documentValue(Frame& frame, const Json& value)
             push(Kind::List, part);
             break;
         }
-        attempt(faults_[part], [&] { throwNotAList(partKey(part), value); });
+        failNotAList(faults_[part], partKey(part), value);
         break;
     }
     default: break;
@@ -504,14 +625,14 @@ void MeshCacheReader::meshValue(Frame& frame, const Json& value)
     const auto part = static_cast<Part>(frame.member);
     if (part == BoundsWidth || part == BoundsHeight) {
         float& bound = part == BoundsWidth ? result_.mesh.boundsWidth : result_.mesh.boundsHeight;
-        attempt(faults_[part], [&] { readNumber(value, bound); });
+        attempt(faults_[part], Check::Float, value, [&] { readNumber(value, bound); });
         return;
     }
     if (value.is_array()) {
         push(Kind::List, part);
         return;
     }
-    attempt(faults_[part], [&] { throwNotAList(partKey(part), value); });
+    failNotAList(faults_[part], partKey(part), value);
 }
 
 void MeshCacheReader::listElement(Frame& frame, const Json& value)
@@ -521,7 +642,7 @@ void MeshCacheReader::listElement(Frame& frame, const Json& value)
     PreviewMesh& mesh = result_.mesh;
     if (frame.kind == Kind::Color) {
         // Read as the library reads a list of floats: every entry converted, the first four kept.
-        attempt(fault, [&] {
+        attempt(fault, Check::ColorEntry, value, [&] {
             const auto entry = value.get<float>();
             if (frame.count < color_.size()) color_[frame.count] = entry;
         });
@@ -531,7 +652,7 @@ void MeshCacheReader::listElement(Frame& frame, const Json& value)
     if (frame.member == GroupEdges || frame.member == GroupTriangles) {
         std::vector<uint32_t>& list = frame.member == GroupEdges ? group_.edgeIndices : group_.triangleIndices;
         uint32_t index = 0;
-        if (attempt(fault, [&] { readNumber(value, index); })) list.push_back(index);
+        if (attempt(fault, Check::Uint32, value, [&] { readNumber(value, index); })) list.push_back(index);
         return;
     }
     switch (frame.part) {
@@ -543,7 +664,7 @@ void MeshCacheReader::listElement(Frame& frame, const Json& value)
             push(Kind::Tuple, frame.part);
             return;
         }
-        attempt(fault, [&] { (void)value.at(0); }); // "cannot use at() with <type>"
+        fail(fault, Check::FirstEntry, value); // "cannot use at() with <type>"
         return;
     case Materials:
     case Groups:
@@ -562,23 +683,27 @@ void MeshCacheReader::listElement(Frame& frame, const Json& value)
             }
             return;
         }
-        attempt(fault, [&] { requireJsonObject(value, "id"); });
+        fail(fault, Check::ElementObject, value);
         return;
     case TriangleMaterials: {
         int32_t index = 0;
-        if (attempt(fault, [&] { index = readOptionalIndex(value); })) mesh.triangleMaterials.push_back(index);
+        if (attempt(fault, Check::OptionalIndex, value, [&] { index = readOptionalIndex(value); }))
+            mesh.triangleMaterials.push_back(index);
         return;
     }
     case TriangleClusters:
     case EdgeClusters: {
         std::vector<uint32_t>& list = frame.part == TriangleClusters ? mesh.triangleClusters : mesh.edgeClusters;
         uint32_t cluster = 0;
-        if (attempt(fault, [&] { readNumber(value, cluster); })) list.push_back(cluster);
+        if (attempt(fault, Check::Uint32, value, [&] { readNumber(value, cluster); })) list.push_back(cluster);
         return;
     }
     case Warnings: {
         std::string warning;
-        if (attempt(fault, [&] { warning = value.get<std::string>(); })) result_.warnings.push_back(std::move(warning));
+        if (attempt(fault, Check::Text, value, [&] { warning = value.get<std::string>(); })) {
+            requireRecordRoom();
+            result_.warnings.push_back(std::move(warning));
+        }
         return;
     }
     default: return;
@@ -591,9 +716,11 @@ void MeshCacheReader::tupleEntry(Frame& frame, const Json& value)
     if (entry >= tupleWidth(frame.part)) return;
     Fault& fault = faults_[frame.part];
     switch (frame.part) {
-    case Vertices: attempt(fault, [&] { readNumber(value, vertex_[entry]); }); break;
-    case TriangleEdges: attempt(fault, [&] { sides_[entry] = readOptionalIndex(value); }); break;
-    default: attempt(fault, [&] { readNumber(value, corners_[entry]); }); break;
+    case Vertices: attempt(fault, Check::Float, value, [&] { readNumber(value, vertex_[entry]); }); break;
+    case TriangleEdges:
+        attempt(fault, Check::OptionalIndex, value, [&] { sides_[entry] = readOptionalIndex(value); });
+        break;
+    default: attempt(fault, Check::Uint32, value, [&] { readNumber(value, corners_[entry]); }); break;
     }
 }
 
@@ -603,12 +730,17 @@ void MeshCacheReader::finishTuple(const Frame& frame)
     if (fault) return;
     if (frame.count < tupleWidth(frame.part)) {
         // The tree reader asked for the first entry that is missing.
-        attempt(fault, [&] { (void)Json(Json::value_t::array).at(frame.count); });
+        fail(fault, Check::MissingEntry, Json(frame.count));
         return;
     }
     PreviewMesh& mesh = result_.mesh;
     switch (frame.part) {
-    case Vertices: mesh.vertices.push_back({vertex_[0], vertex_[1], vertex_[2]}); break;
+    case Vertices:
+        // Past the budget the read ends at once: the cache is refused whatever follows.
+        if (mesh.vertices.size() >= budget_.vertices)
+            throw std::runtime_error(std::string(kMeshCacheVertexBudgetExceeded) + std::to_string(budget_.vertices));
+        mesh.vertices.push_back({vertex_[0], vertex_[1], vertex_[2]});
+        break;
     case Edges: mesh.edges.push_back({corners_[0], corners_[1]}); break;
     case Triangles: mesh.triangles.push_back({corners_[0], corners_[1], corners_[2]}); break;
     case TriangleEdges: mesh.triangleEdges.push_back(sides_); break;
@@ -619,9 +751,12 @@ void MeshCacheReader::finishTuple(const Frame& frame)
 void MeshCacheReader::materialValue(Frame& frame, const Json& value)
 {
     switch (frame.member) {
-    case MaterialId: attempt(materialFaults_[MaterialId], [&] { value.get_to(material_.id); }); break;
+    case MaterialId:
+        attempt(materialFaults_[MaterialId], Check::Text, value, [&] { value.get_to(material_.id); });
+        break;
     case MaterialName:
-        if (attempt(materialFaults_[MaterialName], [&] { value.get_to(material_.name); })) materialNamed_ = true;
+        if (attempt(materialFaults_[MaterialName], Check::Text, value, [&] { value.get_to(material_.name); }))
+            materialNamed_ = true;
         break;
     case MaterialColor:
         if (value.is_array()) {
@@ -629,7 +764,7 @@ void MeshCacheReader::materialValue(Frame& frame, const Json& value)
             push(Kind::Color, Materials, MaterialColor);
             break;
         }
-        attempt(materialFaults_[MaterialColor], [&] { (void)value.get<std::vector<float>>(); });
+        fail(materialFaults_[MaterialColor], Check::FloatList, value);
         break;
     default: break;
     }
@@ -640,21 +775,21 @@ void MeshCacheReader::groupValue(Frame& frame, const Json& value)
     if (frame.member == kNoMember) return;
     Fault& fault = groupFaults_[frame.member];
     switch (frame.member) {
-    case GroupId: attempt(fault, [&] { value.get_to(group_.id); }); break;
-    case GroupName: attempt(fault, [&] { value.get_to(group_.name); }); break;
-    case GroupParent: attempt(fault, [&] { value.get_to(group_.parentId); }); break;
+    case GroupId: attempt(fault, Check::Text, value, [&] { value.get_to(group_.id); }); break;
+    case GroupName: attempt(fault, Check::Text, value, [&] { value.get_to(group_.name); }); break;
+    case GroupParent: attempt(fault, Check::Text, value, [&] { value.get_to(group_.parentId); }); break;
     case GroupEdges:
     case GroupTriangles:
         if (value.is_array()) {
             push(Kind::List, Groups, frame.member);
             break;
         }
-        attempt(fault, [&] { throwNotAList(frame.member == GroupEdges ? "edgeIndices" : "triangleIndices", value); });
+        failNotAList(fault, frame.member == GroupEdges ? "edgeIndices" : "triangleIndices", value);
         break;
-    case GroupMinX: attempt(fault, [&] { readNumber(value, group_.minX); }); break;
-    case GroupMinY: attempt(fault, [&] { readNumber(value, group_.minY); }); break;
-    case GroupMaxX: attempt(fault, [&] { readNumber(value, group_.maxX); }); break;
-    case GroupMaxY: attempt(fault, [&] { readNumber(value, group_.maxY); }); break;
+    case GroupMinX: attempt(fault, Check::Float, value, [&] { readNumber(value, group_.minX); }); break;
+    case GroupMinY: attempt(fault, Check::Float, value, [&] { readNumber(value, group_.minY); }); break;
+    case GroupMaxX: attempt(fault, Check::Float, value, [&] { readNumber(value, group_.maxX); }); break;
+    case GroupMaxY: attempt(fault, Check::Float, value, [&] { readNumber(value, group_.maxY); }); break;
     default: break;
     }
 }
@@ -664,12 +799,14 @@ void MeshCacheReader::finishMaterial()
     if (!elementRead(materialFaults_, faults_[Materials])) return;
     if (!materialNamed_) material_.name = material_.id;
     if (colorMet_ && colorCount_ == color_.size()) material_.baseColor = {color_[0], color_[1], color_[2], color_[3]};
+    requireRecordRoom();
     result_.mesh.materials.push_back(std::move(material_));
 }
 
 void MeshCacheReader::finishGroup()
 {
     if (!elementRead(groupFaults_, faults_[Groups])) return;
+    requireRecordRoom();
     result_.semanticGroups.push_back(std::move(group_));
 }
 
@@ -677,19 +814,31 @@ MeshCacheRead MeshCacheReader::finish()
 {
     if (faults_[FormatPart]) {
         result_ = {};
-        return {MeshCacheReadStatus::Invalid, *faults_[FormatPart]};
+        return {MeshCacheReadStatus::Invalid, faultMessage(*faults_[FormatPart])};
     }
     if (format_ != kProceduralMeshCacheFormat) {
         result_ = {};
         return {MeshCacheReadStatus::UnsupportedFormat, {}};
     }
-    if (!meshMet_) attempt(faults_[MeshPart], [] { (void)Json::object().at("mesh"); });
+    if (!meshMet_ && !faults_[MeshPart]) {
+        try {
+            (void)Json::object().at("mesh");
+        } catch (const std::exception& error) {
+            faults_[MeshPart] = madeFault(error.what());
+        }
+    }
     const bool meshRead = std::none_of(faults_.begin() + MeshPart, faults_.begin() + IndicesPart,
                                        [](const Fault& fault) { return fault.has_value(); });
-    if (meshRead) attempt(faults_[IndicesPart], [&] { requireMeshIndices(result_.mesh); });
+    if (meshRead) {
+        try {
+            requireMeshIndices(result_.mesh);
+        } catch (const std::exception& error) {
+            faults_[IndicesPart] = madeFault(error.what());
+        }
+    }
     for (std::size_t part = 0; part < PartCount; ++part) {
         if (!faults_[part]) continue;
-        const std::string message = *faults_[part];
+        const std::string message = faultMessage(*faults_[part]);
         // What a tree reader would not have reached goes: it reads the parts in order.
         for (std::size_t later = part + 1; later < PartCount; ++later)
             clearPart(later);
@@ -700,11 +849,12 @@ MeshCacheRead MeshCacheReader::finish()
 
 } // namespace
 
-MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result)
+MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result,
+                                    const MeshCacheBudget& budget)
 {
     BoundedBytes input(bytes, maxBytes);
     try {
-        MeshCacheReader reader(result, input);
+        MeshCacheReader reader(result, input, budget);
         Json::sax_parse(BoundedByteIterator(input), BoundedByteIterator(), &reader, Json::input_format_t::json, true,
                         false);
         if (input.exceeded()) {

@@ -7,7 +7,9 @@
 // fault of "format", then the mesh's keys in their order, the indices, the groups and the warnings.
 
 #include "procedural/procedural_generator.hpp"
+#include "procedural/procedural_mesh_cache.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <streambuf>
 #include <string>
@@ -26,8 +28,19 @@ struct MeshCacheRead {
     std::string detail;
 };
 
+// What one document may hold: vertices, and records (semantic groups, materials and warnings together).
+struct MeshCacheBudget {
+    std::size_t vertices = kMeshVertexBudget;
+    std::size_t records = kProceduralMeshCacheMostRecords;
+};
+
 // Reads at most `maxBytes` from `bytes` into `result` (which should start empty). After a parse error
-// the result is empty; after any other fault it keeps what was read before that fault. Never throws.
-MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result);
+// the result is empty; after any other fault it keeps what was read before that fault. A document of
+// more vertices or records than the budget is Invalid as soon as the entry past it is read, its detail
+// naming the budget ("vertices exceed the budget of 2000000"), and the result is left empty. A repeated
+// key costs what its bytes do: the message of a faulty value is made only for the fault that is
+// reported. Never throws.
+MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result,
+                                    const MeshCacheBudget& budget = {});
 
 } // namespace kavro_engine
