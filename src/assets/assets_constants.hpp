@@ -71,6 +71,14 @@ inline constexpr std::string_view kVertexBudgetExceeded = "vertices exceed the b
 inline constexpr std::string_view kRasterLoadFailedPrefix = "Raster load failed: ";
 inline constexpr std::string_view kProceduralInvalidPrefix = "Procedural asset definition is invalid: ";
 
+// A file a model names that its loader does not read, as the pack and the Log name it: the file + " ("
+// + the reason + kModelFileNamedBy + the model + ")".
+inline constexpr std::string_view kModelFileMissingReason = "missing";
+inline constexpr std::string_view kModelFileNotRegularReason = "not a regular file";
+inline constexpr std::string_view kModelFileNamedBy = ", named by ";
+// A Log line for a picture of a glTF model that is drawn without it.
+inline constexpr std::string_view kGltfPictureNotReadPrefix = "glTF picture not read: ";
+
 // --- Asset scan and import ---
 
 // Parts of log lines shared by the scan and the import.
