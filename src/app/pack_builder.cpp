@@ -50,6 +50,7 @@ constexpr std::string_view kPackUnpackableSourceError = "Referenced asset source
 constexpr std::string_view kPackSourceOutsideReason = "outside the project folder";
 constexpr std::string_view kPackSourceNotRegularReason = "not a regular file";
 constexpr std::string_view kPackSourceMissingReason = "missing";
+constexpr std::string_view kPackSourceDotsAfterLinkReason = "\"..\" after a link names another file once unpacked";
 // A depth sequence's stream file that the pack cannot carry: kPackDepthStreamError + the file + " (" +
 // the reason + kModelFileNamedBy + the sequence's manifest + ")".
 constexpr std::string_view kPackDepthStreamError = "Depth sequence stream cannot be packed: ";
@@ -227,10 +228,26 @@ void addAssetFolderInputs(const fs::path& projectFolder, const std::vector<fs::p
 }
 
 // Why a referenced source cannot go into the pack; empty when it can.
+// Where a name leads once its links are resolved; empty when the file system cannot tell.
+fs::path realLocation(const fs::path& name)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(name, error);
+    if (error) return {};
+    fs::path real = fs::weakly_canonical(absolute, error);
+    return error ? fs::path() : real;
+}
+
 std::string unpackableReason(const fs::path& projectFolder, const fs::path& source)
 {
     const fs::path file = sourceFile(projectFolder, source);
     if (!isPathInsideFolder(file, projectFolder)) return std::string(kPackSourceOutsideReason);
+    // The loader opens the name as written: a ".." after a link climbs from where the link leads here,
+    // but from the link's own folder in the unpacked copy, which holds no links.
+    const fs::path asWritten = source.is_absolute() ? source : projectFolder / source;
+    const fs::path written = realLocation(asWritten);
+    const fs::path normal = realLocation(file);
+    if (!written.empty() && !normal.empty() && written != normal) return std::string(kPackSourceDotsAfterLinkReason);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return std::string(kPackSourceMissingReason);

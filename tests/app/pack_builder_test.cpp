@@ -459,9 +459,13 @@ TEST_F(PackBuilderTest, EverySourceTheProjectUsesIsPackedOrNamed)
     if (test::canMakeSymbolicLinks()) {
         fs::create_symlink("tune.wav", folder() / "assets" / "tune.wav");
         fs::create_symlink(temp / "outside.png", folder() / "assets" / "linked-out.png");
-        sources.insert(sources.end(), {"assets/tune.wav", "assets/linked-out.png"});
-        reasons.insert(reasons.end(), {std::make_error_code(std::errc::too_many_symbolic_link_levels).message(),
-                                       "outside the project folder"});
+        // Through the link, "textures/beside.png"; unpacked, "assets/beside.png", which is not there.
+        fs::create_directory_symlink(fs::path("..") / "textures" / "deep", folder() / "assets" / "lnk");
+        fs::create_directories(folder() / "textures" / "deep");
+        sources.insert(sources.end(), {"assets/tune.wav", "assets/linked-out.png", "assets/lnk/../beside.png"});
+        reasons.insert(reasons.end(),
+                       {std::make_error_code(std::errc::too_many_symbolic_link_levels).message(),
+                        "outside the project folder", "\"..\" after a link names another file once unpacked"});
     }
     // Neither an asset nothing uses nor a disabled one is examined.
     nlohmann::json manifest = nlohmann::json::parse(manifestUsing(sources));
