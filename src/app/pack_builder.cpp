@@ -464,8 +464,9 @@ void writeEntry(std::ostream& out, const PackEntry& input, PackEntryBuffers& buf
 void leaveOutOldTemporaryName(const fs::path& outputFile, const std::vector<fs::path>& kept, PackInputList& inputs)
 {
     const fs::path oldName = temporaryPathFor(outputFile);
-    const auto own = std::find_if(inputs.entries.begin(), inputs.entries.end(),
-                                  [&oldName](const PackEntry& entry) { return sameEntry(entry.sourcePath, oldName); });
+    const auto own = std::find_if(inputs.entries.begin(), inputs.entries.end(), [&oldName](const PackEntry& entry) {
+        return entry.sourcePath.filename() == oldName.filename() && sameEntry(entry.sourcePath, oldName);
+    });
     if (own == inputs.entries.end() || isOneOf(own->sourcePath, kept)) return;
     inputs.entries.erase(own);
     inputs.packPaths.clear();
