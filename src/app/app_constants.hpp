@@ -31,10 +31,8 @@ inline constexpr std::uint32_t kPackMaxPathLength = 1024;
 inline constexpr std::string_view kPackExtractionExistsError = "KavroPack extraction directory already exists: ";
 
 // A file a model of the packed project may not read or that is missing (a material library, buffer
-// or picture): kPackModelFileError + the file + " (" + the reason (modelFileRefusal's, or the file's
-// status) + kPackModelFileNamedBy + the model's source file + ")".
+// or picture): kPackModelFileError + modelFileProblemText (the file, its reason and the model).
 inline constexpr std::string_view kPackModelFileError = "Model dependency cannot be packed: ";
 inline constexpr std::string_view kPackModelFileOutsideReason = "outside the project folder";
-inline constexpr std::string_view kPackModelFileNamedBy = ", named by ";
 
 } // namespace kavro_engine

@@ -6,6 +6,7 @@
 #include "app/app_constants.hpp"
 #include "app/pack_input_source.hpp"
 #include "app/project_paths.hpp"
+#include "assets/assets_constants.hpp"
 #include "assets/asset_import.hpp"
 #include "assets/depth_sequence_manifest.hpp"
 #include "assets/gltf_dependency_scan.hpp"
@@ -49,9 +50,15 @@ constexpr std::string_view kPackUnpackableSourceError = "Referenced asset source
 constexpr std::string_view kPackSourceOutsideReason = "outside the project folder";
 constexpr std::string_view kPackSourceNotRegularReason = "not a regular file";
 constexpr std::string_view kPackSourceMissingReason = "missing";
+constexpr std::string_view kPackSourceDotsAfterLinkReason = "\"..\" after a link names another file once unpacked";
 // A depth sequence's stream file that the pack cannot carry: kPackDepthStreamError + the file + " (" +
-// the reason + kPackModelFileNamedBy + the sequence's manifest + ")".
+// the reason + kModelFileNamedBy + the sequence's manifest + ")".
 constexpr std::string_view kPackDepthStreamError = "Depth sequence stream cannot be packed: ";
+// Why a model's file cannot go into the pack under the name an unpacked copy gives it.
+constexpr std::string_view kPackModelFileUnpackedOutsideReason = "outside the project folder once unpacked";
+constexpr std::string_view kPackModelFileClashReason = "the pack carries another file under its name: ";
+// Two different files under one entry path: kPackEntryClashError + the path + " (" + both files + ")".
+constexpr std::string_view kPackEntryClashError = "Two files would share one package entry: ";
 constexpr std::string_view kPackListError = "Cannot list package inputs: ";
 constexpr std::string_view kPackOutputFolderError = "Cannot create package output directory: ";
 constexpr std::string_view kPackCreateError = "Cannot create package: ";
@@ -168,15 +175,44 @@ void setListError(const fs::path& folder, const std::error_code& error, PackBuil
     result.error = std::string(kPackListError) + folder.string() + " (" + error.message() + ")";
 }
 
-// A regular file (through links) that no interrupted write left behind. A link that cannot be
-// followed (dangling, or a loop) is no regular file.
-bool isListedFile(const fs::directory_entry& entry)
+// True when both paths name the same existing file system entry.
+bool sameEntry(const fs::path& a, const fs::path& b)
 {
     std::error_code error;
-    return entry.is_regular_file(error) && !error && !isTemporaryWritePath(entry.path());
+    const bool same = fs::equivalent(a, b, error);
+    return !error && same;
 }
 
-void addAssetFolderInputs(const fs::path& projectFolder, PackInputList& inputs, PackBuildResult& result)
+// Whether `path` names the same file as one of `files`.
+bool isOneOf(const fs::path& path, const std::vector<fs::path>& files)
+{
+    return std::any_of(files.begin(), files.end(), [&path](const fs::path& file) { return sameEntry(path, file); });
+}
+
+// Whether the file begins as every pack does: an output of a pack, not a file of the project.
+bool holdsAPack(const fs::path& file)
+{
+    FileInputStream in(file);
+    char magic[sizeof(kPackMagic)] = {};
+    in.read(magic, sizeof(magic));
+    return in.good() && std::equal(std::begin(magic), std::end(magic), std::begin(kPackMagic));
+}
+
+// A regular file (through links) that the folders' walks take. A link that cannot be followed
+// (dangling, or a loop) is no regular file. A writer's temporary file (being written or left by a
+// killed writer, whatever it will replace) and a finished pack (an earlier output of this pack, or
+// another pack written into the project meanwhile) are no files of the project: they are taken only
+// when the project lists or uses them (`kept`), whatever their names.
+bool isWalkedInput(const fs::directory_entry& entry, const std::vector<fs::path>& kept)
+{
+    std::error_code error;
+    if (!entry.is_regular_file(error) || error) return false;
+    const bool writersOwn = isTemporaryWritePath(entry.path()) || holdsAPack(entry.path());
+    return !writersOwn || isOneOf(entry.path(), kept);
+}
+
+void addAssetFolderInputs(const fs::path& projectFolder, const std::vector<fs::path>& kept, PackInputList& inputs,
+                          PackBuildResult& result)
 {
     const fs::path assets = projectAssetsFolder(projectFolder);
     std::error_code error;
@@ -184,7 +220,7 @@ void addAssetFolderInputs(const fs::path& projectFolder, PackInputList& inputs, 
     // Default options: links to folders are not followed; a link to a file is reported by its target.
     fs::recursive_directory_iterator entry(assets, error);
     for (const fs::recursive_directory_iterator end; !error && entry != end; entry.increment(error)) {
-        if (!isListedFile(*entry)) continue;
+        if (!isWalkedInput(*entry, kept)) continue;
         addPackInput(projectFolder, entry->path(), inputs, result);
         if (!result.error.empty()) return;
     }
@@ -192,10 +228,26 @@ void addAssetFolderInputs(const fs::path& projectFolder, PackInputList& inputs, 
 }
 
 // Why a referenced source cannot go into the pack; empty when it can.
+// Where a name leads once its links are resolved; empty when the file system cannot tell.
+fs::path realLocation(const fs::path& name)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(name, error);
+    if (error) return {};
+    fs::path real = fs::weakly_canonical(absolute, error);
+    return error ? fs::path() : real;
+}
+
 std::string unpackableReason(const fs::path& projectFolder, const fs::path& source)
 {
     const fs::path file = sourceFile(projectFolder, source);
     if (!isPathInsideFolder(file, projectFolder)) return std::string(kPackSourceOutsideReason);
+    // The loader opens the name as written: a ".." after a link climbs from where the link leads here,
+    // but from the link's own folder in the unpacked copy, which holds no links.
+    const fs::path asWritten = source.is_absolute() ? source : projectFolder / source;
+    const fs::path written = realLocation(asWritten);
+    const fs::path normal = realLocation(file);
+    if (!written.empty() && !normal.empty() && written != normal) return std::string(kPackSourceDotsAfterLinkReason);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return std::string(kPackSourceMissingReason);
@@ -249,19 +301,37 @@ std::string unpackableDependencyReason(const fs::path& projectFolder, const fs::
     return fileStatusRefusal(file);
 }
 
-// Why a file that a model of the project names cannot come from the pack; empty when it can. A file
-// that is not there is "missing".
-std::string unpackableModelFileReason(const ModelFileLocation& location)
-{
-    if (std::string refusal = modelFileRefusal(location); !refusal.empty()) return refusal;
-    return fileStatusRefusal(location.realFile);
-}
-
 void addModelFileRefusal(std::string& refusals, const ModelFileLocation& location, std::string_view reason,
                          const ReferencedSource& model)
 {
-    addRefusal(refusals, std::string(kPackModelFileError) + location.file.string() + " (" + std::string(reason) +
-                             std::string(kPackModelFileNamedBy) + model.file.string() + ")");
+    addRefusal(refusals, std::string(kPackModelFileError) + modelFileProblemText(location, reason, model.file));
+}
+
+// Adds a file a model reads: the bytes its loader reads here (the name resolved through links), under
+// the name an unpacked copy of the project gives it. The copy holds no links, so there the name is
+// joined onto the model's folder and made normal: a ".." after a link climbs from where the link led
+// here, but from the link's own folder there. A name that leaves the project once unpacked, or one
+// under which the pack already carries another file, is refused by name.
+void addModelFileInput(const fs::path& projectFolder, const ReferencedSource& model, const fs::path& reference,
+                       ModelFileNaming naming, const ModelFileLocation& location, PackInputList& inputs,
+                       PackBuildResult& result, std::string& refusals)
+{
+    const fs::path unpackedName = modelFileBesideModel(model.inFolder, reference, naming);
+    if (!isPathInsideFolder(unpackedName, projectFolder)) {
+        addModelFileRefusal(refusals, location, kPackModelFileUnpackedOutsideReason, model);
+        return;
+    }
+    const std::string packPath = unpackedName.lexically_relative(projectFolder).generic_string();
+    const auto clash = inputs.packPaths.find(packPath);
+    if (clash != inputs.packPaths.end()) {
+        const fs::path& listedFile = inputs.entries[clash->second].sourcePath;
+        if (!sameEntry(listedFile, location.realFile)) {
+            addModelFileRefusal(refusals, location, std::string(kPackModelFileClashReason) + listedFile.string(),
+                                model);
+            return;
+        }
+    }
+    addPackInputAs(projectFolder, unpackedName, location.realFile, inputs, result);
 }
 
 // The buffers and pictures a glTF or GLB reads, named as its loader names them. Each must be in the
@@ -273,13 +343,12 @@ void collectGltfFileInputs(const fs::path& projectFolder, const ReferencedSource
     const ModelFileScope files = modelFileScope(model.file, projectFolder);
     for (const fs::path& reference : readGltfModelManifest(model.file).loaderFiles) {
         const ModelFileLocation location = locateModelFile(files, reference, ModelFileNaming::Gltf);
-        const std::string reason = unpackableModelFileReason(location);
+        const std::string reason = modelFileUnreadReason(location);
         if (!reason.empty()) {
             addModelFileRefusal(refusals, location, reason, model);
             continue;
         }
-        addPackInput(projectFolder, modelFileBesideModel(model.inFolder, reference, ModelFileNaming::Gltf), inputs,
-                     result);
+        addModelFileInput(projectFolder, model, reference, ModelFileNaming::Gltf, location, inputs, result, refusals);
         if (!result.error.empty()) return;
     }
 }
@@ -305,8 +374,7 @@ void collectObjFileInputs(const fs::path& projectFolder, const ReferencedSource&
         }
         std::error_code error;
         if (!fs::is_regular_file(location.realFile, error)) continue;
-        addPackInput(projectFolder, modelFileBesideModel(model.inFolder, reference, ModelFileNaming::Obj), inputs,
-                     result);
+        addModelFileInput(projectFolder, model, reference, ModelFileNaming::Obj, location, inputs, result, refusals);
         if (!result.error.empty()) return;
     }
 }
@@ -331,7 +399,7 @@ void collectDepthStreamInputs(const fs::path& projectFolder, const ReferencedSou
         if (reason == kPackSourceMissingReason) continue;
         if (!reason.empty()) {
             addRefusal(refusals, std::string(kPackDepthStreamError) + file.string() + " (" + reason +
-                                     std::string(kPackModelFileNamedBy) + sequence.file.string() + ")");
+                                     std::string(kModelFileNamedBy) + sequence.file.string() + ")");
             continue;
         }
         addPackInput(projectFolder, (sequence.inFolder.parent_path() / stream).lexically_normal(), inputs, result);
@@ -390,12 +458,20 @@ void writeEntry(std::ostream& out, const PackEntry& input, PackEntryBuffers& buf
     result.packedBytes += sink.written();
 }
 
-// True when both paths name the same existing file system entry.
-bool sameEntry(const fs::path& a, const fs::path& b)
+// Takes the file that earlier versions named the output's temporary file ("<output>.tmp") out of the
+// inputs unless the project lists or uses it: the pack's tidy removes it, so it is never carried, on
+// the first run (before the output stands beside it) as on any later one.
+void leaveOutOldTemporaryName(const fs::path& outputFile, const std::vector<fs::path>& kept, PackInputList& inputs)
 {
-    std::error_code error;
-    const bool same = fs::equivalent(a, b, error);
-    return !error && same;
+    const fs::path oldName = temporaryPathFor(outputFile);
+    const auto own = std::find_if(inputs.entries.begin(), inputs.entries.end(), [&oldName](const PackEntry& entry) {
+        return entry.sourcePath.filename() == oldName.filename() && sameEntry(entry.sourcePath, oldName);
+    });
+    if (own == inputs.entries.end() || isOneOf(own->sourcePath, kept)) return;
+    inputs.entries.erase(own);
+    inputs.packPaths.clear();
+    for (std::size_t index = 0; index < inputs.entries.size(); ++index)
+        inputs.packPaths.emplace(inputs.entries[index].packPath, index);
 }
 
 // The assets the manifest lists, used or not, as far as they name files: the id, kind and source of
@@ -416,49 +492,6 @@ std::vector<AssetRecord> manifestAssets(const nlohmann::json& manifest)
     return assets;
 }
 
-// Whether `path` names the same file as one of `files`.
-bool isOneOf(const fs::path& path, const std::vector<fs::path>& files)
-{
-    return std::any_of(files.begin(), files.end(), [&path](const fs::path& file) { return sameEntry(path, file); });
-}
-
-// Whether the file begins as every pack does: an earlier output of the pack, not a file of the project.
-bool holdsAPack(const fs::path& file)
-{
-    FileInputStream in(file);
-    char magic[sizeof(kPackMagic)] = {};
-    in.read(magic, sizeof(magic));
-    return in.good() && std::equal(std::begin(magic), std::end(magic), std::begin(kPackMagic));
-}
-
-// The files the pack itself writes: its writer's temporary files beside the output (a live writer's
-// or a killed one's, in any of their forms), and an earlier pack under the output's name.
-std::vector<fs::path> packOutputFiles(const fs::path& outputFile)
-{
-    std::vector<fs::path> files = temporaryPathsOf(outputFile);
-    if (holdsAPack(outputFile)) files.push_back(outputFile);
-    return files;
-}
-
-// Takes out of the inputs the pack's own files that the folders' walks found, except those that the
-// project lists or uses: a pack into "assets" or "cache" neither carries its earlier output nor a
-// killed pack's remains.
-void leaveOutPackOutputFiles(const fs::path& outputFile, const std::vector<fs::path>& used, PackInputList& inputs)
-{
-    const std::vector<fs::path> own = packOutputFiles(outputFile);
-    if (own.empty()) return;
-    std::vector<PackEntry> kept;
-    kept.reserve(inputs.entries.size());
-    for (PackEntry& entry : inputs.entries) {
-        if (isOneOf(entry.sourcePath, own) && !isOneOf(entry.sourcePath, used)) {
-            inputs.packPaths.erase(entry.packPath);
-            continue;
-        }
-        kept.push_back(std::move(entry));
-    }
-    inputs.entries = std::move(kept);
-}
-
 } // namespace
 
 void addPackInput(const fs::path& projectFolder, const fs::path& file, PackInputList& inputs, PackBuildResult& result)
@@ -468,9 +501,32 @@ void addPackInput(const fs::path& projectFolder, const fs::path& file, PackInput
         result.error = std::string(kPackUnsafeInputError) + file.string();
         return;
     }
-    std::string packPath = relative.lexically_normal().generic_string();
-    if (!inputs.packPaths.insert(packPath).second) return;
-    inputs.entries.push_back({std::move(packPath), file});
+    addListedInput({relative.lexically_normal().generic_string(), file}, inputs, result);
+}
+
+void addPackInputAs(const fs::path& projectFolder, const fs::path& named, const fs::path& read, PackInputList& inputs,
+                    PackBuildResult& result)
+{
+    const fs::path relative = named.lexically_relative(projectFolder);
+    if (!isSafeRelativePath(relative) || !isPathInsideFolder(named, projectFolder) ||
+        !isRealPathInsideFolder(read, projectFolder)) {
+        result.error = std::string(kPackUnsafeInputError) + read.string();
+        return;
+    }
+    addListedInput({relative.lexically_normal().generic_string(), read}, inputs, result);
+}
+
+void addListedInput(PackEntry entry, PackInputList& inputs, PackBuildResult& result)
+{
+    const auto [listed, added] = inputs.packPaths.try_emplace(entry.packPath, inputs.entries.size());
+    if (added) {
+        inputs.entries.push_back(std::move(entry));
+        return;
+    }
+    const fs::path& listedFile = inputs.entries[listed->second].sourcePath;
+    if (sameEntry(listedFile, entry.sourcePath)) return;
+    result.error = std::string(kPackEntryClashError) + entry.packPath + " (" + listedFile.string() + ", " +
+                   entry.sourcePath.string() + ")";
 }
 
 void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<std::string>& ids)
@@ -542,14 +598,14 @@ void collectPackReferencedInputs(const fs::path& projectFolder, const nlohmann::
 }
 
 void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& projectFile, PackInputList& inputs,
-                            PackBuildResult& result)
+                            PackBuildResult& result, const std::vector<fs::path>& kept)
 {
     const fs::path cache = projectCacheFolder(projectFolder);
     std::error_code error;
     if (!fs::is_directory(cache, error)) return;
     fs::directory_iterator entry(cache, error);
     for (const fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
-        if (!isListedFile(*entry)) continue;
+        if (!isWalkedInput(*entry, kept)) continue;
         addPackInput(projectFolder, entry->path(), inputs, result);
         if (!result.error.empty()) return;
     }
@@ -575,7 +631,8 @@ void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& proje
         if (isProjectSourceInside(projectFolder, source))
             meshPath = meshPathFromDefinition(sourceFile(projectFolder, source));
         if (meshPath.empty()) meshPath = proceduralMeshCacheRelativePath(id);
-        const fs::path meshFile = projectFolder / meshPath;
+        // Made normal as the mesh-cache reader makes it: what it reads is what is packed.
+        const fs::path meshFile = (projectFolder / meshPath).lexically_normal();
         if (!fs::is_regular_file(meshFile, error)) {
             const std::string name = asset.contains("name") ? assetText(asset, "name") : id;
             result.error = std::string(kPackMissingMeshCacheError) + name + std::string(kPackMissingMeshCacheHint);
@@ -666,25 +723,27 @@ PackBuildResult buildPack(const fs::path& projectFile, const fs::path& outputFil
     PackInputList inputs;
     addPackInput(projectFolder, projectInFolder, inputs, result);
     if (!result.error.empty()) return result;
-    addAssetFolderInputs(projectFolder, inputs, result);
-    if (!result.error.empty()) return result;
     nlohmann::json manifest;
     if (!loadPackManifest(projectInFolder, manifest, result)) return result;
     PackInputList referenced;
     collectPackReferencedInputs(projectFolder, manifest, referenced, result);
     if (!result.error.empty()) return result;
-    for (const PackEntry& entry : referenced.entries) {
-        if (inputs.packPaths.insert(entry.packPath).second) inputs.entries.push_back(entry);
-    }
-    collectPackCacheInputs(projectFolder, projectInFolder, inputs, result);
-    if (!result.error.empty()) return result;
-
     // What the project uses: the files it and its definitions list, and what the assets it shows read.
+    // The folders' walks take these whatever their names, and no other writer's file.
     const std::vector<fs::path> listed = projectAndDefinitionListedFiles(manifestAssets(manifest), projectFolder);
     std::vector<fs::path> used = listed;
     for (const PackEntry& entry : referenced.entries)
         used.push_back(entry.sourcePath);
-    leaveOutPackOutputFiles(outputFile, used, inputs);
+
+    addAssetFolderInputs(projectFolder, used, inputs, result);
+    if (!result.error.empty()) return result;
+    for (const PackEntry& entry : referenced.entries) {
+        addListedInput(entry, inputs, result);
+        if (!result.error.empty()) return result;
+    }
+    collectPackCacheInputs(projectFolder, projectInFolder, inputs, result, used);
+    if (!result.error.empty()) return result;
+    leaveOutOldTemporaryName(outputFile, used, inputs);
 
     std::vector<fs::path> readFiles;
     for (const PackEntry& input : inputs.entries)

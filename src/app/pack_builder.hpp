@@ -8,9 +8,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -23,17 +25,19 @@ struct PackEntry {
     std::filesystem::path sourcePath;
 };
 
-// The inputs in pack order; an entry path already listed is not added again.
+// The inputs in pack order; an entry path already listed is not added again. `packPaths` maps each
+// entry path to its entry's index.
 struct PackInputList {
     std::vector<PackEntry> entries;
-    std::unordered_set<std::string> packPaths;
+    std::unordered_map<std::string, std::size_t> packPaths;
 };
 
 // Stops at the first failure with the result's error set. The pack is written to a temporary file beside the output and
 // renamed over the output only when whole, so a failure or a kill leaves any earlier pack intact.
-// The pack never carries its own files: an earlier pack under the output's name, or a temporary file
-// of the output's writer (a killed pack's, in "assets" for example), unless the project lists it or
-// an asset it shows reads it. An output that is a folder, a device, a file the project uses or lists,
+// The pack never carries a writer's files: a finished pack (its own earlier output, or another pack
+// written into "assets" meanwhile) or any writer's temporary file (live or killed, whatever file it
+// will replace), unless the project lists it or an asset it shows reads it; those it carries every
+// time, whatever their names. An output that is a folder, a device, a file the project uses or lists,
 // or the same file as anything the pack reads is refused with nothing touched.
 PackBuildResult buildPack(const std::filesystem::path& projectFile, const std::filesystem::path& outputFile);
 
@@ -57,6 +61,17 @@ void writePackFile(const std::filesystem::path& outputFile, const PackInputList&
 void addPackInput(const std::filesystem::path& projectFolder, const std::filesystem::path& file, PackInputList& inputs,
                   PackBuildResult& result);
 
+// Adds a file read from `read` under the entry path of `named` (relative to the project folder): a
+// file an unpacked copy of the project names otherwise than this folder does (through a link). Sets
+// "Unsafe package input path: " when the name leaves the folder or the file, resolved, lies outside it.
+void addPackInputAs(const std::filesystem::path& projectFolder, const std::filesystem::path& named,
+                    const std::filesystem::path& read, PackInputList& inputs, PackBuildResult& result);
+
+// Adds an entry unless its path is listed already. A listed path whose file is another file than the
+// entry's (by file identity) sets "Two files would share one package entry: " with the path and both
+// files: the unpacked copy could hold only one of them.
+void addListedInput(PackEntry entry, PackInputList& inputs, PackBuildResult& result);
+
 // One walk of the assets the project uses: every enabled asset the manifest references. Adds each
 // one's source file (procedural definitions included), read and found as the project loader, the bake
 // and the preload find it, so that none is left out because it lies beside "assets" rather than in it;
@@ -71,8 +86,11 @@ void addPackInput(const std::filesystem::path& projectFolder, const std::filesys
 void collectPackReferencedInputs(const std::filesystem::path& projectFolder, const nlohmann::json& manifest,
                                  PackInputList& inputs, PackBuildResult& result);
 
+// The files directly in "cache" (a writer's temporary file or a finished pack only when in `kept`, the
+// files the project lists or uses) and the baked mesh caches of the referenced procedural assets.
 void collectPackCacheInputs(const std::filesystem::path& projectFolder, const std::filesystem::path& projectFile,
-                            PackInputList& inputs, PackBuildResult& result);
+                            PackInputList& inputs, PackBuildResult& result,
+                            const std::vector<std::filesystem::path>& kept = {});
 
 // Every non-empty string member named "assetId" or ending in "AssetId", anywhere in the document.
 void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<std::string>& ids);

@@ -75,6 +75,13 @@ inline constexpr std::string_view kProceduralInvalidPrefix = "Procedural asset d
 // kGltfLoadFailedPrefix, then the budget.
 inline constexpr std::string_view kGltfJsonValueBudgetExceeded = "JSON values exceed the budget of ";
 inline constexpr std::string_view kGltfVersionOneUnsupported = "glTF 1.0 is not supported";
+// A file a model names that its loader does not read, as the pack and the Log name it: the file + " ("
+// + the reason + kModelFileNamedBy + the model + ")".
+inline constexpr std::string_view kModelFileMissingReason = "missing";
+inline constexpr std::string_view kModelFileNotRegularReason = "not a regular file";
+inline constexpr std::string_view kModelFileNamedBy = ", named by ";
+// A Log line for a picture of a glTF model that is drawn without it.
+inline constexpr std::string_view kGltfPictureNotReadPrefix = "glTF picture not read: ";
 
 // --- Asset scan and import ---
 

@@ -4,6 +4,7 @@
 #include "document/file_input_stream.hpp"
 #include "document/load_budget.hpp"
 #include "mesh/mesh_constants.hpp"
+#include "document/path_inside_folder.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
@@ -48,6 +49,11 @@ constexpr std::string_view kCannotReadColorFramePrefix = "Cannot read DVC frame 
 [[noreturn]] void fail(std::string message)
 {
     throw std::runtime_error(std::move(message));
+}
+
+void requireProjectFile(const std::filesystem::path& file, const std::filesystem::path& projectFolder)
+{
+    if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty()) fail(std::move(refusal));
 }
 
 std::string invalidHeaderMessage(std::string_view tag)
@@ -254,6 +260,14 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
 {
     auto stream = std::make_shared<Stream>();
     stream->manifestPath = manifestPath.lexically_normal();
+    // None of the sequence's files is read when one of them leads out of the project.
+    if (!projectFolder_.empty()) {
+        requireProjectFile(stream->manifestPath, projectFolder_);
+        const DepthSequenceManifest manifest = readDepthSequenceManifest(stream->manifestPath);
+        for (const std::filesystem::path* member : {&manifest.field, &manifest.contours, &manifest.color}) {
+            if (!member->empty()) requireProjectFile(stream->manifestPath.parent_path() / *member, projectFolder_);
+        }
+    }
 
     const DepthSequenceInfo info = openDepthSequence(stream->manifestPath);
     stream->format = info.format;

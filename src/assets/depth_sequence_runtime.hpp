@@ -85,6 +85,10 @@ public:
 
     void clear();
 
+    // The project whose sequences these are: a manifest or stream file named inside it that leads out
+    // of it through a link is refused, as the pack refuses it. Empty (the default): none.
+    void setProjectFolder(const std::filesystem::path& folder) { projectFolder_ = folder; }
+
     std::size_t frameCacheCapacity() const { return frameCacheCapacity_; }
     std::size_t recentFrameCount() const { return recentFrames_.size(); }
     std::size_t residentFrameCount() const { return residentFrames_.size(); }
@@ -99,6 +103,7 @@ private:
     void forgetStreamFrames(const std::string& streamKey);
 
     std::size_t frameCacheCapacity_ = 0;
+    std::filesystem::path projectFolder_;
     std::unordered_map<std::string, StreamPtr> streams_;
     std::list<std::pair<std::string, FramePtr>> recentFrames_; // most recently used first
     std::unordered_map<std::string, FramePtr> residentFrames_;

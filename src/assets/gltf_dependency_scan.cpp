@@ -82,6 +82,7 @@ void scanManifestText(std::string_view text, GltfDependencyScan& scan)
         scanGltfDependencies(images, scan, listed);
         std::unordered_set<std::string> loaderListed;
         scanGltfLoaderFiles(buffers, scan, loaderListed);
+        scan.loaderBufferCount = scan.loaderFiles.size();
         scanGltfLoaderFiles(images, scan, loaderListed);
     } catch (const nlohmann::json::exception& error) {
         scan.error = std::string(kInvalidGltfManifestPrefix) + error.what();

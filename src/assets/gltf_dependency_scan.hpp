@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,8 @@ struct GltfDependencyScan {
     // manifest's folder or rooted (locateModelFile joins either onto the folder as the loader does);
     // those that leave the folder are listed too. Each name once, buffers first.
     std::vector<std::filesystem::path> loaderFiles;
+    // How many of loaderFiles the buffers name; the pictures' follow (a file named by both is a buffer).
+    std::size_t loaderBufferCount = 0;
     std::string error; // empty when the manifest was read without complaint
 };
 

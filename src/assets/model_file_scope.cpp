@@ -3,6 +3,9 @@
 
 #include "assets/model_file_scope.hpp"
 
+#include "assets/assets_constants.hpp"
+#include "assets/gltf_dependency_scan.hpp"
+
 #include "document/path_inside_folder.hpp"
 #include "document/utf8_path.hpp"
 
@@ -122,6 +125,36 @@ std::string modelFileRefusal(const ModelFileLocation& location)
     case ModelFileAccess::Unresolved: break;
     }
     return location.error.message();
+}
+
+std::string modelFileUnreadReason(const ModelFileLocation& location)
+{
+    if (std::string refusal = modelFileRefusal(location); !refusal.empty()) return refusal;
+    std::error_code error;
+    const fs::file_status status = fs::status(location.realFile, error);
+    if (status.type() == fs::file_type::not_found) return std::string(kModelFileMissingReason);
+    if (error) return error.message();
+    if (status.type() != fs::file_type::regular) return std::string(kModelFileNotRegularReason);
+    return {};
+}
+
+std::string modelFileProblemText(const ModelFileLocation& location, std::string_view reason, const fs::path& model)
+{
+    const fs::path& file = location.realFile.empty() ? location.file : location.realFile;
+    return pathToUtf8(file) + " (" + std::string(reason) + std::string(kModelFileNamedBy) + pathToUtf8(model) + ")";
+}
+
+std::vector<std::string> unreadGltfPictures(const fs::path& model, const std::optional<fs::path>& projectFolder)
+{
+    std::vector<std::string> unread;
+    const GltfDependencyScan scan = readGltfModelManifest(model);
+    const ModelFileScope scope = modelFileScope(model, projectFolder);
+    for (std::size_t i = scan.loaderBufferCount; i < scan.loaderFiles.size(); ++i) {
+        const ModelFileLocation location = locateModelFile(scope, scan.loaderFiles[i], ModelFileNaming::Gltf);
+        if (const std::string reason = modelFileUnreadReason(location); !reason.empty())
+            unread.push_back(modelFileProblemText(location, reason, model));
+    }
+    return unread;
 }
 
 } // namespace kavro_engine

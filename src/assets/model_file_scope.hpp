@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -67,6 +69,22 @@ ModelFileLocation locateModelFile(const ModelFileScope& scope, const std::filesy
 // Why the loader may not read a located file (its access as text, or the file system's reason);
 // empty when it may.
 std::string modelFileRefusal(const ModelFileLocation& location);
+
+// Why the loader does not read a located file: modelFileRefusal's reason, else "missing" or "not a
+// regular file" from the status of the file it would open; empty when it reads it.
+std::string modelFileUnreadReason(const ModelFileLocation& location);
+
+// "<file> (<reason>, named by <model>)": a file a model names that its loader does not read, as the
+// pack and the Log name it. The file named is the one refused: where the name leads once links are
+// resolved, when the rule got that far.
+std::string modelFileProblemText(const ModelFileLocation& location, std::string_view reason,
+                                 const std::filesystem::path& model);
+
+// The pictures of a glTF or GLB model that its loader does not read, each as modelFileProblemText
+// names it. The model is drawn without them, so nothing else tells. A manifest that cannot be read
+// names none (its load fails and says why).
+std::vector<std::string> unreadGltfPictures(const std::filesystem::path& model,
+                                            const std::optional<std::filesystem::path>& projectFolder);
 
 // The name of `model` to hand tinygltf so that it takes the folder that modelFileBesideModel joins
 // onto: a name without a folder gets "./", and a model at the root a second "/", so that its folder

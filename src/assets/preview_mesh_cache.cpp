@@ -3,9 +3,13 @@
 #include "assets/preview_mesh_cache.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/model_file_scope.hpp"
+#include "document/path_inside_folder.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace kavro_engine {
 namespace {
@@ -72,6 +76,10 @@ const PreviewMesh* PreviewMeshCache::getOrLoadProcedural(const AssetRecord& asse
     if (cached != meshes_.end()) return &cached->second;
     PreviewMesh mesh;
     try {
+        // A definition in the project that leads out of it through a link is not read.
+        if (std::string refusal = projectFileReadRefusal(previewSourcePath(asset, projectDirectory), projectDirectory);
+            !refusal.empty())
+            throw std::runtime_error(refusal);
         mesh = loadProceduralPreview(asset, projectDirectory, generatorVersions_);
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
@@ -128,6 +136,15 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     // only when the picture's stamp differs from the one its kept hash was taken at.
     // Read before hashing: a picture rewritten meanwhile gets a new stamp and is hashed again.
     const AssetSourceIdentity source = readAssetSourceIdentity(previewSourcePath(asset, projectDirectory));
+    // A source in the project that leads out of it through a link is not read (nor traced): the pack
+    // would refuse it.
+    if (std::string refusal = projectFileReadRefusal(source.file, projectDirectory); !refusal.empty()) {
+        std::string key = previewKey(asset.id, sourceStampText(source));
+        if (const auto cached = meshes_.find(key); cached != meshes_.end()) return &cached->second;
+        PreviewMesh mesh;
+        mesh.statusText = std::string(loadFailedPrefix(asset.type)) + refusal;
+        return insertStamped(std::move(key), std::move(mesh));
+    }
     RasterTraceResult trace;
     std::string key;
     if (asset.type == AssetKind::Raster) {
@@ -149,6 +166,11 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     PreviewMesh mesh;
     try {
         mesh = loadFileMesh(asset, source.file, projectDirectory, trace);
+        // A picture the loader does not read leaves the model drawable, so only this tells.
+        if (asset.type == AssetKind::Gltf && mesh.statusText.empty()) {
+            for (const std::string& picture : unreadGltfPictures(source.file, projectDirectory))
+                notes_.push_back(std::string(kGltfPictureNotReadPrefix) + picture);
+        }
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();
@@ -162,6 +184,11 @@ const PreviewMesh* PreviewMeshCache::insertStamped(std::string key, PreviewMesh 
     const auto [entry, inserted] = meshes_.try_emplace(std::move(key));
     entry->second = std::move(mesh);
     return &entry->second;
+}
+
+std::vector<std::string> PreviewMeshCache::takeNotes()
+{
+    return std::exchange(notes_, {});
 }
 
 void PreviewMeshCache::invalidateAsset(std::string_view assetId)

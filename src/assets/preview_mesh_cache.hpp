@@ -50,6 +50,11 @@ public:
     // Takes every registered generator's version (the first of a repeated id) and empties the cache.
     void syncGeneratorVersions(const ProceduralGeneratorRegistry& registry);
 
+    // Log lines about what loads since the last call left out while the mesh still drew (a glTF's
+    // picture that is not read: "glTF picture not read: " + the file, the reason and the model), oldest
+    // first; taking them empties the list.
+    std::vector<std::string> takeNotes();
+
     // The files the project lists, which the tidy after a raster trace's cache file is written must
     // leave; asked for only when a picture is traced anew. Unset: none.
     std::function<const std::vector<std::filesystem::path>&()> listedFiles;
@@ -76,6 +81,7 @@ private:
                                       const AssetSourceIdentity& source, const PreviewMesh* mesh);
 
     MeshMap meshes_;
+    std::vector<std::string> notes_;
     // By asset id: a raster's picture, its stamp read before the trace cache hashed it, and that hash.
     std::unordered_map<std::string, AssetSourceIdentity> rasterSources_;
     std::unordered_map<std::string, ServedFileMesh> servedFiles_; // by asset id

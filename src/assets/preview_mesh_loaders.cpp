@@ -827,8 +827,9 @@ PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesyste
             mesh.statusText = std::string(kProceduralOutdated);
             return mesh;
         }
+        // The mesh cache the editor, the bake and the pack take: inside the project, links resolved.
         ProceduralGenerationResult result =
-            ProceduralAssetSerializer::loadMeshCache(proceduralMeshCachePath(definition, projectDirectory, asset.id));
+            ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, projectDirectory, asset.id));
         if (!result.cancelled && result.error.empty() && result.mesh.isDrawable()) {
             PreviewMesh stored = std::move(result.mesh);
             stored.updatePreviewPlane();

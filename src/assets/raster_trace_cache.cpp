@@ -230,7 +230,10 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
     result.cacheKey = rasterTraceCacheKey(result.sourceHash);
     result.cacheFile = rasterTraceCacheFile(asset, projectFolder);
 
-    if (readRasterTraceCache(result.cacheFile, result.cacheKey, result.paths)) {
+    // A cache file that leads out of the project through a link is not read (the pack refuses it); the
+    // trace is made afresh, and storing it names the refusal.
+    if (projectFileReadRefusal(result.cacheFile, projectFolder).empty() &&
+        readRasterTraceCache(result.cacheFile, result.cacheKey, result.paths)) {
         result.traced = true;
         result.fromCache = true;
         return result;

@@ -107,18 +107,6 @@ bool readWriterOfTemporary(const NativeName& name, const TemporaryNameStarts& st
     return splitWriterName(name, stem, processId) && (stem == starts.whole || stem == starts.shortened);
 }
 
-// Whether an entry in `folder` is a target whose shortened stem is `stem`.
-bool shortenedTargetStandsIn(const std::filesystem::path& folder, const NativeName& stem)
-{
-    const std::size_t nameLimit = fileNameLimit(folder);
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        if (shortenedStem(entry->path().filename().native(), nameLimit) == stem) return true;
-    }
-    return false;
-}
-
 // Whether `path` names the same file as one of `files`.
 bool isOneOf(const std::filesystem::path& path, const std::vector<std::filesystem::path>& files)
 {
@@ -277,14 +265,13 @@ bool isTemporaryWritePath(const std::filesystem::path& path)
         const NativeName name = path.filename().native();
         const NativeName suffix = nativeText(kTemporaryFileSuffix);
         if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
-        const std::filesystem::path folder = folderOf(path);
-        // The earlier fixed form, "<target>.tmp".
-        if (entryExists(folder / name.substr(0, name.size() - suffix.size()))) return true;
+        // A writer's name, whatever its stem: the file it replaces may not exist yet (a first write),
+        // and its writer may still be running.
         NativeName stem;
         std::uint64_t processId = 0;
-        if (!splitWriterName(name, stem, processId)) return false;
-        if (entryExists(folder / stem)) return true;
-        return endsWithNameHash(stem) && shortenedTargetStandsIn(folder, stem);
+        if (splitWriterName(name, stem, processId)) return true;
+        // The earlier fixed form, "<target>.tmp", beside its target.
+        return entryExists(folderOf(path) / name.substr(0, name.size() - suffix.size()));
     } catch (...) {
         // A name the file system cannot take apart is nobody's temporary file.
         return false;

@@ -94,9 +94,11 @@ std::vector<std::filesystem::path> temporaryPathsOf(const std::filesystem::path&
 void removeLeftoverTemporaries(const std::filesystem::path& target,
                                const std::vector<std::filesystem::path>& keep = {});
 
-// True for a file named as temporaryPathOfWriter (in either form) or temporaryPathFor names one, whose
-// target stands beside it: a write that was killed leaves it behind, and it is no finished file. A
-// file of such a name without its target beside it is somebody's own file. Never throws.
+// True for a file named as temporaryPathOfWriter names one (in either form), whatever its stem and
+// whether or not its writer still runs or its target stands beside it, and for a file named as
+// temporaryPathFor names one whose target stands beside it: a write in progress or one that was
+// killed, no finished file. A caller that must keep a user's own file of such a name asks the
+// project's list first (projectListedFiles). Never throws.
 bool isTemporaryWritePath(const std::filesystem::path& path);
 
 } // namespace kavro_engine

@@ -79,15 +79,4 @@ NativeName cutFileNameWithHash(const NativeName& name, std::size_t units)
     return cut;
 }
 
-bool endsWithNameHash(const NativeName& name)
-{
-    if (name.size() <= kHashDigits) return false;
-    if (name[name.size() - kHashDigits - 1] != static_cast<NativeUnit>(kHashMark)) return false;
-    for (std::size_t at = name.size() - kHashDigits; at < name.size(); ++at) {
-        const auto c = name[at];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
 } // namespace kavro_engine

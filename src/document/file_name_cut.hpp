@@ -25,7 +25,4 @@ NativeName cutFileName(const NativeName& name, std::size_t units);
 // units. Names cut alike keep apart by their hashes.
 NativeName cutFileNameWithHash(const NativeName& name, std::size_t units);
 
-// Whether `name` ends as cutFileNameWithHash's names do: "~" and 16 lower-case hexadecimal digits.
-bool endsWithNameHash(const NativeName& name);
-
 } // namespace kavro_engine

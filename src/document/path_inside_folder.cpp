@@ -94,6 +94,12 @@ std::filesystem::path requireProjectSourceInside(const std::filesystem::path& pr
     return file;
 }
 
+std::string projectFileReadRefusal(const std::filesystem::path& file, const std::filesystem::path& projectFolder)
+{
+    if (!isPathInsideFolder(file, projectFolder) || isRealPathInsideFolder(file, projectFolder)) return {};
+    return std::string(kPathLeavesFolderPrefix) + file.string();
+}
+
 bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate)
 {
     return staysBelow(lexicalRelative(candidate, root));

@@ -5,6 +5,7 @@
 // folder, with no ".." on the way.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kavro_engine {
@@ -39,6 +40,12 @@ bool isProjectSourceInside(const std::filesystem::path& projectFolder, const std
 // when the source lies outside. Returns the resolved file otherwise.
 std::filesystem::path requireProjectSourceInside(const std::filesystem::path& projectFolder,
                                                  const std::filesystem::path& source);
+
+// Why the program may not read a project's own file: named inside `projectFolder` (as written), it
+// lies outside once links are resolved. Then kPathLeavesFolderPrefix + the file, else empty; a file
+// named outside the folder is read where it lies. The rule by which the pack refuses a file
+// ("Unsafe package input path"), so that what plays from a folder plays from its pack.
+std::string projectFileReadRefusal(const std::filesystem::path& file, const std::filesystem::path& projectFolder);
 
 // Lexical only, no file system access: the root itself counts as inside; a candidate on another
 // root name (drive) or one that climbs out with ".." does not.

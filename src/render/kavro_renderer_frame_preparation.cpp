@@ -144,6 +144,7 @@ void KavroRenderer::prepareFrame(VkCommandBuffer commandBuffer, const Project& p
 void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std::filesystem::path& projectDirectory,
                                        const Project& project, const SceneEvaluation& evaluation, uint32_t frameSlot)
 {
+    depthSequences.setProjectFolder(projectDirectory);
     for (const RenderVisualLayerSnapshot& layer : evaluation.visualLayers) {
         if (!layer.visible || layer.type != VisualLayerType::DepthContour || !layer.hole.enabled) continue;
         // A layer whose frame cannot be read or uploaded is only left out of this frame.

@@ -77,6 +77,7 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
         }
     }
 
+    depthSequences.setProjectFolder(projectDirectory);
     std::unordered_map<std::string, Frames> framesByAsset;
     for (const PreloadDepthLayer& layer : dependencies.depthLayers) {
         const AssetRecord& asset = requireDepthSequenceAsset(project, layer);

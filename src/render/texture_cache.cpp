@@ -2,6 +2,7 @@
 
 #include "render/texture_cache.hpp"
 
+#include "document/path_inside_folder.hpp"
 #include "assets/assets_constants.hpp"
 #include "assets/file_stamp.hpp"
 #include "assets/image_decode.hpp"
@@ -198,7 +199,10 @@ CachedTexture* TextureCache::textureForAsset(const AssetRecord& asset, const std
                                              VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     if (asset.id.empty() || asset.source.empty()) return nullptr;
-    return getOrLoad(asset.id, resolveAssetSourcePath(asset, projectFolder), commandBuffer, frameSlot);
+    const std::filesystem::path file = resolveAssetSourcePath(asset, projectFolder);
+    // A picture in the project that leads out of it through a link is not read (its preview mesh says why).
+    if (!projectFileReadRefusal(file, projectFolder).empty()) return nullptr;
+    return getOrLoad(asset.id, file, commandBuffer, frameSlot);
 }
 
 CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, const AssetRecord& maskAsset,
@@ -209,6 +213,9 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         return nullptr;
     const std::filesystem::path colorPath = resolveAssetSourcePath(colorAsset, projectFolder);
     const std::filesystem::path maskPath = resolveAssetSourcePath(maskAsset, projectFolder);
+    if (!projectFileReadRefusal(colorPath, projectFolder).empty() ||
+        !projectFileReadRefusal(maskPath, projectFolder).empty())
+        return nullptr;
     const std::string key = alphaTextureKey(colorAsset.id, maskAsset.id);
     auto found = textures_.find(key);
     if (found != textures_.end()) {

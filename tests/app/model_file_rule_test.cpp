@@ -6,6 +6,9 @@
 #include "app/pack_extractor.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/asset_records.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
+
+#include "procedural/test_generators.hpp"
 
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
@@ -39,6 +42,45 @@ struct ModelFileCase {
 
 const test::TriangleSoup kSoup = test::gridMesh(1, 1);
 
+// The soup with its first vertex raised by `mark`: as long as kSoup's buffer, drawn otherwise.
+test::TriangleSoup markedSoup(int mark)
+{
+    test::TriangleSoup soup = kSoup;
+    soup.positions[2] += 0.25f * static_cast<float>(mark);
+    return soup;
+}
+
+std::string bufferText(const test::TriangleSoup& soup)
+{
+    const std::vector<uint8_t> bytes = test::gltfBufferBytes(soup);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What a loaded model draws with: its vertices, pictures and material colours.
+struct DrawnModel {
+    std::string status;
+    std::vector<Vec3> vertices;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<Color4> colours;
+};
+
+bool operator==(const DrawnModel& a, const DrawnModel& b)
+{
+    return a.status == b.status && a.vertices == b.vertices && a.pictures == b.pictures && a.colours == b.colours;
+}
+
+DrawnModel drawnModel(const AssetRecord& asset, const fs::path& folder)
+{
+    PreviewMeshCache cache;
+    const PreviewMesh* mesh = cache.getOrLoad(asset, folder);
+    DrawnModel drawn{mesh->statusText, mesh->vertices, {}, {}};
+    for (const PreviewTexture& texture : mesh->textures)
+        drawn.pictures.push_back(texture.pixels);
+    for (const PreviewMaterial& material : mesh->materials)
+        drawn.colours.push_back(material.baseColor);
+    return drawn;
+}
+
 // A project showing one model, models/robot/robot.gltf or models/robot/chair.obj, with the files its
 // names may reach: beside it, above it inside the project, and outside the project. The model stands
 // beside "assets", so that links planted next to it are judged by the model's rule alone, not by the
@@ -52,14 +94,16 @@ protected:
 
     void SetUp() override
     {
-        const std::vector<uint8_t> bytes = test::gltfBufferBytes(kSoup);
-        const std::string buffer(bytes.begin(), bytes.end());
-        for (const fs::path& folder : {robot(), models(), outside(), temp.path()}) {
-            writeFileText(folder / "mesh.bin", buffer);
-            writeFileText(folder / "red.mtl", "newmtl red\nKd 1 0 0\n");
-            test::writePngFixture(folder / "tex.png", test::RgbaPicture(2, 2, test::kBlack));
+        // Each folder's files are told apart by what they draw: a marked vertex, a grey, a red.
+        int mark = 0;
+        for (const fs::path& folder : {robot(), models(), project(), outside(), temp.path()}) {
+            writeFileText(folder / "mesh.bin", bufferText(markedSoup(mark)));
+            writeFileText(folder / "red.mtl", "newmtl red\nKd " + std::to_string(0.5 + 0.1 * mark) + " 0 0\n");
+            const auto grey = static_cast<uint8_t>(40 * mark);
+            test::writePngFixture(folder / "tex.png", test::RgbaPicture(2, 2, test::Rgba{grey, grey, grey, 255}));
+            ++mark;
         }
-        writeFileText(robot() / "my mesh.bin", buffer);
+        writeFileText(robot() / "my mesh.bin", bufferText(kSoup));
         fs::create_directories(robot() / "sub");
     }
 
@@ -107,6 +151,7 @@ protected:
     {
         const AssetRecord asset = writeModel(c);
         const bool read = readsTheFile(c, asset, project());
+        const DrawnModel drawn = drawnModel(asset, project());
         const fs::path pack = temp / ("out-" + std::to_string(++packs) + ".kavropack");
         const PackBuildResult built = buildPack(project() / "project.kavro.json", pack);
         EXPECT_EQ(read, c.read) << c.name;
@@ -117,6 +162,8 @@ protected:
         const fs::path extracted = temp / ("extracted-" + std::to_string(packs));
         ASSERT_TRUE(extractPack(pack, extracted, extractedProject).ok) << c.name;
         EXPECT_EQ(readsTheFile(c, asset, extracted), c.read) << c.name << " from the pack";
+        // The very bytes the editor's loader read.
+        EXPECT_TRUE(drawnModel(asset, extracted) == drawn) << c.name << ": the pack draws otherwise";
     }
 
     test::TempDir temp;
@@ -180,15 +227,120 @@ TEST_F(ModelFileRule, LoaderAndPackAgreeOnLinks)
         // Lexically "mesh.bin" beside the model; through the link it is the one beside the project.
         {Named::Buffer, "out/../mesh.bin", false, false},
         {Named::Buffer, "in/mesh.bin", true, true},
+        // Lexically beside the model; through the link, the one beside "models": the pack carries that
+        // one under the name the unpacked model gives it.
+        {Named::Buffer, "in/../mesh.bin", true, true},
+        {Named::Buffer, "in/../robot/../mesh.bin", true, true},
         {Named::Buffer, "loop/mesh.bin", false, false},
         {Named::Picture, "out/tex.png", false, false},
         {Named::Picture, "in/tex.png", true, true},
+        {Named::Picture, "in/../tex.png", true, true},
         {Named::Library, "out/red.mtl", false, false},
         {Named::Library, "linked.mtl", false, false},
         {Named::Library, "in/red.mtl", true, true},
+        {Named::Library, "in/../red.mtl", true, true},
     };
     for (const ModelFileCase& c : cases)
         check(c);
+}
+
+// The case of a model in "assets" whose buffer's name climbs out of a link: the editor reads the file
+// beside the link's target. The pack carries those bytes under the name the unpacked model gives the
+// file, and refuses by name when another file of the project stands under that name.
+TEST_F(ModelFileRule, DotsAfterALinkReadTheSameBytesFromThePack)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    const fs::path assets = project() / "assets";
+    const fs::path model = assets / "models" / "m.gltf";
+    writeFileText(model, test::gltfJson(kSoup, "lnk/../buf.bin"));
+    fs::create_directories(assets / "deep" / "x");
+    fs::create_directory_symlink(fs::path("..") / "deep" / "x", assets / "models" / "lnk");
+    const std::string deepBytes = bufferText(markedSoup(3));
+    writeFileText(assets / "deep" / "buf.bin", deepBytes);
+    AssetRecord asset;
+    asset.id = "model";
+    asset.name = "Model";
+    asset.type = AssetKind::Gltf;
+    asset.source = "assets/models/m.gltf";
+    writeFileText(project() / "project.kavro.json",
+                  nlohmann::json{{"assets", {{{"id", "model"}, {"type", "gltf"}, {"source", "assets/models/m.gltf"}}}},
+                                 {"scenes", {{{"objects", {{{"assetId", "model"}}}}}}}}
+                      .dump());
+    const DrawnModel drawn = drawnModel(asset, project());
+    ASSERT_EQ(drawn.status, "");
+
+    const fs::path pack = temp / "deep.kavropack";
+    const PackBuildResult built = buildPack(project() / "project.kavro.json", pack);
+    ASSERT_TRUE(built.ok) << built.error;
+    fs::path extractedProject;
+    ASSERT_TRUE(extractPack(pack, temp / "deep-extracted", extractedProject).ok);
+    EXPECT_EQ(test::readFileText(temp / "deep-extracted" / "assets" / "models" / "buf.bin"), deepBytes);
+    EXPECT_TRUE(drawnModel(asset, temp / "deep-extracted") == drawn);
+
+    // Another file under the unpacked name: the unpacked model would read it instead.
+    writeFileText(assets / "models" / "buf.bin", "8 bytes!");
+    EXPECT_EQ(drawnModel(asset, project()).status, "");
+    const PackBuildResult refused = buildPack(project() / "project.kavro.json", temp / "clash.kavropack");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find((assets / "models" / "buf.bin").string()), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find(fs::weakly_canonical(assets / "deep" / "buf.bin").string()), std::string::npos)
+        << refused.error;
+    EXPECT_FALSE(fs::exists(temp / "clash.kavropack"));
+}
+
+// A picture that is not read leaves the model drawable: the cache names it for the Log and the
+// preload, as the pack names it.
+TEST_F(ModelFileRule, APictureThatIsNotReadIsNamed)
+{
+    const AssetRecord asset = writeModel({Named::Picture, "../../../outside/tex.png", false, false});
+    PreviewMeshCache cache;
+    EXPECT_EQ(cache.getOrLoad(asset, project())->statusText, "");
+    const std::vector<std::string> notes = cache.takeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string named = fs::weakly_canonical(outside() / "tex.png").string() +
+                              " (outside the project folder, named by " + (robot() / "robot.gltf").string() + ")";
+    EXPECT_EQ(notes[0], "glTF picture not read: " + named);
+    EXPECT_TRUE(cache.takeNotes().empty());
+    const PackBuildResult built = buildPack(project() / "project.kavro.json", temp / "picture.kavropack");
+    EXPECT_EQ(built.error, "Model dependency cannot be packed: " + named);
+}
+
+// A mesh cache in the project that is a link to a file outside it is not read at playback, and the
+// asset's status names it: the pack refuses it too.
+TEST_F(ModelFileRule, AMeshCacheLinkedOutOfTheProjectIsNotRead)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    ProceduralAssetDefinition definition;
+    definition.generatorId = "tree";
+    ProceduralAssetSerializer::save(definition, project() / "assets" / "tree.kavro-proc.json");
+    ProceduralAssetSerializer::saveMeshCache(test::oneTriangleResult(), outside() / "latest.kavro-mesh");
+    const fs::path cacheFile = project() / "cache" / "procedural" / "tree" / "latest.kavro-mesh";
+    fs::create_directories(cacheFile.parent_path());
+    fs::create_symlink(outside() / "latest.kavro-mesh", cacheFile);
+    AssetRecord asset;
+    asset.id = "tree";
+    asset.name = "Tree";
+    asset.type = AssetKind::Procedural;
+    asset.source = "assets/tree.kavro-proc.json";
+    writeFileText(project() / "project.kavro.json",
+                  nlohmann::json{
+                      {"assets", {{{"id", "tree"}, {"type", "procedural"}, {"source", "assets/tree.kavro-proc.json"}}}},
+                      {"scenes", {{{"objects", {{{"assetId", "tree"}}}}}}}}
+                      .dump());
+
+    PreviewMeshCache cache;
+    const PreviewMesh* mesh = cache.getOrLoad(asset, project());
+    EXPECT_TRUE(mesh->vertices.empty());
+    EXPECT_NE(mesh->statusText.find(cacheFile.lexically_normal().string()), std::string::npos) << mesh->statusText;
+    EXPECT_NE(mesh->statusText.find("outside its folder"), std::string::npos) << mesh->statusText;
+    const PackBuildResult built = buildPack(project() / "project.kavro.json", temp / "tree.kavropack");
+    EXPECT_EQ(built.error, "Unsafe package input path: " + cacheFile.lexically_normal().string());
+
+    // The same file inside the project is read.
+    fs::remove(cacheFile);
+    fs::copy_file(outside() / "latest.kavro-mesh", cacheFile);
+    PreviewMeshCache again;
+    EXPECT_EQ(again.getOrLoad(asset, project())->statusText, "");
 }
 
 // A model outside the project (a source the project may name) reads its files where they lie.

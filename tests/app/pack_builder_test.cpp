@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace kavro_engine {
 namespace {
@@ -313,21 +314,49 @@ TEST_F(PackBuilderTest, RefusesAnOutputThatIsAnInputOrThatTheProjectUsesAndTouch
 // A pack into "assets" carries neither the remains of killed packs of the same output (a dead
 // writer's, the old fixed name) nor a live writer's file, and removes the dead ones; a file of such a
 // name that the project lists is carried and kept. Packed again, it leaves out its own earlier output.
-TEST_F(PackBuilderTest, APackIntoAssetsLeavesOutItsOwnFilesUnlessListedAndRunsAgain)
+// Writers' temporary files in "assets": live and dead writers', with and without the file they will
+// replace beside them, listed by the project or not. A listed one is packed on every run whatever its
+// name; no other is, nor a finished pack.
+TEST_F(PackBuilderTest, APackIntoAssetsLeavesOutWritersFilesUnlessListedAndRunsAgain)
 {
     const fs::path assets = folder() / "assets";
     const fs::path output = assets / "demo.kavropack";
-    const std::string listed = "demo.kavropack.4000000001-1.tmp";
-    const fs::path ended = assets / "demo.kavropack.4000000001-2.tmp";
-    const fs::path oldForm = assets / "demo.kavropack.tmp";
-    const fs::path live = assets / ("demo.kavropack." + std::to_string(currentProcessId()) + "-999999.tmp");
-    writeFileText(projectFile(), manifestUsing({"assets/" + listed}));
-    writeFileText(assets / "a.txt", "a");
-    writeFileText(assets / listed, "a drawing");
-    for (const fs::path& leftover : {ended, oldForm, live})
-        writeFileText(leftover, "torn pack");
+    const std::string live = std::to_string(currentProcessId());
+    struct Case {
+        std::string name;
+        bool listed;
+        bool used;
+        bool packed;
+        bool kept; // still there after the runs
+    };
+    const Case cases[] = {
+        {"a.txt", false, false, true, true},
+        {"notes.tmp", false, false, true, true},
+        // The pack's own stem: a dead writer's, a live one's, the earlier fixed form.
+        {"demo.kavropack.4000000001-1.tmp", true, true, true, true},
+        {"demo.kavropack.4000000001-2.tmp", false, false, false, false},
+        {"demo.kavropack." + live + "-999999.tmp", false, false, false, true},
+        {"demo.kavropack.tmp", false, false, false, false},
+        // Another stem, whose file does not stand beside it (yet).
+        {"d.kavropack.99998-1.tmp", true, false, true, true},
+        {"other.kavropack." + live + "-5.tmp", false, false, false, true},
+        {"gone.bin.4000000001-1.tmp", false, false, false, true},
+        {"x.kavropack.4000000001-1.tmp", false, false, false, true},
+    };
+    nlohmann::json manifest = nlohmann::json::parse(manifestUsing({}));
+    std::vector<std::string> expected = {"project.kavro.json"};
+    for (const Case& c : cases) {
+        writeFileText(assets / c.name, c.listed ? "a drawing" : "torn pack");
+        if (c.packed) expected.push_back("assets/" + c.name);
+        if (!c.listed) continue;
+        const std::string id = "asset-" + std::to_string(manifest["assets"].size());
+        manifest["assets"].push_back({{"id", id}, {"type", "raster"}, {"name", id}, {"source", "assets/" + c.name}});
+        if (c.used) manifest["scenes"] = {{{"objects", {{{"assetId", id}}}}}};
+    }
+    writeFileText(projectFile(), manifest.dump());
+    // Another pack's finished output in "assets" is no file of the project.
+    ASSERT_TRUE(buildPack(projectFile(), assets / "other.kavropack").ok);
 
-    const std::vector<std::string> expected = {"project.kavro.json", "assets/a.txt", "assets/" + listed};
     const auto sorted = [](std::vector<std::string> paths) {
         std::sort(paths.begin(), paths.end());
         return paths;
@@ -337,10 +366,36 @@ TEST_F(PackBuilderTest, APackIntoAssetsLeavesOutItsOwnFilesUnlessListedAndRunsAg
         ASSERT_TRUE(built.ok) << run << ": " << built.error;
         EXPECT_EQ(sorted(packEntryPaths(output)), sorted(expected)) << run;
     }
-    EXPECT_EQ(readFileText(assets / listed), "a drawing");
-    EXPECT_FALSE(fs::exists(ended));
-    EXPECT_FALSE(fs::exists(oldForm));
-    EXPECT_EQ(readFileText(live), "torn pack");
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(assets / c.name), c.kept) << c.name;
+    EXPECT_EQ(readFileText(assets / "d.kavropack.99998-1.tmp"), "a drawing");
+}
+
+// Two packs into "assets" at once: each carries neither the other's output nor its temporary file.
+TEST_F(PackBuilderTest, TwoPacksIntoAssetsAtOnceCarryNothingOfEachOther)
+{
+    const fs::path assets = folder() / "assets";
+    writeFileText(projectFile(), test::kMinimalProjectJson);
+    // Large enough that the two writes overlap.
+    std::mt19937 random(7);
+    std::string noise(std::size_t{8} << 20, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    writeFileText(assets / "noise.bin", noise);
+
+    for (int round = 0; round < 3; ++round) {
+        PackBuildResult first;
+        PackBuildResult second;
+        std::thread other([&] { first = buildPack(projectFile(), assets / "first.kavropack"); });
+        second = buildPack(projectFile(), assets / "second.kavropack");
+        other.join();
+        ASSERT_TRUE(first.ok) << first.error;
+        ASSERT_TRUE(second.ok) << second.error;
+        for (const char* pack : {"first.kavropack", "second.kavropack"})
+            EXPECT_EQ(packEntryPaths(assets / pack),
+                      (std::vector<std::string>{"project.kavro.json", "assets/noise.bin"}))
+                << round << ": " << pack;
+    }
 }
 
 TEST_F(PackBuilderTest, AFailureMidWriteLeavesThePreviousPackIntact)
@@ -404,9 +459,13 @@ TEST_F(PackBuilderTest, EverySourceTheProjectUsesIsPackedOrNamed)
     if (test::canMakeSymbolicLinks()) {
         fs::create_symlink("tune.wav", folder() / "assets" / "tune.wav");
         fs::create_symlink(temp / "outside.png", folder() / "assets" / "linked-out.png");
-        sources.insert(sources.end(), {"assets/tune.wav", "assets/linked-out.png"});
-        reasons.insert(reasons.end(), {std::make_error_code(std::errc::too_many_symbolic_link_levels).message(),
-                                       "outside the project folder"});
+        // Through the link, "textures/beside.png"; unpacked, "assets/beside.png", which is not there.
+        fs::create_directory_symlink(fs::path("..") / "textures" / "deep", folder() / "assets" / "lnk");
+        fs::create_directories(folder() / "textures" / "deep");
+        sources.insert(sources.end(), {"assets/tune.wav", "assets/linked-out.png", "assets/lnk/../beside.png"});
+        reasons.insert(reasons.end(),
+                       {std::make_error_code(std::errc::too_many_symbolic_link_levels).message(),
+                        "outside the project folder", "\"..\" after a link names another file once unpacked"});
     }
     // Neither an asset nothing uses nor a disabled one is examined.
     nlohmann::json manifest = nlohmann::json::parse(manifestUsing(sources));
@@ -671,7 +730,8 @@ TEST_F(PackBuilderTest, AModelFileFromOutsideTheProjectIsRefusedBeforeAnythingIs
     }
 }
 
-// A folder of the model's that links out of the project takes the file out with it.
+// A folder of the model's that links out of the project takes the file out with it; the refusal names
+// the file refused, where the link leads.
 TEST_F(PackBuilderTest, AModelFileBehindALinkOutOfTheProjectIsRefused)
 {
     const fs::path outside = temp / "outside";
@@ -681,7 +741,7 @@ TEST_F(PackBuilderTest, AModelFileBehindALinkOutOfTheProjectIsRefused)
     writeFileText(robot / "robot.gltf", gltfNamingOneFile("images", "textures/x.bin"));
     fs::create_directory_symlink(outside, robot / "textures");
     EXPECT_EQ(buildPack(projectFile(), output()).error,
-              "Model dependency cannot be packed: " + (robot / "textures" / "x.bin").string() +
+              "Model dependency cannot be packed: " + fs::weakly_canonical(outside / "x.bin").string() +
                   " (outside the project folder, named by " + (robot / "robot.gltf").string() + ")");
     EXPECT_FALSE(fs::exists(output()));
 }

@@ -2,8 +2,10 @@
 // and reopening when files change.
 
 #include "assets/depth_sequence_runtime.hpp"
+#include "document/document_constants.hpp"
 
 #include "support/depth_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,32 @@ TEST(DepthSequenceRuntime, KeepsNoStreamThatFailedToOpen)
     test::writeBundle(dir.path(), fixture); // repaired: the next request opens it
     EXPECT_EQ(runtime.frameAt(manifest, 0.0, false)->index, 0u);
     EXPECT_EQ(runtime.streamCount(), 1u);
+}
+
+// A stream of a project's sequence that leads out of the project through a link is not read, and the
+// failure names it; without a project folder, or inside it, the same bundle plays.
+TEST(DepthSequenceRuntime, RefusesAStreamThatLeadsOutOfTheProject)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    test::TempDir dir;
+    const auto project = dir / "project";
+    const auto bundle = project / "assets" / "walk";
+    const auto manifest = test::writeBundle(bundle, test::BundleFixture{});
+    std::filesystem::create_directories(dir / "outside");
+    std::filesystem::rename(bundle / "walk.dpt", dir / "outside" / "walk.dpt");
+    std::filesystem::create_symlink(dir / "outside" / "walk.dpt", bundle / "walk.dpt");
+
+    DepthSequenceRuntime runtime(8);
+    runtime.setProjectFolder(project);
+    EXPECT_EQ(failureMessage([&] { runtime.frameAt(manifest, 0.0, false); }),
+              std::string(kPathLeavesFolderPrefix) + (bundle / "walk.dpt").string());
+    EXPECT_EQ(runtime.streamCount(), 0u);
+
+    DepthSequenceRuntime unconfined(8);
+    EXPECT_EQ(unconfined.frameAt(manifest, 0.0, false)->index, 0u);
+    std::filesystem::remove(bundle / "walk.dpt");
+    std::filesystem::copy_file(dir / "outside" / "walk.dpt", bundle / "walk.dpt");
+    EXPECT_EQ(runtime.frameAt(manifest, 0.0, false)->index, 0u);
 }
 
 TEST(DepthSequenceSignatures, JoinTheMemberFilesThatTheStreamNames)

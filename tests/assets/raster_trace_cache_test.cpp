@@ -1,11 +1,13 @@
 // Raster trace cache: file names, the cache document, hits and rebuilds, and the failure table.
 
 #include "assets/raster_trace_cache.hpp"
+#include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "document/project_layout.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/png_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,24 @@ TEST(RasterTraceCache, SecondCallReadsTheCacheFile)
     ASSERT_EQ(second.paths[0].size(), 2u);
     EXPECT_EQ(second.paths[0][1].x, 1.0f);
     EXPECT_EQ(second.paths[0][1].y, 0.5f);
+}
+
+// A cache file that is a link out of the project is not read, nor written through; the result names it.
+TEST(RasterTraceCache, ACacheFileLinkedOutOfTheProjectIsNotRead)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    TraceFixture fixture;
+    const RasterTraceResult first = fixture.trace();
+    ASSERT_TRUE(first.traced);
+    test::TempDir outside;
+    std::filesystem::rename(first.cacheFile, outside / "trace.json");
+    std::filesystem::create_symlink(outside / "trace.json", first.cacheFile);
+
+    const RasterTraceResult linked = fixture.trace();
+    EXPECT_FALSE(linked.fromCache);
+    EXPECT_FALSE(linked.traced);
+    EXPECT_EQ(linked.error, std::string(kPathLeavesFolderPrefix) + first.cacheFile.string());
+    EXPECT_EQ(std::filesystem::read_symlink(first.cacheFile), outside / "trace.json");
 }
 
 TEST(RasterTraceCache, InvalidCacheFilesAreRebuilt)

@@ -63,9 +63,10 @@ TEST(AtomicFile, TemporaryFilesAreRecognisedBesideTheirTargets)
         {target, false},
         {dir / ".tmp", false},
         {dir / "field.tmp", false},
-        {temporaryPathOfWriter(dir / "gone.kavro-mesh", 4711, 3, limit), false},
+        // A writer's name is its temporary whether or not the file it replaces exists yet.
+        {temporaryPathOfWriter(dir / "gone.kavro-mesh", 4711, 3, limit), true},
         {temporaryPathFor(dir / "gone.kavro-mesh"), false},
-        {temporaryPathOfWriter(dir / test::fileNameOfLength(limit - 5, "-gone.json"), 4711, 3, limit), false},
+        {temporaryPathOfWriter(dir / test::fileNameOfLength(limit - 5, "-gone.json"), 4711, 3, limit), true},
         {dir / "latest.kavro-mesh.0-3.tmp", false},
         {dir / "latest.kavro-mesh.47x1-3.tmp", false},
     };

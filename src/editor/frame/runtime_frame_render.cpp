@@ -60,7 +60,11 @@ void EditorApp::Runtime::renderFrame(ImDrawData* drawData)
     renderer.recordThumbnail(commandBuffer, slot);
     // What the renderer left out (a depth layer, a thumbnail, a mesh the device cannot hold) is logged
     // once per cause; playback shows no Log, so there it is said on standard error too.
-    for (std::string& problem : takeRendererProblems(renderer.problems)) {
+    // So is what a mesh was drawn without (a glTF picture that is not read).
+    std::vector<std::string> problems = takeRendererProblems(renderer.problems);
+    for (std::string& note : previewMeshCache.takeNotes())
+        problems.push_back(std::move(note));
+    for (std::string& problem : problems) {
         LogMessage message{LogSeverity::Warning, std::move(problem)};
         if (!isEditorMode()) std::cerr << logLineText(message) << '\n';
         appendLog(std::move(message));

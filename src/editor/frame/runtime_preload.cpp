@@ -6,6 +6,8 @@
 #include "animation/sequence_evaluation.hpp"
 #include "render/preload_dependencies.hpp"
 
+#include <iostream>
+
 namespace kavro_engine {
 
 namespace {
@@ -24,6 +26,12 @@ void EditorApp::Runtime::preloadSequenceResources()
         return;
     }
     checkPreloadDependencies(document.project, projectDirectory(), order, previewMeshCache);
+    // What the checked meshes draw without is named before playback starts; playback shows no Log.
+    for (std::string& note : previewMeshCache.takeNotes()) {
+        LogMessage message{LogSeverity::Preload, std::move(note)};
+        std::cerr << logLineText(message) << '\n';
+        appendLog(std::move(message));
+    }
     uploadPreloadFrame(order);
     appendLog(LogSeverity::Preload,
               std::string(kPreloadDonePrefix) + std::to_string(order.size()) + std::string(kPreloadDoneSuffix));
