@@ -3,7 +3,8 @@
 // against the load budget of its thread; outside a load the count is one test of a thread-local flag.
 // They live in this one file so that every program that opens a scope has them: the sanitizers'
 // runtimes define operator new too, and a member of a library is only linked for a symbol it alone
-// defines. A program that replaces them itself (a test that counts its own heap) opens no scope.
+// defines. They are weak: a program that replaces some of them itself (a test or benchmark that counts
+// its own heap) keeps its own, and the forms it leaves out still come from here.
 
 #include "document/load_budget.hpp"
 
@@ -168,15 +169,18 @@ void release(void* block) noexcept
 
 } // namespace
 
-void* operator new(std::size_t size)
+// Weak, so that a program's own replacement of a form takes its place without a second definition.
+#define KAVRO_REPLACEABLE __attribute__((weak))
+
+KAVRO_REPLACEABLE void* operator new(std::size_t size)
 {
     return allocate(size);
 }
-void* operator new[](std::size_t size)
+KAVRO_REPLACEABLE void* operator new[](std::size_t size)
 {
     return allocate(size);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     try {
         return allocate(size);
@@ -184,7 +188,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
     try {
         return allocate(size);
@@ -192,27 +196,27 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void operator delete(void* block) noexcept
+KAVRO_REPLACEABLE void operator delete(void* block) noexcept
 {
     release(block);
 }
-void operator delete[](void* block) noexcept
+KAVRO_REPLACEABLE void operator delete[](void* block) noexcept
 {
     release(block);
 }
-void operator delete(void* block, std::size_t) noexcept
+KAVRO_REPLACEABLE void operator delete(void* block, std::size_t) noexcept
 {
     release(block);
 }
-void operator delete[](void* block, std::size_t) noexcept
+KAVRO_REPLACEABLE void operator delete[](void* block, std::size_t) noexcept
 {
     release(block);
 }
-void operator delete(void* block, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void operator delete(void* block, const std::nothrow_t&) noexcept
 {
     release(block);
 }
-void operator delete[](void* block, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     release(block);
 }
@@ -245,15 +249,15 @@ void releaseAligned(void* block, std::align_val_t alignment) noexcept
 
 } // namespace
 
-void* operator new(std::size_t size, std::align_val_t alignment)
+KAVRO_REPLACEABLE void* operator new(std::size_t size, std::align_val_t alignment)
 {
     return allocateAligned(size, alignment);
 }
-void* operator new[](std::size_t size, std::align_val_t alignment)
+KAVRO_REPLACEABLE void* operator new[](std::size_t size, std::align_val_t alignment)
 {
     return allocateAligned(size, alignment);
 }
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     try {
         return allocateAligned(size, alignment);
@@ -261,7 +265,7 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     try {
         return allocateAligned(size, alignment);
@@ -269,27 +273,27 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
         return nullptr;
     }
 }
-void operator delete(void* block, std::align_val_t alignment) noexcept
+KAVRO_REPLACEABLE void operator delete(void* block, std::align_val_t alignment) noexcept
 {
     releaseAligned(block, alignment);
 }
-void operator delete[](void* block, std::align_val_t alignment) noexcept
+KAVRO_REPLACEABLE void operator delete[](void* block, std::align_val_t alignment) noexcept
 {
     releaseAligned(block, alignment);
 }
-void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
+KAVRO_REPLACEABLE void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
 {
     releaseAligned(block, alignment);
 }
-void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept
+KAVRO_REPLACEABLE void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept
 {
     releaseAligned(block, alignment);
 }
-void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     releaseAligned(block, alignment);
 }
-void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+KAVRO_REPLACEABLE void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     releaseAligned(block, alignment);
 }
