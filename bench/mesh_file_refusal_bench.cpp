@@ -12,6 +12,8 @@
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/load_budget.hpp"
+// The loads here count their heap as the programs' do.
+#include "document/load_budget_allocation.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"

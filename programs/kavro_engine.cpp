@@ -1,6 +1,8 @@
 // KavroEngine: editor, playback, bake, pack and create from the command line.
 
 #include "app/entry_routine.hpp"
+// Every load of the program counts its heap against the load budget.
+#include "document/load_budget_allocation.hpp"
 #include "utf8_arguments.hpp"
 
 int main(int argc, char** argv)

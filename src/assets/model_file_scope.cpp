@@ -141,7 +141,9 @@ std::string modelFileUnreadReason(const ModelFileLocation& location)
 std::string modelFileProblemText(const ModelFileLocation& location, std::string_view reason, const fs::path& model)
 {
     const fs::path& file = location.realFile.empty() ? location.file : location.realFile;
-    return pathToUtf8(file) + " (" + std::string(reason) + std::string(kModelFileNamedBy) + pathToUtf8(model) + ")";
+    // Native separators, as the pack's other messages name files.
+    return utf8TextOfNative(file.native()) + " (" + std::string(reason) + std::string(kModelFileNamedBy) +
+           utf8TextOfNative(model.native()) + ")";
 }
 
 std::vector<std::string> unreadGltfPictures(const fs::path& model, const std::optional<fs::path>& projectFolder)

@@ -1,10 +1,5 @@
-// The per-thread count of a load's heap, the counted allocation functions of C libraries, and the
-// program's replaceable allocation functions: every form of operator new and delete, each counted
-// against the load budget of its thread; outside a load the count is one test of a thread-local flag.
-// They live in this one file so that every program that opens a scope has them: the sanitizers'
-// runtimes define operator new too, and a member of a library is only linked for a symbol it alone
-// defines. They are weak: a program that replaces some of them itself (a test or benchmark that counts
-// its own heap) keeps its own, and the forms it leaves out still come from here.
+// The per-thread count of a load's heap and the counted allocation functions of C libraries. The
+// program's allocation functions that feed the count are in load_budget_allocation.hpp.
 
 #include "document/load_budget.hpp"
 
@@ -91,6 +86,11 @@ std::string loadBudgetRefusal(uint64_t budgetBytes, std::string_view path)
     return "needs more than " + std::to_string(budgetBytes / kBytesPerMegabyte) + " MB of memory: " + std::string(path);
 }
 
+bool loadBudgetCounting() noexcept
+{
+    return tState.counting;
+}
+
 bool loadBudgetAdmits(std::size_t size) noexcept
 {
     if (!tState.counting || fits(size)) return true;
@@ -138,162 +138,3 @@ void countedLibraryFree(void* block) noexcept
 }
 
 } // namespace kavro_engine
-
-namespace {
-
-using namespace kavro_engine;
-
-// A new-expression's allocation: a budget refusal throws LoadBudgetExceeded; a heap out of room calls
-// the new-handler until it gives up, then throws std::bad_alloc.
-void* allocate(std::size_t size)
-{
-    if (!loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
-    for (;;) {
-        if (void* block = std::malloc(size == 0 ? 1 : size)) {
-            if (tState.counting) loadBudgetTook(heapBlockBytes(block));
-            return block;
-        }
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler) throw std::bad_alloc();
-        handler();
-    }
-}
-
-void release(void* block) noexcept
-{
-    if (!block) return;
-    // Outside a load a release asks the heap nothing.
-    if (tState.counting) loadBudgetGivesBack(heapBlockBytes(block));
-    std::free(block);
-}
-
-} // namespace
-
-// Weak, so that a program's own replacement of a form takes its place without a second definition.
-#define KAVRO_REPLACEABLE __attribute__((weak))
-
-KAVRO_REPLACEABLE void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-KAVRO_REPLACEABLE void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-KAVRO_REPLACEABLE void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-KAVRO_REPLACEABLE void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-KAVRO_REPLACEABLE void operator delete(void* block) noexcept
-{
-    release(block);
-}
-KAVRO_REPLACEABLE void operator delete[](void* block) noexcept
-{
-    release(block);
-}
-KAVRO_REPLACEABLE void operator delete(void* block, std::size_t) noexcept
-{
-    release(block);
-}
-KAVRO_REPLACEABLE void operator delete[](void* block, std::size_t) noexcept
-{
-    release(block);
-}
-KAVRO_REPLACEABLE void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    release(block);
-}
-KAVRO_REPLACEABLE void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    release(block);
-}
-
-namespace {
-
-using namespace kavro_engine;
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    const auto align = static_cast<std::size_t>(alignment);
-    if (!loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
-    for (;;) {
-        if (void* block = alignedHeapAllocate(size, align)) {
-            if (tState.counting) loadBudgetTook(alignedHeapBlockBytes(block, align));
-            return block;
-        }
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler) throw std::bad_alloc();
-        handler();
-    }
-}
-
-void releaseAligned(void* block, std::align_val_t alignment) noexcept
-{
-    if (!block) return;
-    if (tState.counting) loadBudgetGivesBack(alignedHeapBlockBytes(block, static_cast<std::size_t>(alignment)));
-    alignedHeapFree(block);
-}
-
-} // namespace
-
-KAVRO_REPLACEABLE void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return allocateAligned(size, alignment);
-}
-KAVRO_REPLACEABLE void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return allocateAligned(size, alignment);
-}
-KAVRO_REPLACEABLE void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocateAligned(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-KAVRO_REPLACEABLE void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocateAligned(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-KAVRO_REPLACEABLE void operator delete(void* block, std::align_val_t alignment) noexcept
-{
-    releaseAligned(block, alignment);
-}
-KAVRO_REPLACEABLE void operator delete[](void* block, std::align_val_t alignment) noexcept
-{
-    releaseAligned(block, alignment);
-}
-KAVRO_REPLACEABLE void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
-{
-    releaseAligned(block, alignment);
-}
-KAVRO_REPLACEABLE void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept
-{
-    releaseAligned(block, alignment);
-}
-KAVRO_REPLACEABLE void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    releaseAligned(block, alignment);
-}
-KAVRO_REPLACEABLE void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    releaseAligned(block, alignment);
-}

@@ -55,9 +55,11 @@ private:
 // refusal that follows a loader's prefix.
 std::string loadBudgetRefusal(uint64_t budgetBytes, std::string_view path);
 
-// The allocation functions' side of the count (operator new and delete are replaced with them). Admits: false, marking
-// the scope exceeded, when `size` more bytes would pass the open scope's budget; true outside any scope. Took and Gives
+// The allocation functions' side of the count (load_budget_allocation.hpp replaces operator new and delete with them in
+// each program that includes it). Counting: whether a scope is open on the calling thread. Admits: false, marking the
+// scope exceeded, when `size` more bytes would pass the open scope's budget; true outside any scope. Took and Gives
 // back: count a block the heap handed out or is about to take back (nothing outside a scope).
+bool loadBudgetCounting() noexcept;
 bool loadBudgetAdmits(std::size_t size) noexcept;
 void loadBudgetTook(std::size_t blockBytes) noexcept;
 void loadBudgetGivesBack(std::size_t blockBytes) noexcept;

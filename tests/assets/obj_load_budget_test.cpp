@@ -4,6 +4,8 @@
 
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/load_budget.hpp"
+// This test program counts its loads' heap as the programs do.
+#include "document/load_budget_allocation.hpp"
 #include "support/heap_peak.hpp"
 #include "support/temp_dir.hpp"
 
