@@ -789,7 +789,7 @@ void finishLoadedMesh(PreviewMesh& mesh, std::string_view emptyStatus)
 
 PreviewMesh loadObjPreview(const std::filesystem::path& path, const std::optional<std::filesystem::path>& projectFolder)
 {
-    return loadWithinBudget(kObjLoadFailedPrefix, pathToUtf8(path), [&](PreviewMesh& mesh) {
+    return loadWithinBudget(kObjLoadFailedPrefix, utf8TextOfNative(path.native()), [&](PreviewMesh& mesh) {
         if (readObjGeometry(path, projectFolder, mesh)) finishLoadedMesh(mesh, kObjNoEdges);
     });
 }
@@ -797,20 +797,20 @@ PreviewMesh loadObjPreview(const std::filesystem::path& path, const std::optiona
 PreviewMesh loadGltfPreview(const std::filesystem::path& path,
                             const std::optional<std::filesystem::path>& projectFolder)
 {
-    return loadWithinBudget(kGltfLoadFailedPrefix, pathToUtf8(path), [&](PreviewMesh& mesh) {
+    return loadWithinBudget(kGltfLoadFailedPrefix, utf8TextOfNative(path.native()), [&](PreviewMesh& mesh) {
         if (readGltfGeometry(path, projectFolder, mesh)) finishLoadedMesh(mesh, kGltfNoEdges);
     });
 }
 
 PreviewMesh loadSvgPreview(const std::filesystem::path& path)
 {
-    return loadWithinBudget(kSvgLoadFailedPrefix, path.string(),
+    return loadWithinBudget(kSvgLoadFailedPrefix, utf8TextOfNative(path.native()),
                             [&](PreviewMesh& mesh) { readSvgPreview(path, mesh); });
 }
 
 PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace)
 {
-    return loadWithinBudget(kRasterLoadFailedPrefix, path.string(),
+    return loadWithinBudget(kRasterLoadFailedPrefix, utf8TextOfNative(path.native()),
                             [&](PreviewMesh& mesh) { readRasterPreview(path, trace, mesh); });
 }
 
