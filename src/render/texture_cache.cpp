@@ -172,7 +172,8 @@ CachedTexture* TextureCache::white(VkCommandBuffer commandBuffer, uint32_t frame
 }
 
 CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesystem::path& file,
-                                       VkCommandBuffer commandBuffer, uint32_t frameSlot)
+                                       VkCommandBuffer commandBuffer, uint32_t frameSlot,
+                                       const std::filesystem::path& projectFolder)
 {
     if (key.empty() || file.empty()) return nullptr;
     auto found = textures_.find(key);
@@ -182,6 +183,8 @@ CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesy
         if (found->second.isRefused(file)) return nullptr;
         found->second.refusal.clear();
     }
+    // A picture in the project that leads out of it through a link is not read (its preview mesh says why).
+    if (!projectFolder.empty() && !projectFileReadRefusal(file, projectFolder).empty()) return nullptr;
 
     DecodedImage image = decodeImageFile(file);
     if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr; // a stale entry keeps its texture
@@ -199,10 +202,7 @@ CachedTexture* TextureCache::textureForAsset(const AssetRecord& asset, const std
                                              VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     if (asset.id.empty() || asset.source.empty()) return nullptr;
-    const std::filesystem::path file = resolveAssetSourcePath(asset, projectFolder);
-    // A picture in the project that leads out of it through a link is not read (its preview mesh says why).
-    if (!projectFileReadRefusal(file, projectFolder).empty()) return nullptr;
-    return getOrLoad(asset.id, file, commandBuffer, frameSlot);
+    return getOrLoad(asset.id, resolveAssetSourcePath(asset, projectFolder), commandBuffer, frameSlot, projectFolder);
 }
 
 CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, const AssetRecord& maskAsset,
@@ -213,9 +213,6 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         return nullptr;
     const std::filesystem::path colorPath = resolveAssetSourcePath(colorAsset, projectFolder);
     const std::filesystem::path maskPath = resolveAssetSourcePath(maskAsset, projectFolder);
-    if (!projectFileReadRefusal(colorPath, projectFolder).empty() ||
-        !projectFileReadRefusal(maskPath, projectFolder).empty())
-        return nullptr;
     const std::string key = alphaTextureKey(colorAsset.id, maskAsset.id);
     auto found = textures_.find(key);
     if (found != textures_.end()) {
@@ -223,6 +220,9 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         if (found->second.isRefusedWithMask(colorPath, maskPath)) return nullptr;
         found->second.refusal.clear();
     }
+    if (!projectFileReadRefusal(colorPath, projectFolder).empty() ||
+        !projectFileReadRefusal(maskPath, projectFolder).empty())
+        return nullptr;
 
     const DecodedImage color = decodeImageFile(colorPath);
     if (color.empty()) return nullptr;

@@ -5,12 +5,23 @@
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/widgets/line_flow.hpp"
 
+#include <string_view>
+
 namespace kavro_engine {
 
 std::vector<std::string> meshCountParts(uint64_t vertices, uint64_t edges, uint64_t triangles)
 {
-    return {"Vertices: " + formatCount(vertices), "Edges: " + formatCount(edges),
-            "Triangles: " + formatCount(triangles)};
+    const std::string line = formattedText(kMeshCountLineFormat, formatCount(vertices).c_str(),
+                                           formatCount(edges).c_str(), formatCount(triangles).c_str());
+    const std::string_view separator = kMeshCountSeparator;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t found = line.find(separator); found != std::string::npos; found = line.find(separator, start)) {
+        parts.push_back(line.substr(start, found - start));
+        start = found + separator.size();
+    }
+    parts.push_back(line.substr(start));
+    return parts;
 }
 
 std::vector<std::string> flowMeshCountLine(std::span<const std::string> parts, std::span<const float> partWidths,

@@ -12,9 +12,11 @@
 
 namespace kavro_engine {
 
+// The counts line as one text; its parts are what stands between the separators.
+inline constexpr const char* kMeshCountLineFormat = "Vertices: %s  |  Edges: %s  |  Triangles: %s";
 inline constexpr const char* kMeshCountSeparator = "  |  ";
 
-// "Vertices: %s", "Edges: %s" and "Triangles: %s" with the counts as `formatCount` writes them.
+// The parts of kMeshCountLineFormat with the counts as `formatCount` writes them.
 std::vector<std::string> meshCountParts(uint64_t vertices, uint64_t edges, uint64_t triangles);
 
 // The lines the parts make on a row `rowWidth` wide, given each part's width and the separator's.
