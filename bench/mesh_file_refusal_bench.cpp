@@ -418,7 +418,7 @@ bool cacheVerticesRefused()
 bool cacheGroupsRefused()
 {
     return cacheRefused(shapeFiles().cacheGroups(),
-                        " | semantic groups, materials and warnings exceed the budget of 125000");
+                        " | semantic groups, materials and warnings exceed the budget of 1000000");
 }
 
 bool cacheRepeatedKeysLoaded()

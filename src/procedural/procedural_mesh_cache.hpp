@@ -30,10 +30,11 @@ inline constexpr std::uint64_t kProceduralMeshCacheBytesPerVertex = 1024;
 inline constexpr std::uint64_t kProceduralMeshCacheMaxBytes = kMeshVertexBudget * kProceduralMeshCacheBytesPerVertex;
 
 // What a cache may hold besides its file's bytes: at most kMeshVertexBudget vertices, and one record
-// (semantic group, material or warning, some 100 to 200 bytes each before its text) for every 16 of
-// them. A generator makes a group per line of text, a few materials and a few warnings; the reader
-// refuses a cache past either count as soon as it reads one entry too many.
-inline constexpr std::size_t kProceduralMeshCacheMostRecords = kMeshVertexBudget / 16;
+// (semantic group, material or warning, some 100 to 200 bytes each before its text) for every 2 of
+// them. The text generator makes a group per line, word and glyph: its densest text within the vertex
+// budget (a glyph of 8 vertices a line) makes about 750,000. The reader refuses a cache past either
+// count as soon as it reads one entry too many.
+inline constexpr std::size_t kProceduralMeshCacheMostRecords = kMeshVertexBudget / 2;
 
 // <project>/cache/procedural/<asset id>/latest.kavro-mesh
 std::filesystem::path defaultProceduralMeshCachePath(const std::filesystem::path& projectDirectory,

@@ -87,6 +87,9 @@ TEST(FileShapeBudget, EachShapeIsRefusedEarlyByNameOrLoads)
         std::string text;
         bool refused;
         std::string said; // what the refusal says (a part of it), or the status of a load
+        // The heap a refusal may hold, in bytes of the file: an empty semantic group costs the reader
+        // some 150 bytes against its 3, up to the record budget (the load budget bounds the rest).
+        uint64_t peakPerByte = 2;
     } cases[] = {
         // One more value than the budget, as extras the loader would copy value by value.
         {"extras.gltf", gltf, gltfWithExtras(2'000'000), kRefused,
@@ -109,7 +112,7 @@ TEST(FileShapeBudget, EachShapeIsRefusedEarlyByNameOrLoads)
         {"few-gradients.svg", svg, chainedGradients(20, 1000), kLoads, ""},
         {"groups.kavro-mesh", cache,
          meshCache("[0,0,0],[1,0,0]", R"(, "semanticGroups": [{})" + repeated(",{}", 8'000'000) + "]"), kRefused,
-         " | semantic groups, materials and warnings exceed the budget of 125000"},
+         " | semantic groups, materials and warnings exceed the budget of 1000000", 160},
         {"some-groups.kavro-mesh", cache,
          meshCache("[0,0,0],[1,0,0]", R"(, "semanticGroups": [{})" + repeated(",{}", 1000) + "]"), kLoads, ""},
     };
@@ -127,7 +130,7 @@ TEST(FileShapeBudget, EachShapeIsRefusedEarlyByNameOrLoads)
         }
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         if (peak) {
-            EXPECT_LT(*peak, 2 * c.text.size());
+            EXPECT_LT(*peak, c.peakPerByte * c.text.size());
         }
     }
 }
@@ -167,10 +170,10 @@ TEST(FileShapeBudget, MeshCacheRefusalsNameTheBudget)
 
     test::TempDir dir;
     test::writeFileText(dir / "latest.kavro-mesh",
-                        meshCache("[0,0,0],[1,0,0]", R"(, "warnings": ["")" + repeated(R"(,"")", 125'000) + "]"));
+                        meshCache("[0,0,0],[1,0,0]", R"(, "warnings": ["")" + repeated(R"(,"")", 1'000'000) + "]"));
     EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(dir / "latest.kavro-mesh").error,
               "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() +
-                  " | semantic groups, materials and warnings exceed the budget of 125000");
+                  " | semantic groups, materials and warnings exceed the budget of 1000000");
 }
 
 // The values of a glTF document are counted from its text (strings and their escapes skipped), and its
