@@ -163,7 +163,9 @@ void drawClipSpeedControl(Runtime& rt, SequenceEntry& entry)
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID pushedKey = ImGui::GetItemID();
     if (ImGui::IsItemActivated()) storage->SetBool(pushedKey, false);
+    // The label and the slider answer a double-click only while no other window lies over them.
     const bool reset = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) &&
+                       ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                        ImGui::IsMouseHoveringRect(start, ImGui::GetItemRectMax());
     if (!changed && !reset) return;
     if (reset) {

@@ -84,10 +84,12 @@ bool drawResetToDefaultMenu(const char* popupId, const ImVec2& rowMin)
 {
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     const ImVec2 rowMax(right, rowMin.y + ImGui::GetFrameHeight());
-    // Clipped to the window, so a row scrolled out of view takes no clicks. The row's area includes
-    // its keyframe indicator, whose own menu opened on the same release comes first and stays.
-    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(rowMin, rowMax, true) &&
-        !popupOpenedThisFrame())
+    // Clipped to the window, so a row scrolled out of view takes no clicks, and only while the mouse is
+    // over the row's own window, not over another window on top of it. The row's area includes its
+    // keyframe indicator, whose own menu opened on the same release comes first and stays.
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+        ImGui::IsMouseHoveringRect(rowMin, rowMax, true) && !popupOpenedThisFrame())
         ImGui::OpenPopup(popupId);
     bool chosen = false;
     if (ImGui::BeginPopup(popupId)) {

@@ -404,6 +404,8 @@ TEST(InspectorKeyframeIndicator, ARightClickOnTheIndicatorOpensItsMenuAndOnTheRo
                     return original(id, object, property);
                 };
         };
+        // As in the program, Escape closes a menu: the next click lands on the row, not on the menu.
+        t.gui.io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
         t.gui.frames(2, t.draw);
         ASSERT_TRUE(indicatorMin.has_value());
         const float middle = indicatorMin->y + ImGui::GetFrameHeight() * 0.5f;
@@ -413,6 +415,7 @@ TEST(InspectorKeyframeIndicator, ARightClickOnTheIndicatorOpensItsMenuAndOnTheRo
             std::vector<std::string> shown = openPopupItems(t);
             t.gui.keyPress(ImGuiKey_Escape);
             t.gui.frames(2, t.draw);
+            EXPECT_TRUE(GImGui->OpenPopupStack.empty());
             return shown;
         };
         EXPECT_EQ(rightClick(indicatorMin->x + 9.0f), std::vector<std::string>{"Delete all keyframes"});

@@ -502,6 +502,40 @@ TEST(InspectorPresetEditor, UndoOfTheNameEndsTheEditUnderWay)
     EXPECT_EQ(t.staged().displayName, "Preset");
 }
 
+// A preset's first edit, saved, is undone and redone: on screen and in the file at each next save.
+TEST(InspectorPresetEditor, AnEditIsUndoneAndRedoneAcrossSaves)
+{
+    PresetEditorFixture t;
+    t.activateNameField("##preset_display_name", pathToUtf8(t.f->selection.selectedPreset));
+    t.gui.keyPress(ImGuiKey_End);
+    t.gui.typeText("Tall");
+    t.gui.keyPress(ImGuiKey_Enter);
+    t.gui.frames(3, t.draw);
+    ASSERT_EQ(t.staged().displayName, "PresetTall");
+
+    const auto inFile = [&] { return ProceduralAssetSerializer::loadPreset(t.preset).displayName; };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* shown;
+        const char* inFile;
+    };
+    const Step steps[] = {
+        {"save", [&] { t.f->saveProject(); }, "PresetTall", "PresetTall"},
+        {"undo", [&] { t.f->undo(); }, "Preset", "PresetTall"},
+        {"save", [&] { t.f->saveProject(); }, "Preset", "Preset"},
+        {"redo", [&] { t.f->redo(); }, "PresetTall", "Preset"},
+        {"save", [&] { t.f->saveProject(); }, "PresetTall", "PresetTall"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " to " + step.shown);
+        step.act();
+        t.gui.frames(2, t.draw);
+        EXPECT_EQ(t.staged().displayName, step.shown);
+        EXPECT_EQ(inFile(), step.inFile);
+    }
+}
+
 TEST(InspectorPresetEditor, MissingFileShowsTheReadersMessage)
 {
     PresetEditorFixture t;

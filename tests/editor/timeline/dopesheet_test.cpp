@@ -299,6 +299,23 @@ TEST(Dopesheet, ClipSpeedSliderAndItsResetAreOneUndoStepEach)
     d.doubleClick(word);
     EXPECT_FLOAT_EQ(d.f.project().sequence[0].speed, 1.0f);
     EXPECT_EQ(d.undoSteps(), 2u);
+
+    // A window lying over the control takes the double-click itself.
+    d.drag(ImVec2(grab.x + 20.0f, grab.y), 20.0f);
+    ASSERT_GT(d.f.project().sequence[0].speed, 2.0f);
+    const std::function<void()> timeline = d.draw;
+    d.draw = [&] {
+        timeline();
+        ImGui::SetNextWindowPos(ImVec2(word.x - 40.0f, word.y - 40.0f));
+        ImGui::SetNextWindowSize(ImVec2(200.0f, 80.0f));
+        ImGui::Begin("Cover");
+        ImGui::End();
+    };
+    d.gui.frames(2, d.draw);
+    const float covered = d.f.project().sequence[0].speed;
+    d.doubleClick(word);
+    EXPECT_FLOAT_EQ(d.f.project().sequence[0].speed, covered);
+    EXPECT_EQ(d.undoSteps(), 3u);
 }
 
 } // namespace

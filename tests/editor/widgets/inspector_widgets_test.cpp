@@ -97,6 +97,52 @@ TEST(InspectorRows, RightClickOnTheRowOpensResetToDefault)
     EXPECT_TRUE(chosen);
 }
 
+// A right click where the row lies but does not show opens nothing: the row scrolled out of its
+// list, or another window on top of it. The same click on the row in view opens the menu.
+TEST(InspectorRows, OnlyARowInViewOpensResetToDefault)
+{
+    struct Case {
+        const char* name;
+        float above;  // the height of the list's rows before this one
+        bool covered; // another window lies over the row
+        bool opens;
+    };
+    const Case cases[] = {
+        {"in view", 0.0f, false, true},
+        {"scrolled out of the list", 120.0f, false, false},
+        {"under another window", 0.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::GuiHarness gui;
+        ImVec2 rowMin;
+        const auto draw = [&] {
+            ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
+            ImGui::SetNextWindowSize(ImVec2(300.0f, 200.0f));
+            ImGui::Begin("Rows");
+            ImGui::BeginChild("list", ImVec2(0.0f, 60.0f));
+            ImGui::Dummy(ImVec2(10.0f, c.above));
+            rowMin = ImGui::GetCursorScreenPos();
+            ImGui::TextUnformatted("Opacity");
+            drawResetToDefaultMenu("##reset_opacity", rowMin);
+            ImGui::Dummy(ImVec2(10.0f, 600.0f));
+            ImGui::EndChild();
+            ImGui::End();
+            if (!c.covered) return;
+            ImGui::SetNextWindowPos(ImVec2(150.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(200.0f, 80.0f));
+            ImGui::Begin("Cover");
+            ImGui::End();
+        };
+        gui.frames(3, draw);
+        // Where the row is laid out: below the list's view, yet inside the window holding the list.
+        ASSERT_LT(rowMin.y + 4.0f, 200.0f);
+        gui.click(ImVec2(200.0f, rowMin.y + 4.0f), ImGuiMouseButton_Right);
+        gui.frames(3, draw);
+        EXPECT_EQ(GImGui->OpenPopupStack.size(), c.opens ? 1 : 0);
+    }
+}
+
 TEST(InspectorScale, ZeroStoresTheMinimumAndUniformScaleCopiesTheEditedAxis)
 {
     test::RuntimeFixture f;
