@@ -336,6 +336,7 @@ TEST_F(PackBuilderTest, APackIntoAssetsLeavesOutWritersFilesUnlessListedAndRunsA
         {"demo.kavropack.4000000001-1.tmp", true, true, true, true},
         {"demo.kavropack.4000000001-2.tmp", false, false, false, false},
         {"demo.kavropack." + live + "-999999.tmp", false, false, false, true},
+        {"demo.kavropack." + live + "-999998.tmp", true, false, true, true},
         {"demo.kavropack.tmp", false, false, false, false},
         // Another stem, whose file does not stand beside it (yet).
         {"d.kavropack.99998-1.tmp", true, false, true, true},
