@@ -57,12 +57,14 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-# on_test_display <command...>: runs the command on the display there is, else on a virtual one.
+# on_test_display <command...>: runs the command on the display there is, else on a virtual one. The
+# virtual server does not reset when its last client leaves: a test program opening the display while
+# it resets would be turned away ("Cannot open display"), as happens when tests run side by side.
 on_test_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$@"
+        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" "$@"
     fi
 }
 

@@ -227,7 +227,6 @@ void addAssetFolderInputs(const fs::path& projectFolder, const std::vector<fs::p
     if (error) setListError(assets, error, result);
 }
 
-// Why a referenced source cannot go into the pack; empty when it can.
 // Where a name leads once its links are resolved; empty when the file system cannot tell.
 fs::path realLocation(const fs::path& name)
 {
@@ -238,6 +237,7 @@ fs::path realLocation(const fs::path& name)
     return error ? fs::path() : real;
 }
 
+// Why a referenced source cannot go into the pack; empty when it can.
 std::string unpackableReason(const fs::path& projectFolder, const fs::path& source)
 {
     const fs::path file = sourceFile(projectFolder, source);
@@ -395,10 +395,18 @@ void collectDepthStreamInputs(const fs::path& projectFolder, const ReferencedSou
     for (const fs::path& stream : {manifest.field, manifest.contours, manifest.color}) {
         if (stream.empty()) continue;
         const fs::path file = (sequence.file.parent_path() / stream).lexically_normal();
-        const std::string reason = unpackableDependencyReason(projectFolder, file);
+        // Playback opens the name as written: a ".." after a link reads another file than the unpacked
+        // copy, which holds no links, would.
+        const fs::path written = realLocation(sequence.file.parent_path() / stream);
+        const fs::path normal = realLocation(file);
+        const std::string reason = !written.empty() && !normal.empty() && written != normal
+                                       ? std::string(kPackSourceDotsAfterLinkReason)
+                                       : unpackableDependencyReason(projectFolder, file);
         if (reason == kPackSourceMissingReason) continue;
         if (!reason.empty()) {
-            addRefusal(refusals, std::string(kPackDepthStreamError) + file.string() + " (" + reason +
+            // A stream a link takes out of the project is named where it lies: the file refused.
+            const fs::path& named = reason == kPackModelFileOutsideReason && !normal.empty() ? normal : file;
+            addRefusal(refusals, std::string(kPackDepthStreamError) + named.string() + " (" + reason +
                                      std::string(kModelFileNamedBy) + sequence.file.string() + ")");
             continue;
         }

@@ -245,6 +245,8 @@ void DepthSequenceRuntime::forgetStreamFrames(const std::string& streamKey)
 DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::acquireStream(const std::filesystem::path& manifestPath)
 {
     const std::filesystem::path normal = manifestPath.lexically_normal();
+    // A ".." after a link in the manifest's name leads elsewhere here than in an unpacked copy.
+    if (!projectFolder_.empty() && normal != manifestPath) requireProjectFile(manifestPath, projectFolder_);
     const std::string key = normal.string();
     if (const auto found = streams_.find(key); found != streams_.end()) {
         if (depthSequenceStreamSignature(*found->second, normal) == found->second->signature) return found->second;
@@ -260,7 +262,8 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
 {
     auto stream = std::make_shared<Stream>();
     stream->manifestPath = manifestPath.lexically_normal();
-    // None of the sequence's files is read when one of them leads out of the project.
+    // None of the sequence's files is read when one of them leads out of the project, or is named with a
+    // ".." after a link (projectFileReadRefusal).
     if (!projectFolder_.empty()) {
         requireProjectFile(stream->manifestPath, projectFolder_);
         const DepthSequenceManifest manifest = readDepthSequenceManifest(stream->manifestPath);

@@ -86,7 +86,8 @@ public:
     void clear();
 
     // The project whose sequences these are: a manifest or stream file named inside it that leads out
-    // of it through a link is refused, as the pack refuses it. Empty (the default): none.
+    // of it through a link, or is named with a ".." after a link, is refused, as the pack refuses it
+    // (projectFileReadRefusal). Empty (the default): none.
     void setProjectFolder(const std::filesystem::path& folder) { projectFolder_ = folder; }
 
     std::size_t frameCacheCapacity() const { return frameCacheCapacity_; }

@@ -426,7 +426,9 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
         return false;
     }
     if (const std::string refusal = modelFileRefusal(*location); !refusal.empty()) {
-        if (error) *error = refusal + ": " + path;
+        // The file refused: where the name leads once links are resolved, when the rule got that far.
+        const std::string refused = location->realFile.empty() ? path : utf8TextOfNative(location->realFile.native());
+        if (error) *error = refusal + ": " + refused;
         return false;
     }
     // The resolved file: what was checked is what is read.

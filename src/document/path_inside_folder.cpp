@@ -24,6 +24,31 @@ bool staysBelow(const std::filesystem::path& relative)
     return !relative.empty() && !relative.is_absolute() && *relative.begin() != "..";
 }
 
+// Follows the refusal of a file named with ".." after a link: the file.
+constexpr std::string_view kDotsAfterLinkPrefix = "Refused: \"..\" after a link names another file once unpacked: ";
+
+// Where a name leads once its links are resolved; empty when the file system cannot tell.
+std::filesystem::path realLocation(const std::filesystem::path& name)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    if (error) return {};
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    return error ? std::filesystem::path() : real;
+}
+
+// Whether a name below `folder` leads elsewhere as written than made normal: a ".." after a link climbs
+// from where the link leads, while an unpacked copy of the project, which holds no links, climbs from
+// the link's own folder. The folder's own spelling is the same on both sides.
+bool dotsAfterLinkLeadElsewhere(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    const std::filesystem::path below = file.lexically_relative(folder);
+    if (below.empty() || below.lexically_normal() == below) return false;
+    const std::filesystem::path written = realLocation(folder / below);
+    const std::filesystem::path normal = realLocation(folder / below.lexically_normal());
+    return !written.empty() && !normal.empty() && written != normal;
+}
+
 } // namespace
 
 bool isPathInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
@@ -96,8 +121,10 @@ std::filesystem::path requireProjectSourceInside(const std::filesystem::path& pr
 
 std::string projectFileReadRefusal(const std::filesystem::path& file, const std::filesystem::path& projectFolder)
 {
-    if (!isPathInsideFolder(file, projectFolder) || isRealPathInsideFolder(file, projectFolder)) return {};
-    return std::string(kPathLeavesFolderPrefix) + file.string();
+    if (!isPathInsideFolder(file, projectFolder)) return {};
+    if (!isRealPathInsideFolder(file, projectFolder)) return std::string(kPathLeavesFolderPrefix) + file.string();
+    if (dotsAfterLinkLeadElsewhere(file, projectFolder)) return std::string(kDotsAfterLinkPrefix) + file.string();
+    return {};
 }
 
 bool isPathInsideDirectory(const std::filesystem::path& root, const std::filesystem::path& candidate)

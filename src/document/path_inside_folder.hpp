@@ -42,9 +42,11 @@ std::filesystem::path requireProjectSourceInside(const std::filesystem::path& pr
                                                  const std::filesystem::path& source);
 
 // Why the program may not read a project's own file: named inside `projectFolder` (as written), it
-// lies outside once links are resolved. Then kPathLeavesFolderPrefix + the file, else empty; a file
-// named outside the folder is read where it lies. The rule by which the pack refuses a file
-// ("Unsafe package input path"), so that what plays from a folder plays from its pack.
+// lies outside once links are resolved (kPathLeavesFolderPrefix + the file), or a ".." after a link
+// in its name leads to another file than the name made normal, the one an unpacked copy reads
+// ("Refused: \"..\" after a link names another file once unpacked: " + the file). Else empty; a file
+// named outside the folder is read where it lies. The rules by which the pack refuses a file, so that
+// what plays from a folder plays from its pack.
 std::string projectFileReadRefusal(const std::filesystem::path& file, const std::filesystem::path& projectFolder);
 
 // Lexical only, no file system access: the root itself counts as inside; a candidate on another

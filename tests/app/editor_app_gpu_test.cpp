@@ -10,13 +10,17 @@
 #include "platform/process_launch.hpp"
 #include "render/kavro_renderer.hpp"
 #include "support/log_lines.hpp"
+#include "support/mesh_fixture.hpp"
+#include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vulkan_library_pins.hpp"
 #include "support/wav_fixture.hpp"
 #include "window/vulkan_window.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -318,6 +322,43 @@ TEST_F(EditorAppGpuTest, PlaybackWithPreloadDrawsSourcesOutsideTheProject)
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->statusText, "") << asset.id;
     }
+}
+
+// A glTF picture that the loader does not read leaves the model drawable: the preload names it, as the
+// pack names it, and playback goes on to the end.
+TEST_F(EditorAppGpuTest, PreloadNamesAGltfPictureThatIsNotRead)
+{
+    const fs::path picture = folder / "outside" / "tex.png";
+    test::writePngFixture(picture, test::RgbaPicture(2, 2, test::kBlack));
+    const fs::path assets = folder / "short" / "assets";
+    const test::TriangleSoup soup = test::gridMesh(1, 1);
+    const std::vector<uint8_t> buffer = test::gltfBufferBytes(soup);
+    test::writeFileText(assets / "mesh.bin", std::string(buffer.begin(), buffer.end()));
+    nlohmann::json model = nlohmann::json::parse(test::gltfJson(soup, "mesh.bin"));
+    model["images"] = {{{"uri", "../../outside/tex.png"}}};
+    test::writeFileText(assets / "model.gltf", model.dump());
+
+    Project project = oneSecondProject();
+    AssetRecord asset;
+    asset.id = "asset-model";
+    asset.name = "Model";
+    asset.type = AssetKind::Gltf;
+    asset.source = "assets/model.gltf";
+    project.assets = {asset};
+    SceneObject placed;
+    placed.id = "object-model";
+    placed.name = "Model";
+    placed.assetId = asset.id;
+    project.scenes[0].objects = {placed};
+    const fs::path file = saveFixture(project);
+    const ProcessResult played =
+        run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
+    EXPECT_EQ(played.exitCode, 0) << played.standardError;
+    EXPECT_TRUE(
+        played.standardError.starts_with("[preload] glTF picture not read: " + fs::weakly_canonical(picture).string() +
+                                         " (outside the project folder, named by "))
+        << played.standardError;
+    EXPECT_EQ(std::count(played.standardError.begin(), played.standardError.end(), '\n'), 1) << played.standardError;
 }
 
 TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)

@@ -242,6 +242,14 @@ TEST_F(ModelFileRule, LoaderAndPackAgreeOnLinks)
     };
     for (const ModelFileCase& c : cases)
         check(c);
+
+    // The model's status names the file refused, where the link leads.
+    const AssetRecord asset = writeModel({Named::Buffer, "out/mesh.bin", false, false});
+    PreviewMeshCache cache;
+    const std::string status = cache.getOrLoad(asset, project())->statusText;
+    EXPECT_NE(status.find("outside the project folder: " + fs::weakly_canonical(outside() / "mesh.bin").string()),
+              std::string::npos)
+        << status;
 }
 
 // The case of a model in "assets" whose buffer's name climbs out of a link: the editor reads the file

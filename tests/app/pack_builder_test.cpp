@@ -336,6 +336,7 @@ TEST_F(PackBuilderTest, APackIntoAssetsLeavesOutWritersFilesUnlessListedAndRunsA
         {"demo.kavropack.4000000001-1.tmp", true, true, true, true},
         {"demo.kavropack.4000000001-2.tmp", false, false, false, false},
         {"demo.kavropack." + live + "-999999.tmp", false, false, false, true},
+        {"demo.kavropack." + live + "-999998.tmp", true, false, true, true},
         {"demo.kavropack.tmp", false, false, false, false},
         // Another stem, whose file does not stand beside it (yet).
         {"d.kavropack.99998-1.tmp", true, false, true, true},
@@ -864,12 +865,28 @@ TEST_F(PackBuilderTest, DepthSequenceStreamsAreCarriedAndPlayFromThePack)
     }
 
     if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    // Named where it lies: the file refused.
     const fs::path walk = folder() / "sequences" / "walk";
     fs::rename(walk / "walk.dpt", temp / "walk.dpt");
     fs::create_symlink(temp / "walk.dpt", walk / "walk.dpt");
     EXPECT_EQ(buildPack(projectFile(), output()).error,
-              "Depth sequence stream cannot be packed: " + (walk / "walk.dpt").string() +
+              "Depth sequence stream cannot be packed: " + fs::weakly_canonical(temp / "walk.dpt").string() +
                   " (outside the project folder, named by " + (walk / "sequence.kavrodepth.json").string() + ")");
+
+    // "lnk/../walk.dpt" with "lnk" leading to "sequences/other/deep": here playback reads
+    // "sequences/other/walk.dpt", unpacked it would read "sequences/walk/walk.dpt".
+    fs::remove(walk / "walk.dpt");
+    fs::copy_file(temp / "walk.dpt", walk / "walk.dpt");
+    fs::create_directories(folder() / "sequences" / "other" / "deep");
+    fs::copy_file(temp / "walk.dpt", folder() / "sequences" / "other" / "walk.dpt");
+    fs::create_directory_symlink(fs::path("..") / "other" / "deep", walk / "lnk");
+    nlohmann::json walkManifest = nlohmann::json::parse(readFileText(walk / "sequence.kavrodepth.json"));
+    walkManifest["field"] = "lnk/../walk.dpt";
+    writeFileText(walk / "sequence.kavrodepth.json", walkManifest.dump());
+    EXPECT_EQ(buildPack(projectFile(), output()).error,
+              "Depth sequence stream cannot be packed: " + (walk / "walk.dpt").string() +
+                  " (\"..\" after a link names another file once unpacked, named by " +
+                  (walk / "sequence.kavrodepth.json").string() + ")");
 }
 
 // The tidy after writing spares what the project holds: a drawing the scene shows and a disabled

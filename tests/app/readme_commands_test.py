@@ -29,7 +29,9 @@ import tempfile
 import threading
 import time
 
-XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -nolisten tcp"]
+# The server does not reset when its last client leaves: a program opens the display more than once,
+# and an opening during a reset is turned away.
+XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -nolisten tcp -noreset"]
 # How long a window that should stay open must stay up after its summary.
 STAYS_OPEN_SECONDS = 8
 

@@ -257,6 +257,25 @@ TEST(DepthSequenceRuntime, RefusesAStreamThatLeadsOutOfTheProject)
     std::filesystem::remove(bundle / "walk.dpt");
     std::filesystem::copy_file(dir / "outside" / "walk.dpt", bundle / "walk.dpt");
     EXPECT_EQ(runtime.frameAt(manifest, 0.0, false)->index, 0u);
+
+    // A ".." after a link ("lnk" leads to "other/deep"): here the name reads the copy in "other", an
+    // unpacked copy of the project the bundle's own file. Neither the manifest nor a stream so named
+    // is read.
+    const auto other = project / "assets" / "other";
+    std::filesystem::create_directories(other / "deep");
+    std::filesystem::copy(bundle, other, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(std::filesystem::path("..") / "other" / "deep", bundle / "lnk");
+    const std::string refusal = "Refused: \"..\" after a link names another file once unpacked: ";
+    DepthSequenceRuntime dotted(8);
+    dotted.setProjectFolder(project);
+    const auto dottedManifest = bundle / "lnk" / ".." / manifest.filename();
+    EXPECT_EQ(failureMessage([&] { dotted.frameAt(dottedManifest, 0.0, false); }), refusal + dottedManifest.string());
+    std::string text = test::readFileText(manifest);
+    text.replace(text.find("\"walk.dpt\""), 10, "\"lnk/../walk.dpt\"");
+    test::writeFileText(manifest, text);
+    EXPECT_EQ(failureMessage([&] { dotted.frameAt(manifest, 0.0, false); }),
+              refusal + (bundle / "lnk/../walk.dpt").string());
+    EXPECT_EQ(dotted.streamCount(), 0u);
 }
 
 TEST(DepthSequenceSignatures, JoinTheMemberFilesThatTheStreamNames)

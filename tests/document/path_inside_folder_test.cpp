@@ -3,6 +3,7 @@
 
 #include "document/path_inside_folder.hpp"
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,47 @@ TEST(ProjectSourceInside, OneRuleForSourcesAndDefinitions)
         EXPECT_EQ(std::string(error.what()), "Refused: the path leads outside its folder through a link or \"..\": " +
                                                  (outside / "pic.png").string());
     }
+}
+
+// What the program may read of a project's own files: nothing a link takes out of the project, and no
+// name whose ".." after a link leads to another file than the name made normal (the file an unpacked
+// copy, which holds no links, reads). Names outside the project are read where they lie.
+TEST(ProjectFileReadRefusal, RefusesWhatThePackRefuses)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    test::TempDir sandbox;
+    const std::filesystem::path project = sandbox / "project";
+    const std::filesystem::path outside = sandbox / "outside";
+    std::filesystem::create_directories(project / "assets" / "deep" / "x");
+    std::filesystem::create_directories(project / "assets" / "models");
+    std::filesystem::create_directories(outside / "x");
+    std::filesystem::create_directory_symlink(std::filesystem::path("..") / "deep" / "x",
+                                              project / "assets" / "models" / "lnk");
+    std::filesystem::create_directory_symlink(outside / "x", project / "assets" / "models" / "out");
+    std::filesystem::create_directory_symlink(project / "assets" / "deep", project / "assets" / "same");
+
+    const std::string leaves = "Refused: the path leads outside its folder through a link or \"..\": ";
+    const std::string dots = "Refused: \"..\" after a link names another file once unpacked: ";
+    const std::filesystem::path models = project / "assets" / "models";
+    struct Case {
+        std::filesystem::path file;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {models / "m.bin", ""},
+        {models / ".." / "models" / "m.bin", ""},
+        {models / "lnk" / "m.bin", ""},
+        {project / "assets" / "same" / ".." / "m.bin", ""}, // the link's target sits where the link does
+        {models / "lnk" / ".." / "m.bin", dots + (models / "lnk" / ".." / "m.bin").string()},
+        {models / "lnk" / ".." / "x" / "m.bin", dots + (models / "lnk" / ".." / "x" / "m.bin").string()},
+        // Through the link as made normal: both climb to "assets".
+        {models / "lnk" / ".." / ".." / "m.bin", ""},
+        {models / "out" / "m.bin", leaves + (models / "out" / "m.bin").string()},
+        {models / "out" / ".." / "m.bin", leaves + (models / "out" / ".." / "m.bin").string()},
+        {outside / "x" / ".." / "m.bin", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(projectFileReadRefusal(c.file, project), c.refusal) << c.file;
 }
 
 } // namespace
