@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
+#include <nanosvg.h>
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
@@ -133,22 +134,31 @@ void BM_RefuseTrianglesObj(benchmark::State& state)
     }
 }
 
-// Both ratios of one refusal, against the floor over the same file.
+// Both ratios of one refusal: its time against `floorSeconds`, and its peak of heap against `bytes`,
+// the bytes it reads.
+template <typename Refusal>
+void reportRatiosAgainst(benchmark::State& state, const std::string& name, double floorSeconds, double bytes,
+                         Refusal&& refuses)
+{
+    const double refusalSeconds = bestSeconds([&] { benchmark::DoNotOptimize(refuses()); });
+    bool refused = false;
+    const long long peak = peakHeapBytes([&] { refused = refuses(); });
+    if (!refused) state.SkipWithError((name + " was not refused").c_str());
+    state.counters[name + "_fileMB"] = bytes / 1e6;
+    state.counters[name + "_floor_ms"] = floorSeconds * 1e3;
+    state.counters[name + "_refusal_ms"] = refusalSeconds * 1e3;
+    state.counters[name + "_time_ratio"] = refusalSeconds / floorSeconds;
+    state.counters[name + "_peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters[name + "_peak_per_file_byte"] = static_cast<double>(peak) / bytes;
+}
+
+// Both ratios of one refusal, against the floor of reading the same file whole.
 template <typename Refusal>
 void reportRatios(benchmark::State& state, const std::string& name, const std::filesystem::path& path,
                   Refusal&& refuses)
 {
     const double floorSeconds = bestSeconds([&] { benchmark::DoNotOptimize(readWhole(path)); });
-    const double refusalSeconds = bestSeconds([&] { benchmark::DoNotOptimize(refuses()); });
-    bool refused = false;
-    const long long peak = peakHeapBytes([&] { refused = refuses(); });
-    if (!refused) state.SkipWithError((name + " was not refused").c_str());
-    state.counters[name + "_fileMB"] = fileBytes(path) / 1e6;
-    state.counters[name + "_floor_ms"] = floorSeconds * 1e3;
-    state.counters[name + "_refusal_ms"] = refusalSeconds * 1e3;
-    state.counters[name + "_time_ratio"] = refusalSeconds / floorSeconds;
-    state.counters[name + "_peak_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters[name + "_peak_per_file_byte"] = static_cast<double>(peak) / fileBytes(path);
+    reportRatiosAgainst(state, name, floorSeconds, fileBytes(path), std::forward<Refusal>(refuses));
 }
 
 void BM_MeshFileRefusalRatios(benchmark::State& state)
@@ -200,6 +210,14 @@ public:
             writeRepeated(obj, "mtllib x\n", 3'000'000);
             obj << triangle;
         }
+        // Triangle files of the byte sizes of the one-face and "mtllib" files: their floor is
+        // tinyobjloader's parse of as many bytes of ordinary faces.
+        for (const char* name : {"one-face", "libraries"}) {
+            const auto bytes = static_cast<long long>(std::filesystem::file_size(path(name)));
+            std::ofstream obj(path(std::string(name) + "-floor"), std::ios::binary);
+            obj << "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+            writeRepeated(obj, "f 1 2 3\n", (bytes - 24) / 8);
+        }
         {
             std::ofstream obj(path("material-uses"), std::ios::binary);
             obj << triangle;
@@ -231,6 +249,7 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
     std::filesystem::path path(const std::string& name) const { return folder_ / (name + ".obj"); }
+    std::filesystem::path library() const { return folder_ / "many.mtl"; }
 
 private:
     std::filesystem::path folder_;
@@ -269,15 +288,62 @@ void BM_ObjShapeRatios(benchmark::State& state)
     };
     for (auto _ : state) {
         for (const auto& row : rows) {
-            const std::filesystem::path path = objShapes().path(row.name);
-            reportRatios(state, row.name, path, [&] { return loadObjPreview(path).statusText == row.status; });
+            const std::string name = row.name;
+            const std::filesystem::path path = objShapes().path(name);
+            const auto loads = [&] { return loadObjPreview(path).statusText == row.status; };
+            if (name == "materials") {
+                // The OBJ and the library it names, read whole.
+                const std::filesystem::path library = objShapes().library();
+                const double floorSeconds = bestSeconds([&] {
+                    benchmark::DoNotOptimize(readWhole(path));
+                    benchmark::DoNotOptimize(readWhole(library));
+                });
+                reportRatiosAgainst(state, name, floorSeconds, fileBytes(path) + fileBytes(library), loads);
+            } else if (name == "one-face" || name == "libraries") {
+                const std::filesystem::path floorFile = objShapes().path(name + "-floor");
+                const double floorSeconds = bestSeconds([&] { benchmark::DoNotOptimize(parseWithTinyobj(floorFile)); });
+                reportRatiosAgainst(state, name, floorSeconds, fileBytes(path), loads);
+            } else {
+                reportRatios(state, name, path, loads);
+            }
         }
     }
+}
+
+// nanosvg's parse of a drawing as the SVG loader hands it over (it parses in place: a copy each time).
+bool parseWithNanosvg(const std::string& text)
+{
+    std::string copy = text;
+    NSVGimage* image = nsvgParse(copy.data(), "px", 96.0f);
+    const bool parsed = image != nullptr;
+    nsvgDelete(image);
+    return parsed;
+}
+
+// The time of `parse` over `repeats` rounds without the counting and with it (a load's scope open).
+template <typename Parse>
+void reportCountingCost(benchmark::State& state, const std::string& name, int repeats, Parse&& parse)
+{
+    const auto rounds = [&] {
+        for (int round = 0; round < repeats; ++round)
+            benchmark::DoNotOptimize(parse());
+    };
+    const double without = bestSeconds(rounds);
+    const double with = bestSeconds([&] {
+        LoadBudgetScope budget(kLoadMemoryBudget);
+        rounds();
+    });
+    state.counters[name + "_without_counting_ms"] = without * 1e3;
+    state.counters[name + "_with_counting_ms"] = with * 1e3;
+    state.counters[name + "_counting_ratio"] = with / without;
 }
 
 void BM_LoadBudgetCost(benchmark::State& state)
 {
     const std::filesystem::path path = objShapes().path("ordinary");
+    const std::filesystem::path example =
+        std::filesystem::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour" / "assets";
+    const std::string drawing = readBoundedFile(example / "house.svg", kMeshFileMaxBytes).bytes;
     for (auto _ : state) {
         const double without = bestSeconds([&] { benchmark::DoNotOptimize(parseWithTinyobj(path)); });
         const double with = bestSeconds([&] {
@@ -292,6 +358,9 @@ void BM_LoadBudgetCost(benchmark::State& state)
         // Against the load budget: a model of half the vertex budget's triangles.
         state.counters["whole_load_peak_MB"] =
             static_cast<double>(peakHeapBytes([&] { benchmark::DoNotOptimize(loadObjPreview(path)); })) / 1e6;
+        // The example's model and drawing, each parsed many times over.
+        reportCountingCost(state, "example_obj", 20'000, [&] { return parseWithTinyobj(example / "house.obj"); });
+        reportCountingCost(state, "example_svg", 20'000, [&] { return parseWithNanosvg(drawing); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "assets/image_decode.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/load_budget.hpp"
 
 #include "assets/assets_constants.hpp"
 
@@ -161,7 +162,10 @@ bool acceptHeader(DecodeState& state, uint64_t width, uint64_t height, uint64_t 
     }
     state.width = static_cast<uint32_t>(width);
     state.height = static_cast<uint32_t>(height);
-    state.pixels = static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(width * height) * kRgbaChannels));
+    // Counted against the load budget of a load under way: past it the picture is refused here, before
+    // its pixels take any memory.
+    state.pixels =
+        static_cast<uint8_t*>(countedBoundedMalloc(static_cast<std::size_t>(width * height) * kRgbaChannels));
     if (!state.pixels) {
         state.refusal = kImageTooLarge.data();
         state.refusalLength = kImageTooLarge.size();
@@ -356,7 +360,7 @@ DecodedImage finish(DecodeState& state, bool decoded, std::string_view failurePr
         image.pixels.reset(state.pixels);
         return image;
     }
-    std::free(state.pixels);
+    countedLibraryFree(state.pixels);
     if (state.refusal) {
         image.failure.assign(state.refusal, state.refusalLength);
     } else {
@@ -369,7 +373,7 @@ DecodedImage finish(DecodeState& state, bool decoded, std::string_view failurePr
 
 void DecodedPixelsFree::operator()(uint8_t* pixels) const
 {
-    std::free(pixels);
+    countedLibraryFree(pixels);
 }
 
 std::size_t DecodedImage::byteCount() const

@@ -142,21 +142,61 @@ private:
         } catch (const std::system_error&) {
             // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
         }
-        const BoundedFileRead read = location.access == ModelFileAccess::Readable
-                                         ? readBoundedFile(location.realFile, allowance_)
-                                         : BoundedFileRead{};
-        if (read.status != FileReadStatus::Ok) {
-            if (warning) *warning += std::string(kObjMaterialMissingPrefix) + materialId + "\n";
+        std::string bytes;
+        const LibraryRead read = location.access == ModelFileAccess::Readable
+                                     ? readWeighedLibrary(location.realFile, bytes)
+                                     : LibraryRead::Unreadable;
+        if (read == LibraryRead::TooManyMaterials) {
+            tooManyMaterials_ = true;
             return false;
         }
-        allowance_ -= read.bytes.size();
-        // Weighed before the reader builds a material of it.
-        materialCount_ += countMtlMaterials(read.bytes);
-        if (materialCount_ > kObjMaterialBudget) tooManyMaterials_ = true;
-        if (tooManyMaterials_) return false;
-        std::istringstream in(read.bytes);
+        if (read == LibraryRead::Unreadable || tooManyMaterials_) {
+            if (read == LibraryRead::Unreadable && warning)
+                *warning += std::string(kObjMaterialMissingPrefix) + materialId + "\n";
+            return false;
+        }
+        allowance_ -= bytes.size();
+        std::istringstream in(bytes);
         tinyobj::LoadMtl(materialMap, materials, &in, warning, error);
         return true;
+    }
+
+    enum class LibraryRead { Read, Unreadable, TooManyMaterials };
+
+    // Reads a library whole, like a bounded file read against what the allowance has left, weighing
+    // its whole lines as they arrive: once the materials of the load pass the budget, the rest of the
+    // file is not read.
+    LibraryRead readWeighedLibrary(const std::filesystem::path& path, std::string& bytes)
+    {
+        ExistingFile file;
+        if (file.open(path) != ExistingFileStatus::Ok || file.size() > allowance_) return LibraryRead::Unreadable;
+        try {
+            std::size_t filled = 0;
+            std::size_t weighed = 0; // bytes up to the last line break met
+            for (;;) {
+                bytes.resize(filled + kObjReadBlockBytes);
+                const std::int64_t got = file.read(bytes.data() + filled, kObjReadBlockBytes);
+                if (got < 0) return LibraryRead::Unreadable;
+                const std::size_t blockStart = filled;
+                filled += static_cast<std::size_t>(got);
+                if (filled > allowance_) return LibraryRead::Unreadable;
+                // The last line break of this block (earlier ones were weighed); at the end, the last line.
+                std::size_t end = filled;
+                if (got > 0) {
+                    while (end > blockStart && bytes[end - 1] != '\n' && bytes[end - 1] != '\r')
+                        --end;
+                    if (end == blockStart) end = weighed;
+                }
+                materialCount_ += countMtlMaterials({bytes.data() + weighed, end - weighed});
+                weighed = end;
+                if (materialCount_ > kObjMaterialBudget) return LibraryRead::TooManyMaterials;
+                if (got == 0) break;
+            }
+            bytes.resize(filled);
+        } catch (const std::exception&) {
+            return LibraryRead::Unreadable;
+        }
+        return LibraryRead::Read;
     }
 
     ModelFileScope files_;

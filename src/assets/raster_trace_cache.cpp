@@ -247,6 +247,9 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
             try {
                 result.paths = traceRasterPaths(picture);
             } catch (const LoadBudgetExceeded&) {
+            } catch (const std::exception&) {
+                // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
+                if (!budget.exceeded()) throw;
             }
             if (budget.exceeded()) refusedAt = budget.budgetBytes();
         }

@@ -895,9 +895,10 @@ void addPolygonPoints(std::string_view points, PointList& list)
     }
 }
 
-// The attributes of one element that decide its size or name a gradient (the last of each kept).
+// The attributes of one element that decide its size or name a gradient (the last of each kept). A
+// size the element does not have has no data (a value read, even an empty one, points into the tag).
 struct ElementValues {
-    std::optional<std::string_view> r, rx, ry, width, height;
+    std::string_view r, rx, ry, width, height;
     std::string_view id;
     std::string_view reference;
 };
@@ -924,9 +925,9 @@ std::optional<float> svgSize(std::string_view value, float percentOf)
 }
 
 // A size nanosvg reads as 0 when the attribute is missing.
-std::optional<float> svgSizeOrZero(const std::optional<std::string_view>& value, float percentOf)
+std::optional<float> svgSizeOrZero(std::string_view value, float percentOf)
 {
-    return value ? svgSize(*value, percentOf) : std::optional<float>(0.0f);
+    return value.data() != nullptr ? svgSize(value, percentOf) : std::optional<float>(0.0f);
 }
 
 // nsvg__parseSVG's reading of "viewBox": four numbers, each read from where the blanks, "%" and ","

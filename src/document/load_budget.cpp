@@ -118,6 +118,12 @@ void* countedLibraryMalloc(std::size_t size) noexcept
     return block;
 }
 
+void* countedBoundedMalloc(std::size_t size) noexcept
+{
+    if (!loadBudgetAdmits(size)) return nullptr;
+    return countedLibraryMalloc(size);
+}
+
 void* countedLibraryRealloc(void* block, std::size_t size) noexcept
 {
     if (!tState.counting) return std::realloc(block, size);

@@ -69,6 +69,9 @@ void loadBudgetGivesBack(std::size_t blockBytes) noexcept;
 // block past it marks the scope exceeded, and the loader refuses the file once the library returns.
 // Their parsing is bounded before it starts by the weighing of the file.
 void* countedLibraryMalloc(std::size_t size) noexcept;
+// malloc for a block its caller can do without (a picture's pixels): counted as above, but null, the
+// scope marked exceeded, when it would pass the budget. Released with countedLibraryFree.
+void* countedBoundedMalloc(std::size_t size) noexcept;
 void* countedLibraryRealloc(void* block, std::size_t size) noexcept;
 void countedLibraryFree(void* block) noexcept;
 

@@ -101,6 +101,10 @@ void ProceduralAssetSerializer::saveMeshCache(const ProceduralGenerationResult& 
 {
     if (!result.succeeded()) throw std::runtime_error(std::string(kProceduralMeshCacheUnsuccessfulError));
     if (!insideFolder.empty()) requireWritePathInsideFolder(path, insideFolder);
+    // A result with more vertices or records than the reader takes is refused before anything is
+    // written, in the reader's words: the old cache stays.
+    if (std::string refusal = meshCacheBudgetRefusal(result); !refusal.empty())
+        throw std::runtime_error(std::string(kProceduralMeshCacheTooLargeError) + refusal);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Streamed into the temporary file: a dense mesh's text is never held whole. Text that is not
     // valid UTF-8, or more text than the reader takes, fails midway; the temporary file is then removed

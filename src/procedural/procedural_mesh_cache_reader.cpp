@@ -24,6 +24,17 @@ namespace kavro_engine {
 
 namespace {
 
+// The details of a cache past its budget, as the reader and the writer give them.
+std::string vertexBudgetRefusal(const MeshCacheBudget& budget)
+{
+    return std::string(kMeshCacheVertexBudgetExceeded) + std::to_string(budget.vertices);
+}
+
+std::string recordBudgetRefusal(const MeshCacheBudget& budget)
+{
+    return std::string(kMeshCacheRecordBudgetExceeded) + std::to_string(budget.records);
+}
+
 using Json = nlohmann::json;
 using Traits = std::char_traits<char>;
 
@@ -427,8 +438,7 @@ private:
     {
         const std::size_t held =
             result_.mesh.materials.size() + result_.semanticGroups.size() + result_.warnings.size();
-        if (held >= budget_.records)
-            throw std::runtime_error(std::string(kMeshCacheRecordBudgetExceeded) + std::to_string(budget_.records));
+        if (held >= budget_.records) throw std::runtime_error(recordBudgetRefusal(budget_));
     }
     Fault& listFault(const Frame& frame);
 
@@ -737,8 +747,7 @@ void MeshCacheReader::finishTuple(const Frame& frame)
     switch (frame.part) {
     case Vertices:
         // Past the budget the read ends at once: the cache is refused whatever follows.
-        if (mesh.vertices.size() >= budget_.vertices)
-            throw std::runtime_error(std::string(kMeshCacheVertexBudgetExceeded) + std::to_string(budget_.vertices));
+        if (mesh.vertices.size() >= budget_.vertices) throw std::runtime_error(vertexBudgetRefusal(budget_));
         mesh.vertices.push_back({vertex_[0], vertex_[1], vertex_[2]});
         break;
     case Edges: mesh.edges.push_back({corners_[0], corners_[1]}); break;
@@ -848,6 +857,14 @@ MeshCacheRead MeshCacheReader::finish()
 }
 
 } // namespace
+
+std::string meshCacheBudgetRefusal(const ProceduralGenerationResult& result, const MeshCacheBudget& budget)
+{
+    if (result.mesh.vertices.size() > budget.vertices) return vertexBudgetRefusal(budget);
+    const std::size_t records = result.mesh.materials.size() + result.semanticGroups.size() + result.warnings.size();
+    if (records > budget.records) return recordBudgetRefusal(budget);
+    return {};
+}
 
 MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result,
                                     const MeshCacheBudget& budget)

@@ -43,4 +43,9 @@ struct MeshCacheBudget {
 MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxBytes, ProceduralGenerationResult& result,
                                     const MeshCacheBudget& budget = {});
 
+// What the reader would refuse `result` for by its counts alone: the detail it gives for the first
+// count past the budget (vertices, then records), or empty when every count fits. The writer asks it
+// before writing, so no cache is written that the reader would refuse.
+std::string meshCacheBudgetRefusal(const ProceduralGenerationResult& result, const MeshCacheBudget& budget = {});
+
 } // namespace kavro_engine

@@ -6,6 +6,8 @@
 #include "assets/assets_constants.hpp"
 #include "assets/file_stamp.hpp"
 #include "assets/image_decode.hpp"
+#include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "render/alpha_mask.hpp"
 #include "render/render_constants.hpp"
 #include "render/texture_keys.hpp"
@@ -67,6 +69,20 @@ void recordLayoutChange(VkCommandBuffer commandBuffer, VkImage image, VkImageLay
     barrier.image = image;
     barrier.subresourceRange = colorRange();
     vkCmdPipelineBarrier(commandBuffer, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
+// Runs `decode` under the load budget. Empty when it stayed within; otherwise the budget's refusal
+// ("needs more than N MB of memory: " + the path `decode` left in `decoding`), and what it made is
+// the caller's to drop. Only the budget's own refusal is caught: a heap out of room stays a failure.
+template <typename Decode> std::string decodeWithinBudget(const std::filesystem::path*& decoding, Decode&& decode)
+{
+    LoadBudgetScope budget(kLoadMemoryBudget);
+    try {
+        decode();
+    } catch (const LoadBudgetExceeded&) {
+    }
+    if (!budget.exceeded()) return {};
+    return loadBudgetRefusal(budget.budgetBytes(), decoding->string());
 }
 
 } // namespace
@@ -186,12 +202,19 @@ CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesy
     // A picture in the project that leads out of it through a link is not read (its preview mesh says why).
     if (!projectFolder.empty() && !projectFileReadRefusal(file, projectFolder).empty()) return nullptr;
 
-    DecodedImage image = decodeImageFile(file);
-    if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr; // a stale entry keeps its texture
+    // A picture whose decoding passes the load budget is not drawn, like one past the device's limits.
+    DecodedImage image;
+    const std::filesystem::path* decoding = &file;
+    std::string budgetRefusal = decodeWithinBudget(decoding, [&] { image = decodeImageFile(file); });
+    if (!budgetRefusal.empty())
+        image.release();
+    else if (image.empty() || image.width <= 0 || image.height <= 0)
+        return nullptr; // a stale entry keeps its texture
     if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
     CachedTexture& entry = found->second;
-    CachedTexture* uploaded = upload(file, image.pixels.get(), image.width, image.height, commandBuffer, frameSlot,
-                                     entry, VK_FORMAT_R8G8B8A8_UNORM);
+    CachedTexture* uploaded = budgetRefusal.empty() ? upload(file, image.pixels.get(), image.width, image.height,
+                                                             commandBuffer, frameSlot, entry, VK_FORMAT_R8G8B8A8_UNORM)
+                                                    : refuse(entry, file, 0, 0, std::move(budgetRefusal), frameSlot);
     const FileStamp stamp = stampOrError(file);
     entry.sourceSize = stamp.size;
     entry.sourceWriteTime = stamp.writeTicks;
@@ -224,17 +247,31 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         !projectFileReadRefusal(maskPath, projectFolder).empty())
         return nullptr;
 
-    const DecodedImage color = decodeImageFile(colorPath);
-    if (color.empty()) return nullptr;
-    const DecodedImage mask = decodeImageFile(maskPath);
-    const std::vector<uint8_t> combined = combineColorWithAlphaMask({color.pixels.get(), color.width, color.height},
-                                                                    {mask.pixels.get(), mask.width, mask.height});
-    if (combined.empty()) return nullptr;
+    // Both pictures and their combination are made under one load budget; past it the budget names
+    // the picture being decoded (the combination, of the colour picture's size, names that one).
+    DecodedImage color;
+    std::vector<uint8_t> combined;
+    const std::filesystem::path* decoding = &colorPath;
+    std::string budgetRefusal = decodeWithinBudget(decoding, [&] {
+        color = decodeImageFile(colorPath);
+        if (color.empty()) return;
+        decoding = &maskPath;
+        const DecodedImage mask = decodeImageFile(maskPath);
+        decoding = &colorPath;
+        combined = combineColorWithAlphaMask({color.pixels.get(), color.width, color.height},
+                                             {mask.pixels.get(), mask.width, mask.height});
+    });
+    if (!budgetRefusal.empty())
+        combined = {};
+    else if (combined.empty())
+        return nullptr;
 
     if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
     CachedTexture& entry = found->second;
-    CachedTexture* uploaded = upload(colorPath, combined.data(), color.width, color.height, commandBuffer, frameSlot,
-                                     entry, VK_FORMAT_R8G8B8A8_UNORM);
+    CachedTexture* uploaded = budgetRefusal.empty()
+                                  ? upload(colorPath, combined.data(), color.width, color.height, commandBuffer,
+                                           frameSlot, entry, VK_FORMAT_R8G8B8A8_UNORM)
+                                  : refuse(entry, colorPath, 0, 0, std::move(budgetRefusal), frameSlot);
     const FileStamp colorStamp = stampOrError(colorPath);
     const FileStamp maskStamp = stampOrError(maskPath);
     entry.sourceSize = colorStamp.size;

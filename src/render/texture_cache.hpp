@@ -4,7 +4,8 @@
 // set, kept under string keys for the life of the renderer. Uploads are recorded into the current
 // frame's command buffer and never wait for the GPU: staging buffers and replaced images are
 // retired by frame slot and released when the slot comes up again. A picture the device cannot hold
-// is refused before any Vulkan call sees it: its key keeps the reason and no image.
+// is refused before any Vulkan call sees it, and a file whose decoding passes the load budget before
+// its pixels are made: its key keeps the reason and no image.
 
 #include "document/asset_records.hpp"
 #include "render/descriptor_pools.hpp"
@@ -40,7 +41,8 @@ struct CachedTexture {
     int64_t maskWriteTime = 0;
     uint64_t contentStamp = 0; // caller's version of a pixel upload
     // Why there is no image: the picture passes the device's limits or its objects could not be made
-    // ("picture of 40000 x 4 pixels passes the device's maxImageDimension2D of 16384 pixels").
+    // ("picture of 40000 x 4 pixels passes the device's maxImageDimension2D of 16384 pixels"), or its
+    // decoding passes the load budget ("needs more than 1000 MB of memory: " + path; no size then).
     std::string refusal;
 
     bool isStale(const std::filesystem::path& path) const;

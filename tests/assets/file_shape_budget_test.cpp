@@ -5,10 +5,13 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_json_survey.hpp"
 #include "assets/preview_mesh_loaders.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "document/load_budget.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 #include "procedural/procedural_mesh_cache_reader.hpp"
 #include "support/heap_peak.hpp"
+#include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -133,6 +136,40 @@ TEST(FileShapeBudget, EachShapeIsRefusedEarlyByNameOrLoads)
             EXPECT_LT(*peak, c.peakPerByte * c.text.size());
         }
     }
+}
+
+// A picture's pixels count against the load under way: past its budget the picture is refused by the
+// budget's name before they are made, in its preview and its trace alike, and the next load works.
+TEST(FileShapeBudget, APictureWhosePixelsPassTheBudgetIsRefusedBeforeTheyAreMade)
+{
+    test::TempDir project;
+    const std::filesystem::path picture = project / "assets" / "wide.png";
+    test::writePngFixture(picture, test::RgbaPicture(1200, 1200, test::kWhite));
+    AssetRecord asset;
+    asset.id = "asset-wide";
+    asset.type = AssetKind::Raster;
+    asset.source = "assets/wide.png";
+    RasterTraceCache traces;
+
+    PreviewMesh preview;
+    RasterTraceResult trace;
+    {
+        LoadBudgetScope lower(4'000'000);
+        const std::optional<uint64_t> peak =
+            test::heapPeakBytesDuring([&] { preview = loadRasterPreview(picture, RasterTraceResult{}); });
+        if (peak) {
+            EXPECT_LT(*peak, 1'000'000u);
+        }
+        trace = traces.getOrTrace(asset, project.path());
+    }
+    const std::string refusal = "needs more than 4 MB of memory: " + picture.string();
+    EXPECT_EQ(preview.statusText, "Raster load failed: " + refusal);
+    EXPECT_EQ(preview.rasterPixels.size(), 0u);
+    EXPECT_EQ(trace.error, "Raster trace failed: " + refusal);
+    EXPECT_TRUE(trace.paths.empty());
+
+    EXPECT_EQ(loadRasterPreview(picture, RasterTraceResult{}).statusText, "");
+    EXPECT_EQ(traces.getOrTrace(asset, project.path()).error, "");
 }
 
 // A cache past a budget names it as soon as it reads the entry past it; the records held count, not

@@ -101,5 +101,36 @@ TEST(MeshCacheBudget, EveryBakedCacheLoadsBackOrTheAssetIsRefusedByName)
     }
 }
 
+// A text of one glyph and a million empty lines stays far inside the vertex budget, but makes a group
+// for every line: more than the reader takes. The bake says so and writes nothing, not READY.
+TEST(MeshCacheBudget, ABakeOfMoreGroupsThanTheReaderTakesIsAnError)
+{
+    test::TempDir dir;
+    ProceduralAssetDefinition definition;
+    definition.generatorId = "text";
+    definition.generatorVersion = 3;
+    definition.seed = 1;
+    definition.parameters = {{"text", "b" + std::string(kProceduralMeshCacheMostRecords, '\n')}};
+    ProceduralAssetSerializer::save(definition, dir / "assets" / "lines.kavro-proc.json");
+    Project project;
+    AssetRecord asset;
+    asset.id = "asset-lines";
+    asset.name = "Lines";
+    asset.type = AssetKind::Procedural;
+    asset.source = "assets/lines.kavro-proc.json";
+    project.assets.push_back(asset);
+
+    std::ostringstream log;
+    const ProceduralBakeReport report = bakeProceduralProject(project, dir / "project.kavro.json", log);
+    EXPECT_EQ(report.generated, 0);
+    EXPECT_EQ(report.failed, 1);
+    EXPECT_NE(log.str().find("  ERROR: Procedural mesh cache would not load: semantic groups, materials and warnings "
+                             "exceed the budget of 1000000\n"),
+              std::string::npos)
+        << log.str();
+    EXPECT_EQ(log.str().find("READY"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(defaultProceduralMeshCachePath(dir.path(), asset.id)));
+}
+
 } // namespace
 } // namespace kavro_engine

@@ -341,6 +341,51 @@ TEST(ProceduralMeshCache, RefusesAFileLargerThanAnyCacheWithinTheBudget)
                                                                         " bytes: " + path.string());
 }
 
+// The writer refuses what the reader refuses, in the reader's words, before a byte is written: a
+// result at the record budget is written and loads back; one record or vertex more keeps the old cache.
+TEST(ProceduralMeshCache, WritesOnlyWhatTheReaderTakes)
+{
+    const ProceduralGenerationResult triangle = test::oneTriangleResult();
+    const std::size_t held = triangle.mesh.materials.size() + triangle.semanticGroups.size() + triangle.warnings.size();
+    ProceduralGenerationResult atBudget = triangle;
+    atBudget.warnings.resize(kProceduralMeshCacheMostRecords - held + triangle.warnings.size());
+    ProceduralGenerationResult pastRecords = atBudget;
+    pastRecords.semanticGroups.emplace_back();
+    ProceduralGenerationResult pastVertices = triangle;
+    pastVertices.mesh.vertices.resize(kMeshVertexBudget + 1);
+    const struct {
+        const char* name;
+        const ProceduralGenerationResult& result;
+        std::string refusal; // empty: written and read back
+    } cases[] = {
+        {"records at the budget", atBudget, ""},
+        {"one record more", pastRecords, "semantic groups, materials and warnings exceed the budget of 1000000"},
+        {"one vertex more", pastVertices, "vertices exceed the budget of 2000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto path = dir / "latest.kavro-mesh";
+        ProceduralAssetSerializer::saveMeshCache(triangle, path);
+        const std::string before = test::readFileText(path);
+        if (c.refusal.empty()) {
+            ProceduralAssetSerializer::saveMeshCache(c.result, path);
+            const ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(path);
+            EXPECT_EQ(loaded.error, "");
+            EXPECT_EQ(loaded.warnings.size(), c.result.warnings.size());
+            continue;
+        }
+        try {
+            ProceduralAssetSerializer::saveMeshCache(c.result, path);
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "Procedural mesh cache would not load: " + c.refusal);
+        }
+        EXPECT_EQ(test::readFileText(path), before);
+        EXPECT_TRUE(temporaryPathsOf(path).empty());
+    }
+}
+
 TEST(ProceduralMeshCache, AMeshWithoutEdgesHasNoDrawableGeometry)
 {
     test::TempDir dir;

@@ -1,9 +1,10 @@
 // TextureCache on a real device: reload on file change, pixel uploads by stamp and once, the
-// alpha-mask texture, retirement of replaced textures, the growing descriptor pools and pictures the
-// device cannot hold.
+// alpha-mask texture, retirement of replaced textures, the growing descriptor pools, pictures the
+// device cannot hold and pictures whose decoding passes the load budget.
 
 #include "render/texture_cache.hpp"
 
+#include "document/load_budget.hpp"
 #include "render/texture_keys.hpp"
 #include "renderer_gpu_fixture.hpp"
 #include "support/png_fixture.hpp"
@@ -259,4 +260,43 @@ TEST_F(TextureCacheGpu, APicturePastTheDevicesLimitsIsRefusedByEveryLoaderUntilI
               nullptr);
     EXPECT_EQ(cache.refusal("square"),
               "staging buffer of 4096 bytes passes the device's maxMemoryAllocationSize of 1024 bytes");
+}
+
+// A file whose decoding passes the load budget (lowered here by an enclosing scope) is not drawn by
+// either file loader: its key names the budget, the unchanged file is not decoded again, and the file
+// loads once it changes.
+TEST_F(TextureCacheGpu, APictureWhoseDecodingPassesTheLoadBudgetIsRefusedUntilItChanges)
+{
+    start();
+    TempDir dir;
+    const std::filesystem::path file = dir / "wide.png";
+    writePngFixture(file, RgbaPicture(1200, 1200, kWhite));
+    writePngFixture(dir / "mask.png", RgbaPicture(1, 1, kWhite));
+    AssetRecord hand;
+    hand.id = "asset-hand";
+    hand.source = "wide.png";
+    AssetRecord mask = hand;
+    mask.id = "asset-mask";
+    mask.source = "mask.png";
+    const std::string refusal = "needs more than 4 MB of memory: " + file.string();
+    auto load = [&] { return record([&](VkCommandBuffer cb) { return cache.getOrLoad("wide", file, cb, 0); }); };
+    auto loadWithAlpha = [&] {
+        return record([&](VkCommandBuffer cb) { return cache.getOrLoadWithAlpha(hand, mask, dir.path(), cb, 0); });
+    };
+    {
+        LoadBudgetScope lower(4'000'000);
+        EXPECT_EQ(load(), nullptr);
+        EXPECT_EQ(loadWithAlpha(), nullptr);
+    }
+    EXPECT_EQ(cache.refusal("wide"), refusal);
+    EXPECT_EQ(cache.refusal(alphaTextureKey(hand.id, mask.id)), refusal);
+    EXPECT_EQ(load(), nullptr); // unchanged file: not decoded again
+    EXPECT_EQ(loadWithAlpha(), nullptr);
+
+    bumpWriteTime(file);
+    CachedTexture* loaded = load();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, 1200);
+    EXPECT_EQ(cache.refusal("wide"), "");
+    EXPECT_NE(loadWithAlpha(), nullptr);
 }
