@@ -32,6 +32,7 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     RasterTraceCache.ReportsSourceFailuresWithoutTouchingFiles
     ProjectEscapes.LinkedAssetAndPresetFoldersGetNoNewFiles
     ProjectEscapes.LinkedCacheFoldersAreNotClearedOrWritten
+    Soundtrack.ASoundALinkTakesOutOfTheProjectIsNotRead
     PackBuilderTest.AModelFileBehindALinkOutOfTheProjectIsRefused
     # Read "/dev/zero" and a named pipe made with mkfifo: Windows has neither in its file system
     # (test::makeFifo says so), and its readers meet no such files.

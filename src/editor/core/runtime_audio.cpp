@@ -5,6 +5,7 @@
 
 #include "animation/draw_profile_resolution.hpp"
 #include "assets/sound_device.hpp"
+#include "document/path_inside_folder.hpp"
 #include "document/utf8_path.hpp"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ void EditorApp::Runtime::reloadSoundtrack()
         return;
     }
     const std::filesystem::path path = projectDirectory() / asset->source;
+    // A sound a link takes out of the project is refused, as the pack refuses it.
+    if (std::string refusal = projectFileReadRefusal(path, projectDirectory()); !refusal.empty()) {
+        appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + refusal);
+        return;
+    }
     if (!soundtrackPlayer.load(path)) {
         appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
         return;
@@ -81,6 +87,10 @@ void EditorApp::Runtime::updateAudioPreviewHover(const AssetRecord& asset)
 
     stopAudioPreview();
     const std::filesystem::path path = projectDirectory() / asset.source;
+    if (std::string refusal = projectFileReadRefusal(path, projectDirectory()); !refusal.empty()) {
+        appendLog(LogSeverity::Warning, std::string(kAudioPreviewLoadFailed) + refusal);
+        return;
+    }
     if (!audioPreviewPlayer.load(path)) {
         appendLog(LogSeverity::Warning, std::string(kAudioPreviewLoadFailed) + pathToUtf8(path));
         return;

@@ -4,6 +4,7 @@
 
 #include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
+#include "support/temp_dir.hpp"
 #include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,28 @@ TEST(AudioPreview, NothingWhilePlayingOrForOtherKindsAndFailuresAreLogged)
     EXPECT_EQ(logLineText(fixture->document.logLines.back()),
               "[warning] Audio preview could not load: " + pathToUtf8(fixture.folder / "assets/gone.wav"));
     EXPECT_TRUE(fixture->audioPreviewAssetId.empty());
+}
+
+TEST(Soundtrack, ASoundALinkTakesOutOfTheProjectIsNotRead)
+{
+    SoundtrackFixture fixture;
+    test::TempDir outside;
+    test::writeWavFile(outside / "theme.wav", test::sineSamples(440.0, 8000, 4000), 1, 8000);
+    std::filesystem::create_symlink(outside / "theme.wav", fixture.folder / "assets/linked.wav");
+    fixture.project().assets.push_back(audioAsset("linked", AssetKind::Wav, "assets/linked.wav"));
+    const std::string refusal = "Refused: the path leads outside its folder through a link or \"..\": " +
+                                pathToUtf8(fixture.folder / "assets/linked.wav");
+
+    EXPECT_EQ(fixture.reload(ProjectAudio{"linked", true, 1.0f}),
+              std::vector<std::string>{"[error] Audio playback could not load: " + refusal});
+    EXPECT_FALSE(fixture->soundtrackPlayer.hasSound());
+
+    const AssetRecord linked = fixture.project().assets.back();
+    fixture->updateAudioPreviewHover(linked);
+    fixture.now = 1.0;
+    fixture->updateAudioPreviewHover(linked);
+    EXPECT_EQ(logLineText(fixture->document.logLines.back()), "[warning] Audio preview could not load: " + refusal);
+    EXPECT_FALSE(fixture->audioPreviewPlayer.hasSound());
 }
 
 } // namespace
