@@ -3,6 +3,7 @@
 #include "document/document_constants.hpp"
 #include "document/file_input_stream.hpp"
 #include "document/load_budget.hpp"
+#include "document/utf8_path.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "document/path_inside_folder.hpp"
 
@@ -392,6 +393,7 @@ DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& str
         }
         refusedAt = budget.budgetBytes();
     }
-    fail(std::string(kDepthFrameLoadFailedPrefix) + loadBudgetRefusal(refusedAt, stream.fieldPath.string()));
+    const std::filesystem::path named = std::filesystem::path(stream.fieldPath).make_preferred();
+    fail(std::string(kDepthFrameLoadFailedPrefix) + loadBudgetRefusal(refusedAt, utf8TextOfNative(named.native())));
 }
 } // namespace kavro_engine

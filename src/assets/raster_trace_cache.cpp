@@ -15,6 +15,7 @@
 #include "document/json_depth.hpp"
 
 #include "document/load_budget.hpp"
+#include "document/utf8_path.hpp"
 #include "mesh/mesh_constants.hpp"
 #include <nlohmann/json.hpp>
 
@@ -255,7 +256,10 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
         }
         if (refusedAt != 0) {
             result.paths = {};
-            result.error = std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(refusedAt, picture.string());
+            // Named with the system's own separators, as the loaders' budget refusals are.
+            const std::filesystem::path named = std::filesystem::path(picture).make_preferred();
+            result.error =
+                std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(refusedAt, utf8TextOfNative(named.native()));
             return result;
         }
         storeTrace(asset, projectFolder, keep, result);
