@@ -4,6 +4,8 @@
 // This program replaces the allocation functions as the programs do and counts nothing else, so the
 // C library's heap is the program's own. Target: the counted parse within 1.05 times the plain one.
 
+#include "best_seconds.hpp"
+
 #include "document/bounded_file_read.hpp"
 #include "document/load_budget.hpp"
 // The loads here count their heap as the programs' do.
@@ -115,13 +117,7 @@ bool parseGlb(const std::string& bytes)
 // The best of five wall-clock timings of `work`, in seconds.
 template <typename Work> double bestSeconds(Work&& work)
 {
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return bench::bestSeconds(std::forward<Work>(work), 5);
 }
 
 // `parse` over `repeats` rounds without the counting and with it, alternating so that both meet the

@@ -9,6 +9,7 @@
 //
 // Heap bytes are counted by replacing the C library's allocation functions in this program (glibc).
 
+#include "best_seconds.hpp"
 #include "heap_counter.hpp"
 
 #include "assets/preview_mesh_loaders.hpp"
@@ -149,13 +150,7 @@ void BM_SvgReadAndParseFloor(benchmark::State& state)
 // The best of five wall-clock timings of `work`, in seconds.
 template <typename Work> double bestSeconds(Work&& work)
 {
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return bench::bestSeconds(std::forward<Work>(work), 5);
 }
 
 // Both ratios in one run, against the floor over the same file.
