@@ -18,6 +18,10 @@ inline constexpr float kRasterTraceInkThreshold = 0.52f;
 inline constexpr float kRasterTraceSimplifyTolerance = 0.0025f;
 inline constexpr float kRasterTraceShortestPolyline = 0.018f;
 inline constexpr std::size_t kRasterTracePathCap = 1400;
+inline constexpr std::size_t kRasterTraceSegmentCap = 12000;
+// The most points a trace holds: its paths are joined from its segments, one point more than the
+// segments of each path, and simplifying only drops points. A cache file holding more is not a trace.
+inline constexpr std::size_t kRasterTraceMostPoints = kRasterTraceSegmentCap + kRasterTracePathCap;
 inline constexpr std::string_view kImageNotDecodable = "not a PNG or JPEG picture the decoder can read";
 inline constexpr std::string_view kImageTooLarge = "picture has more pixels than the decoder accepts";
 inline constexpr std::string_view kImageTruncated = "picture header promises more data than the file holds";

@@ -665,7 +665,7 @@ void readSvgPreview(const std::filesystem::path& path, PreviewMesh& mesh)
         mesh.statusText = svgVertexBudgetRefusal(path);
         return;
     }
-    if (const uint64_t parseBudget = svgParseByteBudget(kMeshVertexBudget);
+    if (const uint64_t parseBudget = svgParseByteBudget(kMeshVertexBudget, kLoadMemoryBudget, read.bytes.size());
         survey.weight.mostParseBytes > parseBudget) {
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + std::string(kSvgParseBudgetExceeded) +
                           std::to_string(parseBudget) + " bytes: " + path.string();

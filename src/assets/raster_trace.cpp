@@ -15,7 +15,6 @@
 namespace kavro_engine {
 namespace {
 
-constexpr std::size_t kRasterTraceSegmentCap = 12000;
 constexpr double kRasterTraceEndpointKeyScale = 100000.0;
 constexpr float kRasterTraceDegenerateSquaredLength = 1e-7f;
 constexpr float kLuminanceWeightRed = 0.2126f;

@@ -8,6 +8,7 @@
 #include "assets/raster_trace.hpp"
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "document/path_inside_folder.hpp"
@@ -19,7 +20,8 @@
 #include "mesh/mesh_constants.hpp"
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -89,12 +91,144 @@ json rasterTraceDocument(const AssetRecord& asset, const RasterTraceResult& resu
     return document;
 }
 
-// The text of a string member, or empty when it is absent.
-std::string optionalText(const json& document, std::string_view key)
-{
-    const auto it = document.find(key);
-    return it == document.end() ? std::string() : it->get<std::string>();
-}
+// Reads a cache file token by token: the key is compared as soon as it is read, so a cache of other
+// bytes stops there, and the points go straight into the paths, never into a tree of the file. A file
+// holding more paths or points than a trace can make is no trace: reading stops at the first one past
+// them. What a file costs is therefore the trace it holds, whatever its size or shape.
+class TraceCacheReader {
+public:
+    explicit TraceCacheReader(const std::string& expectedKey) : expectedKey_(expectedKey) {}
+
+    bool null() { return scalar(Scalar::Null, 0.0); }
+    bool boolean(bool value) { return scalar(Scalar::Number, value ? 1.0 : 0.0); }
+    bool number_integer(json::number_integer_t value) { return scalar(Scalar::Number, static_cast<double>(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return scalar(Scalar::Number, static_cast<double>(value)); }
+    bool number_float(json::number_float_t value, const json::string_t&) { return scalar(Scalar::Number, value); }
+    bool string(json::string_t& value)
+    {
+        if (depth_ == 1 && member_ == Member::CacheKey) return (keyMatches_ = value == expectedKey_);
+        if (depth_ == 1 && member_ == Member::TracerVersion) return (tracerMatches_ = value == kRasterTracerIdentity);
+        return scalar(Scalar::Other, 0.0);
+    }
+    bool binary(json::binary_t&) { return false; }
+    bool key(json::string_t& name)
+    {
+        if (depth_ != 1) return true;
+        member_ = name == kRasterTraceCacheKeyKey        ? Member::CacheKey
+                  : name == kRasterTraceTracerVersionKey ? Member::TracerVersion
+                  : name == kRasterTracePathsKey         ? Member::Paths
+                                                         : Member::Other;
+        return true;
+    }
+    bool start_object(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(true); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    // Whether the whole document was a cache for the key: then its paths are moved out.
+    bool finish(bool parsed, std::vector<Polyline>& paths)
+    {
+        if (!parsed || !keyMatches_ || !tracerMatches_ || !pathsRead_) return false;
+        paths = std::move(paths_);
+        return true;
+    }
+
+private:
+    enum class Member { Other, CacheKey, TracerVersion, Paths };
+    enum class Scalar { Null, Number, Other };
+    // The depths, counted in open containers, of the root object, the paths array, a path and a point.
+    static constexpr int kRootDepth = 1;
+    static constexpr int kPathsDepth = 2;
+    static constexpr int kPathDepth = 3;
+    static constexpr int kPointDepth = 4;
+
+    // A value inside the container at the current depth.
+    bool scalar(Scalar kind, double number)
+    {
+        if (depth_ == 0) return false;
+        if (depth_ == kRootDepth) return member_ == Member::Other;
+        if (!inPaths_) return true;
+        switch (depth_) {
+        case kPathsDepth: return kind == Scalar::Null; // a null path holds no point
+        case kPathDepth: return false;                 // a point is an array
+        case kPointDepth:
+            if (coordinate_ < 2) {
+                if (kind != Scalar::Number) return false;
+                (coordinate_ == 0 ? point_.x : point_.y) = saturatedFloat(number);
+            }
+            ++coordinate_;
+            return true;
+        default: return true;
+        }
+    }
+
+    bool open(bool isArray)
+    {
+        if (depth_ == 0 && isArray) return false;
+        if (depth_ == kRootDepth) {
+            if (member_ == Member::CacheKey || member_ == Member::TracerVersion) return false;
+            if (member_ == Member::Paths) {
+                if (!isArray) return false;
+                inPaths_ = true;
+                paths_.clear();
+                points_ = 0;
+            }
+        } else if (inPaths_) {
+            if (depth_ == kPathsDepth) {
+                path_.clear();
+            } else if (depth_ == kPathDepth) {
+                if (!isArray) return false;
+                coordinate_ = 0;
+            } else if (depth_ == kPointDepth) {
+                if (coordinate_ < 2) return false;
+                ++coordinate_;
+            }
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool close()
+    {
+        --depth_;
+        if (!inPaths_) return true;
+        if (depth_ == kPathDepth) {
+            if (coordinate_ < 2 || ++points_ > kRasterTraceMostPoints) return false;
+            path_.push_back(point_);
+        } else if (depth_ == kPathsDepth) {
+            if (path_.size() >= 2) {
+                if (paths_.size() >= kRasterTracePathCap) return false;
+                paths_.push_back(std::move(path_));
+                path_ = {};
+            }
+        } else if (depth_ == kRootDepth) {
+            inPaths_ = false;
+            pathsRead_ = true;
+        }
+        return true;
+    }
+
+    static float saturatedFloat(double value)
+    {
+        constexpr auto high = static_cast<double>(std::numeric_limits<float>::max());
+        return value > high ? std::numeric_limits<float>::max()
+                            : (value < -high ? std::numeric_limits<float>::lowest() : static_cast<float>(value));
+    }
+
+    const std::string& expectedKey_;
+    int depth_ = 0;
+    Member member_ = Member::Other;
+    bool keyMatches_ = false;
+    bool tracerMatches_ = false;
+    bool pathsRead_ = false;
+    bool inPaths_ = false;
+    std::size_t points_ = 0;
+    int coordinate_ = 0;
+    Vec2 point_;
+    Polyline path_;
+    std::vector<Polyline> paths_;
+};
 
 // Writes the cache file through its temporary file and sets the result's error when that fails.
 // Failures other than opening or writing the temporary file raise.
@@ -117,6 +251,55 @@ void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFo
         return;
     }
     result.traced = true;
+}
+
+// The steps of getOrTrace after the asset's kind is known, into `result`. Ordinary failures are
+// reported in the result; a refusal of the budget, or any other exception, raises.
+void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& projectFolder,
+                  const std::vector<std::filesystem::path>& keep, RasterTraceResult& result)
+{
+    // The picture may lie anywhere the source names (absolute, or relative with ".."); only the cache
+    // file is kept inside the project.
+    const std::filesystem::path picture = projectFolder / asset.source;
+
+    // A status query that fails for another reason than absence (access denied) is reported, not raised.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(picture, statusError);
+    if (statusError && status.type() != std::filesystem::file_type::not_found) {
+        result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
+        return;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
+        return;
+    }
+    result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);
+    result.sourceHash = sourceHashText(result.source);
+    if (result.sourceHash.empty()) {
+        result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
+        return;
+    }
+    result.cacheKey = rasterTraceCacheKey(result.sourceHash);
+    result.cacheFile = rasterTraceCacheFile(asset, projectFolder);
+
+    // A cache file that leads out of the project through a link is not read (the pack refuses it); the
+    // trace is made afresh, and storing it names the refusal. A cache that is not valid for the key,
+    // whatever is wrong with it, is a miss.
+    if (projectFileReadRefusal(result.cacheFile, projectFolder).empty() &&
+        readRasterTraceCache(result.cacheFile, result.cacheKey, result.paths)) {
+        result.traced = true;
+        result.fromCache = true;
+        return;
+    }
+    result.paths.clear();
+    try {
+        result.paths = traceRasterPaths(picture);
+        storeTrace(asset, projectFolder, keep, result);
+    } catch (const LoadBudgetExceeded&) {
+        throw;
+    } catch (const std::exception& error) {
+        result.error = std::string(kRasterTraceFailedPrefix) + error.what();
+    }
 }
 
 } // namespace
@@ -187,13 +370,13 @@ bool readTracedPaths(const json& document, std::vector<Polyline>& paths)
 bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
                           std::vector<Polyline>& paths)
 {
-    const BoundedFileRead read = readBoundedFile(cacheFile, kJsonCacheFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) return false;
     try {
-        const json document = parseJsonText(read.bytes);
-        if (optionalText(document, kRasterTraceCacheKeyKey) != expectedKey) return false;
-        if (optionalText(document, kRasterTraceTracerVersionKey) != kRasterTracerIdentity) return false;
-        return readTracedPaths(document, paths);
+        FileInputStream in(cacheFile);
+        if (boundedStreamStatus(in, kJsonCacheFileMaxBytes) != FileReadStatus::Ok) return false;
+        TraceCacheReader reader(expectedKey);
+        // Text after the document's one value is not read.
+        const bool parsed = json::sax_parse(in, &reader, json::input_format_t::json, false, false);
+        return reader.finish(parsed, paths);
     } catch (const std::exception&) {
         return false;
     }
@@ -204,67 +387,40 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
 {
     RasterTraceResult result;
     if (asset.type != AssetKind::Raster) {
-        result.error = std::string(kRasterTraceNotRasterError);
+        try {
+            result.error = std::string(kRasterTraceNotRasterError);
+        } catch (...) {
+        }
         return result;
     }
-    // The picture may lie anywhere the source names (absolute, or relative with ".."); only the cache
-    // file is kept inside the project.
-    const std::filesystem::path picture = projectFolder / asset.source;
-
-    // A status query that fails for another reason than absence (access denied) is reported, not raised.
-    std::error_code statusError;
-    const std::filesystem::file_status status = std::filesystem::status(picture, statusError);
-    if (statusError && status.type() != std::filesystem::file_type::not_found) {
-        result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
-        return result;
+    // Everything from the picture's status to the stored file runs under one budget and one handler:
+    // hashing, reading the cache, tracing and writing it may each be refused, and nothing leaves here.
+    bool refused = false;
+    uint64_t refusedAt = 0;
+    {
+        LoadBudgetScope budget(kLoadMemoryBudget);
+        try {
+            traceOrReuse(asset, projectFolder, keep, result);
+        } catch (const std::exception& error) {
+            // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
+            if (!budget.exceeded()) result.error = std::string(kRasterTraceFailedPrefix) + error.what();
+        }
+        refused = budget.exceeded();
+        refusedAt = budget.budgetBytes();
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
-        return result;
-    }
-    result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);
-    result.sourceHash = sourceHashText(result.source);
-    if (result.sourceHash.empty()) {
-        result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
-        return result;
-    }
-    result.cacheKey = rasterTraceCacheKey(result.sourceHash);
-    result.cacheFile = rasterTraceCacheFile(asset, projectFolder);
-
-    // A cache file that leads out of the project through a link is not read (the pack refuses it); the
-    // trace is made afresh, and storing it names the refusal.
-    if (projectFileReadRefusal(result.cacheFile, projectFolder).empty() &&
-        readRasterTraceCache(result.cacheFile, result.cacheKey, result.paths)) {
-        result.traced = true;
-        result.fromCache = true;
-        return result;
-    }
-    result.paths.clear();
+    if (!refused) return result;
+    // A refused picture keeps no paths and is not stored.
+    result.traced = false;
+    result.fromCache = false;
+    result.paths = {};
     try {
-        uint64_t refusedAt = 0;
-        {
-            // A picture whose decoding and tracing pass the load budget is refused and keeps no paths.
-            LoadBudgetScope budget(kLoadMemoryBudget);
-            try {
-                result.paths = traceRasterPaths(picture);
-            } catch (const LoadBudgetExceeded&) {
-            } catch (const std::exception&) {
-                // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
-                if (!budget.exceeded()) throw;
-            }
-            if (budget.exceeded()) refusedAt = budget.budgetBytes();
-        }
-        if (refusedAt != 0) {
-            result.paths = {};
-            // Named with the system's own separators, as the loaders' budget refusals are.
-            const std::filesystem::path named = std::filesystem::path(picture).make_preferred();
-            result.error =
-                std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(refusedAt, utf8TextOfNative(named.native()));
-            return result;
-        }
-        storeTrace(asset, projectFolder, keep, result);
-    } catch (const std::exception& error) {
-        result.error = std::string(kRasterTraceFailedPrefix) + error.what();
+        // Named with the system's own separators, as the loaders' budget refusals are.
+        const std::filesystem::path named = (projectFolder / asset.source).make_preferred();
+        result.error =
+            std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(refusedAt, utf8TextOfNative(named.native()));
+    } catch (...) {
+        // Out of room outside the budget: the bare prefix still says the trace failed.
+        result.error = kRasterTraceFailedPrefix;
     }
     return result;
 }

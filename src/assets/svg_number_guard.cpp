@@ -1117,13 +1117,15 @@ SvgTextSurvey surveySvgText(std::string_view text, uint64_t vertexBudget)
     return survey;
 }
 
-uint64_t svgParseByteBudget(uint64_t vertexBudget)
+uint64_t svgParseByteBudget(uint64_t vertexBudget, uint64_t loadBudget, uint64_t textBytes)
 {
     // A path of one arc: a move and the arc's most points; its fewest vertices are two.
     const uint64_t arcPathBytes =
         heapBytes(sizeof(NSVGshape)) + heapBytes(sizeof(NSVGpath)) + heapBytes((1 + kMostArcPoints) * kPointBytes);
     constexpr uint64_t kArcPathFewestVertices = 2;
-    return 2 * vertexBudget * arcPathBytes / kArcPathFewestVertices;
+    const uint64_t drawingBytes = 2 * vertexBudget * arcPathBytes / kArcPathFewestVertices;
+    const uint64_t besideText = loadBudget > textBytes ? loadBudget - textBytes : 0;
+    return std::min(drawingBytes, besideText);
 }
 
 std::string_view svgNumberRefusal(SvgNumberVerdict verdict)

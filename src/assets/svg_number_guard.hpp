@@ -70,10 +70,12 @@ struct SvgTextSurvey {
 // lookup counts at its most).
 SvgTextSurvey surveySvgText(std::string_view text, uint64_t vertexBudget);
 
-// The most parse bytes a drawing within `vertexBudget` vertices needs: the costliest path per vertex
-// it can keep (one arc, its two fewest vertices carrying the most points an arc gives) for every
-// vertex, twice over for its gradients and the parser's lists.
-uint64_t svgParseByteBudget(uint64_t vertexBudget);
+// The most parse bytes a drawing of `textBytes` bytes may take: what one within `vertexBudget`
+// vertices needs (the costliest path per vertex it can keep, one arc whose two fewest vertices carry
+// the most points an arc gives, for every vertex, twice over for its gradients and the parser's lists),
+// but never more than the load budget leaves beside the text, which is held while nanosvg parses it:
+// nanosvg's allocations cannot be refused, so its weighing is what keeps the parse within the budget.
+uint64_t svgParseByteBudget(uint64_t vertexBudget, uint64_t loadBudget, uint64_t textBytes);
 
 // Why a drawing with this verdict is refused, to be followed by its path ("path data holds a number
 // beyond 1e7: "); empty for InRange.

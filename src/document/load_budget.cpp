@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <new>
 
@@ -16,15 +17,18 @@ namespace {
 constexpr uint64_t kBytesPerMegabyte = 1'000'000;
 
 // The open scopes of one thread, folded into one record: `held` is the net of the bytes taken and
-// given back since the outermost scope opened, and `limit` the most it may reach under every open
-// scope. Plain data, initialised before any code runs, so the allocation functions can read it from
-// the first allocation of a thread on.
+// given back since the outermost scope opened, `limit` the most it may reach under every open scope,
+// and `ceiling` the most a refused load may reach while it tears down. Plain data, initialised before
+// any code runs, so the allocation functions can read it from the first allocation of a thread on.
 struct LoadBudgetThreadState {
     bool counting = false;
     bool exceeded = false;
+    bool refused = false; // a refusal was thrown: what follows is the load tearing down
     int64_t held = 0;
     int64_t limit = 0;
+    int64_t ceiling = 0;
     uint64_t bindingBudget = 0;
+    LoadBudgetProbe* probe = nullptr;
 };
 
 constinit thread_local LoadBudgetThreadState tState{};
@@ -34,11 +38,38 @@ int64_t clampedBytes(uint64_t bytes)
     return static_cast<int64_t>(std::min<uint64_t>(bytes, static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
 }
 
-// `held` + `more` within the limit, without overflow.
+// `held` + `more` within `bound`, without overflow.
+bool fitsUnder(int64_t bound, std::size_t more)
+{
+    const int64_t room = bound - tState.held;
+    return room >= 0 && static_cast<uint64_t>(room) >= more;
+}
+
 bool fits(std::size_t more)
 {
-    const int64_t room = tState.limit - tState.held;
-    return room >= 0 && static_cast<uint64_t>(room) >= more;
+    return fitsUnder(tState.limit, more);
+}
+
+int64_t saturatedSum(int64_t base, uint64_t more)
+{
+    const int64_t add = clampedBytes(more);
+    return base > std::numeric_limits<int64_t>::max() - add ? std::numeric_limits<int64_t>::max() : base + add;
+}
+
+// The allocation past the budget, which marks the scope exceeded. Never past the ceiling. A load
+// tearing down after its refusal (or unwinding from any exception) is admitted. Otherwise the load is
+// admitted within the grace past its budget, and refused past it: a destructor that allocates, run
+// while the load ends within its budget, finishes (a JSON tree's lists the nodes it frees), while a
+// reader that keeps building is stopped a little past the budget.
+[[gnu::noinline]] bool admitsPastBudget(std::size_t size) noexcept
+{
+    tState.exceeded = true;
+    if (!fitsUnder(tState.ceiling, size)) return false;
+    if (tState.refused || std::uncaught_exceptions() > 0) return true;
+    const uint64_t graceBytes = std::max(tState.bindingBudget / kLoadBudgetGraceShare, kLoadBudgetGraceFloorBytes);
+    if (fitsUnder(saturatedSum(tState.limit, graceBytes), size)) return true;
+    tState.refused = true;
+    return false;
 }
 
 } // namespace
@@ -50,18 +81,20 @@ const char* LoadBudgetExceeded::what() const noexcept
 
 LoadBudgetScope::LoadBudgetScope(uint64_t budgetBytes) noexcept
     : outerCounting_(tState.counting), outerHeld_(tState.held), outerLimit_(tState.limit),
-      outerBindingBudget_(tState.bindingBudget), outerExceeded_(tState.exceeded)
+      outerCeiling_(tState.ceiling), outerBindingBudget_(tState.bindingBudget), outerExceeded_(tState.exceeded),
+      outerRefused_(tState.refused)
 {
+    if (tState.probe) budgetBytes = std::min(budgetBytes, tState.probe->scopeBudgetCap);
     if (!tState.counting) tState.held = 0;
-    const int64_t own = tState.held > std::numeric_limits<int64_t>::max() - clampedBytes(budgetBytes)
-                            ? std::numeric_limits<int64_t>::max()
-                            : tState.held + clampedBytes(budgetBytes);
+    const int64_t own = saturatedSum(tState.held, budgetBytes);
     if (!tState.counting || own < tState.limit) {
         tState.limit = own;
+        tState.ceiling = saturatedSum(tState.held, loadBudgetCeiling(budgetBytes));
         tState.bindingBudget = budgetBytes;
     }
     bindingBudget_ = tState.bindingBudget;
     tState.exceeded = false;
+    tState.refused = false;
     tState.counting = true;
 }
 
@@ -70,8 +103,11 @@ LoadBudgetScope::~LoadBudgetScope()
     const bool exceededHere = tState.exceeded;
     tState.counting = outerCounting_;
     tState.limit = outerLimit_;
+    tState.ceiling = outerCeiling_;
     tState.bindingBudget = outerBindingBudget_;
     tState.exceeded = outerExceeded_ || exceededHere;
+    // A load refused inside leaves the enclosing one tearing down too: its handler's message is admitted.
+    tState.refused = outerRefused_ || exceededHere;
     // What this scope's load kept stays counted in the enclosing scope; outside any scope nothing is.
     if (!outerCounting_) tState.held = outerHeld_;
 }
@@ -79,6 +115,13 @@ LoadBudgetScope::~LoadBudgetScope()
 bool LoadBudgetScope::exceeded() const noexcept
 {
     return tState.exceeded;
+}
+
+uint64_t loadBudgetCeiling(uint64_t budgetBytes) noexcept
+{
+    const uint64_t allowance = std::max(budgetBytes, kLoadBudgetTeardownFloorBytes);
+    return budgetBytes > std::numeric_limits<uint64_t>::max() - allowance ? std::numeric_limits<uint64_t>::max()
+                                                                          : budgetBytes + allowance;
 }
 
 std::string loadBudgetRefusal(uint64_t budgetBytes, std::string_view path)
@@ -93,9 +136,9 @@ bool loadBudgetCounting() noexcept
 
 bool loadBudgetAdmits(std::size_t size) noexcept
 {
-    if (!tState.counting || fits(size)) return true;
-    tState.exceeded = true;
-    return false;
+    if (!tState.counting) return true;
+    if (tState.probe && tState.probe->onAllocation) tState.probe->onAllocation(*tState.probe, tState.held, size);
+    return fits(size) || admitsPastBudget(size);
 }
 
 void loadBudgetTook(std::size_t blockBytes) noexcept
@@ -106,6 +149,30 @@ void loadBudgetTook(std::size_t blockBytes) noexcept
 void loadBudgetGivesBack(std::size_t blockBytes) noexcept
 {
     if (tState.counting) tState.held -= clampedBytes(blockBytes);
+}
+
+void* loadBudgetCountedMalloc(std::size_t size, bool& refused) noexcept
+{
+    if (!tState.counting) return std::malloc(size == 0 ? 1 : size);
+    if (!loadBudgetAdmits(size)) {
+        refused = true;
+        return nullptr;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block) tState.held += clampedBytes(heapBlockBytes(block));
+    return block;
+}
+
+void loadBudgetCountedFree(void* block) noexcept
+{
+    // Outside a load a release asks the heap nothing.
+    if (block && tState.counting) tState.held -= clampedBytes(heapBlockBytes(block));
+    std::free(block);
+}
+
+void setLoadBudgetProbe(LoadBudgetProbe* probe) noexcept
+{
+    tState.probe = probe;
 }
 
 void* countedLibraryMalloc(std::size_t size) noexcept
@@ -120,7 +187,15 @@ void* countedLibraryMalloc(std::size_t size) noexcept
 
 void* countedBoundedMalloc(std::size_t size) noexcept
 {
-    if (!loadBudgetAdmits(size)) return nullptr;
+    // A block its caller can do without is not admitted past the budget, even while a refused load
+    // tears down.
+    if (tState.counting) {
+        if (tState.probe && tState.probe->onAllocation) tState.probe->onAllocation(*tState.probe, tState.held, size);
+        if (tState.exceeded || !fits(size)) {
+            tState.exceeded = true;
+            return nullptr;
+        }
+    }
     return countedLibraryMalloc(size);
 }
 

@@ -16,15 +16,13 @@
 namespace {
 
 // A new-expression's allocation: a budget refusal throws LoadBudgetExceeded; a heap out of room calls
-// the new-handler until it gives up, then throws std::bad_alloc.
+// the new-handler until it gives up, then throws std::bad_alloc. One call into the count each way.
 void* budgetCountedAllocate(std::size_t size)
 {
-    if (!kavro_engine::loadBudgetAdmits(size)) throw kavro_engine::LoadBudgetExceeded();
     for (;;) {
-        if (void* block = std::malloc(size == 0 ? 1 : size)) {
-            if (kavro_engine::loadBudgetCounting()) kavro_engine::loadBudgetTook(kavro_engine::heapBlockBytes(block));
-            return block;
-        }
+        bool refused = false;
+        if (void* block = kavro_engine::loadBudgetCountedMalloc(size, refused)) return block;
+        if (refused) throw kavro_engine::LoadBudgetExceeded();
         const std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
@@ -33,10 +31,7 @@ void* budgetCountedAllocate(std::size_t size)
 
 void budgetCountedRelease(void* block) noexcept
 {
-    if (!block) return;
-    // Outside a load a release asks the heap nothing.
-    if (kavro_engine::loadBudgetCounting()) kavro_engine::loadBudgetGivesBack(kavro_engine::heapBlockBytes(block));
-    std::free(block);
+    if (block) kavro_engine::loadBudgetCountedFree(block);
 }
 
 } // namespace

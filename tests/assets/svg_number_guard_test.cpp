@@ -9,12 +9,14 @@
 
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/svg_flattening.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "support/heap_peak.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nanosvg.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -308,7 +310,7 @@ TEST(SvgNumberGuard, TinyLinesPastTheBudgetAreRefusedBeforeParsing)
         drawing += line;
     const SvgParseWeight atBudget = surveySvgText(drawing, kBudget).weight;
     EXPECT_EQ(atBudget.fewestVertices, 2'000'000u);
-    EXPECT_LT(atBudget.mostParseBytes, svgParseByteBudget(kBudget));
+    EXPECT_LT(atBudget.mostParseBytes, svgParseByteBudget(kBudget, kLoadMemoryBudget, drawing.size()));
 
     test::TempDir dir;
     test::writeFileText(dir / "lines.svg", drawing + line + "</svg>");
@@ -329,7 +331,6 @@ TEST(SvgNumberGuard, TinyLinesPastTheBudgetAreRefusedBeforeParsing)
 // drawing is refused by the parse budget.
 TEST(SvgNumberGuard, LoaderRefusesAParsePastItsBudget)
 {
-    const uint64_t budget = svgParseByteBudget(kBudget);
     std::string drawing = "<svg><defs><linearGradient id='a'>";
     for (int i = 0; i < 10'000; ++i)
         drawing += "<stop />";
@@ -338,6 +339,7 @@ TEST(SvgNumberGuard, LoaderRefusesAParsePastItsBudget)
     for (int i = 0; i < 14'000; ++i)
         drawing += "<line x2='1' fill='url(#a)' stroke='url(#a)'/>";
     drawing += "</svg>";
+    const uint64_t budget = svgParseByteBudget(kBudget, kLoadMemoryBudget, drawing.size());
     EXPECT_GT(surveySvgText(drawing, kBudget).weight.mostParseBytes, budget);
 
     test::TempDir dir;
@@ -345,6 +347,19 @@ TEST(SvgNumberGuard, LoaderRefusesAParsePastItsBudget)
     EXPECT_EQ(loadSvgPreview(dir / "painted.svg").statusText, "SVG load failed: parsing exceeds the budget of " +
                                                                   std::to_string(budget) +
                                                                   " bytes: " + (dir / "painted.svg").string());
+}
+
+// nanosvg's allocations cannot be refused, so what the weighing admits is what the parse may hold: with
+// the text it parses, never more than the load budget.
+TEST(SvgNumberGuard, TheParseBudgetLeavesTheTextWithinTheLoadBudget)
+{
+    for (const uint64_t textBytes : {uint64_t{0}, uint64_t{1'000'000}, uint64_t{512} << 20, kLoadMemoryBudget + 1}) {
+        const uint64_t parseBytes = svgParseByteBudget(kMeshVertexBudget, kLoadMemoryBudget, textBytes);
+        EXPECT_LE(parseBytes + std::min(textBytes, kLoadMemoryBudget), kLoadMemoryBudget) << textBytes;
+    }
+    EXPECT_GT(svgParseByteBudget(kMeshVertexBudget, kLoadMemoryBudget, 1'000'000), 900'000'000u);
+    // A small vertex budget binds before the load budget does.
+    EXPECT_LT(svgParseByteBudget(10, kLoadMemoryBudget, 0), 1'000'000u);
 }
 
 } // namespace
