@@ -6,6 +6,7 @@
 #include "assets/assets_constants.hpp"
 #include "document/project_layout.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/heap_peak.hpp"
 #include "support/png_fixture.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace kavro_engine {
@@ -195,6 +197,58 @@ TEST(RasterTraceCache, InvalidCacheFilesAreRebuilt)
         EXPECT_EQ(result.paths.size(), first.paths.size()) << text;
         EXPECT_EQ(json::parse(test::readFileText(first.cacheFile)), original) << text;
     }
+}
+
+std::string repeatedText(std::string_view unit, std::size_t count)
+{
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+// A cache is read as it streams in: the key of other bytes ends the read before the body, and a body
+// holding more points or paths than a trace can make is no trace. Either is a miss read in a little
+// heap, whatever the file's size; the picture is traced again and the file rewritten.
+TEST(RasterTraceCache, AForeignOrOversizedCacheIsAMissReadInLittleHeap)
+{
+    TraceFixture fixture;
+    const RasterTraceResult first = fixture.trace();
+    const std::string original = test::readFileText(first.cacheFile);
+    const std::string tracer = R"(, "tracerVersion": "marching-squares-v2"})";
+    const std::string manyPoints = "[[" + repeatedText("[0,0],", 200'000) + "[0,0]]]";
+    const std::string manyPaths = "[" + repeatedText("[[0,0],[1,1]],", 20'000) + "[[0,0],[1,1]]]";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"foreign key", R"({"cacheKey": "fnv1a64:0000000000000000", "paths": )" + manyPoints + tracer},
+        {"too many points", R"({"cacheKey": ")" + first.cacheKey + R"(", "paths": )" + manyPoints + tracer},
+        {"too many paths", R"({"cacheKey": ")" + first.cacheKey + R"(", "paths": )" + manyPaths + tracer},
+    };
+    for (const auto& c : cases) {
+        test::writeFileText(first.cacheFile, c.text);
+        std::vector<Polyline> paths;
+        bool read = true;
+        const std::optional<uint64_t> peak =
+            test::heapPeakBytesDuring([&] { read = readRasterTraceCache(first.cacheFile, first.cacheKey, paths); });
+        EXPECT_FALSE(read) << c.name;
+        if (peak) {
+            EXPECT_LT(*peak, 1'000'000u) << c.name;
+        }
+        const RasterTraceResult again = fixture.trace();
+        EXPECT_TRUE(again.traced) << c.name;
+        EXPECT_FALSE(again.fromCache) << c.name;
+        EXPECT_EQ(again.paths.size(), first.paths.size()) << c.name;
+        EXPECT_EQ(test::readFileText(first.cacheFile), original) << c.name;
+    }
+    // Empty paths hold nothing and are skipped, however many.
+    test::writeFileText(first.cacheFile, R"({"cacheKey": ")" + first.cacheKey + R"(", "paths": [)" +
+                                             repeatedText("[],", 100'000) + "[[0,0],[1,1]]]" + tracer);
+    std::vector<Polyline> paths;
+    EXPECT_TRUE(readRasterTraceCache(first.cacheFile, first.cacheKey, paths));
+    EXPECT_EQ(paths.size(), 1u);
 }
 
 TEST(RasterTraceCache, OneChangedByteTracesAgain)
