@@ -33,8 +33,10 @@ namespace kavro_engine {
 // refused: a library that keeps building after its refusal is still held.
 inline constexpr uint64_t kLoadBudgetTeardownFloorBytes = 64ull * 1024 * 1024;
 // The room past the budget a load has before its refusal is thrown: a share of the budget, at least
-// the floor. A JSON tree's destructor lists the nodes it frees, 16 bytes each: a tree near the budget
-// that is freed at the end of its parse finishes within it, as do the few scratch blocks of a teardown.
+// the floor. A JSON tree's destructor lists the nodes it frees, 16 bytes each: under the program's
+// budget a tree of some four million nodes freed at the end of its parse finishes within the grace (a
+// larger one that crosses the budget exactly there would still meet the refusal in its destructor),
+// as do the few scratch blocks of a teardown. The floor keeps a lowered budget's grace workable.
 inline constexpr uint64_t kLoadBudgetGraceShare = 16;
 inline constexpr uint64_t kLoadBudgetGraceFloorBytes = 1024ull * 1024;
 
@@ -81,9 +83,9 @@ std::string loadBudgetRefusal(uint64_t budgetBytes, std::string_view path);
 
 // The allocation functions' side of the count (load_budget_allocation.hpp replaces operator new and delete with them in
 // each program that includes it). Counting: whether a scope is open on the calling thread. Admits: false, marking the
-// scope exceeded, when `size` more bytes would pass the open scope's budget, unless the scope was already refused or
-// an exception is in flight and the ceiling still has room (see above); true outside any scope. Took and Gives back:
-// count a block the heap handed out or is about to take back (nothing outside a scope).
+// scope exceeded, when `size` more bytes would pass the open scope's budget and its grace, unless the scope was already
+// refused or an exception is in flight and the ceiling still has room (see above); true outside any scope. Took and
+// Gives back: count a block the heap handed out or is about to take back (nothing outside a scope).
 bool loadBudgetCounting() noexcept;
 bool loadBudgetAdmits(std::size_t size) noexcept;
 void loadBudgetTook(std::size_t blockBytes) noexcept;
