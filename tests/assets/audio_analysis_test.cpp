@@ -229,7 +229,7 @@ TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlay
             peak = test::heapPeakBytesDuring([&] { analysed = audio.analyse(file); });
         }
         if (peak) {
-            EXPECT_LT(*peak, c.peakBelow) << c.name;
+            EXPECT_LT(*peak, c.peakBelow) << c.name << " peak " << *peak;
         }
         EXPECT_EQ(analysed, !c.refused) << c.name << ": " << audio.failure;
         if (c.refused) {

@@ -111,6 +111,13 @@ std::string w64WithWrappingChunk()
     return riffGuid + little(16 + 8 + body.size(), 8) + body;
 }
 
+// An RF64 file whose "ds64" chunk declares 0 bytes: what the reader skips after its three fields
+// wraps to nearly 2^64 bytes, taken 2 GB at a time. The header check passes it to the decoder.
+std::string rf64WithWrappingSizes()
+{
+    return "RF64" + little(0xFFFFFFFFu, 4) + "WAVE" + "ds64" + little(0, 4) + std::string(40, '\0');
+}
+
 TEST(AudioFileCheck, HostileHeadersAndNonRegularFilesNeverReachTheDecoder)
 {
     test::TempDir dir;
@@ -184,9 +191,8 @@ TEST(AudioFileCheck, TheHeaderReadAndTheDecoderRefuseFifosAndFoldersAtTheOpen)
 }
 
 // No read or seek of a sound goes on for ever: a seek past the end fails, so a reader skipping a
-// chunk that claims more than the file holds stops at once (here the decoder reads past the header
-// check); and a sample chunk cut short or written as a stream, as ordinary recordings leave it, is
-// read to the file's end, not refused.
+// size that wrapped stops at once (the header check passes this one); and a sample chunk cut short or written as a
+// stream, as ordinary recordings leave it, is read to the file's end, not refused.
 TEST(AudioFileCheck, SeeksPastTheEndFailAndShortSampleChunksReadToTheEnd)
 {
     test::TempDir dir;
@@ -205,12 +211,14 @@ TEST(AudioFileCheck, SeeksPastTheEndFailAndShortSampleChunksReadToTheEnd)
     EXPECT_EQ(cursor, size);
     ma_vfs_close(vfs, opened);
 
-    writeBytes(dir / "wrapping.wav", w64WithWrappingChunk());
-    const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
-    ma_decoder decoder;
-    const ma_result result = initAudioDecoder(dir / "wrapping.wav", config, decoder);
-    EXPECT_NE(result, MA_SUCCESS);
-    if (result == MA_SUCCESS) ma_decoder_uninit(&decoder);
+    const std::filesystem::path wrapping = dir / "wrapping.wav";
+    writeBytes(wrapping, rf64WithWrappingSizes());
+    EXPECT_EQ(audioFileRefusal(wrapping), "");
+    AudioVisualization wrapped;
+    EXPECT_FALSE(wrapped.analyse(wrapping));
+    EXPECT_EQ(probeAudioDurationSeconds(wrapping), 0.0f);
+    AudioPlayer wrappedPlayer(AudioBackend::Null);
+    EXPECT_FALSE(wrappedPlayer.load(wrapping));
 
     const std::vector<float> samples = test::sineSamples(440.0, 8000, 4000);
     struct Case {
