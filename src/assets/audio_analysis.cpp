@@ -225,7 +225,12 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     std::vector<float> decoded = std::move(samples);
     decoded.clear();
     reset();
-    failure = audioFileRefusal(file);
+    try {
+        failure = audioFileRefusal(file);
+    } catch (const std::bad_alloc&) {
+        failure.clear();
+        return false;
+    }
     if (!failure.empty()) return false;
 
     // The decoded samples are counted before they are made, and everything else the decoding takes
@@ -250,7 +255,11 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     }
     if (refusedAt != 0) {
         reset();
-        failure = loadBudgetRefusal(refusedAt, pathToUtf8(file));
+        try {
+            failure = loadBudgetRefusal(refusedAt, pathToUtf8(file));
+        } catch (const std::bad_alloc&) {
+            failure.clear();
+        }
         return false;
     }
     if (outcome != DecodeOutcome::Decoded || sampleRate == 0 || samples.empty()) {
