@@ -1,7 +1,10 @@
 // Analysis of a ten-minute 44.1 kHz stereo soundtrack, against decoding the same file alone.
 // Targets: analysis under 2 s in a Release build and within 3x of the decode.
+// The refusal of a soundtrack whose samples pass the load budget (a 1.1 MB stream of constant blocks
+// declaring 5.2 G samples), against analysing a plain sound of the same bytes: target within 2x.
 
 #include "assets/audio_analysis.hpp"
+#include "support/flac_fixture.hpp"
 #include "support/wav_fixture.hpp"
 
 #include <benchmark/benchmark.h>
@@ -148,6 +151,74 @@ void BM_WaveformAndSpectrogram(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WaveformAndSpectrogram)->Unit(benchmark::kMillisecond);
+
+// A sound file written once per run under the temporary folder and removed at exit.
+class BenchFile {
+public:
+    BenchFile(const std::string& name, const std::string& bytes)
+    {
+        std::random_device device;
+        path_ = std::filesystem::temp_directory_path() /
+                ("kavro-audio-bench-" + std::to_string(device()) + std::to_string(device()) + name);
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + path_.string());
+    }
+    ~BenchFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// 80,000 constant blocks of 65,535 samples: about 1.1 MB declaring 5.2 G samples.
+const std::string& pastBudgetBytes()
+{
+    static const std::string bytes = test::flacBytes({44100, 65535, 80'000, 80'000ull * 65535, 1000});
+    return bytes;
+}
+
+void BM_RefusePastBudgetSoundtrack(benchmark::State& state)
+{
+    static const BenchFile file("-tune.wav", pastBudgetBytes());
+    for (auto _ : state) {
+        AudioVisualization audio;
+        if (audio.analyse(file.path()) || audio.failure.empty()) {
+            state.SkipWithError("the sound was not refused");
+            return;
+        }
+        benchmark::DoNotOptimize(audio.failure.data());
+    }
+}
+BENCHMARK(BM_RefusePastBudgetSoundtrack)->Unit(benchmark::kMillisecond);
+
+// A plain 16-bit mono sound of the same bytes, analysed whole.
+void BM_AnalysePlainSoundOfTheSameBytes(benchmark::State& state)
+{
+    static const BenchFile file("-plain.wav", [] {
+        const uint64_t frames = (pastBudgetBytes().size() - 44) / 2;
+        const auto header = test::wavHeader(test::WavSampleFormat::Pcm16, 1, kRate, frames);
+        std::string bytes(header.data(), header.size());
+        std::vector<float> samples(frames);
+        for (uint64_t i = 0; i < frames; ++i)
+            samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate));
+        test::appendWavSamples(bytes, samples, test::WavSampleFormat::Pcm16);
+        return bytes;
+    }());
+    for (auto _ : state) {
+        AudioVisualization audio;
+        if (!audio.analyse(file.path())) {
+            state.SkipWithError("analysis failed");
+            return;
+        }
+        benchmark::DoNotOptimize(audio.spectrogram.data());
+    }
+}
+BENCHMARK(BM_AnalysePlainSoundOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

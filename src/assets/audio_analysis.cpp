@@ -5,7 +5,10 @@
 #include "assets/assets_constants.hpp"
 #include "assets/audio_file_check.hpp"
 #include "assets/audio_file_open.hpp"
+#include "document/load_budget.hpp"
 #include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
+#include "mesh/mesh_constants.hpp"
 
 #include <miniaudio.h>
 
@@ -13,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <string>
 #include <system_error>
@@ -103,19 +107,106 @@ void fftInPlace(std::array<float, kAudioFftSize>& re, std::array<float, kAudioFf
     }
 }
 
-// Frames worth reserving before decoding: the decoder's length when it is known without decoding
-// the whole stream (MP3 lengths come from a full scan) and plausible for the file's size, so a
-// damaged header cannot ask for an absurd allocation.
-uint64_t expectedFrameCount(ma_decoder& decoder, const std::filesystem::path& file)
+// The decoder's length when it is known without decoding the whole stream (MP3 lengths come from a
+// full scan), 0 otherwise.
+uint64_t declaredFrameCount(ma_decoder& decoder, const std::filesystem::path& file)
 {
     if (asciiLowercase(file.extension().string()) == ".mp3") return 0;
     ma_uint64 frames = 0;
     if (ma_decoder_get_length_in_pcm_frames(&decoder, &frames) != MA_SUCCESS) return 0;
+    return frames;
+}
+
+// A WAV's length comes from its sample chunk, which a recording cut short or written as a stream
+// leaves larger than the file: its samples are read to the file's end, so a length beyond what its
+// bytes can hold (compressed WAV encodings hold at most two samples per byte) measures nothing.
+bool lengthMeasuresTheSound(uint64_t frames, const std::filesystem::path& file)
+{
+    if (!readWavFormat(file)) return true;
     std::error_code error;
     const uintmax_t fileBytes = std::filesystem::file_size(file, error);
-    // Compressed WAV encodings (ADPCM) hold at most two samples per byte.
-    if (error || frames > fileBytes * 2) return 0;
-    return frames;
+    return !error && frames <= fileBytes * 2;
+}
+
+// miniaudio's allocations while a sound is analysed count against the load under way; a block past
+// its budget is refused (null), which the decoder reports as a failure.
+void* budgetMalloc(size_t size, void*)
+{
+    return countedBoundedMalloc(size);
+}
+
+void* budgetRealloc(void* block, size_t size, void*)
+{
+    if (!loadBudgetAdmits(size)) return nullptr;
+    return countedLibraryRealloc(block, size);
+}
+
+void budgetFree(void* block, void*)
+{
+    countedLibraryFree(block);
+}
+
+// The decoder, uninitialised however its reading ends.
+struct OpenDecoder {
+    ma_decoder decoder;
+    bool open = false;
+    OpenDecoder() = default;
+    OpenDecoder(const OpenDecoder&) = delete;
+    OpenDecoder& operator=(const OpenDecoder&) = delete;
+    ~OpenDecoder()
+    {
+        if (open) ma_decoder_uninit(&decoder);
+    }
+};
+
+enum class DecodeOutcome { Decoded, Undecodable, PastBudget };
+
+// Decodes `file` to mono into `decoded` (emptied first), at most `maxFrames` frames: a sound whose
+// declared length or whose running count of decoded frames passes that is refused before the frames
+// past it are made. The list grows within that bound too.
+DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, std::vector<float>& decoded,
+                         uint32_t& sampleRate)
+{
+    // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
+    ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);
+    config.allocationCallbacks = {nullptr, budgetMalloc, budgetRealloc, budgetFree};
+    OpenDecoder opened;
+    if (initAudioDecoder(file, config, opened.decoder) != MA_SUCCESS) return DecodeOutcome::Undecodable;
+    opened.open = true;
+    ma_decoder& decoder = opened.decoder;
+    sampleRate = decoder.outputSampleRate;
+
+    const uint64_t declared = declaredFrameCount(decoder, file);
+    const bool measured = declared != 0 && lengthMeasuresTheSound(declared, file);
+    if (measured && declared > maxFrames) return DecodeOutcome::PastBudget;
+    // One chunk of headroom over the declared length, within the bound; a length that measures
+    // nothing reserves one chunk.
+    const uint64_t wanted = std::min<uint64_t>((measured ? declared : 0) + kAudioDecodeChunkFrames, maxFrames);
+    if (decoded.capacity() > 2 * wanted) decoded = std::vector<float>();
+    decoded.reserve(static_cast<size_t>(wanted));
+    for (;;) {
+        const size_t offset = decoded.size();
+        const uint64_t room = maxFrames - offset;
+        if (room == 0) {
+            // The list holds all the budget allows: one frame more and the sound is past it.
+            float extra = 0.0f;
+            ma_uint64 framesRead = 0;
+            ma_decoder_read_pcm_frames(&decoder, &extra, 1, &framesRead);
+            return framesRead == 0 ? DecodeOutcome::Decoded : DecodeOutcome::PastBudget;
+        }
+        const uint64_t asked = std::min(kAudioDecodeChunkFrames, room);
+        if (offset + asked > decoded.capacity()) {
+            // Geometric growth, never past the bound (a stream that lies about its length lands here).
+            const uint64_t grown = std::max<uint64_t>(offset + asked, 2 * static_cast<uint64_t>(decoded.capacity()));
+            decoded.reserve(static_cast<size_t>(std::min(grown, maxFrames)));
+        }
+        // Decode straight into the tail of the list; within the reserved capacity this allocates nothing.
+        decoded.resize(offset + static_cast<size_t>(asked));
+        ma_uint64 framesRead = 0;
+        const ma_result result = ma_decoder_read_pcm_frames(&decoder, decoded.data() + offset, asked, &framesRead);
+        decoded.resize(offset + static_cast<size_t>(std::min<ma_uint64>(framesRead, asked)));
+        if (result != MA_SUCCESS || framesRead < asked) return DecodeOutcome::Decoded;
+    }
 }
 
 // NaN times count as 0 so that the float-to-index conversions below stay defined (infinities are
@@ -134,38 +225,47 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     std::vector<float> decoded = std::move(samples);
     decoded.clear();
     reset();
-    failure = audioFileRefusal(file);
+    try {
+        failure = audioFileRefusal(file);
+    } catch (const std::bad_alloc&) {
+        failure.clear();
+        return false;
+    }
     if (!failure.empty()) return false;
 
-    // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
-    const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);
-    ma_decoder decoder;
-    if (initAudioDecoder(file, config, decoder) != MA_SUCCESS) return false;
-    sampleRate = decoder.outputSampleRate;
-
-    // One chunk of headroom: the loop below grows the list by a whole chunk before each read.
-    const uint64_t wanted = expectedFrameCount(decoder, file) + kAudioDecodeChunkFrames;
-    if (decoded.capacity() > 2 * wanted) decoded = std::vector<float>();
-    decoded.reserve(wanted);
-    for (;;) {
-        // Decode straight into the tail of the list; within the reserved capacity this allocates nothing.
-        const size_t offset = decoded.size();
-        decoded.resize(offset + kAudioDecodeChunkFrames);
-        ma_uint64 framesRead = 0;
-        const ma_result result =
-            ma_decoder_read_pcm_frames(&decoder, decoded.data() + offset, kAudioDecodeChunkFrames, &framesRead);
-        decoded.resize(offset + static_cast<size_t>(std::min<ma_uint64>(framesRead, kAudioDecodeChunkFrames)));
-        if (result != MA_SUCCESS || framesRead < kAudioDecodeChunkFrames) break;
+    // The decoded samples are counted before they are made, and everything else the decoding takes
+    // counts against the load budget; a sound past it is refused by the budget's name, like a sound
+    // that does not decode, and plays on without its summaries.
+    DecodeOutcome outcome = DecodeOutcome::Undecodable;
+    uint64_t refusedAt = 0;
+    {
+        LoadBudgetScope budget(kLoadMemoryBudget);
+        try {
+            outcome = decodeMono(file, budget.budgetBytes() / sizeof(float), decoded, sampleRate);
+            if (outcome == DecodeOutcome::Decoded && !decoded.empty()) {
+                samples = std::move(decoded);
+                buildWaveform();
+                buildSpectrogram();
+            }
+        } catch (const std::bad_alloc&) {
+            // The budget's refusal, or a heap out of room: either way the sound has no summaries.
+            outcome = DecodeOutcome::Undecodable;
+        }
+        if (outcome == DecodeOutcome::PastBudget || budget.exceeded()) refusedAt = budget.budgetBytes();
     }
-    ma_decoder_uninit(&decoder);
-
-    if (sampleRate == 0 || decoded.empty()) {
+    if (refusedAt != 0) {
+        reset();
+        try {
+            failure = loadBudgetRefusal(refusedAt, pathToUtf8(file));
+        } catch (const std::bad_alloc&) {
+            failure.clear();
+        }
+        return false;
+    }
+    if (outcome != DecodeOutcome::Decoded || sampleRate == 0 || samples.empty()) {
         reset();
         return false;
     }
-    samples = std::move(decoded);
-    buildWaveform();
-    buildSpectrogram();
     return true;
 }
 

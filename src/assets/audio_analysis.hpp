@@ -19,7 +19,8 @@ struct AudioVisualization {
     // kAudioSpectrogramBands values per column, column after column, each 0..1.
     std::vector<float> spectrogram;
     uint64_t spectrogramColumns = 0;
-    // Why the last analysis refused the file before decoding it (empty otherwise).
+    // Why the last analysis refused the file, before decoding it or past the load budget (empty
+    // otherwise).
     std::string failure;
 
     // Decodes the file and builds both summaries; false, leaving the state empty, when the file

@@ -64,29 +64,60 @@ std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file)
     return format->channels;
 }
 
-std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
+namespace {
+
+// What a walk over a WAV's chunks found: its format, and whether a chunk ahead of the samples claims
+// more bytes than the file holds.
+struct WavScan {
+    std::optional<WavFormat> format;
+    bool chunkPastEnd = false;
+};
+
+WavScan scanWav(const std::filesystem::path& file)
 {
+    WavScan scan;
     FileInputStream in(file);
     std::array<unsigned char, kW64HeaderBytes> head{};
-    if (!in || !readAt(in, 0, head.data(), kRiffHeaderBytes)) return std::nullopt;
+    if (!in || !readAt(in, 0, head.data(), kRiffHeaderBytes)) return scan;
     const bool w64 = std::memcmp(head.data(), kW64RiffStart.data(), 4) == 0;
     const bool bigEndian = std::memcmp(head.data(), "RIFX", 4) == 0;
     const bool riff = std::memcmp(head.data(), "RIFF", 4) == 0 || std::memcmp(head.data(), "RF64", 4) == 0;
-    if (!w64 && !bigEndian && !riff) return std::nullopt;
-    if (!w64 && std::memcmp(head.data() + 8, "WAVE", 4) != 0) return std::nullopt;
+    if (!w64 && !bigEndian && !riff) return scan;
+    if (!w64 && std::memcmp(head.data() + 8, "WAVE", 4) != 0) return scan;
 
+    const uint64_t fileBytes = in.size();
     const std::size_t chunkHeader = w64 ? kW64ChunkHeaderBytes : kRiffChunkHeaderBytes;
     uint64_t offset = w64 ? kW64HeaderBytes : kRiffHeaderBytes;
+    bool samplesReached = false;
     for (int n = 0; n < kMaxChunksScanned; ++n) {
         std::array<unsigned char, kW64ChunkHeaderBytes> chunk{};
-        if (!readAt(in, offset, chunk.data(), chunkHeader)) return std::nullopt;
+        if (!readAt(in, offset, chunk.data(), chunkHeader)) return scan;
         const unsigned char* sizeBytes = chunk.data() + (w64 ? 16 : 4);
-        uint64_t size = w64 ? readLittle(sizeBytes, 8) : bigEndian ? readBig(sizeBytes, 4) : readLittle(sizeBytes, 4);
-        if (std::memcmp(chunk.data(), "fmt ", 4) == 0) {
+        const uint64_t declared = w64         ? readLittle(sizeBytes, 8)
+                                  : bigEndian ? readBig(sizeBytes, 4)
+                                              : readLittle(sizeBytes, 4);
+        // Wave64 sizes count the chunk header; RIFF sizes do not.
+        if (w64 && declared < chunkHeader) {
+            scan.chunkPastEnd = !samplesReached;
+            return scan;
+        }
+        const uint64_t room = fileBytes > offset ? fileBytes - offset : 0;
+        const uint64_t claimed = w64 ? declared : declared + chunkHeader;
+        // The sample chunk of a recording cut short, or of one written as a stream, claims more than
+        // the file holds and is read to the file's end; a chunk ahead of it that does would send the
+        // decoder's reader seeking outside the file.
+        if (std::memcmp(chunk.data(), "data", 4) == 0) {
+            samplesReached = true;
+            if (scan.format) return scan;
+        } else if (!samplesReached && claimed > room) {
+            scan.chunkPastEnd = true;
+            return scan;
+        }
+        if (std::memcmp(chunk.data(), "fmt ", 4) == 0 && !scan.format) {
             // The tag and channel count lead the chunk; an extensible format names its encoding in
             // the first two bytes of the sub-format GUID, 24 bytes in.
             std::array<unsigned char, 26> format{};
-            if (!readAt(in, offset + chunkHeader, format.data(), 4)) return std::nullopt;
+            if (!readAt(in, offset + chunkHeader, format.data(), 4)) return scan;
             const auto field = [&](std::size_t at) {
                 return static_cast<uint32_t>(bigEndian ? readBig(format.data() + at, 2)
                                                        : readLittle(format.data() + at, 2));
@@ -95,19 +126,22 @@ std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
             if (result.formatTag == kWavFormatExtensible &&
                 readAt(in, offset + chunkHeader, format.data(), format.size()))
                 result.formatTag = field(24);
-            return result;
+            scan.format = result;
+            if (samplesReached) return scan;
         }
-        // Wave64 sizes count the chunk header and round to 8 bytes; RIFF sizes pad to an even count.
-        if (w64) {
-            if (size < chunkHeader) return std::nullopt;
-            size = (size + 7) & ~uint64_t{7};
-        } else {
-            size = chunkHeader + size + (size & 1);
-        }
-        if (size > UINT64_MAX - offset) return std::nullopt;
-        offset += size;
+        // Wave64 sizes round to 8 bytes; RIFF sizes pad to an even count.
+        const uint64_t step = w64 ? (declared + 7) & ~uint64_t{7} : claimed + (declared & 1);
+        if (step > UINT64_MAX - offset) return scan;
+        offset += step;
     }
-    return std::nullopt;
+    return scan;
+}
+
+} // namespace
+
+std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
+{
+    return scanWav(file).format;
 }
 
 std::string audioFileRefusal(const std::filesystem::path& file)
@@ -119,7 +153,9 @@ std::string audioFileRefusal(const std::filesystem::path& file)
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (error && status.type() != std::filesystem::file_type::not_found) return file.string() + ": " + error.message();
     if (std::filesystem::exists(status) && !isBoundedRegularFile(file, kSoundFileMaxBytes, &refusal)) return refusal;
-    const std::optional<WavFormat> format = readWavFormat(file);
+    const WavScan scan = scanWav(file);
+    if (scan.chunkPastEnd) return std::string(kAudioChunkPastEndPrefix) + file.string();
+    const std::optional<WavFormat>& format = scan.format;
     if (!format) return {};
     if (format->channels > kAudioMaxChannels)
         return std::string(kAudioTooManyChannelsPrefix) + std::to_string(format->channels) + " (" + file.string() + ")";

@@ -1,8 +1,8 @@
 #pragma once
 
 // Checks on a sound file made before the decoder opens it: only a regular file within the size
-// bound, and no WAV (RIFF, RIFX, RF64 or Wave64) declaring more channels than the decoder supports
-// or an MS-ADPCM encoding.
+// bound, and no WAV (RIFF, RIFX, RF64 or Wave64) declaring more channels than the decoder supports,
+// an MS-ADPCM encoding, or a chunk ahead of its samples that runs past the file's end.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,8 @@ namespace kavro_engine {
 
 inline constexpr std::string_view kAudioUnsupportedEncodingPrefix =
     "Sound file uses an unsupported WAV encoding (MS ADPCM): ";
+// A WAV whose chunk ahead of the samples claims more bytes than the file holds.
+inline constexpr std::string_view kAudioChunkPastEndPrefix = "Sound file has a chunk that runs past its end: ";
 
 struct WavFormat {
     uint32_t formatTag = 0; // 1 PCM, 2 MS-ADPCM, 3 float, ...; an extensible file's sub-format

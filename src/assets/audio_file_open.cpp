@@ -98,9 +98,12 @@ ma_result onSeek(ma_vfs*, ma_vfs_file file, ma_int64 offset, ma_seek_origin orig
     if (origin == ma_seek_origin_current) base = static_cast<ma_int64>(opened.position);
     if (origin == ma_seek_origin_end) base = static_cast<ma_int64>(opened.file.size());
     // Both terms are at most a file's size or an offset the decoder computed; a sum outside the file
-    // or past what an int64 holds is refused rather than wrapped.
+    // or past what an int64 holds is refused rather than wrapped. A seek past the end fails too: a
+    // reader skipping a chunk that claims more than the file holds stops there instead of seeking on
+    // through sizes the file never had.
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return MA_BAD_SEEK;
     const auto target = static_cast<std::uint64_t>(base + offset);
+    if (target > opened.file.size()) return MA_BAD_SEEK;
     if (!opened.file.seek(target)) return MA_BAD_SEEK;
     opened.position = target;
     return MA_SUCCESS;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace kavro_engine {
 
@@ -52,13 +53,21 @@ bool AudioPlayer::load(const std::filesystem::path& file)
 {
     if (!ensureEngine()) return false;
     releaseSound();
-    lastLoadFailure = audioFileRefusal(file);
-    if (!lastLoadFailure.empty()) return false;
+    // A heap out of room fails the load like a file that does not decode; nothing is thrown.
+    std::unique_ptr<ma_resource_manager_data_source> newStream;
+    try {
+        lastLoadFailure = audioFileRefusal(file);
+        if (!lastLoadFailure.empty()) return false;
+        newStream = std::make_unique<ma_resource_manager_data_source>();
+        // Room to keep a failed stream first, so that keeping it cannot fail.
+        failedStreams.reserve(failedStreams.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // Streamed: the file is decoded while it plays, not loaded whole. Without the async flag the
     // stream is ready (or has failed) when the call returns.
     const ma_uint32 streamFlags =
         MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_STREAM | MA_RESOURCE_MANAGER_DATA_SOURCE_FLAG_WAIT_INIT;
-    auto newStream = std::make_unique<ma_resource_manager_data_source>();
     if (initAudioDataSource(*ma_engine_get_resource_manager(&engine), file, streamFlags, *newStream) != MA_SUCCESS) {
         failedStreams.push_back(std::move(newStream));
         return false;
@@ -146,7 +155,11 @@ float AudioPlayer::cursorSeconds()
 float probeAudioDurationSeconds(const std::filesystem::path& file)
 {
     // Channel count and sample rate 0 keep the file's own, so the length is in the file's frames.
-    if (!audioFileRefusal(file).empty()) return 0.0f;
+    try {
+        if (!audioFileRefusal(file).empty()) return 0.0f;
+    } catch (const std::bad_alloc&) {
+        return 0.0f;
+    }
     const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
     ma_decoder decoder;
     if (initAudioDecoder(file, config, decoder) != MA_SUCCESS) return 0.0f;

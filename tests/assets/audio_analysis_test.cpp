@@ -2,6 +2,11 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/audio_analysis.hpp"
+#include "assets/audio_player.hpp"
+#include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
+#include "support/flac_fixture.hpp"
+#include "support/heap_peak.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wav_fixture.hpp"
 
@@ -10,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <optional>
 #include <numbers>
 
 namespace kavro_engine {
@@ -183,6 +190,60 @@ TEST(AudioAnalysis, UndecodableFilesLeaveTheStateEmpty)
     for (const char* name : {"missing.wav", "noise.wav", "empty.wav"}) {
         EXPECT_FALSE(audio.analyse(dir / name)) << name;
         expectEmpty(audio);
+    }
+}
+
+// The decoded samples count against the load budget before they are made: a sound whose declared
+// length passes it is refused at once, one that hides its length or lies about it when its running
+// count does, each by the budget's name with the heap bounded, and each still plays. Constant FLAC
+// blocks stand for many samples in few bytes, as a hostile soundtrack named like a WAV would.
+TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlays)
+{
+    TempDir dir;
+    constexpr uint64_t kLowered = 4'000'000;
+    struct Case {
+        const char* name;
+        test::FlacStream stream;
+        bool lowered; // under an enclosing budget of kLowered
+        bool refused;
+        uint64_t peakBelow;
+    };
+    const Case cases[] = {
+        {"declared.wav", {44100, 65535, 3, 5'200'000'000, 1000}, false, true, 1'000'000},
+        {"lying.wav", {44100, 65535, 40, 4096, 1000}, true, true, 2 * kLowered},
+        {"unknown.wav", {44100, 65535, 40, 0, 1000}, true, true, 2 * kLowered},
+        {"within.wav", {8000, 4096, 100, 409'600, -2000}, true, false, kLowered},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / c.name;
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << test::flacBytes(c.stream);
+        }
+        AudioVisualization audio;
+        bool analysed = false;
+        std::optional<uint64_t> peak;
+        {
+            std::optional<LoadBudgetScope> lower;
+            if (c.lowered) lower.emplace(kLowered);
+            peak = test::heapPeakBytesDuring([&] { analysed = audio.analyse(file); });
+        }
+        if (peak) {
+            EXPECT_LT(*peak, c.peakBelow) << c.name << " peak " << *peak;
+        }
+        EXPECT_EQ(analysed, !c.refused) << c.name << ": " << audio.failure;
+        if (c.refused) {
+            EXPECT_EQ(audio.failure, loadBudgetRefusal(c.lowered ? kLowered : kLoadMemoryBudget, file.string()))
+                << c.name;
+            expectEmpty(audio);
+        } else {
+            EXPECT_EQ(audio.failure, "") << c.name;
+            ASSERT_EQ(audio.samples.size(), c.stream.frames * c.stream.blockFrames) << c.name;
+            EXPECT_EQ(audio.samples.front(), -2000.0f / 32768.0f) << c.name;
+            EXPECT_EQ(audio.samples.back(), -2000.0f / 32768.0f) << c.name;
+        }
+        AudioPlayer player(AudioBackend::Null);
+        EXPECT_TRUE(player.load(file)) << c.name;
     }
 }
 

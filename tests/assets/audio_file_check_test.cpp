@@ -90,7 +90,35 @@ TEST(AudioFileCheck, TooManyChannelsFailsCleanlyEverywhere)
     EXPECT_TRUE(player.loadFailure().starts_with(kAudioTooManyChannelsPrefix)) << player.loadFailure();
 }
 
-TEST(AudioFileCheck, AdpcmWavAndNonRegularFilesNeverReachTheDecoder)
+// 84 bytes whose format chunk claims 0xFFFFFFF8 bytes: skipping it brings the WAV reader back to the
+// chunk's own header, for ever.
+std::string wavWithEndlessFormatChunk()
+{
+    const std::string fmt = "fmt " + little(0xFFFFFFF8u, 4) + little(1, 2) + little(1, 2) + little(8000, 4) +
+                            little(16000, 4) + little(2, 2) + little(16, 2) + little(0, 2);
+    const std::string body = "WAVE" + fmt + "data" + little(38, 4) + std::string(38, '\x10');
+    return "RIFF" + little(body.size(), 4) + body;
+}
+
+// A Wave64 file whose first chunk declares a size of 0, less than its own header: the reader's skip
+// wraps to nearly 2^64 bytes, taken 2 GB at a time.
+std::string w64WithWrappingChunk()
+{
+    const std::string riffGuid("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16);
+    const std::string waveGuid("wave\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 16);
+    const std::string junkGuid("junk\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 16);
+    const std::string body = waveGuid + junkGuid + little(0, 8) + std::string(32, '\0');
+    return riffGuid + little(16 + 8 + body.size(), 8) + body;
+}
+
+// An RF64 file whose "ds64" chunk declares 0 bytes: what the reader skips after its three fields
+// wraps to nearly 2^64 bytes, taken 2 GB at a time. The header check passes it to the decoder.
+std::string rf64WithWrappingSizes()
+{
+    return "RF64" + little(0xFFFFFFFFu, 4) + "WAVE" + "ds64" + little(0, 4) + std::string(40, '\0');
+}
+
+TEST(AudioFileCheck, HostileHeadersAndNonRegularFilesNeverReachTheDecoder)
 {
     test::TempDir dir;
     std::string adpcm(test::wavHeader(test::WavSampleFormat::Pcm16, 2, 8000, 4).data(), 44);
@@ -103,6 +131,8 @@ TEST(AudioFileCheck, AdpcmWavAndNonRegularFilesNeverReachTheDecoder)
                                       little(3, 4) + little(2, 2) + std::string(14, '\0');
     const std::string extensibleBody = "WAVE" + extensibleFmt + "data" + little(0, 4);
     writeBytes(dir / "extensible.wav", "RIFF" + little(extensibleBody.size(), 4) + extensibleBody);
+    writeBytes(dir / "endless.wav", wavWithEndlessFormatChunk());
+    writeBytes(dir / "wrapping.wav", w64WithWrappingChunk());
     ASSERT_TRUE(test::makeFifo(dir / "fifo.wav"));
 
     struct Case {
@@ -112,6 +142,8 @@ TEST(AudioFileCheck, AdpcmWavAndNonRegularFilesNeverReachTheDecoder)
     const Case cases[] = {
         {"adpcm.wav", std::string(kAudioUnsupportedEncodingPrefix)},
         {"extensible.wav", std::string(kAudioUnsupportedEncodingPrefix)},
+        {"endless.wav", std::string(kAudioChunkPastEndPrefix)},
+        {"wrapping.wav", std::string(kAudioChunkPastEndPrefix)},
         {"fifo.wav", "Not a regular file"},
     };
     for (const Case& c : cases) {
@@ -156,6 +188,58 @@ TEST(AudioFileCheck, TheHeaderReadAndTheDecoderRefuseFifosAndFoldersAtTheOpen)
     ma_decoder_read_pcm_frames(&decoder, samples.data(), 200, &read);
     EXPECT_EQ(read, 100u);
     ma_decoder_uninit(&decoder);
+}
+
+// No read or seek of a sound goes on for ever: a seek past the end fails, so a reader skipping a
+// size that wrapped stops at once (the header check passes this one); and a sample chunk cut short or written as a
+// stream, as ordinary recordings leave it, is read to the file's end, not refused.
+TEST(AudioFileCheck, SeeksPastTheEndFailAndShortSampleChunksReadToTheEnd)
+{
+    test::TempDir dir;
+    const std::filesystem::path tone = dir / "tone.wav";
+    test::writeWavFile(tone, test::sineSamples(440.0, 8000, 800), 1, 8000);
+    const auto size = static_cast<ma_int64>(std::filesystem::file_size(tone));
+    ma_vfs* vfs = existingFileVfs();
+    ma_vfs_file opened = nullptr;
+    ASSERT_EQ(ma_vfs_open(vfs, tone.string().c_str(), MA_OPEN_MODE_READ, &opened), MA_SUCCESS);
+    EXPECT_EQ(ma_vfs_seek(vfs, opened, size, ma_seek_origin_start), MA_SUCCESS);
+    EXPECT_NE(ma_vfs_seek(vfs, opened, 1, ma_seek_origin_current), MA_SUCCESS);
+    EXPECT_NE(ma_vfs_seek(vfs, opened, 1, ma_seek_origin_end), MA_SUCCESS);
+    EXPECT_NE(ma_vfs_seek(vfs, opened, 0x7FFFFFFF, ma_seek_origin_start), MA_SUCCESS);
+    ma_int64 cursor = -1;
+    EXPECT_EQ(ma_vfs_tell(vfs, opened, &cursor), MA_SUCCESS);
+    EXPECT_EQ(cursor, size);
+    ma_vfs_close(vfs, opened);
+
+    const std::filesystem::path wrapping = dir / "wrapping.wav";
+    writeBytes(wrapping, rf64WithWrappingSizes());
+    EXPECT_EQ(audioFileRefusal(wrapping), "");
+    AudioVisualization wrapped;
+    EXPECT_FALSE(wrapped.analyse(wrapping));
+    EXPECT_EQ(probeAudioDurationSeconds(wrapping), 0.0f);
+    AudioPlayer wrappedPlayer(AudioBackend::Null);
+    EXPECT_FALSE(wrappedPlayer.load(wrapping));
+
+    const std::vector<float> samples = test::sineSamples(440.0, 8000, 4000);
+    struct Case {
+        const char* name;
+        uint32_t declaredBytes;
+    };
+    // A recording cut short, and one written to a stream with the size its writer could not know.
+    const Case cases[] = {{"cut.wav", 400000}, {"streamed.wav", 0x7FFFF000}};
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / c.name;
+        std::string bytes(test::wavHeader(test::WavSampleFormat::Float32, 1, 8000, 0).data(), 44);
+        bytes.replace(40, 4, little(c.declaredBytes, 4));
+        test::appendWavSamples(bytes, samples, test::WavSampleFormat::Float32);
+        writeBytes(file, bytes);
+        EXPECT_EQ(audioFileRefusal(file), "") << c.name;
+        AudioVisualization audio;
+        EXPECT_TRUE(audio.analyse(file)) << c.name << ": " << audio.failure;
+        EXPECT_EQ(audio.samples, samples) << c.name;
+        AudioPlayer player(AudioBackend::Null);
+        EXPECT_TRUE(player.load(file)) << c.name;
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "editor/core/runtime_fixture.hpp"
 
+#include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
+#include "support/flac_fixture.hpp"
 #include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -32,11 +35,14 @@ struct SoundtrackFixture : RuntimeFixture {
         test::writeWavFile(folder / "assets/other.wav", test::sineSamples(220.0, 8000, 4000), 1, 8000);
         test::writePngFixture(folder / "assets/picture.png", test::RgbaPicture(4, 4, test::kWhite));
         test::writeFileText(folder / "assets/noise.mp3", "not an mp3 at all");
+        // A few bytes that declare more samples than the load budget holds.
+        test::writeFileText(folder / "assets/long.wav", test::flacBytes({44100, 65535, 2, 5'200'000'000, 1000}));
         project().assets = {audioAsset("theme", AssetKind::Wav, "assets/theme.wav"),
                             audioAsset("other", AssetKind::Wav, "assets/other.wav"),
                             audioAsset("picture", AssetKind::Raster, "assets/picture.png"),
                             audioAsset("noise", AssetKind::Mp3, "assets/noise.mp3"),
-                            audioAsset("gone", AssetKind::Wav, "assets/gone.wav")};
+                            audioAsset("gone", AssetKind::Wav, "assets/gone.wav"),
+                            audioAsset("long", AssetKind::Wav, "assets/long.wav")};
     }
 
     // The log lines the reload added.
@@ -58,6 +64,7 @@ TEST(Soundtrack, ReloadMessages)
         std::optional<ProjectAudio> audio;
         std::vector<std::string> lines;
         bool loaded;
+        bool analysed = true;
     };
     const Case cases[] = {
         {std::nullopt, {}, false},
@@ -72,12 +79,19 @@ TEST(Soundtrack, ReloadMessages)
          {"[error] Audio playback could not load: " + folder + "/assets/noise.mp3"},
          false},
         {ProjectAudio{"theme", true, 1.7f}, {"[info] Soundtrack loaded: Asset theme"}, true},
+        // Past the load budget the sound plays on without its audio view.
+        {ProjectAudio{"long", true, 1.0f},
+         {"[warning] Audio visualization could not decode: " +
+              loadBudgetRefusal(kLoadMemoryBudget, folder + "/assets/long.wav"),
+          "[info] Soundtrack loaded: Asset long"},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = fixture.reload(c.audio);
         EXPECT_EQ(lines, c.lines) << (c.audio ? c.audio->assetId : "no block");
         EXPECT_EQ(fixture->soundtrackPlayer.hasSound(), c.loaded);
-        EXPECT_EQ(fixture->soundtrackVisualization.durationSeconds() > 0.0, c.loaded);
+        EXPECT_EQ(fixture->soundtrackVisualization.durationSeconds() > 0.0, c.loaded && c.analysed);
     }
 }
 
