@@ -55,13 +55,10 @@ void EditorApp::Runtime::reloadSoundtrack()
         appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
         return;
     }
-    // A sound the analysis refuses (past the load budget) is named with the reason; either way it
-    // plays on without its summaries.
-    if (!soundtrackVisualization.analyse(path)) {
-        const std::string& refusal = soundtrackVisualization.failure;
-        appendLog(LogSeverity::Warning,
-                  std::string(kSoundtrackNoVisualization) + (refusal.empty() ? pathToUtf8(path) : refusal));
-    }
+    // A sound the analysis refuses (past the load budget, or one it cannot decode) plays on without its
+    // summaries.
+    if (!soundtrackVisualization.analyse(path))
+        appendLog(LogSeverity::Warning, std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
     soundtrackPlayer.setVolume(std::clamp(audio->volume, 0.0f, 1.0f));
     appendLog(LogSeverity::Info, std::string(kSoundtrackLoaded) + asset->name);
     // Said once per run: a reload of the soundtrack finds the same machine.

@@ -2,8 +2,6 @@
 
 #include "editor/core/runtime_fixture.hpp"
 
-#include "document/load_budget.hpp"
-#include "mesh/mesh_constants.hpp"
 #include "support/flac_fixture.hpp"
 #include "support/log_lines.hpp"
 #include "support/png_fixture.hpp"
@@ -81,8 +79,7 @@ TEST(Soundtrack, ReloadMessages)
         {ProjectAudio{"theme", true, 1.7f}, {"[info] Soundtrack loaded: Asset theme"}, true},
         // Past the load budget the sound plays on without its audio view.
         {ProjectAudio{"long", true, 1.0f},
-         {"[warning] Audio visualization could not decode: " +
-              loadBudgetRefusal(kLoadMemoryBudget, folder + "/assets/long.wav"),
+         {"[warning] Audio visualization could not decode: " + folder + "/assets/long.wav",
           "[info] Soundtrack loaded: Asset long"},
          true,
          false},
