@@ -271,6 +271,7 @@ struct ObjFaceScratch {
     std::vector<int> indices;
     std::vector<uint32_t> corners;
     std::vector<Vec3> points;
+    std::vector<uint32_t> triangle;
 };
 
 // One face of `cornerCount` corners from `begin` in the shape's index list: its triangles, each with
@@ -292,7 +293,7 @@ void addObjFace(const std::vector<tinyobj::index_t>& shapeIndices, std::size_t b
     }
     const bool allValid = scratch.corners.size() == scratch.indices.size();
     if (scratch.indices.size() == 3) {
-        addObjFaceTriangle(scratch.indices, {0, 1, 2}, material, scratch.corners, edges, mesh);
+        addObjFaceTriangle(scratch.indices, {0, 1, 2}, material, scratch.triangle, edges, mesh);
         return;
     }
     scratch.points.clear();
@@ -302,7 +303,7 @@ void addObjFace(const std::vector<tinyobj::index_t>& shapeIndices, std::size_t b
         const std::vector<PolygonTriangle> reader = objReaderFaceTriangles(scratch.indices, mesh.vertices);
         if (!allValid || trianglesFollowPolygon(scratch.points, reader)) {
             for (const PolygonTriangle& triangle : reader)
-                addObjFaceTriangle(scratch.indices, triangle, material, scratch.corners, edges, mesh);
+                addObjFaceTriangle(scratch.indices, triangle, material, scratch.triangle, edges, mesh);
             return;
         }
     }
