@@ -346,7 +346,9 @@ void BM_ObjShapeRatios(benchmark::State& state)
 }
 
 // OBJ files at the counted limits, written once per run: 2,000,000 vertices and 2,000,000 hexagons
-// (12,000,000 face corners, the corner budget); and a file at every limit at once: 2,000,000 vertices,
+// (12,000,000 face corners, the corner budget; 8,000,000 triangles, the triangle budget); the same
+// vertices and 129,032 faces of 64 corners (7,999,984 triangles); and a file at every limit at once:
+// 2,000,000 vertices,
 // texture coordinates and normals, 4,000,000 triangles whose corners name all three, and a "usemtl"
 // line before every triangle, switching between two materials. Each must load within the load budget.
 class ObjLimitFiles {
@@ -380,6 +382,23 @@ public:
                     }
         }
         {
+            // Faces of 64 corners, the most the reader's own triangulation is kept for, at the triangle
+            // budget. Each runs along 32 vertices of a row and back along the next row.
+            std::ofstream obj(wideFaces(), std::ios::binary);
+            vertexLines(obj);
+            long long faces = 0;
+            for (int round = 0; faces < 129'032; ++round)
+                for (int y = 0; y + 1 < kSide && faces < 129'032; ++y)
+                    for (int x = round % 32; x + 32 < kSide && faces < 129'032; x += 32, ++faces) {
+                        obj << "f";
+                        for (int k = 0; k < 32; ++k)
+                            obj << " " << y * kSide + x + k + 1;
+                        for (int k = 31; k >= 0; --k)
+                            obj << " " << (y + 1) * kSide + x + k + 1;
+                        obj << "\n";
+                    }
+        }
+        {
             std::ofstream library(folder_ / "two.mtl", std::ios::binary);
             library << "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n";
             std::ofstream obj(everyLimit(), std::ios::binary);
@@ -406,6 +425,7 @@ public:
     }
     std::filesystem::path hexagons() const { return folder_ / "hexagons.obj"; }
     std::filesystem::path everyLimit() const { return folder_ / "every-limit.obj"; }
+    std::filesystem::path wideFaces() const { return folder_ / "wide-faces.obj"; }
 
 private:
     std::filesystem::path folder_;
@@ -418,6 +438,7 @@ void BM_ObjAtTheCountedLimits(benchmark::State& state)
     static const ObjLimitFiles files;
     for (auto _ : state) {
         for (const auto& [name, path] : {std::pair{std::string("hexagons"), files.hexagons()},
+                                         std::pair{std::string("wide_faces"), files.wideFaces()},
                                          std::pair{std::string("every_limit"), files.everyLimit()}}) {
             std::string status;
             const long long peak = peakHeapBytes([&] { status = loadObjPreview(path).statusText; });

@@ -80,6 +80,7 @@ void countObjLines(std::string_view lines, ObjTextCount& count)
                 if (corners >= 3) {
                     if (corners > kObjFaceCornerCountMax) count.longFaces.push_back({count.keptFaces, corners});
                     ++count.keptFaces;
+                    count.triangles += corners - 2;
                 }
             }
         } else if (left >= 3 && at[0] == 'v' && isBlank(at[2])) {

@@ -29,6 +29,8 @@ struct ObjTextCount {
     uint64_t faces = 0;
     // "f" lines of three corners or more: the faces the reader keeps, in file order.
     uint64_t keptFaces = 0;
+    // The triangles the kept faces make: n - 2 for a face of n corners.
+    uint64_t triangles = 0;
     // The kept faces of more than kObjFaceCornerCountMax corners, in file order.
     std::vector<ObjLongFace> longFaces;
     // "vn" and "vt" lines: a normal or a texture coordinate each, copied once more when reading ends.

@@ -77,6 +77,12 @@ constexpr std::string_view kObjFaceCornerBudgetExceeded = "face corners exceed t
 // each for the triangles the corner budget allows.
 constexpr uint64_t kObjFaceBudget = kObjFaceCornerBudget / 3;
 constexpr std::string_view kObjFaceBudgetExceeded = "faces exceed the budget of ";
+// The triangles the faces make (a face of n corners makes n - 2): four for each vertex of the budget,
+// as many as hexagons at the corner budget make. Faces of more corners make more triangles of the same
+// corners, and the mesh's triangles and the edges between them outweigh the reader's lists: at the
+// corner budget, faces of 64 corners would make half as many again, past the load budget.
+constexpr uint64_t kObjTriangleBudget = 4 * kMeshVertexBudget;
+constexpr std::string_view kObjTriangleBudgetExceeded = "triangles exceed the budget of ";
 constexpr std::string_view kObjMaterialUseBudgetExceeded = "material uses exceed the budget of ";
 // Normals and texture coordinates: as many as the vertices.
 constexpr std::string_view kObjNormalBudgetExceeded = "normals exceed the budget of ";
@@ -408,13 +414,15 @@ void commentOutObjUnreadLines(char* begin, char* end)
         commentOutObjKeywordLines(begin, end, keyword);
 }
 
-// Whether the reader may build what the text holds: the mesh vertex budget, and six face corners for
-// each vertex of it (about two triangles a vertex, as many as a glTF model may index).
+// Whether the reader may build what the text holds: the mesh vertex budget, six face corners for each
+// vertex of it (about two triangles a vertex, as many as a glTF model may index), and the triangles
+// the faces make.
 bool objWithinBudget(const ObjTextCount& count)
 {
     return count.vertices <= kMeshVertexBudget && count.faceCorners <= kObjFaceCornerBudget &&
-           count.faces <= kObjFaceBudget && count.normals <= kMeshVertexBudget &&
-           count.texcoords <= kMeshVertexBudget && count.materialUses <= kObjFaceBudget;
+           count.faces <= kObjFaceBudget && count.triangles <= kObjTriangleBudget &&
+           count.normals <= kMeshVertexBudget && count.texcoords <= kMeshVertexBudget &&
+           count.materialUses <= kObjFaceBudget;
 }
 
 // "vertices exceed the budget of 2000000" or "face corners exceed the budget of 12000000"; empty
@@ -426,6 +434,8 @@ std::string objBudgetRefusal(const ObjTextCount& count)
     if (count.faceCorners > kObjFaceCornerBudget)
         return std::string(kObjFaceCornerBudgetExceeded) + std::to_string(kObjFaceCornerBudget);
     if (count.faces > kObjFaceBudget) return std::string(kObjFaceBudgetExceeded) + std::to_string(kObjFaceBudget);
+    if (count.triangles > kObjTriangleBudget)
+        return std::string(kObjTriangleBudgetExceeded) + std::to_string(kObjTriangleBudget);
     if (count.normals > kMeshVertexBudget)
         return std::string(kObjNormalBudgetExceeded) + std::to_string(kMeshVertexBudget);
     if (count.texcoords > kMeshVertexBudget)

@@ -48,6 +48,9 @@ TEST(ObjLoadBudget, ShapesOfTheReaderAreWeighedBeforeItBuildsThem)
         {"empty-faces.obj", kOneTriangle + linesOf("f \n", 4'000'000),
          "OBJ load failed: faces exceed the budget of 4000000", 1 << 20},
         {"one-face.obj", linesOf("v 0 0 0\n", 65) + polygon + "\n", "", 1 << 20},
+        // Below the corner budget, faces of 64 corners make more triangles than the budget allows.
+        {"triangles.obj", linesOf("v 0 0 0\n", 64) + linesOf(polygon.substr(0, polygon.size() - 3) + "\n", 129'033),
+         "OBJ load failed: triangles exceed the budget of 8000000", 1 << 20},
         {"normals.obj", kOneTriangle + linesOf("vn 0 0 1\n", 2'000'001),
          "OBJ load failed: normals exceed the budget of 2000000", 1 << 20},
         {"texcoords.obj", kOneTriangle + linesOf("vt 0 0\n", 2'000'001),
@@ -74,9 +77,10 @@ TEST(ObjLoadBudget, ShapesOfTheReaderAreWeighedBeforeItBuildsThem)
 }
 
 // A file at the counted limits loads within the budget: the limits and the budget both grow with the
-// vertex budget, so a hundredth of each stands for the whole. Hexagons at the corner budget, and a
-// file at every limit at once (texture coordinates and normals as many as the vertices, triangles at
-// the corner budget naming all three, a material use before every triangle).
+// vertex budget, so a hundredth of each stands for the whole. Hexagons at the corner and triangle
+// budgets, faces of 64 corners at the triangle budget, and a file at every limit at once (texture coordinates and
+// normals as many as the vertices, triangles at the corner budget naming all three, a material use before every
+// triangle).
 TEST(ObjLoadBudget, AFileAtTheCountedLimitsLoadsWithinTheBudget)
 {
     constexpr int kSide = 141;
@@ -95,6 +99,20 @@ TEST(ObjLoadBudget, AFileAtTheCountedLimitsLoadsWithinTheBudget)
                             std::to_string(a + kSide + 2) + " " + std::to_string(a + 2 * kSide + 2) + " " +
                             std::to_string(a + 2 * kSide + 1) + " " + std::to_string(a + kSide - 1) + "\n";
             }
+    // Faces of 64 corners, the most the reader's own triangles are kept for, at the triangle budget
+    // (below the corner budget). Each runs along 32 vertices of a row and back along the next.
+    std::string wideFaces = vertices;
+    constexpr int kWideFaces = 4 * kVertices / 62;
+    for (int faces = 0, round = 0; faces < kWideFaces; ++round)
+        for (int y = 0; y + 1 < kSide && faces < kWideFaces; ++y)
+            for (int x = round % 32; x + 32 < kSide && faces < kWideFaces; x += 32, ++faces) {
+                wideFaces += "f";
+                for (int k = 0; k < 32; ++k)
+                    wideFaces += " " + std::to_string(y * kSide + x + k + 1);
+                for (int k = 31; k >= 0; --k)
+                    wideFaces += " " + std::to_string((y + 1) * kSide + x + k + 1);
+                wideFaces += "\n";
+            }
     test::writeFileText(dir / "two.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
     std::string everyLimit =
         "mtllib two.mtl\n" + vertices + linesOf("vt 0 0\n", kVertices) + linesOf("vn 0 0 1\n", kVertices);
@@ -109,10 +127,12 @@ TEST(ObjLoadBudget, AFileAtTheCountedLimitsLoadsWithinTheBudget)
             }
     test::writeFileText(dir / "hexagons.obj", hexagons);
     test::writeFileText(dir / "every-limit.obj", everyLimit);
+    test::writeFileText(dir / "wide-faces.obj", wideFaces);
     const struct {
         const char* name;
         std::size_t triangles;
-    } cases[] = {{"hexagons.obj", 4 * kVertices}, {"every-limit.obj", 2 * kVertices}};
+    } cases[] = {
+        {"hexagons.obj", 4 * kVertices}, {"wide-faces.obj", 62 * kWideFaces}, {"every-limit.obj", 2 * kVertices}};
     for (const auto& c : cases) {
         PreviewMesh mesh;
         {
