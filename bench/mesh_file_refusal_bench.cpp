@@ -27,11 +27,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -167,9 +170,11 @@ void BM_MeshFileRefusalRatios(benchmark::State& state)
 // --- OBJ shapes the reader would build far past their text, and the load budget's cost ---
 
 // The OBJ rows, written once per run beside the two files above: a library of 1,000,000 materials,
-// 10,000,000 faces without corners, one face of 160,000 corners, 3,000,000 "mtllib" lines naming a
-// missing file, 9,000,000 "usemtl" lines and 32,000,000 normals; and a model of 1,000,000 triangles,
-// loaded with and without the budget's counting.
+// 10,000,000 faces without corners, one face of 160,000 corners that crosses itself everywhere,
+// 3,000,000 "mtllib" lines naming a missing file, 9,000,000 "usemtl" lines and 32,000,000 normals; a
+// cylinder of 1,000 segments with a face for each cap and one convex face of 60,000 corners, each
+// triangulated against tinyobjloader reading a triangle file of its size (target: 3 times); and a
+// model of 1,000,000 triangles, loaded with and without the budget's counting.
 class ObjShapeFiles {
 public:
     ObjShapeFiles()
@@ -205,9 +210,42 @@ public:
             writeRepeated(obj, "mtllib x\n", 3'000'000);
             obj << triangle;
         }
-        // Triangle files of the byte sizes of the one-face and "mtllib" files: their floor is
+        {
+            // A cylinder of 1,000 segments whose caps are one face each, as modelling tools export it.
+            std::ofstream obj(path("cylinder"), std::ios::binary);
+            constexpr int kSegments = 1'000;
+            for (int ring = 0; ring < 2; ++ring)
+                for (int i = 0; i < kSegments; ++i)
+                    obj << "v " << std::cos(2 * std::numbers::pi * i / kSegments) << " "
+                        << std::sin(2 * std::numbers::pi * i / kSegments) << " " << ring << "\n";
+            obj << "f";
+            for (int i = kSegments; i >= 1; --i)
+                obj << " " << i;
+            obj << "\nf";
+            for (int i = 1; i <= kSegments; ++i)
+                obj << " " << kSegments + i;
+            obj << "\n";
+            for (int i = 1; i <= kSegments; ++i) {
+                const int next = i % kSegments + 1;
+                obj << "f " << i << " " << next << " " << kSegments + next << " " << kSegments + i << "\n";
+            }
+        }
+        {
+            // One convex face of 60,000 corners.
+            std::ofstream obj(path("convex-face"), std::ios::binary);
+            constexpr int kCorners = 60'000;
+            obj.precision(9);
+            for (int i = 0; i < kCorners; ++i)
+                obj << "v " << std::cos(2 * std::numbers::pi * i / kCorners) << " "
+                    << std::sin(2 * std::numbers::pi * i / kCorners) << " 0\n";
+            obj << "f";
+            for (int i = 1; i <= kCorners; ++i)
+                obj << " " << i;
+            obj << "\n";
+        }
+        // Triangle files of the byte sizes of the one-face, "mtllib" and faces files: their floor is
         // tinyobjloader's parse of as many bytes of ordinary faces.
-        for (const char* name : {"one-face", "libraries"}) {
+        for (const char* name : {"one-face", "libraries", "cylinder", "convex-face"}) {
             const auto bytes = static_cast<long long>(std::filesystem::file_size(path(name)));
             std::ofstream obj(path(std::string(name) + "-floor"), std::ios::binary);
             obj << "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
@@ -276,7 +314,9 @@ void BM_ObjShapeRatios(benchmark::State& state)
     } rows[] = {
         {"materials", "OBJ load failed: materials exceed the budget of 65536"},
         {"empty-faces", "OBJ load failed: faces exceed the budget of 4000000"},
-        {"one-face", "OBJ load failed: a face has more corners than 64"},
+        {"one-face", ""},
+        {"cylinder", ""},
+        {"convex-face", ""},
         {"libraries", ""},
         {"material-uses", "OBJ load failed: material uses exceed the budget of 4000000"},
         {"normals", "OBJ load failed: normals exceed the budget of 2000000"},
@@ -294,13 +334,124 @@ void BM_ObjShapeRatios(benchmark::State& state)
                     benchmark::DoNotOptimize(readWhole(library));
                 });
                 reportRatiosAgainst(state, name, floorSeconds, fileBytes(path) + fileBytes(library), loads);
-            } else if (name == "one-face" || name == "libraries") {
+            } else if (name == "one-face" || name == "libraries" || name == "cylinder" || name == "convex-face") {
                 const std::filesystem::path floorFile = objShapes().path(name + "-floor");
                 const double floorSeconds = bestSeconds([&] { benchmark::DoNotOptimize(parseWithTinyobj(floorFile)); });
                 reportRatiosAgainst(state, name, floorSeconds, fileBytes(path), loads);
             } else {
                 reportRatios(state, name, path, loads);
             }
+        }
+    }
+}
+
+// OBJ files at the counted limits, written once per run: 2,000,000 vertices and 2,000,000 hexagons
+// (12,000,000 face corners, the corner budget; 8,000,000 triangles, the triangle budget); the same
+// vertices and 129,032 faces of 64 corners (7,999,984 triangles); and a file at every limit at once:
+// 2,000,000 vertices,
+// texture coordinates and normals, 4,000,000 triangles whose corners name all three, and a "usemtl"
+// line before every triangle, switching between two materials. Each must load within the load budget.
+class ObjLimitFiles {
+public:
+    ObjLimitFiles()
+    {
+        std::random_device device;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kavro-obj-limit-bench-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(folder_);
+        constexpr int kSide = 1'414; // 1,999,396 vertices
+        const auto vertexLines = [&](std::ofstream& obj) {
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    obj << "v " << x << " " << y << " 0\n";
+            // The rest of the budget's vertices, on a last row.
+            for (int i = kSide * kSide; i < 2'000'000; ++i)
+                obj << "v " << i << " " << kSide << " 0\n";
+        };
+        {
+            std::ofstream obj(hexagons(), std::ios::binary);
+            vertexLines(obj);
+            // A hexagon round every vertex away from the border, and as many again rounds the grid.
+            long long faces = 0;
+            for (int round = 0; faces < 2'000'000; ++round)
+                for (int y = 0; y + 2 < kSide && faces < 2'000'000; ++y)
+                    for (int x = 1; x + 2 < kSide && faces < 2'000'000; ++x, ++faces) {
+                        const int a = y * kSide + x + 1;
+                        obj << "f " << a << " " << a + 1 << " " << a + kSide + 2 << " " << a + 2 * kSide + 2 << " "
+                            << a + 2 * kSide + 1 << " " << a + kSide - 1 << "\n";
+                    }
+        }
+        {
+            // Faces of 64 corners, the most the reader's own triangulation is kept for, at the triangle
+            // budget. Each runs along 32 vertices of a row and back along the next row.
+            std::ofstream obj(wideFaces(), std::ios::binary);
+            vertexLines(obj);
+            long long faces = 0;
+            for (int round = 0; faces < 129'032; ++round)
+                for (int y = 0; y + 1 < kSide && faces < 129'032; ++y)
+                    for (int x = round % 32; x + 32 < kSide && faces < 129'032; x += 32, ++faces) {
+                        obj << "f";
+                        for (int k = 0; k < 32; ++k)
+                            obj << " " << y * kSide + x + k + 1;
+                        for (int k = 31; k >= 0; --k)
+                            obj << " " << (y + 1) * kSide + x + k + 1;
+                        obj << "\n";
+                    }
+        }
+        {
+            std::ofstream library(folder_ / "two.mtl", std::ios::binary);
+            library << "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n";
+            std::ofstream obj(everyLimit(), std::ios::binary);
+            obj << "mtllib two.mtl\n";
+            vertexLines(obj);
+            writeRepeated(obj, "vt 0 0\n", 2'000'000);
+            writeRepeated(obj, "vn 0 0 1\n", 2'000'000);
+            long long faces = 0;
+            for (int y = 0; y + 1 < kSide && faces < 4'000'000; ++y)
+                for (int x = 0; x + 1 < kSide && faces < 4'000'000; ++x, faces += 2) {
+                    const int a = y * kSide + x + 1;
+                    const int b = a + kSide;
+                    obj << "usemtl red\nf " << a << "/" << a << "/" << a << " " << a + 1 << "/" << a + 1 << "/" << a + 1
+                        << " " << b << "/" << b << "/" << b << "\nusemtl blue\nf " << a + 1 << "/" << a + 1 << "/"
+                        << a + 1 << " " << b + 1 << "/" << b + 1 << "/" << b + 1 << " " << b << "/" << b << "/" << b
+                        << "\n";
+                }
+        }
+    }
+    ~ObjLimitFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path hexagons() const { return folder_ / "hexagons.obj"; }
+    std::filesystem::path everyLimit() const { return folder_ / "every-limit.obj"; }
+    std::filesystem::path wideFaces() const { return folder_ / "wide-faces.obj"; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The peak of heap of each load against the load budget, its time against tinyobjloader's parse
+// alone, and whether it loaded (1) or was refused (0).
+void BM_ObjAtTheCountedLimits(benchmark::State& state)
+{
+    static const ObjLimitFiles files;
+    for (auto _ : state) {
+        for (const auto& [name, path] : {std::pair{std::string("hexagons"), files.hexagons()},
+                                         std::pair{std::string("wide_faces"), files.wideFaces()},
+                                         std::pair{std::string("every_limit"), files.everyLimit()}}) {
+            std::string status;
+            const long long peak = peakHeapBytes([&] { status = loadObjPreview(path).statusText; });
+            const double seconds = bench::bestSeconds([&] { benchmark::DoNotOptimize(loadObjPreview(path)); }, 1);
+            const double parse = bench::bestSeconds([&] { benchmark::DoNotOptimize(parseWithTinyobj(path)); }, 1);
+            state.counters[name + "_fileMB"] = fileBytes(path) / 1e6;
+            state.counters[name + "_loaded"] = status.empty() ? 1 : 0;
+            state.counters[name + "_peak_MB"] = static_cast<double>(peak) / 1e6;
+            state.counters[name + "_peak_per_budget"] =
+                static_cast<double>(peak) / static_cast<double>(kLoadMemoryBudget);
+            state.counters[name + "_load_ms"] = seconds * 1e3;
+            state.counters[name + "_parse_ms"] = parse * 1e3;
+            if (!status.empty()) state.SkipWithError((name + ": " + status).c_str());
         }
     }
 }
@@ -574,6 +725,7 @@ BENCHMARK(BM_RefuseTinyLinesSvg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseTrianglesObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshFileRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ObjShapeRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ObjAtTheCountedLimits)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadBudgetCost)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RefuseGltfExtras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseCirclesSvg)->Unit(benchmark::kMillisecond);

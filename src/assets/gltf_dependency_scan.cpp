@@ -141,27 +141,50 @@ void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
     }
 }
 
+namespace {
+
+// Appends the file the loader opens for `uri` to `files`, unless it takes the URI for embedded data
+// or `listed` holds the name already.
+void listLoaderFile(const std::string& uri, std::vector<std::filesystem::path>& files,
+                    std::unordered_set<std::string>& listed)
+{
+    // Only the loader's own kinds of embedded data are no file: any other "data:" URI names one.
+    if (uri.empty() || tinygltf::IsDataURI(uri)) return;
+    std::string name = decodeGltfUri(uri);
+    // The file system takes the name up to its first NUL byte. What is left of an empty name is
+    // the folder itself, which the loader never reads as a file.
+    name.resize(std::min(name.size(), name.find('\0')));
+    if (name.empty()) return;
+    std::filesystem::path file;
+    try {
+        file = pathFromUtf8(name);
+    } catch (const std::system_error&) {
+        // Where paths are wide, bytes that are no UTF-8 name no file the loader could open.
+        return;
+    }
+    if (listed.insert(name).second) files.push_back(file);
+}
+
+} // namespace
+
 void scanGltfLoaderFiles(const nlohmann::json& value, GltfDependencyScan& scan, std::unordered_set<std::string>& listed)
 {
     if (!value.is_array()) return;
     for (const nlohmann::json& element : value) {
-        const std::string* uri = elementUri(element);
-        // Only the loader's own kinds of embedded data are no file: any other "data:" URI names one.
-        if (!uri || uri->empty() || tinygltf::IsDataURI(*uri)) continue;
-        std::string name = decodeGltfUri(*uri);
-        // The file system takes the name up to its first NUL byte. What is left of an empty name is
-        // the folder itself, which the loader never reads as a file.
-        name.resize(std::min(name.size(), name.find('\0')));
-        if (name.empty()) continue;
-        std::filesystem::path file;
-        try {
-            file = pathFromUtf8(name);
-        } catch (const std::system_error&) {
-            // Where paths are wide, bytes that are no UTF-8 name no file the loader could open.
-            continue;
-        }
-        if (listed.insert(name).second) scan.loaderFiles.push_back(file);
+        if (const std::string* uri = elementUri(element)) listLoaderFile(*uri, scan.loaderFiles, listed);
     }
+}
+
+std::vector<std::filesystem::path> gltfLoaderPictureFiles(const tinygltf::Model& model)
+{
+    std::vector<std::filesystem::path> buffers;
+    std::unordered_set<std::string> listed;
+    for (const tinygltf::Buffer& buffer : model.buffers)
+        listLoaderFile(buffer.uri, buffers, listed);
+    std::vector<std::filesystem::path> pictures;
+    for (const tinygltf::Image& image : model.images)
+        listLoaderFile(image.uri, pictures, listed);
+    return pictures;
 }
 
 GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
@@ -221,6 +244,34 @@ GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
         glb.json.clear();
         glb.error = std::string(kGlbChunkPastEnd);
     }
+    return glb;
+}
+
+GlbJsonView viewGlbJsonChunk(std::string_view bytes)
+{
+    GlbJsonView glb;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint64_t size = bytes.size();
+    if (size < kGlbHeaderBytes + kGlbChunkHeaderBytes) {
+        glb.error = std::string(kGlbTooShort);
+        return glb;
+    }
+    if (bytes.substr(0, kGlbMagic.size()) != kGlbMagic) {
+        glb.error = std::string(kGlbBadMagic);
+        return glb;
+    }
+    glb.version = littleEndian32(data + kGlbVersionAt);
+    // The loader allocates for the lengths the file declares: each must lie inside the file's real size.
+    const std::uint64_t jsonBytes = littleEndian32(data + kGlbHeaderBytes);
+    const std::uint64_t jsonEnd = kGlbHeaderBytes + kGlbChunkHeaderBytes + jsonBytes;
+    bool fits = littleEndian32(data + kGlbLengthAt) <= size && jsonEnd <= size;
+    if (fits && jsonEnd + kGlbChunkHeaderBytes <= size)
+        fits = jsonEnd + kGlbChunkHeaderBytes + littleEndian32(data + jsonEnd) <= size;
+    if (!fits) {
+        glb.error = std::string(kGlbChunkPastEnd);
+        return glb;
+    }
+    glb.json = bytes.substr(kGlbHeaderBytes + kGlbChunkHeaderBytes, static_cast<std::size_t>(jsonBytes));
     return glb;
 }
 

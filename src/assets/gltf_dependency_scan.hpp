@@ -12,8 +12,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
+
+namespace tinygltf {
+class Model;
+}
 
 namespace kavro_engine {
 
@@ -57,6 +62,21 @@ struct GlbJsonChunk {
 // fails, so that a caller can name an older layout before the chunk bounds, which only describe
 // version 2.
 GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath);
+
+// readGlbJsonChunk's checks over the bytes of a whole GLB file already read: `json` views the JSON
+// chunk inside `bytes`, and the errors are readGlbJsonChunk's.
+struct GlbJsonView {
+    std::uint32_t version = 0; // 0 until the header's magic has been read
+    std::string_view json;
+    std::string error;
+};
+GlbJsonView viewGlbJsonChunk(std::string_view bytes);
+
+// The files the loader opened, or looked for, for the pictures of a model it read: the loader files of
+// its images that no buffer names, each once, in order, as GltfDependencyScan::loaderFiles lists them
+// after the buffers'. Taken from the loaded model, which keeps every buffer's URI and every external
+// picture's.
+std::vector<std::filesystem::path> gltfLoaderPictureFiles(const tinygltf::Model& model);
 
 // True for the file extensions the model loader reads as binary glTF: exactly ".glb" or ".GLB".
 bool isGlbModelPath(const std::filesystem::path& modelPath);

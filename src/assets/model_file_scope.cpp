@@ -4,7 +4,6 @@
 #include "assets/model_file_scope.hpp"
 
 #include "assets/assets_constants.hpp"
-#include "assets/gltf_dependency_scan.hpp"
 
 #include "document/path_inside_folder.hpp"
 #include "document/utf8_path.hpp"
@@ -146,13 +145,14 @@ std::string modelFileProblemText(const ModelFileLocation& location, std::string_
            utf8TextOfNative(model.native()) + ")";
 }
 
-std::vector<std::string> unreadGltfPictures(const fs::path& model, const std::optional<fs::path>& projectFolder)
+std::vector<std::string> unreadGltfPictures(const fs::path& model, const std::optional<fs::path>& projectFolder,
+                                            const std::vector<fs::path>& pictureFiles)
 {
     std::vector<std::string> unread;
-    const GltfDependencyScan scan = readGltfModelManifest(model);
+    if (pictureFiles.empty()) return unread;
     const ModelFileScope scope = modelFileScope(model, projectFolder);
-    for (std::size_t i = scan.loaderBufferCount; i < scan.loaderFiles.size(); ++i) {
-        const ModelFileLocation location = locateModelFile(scope, scan.loaderFiles[i], ModelFileNaming::Gltf);
+    for (const fs::path& picture : pictureFiles) {
+        const ModelFileLocation location = locateModelFile(scope, picture, ModelFileNaming::Gltf);
         if (const std::string reason = modelFileUnreadReason(location); !reason.empty())
             unread.push_back(modelFileProblemText(location, reason, model));
     }

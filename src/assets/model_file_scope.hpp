@@ -81,10 +81,11 @@ std::string modelFileProblemText(const ModelFileLocation& location, std::string_
                                  const std::filesystem::path& model);
 
 // The pictures of a glTF or GLB model that its loader does not read, each as modelFileProblemText
-// names it. The model is drawn without them, so nothing else tells. A manifest that cannot be read
-// names none (its load fails and says why).
+// names it, from the picture files the loader named for it (gltfLoaderPictureFiles of the model it
+// read). The model is drawn without them, so nothing else tells.
 std::vector<std::string> unreadGltfPictures(const std::filesystem::path& model,
-                                            const std::optional<std::filesystem::path>& projectFolder);
+                                            const std::optional<std::filesystem::path>& projectFolder,
+                                            const std::vector<std::filesystem::path>& pictureFiles);
 
 // The name of `model` to hand tinygltf so that it takes the folder that modelFileBesideModel joins
 // onto: a name without a folder gets "./", and a model at the root a second "/", so that its folder

@@ -77,7 +77,11 @@ void countObjLines(std::string_view lines, ObjTextCount& count)
                 const uint64_t corners = countCorners(at + 2, end);
                 count.faceCorners += corners;
                 ++count.faces;
-                if (corners > count.mostFaceCorners) count.mostFaceCorners = corners;
+                if (corners >= 3) {
+                    if (corners > kObjFaceCornerCountMax) count.longFaces.push_back({count.keptFaces, corners});
+                    ++count.keptFaces;
+                    count.triangles += corners - 2;
+                }
             }
         } else if (left >= 3 && at[0] == 'v' && isBlank(at[2])) {
             if (at[1] == 'n') ++count.normals;

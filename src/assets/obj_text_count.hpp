@@ -5,8 +5,20 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace kavro_engine {
+
+// The most corners the reader's count of one face holds.
+inline constexpr uint64_t kObjFaceCornerCountMax = 255;
+
+// A face line of more corners than the reader's own count of a face's corners holds: it keeps that
+// count in a byte, so it wraps at 256.
+struct ObjLongFace {
+    // The face's place among the faces the reader keeps (face lines of three corners or more).
+    uint64_t face = 0;
+    uint64_t corners = 0;
+};
 
 struct ObjTextCount {
     // "v" lines: a position each (and the reader's default colour beside it).
@@ -15,8 +27,12 @@ struct ObjTextCount {
     uint64_t faceCorners = 0;
     // "f" lines, with or without corners: the reader keeps a face for each while it reads.
     uint64_t faces = 0;
-    // The most corners of one "f" line: the reader's triangulation grows faster than a face's corners.
-    uint64_t mostFaceCorners = 0;
+    // "f" lines of three corners or more: the faces the reader keeps, in file order.
+    uint64_t keptFaces = 0;
+    // The triangles the kept faces make: n - 2 for a face of n corners.
+    uint64_t triangles = 0;
+    // The kept faces of more than kObjFaceCornerCountMax corners, in file order.
+    std::vector<ObjLongFace> longFaces;
     // "vn" and "vt" lines: a normal or a texture coordinate each, copied once more when reading ends.
     uint64_t normals = 0;
     uint64_t texcoords = 0;

@@ -43,11 +43,12 @@ std::string_view loadFailedPrefix(AssetKind kind)
 }
 
 PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& source,
-                         const std::filesystem::path& projectDirectory, const RasterTraceResult& trace)
+                         const std::filesystem::path& projectDirectory, const RasterTraceResult& trace,
+                         std::vector<std::string>& unreadPictures)
 {
     switch (asset.type) {
     case AssetKind::Obj: return loadObjPreview(source, projectDirectory);
-    case AssetKind::Gltf: return loadGltfPreview(source, projectDirectory);
+    case AssetKind::Gltf: return loadGltfPreview(source, projectDirectory, &unreadPictures);
     case AssetKind::Svg: return loadSvgPreview(source);
     default: return loadRasterPreview(source, trace);
     }
@@ -165,12 +166,11 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
 
     PreviewMesh mesh;
     try {
-        mesh = loadFileMesh(asset, source.file, projectDirectory, trace);
+        std::vector<std::string> unreadPictures;
+        mesh = loadFileMesh(asset, source.file, projectDirectory, trace, unreadPictures);
         // A picture the loader does not read leaves the model drawable, so only this tells.
-        if (asset.type == AssetKind::Gltf && mesh.statusText.empty()) {
-            for (const std::string& picture : unreadGltfPictures(source.file, projectDirectory))
-                notes_.push_back(std::string(kGltfPictureNotReadPrefix) + picture);
-        }
+        for (const std::string& picture : unreadPictures)
+            notes_.push_back(std::string(kGltfPictureNotReadPrefix) + picture);
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();

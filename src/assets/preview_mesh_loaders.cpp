@@ -7,6 +7,7 @@
 #include "assets/gltf_dependency_scan.hpp"
 #include "assets/gltf_json_survey.hpp"
 #include "assets/image_decode.hpp"
+#include "assets/obj_face_triangulation.hpp"
 #include "assets/obj_text_count.hpp"
 #include "assets/model_file_scope.hpp"
 #include "document/bounded_file_read.hpp"
@@ -20,6 +21,7 @@
 #include "assets/svg_number_guard.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
+#include "mesh/polygon_triangulation.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -35,13 +37,18 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <streambuf>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kavro_engine {
 namespace {
+
+// The reader's positions are single precision, as the triangles of its faces were worked out in.
+static_assert(std::is_same_v<tinyobj::real_t, float>);
 
 // Raster previews are sampled nearest-neighbour down to at most this many pixels per side.
 constexpr int32_t kRasterPreviewMaxSide = 96;
@@ -70,15 +77,21 @@ constexpr std::string_view kObjFaceCornerBudgetExceeded = "face corners exceed t
 // each for the triangles the corner budget allows.
 constexpr uint64_t kObjFaceBudget = kObjFaceCornerBudget / 3;
 constexpr std::string_view kObjFaceBudgetExceeded = "faces exceed the budget of ";
+// The triangles the faces make (a face of n corners makes n - 2): four for each vertex of the budget,
+// as many as hexagons at the corner budget make. Faces of more corners make more triangles of the same
+// corners, and the mesh's triangles and the edges between them outweigh the reader's lists: at the
+// corner budget, faces of 64 corners would make half as many again, past the load budget.
+constexpr uint64_t kObjTriangleBudget = 4 * kMeshVertexBudget;
+constexpr std::string_view kObjTriangleBudgetExceeded = "triangles exceed the budget of ";
 constexpr std::string_view kObjMaterialUseBudgetExceeded = "material uses exceed the budget of ";
 // Normals and texture coordinates: as many as the vertices.
 constexpr std::string_view kObjNormalBudgetExceeded = "normals exceed the budget of ";
 constexpr std::string_view kObjTexcoordBudgetExceeded = "texture coordinates exceed the budget of ";
-// The reader triangulates a face by clipping ears, in time that grows with the square of its corners
-// (and faster for awkward shapes): a face of more corners is refused, so a file of the largest faces
-// costs at most this many steps for each of its corners.
-constexpr uint64_t kObjFaceCornerLimit = 64;
-constexpr std::string_view kObjFaceCornerLimitExceeded = "a face has more corners than ";
+// Faces are read whole and triangulated here. Up to this many corners a face takes the triangles the
+// reader's own triangulation made of it (models keep the triangles they always had), unless one of them
+// would lie outside the face; a larger face, or one the reader would have cut wrongly, is cut by
+// triangulatePolygon in time near linear in its corners.
+constexpr std::size_t kObjReaderTriangulationCorners = 64;
 // Materials of all the libraries an OBJ names: the reader keeps some 2 KB for each.
 constexpr uint64_t kObjMaterialBudget = 65'536;
 constexpr std::string_view kObjMaterialBudgetExceeded = "materials exceed the budget of ";
@@ -217,19 +230,6 @@ PreviewMaterial objMaterial(const tinyobj::material_t& source, std::size_t index
     return material;
 }
 
-// The corners of one face that have a valid position index, in order.
-void readObjFaceCorners(const std::vector<tinyobj::index_t>& indices, std::size_t begin, std::size_t cornerCount,
-                        std::size_t vertexCount, std::vector<uint32_t>& corners)
-{
-    corners.clear();
-    const std::size_t end = std::min(begin + cornerCount, indices.size());
-    for (std::size_t k = begin; k < end; ++k) {
-        const int index = indices[k].vertex_index;
-        if (index >= 0 && static_cast<std::size_t>(index) < vertexCount)
-            corners.push_back(static_cast<uint32_t>(index));
-    }
-}
-
 // The face's material index, or -1 when it has none the file defines.
 int32_t objFaceMaterial(const tinyobj::mesh_t& shapeMesh, std::size_t face, std::size_t materialCount)
 {
@@ -238,21 +238,96 @@ int32_t objFaceMaterial(const tinyobj::mesh_t& shapeMesh, std::size_t face, std:
     return id >= 0 && static_cast<std::size_t>(id) < materialCount ? id : -1;
 }
 
-// One face: a closed ring of edges, each side once in the whole file, and a triangle fan.
-void addObjFace(const std::vector<uint32_t>& corners, int32_t material, EdgeListBuilder& edges, PreviewMesh& mesh)
+// What one face adds when it has fewer than three valid corners: the sides of its ring, no triangle.
+void addObjFaceRing(const std::vector<uint32_t>& corners, EdgeListBuilder& edges)
 {
     forEachRingSide(corners, [&](uint32_t a, uint32_t b) { edges.append(a, b); });
-    forEachFanTriangle(corners, [&](uint32_t a, uint32_t b, uint32_t c) {
-        mesh.triangles.push_back({a, b, c});
-        mesh.triangleMaterials.push_back(material);
-    });
+}
+
+// One triangle of valid vertex indices: its three sides in ring order, then the triangle.
+void addObjTriangle(const MeshTriangle& triangle, int32_t material, EdgeListBuilder& edges, PreviewMesh& mesh)
+{
+    edges.append(triangle[0], triangle[1]);
+    edges.append(triangle[1], triangle[2]);
+    edges.append(triangle[2], triangle[0]);
+    mesh.triangles.push_back(triangle);
+    mesh.triangleMaterials.push_back(material);
+}
+
+// A triangle of the face whose corners carry `indices`, as a face of three corners: the triangle when
+// all three are valid, else the sides between the valid ones.
+void addObjFaceTriangle(std::span<const int> indices, const PolygonTriangle& triangle, int32_t material,
+                        std::vector<uint32_t>& scratch, EdgeListBuilder& edges, PreviewMesh& mesh)
+{
+    const std::size_t vertexCount = mesh.vertices.size();
+    scratch.clear();
+    for (const uint32_t corner : triangle) {
+        const int index = indices[corner];
+        if (index >= 0 && static_cast<std::size_t>(index) < vertexCount)
+            scratch.push_back(static_cast<uint32_t>(index));
+    }
+    if (scratch.size() == 3)
+        addObjTriangle({scratch[0], scratch[1], scratch[2]}, material, edges, mesh);
+    else
+        addObjFaceRing(scratch, edges);
+}
+
+// Scratch lists reused from face to face.
+struct ObjFaceScratch {
+    std::vector<int> indices;
+    std::vector<uint32_t> corners;
+    std::vector<Vec3> points;
+    std::vector<uint32_t> triangle;
+};
+
+// One face of `cornerCount` corners from `begin` in the shape's index list: its triangles, each with
+// its sides as edges. A small face takes the reader's triangles when they all lie inside it (or it
+// names a position that does not exist, which the reader cut its own way); any other face is cut by
+// triangulatePolygon over its valid corners.
+void addObjFace(const std::vector<tinyobj::index_t>& shapeIndices, std::size_t begin, std::size_t cornerCount,
+                int32_t material, ObjFaceScratch& scratch, EdgeListBuilder& edges, PreviewMesh& mesh)
+{
+    const std::size_t end = std::min(begin + cornerCount, shapeIndices.size());
+    scratch.indices.clear();
+    for (std::size_t k = begin; k < end; ++k)
+        scratch.indices.push_back(shapeIndices[k].vertex_index);
+    const std::size_t vertexCount = mesh.vertices.size();
+    scratch.corners.clear();
+    for (const int index : scratch.indices) {
+        if (index >= 0 && static_cast<std::size_t>(index) < vertexCount)
+            scratch.corners.push_back(static_cast<uint32_t>(index));
+    }
+    const bool allValid = scratch.corners.size() == scratch.indices.size();
+    if (scratch.indices.size() == 3) {
+        addObjFaceTriangle(scratch.indices, {0, 1, 2}, material, scratch.triangle, edges, mesh);
+        return;
+    }
+    scratch.points.clear();
+    for (const uint32_t corner : scratch.corners)
+        scratch.points.push_back(mesh.vertices[corner]);
+    if (scratch.indices.size() <= kObjReaderTriangulationCorners) {
+        const std::vector<PolygonTriangle> reader = objReaderFaceTriangles(scratch.indices, mesh.vertices);
+        if (!allValid || trianglesFollowPolygon(scratch.points, reader)) {
+            for (const PolygonTriangle& triangle : reader)
+                addObjFaceTriangle(scratch.indices, triangle, material, scratch.triangle, edges, mesh);
+            return;
+        }
+    }
+    if (scratch.corners.size() < 3) {
+        addObjFaceRing(scratch.corners, edges);
+        return;
+    }
+    const PolygonTriangulation cut = triangulatePolygon(scratch.points);
+    for (const PolygonTriangle& triangle : cut.triangles) {
+        addObjTriangle({scratch.corners[triangle[0]], scratch.corners[triangle[1]], scratch.corners[triangle[2]]},
+                       material, edges, mesh);
+    }
 }
 
 // The common face of a triangulated file, three corners with valid position indices, added as
-// addObjFace adds it (its three sides in ring order, then the triangle) without gathering the
-// corners first; false, with nothing added, for any other face.
-bool addObjTriangle(const std::vector<tinyobj::index_t>& indices, std::size_t begin, int32_t material,
-                    EdgeListBuilder& edges, PreviewMesh& mesh)
+// addObjFace adds it without gathering the corners first; false, with nothing added, for any other face.
+bool addObjPlainTriangle(const std::vector<tinyobj::index_t>& indices, std::size_t begin, int32_t material,
+                         EdgeListBuilder& edges, PreviewMesh& mesh)
 {
     if (begin + 3 > indices.size()) return false;
     const std::size_t vertexCount = mesh.vertices.size();
@@ -261,17 +336,16 @@ bool addObjTriangle(const std::vector<tinyobj::index_t>& indices, std::size_t be
     const int b = indices[begin + 1].vertex_index;
     const int c = indices[begin + 2].vertex_index;
     if (!valid(a) || !valid(b) || !valid(c)) return false;
-    const MeshTriangle triangle{static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
-    edges.append(triangle[0], triangle[1]);
-    edges.append(triangle[1], triangle[2]);
-    edges.append(triangle[2], triangle[0]);
-    mesh.triangles.push_back(triangle);
-    mesh.triangleMaterials.push_back(material);
+    addObjTriangle({static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)}, material, edges,
+                   mesh);
     return true;
 }
 
-// Adds the faces of every shape. Corners without a valid position index are left out.
-void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount, PreviewMesh& mesh)
+// Adds the faces of every shape. Corners without a valid position index are left out. The reader
+// keeps a face's corner count in a byte: the faces of `longFaces` (by their place among all the
+// faces of the shapes) take their count from the text instead.
+void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materialCount,
+                 const std::vector<ObjLongFace>& longFaces, PreviewMesh& mesh)
 {
     std::size_t faceCount = 0;
     std::size_t cornerTotal = 0;
@@ -279,24 +353,29 @@ void addObjFaces(const std::vector<tinyobj::shape_t>& shapes, std::size_t materi
         faceCount += shape.mesh.num_face_vertices.size();
         cornerTotal += shape.mesh.indices.size();
     }
-    const std::size_t expectedEdges = expectedTriangleMeshEdges(cornerTotal, faceCount, mesh.vertices.size());
+    // A face of n corners (three or more, as the reader keeps them) becomes n - 2 triangles.
+    const std::size_t triangleCount = cornerTotal > 2 * faceCount ? cornerTotal - 2 * faceCount : 0;
+    const std::size_t expectedEdges = expectedTriangleMeshEdges(3 * triangleCount, triangleCount, mesh.vertices.size());
     mesh.edges.reserve(expectedEdges);
     EdgeListBuilder edges(mesh.edges, 0, mesh.vertices.size(), expectedEdges);
-    mesh.triangles.reserve(faceCount);
-    mesh.triangleMaterials.reserve(faceCount);
+    mesh.triangles.reserve(triangleCount);
+    mesh.triangleMaterials.reserve(triangleCount);
 
-    std::vector<uint32_t> corners;
+    ObjFaceScratch scratch;
+    std::size_t faceNumber = 0;
+    std::size_t nextLongFace = 0;
     for (const tinyobj::shape_t& shape : shapes) {
         std::size_t offset = 0;
-        for (std::size_t face = 0; face < shape.mesh.num_face_vertices.size(); ++face) {
-            const std::size_t cornerCount = shape.mesh.num_face_vertices[face];
+        for (std::size_t face = 0; face < shape.mesh.num_face_vertices.size(); ++face, ++faceNumber) {
+            std::size_t cornerCount = shape.mesh.num_face_vertices[face];
+            if (nextLongFace < longFaces.size() && longFaces[nextLongFace].face == faceNumber)
+                cornerCount = static_cast<std::size_t>(longFaces[nextLongFace++].corners);
             const std::size_t begin = offset;
             offset += cornerCount;
             if (cornerCount < 2) continue;
             const int32_t material = objFaceMaterial(shape.mesh, face, materialCount);
-            if (cornerCount == 3 && addObjTriangle(shape.mesh.indices, begin, material, edges, mesh)) continue;
-            readObjFaceCorners(shape.mesh.indices, begin, cornerCount, mesh.vertices.size(), corners);
-            addObjFace(corners, material, edges, mesh);
+            if (cornerCount == 3 && addObjPlainTriangle(shape.mesh.indices, begin, material, edges, mesh)) continue;
+            addObjFace(shape.mesh.indices, begin, cornerCount, material, scratch, edges, mesh);
         }
     }
 }
@@ -335,12 +414,13 @@ void commentOutObjUnreadLines(char* begin, char* end)
         commentOutObjKeywordLines(begin, end, keyword);
 }
 
-// Whether the reader may build what the text holds: the mesh vertex budget, and six face corners for
-// each vertex of it (about two triangles a vertex, as many as a glTF model may index).
+// Whether the reader may build what the text holds: the mesh vertex budget, six face corners for each
+// vertex of it (about two triangles a vertex, as many as a glTF model may index), and the triangles
+// the faces make.
 bool objWithinBudget(const ObjTextCount& count)
 {
     return count.vertices <= kMeshVertexBudget && count.faceCorners <= kObjFaceCornerBudget &&
-           count.faces <= kObjFaceBudget && count.mostFaceCorners <= kObjFaceCornerLimit &&
+           count.faces <= kObjFaceBudget && count.triangles <= kObjTriangleBudget &&
            count.normals <= kMeshVertexBudget && count.texcoords <= kMeshVertexBudget &&
            count.materialUses <= kObjFaceBudget;
 }
@@ -354,8 +434,8 @@ std::string objBudgetRefusal(const ObjTextCount& count)
     if (count.faceCorners > kObjFaceCornerBudget)
         return std::string(kObjFaceCornerBudgetExceeded) + std::to_string(kObjFaceCornerBudget);
     if (count.faces > kObjFaceBudget) return std::string(kObjFaceBudgetExceeded) + std::to_string(kObjFaceBudget);
-    if (count.mostFaceCorners > kObjFaceCornerLimit)
-        return std::string(kObjFaceCornerLimitExceeded) + std::to_string(kObjFaceCornerLimit);
+    if (count.triangles > kObjTriangleBudget)
+        return std::string(kObjTriangleBudgetExceeded) + std::to_string(kObjTriangleBudget);
     if (count.normals > kMeshVertexBudget)
         return std::string(kObjNormalBudgetExceeded) + std::to_string(kMeshVertexBudget);
     if (count.texcoords > kMeshVertexBudget)
@@ -472,28 +552,17 @@ bool objLooksLikeWideText(std::string_view head)
     return bom || head.find('\0') != std::string_view::npos;
 }
 
-// The JSON text of a glTF file that is no GLB: the whole file, read at its size.
-std::string gltfJsonText(const std::filesystem::path& path)
-{
-    return readBoundedFile(path, kMeshFileMaxBytes).bytes;
-}
+// The loader's own words for a model file it cannot read, which the load keeps: "Failed to read
+// file: " + the name it was handed + ": cannot open " + that name, and a line break; "Empty file.".
+constexpr std::string_view kGltfReadFailedPrefix = "Failed to read file: ";
+constexpr std::string_view kGltfCannotOpenPrefix = ": cannot open ";
+constexpr std::string_view kGltfEmptyFile = "Empty file.";
 
-// The reason a glTF file cannot be read here, when it is one of the known ones: JSON nested too deep
-// or holding more values than the budget, the first version of the format, or geometry that only
-// Draco can decode. Empty otherwise. The text is gone on return, before the loader reads the file.
-std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary)
+// The reason a glTF document (a GLB's JSON chunk) cannot be read here, when it is one of the known
+// ones: JSON nested too deep or holding more values than the budget, the first version of the format,
+// or geometry that only Draco can decode. Empty otherwise.
+std::string unsupportedGltfReason(std::string_view text)
 {
-    std::string text;
-    if (binary) {
-        GlbJsonChunk glb = readGlbJsonChunk(path);
-        // A version 1 file has one content block and a body instead of chunks: its cause is named
-        // before the chunk bounds, which only describe version 2.
-        if (glb.version == 1) return std::string(kGltfVersionOneUnsupported);
-        if (!glb.error.empty()) return glb.error;
-        text = std::move(glb.json);
-    } else {
-        text = gltfJsonText(path);
-    }
     // The loader's tree, and its copies of "extras", grow with the values: they are counted first, in a
     // pass that stops at the budget.
     if (const std::uint64_t budget = gltfJsonValueBudget(); countGltfJsonValues(text, budget) > budget)
@@ -505,6 +574,31 @@ std::string unsupportedGltfReason(const std::filesystem::path& path, bool binary
         return error.what();
     }
     return unsupportedGltfJsonReason(text);
+}
+
+// Why the model's own file, read once as `read`, cannot be handed to the loader; empty when it can,
+// and then `document` views its JSON (the whole file, or a GLB's JSON chunk).
+std::string gltfModelFileRefusal(const std::filesystem::path& path, const BoundedFileRead& read, bool binary,
+                                 const std::string& loaderName, std::string_view& document)
+{
+    if (read.status != FileReadStatus::Ok) {
+        if (!read.error.empty()) return read.error;
+        if (binary) return std::string(kCannotOpenGltfManifestPrefix) + path.string();
+        return std::string(kGltfReadFailedPrefix) + loaderName + std::string(kGltfCannotOpenPrefix) + loaderName + "\n";
+    }
+    if (binary) {
+        const GlbJsonView glb = viewGlbJsonChunk(read.bytes);
+        // A version 1 file has one content block and a body instead of chunks: its cause is named
+        // before the chunk bounds, which only describe version 2.
+        if (glb.version == 1) return std::string(kGltfVersionOneUnsupported);
+        if (!glb.error.empty()) return glb.error;
+        document = glb.json;
+    } else {
+        document = read.bytes;
+    }
+    if (std::string reason = unsupportedGltfReason(document); !reason.empty()) return reason;
+    if (!binary && read.bytes.empty()) return std::string(kGltfEmptyFile);
+    return {};
 }
 
 // Reads the file's positions, materials and faces into `mesh`; false with the status text set when
@@ -549,9 +643,10 @@ bool readObjGeometry(const std::filesystem::path& path, const std::optional<std:
     // The material libraries share one mesh file's bound with the OBJ itself.
     ObjMaterialReader materialReader(modelFileScope(path, projectFolder), kMeshFileMaxBytes - text.size());
     // Warnings are not read: the reader keeps none (it would keep one for every face without corners
-    // and every unknown material, out of proportion to their text).
+    // and every unknown material, out of proportion to their text). Faces are read whole, and
+    // triangulated as the mesh is built.
     const bool loaded =
-        tinyobj::LoadObj(&attributes, &shapes, &materials, nullptr, &error, &in, &materialReader, true, true);
+        tinyobj::LoadObj(&attributes, &shapes, &materials, nullptr, &error, &in, &materialReader, false, true);
     // A file that grew past the bound or failed while read is refused whatever the reader made of it.
     if (text.tooLarge()) {
         mesh.statusText =
@@ -585,37 +680,45 @@ bool readObjGeometry(const std::filesystem::path& path, const std::optional<std:
     mesh.materials.reserve(materials.size());
     for (std::size_t j = 0; j < materials.size(); ++j)
         mesh.materials.push_back(objMaterial(materials[j], j));
-    addObjFaces(shapes, materials.size(), mesh);
+    addObjFaces(shapes, materials.size(), text.count().longFaces, mesh);
     return true;
 }
 
-// Converts the model into `mesh`; false with the status text set when it cannot be read. The parsed
-// document and its buffers are gone on return, before the mesh is finished.
+// Converts the model into `mesh`; false with the status text set when it cannot be read. The model's
+// own file is read once, and the loader parses those bytes; the files it names are read through the
+// model-file rule. `unreadPictures` gets the pictures the loader named but did not read, taken from
+// the model it built. The parsed document and its buffers are gone on return, before the mesh is
+// finished.
 bool readGltfGeometry(const std::filesystem::path& path, const std::optional<std::filesystem::path>& projectFolder,
-                      PreviewMesh& mesh)
+                      PreviewMesh& mesh, std::vector<std::string>& unreadPictures)
 {
-    // The header checks below read the file before the loader does: only a bounded regular file.
-    std::string refusal;
-    if (!isBoundedRegularFile(path, kMeshFileMaxBytes, &refusal) && !refusal.empty()) {
-        mesh.statusText = std::string(kGltfLoadFailedPrefix) + refusal;
-        return false;
-    }
     tinygltf::TinyGLTF loader;
     GltfFileScope scope;
     // The file-system callbacks take UTF-8 file names.
     const std::string file = installGltfFileScope(loader, scope, modelFileScope(path, projectFolder));
     installGltfImageDecoder(loader);
 
-    tinygltf::Model model;
-    std::string error;
-    std::string warning;
     const bool binary = isGlbModelPath(path);
-    if (const std::string reason = unsupportedGltfReason(path, binary); !reason.empty()) {
+    std::string_view document;
+    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    if (const std::string reason = gltfModelFileRefusal(path, read, binary, file, document); !reason.empty()) {
         mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
         return false;
     }
-    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)
-                               : loader.LoadASCIIFromFile(&model, &error, &warning, file);
+    // The model counts with the files it names against one mesh file's bound, as when the loader read it.
+    scope.bytesRead += read.bytes.size();
+    // The folder the loader joins the model's files onto: its name up to the last separator.
+    const std::string folder = file.substr(0, file.find_last_of("/\\"));
+
+    tinygltf::Model model;
+    std::string error;
+    std::string warning;
+    const bool loaded = binary ? loader.LoadBinaryFromMemory(&model, &error, &warning,
+                                                             reinterpret_cast<const unsigned char*>(read.bytes.data()),
+                                                             static_cast<unsigned int>(read.bytes.size()), folder)
+                               : loader.LoadASCIIFromString(&model, &error, &warning, read.bytes.data(),
+                                                            static_cast<unsigned int>(read.bytes.size()), folder);
+    read = BoundedFileRead{};
     if (!loaded) {
         mesh.statusText = std::string(kGltfLoadFailedPrefix) + error;
         return false;
@@ -631,6 +734,7 @@ bool readGltfGeometry(const std::filesystem::path& path, const std::optional<std
         mesh.statusText = std::string(kGltfLoadFailedPrefix) + budget.exceeded;
         return false;
     }
+    unreadPictures = unreadGltfPictures(path, projectFolder, gltfLoaderPictureFiles(model));
     return true;
 }
 
@@ -835,11 +939,16 @@ PreviewMesh loadObjPreview(const std::filesystem::path& path, const std::optiona
 }
 
 PreviewMesh loadGltfPreview(const std::filesystem::path& path,
-                            const std::optional<std::filesystem::path>& projectFolder)
+                            const std::optional<std::filesystem::path>& projectFolder,
+                            std::vector<std::string>* unreadPictures)
 {
-    return loadWithinBudget(kGltfLoadFailedPrefix, utf8TextOfNative(path.native()), [&](PreviewMesh& mesh) {
-        if (readGltfGeometry(path, projectFolder, mesh)) finishLoadedMesh(mesh, kGltfNoEdges);
-    });
+    std::vector<std::string> unread;
+    PreviewMesh mesh =
+        loadWithinBudget(kGltfLoadFailedPrefix, utf8TextOfNative(path.native()), [&](PreviewMesh& loading) {
+            if (readGltfGeometry(path, projectFolder, loading, unread)) finishLoadedMesh(loading, kGltfNoEdges);
+        });
+    if (unreadPictures) *unreadPictures = mesh.statusText.empty() ? std::move(unread) : std::vector<std::string>{};
+    return mesh;
 }
 
 PreviewMesh loadSvgPreview(const std::filesystem::path& path)

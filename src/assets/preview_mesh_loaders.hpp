@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -27,16 +28,18 @@ std::filesystem::path previewSourcePath(const AssetRecord& asset, const std::fil
 // are read by the model-file rule (locateModelFile): a model in `projectFolder` reads only files that
 // lie inside it once resolved. Without a project folder, a model read on its own reads them where
 // they lie.
-// Triangulated OBJ with its MTL materials. A file of more vertices than the mesh vertex budget, or of
-// more face corners than six for each of them, is refused from a count of its lines before the reader
-// builds anything.
+// Triangulated OBJ with its MTL materials; a face of any number of corners is triangulated. A file of
+// more vertices than the mesh vertex budget, or of more face corners than six for each of them, is
+// refused from a count of its lines before the reader builds anything.
 PreviewMesh loadObjPreview(const std::filesystem::path& path,
                            const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
 // ".glb"/".GLB" as a binary container, anything else as a JSON glTF. A document (a GLB's JSON chunk)
 // of more JSON values than gltfJsonValueBudget is refused from a count of its text before the loader
-// parses it.
+// parses it. The file is read once, and parsed once. When the model loads, `unreadPictures` (if given)
+// gets the pictures it names that its loader did not read (unreadGltfPictures); else it is emptied.
 PreviewMesh loadGltfPreview(const std::filesystem::path& path,
-                            const std::optional<std::filesystem::path>& projectFolder = std::nullopt);
+                            const std::optional<std::filesystem::path>& projectFolder = std::nullopt,
+                            std::vector<std::string>* unreadPictures = nullptr);
 // Each path flattened into vertices (z = 0, SVG pixels at 96 dpi), joined along the path. A drawing
 // holding a value nanosvg cannot convert, or weighed from its text at more vertices than the mesh
 // vertex budget, more parse bytes than that budget allows or more gradient steps than

@@ -6,6 +6,7 @@
 #include "assets/assets_constants.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/utf8_path.hpp"
 #include "support/special_files.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -625,6 +628,50 @@ TEST(GltfConversion, ModelFilesAreReadWhereTheyLie)
         ASSERT_EQ(mesh.materials.size(), 1u);
         EXPECT_EQ(mesh.materials[0].textureIndex, 0) << c.imageUri;
     }
+}
+
+// Bytes this process has read through the system so far, where the system tells.
+std::optional<std::uint64_t> bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return std::nullopt;
+}
+
+// The model's file is read once and parsed once: the pictures it names but the loader does not read
+// come from the model the loader built. A model of a megabyte reads little more than a megabyte.
+TEST(GltfConversion, TheModelIsReadOnceAndItsUnreadPicturesComeFromTheLoadedModel)
+{
+    GltfFolder folder("mesh.bin", "gone.png");
+    std::string text = triangleGltf("mesh.bin", "gone.png");
+    text.insert(text.size() - 1, std::string(1 << 20, ' '));
+    test::writeFileText(folder.model, text);
+    std::vector<std::string> unread = {"stale"};
+    const std::optional<std::uint64_t> before = bytesReadSoFar();
+    const PreviewMesh mesh = loadGltfPreview(folder.model, std::nullopt, &unread);
+    const std::optional<std::uint64_t> after = bytesReadSoFar();
+    EXPECT_EQ(mesh.statusText, "");
+    EXPECT_EQ(mesh.vertices.size(), 3u);
+    const std::string gone = pathToUtf8(folder.dir / "model" / "gone.png");
+    EXPECT_EQ(unread, (std::vector<std::string>{gone + " (missing, named by " + pathToUtf8(folder.model) + ")"}));
+    if (before && after) {
+        EXPECT_GE(*after - *before, text.size());
+        EXPECT_LT(*after - *before, text.size() + text.size() / 2);
+    }
+
+    // A picture that is read is not named; nor is any for a load that fails.
+    for (const char* picture : {"tex.png"}) {
+        test::writeFileText(folder.model, triangleGltf("mesh.bin", picture));
+        (void)loadGltfPreview(folder.model, std::nullopt, &unread);
+        EXPECT_TRUE(unread.empty()) << picture;
+    }
+    test::writeFileText(folder.model, triangleGltf("missing.bin", "gone.png"));
+    EXPECT_NE(loadGltfPreview(folder.model, std::nullopt, &unread).statusText, "");
+    EXPECT_TRUE(unread.empty());
 }
 
 // Runs a test from another working folder and goes back to the one it found.

@@ -5,6 +5,7 @@
 
 #include "assets/assets_constants.hpp"
 #include "assets/svg_flattening.hpp"
+#include "mesh/polygon_triangulation.hpp"
 #include "document/utf8_path.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/heap_peak.hpp"
@@ -13,12 +14,16 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +140,128 @@ TEST(ObjPreview, MaterialLibrariesAreReadWhereTheyLie)
         EXPECT_TRUE(mesh.materials.empty()) << library;
         EXPECT_EQ(mesh.triangles.size(), 1u);
     }
+}
+
+// A cylinder as modelling tools export it: side quads and two caps of one face each, the caps in a
+// group of their own with a material, and a triangle after them. A cap's count of corners is kept
+// whatever its size, past the 255 the reader counts a face's corners up to.
+TEST(ObjPreview, FacesOfAnyCornerCountAreTriangulated)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "cap.mtl", "newmtl cap\nKd 0 0 1\n");
+    for (const int segments : {128, 256, 300}) {
+        std::string text = "mtllib cap.mtl\n";
+        for (int ring = 0; ring < 2; ++ring) {
+            for (int i = 0; i < segments; ++i) {
+                const double angle = 2.0 * 3.14159265358979 * i / segments;
+                text += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " " +
+                        std::to_string(ring) + "\n";
+            }
+        }
+        text += "g caps\nusemtl cap\nf";
+        for (int i = segments; i >= 1; --i)
+            text += " " + std::to_string(i);
+        text += "\nf";
+        for (int i = 1; i <= segments; ++i)
+            text += " " + std::to_string(segments + i);
+        text += "\ng side\nusemtl none\n";
+        for (int i = 1; i <= segments; ++i) {
+            const int next = i % segments + 1;
+            text += "f " + std::to_string(i) + " " + std::to_string(next) + " " + std::to_string(segments + next) +
+                    " " + std::to_string(segments + i) + "\n";
+        }
+        text += "f " + std::to_string(segments + 1) + " " + std::to_string(segments + 2) + " " +
+                std::to_string(segments + 3) + "\n";
+        test::writeFileText(dir / "cylinder.obj", text);
+        const PreviewMesh mesh = loadObjPreview(dir / "cylinder.obj");
+        const std::size_t s = static_cast<std::size_t>(segments);
+        EXPECT_EQ(mesh.statusText, "") << segments;
+        ASSERT_EQ(mesh.triangles.size(), 2 * (s - 2) + 2 * s + 1) << segments;
+        // Two rings, the uprights, a diagonal per quad and the caps' fans (the last triangle's sides are
+        // among them).
+        EXPECT_EQ(mesh.edges.size(), 2 * s + s + s + 2 * (s - 3)) << segments;
+        expectIndicesBelowVertexCount(mesh);
+        ASSERT_EQ(mesh.triangleMaterials.size(), mesh.triangles.size());
+        EXPECT_EQ(std::count(mesh.triangleMaterials.begin(), mesh.triangleMaterials.end(), 0), 2 * (segments - 2));
+        // Each cap's triangles cover it once: their areas add up to the cap's.
+        double capArea = 0.0;
+        for (std::size_t t = 0; t < 2 * (s - 2); ++t) {
+            const Vec3& a = mesh.vertices[mesh.triangles[t][0]];
+            const Vec3& b = mesh.vertices[mesh.triangles[t][1]];
+            const Vec3& c = mesh.vertices[mesh.triangles[t][2]];
+            capArea += 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        }
+        const double radius = std::fabs(mesh.vertices[0].x); // the normalised cylinder's
+        EXPECT_NEAR(capArea, segments * radius * radius * std::sin(2 * 3.14159265358979 / segments), 1e-3) << segments;
+    }
+}
+
+// The faces the reader triangulated while reading keep its triangles exactly, unless one of them
+// would lie outside the face: a concave face it cut wrongly, or one it left partly uncut, is cut
+// inside itself instead.
+TEST(ObjPreview, SmallFacesKeepTheReadersTrianglesUnlessTheyLieOutside)
+{
+    test::TempDir dir;
+    std::mt19937 random(98);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int kept = 0;
+    int mended = 0;
+    for (int face = 0; face < 150; ++face) {
+        // A face round a centre away from the origin, convex or notched, in the XY or the XZ plane.
+        const int corners = 4 + face % 61;
+        const bool notched = face % 3 != 0;
+        const double cx = 3.0 * unit(random) - 1.0;
+        const double cy = 3.0 * unit(random) - 1.0;
+        std::string text;
+        std::vector<Vec3> points;
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 2.0 * 3.14159265358979 * (i + 0.3 * unit(random)) / corners;
+            const double radius = notched ? 0.3 + unit(random) : 1.0;
+            const Vec3 p{static_cast<float>(cx + radius * std::cos(angle)),
+                         static_cast<float>(cy + radius * std::sin(angle)), 0.0f};
+            points.push_back(face % 2 == 0 ? p : Vec3{p.x, 0.0f, p.y});
+            text += "v " + std::to_string(points.back().x) + " " + std::to_string(points.back().y) + " " +
+                    std::to_string(points.back().z) + "\n";
+        }
+        text += "f";
+        for (int i = 1; i <= corners; ++i)
+            text += " " + std::to_string(i);
+        text += "\n";
+
+        std::istringstream in(text);
+        tinyobj::attrib_t attributes;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string error;
+        ASSERT_TRUE(tinyobj::LoadObj(&attributes, &shapes, &materials, nullptr, &error, &in, nullptr, true, true));
+        std::vector<MeshTriangle> reader;
+        std::vector<PolygonTriangle> readerCorners;
+        for (const tinyobj::shape_t& shape : shapes) {
+            for (std::size_t k = 0; k + 2 < shape.mesh.indices.size(); k += 3) {
+                reader.push_back({static_cast<uint32_t>(shape.mesh.indices[k].vertex_index),
+                                  static_cast<uint32_t>(shape.mesh.indices[k + 1].vertex_index),
+                                  static_cast<uint32_t>(shape.mesh.indices[k + 2].vertex_index)});
+                readerCorners.push_back(reader.back());
+            }
+        }
+        // Read from positions as the reader stores them.
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i] = {attributes.vertices[3 * i], attributes.vertices[3 * i + 1], attributes.vertices[3 * i + 2]};
+
+        test::writeFileText(dir / "face.obj", text);
+        const PreviewMesh mesh = loadObjPreview(dir / "face.obj");
+        ASSERT_EQ(mesh.statusText, "") << text;
+        std::vector<PolygonTriangle> loaded(mesh.triangles.begin(), mesh.triangles.end());
+        if (trianglesFollowPolygon(points, readerCorners)) {
+            EXPECT_EQ(mesh.triangles, reader) << text;
+            ++kept;
+        } else {
+            EXPECT_TRUE(trianglesFollowPolygon(points, loaded)) << text;
+            ++mended;
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(mended, 0);
 }
 
 TEST(ObjPreview, StatusTexts)
