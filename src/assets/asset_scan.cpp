@@ -59,11 +59,11 @@ std::string depthSequenceMemberFingerprints(const DepthSequenceInfo& info, const
     return text;
 }
 
-void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& manifest, std::string& fingerprint,
-                       AssetScanReport& out)
+void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& manifest,
+                       const std::filesystem::path& projectFolder, std::string& fingerprint, AssetScanReport& out)
 {
     try {
-        const DepthSequenceInfo info = openDepthSequence(manifest);
+        const DepthSequenceInfo info = openDepthSequence(manifest, projectFolder);
         fingerprint += depthSequenceMemberFingerprints(info, manifest.parent_path());
         for (const std::string& warning : info.warnings)
             out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kScanDepthWarningPrefix) + asset.name +
@@ -94,10 +94,11 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
     }
 }
 
-void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& definition, AssetScanReport& out)
+void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& definition,
+                               const std::filesystem::path& projectFolder, AssetScanReport& out)
 {
     try {
-        const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition);
+        const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition, projectFolder);
         if (loaded.generatorId.empty()) {
             out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanNoGeneratorIdPrefix) + asset.name});
             return;
@@ -146,10 +147,10 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
         }
 
         std::string fingerprint = assetFingerprint(file);
-        if (asset.type == AssetKind::DepthSequence) scanDepthSequence(asset, file, fingerprint, out);
+        if (asset.type == AssetKind::DepthSequence) scanDepthSequence(asset, file, projectFolder, fingerprint, out);
         fingerprints[asset.id] = fingerprint;
         if (isGltfManifest(asset)) scanGltfManifest(asset, file, out);
-        if (asset.type == AssetKind::Procedural) readProceduralGeneratorId(asset, file, out);
+        if (asset.type == AssetKind::Procedural) readProceduralGeneratorId(asset, file, projectFolder, out);
         detectChange(state, asset, fingerprint, out);
     }
 
