@@ -2,6 +2,7 @@
 // dependencies, procedural generator ids and change detection by fingerprint.
 
 #include "assets/asset_scan.hpp"
+#include "document/path_inside_folder.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
@@ -76,8 +77,16 @@ void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& ma
     }
 }
 
-void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& manifest, AssetScanReport& out)
+void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& manifest,
+                      const std::filesystem::path& projectFolder, AssetScanReport& out)
 {
+    // A manifest the project's rule refuses (a link out of the project) is not read, as the pack
+    // would not take it.
+    if (std::string refusal = projectFileReadRefusal(manifest, projectFolder); !refusal.empty()) {
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name +
+                                                                  std::string(kMessageDetailSeparator) + refusal});
+        return;
+    }
     const GltfDependencyScan scan = readGltfManifest(manifest);
     if (!scan.error.empty())
         out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name +
@@ -149,7 +158,7 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
         std::string fingerprint = assetFingerprint(file);
         if (asset.type == AssetKind::DepthSequence) scanDepthSequence(asset, file, projectFolder, fingerprint, out);
         fingerprints[asset.id] = fingerprint;
-        if (isGltfManifest(asset)) scanGltfManifest(asset, file, out);
+        if (isGltfManifest(asset)) scanGltfManifest(asset, file, projectFolder, out);
         if (asset.type == AssetKind::Procedural) readProceduralGeneratorId(asset, file, projectFolder, out);
         detectChange(state, asset, fingerprint, out);
     }
