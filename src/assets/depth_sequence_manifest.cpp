@@ -96,7 +96,14 @@ DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& man
                                if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
                                    fail(std::string(kManifestLoadBudgetPrefix) +
                                         loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, manifestPath.string()));
-                               json = parseJsonText(text);
+                               try {
+                                   parseJsonTextInto(text, json);
+                               } catch (...) {
+                                   // Released without the library's allocating destructor: after a
+                                   // refused allocation that destructor would end the program.
+                                   releaseJsonTree(json);
+                                   throw;
+                               }
                            });
 
     DepthSequenceManifest manifest;
