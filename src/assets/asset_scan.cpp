@@ -2,6 +2,7 @@
 // dependencies, procedural generator ids and change detection by fingerprint.
 
 #include "assets/asset_scan.hpp"
+#include "document/path_inside_folder.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "assets/depth_sequence_manifest.hpp"
@@ -59,11 +60,11 @@ std::string depthSequenceMemberFingerprints(const DepthSequenceInfo& info, const
     return text;
 }
 
-void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& manifest, std::string& fingerprint,
-                       AssetScanReport& out)
+void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& manifest,
+                       const std::filesystem::path& projectFolder, std::string& fingerprint, AssetScanReport& out)
 {
     try {
-        const DepthSequenceInfo info = openDepthSequence(manifest);
+        const DepthSequenceInfo info = openDepthSequence(manifest, projectFolder);
         fingerprint += depthSequenceMemberFingerprints(info, manifest.parent_path());
         for (const std::string& warning : info.warnings)
             out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kScanDepthWarningPrefix) + asset.name +
@@ -76,8 +77,16 @@ void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& ma
     }
 }
 
-void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& manifest, AssetScanReport& out)
+void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& manifest,
+                      const std::filesystem::path& projectFolder, AssetScanReport& out)
 {
+    // A manifest the project's rule refuses (a link out of the project) is not read, as the pack
+    // would not take it.
+    if (std::string refusal = projectFileReadRefusal(manifest, projectFolder); !refusal.empty()) {
+        out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name +
+                                                                  std::string(kMessageDetailSeparator) + refusal});
+        return;
+    }
     const GltfDependencyScan scan = readGltfManifest(manifest);
     if (!scan.error.empty())
         out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name +
@@ -94,10 +103,11 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
     }
 }
 
-void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& definition, AssetScanReport& out)
+void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& definition,
+                               const std::filesystem::path& projectFolder, AssetScanReport& out)
 {
     try {
-        const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition);
+        const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition, projectFolder);
         if (loaded.generatorId.empty()) {
             out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanNoGeneratorIdPrefix) + asset.name});
             return;
@@ -146,10 +156,10 @@ AssetScanReport& scanAssets(AssetScanState& state, AssetScanReport& out, std::ve
         }
 
         std::string fingerprint = assetFingerprint(file);
-        if (asset.type == AssetKind::DepthSequence) scanDepthSequence(asset, file, fingerprint, out);
+        if (asset.type == AssetKind::DepthSequence) scanDepthSequence(asset, file, projectFolder, fingerprint, out);
         fingerprints[asset.id] = fingerprint;
-        if (isGltfManifest(asset)) scanGltfManifest(asset, file, out);
-        if (asset.type == AssetKind::Procedural) readProceduralGeneratorId(asset, file, out);
+        if (isGltfManifest(asset)) scanGltfManifest(asset, file, projectFolder, out);
+        if (asset.type == AssetKind::Procedural) readProceduralGeneratorId(asset, file, projectFolder, out);
         detectChange(state, asset, fingerprint, out);
     }
 

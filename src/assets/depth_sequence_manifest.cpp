@@ -1,5 +1,8 @@
 #include "assets/depth_sequence_manifest.hpp"
 #include "document/bounded_file_read.hpp"
+#include "document/load_budget.hpp"
+#include "document/path_inside_folder.hpp"
+#include "document/project_file_read.hpp"
 #include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
@@ -34,6 +37,7 @@ constexpr std::string_view kDepthFieldExtension = ".dpt";
 constexpr std::string_view kMemberNotRelativeSuffix = " must be relative to the sequence bundle";
 constexpr std::string_view kMemberEscapesSuffix = " escapes the sequence bundle";
 constexpr std::string_view kCannotOpenManifestPrefix = "Cannot open depth sequence manifest: ";
+constexpr std::string_view kManifestLoadBudgetPrefix = "Depth sequence manifest would not load: ";
 constexpr std::string_view kUnsupportedFormatPrefix = "Unsupported depth sequence format: ";
 constexpr std::string_view kUnsupportedVersionPrefix = "Unsupported depth sequence version: ";
 constexpr std::string_view kFpsRangeError = "Depth sequence fps must be in the range (0, 1000]";
@@ -82,12 +86,25 @@ void requireBundleRelativePath(const std::filesystem::path& path, std::string_vi
     }
 }
 
-DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath)
+DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath,
+                                                const std::filesystem::path& projectFolder)
 {
-    const BoundedFileRead read = readBoundedFile(manifestPath, kDefinitionFileMaxBytes);
-    if (read.status != FileReadStatus::Ok)
-        fail(read.error.empty() ? std::string(kCannotOpenManifestPrefix) + manifestPath.string() : read.error);
-    const nlohmann::json json = parseJsonText(read.bytes);
+    nlohmann::json json;
+    readProjectFileOrThrow(manifestPath, projectFolder, {kDefinitionFileMaxBytes},
+                           {kCannotOpenManifestPrefix, kManifestLoadBudgetPrefix}, [&](std::string&& bytes) {
+                               const std::string text = std::move(bytes);
+                               if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
+                                   fail(std::string(kManifestLoadBudgetPrefix) +
+                                        loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, manifestPath.string()));
+                               try {
+                                   parseJsonTextInto(text, json);
+                               } catch (...) {
+                                   // Released without the library's allocating destructor: after a
+                                   // refused allocation that destructor would end the program.
+                                   releaseJsonTree(json);
+                                   throw;
+                               }
+                           });
 
     DepthSequenceManifest manifest;
     readOptional(json, kDepthManifestFormatKey, manifest.format, std::string());
@@ -134,10 +151,16 @@ void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std
     writeFileAtomically(manifestPath, text, messages);
 }
 
-DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath)
+DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath,
+                                    const std::filesystem::path& projectFolder)
 {
     DepthSequenceInfo info;
-    const DepthSequenceManifest manifest = readDepthSequenceManifest(manifestPath);
+    const DepthSequenceManifest manifest = readDepthSequenceManifest(manifestPath, projectFolder);
+    // None of the streams is read when one of them leads out of the project.
+    if (!projectFolder.empty())
+        for (const std::filesystem::path& member : depthSequenceMemberFiles(manifest, manifestPath.parent_path()))
+            if (std::string refusal = projectFileReadRefusal(member, projectFolder); !refusal.empty())
+                fail(std::move(refusal));
     info.format = manifest.format;
     info.version = manifest.version;
     info.name = manifest.name;

@@ -265,15 +265,7 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
     stream->manifestPath = manifestPath.lexically_normal();
     // None of the sequence's files is read when one of them leads out of the project, or is named with a
     // ".." after a link (projectFileReadRefusal).
-    if (!projectFolder_.empty()) {
-        requireProjectFile(stream->manifestPath, projectFolder_);
-        const DepthSequenceManifest manifest = readDepthSequenceManifest(stream->manifestPath);
-        for (const std::filesystem::path* member : {&manifest.field, &manifest.contours, &manifest.color}) {
-            if (!member->empty()) requireProjectFile(stream->manifestPath.parent_path() / *member, projectFolder_);
-        }
-    }
-
-    const DepthSequenceInfo info = openDepthSequence(stream->manifestPath);
+    const DepthSequenceInfo info = openDepthSequence(stream->manifestPath, projectFolder_);
     stream->format = info.format;
     stream->version = info.version;
     stream->name = info.name;

@@ -10,6 +10,7 @@
 #include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
 #include "document/project_listed_files.hpp"
+#include "document/project_file_read.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
 #include "platform/file_name_limit.hpp"
@@ -37,6 +38,7 @@ constexpr std::string_view kProjectTooLargePrefix = "Project would be larger tha
 constexpr std::string_view kProjectTooLargeInfix = " bytes that opening it allows: ";
 constexpr std::string_view kProjectTreeTooLargePrefix = "Project JSON would take more than the limit of ";
 constexpr std::string_view kProjectTreeTooLargeInfix = " bytes of memory that opening it allows: ";
+constexpr std::string_view kProjectLoadBudgetPrefix = "Project file would not load: ";
 constexpr std::string_view kProjectOutOfMemoryError = "Not enough memory to open the project: ";
 constexpr std::string_view kBackupSourceOpenError = "Project file cannot be opened for a backup: ";
 constexpr std::size_t kBackupCopyChunkBytes = 1024 * 1024;
@@ -49,8 +51,10 @@ constexpr std::string_view kRecoveryMark = ".recovery";
 
 namespace fs = std::filesystem;
 
-void requireTreeWithinBudget(std::string_view text, const fs::path& path, std::uintmax_t maxBytes)
+// The hooks' bound, never above what the load budget holds.
+void requireTreeWithinBudget(std::string_view text, const fs::path& path, std::uintmax_t hooksMaxBytes)
 {
+    const std::uintmax_t maxBytes = std::min(hooksMaxBytes, kProjectLoadTreeMaxBytes);
     if (jsonTreeBytesEstimate(text) <= maxBytes) return;
     throw std::runtime_error(std::string(kProjectTreeTooLargePrefix) + std::to_string(maxBytes) +
                              std::string(kProjectTreeTooLargeInfix) + path.string());
@@ -142,19 +146,25 @@ public:
     nlohmann::json document;
 };
 
-// Reads the records from the file's text; the text and the tree are gone before the records are
-// migrated, normalised and checked, so at most the tree and the records are held at once.
+// Reads the records from the file's text, all under the load budget; the text and the tree are gone
+// before the records are migrated, normalised and checked, so at most the tree and the records are
+// held at once. A project file named in its folder that lies outside it once links are resolved is
+// not read, as the pack would not take it.
 Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
 {
-    ParsedProjectTree tree;
-    {
-        const std::string text = readBoundedFileOrThrow(path, kProjectFileMaxBytes, kProjectOpenError);
-        requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
-        // Strict JSON: exceptions on, no comments; the library skips a UTF-8 byte-order mark.
-        parseJsonTextInto(text, tree.document);
-    }
     Project project;
-    tree.document.get_to(project);
+    readProjectFileOrThrow(path, path.parent_path(), {kProjectFileMaxBytes, kProjectFileLoadBudget},
+                           {kProjectOpenError, kProjectLoadBudgetPrefix}, [&](std::string&& bytes) {
+                               ParsedProjectTree tree;
+                               {
+                                   const std::string text = std::move(bytes);
+                                   requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
+                                   // Strict JSON: exceptions on, no comments; the library skips a UTF-8
+                                   // byte-order mark.
+                                   parseJsonTextInto(text, tree.document);
+                               }
+                               tree.document.get_to(project);
+                           });
     return project;
 }
 

@@ -1,7 +1,5 @@
 #include "procedural/definition_listed_files.hpp"
 
-#include "document/bounded_file_read.hpp"
-#include "document/json_depth.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_listed_files.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
@@ -30,9 +28,8 @@ std::vector<std::filesystem::path> projectAndDefinitionListedFiles(const std::ve
         if (asset.type != AssetKind::Procedural || !isProjectSourceInside(projectFolder, asset.source)) continue;
         const std::filesystem::path definitionFile = projectSourceFile(projectFolder, asset.source);
         try {
-            const BoundedFileRead read = readBoundedFile(definitionFile, kDefinitionFileMaxBytes);
-            if (read.status != FileReadStatus::Ok) continue;
-            const ProceduralAssetDefinition definition = parseJsonText(read.bytes).get<ProceduralAssetDefinition>();
+            const ProceduralAssetDefinition definition =
+                ProceduralAssetSerializer::loadStored(definitionFile, projectFolder);
             for (std::filesystem::path& file :
                  definitionListedFiles(definition, definitionFile, projectFolder, asset.id))
                 files.push_back(std::move(file));

@@ -2,15 +2,16 @@
 // override merge and diff.
 
 #include "procedural/procedural_asset_serializer.hpp"
-#include "document/bounded_file_read.hpp"
 
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "document/json_depth.hpp"
+#include "document/load_budget.hpp"
+#include "document/project_file_read.hpp"
 
-#include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -20,11 +21,13 @@ namespace {
 constexpr char kProceduralPresetIdSeparator = ':';
 constexpr std::string_view kProceduralAssetOpenError = "Procedural asset file cannot be opened: ";
 constexpr std::string_view kProceduralAssetInvalidError = "Procedural asset JSON is invalid: ";
+constexpr std::string_view kProceduralAssetLoadBudgetPrefix = "Procedural asset file would not load: ";
 constexpr std::string_view kProceduralAssetEmptyGeneratorError = "Procedural asset generatorId cannot be empty: ";
 constexpr std::string_view kProceduralAssetTemporaryOpenError = "Procedural asset temporary file cannot be opened: ";
 constexpr std::string_view kProceduralAssetTemporaryWriteError = "Procedural asset temporary file cannot be written: ";
 constexpr std::string_view kProceduralPresetOpenError = "Procedural preset cannot be opened: ";
 constexpr std::string_view kProceduralPresetInvalidError = "Procedural preset JSON is invalid: ";
+constexpr std::string_view kProceduralPresetLoadBudgetPrefix = "Procedural preset would not load: ";
 constexpr std::string_view kProceduralPresetEmptyGeneratorError = "Procedural preset generatorId cannot be empty: ";
 constexpr std::string_view kProceduralPresetTemporaryOpenError = "Procedural preset temporary file cannot be opened: ";
 constexpr std::string_view kProceduralPresetTemporaryWriteError =
@@ -71,7 +74,8 @@ json overridesToStore(const ProceduralAssetDefinition& definition)
 
 // Rebuilds the effective parameters from the referenced preset: snapshot plus overrides. An empty
 // snapshot is filled from the preset file as it is now; a stored one stays as it was.
-void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem::path& definitionPath)
+void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem::path& definitionPath,
+                   const std::filesystem::path& projectFolder)
 {
     ProceduralPresetReference& reference = definition.preset;
     if (reference.id.empty() || reference.path.empty()) {
@@ -86,7 +90,7 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
         definition.parameters = definition.overrides;
         return;
     }
-    const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(presetPath);
+    const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(presetPath, projectFolder);
     definition.presetChanged = preset.revision != reference.revision;
     ProceduralPresetSnapshot& snapshot = definition.presetSnapshot;
     if (snapshot.parameters.empty()) {
@@ -97,11 +101,49 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
     definition.parameters = jsonObjectOrEmpty(mergeJsonObjects(snapshot.parameters, definition.overrides));
 }
 
-// The whole file, bounded: a missing or unreadable one throws `openError` with its path, a refused
-// one (not a regular file, too large) its own message.
-std::string readDefinitionText(const std::filesystem::path& path, std::string_view openError)
+// A parsed document released without the library's allocating destructor, on every way out.
+class DefinitionTree {
+public:
+    DefinitionTree() = default;
+    ~DefinitionTree() { releaseJsonTree(document); }
+    DefinitionTree(const DefinitionTree&) = delete;
+    DefinitionTree& operator=(const DefinitionTree&) = delete;
+
+    json document;
+};
+
+// Reads a definition or preset through the project's door and hands its parsed document to `read`:
+// a missing or unreadable file throws `words.openError` with its path; a refused one (the project's
+// rule, not a regular file, too large, a tree that would pass kDefinitionJsonTreeMaxBytes, or a parse
+// past the load budget) its own message; a file that does not parse, or whose records do not read,
+// `invalidError` with its path and the reason.
+void readDefinitionFile(const std::filesystem::path& path, const std::filesystem::path& projectFolder,
+                        const ProjectFileReadWords& words, std::string_view invalidError,
+                        const std::function<void(const json& document)>& read)
 {
-    return readBoundedFileOrThrow(path, kDefinitionFileMaxBytes, openError);
+    readProjectFileOrThrow(path, projectFolder, {kDefinitionFileMaxBytes}, words, [&](std::string&& bytes) {
+        DefinitionTree tree;
+        {
+            const std::string text = std::move(bytes);
+            if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
+                throw std::runtime_error(std::string(words.budgetPrefix) +
+                                         loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, path.string()));
+            try {
+                parseJsonTextInto(text, tree.document);
+            } catch (const LoadBudgetExceeded&) {
+                throw;
+            } catch (const std::exception& error) {
+                throw std::runtime_error(invalidFileMessage(invalidError, path, error));
+            }
+        }
+        try {
+            read(tree.document);
+        } catch (const LoadBudgetExceeded&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw std::runtime_error(invalidFileMessage(invalidError, path, error));
+        }
+    });
 }
 
 } // namespace
@@ -276,17 +318,25 @@ std::string withPath(std::string_view prefix, const std::filesystem::path& path)
     return std::string(prefix) + path.string();
 }
 
-ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem::path& path)
+ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem::path& path,
+                                                          const std::filesystem::path& projectFolder)
 {
-    const std::string text = readDefinitionText(path, kProceduralAssetOpenError);
-    try {
-        const json document = parseJsonText(text);
-        ProceduralAssetDefinition definition = document.get<ProceduralAssetDefinition>();
-        resolvePreset(definition, path);
-        return definition;
-    } catch (const std::exception& error) {
-        throw std::runtime_error(invalidFileMessage(kProceduralAssetInvalidError, path, error));
-    }
+    ProceduralAssetDefinition definition;
+    readDefinitionFile(path, projectFolder, {kProceduralAssetOpenError, kProceduralAssetLoadBudgetPrefix},
+                       kProceduralAssetInvalidError, [&](const json& document) {
+                           document.get_to(definition);
+                           resolvePreset(definition, path, projectFolder);
+                       });
+    return definition;
+}
+
+ProceduralAssetDefinition ProceduralAssetSerializer::loadStored(const std::filesystem::path& path,
+                                                                const std::filesystem::path& projectFolder)
+{
+    ProceduralAssetDefinition definition;
+    readDefinitionFile(path, projectFolder, {kProceduralAssetOpenError, kProceduralAssetLoadBudgetPrefix},
+                       kProceduralAssetInvalidError, [&](const json& document) { document.get_to(definition); });
+    return definition;
 }
 
 void ProceduralAssetSerializer::save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path,
@@ -297,21 +347,21 @@ void ProceduralAssetSerializer::save(const ProceduralAssetDefinition& definition
                             kProceduralAssetTemporaryWriteError, keep);
 }
 
-ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::filesystem::path& path)
+ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::filesystem::path& path,
+                                                                 const std::filesystem::path& projectFolder)
 {
-    const std::string text = readDefinitionText(path, kProceduralPresetOpenError);
-    try {
-        const json document = parseJsonText(text);
-        ProceduralPresetDefinition preset = document.get<ProceduralPresetDefinition>();
-        if (preset.id.empty()) {
-            // oak.kavro-preset.json of generator "tree" becomes "tree:oak".
-            const std::u8string stem = path.filename().stem().stem().u8string();
-            preset.id = preset.generatorId + kProceduralPresetIdSeparator + std::string(stem.begin(), stem.end());
-        }
-        return preset;
-    } catch (const std::exception& error) {
-        throw std::runtime_error(invalidFileMessage(kProceduralPresetInvalidError, path, error));
-    }
+    ProceduralPresetDefinition preset;
+    readDefinitionFile(path, projectFolder, {kProceduralPresetOpenError, kProceduralPresetLoadBudgetPrefix},
+                       kProceduralPresetInvalidError, [&](const json& document) {
+                           document.get_to(preset);
+                           if (preset.id.empty()) {
+                               // oak.kavro-preset.json of generator "tree" becomes "tree:oak".
+                               const std::u8string stem = path.filename().stem().stem().u8string();
+                               preset.id = preset.generatorId + kProceduralPresetIdSeparator +
+                                           std::string(stem.begin(), stem.end());
+                           }
+                       });
+    return preset;
 }
 
 void ProceduralAssetSerializer::savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path,

@@ -77,14 +77,23 @@ struct ProceduralPresetDefinition {
 // its definitions list).
 class ProceduralAssetSerializer {
 public:
-    static ProceduralAssetDefinition load(const std::filesystem::path& path);
+    // `projectFolder`, when set, is the folder of the project that names the file: a file named inside
+    // it that the project's rule refuses (projectFileReadRefusal) is not read, and neither is a preset
+    // the definition names inside it. Every read runs under the load budget.
+    static ProceduralAssetDefinition load(const std::filesystem::path& path,
+                                          const std::filesystem::path& projectFolder = {});
     static void save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path,
                      const std::vector<std::filesystem::path>& keep = {});
-    static ProceduralPresetDefinition loadPreset(const std::filesystem::path& path);
+    // As load, the definition as the file stores it: its preset is not read.
+    static ProceduralAssetDefinition loadStored(const std::filesystem::path& path,
+                                                const std::filesystem::path& projectFolder = {});
+    static ProceduralPresetDefinition loadPreset(const std::filesystem::path& path,
+                                                 const std::filesystem::path& projectFolder = {});
     static void savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path,
                            const std::vector<std::filesystem::path>& keep = {});
 
-    static ProceduralGenerationResult loadMeshCache(const std::filesystem::path& path);
+    static ProceduralGenerationResult loadMeshCache(const std::filesystem::path& path,
+                                                    const std::filesystem::path& projectFolder = {});
     // `insideFolder`, when set, is the project folder: a folder on the way to `path` that leads out
     // of it is refused (kPathLeavesFolderPrefix) before any folder is created or file written.
     static void saveMeshCache(const ProceduralGenerationResult& result, const std::filesystem::path& path,

@@ -5,9 +5,9 @@
 
 #include "document/atomic_file.hpp"
 #include "document/bounded_file_read.hpp"
-#include "document/file_input_stream.hpp"
 #include "document/load_budget.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/project_file_read.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 #include "procedural/procedural_mesh_cache_reader.hpp"
@@ -18,6 +18,9 @@
 #include <string>
 
 namespace kavro_engine {
+
+// The project door opens the loaders' budget.
+static_assert(kProjectFileLoadBudget == kLoadMemoryBudget);
 
 namespace {
 
@@ -30,18 +33,11 @@ constexpr std::string_view kProceduralMeshTemporaryOpenError = "Procedural mesh 
 constexpr std::string_view kProceduralMeshTemporaryWriteError = "Procedural mesh temporary file cannot be written: ";
 constexpr std::string_view kProceduralMeshCacheTooLargeError = "Procedural mesh cache would not load: ";
 
-// Reads the file into `result`, every failure into its error.
-void readMeshCacheFile(const std::filesystem::path& path, ProceduralGenerationResult& result)
+// Reads the opened file into `result`, every failure of the reader into its error.
+void readMeshCacheStream(std::istream& in, const std::filesystem::path& path, ProceduralGenerationResult& result)
 {
     try {
         // Read as a stream straight into the mesh: the file is never held whole, nor parsed into a tree.
-        FileInputStream in(path);
-        const FileReadStatus status = boundedStreamStatus(in, kProceduralMeshCacheMaxBytes);
-        if (status != FileReadStatus::Ok) {
-            const std::string refusal = boundedFileRefusal(path, status, kProceduralMeshCacheMaxBytes);
-            result.error = refusal.empty() ? withPath(kProceduralMeshCacheOpenError, path) : refusal;
-            return;
-        }
         const MeshCacheRead read = readMeshCacheDocument(*in.rdbuf(), kProceduralMeshCacheMaxBytes, result);
         switch (read.status) {
         case MeshCacheReadStatus::Ok:
@@ -58,6 +54,8 @@ void readMeshCacheFile(const std::filesystem::path& path, ProceduralGenerationRe
                            std::string(kProceduralMeshCacheInvalidSeparator) + read.detail;
             break;
         }
+    } catch (const LoadBudgetExceeded&) {
+        throw;
     } catch (...) {
         // Building the message itself failed (out of memory): still no exception leaves the reader.
         result.error = std::string(kProceduralMeshCacheInvalidError);
@@ -66,28 +64,25 @@ void readMeshCacheFile(const std::filesystem::path& path, ProceduralGenerationRe
 
 } // namespace
 
-ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path)
+ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path,
+                                                                    const std::filesystem::path& projectFolder)
 {
     ProceduralGenerationResult result;
-    uint64_t refusedAt = 0;
+    ProjectFileRead read{ProjectFileReadStatus::Unreadable, {}};
     bool failed = false;
-    {
-        // A file whose reading passes the load budget keeps nothing of what was read. The reader's own
-        // handler may itself be refused while the budget is spent: caught here too.
-        LoadBudgetScope budget(kLoadMemoryBudget);
-        try {
-            readMeshCacheFile(path, result);
-        } catch (...) {
-            failed = true;
-        }
-        if (budget.exceeded()) refusedAt = budget.budgetBytes();
+    // A file the project's rule refuses, or whose reading passes the load budget, keeps nothing of
+    // what was read.
+    try {
+        read = readProjectFileStream(path, projectFolder, {kProceduralMeshCacheMaxBytes},
+                                     {kProceduralMeshCacheOpenError, kProceduralMeshCacheTooLargeError},
+                                     [&](std::istream& in) { readMeshCacheStream(in, path, result); });
+    } catch (...) {
+        failed = true;
     }
-    if (refusedAt == 0 && !failed) return result;
+    if (read.ok() && !failed) return result;
     result = ProceduralGenerationResult{};
     try {
-        result.error = refusedAt == 0 ? std::string(kProceduralMeshCacheInvalidError)
-                                      : std::string(kProceduralMeshCacheTooLargeError) +
-                                            loadBudgetRefusal(refusedAt, path.string());
+        result.error = failed ? std::string(kProceduralMeshCacheInvalidError) : std::move(read.error);
     } catch (...) {
         // Out of memory outside the budget: the error stays empty and the result reads as no preview.
     }

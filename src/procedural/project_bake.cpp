@@ -65,9 +65,10 @@ void bakeAsset(const AssetRecord& asset, const Project& project, const std::file
                const std::vector<std::filesystem::path>& listed, ProceduralBakeReport& report)
 {
     const std::filesystem::path projectFolder = projectFile.parent_path();
-    // A definition is read wherever its source names it, absolute or relative to the project folder.
+    // A definition is read wherever its source names it, absolute or relative to the project folder,
+    // unless the project's rule refuses it (as the pack would): then the asset fails by its name.
     const std::filesystem::path definitionFile = resolveProjectRelativePath(projectFolder, asset.source);
-    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile);
+    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile, projectFolder);
     // A definition outside the project is not among `listed`: what it names is kept all the same.
     std::vector<std::filesystem::path> keep = listed;
     for (std::filesystem::path& file : definitionListedFiles(definition, definitionFile, projectFolder, asset.id))
@@ -135,9 +136,16 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
         ++report.missing;
         return;
     }
+    // Nor is one the project's rule refuses (it leads out of the project through a link): the pack
+    // refuses it, and nothing reads it.
+    if (std::string refusal = projectFileReadRefusal(source, projectFolder); !refusal.empty()) {
+        log << kBakeMissingPrefix << kBakeMissingAssetSource << " for " << asset.name << ": " << refusal << std::endl;
+        ++report.missing;
+        return;
+    }
     if (asset.type != AssetKind::Procedural) return;
     try {
-        const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(source);
+        const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(source, projectFolder);
         const std::filesystem::path meshFile = projectMeshCacheFile(definition, projectFolder, asset.id);
         if (!std::filesystem::exists(meshFile, error) || error) {
             log << kBakeMissingPrefix << kBakeMissingProceduralCache << " for " << asset.name << ": "

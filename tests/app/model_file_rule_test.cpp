@@ -4,7 +4,11 @@
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
+#include "assets/asset_scan.hpp"
 #include "assets/preview_mesh_cache.hpp"
+#include "document/log_message.hpp"
+#include "document/project_records.hpp"
+#include "procedural/project_bake.hpp"
 #include "document/asset_records.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 
@@ -19,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -349,6 +354,55 @@ TEST_F(ModelFileRule, AMeshCacheLinkedOutOfTheProjectIsNotRead)
     fs::copy_file(outside() / "latest.kavro-mesh", cacheFile);
     PreviewMeshCache again;
     EXPECT_EQ(again.getOrLoad(asset, project())->statusText, "");
+}
+
+// A definition in the project that is a link to one outside it is read by none of playback, the bake
+// and the scan, and each names it, as the pack does.
+TEST_F(ModelFileRule, ADefinitionLinkedOutOfTheProjectIsReadByNone)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    ProceduralAssetDefinition definition;
+    definition.generatorId = "text";
+    definition.parameters = {{"text", "Hi"}};
+    ProceduralAssetSerializer::save(definition, outside() / "tree.kavro-proc.json");
+    const fs::path linked = project() / "assets" / "tree.kavro-proc.json";
+    fs::create_directories(linked.parent_path());
+    fs::create_symlink(outside() / "tree.kavro-proc.json", linked);
+    AssetRecord asset;
+    asset.id = "tree";
+    asset.name = "Tree";
+    asset.type = AssetKind::Procedural;
+    asset.source = "assets/tree.kavro-proc.json";
+    writeFileText(project() / "project.kavro.json",
+                  nlohmann::json{
+                      {"assets", {{{"id", "tree"}, {"type", "procedural"}, {"source", "assets/tree.kavro-proc.json"}}}},
+                      {"scenes", {{{"objects", {{{"assetId", "tree"}}}}}}}}
+                      .dump());
+    const std::string refusal =
+        "Refused: the path leads outside its folder through a link or \"..\": " + linked.lexically_normal().string();
+
+    PreviewMeshCache cache;
+    EXPECT_EQ(cache.getOrLoad(asset, project())->statusText, "Procedural asset definition is invalid: " + refusal);
+
+    Project bakeProject;
+    bakeProject.assets = {asset};
+    std::ostringstream log;
+    const ProceduralBakeReport report = bakeProceduralProject(bakeProject, project() / "project.kavro.json", log);
+    EXPECT_EQ(report.generated, 0);
+    EXPECT_NE(log.str().find("ERROR: " + refusal), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("READY"), std::string::npos) << log.str();
+    EXPECT_FALSE(fs::exists(project() / "cache" / "procedural" / "tree"));
+
+    AssetScanState state;
+    AssetScanReport scanned;
+    std::vector<AssetRecord> assets = {asset};
+    scanAssets(state, scanned, assets, project());
+    ASSERT_FALSE(scanned.messages.empty());
+    EXPECT_EQ(logLineText(scanned.messages[0]), "[error] Procedural asset is invalid: Tree | " + refusal);
+
+    const PackBuildResult built = buildPack(project() / "project.kavro.json", temp / "tree.kavropack");
+    EXPECT_FALSE(built.ok);
+    EXPECT_NE(built.error.find(linked.lexically_normal().string()), std::string::npos) << built.error;
 }
 
 // A model outside the project (a source the project may name) reads its files where they lie.

@@ -6,7 +6,10 @@
 #include "assets/gltf_json_survey.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
+#include "assets/depth_sequence_manifest.hpp"
 #include "document/load_budget.hpp"
+#include "document/project_file.hpp"
+#include "document/project_file_read.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 #include "procedural/procedural_mesh_cache_reader.hpp"
@@ -21,7 +24,9 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 namespace {
@@ -211,6 +216,127 @@ TEST(FileShapeBudget, MeshCacheRefusalsNameTheBudget)
     EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(dir / "latest.kavro-mesh").error,
               "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() +
                   " | semantic groups, materials and warnings exceed the budget of 1000000");
+}
+
+// A project's JSON files of many empty arrays: each is parsed under the load budget and refused by its
+// name past it, and the next load works. Under a budget lowered to 4 MB, as an enclosing scope lowers
+// it, a 1 MB file is refused with the heap held near the budget.
+TEST(FileShapeBudget, ProjectJsonFilesOfEmptyArraysAreRefusedByNameUnderTheBudget)
+{
+    test::TempDir dir;
+    const std::string arrays = "[]" + repeated(",[]", 350'000);
+    const auto message = [](const std::exception& error) { return std::string(error.what()); };
+    const struct {
+        const char* name;
+        std::string text;
+        std::function<std::string(const std::filesystem::path&)> load;
+        std::string prefix;
+    } cases[] = {
+        {"project.kavro.json", R"({"format": "kavro-demo", "extra": [)" + arrays + "]}",
+         [&](const std::filesystem::path& path) {
+             try {
+                 (void)loadProject(path);
+             } catch (const std::exception& error) {
+                 return message(error);
+             }
+             return std::string();
+         },
+         "Project file would not load: "},
+        {"tree.kavro-proc.json", R"({"generatorId": "tree", "overrides": {"a": [)" + arrays + "]}}",
+         [&](const std::filesystem::path& path) {
+             try {
+                 (void)ProceduralAssetSerializer::load(path, path.parent_path());
+             } catch (const std::exception& error) {
+                 return message(error);
+             }
+             return std::string();
+         },
+         "Procedural asset file would not load: "},
+        {"oak.kavro-preset.json", R"({"generatorId": "tree", "parameters": {"a": [)" + arrays + "]}}",
+         [&](const std::filesystem::path& path) {
+             try {
+                 (void)ProceduralAssetSerializer::loadPreset(path, path.parent_path());
+             } catch (const std::exception& error) {
+                 return message(error);
+             }
+             return std::string();
+         },
+         "Procedural preset would not load: "},
+        {"sequence.kavrodepth.json", R"({"field": "f.dpt", "extra": [)" + arrays + "]}",
+         [&](const std::filesystem::path& path) {
+             try {
+                 (void)readDepthSequenceManifest(path, path.parent_path());
+             } catch (const std::exception& error) {
+                 return message(error);
+             }
+             return std::string();
+         },
+         "Depth sequence manifest would not load: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir / c.name;
+        test::writeFileText(path, c.text);
+        std::string said;
+        std::optional<uint64_t> peak;
+        {
+            LoadBudgetScope lower(4'000'000);
+            peak = test::heapPeakBytesDuring([&] { said = c.load(path); });
+        }
+        EXPECT_EQ(said, c.prefix + "needs more than 4 MB of memory: " + path.string());
+        if (peak) {
+            EXPECT_LT(*peak, 6'000'000u);
+        }
+        // Under the program's own budget the same file parses (what follows the parse may refuse it).
+        EXPECT_EQ(c.load(path).find(c.prefix), std::string::npos);
+    }
+
+    // A definition whose tree would pass its bound is weighed and refused before the parse, whatever
+    // budget is open: a 15 MB file never becomes a tree of half a gigabyte.
+    const std::filesystem::path heavy = dir / "heavy.kavro-proc.json";
+    const std::string heavyText = R"({"overrides": {"a": [[])" + repeated(",[]", 5'000'000) + "]}}";
+    test::writeFileText(heavy, heavyText);
+    std::string said;
+    const std::optional<uint64_t> peak = test::heapPeakBytesDuring([&] {
+        try {
+            (void)ProceduralAssetSerializer::load(heavy);
+        } catch (const std::exception& error) {
+            said = error.what();
+        }
+    });
+    EXPECT_EQ(said, "Procedural asset file would not load: needs more than 134 MB of memory: " + heavy.string());
+    if (peak) {
+        EXPECT_LT(*peak, 2 * heavyText.size());
+    }
+}
+
+// The door's own refusal past a budget names the file in the caller's words, inside an enclosing scope
+// too, whether the parse met the refused allocation or turned it into an error of its own.
+TEST(FileShapeBudget, TheProjectFileDoorRefusesAParsePastTheBudget)
+{
+    test::TempDir dir;
+    test::writeFileText(dir / "a.json", "{}");
+    const ProjectFileReadWords words{"Cannot open: ", "Would not load: "};
+    const std::function<void(std::string &&)> parses[] = {
+        [](std::string&&) { std::vector<char> big(8'000'000); },
+        [](std::string&&) {
+            try {
+                std::vector<char> big(8'000'000);
+            } catch (const std::bad_alloc&) {
+                throw std::runtime_error("out of memory");
+            }
+        },
+    };
+    for (const auto& parse : parses) {
+        ProjectFileRead read;
+        {
+            LoadBudgetScope lower(4'000'000);
+            read = readProjectFile(dir / "a.json", dir.path(), {100}, words, parse);
+        }
+        EXPECT_EQ(read.status, ProjectFileReadStatus::Refused);
+        EXPECT_EQ(read.error, "Would not load: needs more than 4 MB of memory: " + (dir / "a.json").string());
+        EXPECT_TRUE(readProjectFile(dir / "a.json", dir.path(), {100}, words, parse).ok());
+    }
 }
 
 // The values of a glTF document are counted from its text (strings and their escapes skipped), and its

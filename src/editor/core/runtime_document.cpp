@@ -95,11 +95,13 @@ ProceduralAssetDefinition EditorApp::Runtime::fileProceduralDefinition(const Ass
 
 ProceduralAssetDefinition EditorApp::Runtime::readProceduralDefinition(const AssetRecord& asset, bool useCache)
 {
-    // Read wherever the source names it; saving writes it back only inside the project.
+    // Read wherever the source names it, unless the project's rule refuses it; saving writes it back only
+    // inside the project.
     const std::filesystem::path definitionFile = projectSourceFile(projectDirectory(), asset.source);
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = useCache && cached != document.proceduralDefinitions.end();
-    ProceduralAssetDefinition definition = fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile);
+    ProceduralAssetDefinition definition =
+        fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile, projectDirectory());
     if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
 
     try {
@@ -135,7 +137,7 @@ ProceduralPresetDefinition EditorApp::Runtime::preset(const std::filesystem::pat
     const std::string key = resolveProjectPath(path);
     const auto cached = document.presets.find(key);
     if (cached != document.presets.end()) return cached->second;
-    return ProceduralAssetSerializer::loadPreset(pathFromUtf8(key));
+    return ProceduralAssetSerializer::loadPreset(pathFromUtf8(key), projectDirectory());
 }
 
 std::string EditorApp::Runtime::resolveProjectPath(const std::filesystem::path& path) const
@@ -196,7 +198,8 @@ void EditorApp::Runtime::keepReplacedFilesInHistory(const std::vector<std::strin
     ProceduralPresetCache presets;
     for (const auto& entry : document.presets) {
         try {
-            presets.emplace(entry.first, ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first)));
+            presets.emplace(entry.first,
+                            ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first), projectDirectory()));
         } catch (const std::exception&) {
         }
     }

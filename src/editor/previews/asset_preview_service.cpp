@@ -14,6 +14,7 @@
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/json_document.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/project_file_read.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/previews/mesh_thumbnail.hpp"
 #include "mesh/mesh_bounds.hpp"
@@ -433,34 +434,40 @@ void AssetPreviewService::readPreviewMetadata(const std::string& assetId, const 
     if (signature == 0 || metadata.contains(assetId)) return;
     const fs::path path = previewMetadataPath(assetId, projectRoot);
     if (path.empty()) return;
-    if (std::optional<PreviewMetadata> entry = readPreviewMetadataFile(path, signature)) metadata[assetId] = *entry;
+    if (std::optional<PreviewMetadata> entry = readPreviewMetadataFile(path, signature, projectRoot))
+        metadata[assetId] = *entry;
 }
 
-std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uint64_t signature)
+std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uint64_t signature,
+                                                       const fs::path& projectFolder)
 {
-    const BoundedFileRead read = readBoundedFile(file, kJsonCacheFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) return std::nullopt;
+    std::optional<PreviewMetadata> read;
     try {
-        // Numbers go through the shared reader, which range-checks them before any conversion.
-        const nlohmann::json json = parseJsonText(read.bytes);
-        int64_t format = 0;
-        uint64_t sourceSignature = 0;
-        readOptional(json, "format", format, 0);
-        readOptional(json, "sourceSignature", sourceSignature, uint64_t{0});
-        if (format != kPreviewMetadataFormat || sourceSignature != signature) return std::nullopt;
-        PreviewMetadata entry;
-        entry.signature = signature;
-        readOptional(json, "raster", entry.raster, false);
-        readOptional(json, "width", entry.width, 0);
-        readOptional(json, "height", entry.height, 0);
-        readOptional(json, "vertexCount", entry.vertexCount, uint64_t{0});
-        readOptional(json, "edgeCount", entry.edgeCount, uint64_t{0});
-        readOptional(json, "triangleCount", entry.triangleCount, uint64_t{0});
-        return entry;
+        const ProjectFileRead opened =
+            readProjectFile(file, projectFolder, {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
+                // Numbers go through the shared reader, which range-checks them before any conversion.
+                const nlohmann::json json = parseJsonText(bytes);
+                int64_t format = 0;
+                uint64_t sourceSignature = 0;
+                readOptional(json, "format", format, 0);
+                readOptional(json, "sourceSignature", sourceSignature, uint64_t{0});
+                if (format != kPreviewMetadataFormat || sourceSignature != signature) return;
+                PreviewMetadata entry;
+                entry.signature = signature;
+                readOptional(json, "raster", entry.raster, false);
+                readOptional(json, "width", entry.width, 0);
+                readOptional(json, "height", entry.height, 0);
+                readOptional(json, "vertexCount", entry.vertexCount, uint64_t{0});
+                readOptional(json, "edgeCount", entry.edgeCount, uint64_t{0});
+                readOptional(json, "triangleCount", entry.triangleCount, uint64_t{0});
+                read = entry;
+            });
+        if (!opened.ok()) return std::nullopt;
     } catch (const std::exception&) {
         // A foreign or broken file is overwritten the next time the metadata is written.
         return std::nullopt;
     }
+    return read;
 }
 
 void AssetPreviewService::writePreviewMetadata(const std::string& assetId, const fs::path& projectRoot,

@@ -6,14 +6,17 @@
 #include "document/bounded_file_read.hpp"
 #include "document/ids.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/project_file_read.hpp"
 #include "document/project_layout.hpp"
 #include "document/utf8_path.hpp"
 #include "editor/core/authoring_constants.hpp"
 #include "editor/procedural/procedural_files.hpp"
 #include "editor/core/runtime.hpp"
+#include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -34,6 +37,7 @@ constexpr const char* kDraftCreateFailedPrefix = "Procedural asset creation fail
 constexpr const char* kForkFailedPrefix = "Procedural fork failed: ";
 constexpr const char* kCreatedFromPresetPrefix = "Procedural asset created from preset: ";
 constexpr const char* kForkedPrefix = "Procedural asset forked: ";
+constexpr std::string_view kForkCacheLoadBudgetPrefix = "Procedural mesh cache would not load: ";
 
 // The folder of definition files, relative to the project folder.
 std::filesystem::path relativeDefinitionFolder()
@@ -158,28 +162,38 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
     const AssetRecord original = *source;
     try {
         const std::filesystem::path root = projectDirectory();
-        ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(root / original.source);
+        ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(root / original.source, root);
         AssetRecord record = newProceduralRecord(original.name + kForkNameSuffix, original.generatorId);
         record.enabled = original.enabled;
         record.source =
             relativeDefinitionFolder() / (kForkedFilePrefix + record.id + std::string(kProceduralDefinitionSuffix));
 
-        const std::filesystem::path sourceMeshPath = definition.cache.meshPath;
+        // Only a cache inside the project is copied, and only one the project's rule lets the editor read
+        // (the pack would refuse one that leads out through a link): a refused cache fails the fork
+        // before anything is written.
+        const std::filesystem::path cachedMesh = (root / definition.cache.meshPath).lexically_normal();
+        const bool copyCache = !definition.cache.meshPath.empty() && isPathInsideFolder(cachedMesh, root) &&
+                               std::filesystem::exists(cachedMesh);
+        if (copyCache)
+            if (std::string refusal = projectFileReadRefusal(cachedMesh, root); !refusal.empty())
+                throw std::runtime_error(refusal);
+
         definition.displayName = record.name;
         definition.cache.generationKey.clear();
         definition.cache.meshPath = proceduralMeshCacheRelativePath(record.id);
         definitionSaveFolder(root);
         ProceduralAssetSerializer::save(definition, root / record.source, listedProjectFiles());
 
-        // Only a cache inside the project is copied: a definition must not make the editor read elsewhere.
-        const std::filesystem::path cachedMesh = (root / sourceMeshPath).lexically_normal();
-        if (!sourceMeshPath.empty() && isPathInsideFolder(cachedMesh, root) && std::filesystem::exists(cachedMesh)) {
+        if (copyCache) {
             const std::filesystem::path target = root / definition.cache.meshPath;
             requireWritePathInsideFolder(target, root);
             std::filesystem::create_directories(target.parent_path());
-            const BoundedFileRead cached = readBoundedFile(cachedMesh, kMeshFileMaxBytes);
-            if (cached.status == FileReadStatus::Ok)
-                writeFileAtomically(target, cached.bytes,
+            std::string bytes;
+            const ProjectFileRead cached = readProjectFile(cachedMesh, root, {kProceduralMeshCacheMaxBytes},
+                                                           {kProceduralMeshCacheOpenError, kForkCacheLoadBudgetPrefix},
+                                                           [&bytes](std::string&& read) { bytes = std::move(read); });
+            if (cached.ok())
+                writeFileAtomically(target, bytes,
                                     {kAtomicWriteOpenError, kAtomicWriteError, false, root, kAtomicReplaceError, true,
                                      listedProjectFiles()});
         }

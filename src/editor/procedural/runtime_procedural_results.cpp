@@ -175,8 +175,8 @@ bool EditorApp::Runtime::loadCachedProceduralMesh(AssetRecord& asset)
         if (!generator) return false;
         // A cache made by another generator version is stale.
         if (generator->descriptor().version != definition.generatorVersion) return false;
-        const ProceduralGenerationResult result =
-            ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, projectDirectory(), asset.id));
+        const ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
+            projectMeshCacheFile(definition, projectDirectory(), asset.id), projectDirectory());
         if (!result.succeeded()) return false;
         dropPendingVulkanAssetPreview();
         previewMeshCache.store(asset.id, result.mesh);

@@ -3,8 +3,13 @@
 #include "document/project_layout.hpp"
 #include "editor/procedural/procedural_files_fixture.hpp"
 #include "support/log_lines.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
 
 namespace kavro_engine {
 namespace {
@@ -211,6 +216,41 @@ TEST(ForkProceduralAsset, CopiesOnlyAMeshCacheInsideTheProject)
     const std::string pineFork = fixture.lastAsset().id;
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "cache" / "procedural" / pineFork));
     EXPECT_TRUE(fixture->isProceduralGenerationPending(pineFork));
+}
+
+// A mesh cache or a definition in the project that is a link to a file outside it is not read: the
+// fork fails naming it, as the pack would, and writes nothing.
+TEST(ForkProceduralAsset, ReadsNoFileALinkTakesOutOfTheProject)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    ProceduralFilesFixture fixture;
+    TempDir elsewhere;
+    ProceduralAssetSerializer::saveMeshCache(test::oneTriangleResult(), elsewhere / "latest.kavro-mesh");
+    ProceduralAssetDefinition cached = fixture.definition("succeed");
+    cached.cache.meshPath = "cache/procedural/oak/latest.kavro-mesh";
+    fixture.addAsset("oak", cached);
+    const std::filesystem::path cacheFile = fixture.folder / cached.cache.meshPath.string();
+    std::filesystem::create_directories(cacheFile.parent_path());
+    std::filesystem::create_symlink(elsewhere / "latest.kavro-mesh", cacheFile);
+    ProceduralAssetSerializer::save(fixture.definition("succeed"), elsewhere / "pine.kavro-proc.json");
+    const AssetRecord pine = fixture.addAsset("pine", "succeed");
+    std::filesystem::remove(fixture.definitionFile(pine));
+    std::filesystem::create_symlink(elsewhere / "pine.kavro-proc.json", fixture.definitionFile(pine));
+
+    const std::string leaves = "[error] Procedural fork failed: Refused: the path leads outside its folder through a "
+                               "link or \"..\": ";
+    for (const auto& [id, named] : {std::pair{std::string("oak"), cacheFile.lexically_normal()},
+                                    std::pair{std::string("pine"), fixture.definitionFile(pine)}}) {
+        SCOPED_TRACE(id);
+        fixture->forkProceduralAsset(id);
+        EXPECT_EQ(fixture.project().assets.size(), 2u);
+        EXPECT_EQ(logLineText(fixture->document.logLines.back()), leaves + named.string());
+    }
+    std::size_t definitions = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(fixture.folder / "assets" / "procedural"))
+        ++definitions;
+    EXPECT_EQ(definitions, 2u);
 }
 
 // Deleting a procedural asset removes the cache folder its generations write to, whatever its id: one

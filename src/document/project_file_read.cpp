@@ -1,0 +1,120 @@
+#include "document/project_file_read.hpp"
+
+#include "document/file_input_stream.hpp"
+#include "document/load_budget.hpp"
+#include "document/path_inside_folder.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+namespace kavro_engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The caller's words for a file that is not there or cannot be read; none of this throws.
+ProjectFileRead failedOpen(ProjectFileReadStatus status, const fs::path& file, const ProjectFileReadWords& words)
+{
+    ProjectFileRead read{status, {}};
+    try {
+        read.error = std::string(words.openError) + file.string();
+    } catch (...) {
+        // Out of memory outside the budget: the status still says what happened.
+    }
+    return read;
+}
+
+ProjectFileRead refused(std::string refusal)
+{
+    return {ProjectFileReadStatus::Refused, std::move(refusal)};
+}
+
+ProjectFileRead overBudget(const fs::path& file, std::uint64_t budgetBytes, const ProjectFileReadWords& words)
+{
+    ProjectFileRead read{ProjectFileReadStatus::Refused, {}};
+    try {
+        read.error = std::string(words.budgetPrefix) + loadBudgetRefusal(budgetBytes, file.string());
+    } catch (...) {
+    }
+    return read;
+}
+
+ProjectFileRead fromBoundedStatus(FileReadStatus status, const fs::path& file, const ProjectFileReadLimits& limits,
+                                  const ProjectFileReadWords& words)
+{
+    switch (status) {
+    case FileReadStatus::Ok: return {};
+    case FileReadStatus::Missing: return failedOpen(ProjectFileReadStatus::Missing, file, words);
+    case FileReadStatus::Unreadable: return failedOpen(ProjectFileReadStatus::Unreadable, file, words);
+    case FileReadStatus::NotRegular:
+    case FileReadStatus::TooLarge: break;
+    }
+    return refused(boundedFileRefusal(file, status, limits.maxBytes));
+}
+
+// Runs `readAndParse` under the load budget: a refused allocation, or one a C library made past the
+// budget, refuses the file; any other exception passes through.
+template <class ReadAndParse>
+ProjectFileRead underLoadBudget(const fs::path& file, const ProjectFileReadLimits& limits,
+                                const ProjectFileReadWords& words, ReadAndParse&& readAndParse)
+{
+    std::uint64_t refusedAt = 0;
+    ProjectFileRead read;
+    {
+        LoadBudgetScope budget(limits.budgetBytes);
+        try {
+            read = readAndParse();
+        } catch (const LoadBudgetExceeded&) {
+            refusedAt = budget.budgetBytes();
+        } catch (...) {
+            // A reader that turned the refused allocation into an error of its own.
+            if (!budget.exceeded()) throw;
+            refusedAt = budget.budgetBytes();
+        }
+        if (refusedAt == 0 && budget.exceeded()) refusedAt = budget.budgetBytes();
+    }
+    if (refusedAt != 0) return overBudget(file, refusedAt, words);
+    return read;
+}
+
+} // namespace
+
+ProjectFileRead readProjectFile(const fs::path& file, const fs::path& projectFolder,
+                                const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
+                                const std::function<void(std::string&& bytes)>& parse)
+{
+    if (!projectFolder.empty())
+        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
+            return refused(std::move(refusal));
+    return underLoadBudget(file, limits, words, [&]() {
+        BoundedFileRead bytes = readBoundedFile(file, limits.maxBytes);
+        ProjectFileRead read = fromBoundedStatus(bytes.status, file, limits, words);
+        if (read.ok()) parse(std::move(bytes.bytes));
+        return read;
+    });
+}
+
+ProjectFileRead readProjectFileStream(const fs::path& file, const fs::path& projectFolder,
+                                      const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
+                                      const std::function<void(std::istream& in)>& parse)
+{
+    if (!projectFolder.empty())
+        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
+            return refused(std::move(refusal));
+    return underLoadBudget(file, limits, words, [&]() {
+        FileInputStream in(file);
+        ProjectFileRead read = fromBoundedStatus(boundedStreamStatus(in, limits.maxBytes), file, limits, words);
+        if (read.ok()) parse(in);
+        return read;
+    });
+}
+
+void readProjectFileOrThrow(const fs::path& file, const fs::path& projectFolder, const ProjectFileReadLimits& limits,
+                            const ProjectFileReadWords& words, const std::function<void(std::string&& bytes)>& parse)
+{
+    ProjectFileRead read = readProjectFile(file, projectFolder, limits, words, parse);
+    if (!read.ok()) throw std::runtime_error(std::move(read.error));
+}
+
+} // namespace kavro_engine

@@ -1,0 +1,85 @@
+#pragma once
+
+// The one way the program reads a file that a project names: the project file, its definitions and
+// presets, caches, manifests and the files they list. A file named inside the project folder that the
+// pack would refuse (it lies outside once links are resolved, or a ".." after a link leads elsewhere)
+// is not read; only a regular file within the caller's bound is read, without blocking; and the read
+// and the caller's parse run under one load budget, so a file whose parse would take more memory than
+// the budget is refused by name and nothing else ends. A file named outside the folder (or with no
+// folder given) is read where it lies, under the same bounds.
+
+#include "document/bounded_file_read.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace kavro_engine {
+
+// The heap one load of a project's file may take on its thread, with everything its reader builds on
+// the way: the load budget every loader opens (the mesh subsystem's kLoadMemoryBudget is the same).
+inline constexpr std::uint64_t kProjectFileLoadBudget = 1'000'000'000;
+
+// The most heap the parsed tree of a project may take, estimated from its text before the parse: half
+// the load budget, so that the text and the records read from the tree fit beside it. Files the editor
+// writes are estimated at about 4.4 times their size (some 110 MB pass), text packed with tiny values
+// at 16 times. Loading refuses a file past it, and saving refuses to write one.
+inline constexpr std::uintmax_t kProjectLoadTreeMaxBytes = kProjectFileLoadBudget / 2;
+
+// The most heap the parsed tree of a procedural definition, preset or depth-sequence manifest may take,
+// estimated from its text before the parse: far above any set of parameters, far below what a file of
+// tiny values within the file bound would ask.
+inline constexpr std::uintmax_t kDefinitionJsonTreeMaxBytes = std::uintmax_t{128} * 1024 * 1024;
+
+enum class ProjectFileReadStatus {
+    Ok,
+    Missing,    // no entry at the path (or a dangling link)
+    Unreadable, // the entry exists but could not be opened or read
+    Refused,    // the project's rule, not a regular file, larger than the bound, or past the load budget
+};
+
+struct ProjectFileRead {
+    ProjectFileReadStatus status = ProjectFileReadStatus::Ok;
+    // Empty when the read and the parse succeeded; else the caller's words for a missing or unreadable
+    // file, or the refusal. Names the file either way.
+    std::string error;
+
+    bool ok() const { return status == ProjectFileReadStatus::Ok; }
+};
+
+// The caller's words: `openError` + path for a file that is missing or cannot be read,
+// `budgetPrefix` + loadBudgetRefusal for a parse that passed the load budget.
+struct ProjectFileReadWords {
+    std::string_view openError;
+    std::string_view budgetPrefix;
+};
+
+struct ProjectFileReadLimits {
+    std::uintmax_t maxBytes = 0;
+    // The heap the read and the parse may take together; inside an enclosing load budget the smaller
+    // of the two binds.
+    std::uint64_t budgetBytes = kProjectFileLoadBudget;
+};
+
+// Reads the whole file and hands its bytes to `parse`, which may keep or drop them. An exception
+// `parse` throws passes through unchanged, unless the load budget was passed: then, as when `parse`
+// returns after a library's allocations passed it, the file is refused. Never throws otherwise.
+ProjectFileRead readProjectFile(const std::filesystem::path& file, const std::filesystem::path& projectFolder,
+                                const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
+                                const std::function<void(std::string&& bytes)>& parse);
+
+// As readProjectFile, for readers that take a stream: the file is opened without blocking and read as
+// `parse` asks, never past the bound.
+ProjectFileRead readProjectFileStream(const std::filesystem::path& file, const std::filesystem::path& projectFolder,
+                                      const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
+                                      const std::function<void(std::istream& in)>& parse);
+
+// As readProjectFile, with any failure thrown as std::runtime_error carrying its message.
+void readProjectFileOrThrow(const std::filesystem::path& file, const std::filesystem::path& projectFolder,
+                            const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
+                            const std::function<void(std::string&& bytes)>& parse);
+
+} // namespace kavro_engine
