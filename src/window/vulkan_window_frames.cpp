@@ -7,6 +7,7 @@
 
 #include "window/text_field_paste.hpp"
 #include "window/window_constants.hpp"
+#include "window/window_fit.hpp"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -134,8 +135,11 @@ void VulkanWindow::toggleFullscreen(WindowPlacement& placement, const WindowLog&
 {
     if (window == nullptr) return;
     if (placement.fullscreen) {
-        glfwSetWindowMonitor(window, nullptr, placement.windowX, placement.windowY, placement.windowedWidth,
-                             placement.windowedHeight, GLFW_DONT_CARE);
+        // The windowed rectangle may come from a larger screen: it returns fitted to this one.
+        const ScreenRect restored = fitWindowToWorkArea(
+            ScreenRect{placement.windowX, placement.windowY, placement.windowedWidth, placement.windowedHeight},
+            primaryMonitorWorkArea());
+        glfwSetWindowMonitor(window, nullptr, restored.x, restored.y, restored.width, restored.height, GLFW_DONT_CARE);
         if (placement.maximized) glfwMaximizeWindow(window);
         placement.fullscreen = false;
         logLine(log, LogSeverity::Info, kWindowedRestored);

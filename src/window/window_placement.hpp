@@ -15,6 +15,10 @@ struct WindowPlacement {
     int32_t windowY = 80;
     int32_t windowedWidth = 1280; // window size to restore when leaving fullscreen
     int32_t windowedHeight = 720;
+    // The size the window opened at when the saved size did not fit the screen, else 0. While the
+    // window keeps it, the saved size stays the one to save.
+    int32_t fittedWidth = 0;
+    int32_t fittedHeight = 0;
 
     bool operator==(const WindowPlacement&) const = default;
 };

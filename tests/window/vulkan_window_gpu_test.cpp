@@ -5,6 +5,7 @@
 #include "window/gui_context.hpp"
 #include "window/gui_fonts.hpp"
 #include "window/msaa_choice.hpp"
+#include "window/window_fit.hpp"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -128,6 +129,46 @@ TEST_F(VulkanWindowGpu, FullscreenToggleRoundTripsThePlacement)
     EXPECT_TRUE(gpu->presentFrame());
     EXPECT_EQ(window.imguiWindow.Width, 320);
     EXPECT_EQ(window.imguiWindow.Height, 240);
+}
+
+// A window larger than the screen, or kept from a larger screen for its return from fullscreen, is
+// fitted to the primary monitor's work area (the test display's window system draws no frame).
+TEST_F(VulkanWindowGpu, AWindowLargerThanTheScreenIsFittedToIt)
+{
+    GLFWwindow* window = gpu->window.window;
+    const ScreenRect area = primaryMonitorWorkArea();
+    if (area.width < 1 || area.height < 1) GTEST_SKIP() << "the display has no primary monitor";
+    const auto clientRect = [&] {
+        ScreenRect rect;
+        for (int attempt = 0; attempt < 20; ++attempt)
+            glfwPollEvents();
+        glfwGetWindowPos(window, &rect.x, &rect.y);
+        glfwGetWindowSize(window, &rect.width, &rect.height);
+        return rect;
+    };
+
+    gpu->resizeTo(area.width + 640, area.height + 360);
+    glfwSetWindowPos(window, area.x + 200, area.y + 100);
+    const ScreenRect fitted = fitWindowToScreen(window);
+    EXPECT_EQ(fitted, area);
+    EXPECT_EQ(clientRect(), area);
+
+    gpu->resizeTo(320, 240);
+    glfwSetWindowPos(window, area.x + 40, area.y + 30);
+    const ScreenRect small = clientRect();
+    EXPECT_EQ(fitWindowToScreen(window), small); // a window that fits stays where it is
+
+    WindowPlacement placement;
+    gpu->window.toggleFullscreen(placement, gpu->logger());
+    ASSERT_TRUE(placement.fullscreen);
+    placement.windowX = area.x + 300;
+    placement.windowY = area.y + 200;
+    placement.windowedWidth = area.width * 3 / 2;
+    placement.windowedHeight = area.height * 3 / 2;
+    gpu->window.toggleFullscreen(placement, gpu->logger());
+    ASSERT_FALSE(placement.fullscreen);
+    EXPECT_EQ(clientRect(), area);
+    EXPECT_EQ(placement.windowedWidth, area.width * 3 / 2); // the kept size stays as it was
 }
 
 TEST_F(VulkanWindowGpu, DestroyRunsTwiceAndClearsEverything)

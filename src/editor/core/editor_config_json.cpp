@@ -285,6 +285,11 @@ void captureWindowState(EditorUiState& values, const std::optional<EditorWindowG
     if (!window) return;
     placement.maximized = window->maximized;
     if (placement.maximized) return;
+    // A window still at the size it was fitted to keeps the saved size; once it changes, it is its own.
+    if (placement.fittedWidth > 0 && window->width == placement.fittedWidth && window->height == placement.fittedHeight)
+        return;
+    placement.fittedWidth = 0;
+    placement.fittedHeight = 0;
     placement.windowedWidth = window->width;
     placement.windowedHeight = window->height;
     values.windowWidth = window->width;

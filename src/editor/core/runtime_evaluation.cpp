@@ -19,9 +19,19 @@ namespace kavro_engine {
 namespace {
 
 // A text field (a name, a number typed into a field) is taking keyboard input.
+//
+// Dear ImGui keeps the text state of the last field typed into after the field lets go, so an id
+// matching that state alone also matches a drag or a slider once typed into and now dragged. A text
+// field taking input asks for text input every frame it stays active: this frame once it has been
+// drawn, else at the end of the last frame (what the frame started with).
 bool textFieldBeingEdited()
 {
-    return ImGui::GetCurrentContext() != nullptr && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (context == nullptr || context->ActiveId == 0) return false;
+    if (ImGui::GetInputTextState(context->ActiveId) == nullptr) return false;
+    const bool askedThisFrame = context->WantTextInputNextFrame == 1;
+    const bool askedLastFrame = context->WantTextInputNextFrame == -1 && context->IO.WantTextInput;
+    return askedThisFrame || askedLastFrame;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "render/kavro_renderer.hpp"
 #include "window/layout_ini_writer.hpp"
 #include "window/vulkan_window.hpp"
+#include "window/window_fit.hpp"
 
 #include <imgui.h>
 
@@ -55,10 +56,14 @@ void EditorApp::Runtime::initialize()
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_MAXIMIZED, !launchFlags.fullscreen && ui.placement.maximized ? GLFW_TRUE : GLFW_FALSE);
+    const bool openMaximized = !launchFlags.fullscreen && ui.placement.maximized;
+    glfwWindowHint(GLFW_MAXIMIZED, openMaximized ? GLFW_TRUE : GLFW_FALSE);
 
-    int width = ui.windowWidth;
-    int height = ui.windowHeight;
+    // A saved size larger than the screen opens the window at the screen's size.
+    const ScreenRect saved{0, 0, ui.windowWidth, ui.windowHeight};
+    const ScreenRect opened = launchFlags.fullscreen ? saved : fitWindowToWorkArea(saved, primaryMonitorWorkArea());
+    int width = opened.width;
+    int height = opened.height;
     GLFWmonitor* monitor = nullptr;
     const GLFWvidmode* videoMode = nullptr;
     if (launchFlags.fullscreen) {
@@ -84,6 +89,13 @@ void EditorApp::Runtime::initialize()
         placement.windowX = fullscreenRestorePosition(videoMode->width, ui.windowWidth);
         placement.windowY = fullscreenRestorePosition(videoMode->height, ui.windowHeight);
     } else {
+        // Where the window system put it, fitted once more with its frame and on its own monitor; a
+        // maximised window keeps the size it returns to.
+        const ScreenRect fitted = openMaximized ? opened : fitWindowToScreen(vulkanWindow.window);
+        if (fitted.width != ui.windowWidth || fitted.height != ui.windowHeight) {
+            placement.fittedWidth = fitted.width;
+            placement.fittedHeight = fitted.height;
+        }
         glfwGetWindowPos(vulkanWindow.window, &placement.windowX, &placement.windowY);
     }
     if (glfwVulkanSupported() != GLFW_TRUE) throw std::runtime_error(std::string(kVulkanUnavailable));

@@ -350,7 +350,10 @@ void drawClips(Runtime& rt, DopesheetFrame& f)
         const ImVec2 boxMax(x1, top + f.rowHeight - kClipBoxInset);
         const bool selected = static_cast<int>(scene - project.scenes.begin()) == rt.selection.selectedScene;
         f.draw->AddRectFilled(boxMin, boxMax, clipFill(*scene, selected), kClipBoxInset);
+        // A name longer than its clip is cut at the clip's edges, not drawn over the clips after it.
+        f.draw->PushClipRect(boxMin, boxMax, true);
         f.draw->AddText(ImVec2(boxMin.x + 6.0f, top + f.textOffset), styleColor(ImGuiCol_Text), scene->name.c_str());
+        f.draw->PopClipRect();
         if (f.mouse.x >= boxMin.x && f.mouse.x <= boxMax.x && f.mouse.y >= boxMin.y && f.mouse.y <= boxMax.y) {
             f.hover.clip = static_cast<int>(j);
             f.hover.nearLeft = std::fabs(f.mouse.x - x0) <= kClipEdgeGrab;

@@ -202,6 +202,21 @@ TEST(EditorConfigJson, CapturesTheWindowBeforeSaving)
     EXPECT_EQ(windowed.placement.windowedWidth, 1024);
     EXPECT_EQ(windowed.windowHeight, 600);
 
+    // Opened fitted to a smaller screen: the saved size stays until the window takes another size.
+    EditorUiState fitted;
+    fitted.windowWidth = fitted.placement.windowedWidth = 1920;
+    fitted.windowHeight = fitted.placement.windowedHeight = 1080;
+    fitted.placement.fittedWidth = 1280;
+    fitted.placement.fittedHeight = 720;
+    captureWindowState(fitted, EditorWindowGeometry{false, 1280, 720});
+    EXPECT_EQ(editorConfigJson(fitted, true, false).at("windowedWidth"), 1920);
+    EXPECT_EQ(editorConfigJson(fitted, true, false).at("windowedHeight"), 1080);
+    captureWindowState(fitted, EditorWindowGeometry{false, 1200, 700});
+    EXPECT_EQ(editorConfigJson(fitted, true, false).at("windowedWidth"), 1200);
+    EXPECT_EQ(fitted.windowHeight, 700);
+    captureWindowState(fitted, EditorWindowGeometry{false, 1280, 720});
+    EXPECT_EQ(fitted.placement.windowedWidth, 1280);
+
     // Fullscreen, with or without a window: both pairs carry the windowed size.
     for (const auto& window :
          {std::optional<EditorWindowGeometry>{}, std::optional{EditorWindowGeometry{false, 3840, 2160}}}) {

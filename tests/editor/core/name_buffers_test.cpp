@@ -270,6 +270,83 @@ TEST(NameBuffers, ANameTypedWhilePlaybackCrossesIntoTheNextSceneStaysWithItsItem
     }
 }
 
+// A number typed into a drag holds the selection like a name does, and only while it is typed: the
+// drag once typed into, then dragged while playback crosses into the next scene, lets the selection
+// follow the playhead. Evaluations at the start of a frame (playback) and after the fields were
+// drawn (a scrub) agree.
+TEST(NameBuffers, ADragHoldsTheSelectionOnlyWhileANumberIsTypedIntoIt)
+{
+    NameFields t;
+    float value = 0.0f;
+    ImGuiID probeId = 0;
+    ImVec2 probe;
+    const auto frame = [&] {
+        t.f->advancePlayback();
+        t.f->drawUi();
+        ImGui::SetNextWindowPos(ImVec2(1500.0f, 900.0f));
+        ImGui::SetNextWindowSize(ImVec2(300.0f, 100.0f));
+        ImGui::Begin("Probe", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::DragFloat("##value", &value);
+        probeId = ImGui::GetItemID();
+        probe = ImGui::GetItemRectMin();
+        ImGui::End();
+        t.f->evaluateAtGlobalTick();
+    };
+    const auto startBeforeTheNextScene = [&] {
+        t.f->timeline.playing = false;
+        t.f->selectScene(0);
+        t.f->timeline.globalTick = 11000; // scene "Tree" starts at 12000
+        t.gui.frames(2, frame);
+        ASSERT_EQ(t.f->selection.selectedScene, 0);
+        t.f->timeline.playing = true;
+        t.f.delta = 1.0f / 60.0f; // 100 ticks a frame
+    };
+    const auto ctrlClickProbe = [&] {
+        t.gui.io().AddKeyEvent(ImGuiMod_Ctrl, true);
+        t.gui.click(ImVec2(probe.x + 8.0f, probe.y + 4.0f));
+        t.gui.frames(2, frame);
+        t.gui.io().AddKeyEvent(ImGuiMod_Ctrl, false);
+        t.gui.frames(1, frame);
+    };
+    t.gui.frames(2, frame);
+
+    startBeforeTheNextScene();
+    ctrlClickProbe();
+    ASSERT_EQ(GImGui->ActiveId, probeId);
+    ASSERT_EQ(GImGui->TempInputId, probeId);
+    for (const char c : std::string_view("12.5")) {
+        const char character[] = {c, '\0'};
+        t.gui.typeText(character);
+        t.gui.frames(3, frame);
+    }
+    t.gui.frames(8, frame);
+    EXPECT_GT(t.f->timeline.globalTick, 12000);
+    EXPECT_EQ(t.f->selection.selectedScene, 0); // held while the number is typed
+    t.gui.keyPress(ImGuiKey_Enter);
+    t.gui.frames(3, frame);
+    EXPECT_EQ(GImGui->ActiveId, 0u);
+    EXPECT_FLOAT_EQ(value, 12.5f);
+    EXPECT_EQ(t.f->selection.selectedScene, 1);
+    ASSERT_NE(ImGui::GetInputTextState(probeId), nullptr); // Dear ImGui keeps the drag's text state
+
+    startBeforeTheNextScene();
+    const ImVec2 grab(probe.x + 8.0f, probe.y + 4.0f);
+    t.gui.mouseMove(grab);
+    t.gui.frames(1, frame);
+    t.gui.mouseDown();
+    for (int step = 1; step <= 15; ++step) {
+        t.gui.mouseMove(ImVec2(grab.x + static_cast<float>(step) * 4.0f, grab.y));
+        t.gui.frames(1, frame);
+    }
+    EXPECT_EQ(GImGui->ActiveId, probeId);
+    EXPECT_GT(value, 12.5f);
+    EXPECT_GT(t.f->timeline.globalTick, 12000);
+    EXPECT_EQ(t.f->selection.selectedScene, 1); // the drag does not hold it
+    EXPECT_FALSE(t.f->selectionBehindPlayhead);
+    t.gui.mouseUp();
+    t.gui.frames(2, frame);
+}
+
 // Characters beyond U+FFFF typed into a Name field as the platform backends queue them (GLFW: whole
 // code points; Windows: UTF-16 surrogate pairs) reach the item as their UTF-8 bytes.
 TEST(NameBuffers, CharactersBeyondTheBasicPlaneReachTheNameAsUtf8)

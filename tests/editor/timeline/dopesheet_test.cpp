@@ -1,8 +1,10 @@
 // The dopesheet in the Timeline window with synthetic mouse input: key selection and drags with
 // their undo step, keys of a clip that does not start the scene at its beginning, double-click keys
-// on content rows, the switches that write the editor configuration, and the clip speed control.
+// on content rows, the switches that write the editor configuration, the clip speed control, and
+// clip names cut at their clips.
 
 #include "editor/timeline/timeline_panel.hpp"
+#include "support/gui/text_recorder.hpp"
 #include "support/log_lines.hpp"
 
 #include "editor/core/panel_test_helpers.hpp"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kavro_engine {
@@ -21,7 +25,9 @@ using test::GuiHarnessOptions;
 using test::makeEntry;
 using test::makeObject;
 using test::makeScene;
+using test::RecordedText;
 using test::RuntimeFixture;
+using test::TextRecorder;
 
 // Rows of a scene without layers: Hand header and 9 rows, Camera header and 12 rows, then objects.
 constexpr int kHandPositionRow = 1;
@@ -250,6 +256,27 @@ TEST(Dopesheet, TheRulerAndClipRowStayWhileTheRowsScroll)
     d.gui.click(d.at(6000, kObjectPositionRow));
     d.gui.frames(2, d.draw);
     EXPECT_EQ(d.f->selection.selectedKeyframes, (std::vector<SelectedKeyframe>{{"pot-position", 6000}}));
+}
+
+// A scene name longer than its clip is cut at the clip's right edge: none of it is drawn over the
+// next clip or past the last one.
+TEST(Dopesheet, AClipsNameIsCutAtItsClip)
+{
+    Dopesheet d(makeEntry("a", 0, 6000));
+    const std::string longName(200, 'W');
+    d.f.project().scenes[0].name = longName;
+    d.f.project().scenes.push_back(makeScene("b", 1.0f));
+    d.f.project().sequence.push_back(makeEntry("b", 6000, 6000));
+
+    TextRecorder recorder;
+    d.gui.frames(1, d.draw);
+    const auto label = std::find_if(recorder.texts.begin(), recorder.texts.end(),
+                                    [&](const RecordedText& text) { return text.text == longName; });
+    ASSERT_NE(label, recorder.texts.end());
+    const float clipEnd = d.at(6000, 0).x;
+    EXPECT_GT(label->rect.Max.x, d.at(12000, 0).x); // the name is wider than both clips
+    EXPECT_LE(label->clip.Max.x, clipEnd + 0.5f);
+    EXPECT_GE(label->clip.Min.x, d.at(0, 0).x - 0.5f);
 }
 
 TEST(Dopesheet, SyncAndFollowSaveTheConfigurationSnapDoesNot)
