@@ -43,13 +43,14 @@ std::string_view loadFailedPrefix(AssetKind kind)
 }
 
 PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& source,
-                         const std::filesystem::path& projectDirectory, const RasterTraceResult& trace)
+                         const std::filesystem::path& projectDirectory, const RasterTraceResult& trace,
+                         SharedPictureDecode& picture)
 {
     switch (asset.type) {
     case AssetKind::Obj: return loadObjPreview(source, projectDirectory);
     case AssetKind::Gltf: return loadGltfPreview(source, projectDirectory);
     case AssetKind::Svg: return loadSvgPreview(source);
-    default: return loadRasterPreview(source, trace);
+    default: return loadRasterPreview(source, trace, &picture);
     }
 }
 
@@ -147,11 +148,14 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     }
     RasterTraceResult trace;
     std::string key;
+    // A raster's trace and its preview read one decode of the picture.
+    SharedPictureDecode rasterPicture(source.file);
     if (asset.type == AssetKind::Raster) {
         if (const PreviewMesh* known = findKnownRaster(asset.id, source))
             return rememberServed(asset, projectDirectory, source, known);
         static const std::vector<std::filesystem::path> kNoListedFiles;
-        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory, listedFiles ? listedFiles() : kNoListedFiles);
+        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory, listedFiles ? listedFiles() : kNoListedFiles,
+                                             &rasterPicture);
         if (source.stamp && trace.source.contentHash)
             rasterSources_[asset.id] = {source.file, source.stamp, trace.source.contentHash};
         else
@@ -165,7 +169,7 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
 
     PreviewMesh mesh;
     try {
-        mesh = loadFileMesh(asset, source.file, projectDirectory, trace);
+        mesh = loadFileMesh(asset, source.file, projectDirectory, trace, rasterPicture);
         // A picture the loader does not read leaves the model drawable, so only this tells.
         if (asset.type == AssetKind::Gltf && mesh.statusText.empty()) {
             for (const std::string& picture : unreadGltfPictures(source.file, projectDirectory))

@@ -200,7 +200,8 @@ bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::str
 }
 
 RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder,
-                                               const std::vector<std::filesystem::path>& keep) const
+                                               const std::vector<std::filesystem::path>& keep,
+                                               SharedPictureDecode* sharedPicture) const
 {
     RasterTraceResult result;
     if (asset.type != AssetKind::Raster) {
@@ -246,7 +247,8 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
             // A picture whose decoding and tracing pass the load budget is refused and keeps no paths.
             LoadBudgetScope budget(kLoadMemoryBudget);
             try {
-                result.paths = traceRasterPaths(picture);
+                result.paths = sharedPicture && sharedPicture->file() == picture ? traceRasterPaths(*sharedPicture)
+                                                                                 : traceRasterPaths(picture);
             } catch (const LoadBudgetExceeded&) {
             } catch (const std::exception&) {
                 // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
