@@ -284,6 +284,40 @@ TEST(ImageDecode, CoefficientsOfAPictureOfSeveralScansCountAgainstTheBudget)
     }
 }
 
+// Under every budget from a few kilobytes up to enough, each decoder's allocations fail at a different point
+// (libpng's through the budget, libjpeg's at the charge of its coefficients): each run is refused by
+// the budget's name or loads, and nothing is left behind.
+TEST(ImageDecode, EveryBudgetRefusesByNameOrLoads)
+{
+    test::TempDir dir;
+    const std::filesystem::path png = dir / "small.png";
+    test::writePngFixture(png, test::RgbaPicture(64, 64, test::kBlack));
+    const std::filesystem::path jpeg = dir / "small.jpg";
+    writePictureBytes(jpeg, cmykJpegInScans(64, 64, {{4, {0, 1, 2, 3}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}));
+    for (const std::filesystem::path& picture : {png, jpeg}) {
+        SCOPED_TRACE(picture.filename().string());
+        bool refused = false;
+        bool loaded = false;
+        for (uint64_t budget = 2'000; budget <= 200'000; budget += 2'000) {
+            PreviewMesh mesh;
+            {
+                LoadBudgetScope lower(budget);
+                mesh = loadRasterPreview(picture, RasterTraceResult{});
+            }
+            if (mesh.statusText.empty()) {
+                EXPECT_EQ(mesh.rasterPixels.size(), 64u * 64u);
+                loaded = true;
+                continue;
+            }
+            EXPECT_FALSE(loaded) << budget;
+            refused = true;
+            EXPECT_EQ(mesh.statusText, "Raster load failed: needs more than 0 MB of memory: " + picture.string());
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(loaded);
+    }
+}
+
 // Text and other chunks the program never reads are skipped unread: a 1 x 1 picture carrying 16 MB
 // of compressed text decodes holding a few kilobytes.
 TEST(ImageDecode, TextAndUnknownChunksAreSkippedUnread)
