@@ -2,6 +2,10 @@
 // fuzzed continuously upstream. The header is read and checked before the pixels are allocated, and
 // every error the libraries report ends the decode with its message instead of a crash.
 //
+// What the libraries themselves allocate is bounded too: libpng allocates through the load budget and
+// drops the text, profiles and other chunks the program never uses, and libjpeg's buffers of the whole
+// picture's coefficients (files of several scans) are charged to the budget before they are made.
+//
 // Both libraries report fatal errors by longjmp. The decode functions below therefore hold no C++
 // object with a destructor between the setjmp and the last library call: the state they must
 // release after a jump lives in plain records that the caller cleans up.
@@ -10,6 +14,7 @@
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
 
 #include "assets/assets_constants.hpp"
 
@@ -47,8 +52,12 @@ constexpr std::array<uint8_t, 2> kJpegStart = {0xFF, 0xD8};
 // hold about ten. Beyond this count the file is refused rather than decoded for minutes.
 constexpr int kJpegMaxScans = 256;
 constexpr JDIMENSION kJpegRowsPerRead = 16;
-// Largest single ancillary PNG chunk the reader keeps in memory (text, colour profiles).
+// Largest single ancillary PNG chunk the reader keeps in memory, and how many it keeps: every ancillary
+// chunk but tRNS is skipped unread, so these only bound what a future change would keep.
 constexpr png_alloc_size_t kPngMaxChunkBytes = 1u << 20;
+constexpr png_uint_32 kPngMaxCachedChunks = 32;
+// Memory libjpeg may take for its own buffers where no load budget is open.
+constexpr uint64_t kJpegMaxLibraryBytes = kLoadMemoryBudget;
 constexpr std::size_t kFailureMessageBytes = 200;
 
 template <std::size_t N>
@@ -141,6 +150,7 @@ struct DecodeState {
     uint8_t* pixels = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint64_t chargedBytes = 0;     // the decoder's own buffers, charged to the load budget until it is done
     const char* refusal = nullptr; // one of the fixed reasons, when the header rules the picture out
     std::size_t refusalLength = 0;
     char message[kFailureMessageBytes] = {};
@@ -151,24 +161,38 @@ void setMessage(DecodeState& state, const char* text)
     std::snprintf(state.message, sizeof(state.message), "%s", text ? text : "");
 }
 
-// Checks the header and allocates the pixel block; false (with the reason set) when refused.
-bool acceptHeader(DecodeState& state, uint64_t width, uint64_t height, uint64_t pixelsPerFileByte)
+void setRefusal(DecodeState& state, std::string_view refusal)
+{
+    state.refusal = refusal.data();
+    state.refusalLength = refusal.size();
+}
+
+// Checks the header, charges the decoder's own buffers (`decoderBytes`, allocated by the library
+// outside the count) and allocates the pixel block; false (with the reason set) when refused.
+bool acceptHeader(DecodeState& state, uint64_t width, uint64_t height, uint64_t pixelsPerFileByte,
+                  uint64_t decoderBytes = 0)
 {
     const std::string_view refusal = headerRefusal(state.byteCount, width, height, pixelsPerFileByte);
     if (!refusal.empty()) {
-        state.refusal = refusal.data();
-        state.refusalLength = refusal.size();
+        setRefusal(state, refusal);
         return false;
     }
     state.width = static_cast<uint32_t>(width);
     state.height = static_cast<uint32_t>(height);
     // Counted against the load budget of a load under way: past it the picture is refused here, before
-    // its pixels take any memory.
+    // the decoder's buffers or the pixels take any memory.
+    if (decoderBytes != 0) {
+        if (!loadBudgetAdmits(static_cast<std::size_t>(decoderBytes))) {
+            setRefusal(state, kImageTooLarge);
+            return false;
+        }
+        loadBudgetTook(static_cast<std::size_t>(decoderBytes));
+        state.chargedBytes = decoderBytes;
+    }
     state.pixels =
         static_cast<uint8_t*>(countedBoundedMalloc(static_cast<std::size_t>(width * height) * kRgbaChannels));
     if (!state.pixels) {
-        state.refusal = kImageTooLarge.data();
-        state.refusalLength = kImageTooLarge.size();
+        setRefusal(state, kImageTooLarge);
         return false;
     }
     return true;
@@ -192,6 +216,18 @@ void pngRead(png_structp png, png_bytep out, png_size_t count)
     state.readOffset += count;
 }
 
+// libpng's own blocks (its state, zlib's window, row buffers) are counted like the pixels: an
+// allocation past the budget fails, and libpng ends the decode with its error.
+png_voidp pngAllocate(png_structp, png_alloc_size_t size)
+{
+    return countedBoundedMalloc(size);
+}
+
+void pngRelease(png_structp, png_voidp block)
+{
+    countedLibraryFree(block);
+}
+
 // Rows of the picture; set up once the header is accepted and freed by the caller after a jump.
 struct PngRows {
     png_bytep* rows = nullptr;
@@ -202,7 +238,8 @@ struct PngRows {
 // grey is copied to red, green and blue. Gamma and colour profiles are not applied.
 bool decodePng(DecodeState& state, PngRows& rows)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngError, pngWarning);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, pngError, pngWarning, nullptr, pngAllocate, pngRelease);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -216,6 +253,10 @@ bool decodePng(DecodeState& state, PngRows& rows)
     png_set_read_fn(png, &state, pngRead);
     png_set_user_limits(png, PNG_USER_WIDTH_MAX, PNG_USER_HEIGHT_MAX);
     png_set_chunk_malloc_max(png, kPngMaxChunkBytes);
+    png_set_chunk_cache_max(png, kPngMaxCachedChunks);
+    // Text, colour profiles, palettes of suggestions, unknown chunks and every other ancillary chunk
+    // but the transparency (tRNS) are skipped as they are read: nothing of them is kept.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
 
     png_uint_32 width = 0;
@@ -298,6 +339,28 @@ struct JpegScratch {
     uint8_t* cmykRow = nullptr;
 };
 
+uint64_t roundedUp(uint64_t value, uint64_t multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// The bytes of the coefficient buffers libjpeg keeps for the whole picture when the file holds more
+// than one scan (progressive, or components in separate scans), as it sizes them; 0 for one
+// interleaved scan, which is decoded a row of blocks at a time. Known once the first scan's header
+// is read.
+uint64_t jpegCoefficientBytes(const jpeg_decompress_struct& info)
+{
+    if (!info.progressive_mode && info.comps_in_scan >= info.num_components) return 0;
+    uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const uint64_t columns = roundedUp(component.width_in_blocks, static_cast<uint64_t>(component.h_samp_factor));
+        const uint64_t rows = roundedUp(component.height_in_blocks, static_cast<uint64_t>(component.v_samp_factor));
+        bytes += columns * rows * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
 bool decodeJpeg(DecodeState& state, JpegScratch& scratch)
 {
     jpeg_decompress_struct info;
@@ -313,10 +376,13 @@ bool decodeJpeg(DecodeState& state, JpegScratch& scratch)
         return false;
     }
     jpeg_create_decompress(&info);
+    // Buffers past this would need a backing store, which this build of libjpeg refuses with an error.
+    info.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(kJpegMaxLibraryBytes, LONG_MAX));
     info.progress = &progress;
     jpeg_mem_src(&info, state.bytes, static_cast<unsigned long>(state.byteCount));
     jpeg_read_header(&info, TRUE);
-    if (!acceptHeader(state, info.image_width, info.image_height, kJpegPixelsPerFileByteBound)) {
+    if (!acceptHeader(state, info.image_width, info.image_height, kJpegPixelsPerFileByteBound,
+                      jpegCoefficientBytes(info))) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -390,6 +456,12 @@ DecodedImage decodeImageFile(const std::filesystem::path& path)
     return decodeImageMemory(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
 }
 
+const DecodedImage& SharedPictureDecode::image()
+{
+    if (image_.empty()) image_ = decodeImageFile(file_);
+    return image_;
+}
+
 DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount)
 {
     if (!bytes || byteCount == 0 || byteCount > static_cast<std::size_t>(INT_MAX)) return refused(kImageNotDecodable);
@@ -417,6 +489,8 @@ DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount)
         JpegScratch scratch;
         const bool decoded = decodeJpeg(state, scratch);
         std::free(scratch.cmykRow);
+        // The library's buffers are released by now, on every path.
+        loadBudgetGivesBack(static_cast<std::size_t>(state.chargedBytes));
         return finish(state, decoded, kImageJpegFailedPrefix);
     }
     return refused(kImageNotDecodable);

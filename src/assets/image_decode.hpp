@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kavro_engine {
 
@@ -33,5 +34,21 @@ struct DecodedImage {
 // Empty result (no pixels, `failure` set) when the file cannot be opened, is refused or cannot be decoded.
 DecodedImage decodeImageFile(const std::filesystem::path& path);
 DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount);
+
+// One picture decoded at most once for the users of one load (a raster's trace and its preview): the
+// first that needs the pixels decodes the file, the later ones read the same pixels. A decode that
+// failed is not kept, so that a later user decodes again under its own load budget and names its
+// own refusal.
+class SharedPictureDecode {
+public:
+    explicit SharedPictureDecode(std::filesystem::path file) : file_(std::move(file)) {}
+
+    const std::filesystem::path& file() const { return file_; }
+    const DecodedImage& image();
+
+private:
+    std::filesystem::path file_;
+    DecodedImage image_;
+};
 
 } // namespace kavro_engine

@@ -44,13 +44,13 @@ std::string_view loadFailedPrefix(AssetKind kind)
 
 PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& source,
                          const std::filesystem::path& projectDirectory, const RasterTraceResult& trace,
-                         std::vector<std::string>& unreadPictures)
+                         std::vector<std::string>& unreadPictures, SharedPictureDecode& picture)
 {
     switch (asset.type) {
     case AssetKind::Obj: return loadObjPreview(source, projectDirectory);
     case AssetKind::Gltf: return loadGltfPreview(source, projectDirectory, &unreadPictures);
     case AssetKind::Svg: return loadSvgPreview(source);
-    default: return loadRasterPreview(source, trace);
+    default: return loadRasterPreview(source, trace, &picture);
     }
 }
 
@@ -148,11 +148,14 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     }
     RasterTraceResult trace;
     std::string key;
+    // A raster's trace and its preview read one decode of the picture.
+    SharedPictureDecode rasterPicture(source.file);
     if (asset.type == AssetKind::Raster) {
         if (const PreviewMesh* known = findKnownRaster(asset.id, source))
             return rememberServed(asset, projectDirectory, source, known);
         static const std::vector<std::filesystem::path> kNoListedFiles;
-        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory, listedFiles ? listedFiles() : kNoListedFiles);
+        trace = rasterTraceCache_.getOrTrace(asset, projectDirectory, listedFiles ? listedFiles() : kNoListedFiles,
+                                             &rasterPicture);
         if (source.stamp && trace.source.contentHash)
             rasterSources_[asset.id] = {source.file, source.stamp, trace.source.contentHash};
         else
@@ -167,7 +170,7 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     PreviewMesh mesh;
     try {
         std::vector<std::string> unreadPictures;
-        mesh = loadFileMesh(asset, source.file, projectDirectory, trace, unreadPictures);
+        mesh = loadFileMesh(asset, source.file, projectDirectory, trace, unreadPictures, rasterPicture);
         // A picture the loader does not read leaves the model drawable, so only this tells.
         for (const std::string& picture : unreadPictures)
             notes_.push_back(std::string(kGltfPictureNotReadPrefix) + picture);

@@ -818,10 +818,11 @@ void readSvgPreview(const std::filesystem::path& path, PreviewMesh& mesh)
 }
 
 // The small picture and the traced outline in `mesh`, or the status text of a picture that does not decode.
-void readRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace, PreviewMesh& mesh)
+void readRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace, SharedPictureDecode& picture,
+                       PreviewMesh& mesh)
 {
     if (trace.traced) mesh.polylines = trace.paths;
-    const DecodedImage image = decodeImageFile(path);
+    const DecodedImage& image = picture.image();
     if (image.empty() || image.width <= 0 || image.height <= 0) {
         mesh.statusText = std::string(kRasterLoadFailedPrefix) + path.string();
     } else {
@@ -957,10 +958,17 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
                             [&](PreviewMesh& mesh) { readSvgPreview(path, mesh); });
 }
 
-PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace)
+PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace,
+                              SharedPictureDecode* picture)
 {
-    return loadWithinBudget(kRasterLoadFailedPrefix, utf8TextOfNative(path.native()),
-                            [&](PreviewMesh& mesh) { readRasterPreview(path, trace, mesh); });
+    return loadWithinBudget(kRasterLoadFailedPrefix, utf8TextOfNative(path.native()), [&](PreviewMesh& mesh) {
+        if (picture && picture->file() == path) {
+            readRasterPreview(path, trace, *picture, mesh);
+            return;
+        }
+        SharedPictureDecode own(path);
+        readRasterPreview(path, trace, own, mesh);
+    });
 }
 
 PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesystem::path& projectDirectory,

@@ -318,17 +318,35 @@ std::vector<Polyline> traceInkGrid(const RasterInkGrid& grid)
     return sorted;
 }
 
+namespace {
+
+// The ink grid of the decoded picture; throws the tracer's decode and size errors.
+RasterInkGrid sampleRasterPicture(SharedPictureDecode& picture)
+{
+    const DecodedImage& image = picture.image();
+    const std::filesystem::path& path = picture.file();
+    if (image.empty()) throw std::runtime_error(std::string(kRasterDecodeFailedPrefix) + path.string());
+    if (image.width < 2 || image.height < 2)
+        throw std::runtime_error(std::string(kRasterTooSmallPrefix) + path.string());
+    return sampleRasterInk(image.pixels.get(), image.width, image.height);
+}
+
+} // namespace
+
 std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path)
 {
-    DecodedImage image = decodeImageFile(path);
-    if (image.empty()) throw std::runtime_error(std::string(kRasterDecodeFailedPrefix) + path.string());
-    if (image.width < 2 || image.height < 2) {
-        image.release();
-        throw std::runtime_error(std::string(kRasterTooSmallPrefix) + path.string());
+    RasterInkGrid grid;
+    {
+        // The pixels are released once sampled, before the outline is traced.
+        SharedPictureDecode picture(path);
+        grid = sampleRasterPicture(picture);
     }
-    const RasterInkGrid grid = sampleRasterInk(image.pixels.get(), image.width, image.height);
-    image.release();
     return traceInkGrid(grid);
+}
+
+std::vector<Polyline> traceRasterPaths(SharedPictureDecode& picture)
+{
+    return traceInkGrid(sampleRasterPicture(picture));
 }
 
 } // namespace kavro_engine

@@ -3,6 +3,7 @@
 // The raster tracer: a picture becomes a short list of 2-D outline polylines (marching squares over
 // a small ink-coverage grid), so that it can be drawn progressively like a line drawing.
 
+#include "assets/image_decode.hpp"
 #include "mesh/preview_mesh.hpp"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct RasterGridSize {
 // + " (" + the decoder's reason + ")"
 // and "Raster is too small: " + path. An empty list is a valid result.
 std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path);
+// The same, from the picture's shared decode (made here when no earlier user made it).
+std::vector<Polyline> traceRasterPaths(SharedPictureDecode& picture);
 
 // The grid a picture of this size is sampled onto: at most 96 on the long side, at least 2, never
 // enlarged.

@@ -256,7 +256,8 @@ void storeTrace(const AssetRecord& asset, const std::filesystem::path& projectFo
 // The steps of getOrTrace after the asset's kind is known, into `result`. Ordinary failures are
 // reported in the result; a refusal of the budget, or any other exception, raises.
 void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& projectFolder,
-                  const std::vector<std::filesystem::path>& keep, RasterTraceResult& result)
+                  const std::vector<std::filesystem::path>& keep, SharedPictureDecode* sharedPicture,
+                  RasterTraceResult& result)
 {
     // The picture may lie anywhere the source names (absolute, or relative with ".."); only the cache
     // file is kept inside the project.
@@ -293,7 +294,8 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
     }
     result.paths.clear();
     try {
-        result.paths = traceRasterPaths(picture);
+        result.paths = sharedPicture && sharedPicture->file() == picture ? traceRasterPaths(*sharedPicture)
+                                                                         : traceRasterPaths(picture);
         storeTrace(asset, projectFolder, keep, result);
     } catch (const LoadBudgetExceeded&) {
         throw;
@@ -383,7 +385,8 @@ bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::str
 }
 
 RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder,
-                                               const std::vector<std::filesystem::path>& keep) const
+                                               const std::vector<std::filesystem::path>& keep,
+                                               SharedPictureDecode* sharedPicture) const
 {
     RasterTraceResult result;
     if (asset.type != AssetKind::Raster) {
@@ -400,7 +403,7 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
     {
         LoadBudgetScope budget(kLoadMemoryBudget);
         try {
-            traceOrReuse(asset, projectFolder, keep, result);
+            traceOrReuse(asset, projectFolder, keep, sharedPicture, result);
         } catch (const std::exception& error) {
             // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
             if (!budget.exceeded()) result.error = std::string(kRasterTraceFailedPrefix) + error.what();

@@ -4,6 +4,7 @@
 // folder and reused while the picture's bytes, the tracer and its settings stay the same.
 
 #include "assets/asset_source_identity.hpp"
+#include "assets/image_decode.hpp"
 #include "mesh/preview_mesh.hpp"
 #include "document/asset_records.hpp"
 
@@ -28,11 +29,14 @@ struct RasterTraceResult {
 
 // Holds no state: everything lives in the cache files. Never throws: every failure, file-system
 // errors included, is reported in the result's error. The tidy of leftover temporary files after a
-// cache file is written leaves every file of `keep` (what the project lists).
+// cache file is written leaves every file of `keep` (what the project lists). A trace takes its
+// pixels from `picture` when that is the asset's own picture, so that a caller that needs them too
+// decodes the file once.
 class RasterTraceCache {
 public:
     RasterTraceResult getOrTrace(const AssetRecord& asset, const std::filesystem::path& projectFolder,
-                                 const std::vector<std::filesystem::path>& keep = {}) const;
+                                 const std::vector<std::filesystem::path>& keep = {},
+                                 SharedPictureDecode* picture = nullptr) const;
 };
 
 // 64-bit FNV-1a of the file's bytes as "fnv1a64:<16 hex digits>"; empty when the file cannot be read.

@@ -4,6 +4,10 @@
 #include "assets/image_decode.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "assets/preview_mesh_loaders.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "document/load_budget.hpp"
+#include "support/heap_peak.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -11,7 +15,13 @@
 
 #include <zlib.h>
 
+// jpeglib.h needs FILE and size_t declared first.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,6 +209,164 @@ TEST(ImageDecode, PngFileDecodesAndHostileFileIsRefused)
     }
     EXPECT_EQ(decodeImageFile(dir / "pgm.png").failure, kImageNotDecodable);
     EXPECT_EQ(decodeImageFile(dir / "missing.png").failure, kImageUnreadable);
+}
+
+void writePictureBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A mid-grey CMYK JPEG of the given size sent in the given scans (one component list and spectral
+// range each): one DC scan of all four is a progressive file of a few bytes per block; one full scan
+// per component is a sequential file of several scans. Either makes the decoder keep the whole
+// picture's coefficients.
+std::vector<uint8_t> cmykJpegInScans(int width, int height, const std::vector<jpeg_scan_info>& scans)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<std::size_t>(width) * 4, 0x80);
+    JSAMPROW rowPointer = row.data();
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// The coefficients the decoder keeps for a picture of several scans count against the load under
+// way: 512 x 512 CMYK needs 1 MB of pixels and 2 MB of coefficients, so under 2.5 MB it is refused by
+// the budget's name before either is made, and under 4 MB it decodes.
+TEST(ImageDecode, CoefficientsOfAPictureOfSeveralScansCountAgainstTheBudget)
+{
+    const struct {
+        const char* name;
+        std::vector<jpeg_scan_info> scans;
+    } cases[] = {
+        {"progressive-dc.jpg", {{4, {0, 1, 2, 3}, 0, 0, 0, 0}}},
+        {"component-scans.jpg",
+         {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}, {1, {3}, 0, 63, 0, 0}}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path picture = dir / c.name;
+        writePictureBytes(picture, cmykJpegInScans(512, 512, c.scans));
+        PreviewMesh refused;
+        std::optional<uint64_t> peak;
+        {
+            LoadBudgetScope lower(2'500'000);
+            peak = test::heapPeakBytesDuring([&] { refused = loadRasterPreview(picture, RasterTraceResult{}); });
+        }
+        EXPECT_EQ(refused.statusText, "Raster load failed: needs more than 2 MB of memory: " + picture.string());
+        if (peak) {
+            EXPECT_LT(*peak, 1'000'000u);
+        }
+        LoadBudgetScope enough(4'000'000);
+        const PreviewMesh loaded = loadRasterPreview(picture, RasterTraceResult{});
+        EXPECT_EQ(loaded.statusText, "");
+        ASSERT_EQ(loaded.rasterPixels.size(), 96u * 96u);
+    }
+}
+
+// Under every budget from a few kilobytes up to enough, each decoder's allocations fail at a different point
+// (libpng's through the budget, libjpeg's at the charge of its coefficients): each run is refused by
+// the budget's name or loads, and nothing is left behind.
+TEST(ImageDecode, EveryBudgetRefusesByNameOrLoads)
+{
+    test::TempDir dir;
+    const std::filesystem::path png = dir / "small.png";
+    test::writePngFixture(png, test::RgbaPicture(64, 64, test::kBlack));
+    const std::filesystem::path jpeg = dir / "small.jpg";
+    writePictureBytes(jpeg, cmykJpegInScans(64, 64, {{4, {0, 1, 2, 3}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}));
+    for (const std::filesystem::path& picture : {png, jpeg}) {
+        SCOPED_TRACE(picture.filename().string());
+        bool refused = false;
+        bool loaded = false;
+        for (uint64_t budget = 2'000; budget <= 200'000; budget += 2'000) {
+            PreviewMesh mesh;
+            {
+                LoadBudgetScope lower(budget);
+                mesh = loadRasterPreview(picture, RasterTraceResult{});
+            }
+            if (mesh.statusText.empty()) {
+                EXPECT_EQ(mesh.rasterPixels.size(), 64u * 64u);
+                loaded = true;
+                continue;
+            }
+            EXPECT_FALSE(loaded) << budget;
+            refused = true;
+            EXPECT_EQ(mesh.statusText, "Raster load failed: needs more than 0 MB of memory: " + picture.string());
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(loaded);
+    }
+}
+
+// Text and other chunks the program never reads are skipped unread: a 1 x 1 picture carrying 16 MB
+// of compressed text decodes holding a few kilobytes.
+TEST(ImageDecode, TextAndUnknownChunksAreSkippedUnread)
+{
+    std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const std::vector<uint8_t> megabyte = deflated(std::vector<uint8_t>(1'000'000, 'a'));
+    text.insert(text.end(), megabyte.begin(), megabyte.end());
+    std::vector<std::vector<uint8_t>> chunks(16, pngChunk("zTXt", text));
+    chunks.push_back(pngChunk("tEXt", {'a', 0, 'b'}));
+    chunks.push_back(pngChunk("vpAg", std::vector<uint8_t>(4000, 1)));
+    chunks.push_back(pngChunk("IDAT", deflated({0, 10, 20, 30, 40})));
+    const std::vector<uint8_t> bytes = pngWith(1, 1, chunks);
+
+    DecodedImage image;
+    const std::optional<uint64_t> peak =
+        test::heapPeakBytesDuring([&] { image = decodeImageMemory(bytes.data(), bytes.size()); });
+    ASSERT_FALSE(image.empty()) << image.failure;
+    EXPECT_EQ(std::vector<uint8_t>(image.pixels.get(), image.pixels.get() + 4), (std::vector<uint8_t>{10, 20, 30, 40}));
+    if (peak) {
+        EXPECT_LT(*peak, 100'000u);
+    }
+}
+
+// A raster's trace and its preview read one decode of the picture: with the file gone after the
+// trace, the preview still has the pixels the trace decoded.
+TEST(ImageDecode, TraceAndPreviewShareOneDecode)
+{
+    test::TempDir project;
+    const std::filesystem::path file = project / "assets" / "square.png";
+    test::RgbaPicture square(8, 8, test::kWhite);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x)
+            square.set(x, y, test::kBlack);
+    test::writePngFixture(file, square);
+    AssetRecord asset;
+    asset.id = "asset-square";
+    asset.type = AssetKind::Raster;
+    asset.source = "assets/square.png";
+
+    SharedPictureDecode picture(file);
+    const RasterTraceResult trace = RasterTraceCache().getOrTrace(asset, project.path(), {}, &picture);
+    ASSERT_TRUE(trace.traced) << trace.error;
+    EXPECT_EQ(trace.paths.size(), 1u);
+    std::filesystem::remove(file);
+    const PreviewMesh preview = loadRasterPreview(file, trace, &picture);
+    EXPECT_EQ(preview.statusText, "");
+    EXPECT_EQ(preview.rasterWidth, 8);
+    EXPECT_EQ(preview.polylines.size(), 1u);
+    EXPECT_EQ(loadRasterPreview(file, trace).statusText, "Raster load failed: " + file.string());
 }
 
 } // namespace
