@@ -227,6 +227,7 @@ TEST(ProjectFile, NonFiniteNumbersSaveAsNumbersThatOpenAgain)
     scene.duration = inf;
     scene.content.background.transform.position = {inf, -inf, std::nanf("")};
     scene.content.camera.zoom = 1e38f;
+    normalizeProject(project); // the clip takes the scene's duration, as opening gives it
     saveProject(project, path);
 
     const Project opened = loadProject(path);
