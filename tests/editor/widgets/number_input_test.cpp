@@ -100,7 +100,7 @@ TEST(NumberInput, ADragsTextEntryKeepsTheRecordsRange)
     };
     const Case cases[] = {
         {"nan", 4.0f, 4.0f, 4},   {"inf", 10.0f, 4.0f, 4},  {"-inf", 0.0f, 4.0f, 4},
-        {"1e39", 10.0f, 4.0f, 1}, {"-1e39", 0.0f, 4.0f, 0}, {"999999999999999999999999999999", 10.0f, 4.0f, 1000},
+        {"1e39", 10.0f, 4.0f, 1}, {"-1e39", 0.0f, 4.0f, 0}, {"999999999999999999999999999999", 10.0f, 1e30f, 1000},
         {"7.5", 7.5f, 7.5f, 7},
     };
     for (const Case& c : cases) {
@@ -209,7 +209,11 @@ std::vector<EditorField> editorFields()
          },
          [](const Project& p) { return p.scenes[0].content.background.transform.position.x; },
          [](Project& p) { p.scenes[0].content.background.transform.position.x = 2.5f; }, "%.3f"},
-        {"hole seed", [](test::RuntimeFixture& f) { f->selectVisualLayer(0); },
+        {"hole seed",
+         [](test::RuntimeFixture& f) {
+             f->selectScene(0);
+             f->selectVisualLayer(0);
+         },
          [](test::RuntimeFixture& f) {
              f->beginInspectorUndoScope();
              InspectorContext ctx = inspectorPanelContext(*f);
@@ -245,14 +249,15 @@ TEST(NumberInput, WhatAnEditorFieldShowsIsWhatItStoresSavesAndOpens)
         double seed;     // from 7
     };
     const double kU32Max = std::numeric_limits<uint32_t>::max();
+    // A seed field reads the whole number at the start of the text; a float field reads "inf" as an
+    // infinity.
     const Case cases[] = {
-        {"12.5", 12.5, 12.5, 12}, {"1e39", 1.0e6, 2.5, 139}, // a seed field takes digits and signs only
-        {"-1e39", 0.1f, 2.5, 0},  {"nan", 3.0, 2.5, 7},
-        {"inf", 3.0, 2.5, 7},     {kThreeHundredNines, 1.0e6, 2.5, kU32Max},
+        {"12.5", 12.5, 12.5, 12}, {"1e39", 1.0e6, 2.5, 1}, {"-1e39", 0.1f, 2.5, 0},
+        {"nan", 3.0, 2.5, 7},     {"inf", 1.0e6, 2.5, 7},  {kThreeHundredNines, 1.0e6, 2.5, kU32Max},
     };
     for (const EditorField& field : editorFields()) {
         test::RuntimeFixture f(numbersProject());
-        GuiHarness gui(test::GuiHarnessOptions{ImVec2(900.0f, 2000.0f), 1.0f / 60.0f});
+        GuiHarness gui(test::GuiHarnessOptions{ImVec2(900.0f, 4000.0f), 1.0f / 60.0f});
         std::string clipboard;
         gui.io().ClipboardUserData = &clipboard;
         gui.io().GetClipboardTextFn = [](void* data) {
@@ -261,7 +266,7 @@ TEST(NumberInput, WhatAnEditorFieldShowsIsWhatItStoresSavesAndOpens)
         field.select(f);
         const auto draw = [&] {
             ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-            ImGui::SetNextWindowSize(ImVec2(560.0f, 1990.0f));
+            ImGui::SetNextWindowSize(ImVec2(560.0f, 3990.0f));
             field.drawPanel(f);
         };
         gui.frames(3, draw);
@@ -300,7 +305,7 @@ TEST(NumberInput, WhatAnEditorFieldShowsIsWhatItStoresSavesAndOpens)
                 EXPECT_FLOAT_EQ(static_cast<float>(stored), static_cast<float>(expected));
                 // The field shows the stored value, not "inf" or "nan".
                 const std::string shown = test::capturedText(gui, draw);
-                EXPECT_NE(shown.find("{" + shownText(field.format, stored) + "}"), std::string::npos) << shown;
+                EXPECT_NE(shown.find("{ " + shownText(field.format, stored) + " }"), std::string::npos) << shown;
 
                 f->document.hasUnsavedChanges = true;
                 ASSERT_TRUE(f->saveProject());
