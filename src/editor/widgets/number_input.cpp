@@ -45,10 +45,11 @@ std::optional<ReadInteger> readInteger(std::string_view text)
     return read;
 }
 
-// Dear ImGui's drags and sliders take min == max == 0 as "no bounds".
-FloatRange dragRange(float min, float max)
+// A drag's or slider's ends bound what is dragged; a typed value is held to them only with
+// ImGuiSliderFlags_AlwaysClamp, as in Dear ImGui. min == max == 0 means no ends for a drag.
+FloatRange dragRange(float min, float max, ImGuiSliderFlags flags)
 {
-    if (min == 0.0f && max == 0.0f) return {};
+    if ((flags & ImGuiSliderFlags_AlwaysClamp) == 0 || (min == 0.0f && max == 0.0f)) return {};
     return boundedRange(std::min(min, max), std::max(min, max));
 }
 
@@ -138,21 +139,21 @@ bool dragFloat(const char* label, float& value, float speed, float min, float ma
 {
     float edited = value;
     const bool changed = ImGui::DragFloat(label, &edited, speed, min, max, format, flags);
-    return storeFloat(changed, edited, value, dragRange(min, max));
+    return storeFloat(changed, edited, value, dragRange(min, max, flags));
 }
 
 bool sliderFloat(const char* label, float& value, float min, float max, const char* format, ImGuiSliderFlags flags)
 {
     float edited = value;
     const bool changed = ImGui::SliderFloat(label, &edited, min, max, format, flags);
-    return storeFloat(changed, edited, value, boundedRange(std::min(min, max), std::max(min, max)));
+    return storeFloat(changed, edited, value, dragRange(min, max, flags));
 }
 
 bool dragInt(const char* label, int& value, float speed, int min, int max, const char* format, ImGuiSliderFlags flags)
 {
     int edited = value;
     const bool changed = ImGui::DragInt(label, &edited, speed, min, max, format, flags);
-    const bool unbounded = min == 0 && max == 0;
+    const bool unbounded = (flags & ImGuiSliderFlags_AlwaysClamp) == 0 || (min == 0 && max == 0);
     const int low = unbounded ? std::numeric_limits<int>::lowest() : std::min(min, max);
     const int high = unbounded ? std::numeric_limits<int>::max() : std::max(min, max);
     return storeInteger(changed, edited, value, low, high);

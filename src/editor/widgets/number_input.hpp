@@ -50,11 +50,11 @@ std::optional<uint64_t> unsignedFromText(std::string_view text, uint64_t min, ui
 // A typed float field, with step buttons when step is not 0.
 bool inputFloat(const char* label, float& value, float step, float stepFast, const char* format,
                 const FloatRange& range = {}, ImGuiInputTextFlags flags = 0);
-// A drag of a float; min == max == 0 leaves it unbounded (the whole float range), as in Dear ImGui.
+// Drags and sliders: as in Dear ImGui, their ends bound dragging, and hold a typed value only with
+// ImGuiSliderFlags_AlwaysClamp (else the range of the type); min == max == 0 leaves a drag unbounded.
 bool dragFloat(const char* label, float& value, float speed, float min, float max, const char* format,
                ImGuiSliderFlags flags = 0);
 bool sliderFloat(const char* label, float& value, float min, float max, const char* format, ImGuiSliderFlags flags = 0);
-// A drag of an int inside [min, max] (min == max == 0: the whole int range).
 bool dragInt(const char* label, int& value, float speed, int min, int max, const char* format = "%d",
              ImGuiSliderFlags flags = 0);
 // Typed unsigned fields (seeds), over the whole range of their type.

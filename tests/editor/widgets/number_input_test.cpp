@@ -94,9 +94,9 @@ TEST(NumberInput, ADragsTextEntryKeepsTheRecordsRange)
 {
     struct Case {
         const char* text;
-        float expectedFloat; // a float drag of 0 .. 10, starting at 4
+        float expectedFloat; // a float drag held to 0 .. 10, starting at 4
         float expectedOpen;  // an unbounded float drag, starting at 4
-        int expectedInt;     // an int drag of 0 .. 1000, starting at 4
+        int expectedInt;     // an int drag held to 0 .. 1000, starting at 4
     };
     const Case cases[] = {
         {"nan", 4.0f, 4.0f, 4},   {"inf", 10.0f, 4.0f, 4},  {"-inf", 0.0f, 4.0f, 4},
@@ -113,9 +113,9 @@ TEST(NumberInput, ADragsTextEntryKeepsTheRecordsRange)
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(400, 200));
             ImGui::Begin("Drags");
-            NumberInput::dragFloat("Bounded", bounded, 0.1f, 0.0f, 10.0f, "%.3f");
+            NumberInput::dragFloat("Bounded", bounded, 0.1f, 0.0f, 10.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
             NumberInput::dragFloat("Open", open, 0.1f, 0.0f, 0.0f, "%.3f");
-            NumberInput::dragInt("Integer", integer, 1.0f, 0, 1000);
+            NumberInput::dragInt("Integer", integer, 1.0f, 0, 1000, "%d", ImGuiSliderFlags_AlwaysClamp);
             ImGui::End();
         };
         gui.frames(2, draw);
