@@ -62,6 +62,10 @@ inline constexpr float kDefaultEffectDirectionDegrees = 90.0f;
 
 // Scenes.
 inline constexpr float kDefaultSceneDuration = 1.0f; // seconds
+// The range a duration edit stores: above 0.1 s, and short enough that the ticks of every clip and
+// their sums along the sequence stay far inside the tick range.
+inline constexpr float kMinEditedSceneDuration = 0.1f;   // seconds
+inline constexpr float kMaxEditedSceneDuration = 1.0e6f; // seconds (about eleven and a half days)
 
 // Project top level and settings.
 inline constexpr std::string_view kProjectFormat = "kavro-demo";

@@ -9,7 +9,7 @@ namespace kavro_engine {
 void replaceNonFiniteNumbers(nlohmann::json& value)
 {
     if (value.is_number_float()) {
-        if (!std::isfinite(value.get<double>())) value = 0.0;
+        if (!std::isfinite(value.get<double>())) value = finiteJsonNumber(value.get<double>());
         return;
     }
     if (!value.is_structured()) return;

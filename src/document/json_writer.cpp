@@ -133,7 +133,7 @@ void JsonWriter::unsignedInteger(uint64_t value)
 void JsonWriter::number(double value)
 {
     beforeValue();
-    if (!std::isfinite(value)) value = 0.0;
+    value = finiteJsonNumber(value);
     // The library's own shortest round-trip formatting, so that both writers agree to the byte.
     char digits[64];
     const char* end = nlohmann::detail::to_chars(digits, digits + sizeof(digits), value);

@@ -2,16 +2,19 @@
 
 // A streaming form of writeJsonDocument: the same bytes (members sorted by key, two-space indent,
 // LF line ends and one final LF, floats in shortest round-trip form of the widened double, non-finite
-// numbers as 0, text that is not valid UTF-8 failing with the library's error) written straight from
-// the records, with no tree in between. Records list their members once, through a visitor
-// (`visitJsonMembers`), and both their nlohmann form and this writer are driven from that list.
+// numbers as finiteJsonNumber gives them, text that is not valid UTF-8 failing with the library's
+// error) written straight from the records, with no tree in between. Records list their members once,
+// through a visitor (`visitJsonMembers`), and both their nlohmann form and this writer are driven
+// from that list.
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,7 +42,7 @@ public:
     void boolean(bool value);
     void integer(int64_t value);
     void unsignedInteger(uint64_t value);
-    void number(double value); // NaN and infinities are written as 0
+    void number(double value); // written as finiteJsonNumber(value)
     void string(std::string_view text);
     void value(const nlohmann::json& tree);
 
@@ -86,6 +89,17 @@ inline void writeJson(JsonWriter& writer, const char* text)
 inline void writeJson(JsonWriter& writer, const nlohmann::json& tree)
 {
     writer.value(tree);
+}
+
+// JSON has no spelling for NaN or an infinity, so the writers put the nearest number that every
+// number field reads back: an infinity becomes the largest finite float with its sign (a float field
+// reads it back exactly, and no field reads it as anything but a huge number), NaN becomes 0.
+inline double finiteJsonNumber(double value)
+{
+    if (std::isnan(value)) return 0.0;
+    constexpr auto kLargest = static_cast<double>(std::numeric_limits<float>::max());
+    if (std::isinf(value)) return value > 0.0 ? kLargest : -kLargest;
+    return value;
 }
 
 template <class T>

@@ -119,21 +119,6 @@ void copyToBackup(const fs::path& path, const fs::path& backup, std::vector<fs::
                           true, std::move(keep)});
 }
 
-// Validates (nothing on disk is touched on failure), creates the missing folders, then writes the
-// project's text: `text` when the caller converted it already, else converted here, before any file
-// is opened, so text that is not valid UTF-8 fails here and leaves no temporary file behind.
-void saveValidatedProject(const Project& project, const fs::path& path, const std::string* text,
-                          const ProjectFileHooks& hooks)
-{
-    validateProjectOrThrow(project, path);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    if (text) {
-        writeProjectText(path, *text, hooks, filesToKeep(project, path, hooks));
-        return;
-    }
-    writeProjectText(path, writeJsonText(project), hooks, filesToKeep(project, path, hooks));
-}
-
 // Releases the parsed tree on every way out, without the library's allocating destructor: after an
 // allocation failure that destructor would end the program.
 class ParsedProjectTree {
@@ -168,9 +153,9 @@ Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
     return project;
 }
 
-Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
+// What loading does to the records it read: migration, normalisation and validation.
+void finishReadProject(Project& project, const fs::path& path)
 {
-    Project project = readProjectRecords(path, hooks);
     const int32_t storedVersion = project.schemaVersion; // 0 when the file has no "schemaVersion"
     if (storedVersion < kCurrentSchemaVersion) migrateLegacyDrawOverrides(project);
     normalizeProject(project);
@@ -178,7 +163,50 @@ Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
     project.schemaVersion = storedVersion;
     validateProjectOrThrow(project, path);
     project.schemaVersion = kCurrentSchemaVersion;
+}
+
+Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
+{
+    Project project = readProjectRecords(path, hooks);
+    finishReadProject(project, path);
     return project;
+}
+
+// Reads the text about to be saved as loadProject reads the file, and throws what loadProject would
+// throw: a number the writer had to replace (NaN, an infinity) can make a valid project invalid.
+void requireProjectLoadsAgain(std::string_view text, const fs::path& path, const ProjectFileHooks& hooks)
+{
+    requireOpenableSize(text, path, hooks);
+    try {
+        Project project;
+        {
+            ParsedProjectTree tree;
+            parseJsonTextInto(text, tree.document);
+            tree.document.get_to(project);
+        }
+        finishReadProject(project, path);
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string(kProjectJsonError) + path.string() + "\n" + error.what());
+    }
+}
+
+// Validates (nothing on disk is touched on failure), creates the missing folders, then writes the
+// project's text: `text` when the caller converted it already, else converted here, before any file
+// is opened, so text that is not valid UTF-8 fails here and leaves no temporary file behind. The
+// text is first read back as opening reads the file, so a project that would not open again is
+// refused with opening's own message and the old file stays as it was.
+void saveValidatedProject(const Project& project, const fs::path& path, const std::string* text,
+                          const ProjectFileHooks& hooks)
+{
+    validateProjectOrThrow(project, path);
+    std::string converted;
+    if (!text) {
+        converted = writeJsonText(project);
+        text = &converted;
+    }
+    requireProjectLoadsAgain(*text, path, hooks);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    writeProjectText(path, *text, hooks, filesToKeep(project, path, hooks));
 }
 
 // The longest stamp backupStamp makes ("%Y%m%d_%H%M%S" + "_" + three digits) and the longest "_N" a

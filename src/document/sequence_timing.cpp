@@ -10,9 +10,6 @@ namespace kavro_engine {
 
 namespace {
 
-// Sequence timing: the shortest scene a duration edit stores.
-constexpr float kMinEditedSceneDuration = 0.1f; // seconds
-
 Scene* findScene(Project& project, std::string_view sceneId)
 {
     for (Scene& scene : project.scenes) {
@@ -61,7 +58,10 @@ bool setSceneDuration(Project& project, std::string_view sceneId, float seconds)
 {
     Scene* scene = findScene(project, sceneId);
     if (scene == nullptr) return false;
-    const float duration = seconds > kMinEditedSceneDuration ? seconds : kMinEditedSceneDuration;
+    // At least 0.1 s (a NaN gives 0.1 s too), and held below the longest duration, so that an infinity
+    // or a huge number never reaches the tick count.
+    const float duration =
+        seconds > kMinEditedSceneDuration ? std::min(seconds, kMaxEditedSceneDuration) : kMinEditedSceneDuration;
     // A NaN stored duration compares unequal and so counts as a change.
     const bool changed = !(scene->duration == duration);
     scene->duration = duration;

@@ -11,8 +11,8 @@
 
 namespace kavro_engine {
 
-// Stores max(seconds, 0.1) (NaN gives 0.1) as the scene's duration and ripples it through the
-// sequence. False, with nothing changed, when no scene has the id.
+// Stores seconds held to [0.1 s, kMaxEditedSceneDuration] (NaN gives 0.1 s) as the scene's duration
+// and ripples it through the sequence. False, with nothing changed, when no scene has the id.
 bool setSceneDuration(Project& project, std::string_view sceneId, float seconds);
 
 // a + b, held at the ends of the tick range instead of overflowing (durations from absurd scene

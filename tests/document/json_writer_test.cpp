@@ -2,6 +2,7 @@
 // chunked output, and whole projects (the golden fixture and generated ones) byte for byte.
 
 #include "document/json_document.hpp"
+#include "document/json_rules.hpp"
 #include "document/json_writer.hpp"
 #include "document/project_records.hpp"
 #include "support/record_json.hpp"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -69,6 +71,27 @@ TEST(JsonWriter, WritesTheLibrarysBytesForAwkwardValues)
     EXPECT_EQ(writeJsonDocument(awkwardDocument()), libraryDump(awkwardDocument()));
     for (const json& scalar : {json(1.5), json("x"), json::array(), json::object(), json(nullptr)})
         EXPECT_EQ(streamed(scalar), libraryDump(scalar)) << scalar.dump();
+}
+
+// NaN and the infinities have no JSON form: they are written as 0 and the largest float with its
+// sign, which a float field and a double read back whole; huge finite doubles stay as they are.
+TEST(JsonWriter, NonFiniteNumbersAreWrittenAsNumbersThatReadBack)
+{
+    const double largestFloat = std::numeric_limits<float>::max();
+    const double hugest = std::numeric_limits<double>::max();
+    const json written = json::array({std::nan(""), kInfinity, -kInfinity, 1e300, hugest, -hugest});
+    const json read = json::parse(streamed(written));
+    EXPECT_EQ(read, json::array({0.0, largestFloat, -largestFloat, 1e300, hugest, -hugest}));
+    // Read into float fields, as the records read them.
+    const std::vector<float> expected = {0.0f, FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        float field = 1.0f;
+        readNumber(read[i], field);
+        EXPECT_EQ(field, expected[i]) << read[i].dump();
+    }
+    // A record's float fields take the same way.
+    Vec3 vector{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::nanf("")};
+    EXPECT_EQ(json::parse(writeJsonText(vector)), json::array({largestFloat, -largestFloat, 0.0}));
 }
 
 TEST(JsonWriter, SinkReceivesTheSameBytesInPieces)

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -210,6 +213,84 @@ TEST(ProjectFile, SaveCreatesFoldersAndRefusesInvalidProjects)
     EXPECT_THROW(saveProject(invalid, path), std::runtime_error);
     EXPECT_EQ(readFileText(path), before);
     EXPECT_FALSE(fs::exists(temporaryPathFor(path)));
+}
+
+// Numbers JSON cannot spell are written as numbers every field reads back, so the file opens again.
+TEST(ProjectFile, NonFiniteNumbersSaveAsNumbersThatOpenAgain)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
+    TempDir dir;
+    const fs::path path = dir / "project.kavro.json";
+    Project project = sampleProject("Numbers");
+    Scene& scene = project.scenes[0];
+    scene.duration = inf;
+    scene.content.background.transform.position = {inf, -inf, std::nanf("")};
+    scene.content.camera.zoom = 1e38f;
+    normalizeProject(project); // the clip takes the scene's duration, as opening gives it
+    saveProject(project, path);
+
+    const Project opened = loadProject(path);
+    const Scene& read = opened.scenes[0];
+    EXPECT_EQ(read.duration, largest);
+    EXPECT_EQ(read.content.background.transform.position.x, largest);
+    EXPECT_EQ(read.content.background.transform.position.y, -largest);
+    EXPECT_EQ(read.content.background.transform.position.z, 0.0f);
+    EXPECT_EQ(read.content.camera.zoom, 1e38f);
+    // Saved again, the file is the same.
+    const std::string first = readFileText(path);
+    saveProject(opened, path);
+    EXPECT_EQ(readFileText(path), first);
+}
+
+// A project that opening would refuse once written is refused with opening's message, also where it
+// passes the check in memory; the old file stays whole.
+TEST(ProjectFile, SaveRefusesWhatOpeningWouldRefuse)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> spoil;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"scene duration", [](Project& p) { p.scenes[0].duration = std::nanf(""); },
+         "\n- Scene duration must be positive: scene-a"},
+        {"layer speed", [](Project& p) { p.scenes[0].visualLayers[0].speed = std::nanf(""); },
+         "\n- Visual layer speed must be positive: layer"},
+        {"camera zoom", [](Project& p) { p.scenes[0].content.camera.zoom = std::nanf(""); },
+         "\n- Scene camera zoom must be positive: scene-a"},
+        // Valid in memory, but opening gives the clip the ticks of the scene's duration, 0 here.
+        {"clip of a scene too short for a tick", [](Project& p) { p.scenes[0].duration = 1e-5f; },
+         "\n- Sequence entry has an invalid duration: scene-a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "project.kavro.json";
+        saveProject(sampleProject("Kept"), path);
+        const std::string before = readFileText(path);
+        Project spoiled = sampleProject("Spoiled");
+        SceneVisualLayer layer;
+        layer.id = "layer";
+        spoiled.scenes[0].visualLayers = {layer};
+        c.spoil(spoiled);
+        for (const bool withBackup : {false, true}) {
+            try {
+                if (withBackup) {
+                    saveProjectWithBackup(spoiled, path);
+                } else {
+                    saveProject(spoiled, path);
+                }
+                ADD_FAILURE() << "saved";
+            } catch (const std::runtime_error& error) {
+                const std::string message = error.what();
+                EXPECT_EQ(message.rfind("Project validation failed: " + path.string(), 0), 0u) << message;
+                EXPECT_NE(message.find(c.error), std::string::npos) << message;
+            }
+            EXPECT_EQ(readFileText(path), before);
+            EXPECT_FALSE(fs::exists(temporaryPathFor(path)));
+        }
+    }
 }
 
 TEST(ProjectFile, TemporaryFileThatCannotBeOpenedIsNamed)

@@ -3,6 +3,8 @@
 
 #include "document/sequence_timing.hpp"
 
+#include "document/document_constants.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,11 +164,22 @@ TEST(SequenceTiming, EndTickCountsEnabledPlacedClips)
     EXPECT_EQ(sequenceEndTick(project), 0);
 }
 
-TEST(SequenceTiming, HugeDurationsSaturateInsteadOfOverflowing)
+TEST(SequenceTiming, HugeDurationsAreHeldAtTheLongestAndTicksSaturate)
 {
+    // 1e39 typed into a float field arrives as an infinity.
+    for (float seconds : {1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
+        Project project = twoScenes();
+        project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("t", 6000, 3000, kTimingCustom)};
+        EXPECT_TRUE(setSceneDuration(project, "s", seconds)) << seconds;
+        EXPECT_EQ(project.scenes[0].duration, kMaxEditedSceneDuration) << seconds;
+        EXPECT_EQ(project.sequence[0].durationTick, 6'000'000'000) << seconds;
+        EXPECT_EQ(project.sequence[1].startTick, 6'000'000'000) << seconds;
+        EXPECT_EQ(sequenceEndTick(project), 6'000'003'000) << seconds;
+    }
+    // The ripple itself stops at the end of the tick range.
     Project project = twoScenes();
     project.sequence = {entry("s", 0, 6000, kTimingAuto), entry("t", 6000, 3000, kTimingCustom)};
-    EXPECT_TRUE(setSceneDuration(project, "s", 1e30f));
+    EXPECT_TRUE(applySceneDurationToSequence(project, "s", std::numeric_limits<int64_t>::max()));
     EXPECT_EQ(project.sequence[0].durationTick, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(project.sequence[1].startTick, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(sequenceEndTick(project), std::numeric_limits<int64_t>::max());

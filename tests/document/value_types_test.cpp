@@ -171,7 +171,7 @@ TEST(JsonDocument, WritesSortedIndentedShortestFloats)
     EXPECT_EQ(writeJsonDocument(document), expected);
 }
 
-TEST(JsonDocument, NonFiniteFloatsAreWrittenAsZeroAndReadBack)
+TEST(JsonDocument, NonFiniteFloatsAreWrittenAsNumbersAndReadBack)
 {
     json document = json::object();
     document["position"] = Vec3{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -180,7 +180,9 @@ TEST(JsonDocument, NonFiniteFloatsAreWrittenAsZeroAndReadBack)
     EXPECT_EQ(text.find("null"), std::string::npos);
     Vec3 readBack{1, 1, 1};
     from_json(json::parse(text).at("position"), readBack);
-    EXPECT_EQ(readBack, (Vec3{0, 0, 0}));
+    // NaN as 0, the infinities as the largest float of their sign.
+    const float largest = std::numeric_limits<float>::max();
+    EXPECT_EQ(readBack, (Vec3{0, largest, -largest}));
 }
 
 TEST(JsonDocument, InvalidUtf8FailsTheWrite)

@@ -6,6 +6,7 @@
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
 #include "editor/frame/dialog_layout.hpp"
+#include "editor/widgets/number_input.hpp"
 
 #include <imgui.h>
 
@@ -65,7 +66,7 @@ constexpr const char* kDeleteProceduralNote =
 bool settingsDrag(const char* label, float& value, float speed, float min, float max)
 {
     float edited = value;
-    if (!ImGui::DragFloat(label, &edited, speed, min, max, kSettingsPixelFormat)) return false;
+    if (!NumberInput::dragFloat(label, edited, speed, min, max, kSettingsPixelFormat)) return false;
     value = std::clamp(edited, min, max);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "editor/inspector/inspector_object_section.hpp"
 #include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/name_field_input.hpp"
+#include "editor/widgets/number_input.hpp"
 
 #include "animation/effects.hpp"
 #include "document/draw_setting_fields.hpp"
@@ -465,7 +466,7 @@ void drawFlyAwayRows(InspectorContext& ctx, EffectSettings& effect)
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::SetNextItemWidth(
         std::max(ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - style.ItemSpacing.x, 1.0f));
-    if (ImGui::DragInt("##effect_target_cluster", &effect.targetCluster, 1.0f, 0, kMaxTargetCluster, "%d")) {
+    if (NumberInput::dragInt("##effect_target_cluster", effect.targetCluster, 1.0f, 0, kMaxTargetCluster, "%d")) {
         effect.targetCluster = std::max(effect.targetCluster, 0);
         ctx.markChanged(kEffectTargetChanged, false);
     }

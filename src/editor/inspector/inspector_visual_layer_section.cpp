@@ -3,6 +3,7 @@
 
 #include "editor/inspector/inspector_visual_layer_section.hpp"
 #include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/number_input.hpp"
 
 #include "document/utf8_path.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -216,7 +217,7 @@ bool drawLayerSeedRow(InspectorContext& ctx, const char* label, const char* id, 
     ImGui::SetCursorPosX(labelX + ctx.inspectorFieldOffset() + style.ItemSpacing.x);
     ImGui::SetNextItemWidth(
         std::max(ImGui::GetContentRegionAvail().x - (ImGui::GetFrameHeight() + style.ItemSpacing.x), 1.0f));
-    bool changed = ImGui::InputScalar("##value", ImGuiDataType_U32, &seed);
+    bool changed = NumberInput::inputUnsigned("##value", seed);
     ImGui::SameLine();
     if (SmartNumeric::randomiseButton("##randomise")) {
         ctx.commitPendingUndo();

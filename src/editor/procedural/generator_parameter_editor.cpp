@@ -8,6 +8,7 @@
 #include "editor/procedural/procedural_files.hpp"
 #include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/name_field_input.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/widgets/smart_numeric.hpp"
 #include "procedural/generator_parameter_defaults.hpp"
@@ -282,7 +283,7 @@ bool intRow(const RowLayout& layout, json& parameters, const char* label, const 
     int value = intFromDouble(numberOr(parameters, key, layout.shownDefault(key, min)));
     const std::string id = std::string("##") + key;
     layout.fieldWidth(layout.allowRandomise);
-    bool changed = ImGui::DragInt(id.c_str(), &value, kIntDragSpeed, min, max, "%d");
+    bool changed = NumberInput::dragInt(id.c_str(), value, kIntDragSpeed, min, max, "%d");
     if (changed) parameters[key] = value;
     if (layout.allowRandomise && layout.die(id + "_randomise")) {
         const int span = max - min + 1;
@@ -298,7 +299,7 @@ bool floatRow(const RowLayout& layout, json& parameters, const char* label, cons
     float value = static_cast<float>(numberOr(parameters, key, layout.shownDefault(key, min)));
     const std::string id = std::string("##") + key;
     layout.fieldWidth(layout.allowRandomise);
-    bool changed = ImGui::DragFloat(id.c_str(), &value, kFloatDragSpeed, min, max, "%.3f");
+    bool changed = NumberInput::dragFloat(id.c_str(), value, kFloatDragSpeed, min, max, "%.3f");
     if (changed) parameters[key] = static_cast<double>(value);
     if (layout.allowRandomise && layout.die(id + "_randomise")) {
         SmartNumeric::makeUniformRandomiser(min, max)(value);
@@ -359,7 +360,7 @@ bool importedNumberRow(const RowLayout& layout, json& value, const std::string& 
                                    ? static_cast<int64_t>(std::min<uint64_t>(value.get<uint64_t>(), INT64_MAX))
                                    : value.get<int64_t>();
         int shown = static_cast<int>(std::clamp<int64_t>(stored, INT_MIN, INT_MAX));
-        bool changed = ImGui::DragInt(id.c_str(), &shown, kIntDragSpeed, lo, hi, "%d");
+        bool changed = NumberInput::dragInt(id.c_str(), shown, kIntDragSpeed, lo, hi, "%d");
         if (changed) value = static_cast<int64_t>(shown);
         if (layout.allowRandomise && layout.die(id + "_randomise")) {
             value = randomiseImportedInteger(stored, static_cast<unsigned int>(std::rand()));
@@ -369,7 +370,7 @@ bool importedNumberRow(const RowLayout& layout, json& value, const std::string& 
     }
     float shown = importedFloat(value);
     bool changed =
-        ImGui::DragFloat(id.c_str(), &shown, kFloatDragSpeed, kImportedNumberMin, kImportedNumberMax, "%.4f");
+        NumberInput::dragFloat(id.c_str(), shown, kFloatDragSpeed, kImportedNumberMin, kImportedNumberMax, "%.4f");
     if (changed) value = static_cast<double>(shown);
     if (layout.allowRandomise && layout.die(id + "_randomise")) {
         const auto [a, b] = importedFloatDieRange(shown);
@@ -592,7 +593,7 @@ bool drawSeedField(const char* id, uint64_t* seed, const std::function<void()>& 
 {
     const float width = ImGui::GetContentRegionAvail().x - (ImGui::GetStyle().ItemSpacing.x + ImGui::GetFrameHeight());
     ImGui::SetNextItemWidth(std::max(width, 1.0f));
-    const bool typed = ImGui::InputScalar(id, ImGuiDataType_U64, seed);
+    const bool typed = NumberInput::inputUnsigned(id, *seed);
     ImGui::SameLine();
     const std::string dieId = std::string(id) + "_randomise";
     if (!SmartNumeric::randomiseButton(dieId.c_str())) return typed;

@@ -8,6 +8,7 @@
 #include "animation/animation_constants.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/name_field_input.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -100,12 +101,12 @@ const char* fillModePreview(const std::string& fillMode)
 
 bool drawDragRow(const char* id, float& value, float step, float min, float max, const char* format)
 {
-    return ImGui::DragFloat(id, &value, step, min, max, format);
+    return NumberInput::dragFloat(id, value, step, min, max, format);
 }
 
 bool drawSliderRow(const char* id, float& value, float min, float max, const char* format)
 {
-    return ImGui::SliderFloat(id, &value, min, max, format);
+    return NumberInput::sliderFloat(id, value, min, max, format);
 }
 
 bool drawColorRow(const char* id, Color4& color)

@@ -7,6 +7,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/project_settings/draw_profile_settings.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 
 #include <imgui.h>
@@ -241,7 +242,7 @@ void drawSoundtrackOptions(Runtime& rt, const AssetRecord& asset)
             rt.markProjectChanged(kSoundtrackVisibilityChanged, true);
         }
         settingsRow(kSoundtrackVolumeRowLabel);
-        if (ImGui::SliderFloat(kSoundtrackVolumeSlider, &audio.volume, 0.0f, 1.0f, kSoundtrackVolumeFormat)) {
+        if (NumberInput::sliderFloat(kSoundtrackVolumeSlider, audio.volume, 0.0f, 1.0f, kSoundtrackVolumeFormat)) {
             rt.soundtrackPlayer.setVolume(audio.volume);
             rt.markProjectChanged(kSoundtrackVolumeChanged, false);
         }

@@ -3,6 +3,7 @@
 
 #include "editor/scene_browser/scene_browser_panel.hpp"
 
+#include "document/document_constants.hpp"
 #include "document/sequence_timing.hpp"
 #include "editor/previews/asset_preview_blocks.hpp"
 #include "editor/core/editor_constants.hpp"
@@ -10,6 +11,7 @@
 #include "editor/scene_browser/scene_browser_labels.hpp"
 #include "editor/widgets/line_flow.hpp"
 #include "editor/widgets/name_field_input.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/core/panels_constants.hpp"
 
@@ -189,7 +191,8 @@ void drawSceneSettings(SceneBrowserContext& context, Project& project, Scene& sc
         context.markChanged(kSceneRenamed, true);
     }
     float duration = scene.duration;
-    if (ImGui::InputFloat("Duration", &duration, 1.0f, 10.0f, "%.2f s")) {
+    if (NumberInput::inputFloat("Duration", duration, 1.0f, 10.0f, "%.2f s",
+                                NumberInput::boundedRange(kMinEditedSceneDuration, kMaxEditedSceneDuration))) {
         setSceneDuration(project, scene.id, duration);
         context.markChanged(kSceneDurationChanged, false);
     }

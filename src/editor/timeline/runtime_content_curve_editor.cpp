@@ -7,6 +7,7 @@
 #include "document/document_constants.hpp"
 #include "editor/timeline/curve_math.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/property_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/timeline/style_color.hpp"
@@ -146,7 +147,7 @@ void drawValueMenu(Runtime& rt, const ContentCurveFrame& f)
     if (!popup.open || timeline.contentCurveKeyIndex >= f.track->keyframes.size()) return;
     Keyframe& key = f.track->keyframes[timeline.contentCurveKeyIndex];
     float value = key.value[0];
-    if (ImGui::InputFloat("Value", &value, 0.0f, 0.0f, "%.3f")) {
+    if (NumberInput::inputFloat("Value", value, 0.0f, 0.0f, "%.3f")) {
         if (!timeline.contentCurveValueUndoPushed) {
             rt.pushUndoSnapshot();
             timeline.contentCurveValueUndoPushed = true;

@@ -11,6 +11,7 @@
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/keyframe_edits.hpp"
 #include "editor/widgets/line_flow.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/core/panels_constants.hpp"
 #include "editor/widgets/property_labels.hpp"
 #include "editor/widgets/scope_guards.hpp"
@@ -157,7 +158,7 @@ void drawClipSpeedControl(Runtime& rt, SequenceEntry& entry)
     ImGui::SameLine();
     ImGui::SetNextItemWidth(kClipSpeedSliderWidth);
     float speed = std::max(entry.speed, static_cast<float>(kDopesheetMinimumClipSpeed));
-    const bool changed = ImGui::SliderFloat("##clip_speed", &speed, kClipSpeedMinimum, kClipSpeedMaximum, "%.2fx");
+    const bool changed = NumberInput::sliderFloat("##clip_speed", speed, kClipSpeedMinimum, kClipSpeedMaximum, "%.2fx");
     // One undo step per slider gesture, taken at its first change (a press on the grab itself
     // changes nothing in the frame it activates).
     ImGuiStorage* storage = ImGui::GetStateStorage();

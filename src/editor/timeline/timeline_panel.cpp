@@ -8,6 +8,7 @@
 #include "editor/core/runtime.hpp"
 #include "editor/core/timeline_math.hpp"
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/scope_guards.hpp"
 #include "editor/timeline/timeline_mapping.hpp"
 #include "window/gui_fonts.hpp"
@@ -70,7 +71,7 @@ void drawScrubber(TimelinePanelContext& ctx, const Project& project)
                           ImVec4(grabActive[0], grabActive[1], grabActive[2], grabActive[3]));
     ImGui::SetNextItemWidth(-FLT_MIN);
     float value = static_cast<float>(ticksToSeconds(timeline.globalTick));
-    if (ImGui::SliderFloat("##project_timeline", &value, 0.0f, endSeconds, "")) {
+    if (NumberInput::sliderFloat("##project_timeline", value, 0.0f, endSeconds, "")) {
         timeline.playing = false;
         // Snapped as the dopesheet's scrubbing is, so that a key set here lands on a frame.
         const bool snap = timeline.snap && !ImGui::GetIO().KeyShift;

@@ -3,6 +3,7 @@
 #include "editor/widgets/smart_numeric.hpp"
 
 #include "editor/core/panels_constants.hpp"
+#include "editor/widgets/number_input.hpp"
 #include "editor/widgets/row_shape.hpp"
 
 #include <imgui_internal.h>
@@ -27,6 +28,18 @@ bool ctrlHeld()
     return ImGui::GetIO().KeyCtrl || ImGui::IsKeyDown(ImGuiKey_LeftCtrl) || ImGui::IsKeyDown(ImGuiKey_RightCtrl);
 }
 
+// The float range with the option's ends where it clamps: an infinity typed past a clamped end
+// becomes that end, one past an open end is refused.
+NumberInput::FloatRange fieldRange(const SmartNumericOptions& options)
+{
+    NumberInput::FloatRange range;
+    if (options.clampMin) range.min = options.min;
+    if (options.clampMax) range.max = options.max;
+    range.boundedBelow = options.clampMin;
+    range.boundedAbove = options.clampMax;
+    return range;
+}
+
 std::mt19937& threadGenerator()
 {
     thread_local std::mt19937 generator(std::random_device{}());
@@ -36,11 +49,7 @@ std::mt19937& threadGenerator()
 // The field with its text input, Ctrl+click reset and wheel; the die is drawn by the caller.
 bool typedField(const char* id, float& value, const SmartNumericOptions& options)
 {
-    bool changed = false;
-    if (ImGui::InputFloat(id, &value, 0.0f, 0.0f, options.format)) {
-        clampValue(value, options);
-        changed = true;
-    }
+    bool changed = NumberInput::inputFloat(id, value, 0.0f, 0.0f, options.format, fieldRange(options));
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && ctrlHeld() &&
         ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         if (options.beforeChange) options.beforeChange();
@@ -85,7 +94,9 @@ bool applyMouseWheel(float& value, const SmartNumericOptions& options)
     if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return false;
     if (io.MouseWheel == 0.0f) return false;
     if (options.wheelRequiresCtrl && !ctrlHeld()) return false;
-    value += wheelDelta(io.MouseWheel, options, io.KeyShift, io.KeyAlt);
+    // A step past the float range leaves the value where it was.
+    const float stepped = value + wheelDelta(io.MouseWheel, options, io.KeyShift, io.KeyAlt);
+    if (std::isfinite(stepped)) value = stepped;
     clampValue(value, options);
     ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     ImGui::GetForegroundDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <string>
 
 namespace kavro_engine {
@@ -126,6 +127,30 @@ TEST(RuntimeSave, FailingProjectWriteKeepsTheFlagAndLogsOneError)
     // The definition went first and stays written; the cache keeps the edit for the next attempt.
     EXPECT_TRUE(std::filesystem::exists(f.folder / "assets/procedural/tree.kavro-proc.json"));
     EXPECT_EQ(f->document.proceduralDefinitions.size(), 1u);
+}
+
+// A document the program would refuse to open once written (a scene duration that is not a number is
+// written as 0) is not saved: the old file stays whole and the project unsaved.
+TEST(RuntimeSave, ADocumentThatWouldNotOpenIsRefusedAndStaysUnsaved)
+{
+    Project project = createProject("Refused");
+    project.scenes = {test::makeScene("scene-drawing", 3.0f)};
+    project.sequence = {test::makeEntry("scene-drawing", 0)};
+    normalizeProject(project);
+    RuntimeFixture f(project);
+    f->document.hasUnsavedChanges = true;
+    ASSERT_TRUE(f->saveProject());
+    const std::string before = test::readFileText(f->document.projectPath);
+
+    f.project().scenes[0].duration = std::numeric_limits<float>::quiet_NaN();
+    f->document.hasUnsavedChanges = true;
+    EXPECT_FALSE(f->saveProject());
+    EXPECT_TRUE(f->document.hasUnsavedChanges);
+    const std::vector<std::string> lines = shownLines(f->document.logLines);
+    EXPECT_EQ(countLinesStartingWith(lines, "[error] Save failed: Project validation failed: "), 1u);
+    EXPECT_EQ(countLinesStartingWith(lines, "[info] Project saved with backup"), 1u); // the first save only
+    EXPECT_EQ(test::readFileText(f->document.projectPath), before);
+    EXPECT_NO_THROW((void)loadProject(f->document.projectPath));
 }
 
 TEST(RuntimeSave, RefusedDefinitionKeepsTheProjectUnsaved)
