@@ -48,7 +48,10 @@ void EditorApp::Runtime::reloadSoundtrack()
     const std::filesystem::path path = projectDirectory() / asset->source;
     // A sound a link takes out of the project is refused, as the pack refuses it.
     if (std::string refusal = projectFileReadRefusal(path, projectDirectory()); !refusal.empty()) {
-        appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + refusal);
+        LogMessage message{LogSeverity::Error, std::string(kSoundtrackLoadFailed) + refusal};
+        // Playback shows no Log: there the sound it plays without is named on standard error.
+        if (!isEditorMode()) std::cerr << logLineText(message) << '\n';
+        appendLog(std::move(message));
         return;
     }
     if (!soundtrackPlayer.load(path)) {
