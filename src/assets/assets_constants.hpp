@@ -86,6 +86,9 @@ inline constexpr std::string_view kModelFileNotRegularReason = "not a regular fi
 inline constexpr std::string_view kModelFileNamedBy = ", named by ";
 // A Log line for a picture of a glTF model that is drawn without it.
 inline constexpr std::string_view kGltfPictureNotReadPrefix = "glTF picture not read: ";
+// A Log line for a material library that an OBJ model's loader may not read; the model is drawn
+// without its materials.
+inline constexpr std::string_view kObjMaterialLibraryNotReadPrefix = "OBJ material library not read: ";
 
 // --- Asset scan and import ---
 

@@ -2,13 +2,16 @@
 
 #include "assets/preview_mesh_cache.hpp"
 
+#include "assets/asset_import.hpp"
 #include "assets/assets_constants.hpp"
 #include "assets/model_file_scope.hpp"
 #include "document/path_inside_folder.hpp"
+#include "document/utf8_path.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace kavro_engine {
@@ -54,6 +57,30 @@ PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& 
     }
 }
 
+// The material libraries of an OBJ in the project that the model-file rule keeps its loader from
+// reading, each as modelFileProblemText names it. One that is only missing is the loader's warning
+// and the pack leaves it out too, so it is not named.
+std::vector<std::string> refusedObjMaterialLibraries(const std::filesystem::path& model,
+                                                     const std::filesystem::path& projectDirectory)
+{
+    std::vector<std::string> refused;
+    const ModelFileScope scope = modelFileScope(model, projectDirectory);
+    if (!scope.confined) return refused;
+    for (const std::string& name : readObjMaterialLibraryNames(model)) {
+        std::filesystem::path reference;
+        try {
+            reference = pathFromUtf8(name);
+        } catch (const std::system_error&) {
+            // Where paths are wide, bytes that are no UTF-8 name no file the reader could open.
+            continue;
+        }
+        const ModelFileLocation location = locateModelFile(scope, reference, ModelFileNaming::Obj);
+        if (const std::string refusal = modelFileRefusal(location); !refusal.empty())
+            refused.push_back(modelFileProblemText(location, refusal, model));
+    }
+    return refused;
+}
+
 } // namespace
 
 std::string previewSourceStamp(const AssetRecord& asset, const std::filesystem::path& projectDirectory)
@@ -76,16 +103,21 @@ const PreviewMesh* PreviewMeshCache::getOrLoadProcedural(const AssetRecord& asse
     const auto cached = meshes_.find(asset.id);
     if (cached != meshes_.end()) return &cached->second;
     PreviewMesh mesh;
+    // A definition left out by the project's rule is named once, as playback names what it leaves out.
+    bool refused = false;
     try {
         // A definition in the project that leads out of it through a link is not read.
         if (std::string refusal = projectFileReadRefusal(previewSourcePath(asset, projectDirectory), projectDirectory);
-            !refusal.empty())
+            !refusal.empty()) {
+            refused = true;
             throw std::runtime_error(refusal);
+        }
         mesh = loadProceduralPreview(asset, projectDirectory, generatorVersions_);
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
         mesh.statusText = std::string(kProceduralInvalidPrefix) + error.what();
     }
+    if (refused) notes_.push_back(mesh.statusText);
     return insertStamped(asset.id, std::move(mesh));
 }
 
@@ -144,6 +176,8 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
         if (const auto cached = meshes_.find(key); cached != meshes_.end()) return &cached->second;
         PreviewMesh mesh;
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + refusal;
+        // Nothing draws it, so only this names it: once, while its stamp stays.
+        notes_.push_back(mesh.statusText);
         return insertStamped(std::move(key), std::move(mesh));
     }
     RasterTraceResult trace;
@@ -174,6 +208,10 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
         // A picture the loader does not read leaves the model drawable, so only this tells.
         for (const std::string& picture : unreadPictures)
             notes_.push_back(std::string(kGltfPictureNotReadPrefix) + picture);
+        if (asset.type == AssetKind::Obj && mesh.statusText.empty()) {
+            for (const std::string& library : refusedObjMaterialLibraries(source.file, projectDirectory))
+                notes_.push_back(std::string(kObjMaterialLibraryNotReadPrefix) + library);
+        }
     } catch (const std::exception& error) {
         mesh = PreviewMesh{};
         mesh.statusText = std::string(loadFailedPrefix(asset.type)) + error.what();

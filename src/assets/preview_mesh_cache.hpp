@@ -50,9 +50,11 @@ public:
     // Takes every registered generator's version (the first of a repeated id) and empties the cache.
     void syncGeneratorVersions(const ProceduralGeneratorRegistry& registry);
 
-    // Log lines about what loads since the last call left out while the mesh still drew (a glTF's
-    // picture that is not read: "glTF picture not read: " + the file, the reason and the model), oldest
-    // first; taking them empties the list.
+    // Log lines about what loads since the last call left out, oldest first; taking them empties the
+    // list. A glTF's picture that is not read ("glTF picture not read: " + the file, the reason and the
+    // model) or an OBJ's material library the model-file rule refuses ("OBJ material library not read: "
+    // + the same), while the mesh still draws; and a source or definition the project's rule refuses
+    // (the mesh's status text), which nothing draws. Each once, while its file's stamp stays.
     std::vector<std::string> takeNotes();
 
     // The files the project lists, which the tidy after a raster trace's cache file is written must

@@ -122,6 +122,12 @@ std::filesystem::path requireProjectSourceInside(const std::filesystem::path& pr
 std::string projectFileReadRefusal(const std::filesystem::path& file, const std::filesystem::path& projectFolder)
 {
     if (!isPathInsideFolder(file, projectFolder)) return {};
+    // A name the file system refuses as written (one longer than it takes) is not a file that leaves
+    // the folder: its reader, which walks the same name, cannot open it either and says so in its own
+    // words, naming the file.
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(file, error).type();
+    if (error && type != std::filesystem::file_type::not_found) return {};
     if (!isRealPathInsideFolder(file, projectFolder)) return std::string(kPathLeavesFolderPrefix) + file.string();
     if (dotsAfterLinkLeadElsewhere(file, projectFolder)) return std::string(kDotsAfterLinkPrefix) + file.string();
     return {};

@@ -45,7 +45,8 @@ std::filesystem::path requireProjectSourceInside(const std::filesystem::path& pr
 // lies outside once links are resolved (kPathLeavesFolderPrefix + the file), or a ".." after a link
 // in its name leads to another file than the name made normal, the one an unpacked copy reads
 // ("Refused: \"..\" after a link names another file once unpacked: " + the file). Else empty; a file
-// named outside the folder is read where it lies. The rules by which the pack refuses a file, so that
+// named outside the folder is read where it lies, and a name the file system refuses as written (too
+// long for it) is left to its reader, which cannot open it either. The rules by which the pack refuses a file, so that
 // what plays from a folder plays from its pack.
 std::string projectFileReadRefusal(const std::filesystem::path& file, const std::filesystem::path& projectFolder);
 

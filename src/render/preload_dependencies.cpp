@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 namespace kavro_engine {
 namespace {
@@ -68,8 +69,10 @@ void checkAsset(const AssetRecord& asset, const std::filesystem::path& projectDi
 {
     const std::filesystem::path source = asset.source.is_absolute() ? asset.source : projectDirectory / asset.source;
     if (!isAudio(asset.type)) {
-        // std::filesystem::exists(path) throws "status" for every error but "not found".
-        if (!std::filesystem::exists(source))
+        // Only a file that is not there is missing. Any other answer of the file system (a name it
+        // refuses, a folder it may not enter) is left to the asset's loader, which names the asset.
+        std::error_code error;
+        if (std::filesystem::status(source, error).type() == std::filesystem::file_type::not_found)
             throw std::runtime_error(std::string(kPreloadSourceMissing) + pathToUtf8(source));
     }
     if (!hasPreviewMesh(asset.type)) return;

@@ -40,8 +40,9 @@ std::set<std::string> collectPreloadAssetIds(const Project& project, const std::
 
 // Checks every collected asset: it must be in the project, enabled, have its source file (audio
 // excepted) and, for mesh kinds, load into a drawable preview mesh through the cache. Throws a
-// std::runtime_error naming the first failure; a file-status error other than "not found" throws
-// the file-system error. Returns the checked ids.
+// std::runtime_error naming the first failure. Only a source that is not there is missing: one the
+// file system cannot answer for (a name too long for it) fails in its loader's words. Returns the
+// checked ids.
 std::set<std::string> checkPreloadDependencies(const Project& project, const std::filesystem::path& projectDirectory,
                                                const std::vector<int32_t>& order, PreviewMeshCache& meshCache);
 

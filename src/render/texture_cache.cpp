@@ -199,8 +199,18 @@ CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesy
         if (found->second.isRefused(file)) return nullptr;
         found->second.refusal.clear();
     }
-    // A picture in the project that leads out of it through a link is not read (its preview mesh says why).
-    if (!projectFolder.empty() && !projectFileReadRefusal(file, projectFolder).empty()) return nullptr;
+    // A picture in the project that leads out of it through a link is not read; the refusal is kept,
+    // so that the frame names the picture once and the rule is asked again only when the file changes.
+    if (!projectFolder.empty()) {
+        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty()) {
+            if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
+            refuse(found->second, file, 0, 0, std::move(refusal), frameSlot);
+            const FileStamp stamp = stampOrError(file);
+            found->second.sourceSize = stamp.size;
+            found->second.sourceWriteTime = stamp.writeTicks;
+            return nullptr;
+        }
+    }
 
     // A picture whose decoding passes the load budget is not drawn, like one past the device's limits.
     DecodedImage image;
@@ -243,9 +253,21 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         if (found->second.isRefusedWithMask(colorPath, maskPath)) return nullptr;
         found->second.refusal.clear();
     }
-    if (!projectFileReadRefusal(colorPath, projectFolder).empty() ||
-        !projectFileReadRefusal(maskPath, projectFolder).empty())
+    std::string ruleRefusal = projectFileReadRefusal(colorPath, projectFolder);
+    if (ruleRefusal.empty()) ruleRefusal = projectFileReadRefusal(maskPath, projectFolder);
+    if (!ruleRefusal.empty()) {
+        if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
+        CachedTexture& entry = found->second;
+        refuse(entry, colorPath, 0, 0, std::move(ruleRefusal), frameSlot);
+        const FileStamp colorStamp = stampOrError(colorPath);
+        const FileStamp maskStamp = stampOrError(maskPath);
+        entry.sourceSize = colorStamp.size;
+        entry.sourceWriteTime = colorStamp.writeTicks;
+        entry.maskPath = maskPath;
+        entry.maskSize = maskStamp.size;
+        entry.maskWriteTime = maskStamp.writeTicks;
         return nullptr;
+    }
 
     // Both pictures and their combination are made under one load budget; past it the budget names
     // the picture being decoded (the combination, of the colour picture's size, names that one).

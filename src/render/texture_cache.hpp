@@ -71,10 +71,12 @@ public:
     void beginFrame(uint32_t frameSlot);
 
     // Every loader returns null when there is nothing to show: a picture that cannot be read or
-    // decoded, or one the device refused (then refusal(key) says why).
+    // decoded, or one the device, the load budget or the project's rule refused (then refusal(key)
+    // says why).
     CachedTexture* white(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    // With `projectFolder` given, a file named inside it that leads out through a link is not read; the
-    // check is made where the file would be decoded, not for a texture that is still fresh.
+    // With `projectFolder` given, a file named inside it that leads out through a link is not read (its
+    // refusal is kept like the device's); the check is made where the file would be decoded, not for a
+    // texture that is still fresh.
     CachedTexture* getOrLoad(const std::string& key, const std::filesystem::path& file, VkCommandBuffer commandBuffer,
                              uint32_t frameSlot, const std::filesystem::path& projectFolder = {});
     CachedTexture* textureForAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,

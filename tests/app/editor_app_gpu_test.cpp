@@ -12,6 +12,7 @@
 #include "support/log_lines.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vulkan_library_pins.hpp"
 #include "support/wav_fixture.hpp"
@@ -359,6 +360,100 @@ TEST_F(EditorAppGpuTest, PreloadNamesAGltfPictureThatIsNotRead)
                                          " (outside the project folder, named by "))
         << played.standardError;
     EXPECT_EQ(std::count(played.standardError.begin(), played.standardError.end(), '\n'), 1) << played.standardError;
+}
+
+// How many lines of `text` begin with `start`.
+std::size_t linesStartingWith(const std::string& text, const std::string& start)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (std::string_view(text).substr(at, end - at).starts_with(start)) ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+// What playback leaves out because a link takes it out of the project (the pack refuses it too) is
+// named once on standard error, in the words of the editor's Log, and playback goes on: the
+// soundtrack, a background picture, a whole model and an OBJ's material library. With the preload, a
+// dependency that is not read ends the run naming it; what only the model's materials lack is named.
+TEST_F(EditorAppGpuTest, PlaybackNamesWhatTheProjectsRuleLeavesOut)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    const fs::path outside = folder / "outside";
+    const fs::path assets = folder / "short" / "assets";
+    fs::create_directories(outside);
+    test::writeWavFile(outside / "tone.wav", test::sineSamples(440.0, 22050, 2205), 1, 22050);
+    test::writePngFixture(outside / "sky.png", test::RgbaPicture(4, 4, test::kBlack));
+    test::writeFileText(outside / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    test::writeFileText(outside / "lib.mtl", "newmtl red\nKd 1 0 0\n");
+    test::writeFileText(assets / "box.obj", "mtllib lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n");
+    for (const char* name : {"tone.wav", "sky.png", "tri.obj", "lib.mtl"})
+        fs::create_symlink(outside / name, assets / name);
+
+    Project project = oneSecondProject();
+    const struct {
+        const char* id;
+        const char* name;
+        AssetKind kind;
+        const char* source;
+    } kinds[] = {{"asset-box", "Box", AssetKind::Obj, "assets/box.obj"},
+                 {"asset-sky", "Sky", AssetKind::Raster, "assets/sky.png"},
+                 {"asset-tone", "Tone", AssetKind::Wav, "assets/tone.wav"},
+                 {"asset-tri", "Tri", AssetKind::Obj, "assets/tri.obj"}};
+    for (const auto& kind : kinds) {
+        AssetRecord asset;
+        asset.id = kind.id;
+        asset.name = kind.name;
+        asset.type = kind.kind;
+        asset.source = kind.source;
+        project.assets.push_back(asset);
+    }
+    for (const char* id : {"asset-box", "asset-tri"}) {
+        SceneObject placed;
+        placed.id = std::string("object-") + id;
+        placed.name = id;
+        placed.assetId = id;
+        project.scenes[0].objects.push_back(placed);
+    }
+    project.scenes[0].content.background.assetId = "asset-sky";
+    project.audio = ProjectAudio{"asset-tone", true, 0.5f};
+    const fs::path file = saveFixture(project);
+
+    const std::string refused = "Refused: the path leads outside its folder through a link or \"..\": ";
+    const auto inProject = [&](const char* name) { return (assets / name).string(); };
+    const std::string library = fs::weakly_canonical(outside / "lib.mtl").string() +
+                                " (outside the project folder, named by " + inProject("box.obj") + ")";
+    const std::string sound = "[error] Audio playback could not load: " + refused + inProject("tone.wav");
+    const ProcessResult played =
+        run("KavroEnginePlayer", {"--playback", "--project", file.string()}, {kNoDriverLeakReport});
+    EXPECT_EQ(played.exitCode, 0) << played.standardError;
+    const std::string& err = played.standardError;
+    for (const std::string& line :
+         {sound, "[warning] Cannot draw raster asset 'Sky': " + refused + inProject("sky.png"),
+          "[warning] OBJ load failed: " + refused + inProject("tri.obj"),
+          "[warning] OBJ material library not read: " + library})
+        EXPECT_EQ(linesStartingWith(err, line), 1u) << line << "\n" << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
+
+    const ProcessResult preloadEnded =
+        run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
+    EXPECT_EQ(preloadEnded.exitCode, 1);
+    EXPECT_EQ(linesStartingWith(preloadEnded.standardError, sound), 1u) << preloadEnded.standardError;
+    EXPECT_EQ(linesStartingWith(preloadEnded.standardError,
+                                "KavroEngine error: Preload mesh decode failed for 'Sky': Raster load failed: " +
+                                    refused + inProject("sky.png")),
+              1u)
+        << preloadEnded.standardError;
+
+    project.scenes[0].content.background.assetId.clear();
+    project.scenes[0].objects.pop_back();
+    saveFixture(project);
+    const ProcessResult preloaded =
+        run("KavroEnginePlayer", {"--playback", "--preload", "--project", file.string()}, {kNoDriverLeakReport});
+    EXPECT_EQ(preloaded.exitCode, 0) << preloaded.standardError;
+    EXPECT_EQ(preloaded.standardError, sound + "\n[preload] OBJ material library not read: " + library + "\n");
 }
 
 TEST_F(EditorAppGpuTest, EditorStartFailureSavesTheConfigurationOnce)

@@ -1,13 +1,15 @@
 // Names as long as the file system takes them: every writer writes them and leaves no temporary file,
 // a name past the limit fails in the writer's own words, a pack carries such a name there and back,
-// and asset ids of any length bake. Also "--create": the name a new project takes from its path, and
-// the folders a failed creation leaves.
+// asset ids of any length bake, and an asset of every kind named as long as the file system takes
+// loads while one named longer fails in its loader's words, naming it. Also "--create": the name a new project takes
+// from its path, and the folders a failed creation leaves.
 
 #include "app/entry_routine.hpp"
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
 #include "app/project_paths.hpp"
 #include "assets/depth_sequence_manifest.hpp"
+#include "assets/depth_sequence_runtime.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "assets/user_file_copy.hpp"
 #include "document/atomic_file.hpp"
@@ -20,12 +22,16 @@
 #include "procedural/procedural_generator.hpp"
 
 #include "app/pack_test_fixtures.hpp"
+#include "support/depth_fixture.hpp"
 #include "support/long_file_names.hpp"
+#include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
 
 #ifndef KAVRO_HEADLESS_BUILD
 #include "editor/core/editor_config_json.hpp"
+#include "render/preload_dependencies.hpp"
 #endif
 
 #include <gtest/gtest.h>
@@ -272,6 +278,163 @@ TEST(LongFileNames, AssetIdsOfAnyLengthBake)
     const RasterTraceResult traced = RasterTraceCache().getOrTrace(raster, dir.path());
     EXPECT_TRUE(traced.traced) << traced.error;
     EXPECT_TRUE(fs::is_regular_file(traced.cacheFile));
+}
+
+// An asset of each kind whose file `write` makes loadable, and how a scene uses it.
+struct LongNameAsset {
+    AssetKind kind;
+    const char* ending;
+    std::function<void(const fs::path& file)> write;
+};
+
+std::vector<LongNameAsset> longNameAssets()
+{
+    const test::TriangleSoup soup = test::gridMesh(1, 1);
+    return {
+        {AssetKind::Obj, ".obj", [soup](const fs::path& file) { test::writeFileText(file, test::objText(soup)); }},
+        {AssetKind::Gltf, ".gltf",
+         [soup](const fs::path& file) {
+             const std::vector<uint8_t> buffer = test::gltfBufferBytes(soup);
+             test::writeFileText(file.parent_path() / "mesh.bin", std::string(buffer.begin(), buffer.end()));
+             test::writeFileText(file, test::gltfJson(soup, "mesh.bin"));
+         }},
+        {AssetKind::Svg, ".svg",
+         [](const fs::path& file) {
+             test::writeFileText(file, R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                       R"(<path d="M 1 1 L 9 9" stroke="black"/></svg>)");
+         }},
+        {AssetKind::Raster, ".png",
+         [](const fs::path& file) {
+             test::RgbaPicture picture(8, 8, test::kWhite);
+             for (int y = 2; y < 6; ++y)
+                 for (int x = 2; x < 6; ++x)
+                     picture.set(x, y, test::kBlack);
+             test::writePngFixture(file, picture);
+         }},
+        {AssetKind::Procedural, ".kavro-proc.json",
+         [](const fs::path& file) {
+             ProceduralAssetDefinition definition;
+             definition.generatorId = "text";
+             definition.generatorVersion = 3;
+             definition.parameters = {{"text", "Hi"}};
+             ProceduralAssetSerializer::save(definition, file);
+         }},
+        {AssetKind::Wav, ".wav",
+         [](const fs::path& file) { test::writeWavFile(file, test::sineSamples(440.0, 8000, 800), 1, 8000); }},
+        {AssetKind::Mp3, ".mp3", [](const fs::path& file) { test::writeFileText(file, "ID3"); }},
+        {AssetKind::DepthSequence, ".json",
+         [](const fs::path& file) {
+             test::writeDptFile(file.parent_path() / "field.dpt1", test::DptFixture{});
+             DepthSequenceManifest manifest;
+             manifest.name = "Depth";
+             manifest.field = "field.dpt1";
+             writeDepthSequenceManifest(manifest, file);
+         }},
+    };
+}
+
+bool drawsAMesh(AssetKind kind)
+{
+    return kind != AssetKind::Wav && kind != AssetKind::Mp3 && kind != AssetKind::DepthSequence;
+}
+
+// One scene that uses the asset "asset-long" named `source`: a mesh as an object, a sound as the
+// soundtrack, a depth sequence as a depth-contour layer.
+Project longNameProject(AssetKind kind, const std::string& source)
+{
+    Project project = createProject("Long names");
+    AssetRecord asset;
+    asset.id = "asset-long";
+    asset.name = "Long";
+    asset.type = kind;
+    asset.source = fs::path("assets") / source;
+    project.assets = {asset};
+    Scene scene;
+    scene.id = "scene-long";
+    scene.name = "Long";
+    if (kind == AssetKind::Wav || kind == AssetKind::Mp3) {
+        project.audio = ProjectAudio{asset.id, true, 1.0f};
+    } else if (kind == AssetKind::DepthSequence) {
+        SceneVisualLayer layer;
+        layer.id = "layer-long";
+        layer.assetId = asset.id;
+        scene.visualLayers = {layer};
+    } else {
+        SceneObject object;
+        object.id = "object-long";
+        object.name = "Long";
+        object.assetId = asset.id;
+        scene.objects = {object};
+    }
+    project.scenes = {scene};
+    return project;
+}
+
+// Every kind of asset, named as long as the folder takes and longer: the bake, the pack and the
+// preload's checks and loads end in their own words and go on, never in the file system's text.
+TEST(LongFileNames, AnAssetNamedPastTheLimitFailsInItsLoadersWordsNamingIt)
+{
+    for (const LongNameAsset& kind : longNameAssets()) {
+        TempDir dir;
+        const fs::path assets = dir / "assets";
+        fs::create_directories(assets);
+        const std::size_t limit = fileNameLimit(assets);
+        for (const std::size_t length : {limit, limit + 45}) {
+            const std::string label = std::string(assetKindName(kind.kind)) + ", " + std::to_string(length);
+            const std::string name = test::fileNameOfLength(length, kind.ending);
+            const fs::path file = assets / name;
+            const bool fits = length <= limit;
+            if (fits) kind.write(file);
+            const fs::path projectFile = dir / "project.kavro.json";
+            const Project project = longNameProject(kind.kind, name);
+            saveProject(project, projectFile);
+
+            const LongNameRun baked = runLongNameEntry({"--bake", "--project", projectFile.string()});
+            const LongNameRun packed = runLongNameEntry(
+                {"--pack", "--project", projectFile.string(), "--output", (dir / "long.kavropack").string()});
+            for (const LongNameRun* run : {&baked, &packed}) {
+                EXPECT_EQ(run->out.find("filesystem error"), std::string::npos) << label << "\n" << run->out;
+                EXPECT_EQ(run->err.find("filesystem error"), std::string::npos) << label << "\n" << run->err;
+            }
+            EXPECT_EQ(baked.code, fits ? 0 : 1) << label << "\n" << baked.out << baked.err;
+            EXPECT_EQ(packed.code, fits ? 0 : 1) << label << "\n" << packed.err;
+            if (!fits) {
+                EXPECT_NE(baked.out.find("Long: " + file.string()), std::string::npos) << label << "\n" << baked.out;
+                EXPECT_EQ(packed.err.rfind("KavroEngine error: Cannot create KavroPack: ", 0), 0u) << packed.err;
+                EXPECT_NE(packed.err.find(file.string()), std::string::npos) << label << "\n" << packed.err;
+            }
+
+            DepthSequenceRuntime depth(4);
+            depth.setProjectFolder(dir.path());
+            if (kind.kind == AssetKind::DepthSequence) {
+                try {
+                    EXPECT_FALSE(depth.preloadFrames(file).empty()) << label;
+                    EXPECT_TRUE(fits) << label;
+                } catch (const std::filesystem::filesystem_error& error) {
+                    ADD_FAILURE() << label << ": " << error.what();
+                } catch (const std::runtime_error& error) {
+                    EXPECT_FALSE(fits) << label << ": " << error.what();
+                    EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+                }
+            }
+#ifndef KAVRO_HEADLESS_BUILD
+            PreviewMeshCache cache;
+            try {
+                checkPreloadDependencies(project, dir.path(), {0}, cache);
+                EXPECT_TRUE(fits || !drawsAMesh(kind.kind)) << label;
+            } catch (const std::filesystem::filesystem_error& error) {
+                ADD_FAILURE() << label << ": " << error.what();
+            } catch (const std::runtime_error& error) {
+                const std::string message = error.what();
+                EXPECT_FALSE(fits) << label << ": " << message;
+                EXPECT_EQ(message.rfind("Preload mesh decode failed for 'Long': ", 0), 0u) << label << ": " << message;
+                EXPECT_NE(message.find(name), std::string::npos) << label << ": " << message;
+            }
+#endif
+            std::error_code ignored;
+            fs::remove(file, ignored); // the name past the limit names nothing
+        }
+    }
 }
 
 TEST(ProjectCreate, TakesAUtf8NameWhateverThePathHolds)

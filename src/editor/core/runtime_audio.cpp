@@ -46,13 +46,19 @@ void EditorApp::Runtime::reloadSoundtrack()
         return;
     }
     const std::filesystem::path path = projectDirectory() / asset->source;
+    // Playback shows no Log: there the sound it plays without is named on standard error too.
+    const auto notLoaded = [this](std::string reason) {
+        LogMessage message{LogSeverity::Error, std::string(kSoundtrackLoadFailed) + std::move(reason)};
+        if (!isEditorMode()) std::cerr << logLineText(message) << '\n';
+        appendLog(std::move(message));
+    };
     // A sound a link takes out of the project is refused, as the pack refuses it.
     if (std::string refusal = projectFileReadRefusal(path, projectDirectory()); !refusal.empty()) {
-        appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + refusal);
+        notLoaded(std::move(refusal));
         return;
     }
     if (!soundtrackPlayer.load(path)) {
-        appendLog(LogSeverity::Error, std::string(kSoundtrackLoadFailed) + pathToUtf8(path));
+        notLoaded(pathToUtf8(path));
         return;
     }
     // A sound the analysis refuses (past the load budget, or one it cannot decode) plays on without its
