@@ -136,8 +136,8 @@ void VulkanWindow::toggleFullscreen(WindowPlacement& placement, const WindowLog&
     if (window == nullptr) return;
     if (placement.fullscreen) {
         // The windowed rectangle may come from a larger screen: it returns fitted to this one.
-        const ScreenRect restored = fitWindowToWorkArea(
-            ScreenRect{placement.windowX, placement.windowY, placement.windowedWidth, placement.windowedHeight},
+        const MonitorRect restored = fitWindowToWorkArea(
+            MonitorRect{placement.windowX, placement.windowY, placement.windowedWidth, placement.windowedHeight},
             primaryMonitorWorkArea());
         glfwSetWindowMonitor(window, nullptr, restored.x, restored.y, restored.width, restored.height, GLFW_DONT_CARE);
         if (placement.maximized) glfwMaximizeWindow(window);

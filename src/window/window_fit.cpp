@@ -29,30 +29,30 @@ int64_t overlap(int64_t start0, int64_t size0, int64_t start1, int64_t size1)
     return std::max<int64_t>(std::min(start0 + size0, start1 + size1) - std::max(start0, start1), 0);
 }
 
-ScreenRect monitorWorkArea(GLFWmonitor* monitor)
+MonitorRect monitorWorkArea(GLFWmonitor* monitor)
 {
-    ScreenRect area;
+    MonitorRect area;
     if (monitor != nullptr) glfwGetMonitorWorkarea(monitor, &area.x, &area.y, &area.width, &area.height);
     return area;
 }
 
 } // namespace
 
-ScreenRect fitWindowToWorkArea(const ScreenRect& window, const ScreenRect& workArea, const WindowFrameInsets& frame)
+MonitorRect fitWindowToWorkArea(const MonitorRect& window, const MonitorRect& workArea, const WindowFrameInsets& frame)
 {
     if (workArea.width < 1 || workArea.height < 1) return window;
-    ScreenRect fitted = window;
+    MonitorRect fitted = window;
     fitAxis(fitted.x, fitted.width, frame.left, frame.right, workArea.x, workArea.width);
     fitAxis(fitted.y, fitted.height, frame.top, frame.bottom, workArea.y, workArea.height);
     return fitted;
 }
 
-std::size_t workAreaForWindow(const ScreenRect& window, std::span<const ScreenRect> workAreas, std::size_t fallback)
+std::size_t workAreaForWindow(const MonitorRect& window, std::span<const MonitorRect> workAreas, std::size_t fallback)
 {
     std::size_t best = fallback;
     int64_t bestPixels = 0;
     for (std::size_t i = 0; i < workAreas.size(); ++i) {
-        const ScreenRect& area = workAreas[i];
+        const MonitorRect& area = workAreas[i];
         const int64_t pixels = overlap(window.x, std::max(window.width, 0), area.x, std::max(area.width, 0)) *
                                overlap(window.y, std::max(window.height, 0), area.y, std::max(area.height, 0));
         if (pixels > bestPixels) {
@@ -63,32 +63,32 @@ std::size_t workAreaForWindow(const ScreenRect& window, std::span<const ScreenRe
     return best;
 }
 
-ScreenRect primaryMonitorWorkArea()
+MonitorRect primaryMonitorWorkArea()
 {
     return monitorWorkArea(glfwGetPrimaryMonitor());
 }
 
-ScreenRect fitWindowToScreen(GLFWwindow* window)
+MonitorRect fitWindowToScreen(GLFWwindow* window)
 {
-    ScreenRect current;
+    MonitorRect current;
     if (window == nullptr) return current;
     glfwGetWindowPos(window, &current.x, &current.y);
     glfwGetWindowSize(window, &current.width, &current.height);
 
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
-    std::vector<ScreenRect> areas;
+    std::vector<MonitorRect> areas;
     if (monitors != nullptr) {
         for (int i = 0; i < count; ++i)
             areas.push_back(monitorWorkArea(monitors[i]));
     }
     const std::size_t noMonitor = areas.size();
     const std::size_t chosen = workAreaForWindow(current, areas, noMonitor);
-    const ScreenRect area = chosen < areas.size() ? areas[chosen] : primaryMonitorWorkArea();
+    const MonitorRect area = chosen < areas.size() ? areas[chosen] : primaryMonitorWorkArea();
 
     WindowFrameInsets frame;
     glfwGetWindowFrameSize(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
-    const ScreenRect fitted = fitWindowToWorkArea(current, area, frame);
+    const MonitorRect fitted = fitWindowToWorkArea(current, area, frame);
     if (fitted.width != current.width || fitted.height != current.height)
         glfwSetWindowSize(window, fitted.width, fitted.height);
     if (fitted.x != current.x || fitted.y != current.y) glfwSetWindowPos(window, fitted.x, fitted.y);

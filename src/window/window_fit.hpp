@@ -13,13 +13,13 @@ struct GLFWwindow;
 namespace kavro_engine {
 
 // A rectangle in screen pixels: top-left corner and size.
-struct ScreenRect {
+struct MonitorRect {
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
 
-    bool operator==(const ScreenRect&) const = default;
+    bool operator==(const MonitorRect&) const = default;
 };
 
 // Pixels the window system draws around a window's client area (title bar and borders).
@@ -34,18 +34,18 @@ struct WindowFrameInsets {
 // to the work area (never below 1 pixel), then the window moves the least that brings its frame
 // inside; a window that fits is returned as it is. A work area without size fits nothing and leaves
 // the window as it is.
-ScreenRect fitWindowToWorkArea(const ScreenRect& window, const ScreenRect& workArea,
-                               const WindowFrameInsets& frame = {});
+MonitorRect fitWindowToWorkArea(const MonitorRect& window, const MonitorRect& workArea,
+                                const WindowFrameInsets& frame = {});
 
 // Index of the work area sharing the most pixels with `window`, or `fallback` when none does.
-std::size_t workAreaForWindow(const ScreenRect& window, std::span<const ScreenRect> workAreas, std::size_t fallback);
+std::size_t workAreaForWindow(const MonitorRect& window, std::span<const MonitorRect> workAreas, std::size_t fallback);
 
 // The work area of the primary monitor, or an empty rectangle without one.
-ScreenRect primaryMonitorWorkArea();
+MonitorRect primaryMonitorWorkArea();
 
 // Fits a windowed GLFW window to the work area of the monitor it lies on most (the primary monitor
 // when it lies on none), with its frame. Moves or resizes the window only when it does not fit, and
 // returns its client rectangle afterwards.
-ScreenRect fitWindowToScreen(GLFWwindow* window);
+MonitorRect fitWindowToScreen(GLFWwindow* window);
 
 } // namespace kavro_engine

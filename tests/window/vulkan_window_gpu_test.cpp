@@ -136,10 +136,10 @@ TEST_F(VulkanWindowGpu, FullscreenToggleRoundTripsThePlacement)
 TEST_F(VulkanWindowGpu, AWindowLargerThanTheScreenIsFittedToIt)
 {
     GLFWwindow* window = gpu->window.window;
-    const ScreenRect area = primaryMonitorWorkArea();
+    const MonitorRect area = primaryMonitorWorkArea();
     if (area.width < 1 || area.height < 1) GTEST_SKIP() << "the display has no primary monitor";
     const auto clientRect = [&] {
-        ScreenRect rect;
+        MonitorRect rect;
         for (int attempt = 0; attempt < 20; ++attempt)
             glfwPollEvents();
         glfwGetWindowPos(window, &rect.x, &rect.y);
@@ -149,13 +149,13 @@ TEST_F(VulkanWindowGpu, AWindowLargerThanTheScreenIsFittedToIt)
 
     gpu->resizeTo(area.width + 640, area.height + 360);
     glfwSetWindowPos(window, area.x + 200, area.y + 100);
-    const ScreenRect fitted = fitWindowToScreen(window);
+    const MonitorRect fitted = fitWindowToScreen(window);
     EXPECT_EQ(fitted, area);
     EXPECT_EQ(clientRect(), area);
 
     gpu->resizeTo(320, 240);
     glfwSetWindowPos(window, area.x + 40, area.y + 30);
-    const ScreenRect small = clientRect();
+    const MonitorRect small = clientRect();
     EXPECT_EQ(fitWindowToScreen(window), small); // a window that fits stays where it is
 
     WindowPlacement placement;

@@ -12,7 +12,7 @@
 namespace kavro_engine {
 
 // Failures name the rectangles.
-static std::ostream& operator<<(std::ostream& out, const ScreenRect& r)
+static std::ostream& operator<<(std::ostream& out, const MonitorRect& r)
 {
     return out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
 }
@@ -23,16 +23,16 @@ TEST(WindowFit, ASizeOrPositionThatDoesNotFitTheWorkAreaIsFittedToIt)
 {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    const ScreenRect screen720{0, 0, 1280, 720};
-    const ScreenRect underTopBar{0, 27, 1280, 693}; // a bar along the top
-    const ScreenRect rightMonitor{1920, 0, 1280, 1024};
+    const MonitorRect screen720{0, 0, 1280, 720};
+    const MonitorRect underTopBar{0, 27, 1280, 693}; // a bar along the top
+    const MonitorRect rightMonitor{1920, 0, 1280, 1024};
     const WindowFrameInsets titleBar{1, 30, 1, 1};
     struct Case {
         const char* name;
-        ScreenRect window;
-        ScreenRect workArea;
+        MonitorRect window;
+        MonitorRect workArea;
         WindowFrameInsets frame;
-        ScreenRect fitted;
+        MonitorRect fitted;
     };
     const Case cases[] = {
         {"fits: unchanged", {80, 80, 800, 600}, screen720, {}, {80, 80, 800, 600}},
@@ -58,7 +58,7 @@ TEST(WindowFit, ASizeOrPositionThatDoesNotFitTheWorkAreaIsFittedToIt)
 
 TEST(WindowFit, TheWorkAreaIsTheOneTheWindowLiesOnMost)
 {
-    const std::vector<ScreenRect> areas = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
+    const std::vector<MonitorRect> areas = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
     EXPECT_EQ(workAreaForWindow({100, 100, 800, 600}, areas, 0), 0u);
     EXPECT_EQ(workAreaForWindow({1800, 100, 800, 600}, areas, 0), 1u); // mostly on the right one
     EXPECT_EQ(workAreaForWindow({1500, 100, 800, 600}, areas, 1), 0u);

@@ -60,8 +60,8 @@ void EditorApp::Runtime::initialize()
     glfwWindowHint(GLFW_MAXIMIZED, openMaximized ? GLFW_TRUE : GLFW_FALSE);
 
     // A saved size larger than the screen opens the window at the screen's size.
-    const ScreenRect saved{0, 0, ui.windowWidth, ui.windowHeight};
-    const ScreenRect opened = launchFlags.fullscreen ? saved : fitWindowToWorkArea(saved, primaryMonitorWorkArea());
+    const MonitorRect saved{0, 0, ui.windowWidth, ui.windowHeight};
+    const MonitorRect opened = launchFlags.fullscreen ? saved : fitWindowToWorkArea(saved, primaryMonitorWorkArea());
     int width = opened.width;
     int height = opened.height;
     GLFWmonitor* monitor = nullptr;
@@ -91,7 +91,7 @@ void EditorApp::Runtime::initialize()
     } else {
         // Where the window system put it, fitted once more with its frame and on its own monitor; a
         // maximised window keeps the size it returns to.
-        const ScreenRect fitted = openMaximized ? opened : fitWindowToScreen(vulkanWindow.window);
+        const MonitorRect fitted = openMaximized ? opened : fitWindowToScreen(vulkanWindow.window);
         if (fitted.width != ui.windowWidth || fitted.height != ui.windowHeight) {
             placement.fittedWidth = fitted.width;
             placement.fittedHeight = fitted.height;
