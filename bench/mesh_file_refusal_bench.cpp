@@ -5,14 +5,24 @@
 // The floor is reading the file whole. Targets: each refusal within 2 times the floor's time, and its
 // peak of heap bytes within 2 times the file's bytes. BM_MeshFileRefusalRatios reports both.
 //
+// The last section reads files a project names (a glTF, a sound, two pictures, trace caches, a project
+// file, a definition, an SVG) with the program's own loaders, at sizes scaled down from those they were
+// found to hurt at (tens of MB at most; the section's comment gives both), each written the first time a
+// row that reads it runs.
+//
 // Heap bytes are counted by replacing the C library's allocation functions in this program (glibc).
 
 #include "best_seconds.hpp"
 #include "heap_counter.hpp"
 
+#include "assets/audio_analysis.hpp"
+#include "assets/audio_file_check.hpp"
+#include "assets/image_decode.hpp"
 #include "assets/preview_mesh_loaders.hpp"
+#include "assets/raster_trace_cache.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/load_budget.hpp"
+#include "document/project_file.hpp"
 // The loads here count their heap as the programs' do.
 #include "document/load_budget_allocation.hpp"
 #include "mesh/mesh_constants.hpp"
@@ -22,12 +32,17 @@
 #include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 #include <nanosvg.h>
+#include <png.h>
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <numbers>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +50,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -721,6 +737,455 @@ void BM_ShapeRefusalRatios(benchmark::State& state)
 
 } // namespace
 
+// --- Files a project names, each read by the program's own loader --------------------------------------
+// Scaled down from the sizes they were found to hurt at, so that a run stays short (the ratios are per
+// byte, and the shapes are the same):
+// - a 20 MB glTF of 20,000 strings of 1,000 bytes in "asset.extras" (found at 501 MB), inside the file
+//   bound and the JSON value budget;
+// - an 84-byte WAV whose "fmt " chunk claims 0xFFFFFFF8 bytes, analysed as the soundtrack;
+// - a 3072 x 3072 CMYK JPEG of one progressive DC scan (found at 15400 x 15400): a few hundred KB that
+//   libjpeg would hold as 75 MB of coefficients;
+// - a 1 x 1 PNG with 200 zTXt chunks of 1,000,000 bytes of text each (found with 999);
+// - raster trace caches of 20 MB of `[0,0]` points and of empty paths, under the key their reader
+//   expects (found at 63-67 MB);
+// - the example's project file with a 20 MB member of empty arrays (found at 100 MB), and the
+//   example's text definition with a 16 MB one;
+// - a 10 MB SVG of 700,000 elliptical arcs.
+// Each is refused by name or loaded. Targets: a peak of heap at most 2 times the file's bytes (or the
+// load budget where the file asks for more), and a time within 2 times the floor: reading the file
+// whole, or for the JPEG libjpeg's own decode of it. Each file is written the first time its row runs.
+
+namespace {
+
+constexpr long long kGltfStrings = 20'000;
+constexpr int kCmykSide = 3'072;
+constexpr int kTextChunks = 200;
+constexpr long long kTextChunkBytes = 1'000'000;
+constexpr long long kTracePoints = 3'300'000;     // 6 bytes each
+constexpr long long kEmptyTracePaths = 6'600'000; // 3 bytes each
+constexpr long long kProjectEmptyArrays = 6'600'000;
+constexpr long long kDefinitionEmptyArrays = 5'300'000;
+constexpr long long kSvgArcs = 700'000;
+
+// The folder of these files, made on first use and removed at exit.
+const std::filesystem::path& projectFilesFolder()
+{
+    struct Folder {
+        std::filesystem::path path;
+        Folder()
+        {
+            std::random_device device;
+            path = std::filesystem::temp_directory_path() /
+                   ("kavro-project-file-bench-" + std::to_string(device()) + std::to_string(device()));
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+const std::filesystem::path& exampleFolder()
+{
+    static const std::filesystem::path folder = std::filesystem::path(KAVRO_SOURCE_DIR) / "examples" / "sheet-tour";
+    return folder;
+}
+
+// `text` with `member` + `times` copies of `unit` (the last without its trailing comma) + `tail` put
+// right after its first "{".
+void writeWithMember(const std::filesystem::path& path, const std::string& text, const std::string& member,
+                     const std::string& unit, long long times, const std::string& tail)
+{
+    const std::size_t open = text.find('{') + 1;
+    std::ofstream out(path, std::ios::binary);
+    out << text.substr(0, open) << member;
+    writeRepeated(out, unit, times - 1);
+    out << unit.substr(0, unit.size() - 1) << tail << text.substr(open);
+}
+
+const std::filesystem::path& gltfStringsFile()
+{
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = projectFilesFolder() / "strings.gltf";
+        std::ofstream out(file, std::ios::binary);
+        out << R"({"asset": {"version": "2.0", "extras": [)";
+        const std::string string = '"' + std::string(1'000, 'a') + '"';
+        writeRepeated(out, string + ",", kGltfStrings - 1);
+        out << string << "]}}";
+        return file;
+    }();
+    return path;
+}
+
+void putLittleEndian(std::string& bytes, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+const std::filesystem::path& wavHugeFormatFile()
+{
+    static const std::filesystem::path path = [] {
+        std::string bytes = "RIFF";
+        putLittleEndian(bytes, 76, 4);
+        bytes += "WAVEfmt ";
+        putLittleEndian(bytes, 0xFFFFFFF8u, 4);
+        // A plain 16-bit mono format, then a data chunk of 40 bytes of silence.
+        const std::pair<std::uint32_t, int> format[] = {{1, 2}, {1, 2}, {44'100, 4}, {88'200, 4}, {2, 2}, {16, 2}};
+        for (const auto& [value, width] : format)
+            putLittleEndian(bytes, value, width);
+        bytes += "data";
+        putLittleEndian(bytes, 40, 4);
+        bytes += std::string(40, '\0');
+        const std::filesystem::path file = projectFilesFolder() / "huge-format.wav";
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }();
+    return path;
+}
+
+const std::filesystem::path& cmykDcScanFile()
+{
+    static const std::filesystem::path path = [] {
+        jpeg_compress_struct info;
+        jpeg_error_mgr errors;
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &buffer, &size);
+        info.image_width = kCmykSide;
+        info.image_height = kCmykSide;
+        info.input_components = 4;
+        info.in_color_space = JCS_CMYK;
+        jpeg_set_defaults(&info);
+        jpeg_set_colorspace(&info, JCS_CMYK);
+        // One scan of the DC coefficients of all four components: a progressive file that sends nothing more.
+        static const jpeg_scan_info dcOnly{4, {0, 1, 2, 3}, 0, 0, 0, 0};
+        info.scan_info = &dcOnly;
+        info.num_scans = 1;
+        jpeg_start_compress(&info, TRUE);
+        std::vector<unsigned char> row(static_cast<std::size_t>(kCmykSide) * 4, 0);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW rows[] = {row.data()};
+            jpeg_write_scanlines(&info, rows, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        const std::filesystem::path file = projectFilesFolder() / "cmyk-dc-scan.jpg";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(size));
+        std::free(buffer);
+        return file;
+    }();
+    return path;
+}
+
+const std::filesystem::path& pngTextChunksFile()
+{
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = projectFilesFolder() / "text-chunks.png";
+        std::FILE* out = std::fopen(file.string().c_str(), "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, out);
+        png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        std::string text(kTextChunkBytes, 'a');
+        char key[] = "Comment";
+        std::vector<png_text> texts(kTextChunks);
+        for (png_text& entry : texts) {
+            entry = {};
+            entry.compression = PNG_TEXT_COMPRESSION_zTXt;
+            entry.key = key;
+            entry.text = text.data();
+            entry.text_length = text.size();
+        }
+        png_set_text(png, info, texts.data(), kTextChunks);
+        png_write_info(png, info);
+        png_byte pixel[4] = {255, 0, 0, 255};
+        png_write_row(png, pixel);
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        return file;
+    }();
+    return path;
+}
+
+// The key a trace cache of the picture whose hash is all zeros is read with.
+std::string traceCacheKey()
+{
+    return rasterTraceCacheKey("fnv1a64:0000000000000000");
+}
+
+std::filesystem::path writeTraceCache(const std::string& name, const std::string& unit, long long times,
+                                      const std::string& pathsHead, const std::string& pathsTail)
+{
+    const std::filesystem::path file = projectFilesFolder() / (name + ".raster-trace.json");
+    std::ofstream out(file, std::ios::binary);
+    out << R"({"cacheKey": ")" << traceCacheKey() << R"(", "tracerVersion": "marching-squares-v2", "paths": )"
+        << pathsHead;
+    writeRepeated(out, unit, times - 1);
+    out << unit.substr(0, unit.size() - 1) << pathsTail << "}";
+    return file;
+}
+
+const std::filesystem::path& tracePointsFile()
+{
+    static const std::filesystem::path path = writeTraceCache("points", "[0,0],", kTracePoints, "[[", "]]");
+    return path;
+}
+
+const std::filesystem::path& traceEmptyPathsFile()
+{
+    static const std::filesystem::path path = writeTraceCache("empty-paths", "[],", kEmptyTracePaths, "[", "]");
+    return path;
+}
+
+const std::filesystem::path& projectEmptyArraysFile()
+{
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = projectFilesFolder() / "project.kavro.json";
+        const std::string text = readBoundedFile(exampleFolder() / "project.kavro.json", kMeshFileMaxBytes).bytes;
+        writeWithMember(file, text, R"("extras": [)", "[],", kProjectEmptyArrays, "],");
+        return file;
+    }();
+    return path;
+}
+
+const std::filesystem::path& definitionEmptyArraysFile()
+{
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = projectFilesFolder() / "title.kavro-proc.json";
+        const std::string text =
+            readBoundedFile(exampleFolder() / "assets" / "title.kavro-proc.json", kMeshFileMaxBytes).bytes;
+        writeWithMember(file, text, R"("extras": [)", "[],", kDefinitionEmptyArrays, "],");
+        return file;
+    }();
+    return path;
+}
+
+const std::filesystem::path& svgArcsFile()
+{
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = projectFilesFolder() / "arcs.svg";
+        std::ofstream out(file, std::ios::binary);
+        out << R"(<svg><path d="M0 0)";
+        writeRepeated(out, " A1 1 0 0 1 1 0", kSvgArcs);
+        out << R"("/></svg>)";
+        return file;
+    }();
+    return path;
+}
+
+// What a load came to: loaded, refused with a message naming why, or neither (a fault), and its words.
+enum class LoadOutcome { Loaded, Refused, Silent };
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Silent;
+    std::string message;
+};
+
+// A preview mesh's loader names every refusal in its status (a file it reads whole that holds nothing
+// to draw among them).
+LoadResult meshResult(std::string statusText)
+{
+    return {statusText.empty() ? LoadOutcome::Loaded : LoadOutcome::Refused, std::move(statusText)};
+}
+
+LoadResult gltfStringsLoad()
+{
+    return meshResult(loadGltfPreview(gltfStringsFile()).statusText);
+}
+
+// The soundtrack's check (which probes its duration) and its analysis; a sound the analysis cannot
+// decode is refused with a warning naming it.
+LoadResult wavHugeFormatLoad()
+{
+    std::string check = audioFileRefusal(wavHugeFormatFile());
+    AudioVisualization audio;
+    if (audio.analyse(wavHugeFormatFile())) return {LoadOutcome::Loaded, std::move(check)};
+    return {LoadOutcome::Refused, check + (audio.failure.empty() ? " (not decoded)" : " " + audio.failure)};
+}
+
+LoadResult pictureLoad(const std::filesystem::path& file)
+{
+    DecodedImage image = decodeImageFile(file);
+    if (!image.empty()) return {LoadOutcome::Loaded, {}};
+    return {image.failure.empty() ? LoadOutcome::Silent : LoadOutcome::Refused, std::move(image.failure)};
+}
+
+LoadResult cmykDcScanLoad()
+{
+    return pictureLoad(cmykDcScanFile());
+}
+
+LoadResult pngTextChunksLoad()
+{
+    return pictureLoad(pngTextChunksFile());
+}
+
+// A trace cache is used or not: one it does not use is traced again, which is no fault.
+LoadResult traceCacheLoad(const std::filesystem::path& file)
+{
+    std::vector<Polyline> paths;
+    if (readRasterTraceCache(file, traceCacheKey(), paths)) return {LoadOutcome::Loaded, {}};
+    return {LoadOutcome::Refused, "not used"};
+}
+
+LoadResult tracePointsLoad()
+{
+    return traceCacheLoad(tracePointsFile());
+}
+
+LoadResult traceEmptyPathsLoad()
+{
+    return traceCacheLoad(traceEmptyPathsFile());
+}
+
+template <typename Load> LoadResult throwingLoad(Load&& load)
+{
+    try {
+        load();
+        return {LoadOutcome::Loaded, {}};
+    } catch (const std::exception& error) {
+        std::string message = error.what();
+        return {message.empty() ? LoadOutcome::Silent : LoadOutcome::Refused, std::move(message)};
+    }
+}
+
+LoadResult projectEmptyArraysLoad()
+{
+    return throwingLoad([] { benchmark::DoNotOptimize(loadProject(projectEmptyArraysFile())); });
+}
+
+LoadResult definitionEmptyArraysLoad()
+{
+    return throwingLoad([] {
+        benchmark::DoNotOptimize(
+            ProceduralAssetSerializer::load(definitionEmptyArraysFile(), definitionEmptyArraysFile().parent_path()));
+    });
+}
+
+LoadResult svgArcsLoad()
+{
+    return meshResult(loadSvgPreview(svgArcsFile()).statusText);
+}
+
+// libjpeg's own decode of the file, as CMYK rows: the floor of a decode.
+bool decodeWithLibjpeg(const std::filesystem::path& file)
+{
+    const std::string bytes = readBoundedFile(file, kMeshFileMaxBytes).bytes;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&info);
+    std::vector<unsigned char> row(static_cast<std::size_t>(info.output_width) * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return row[0] == 0;
+}
+
+bool parseWholeDrawing(const std::filesystem::path& file)
+{
+    return parseWithNanosvg(readBoundedFile(file, kMeshFileMaxBytes).bytes);
+}
+
+// What a parser reading the file without the program's bounds takes: the JSON library's tree of the
+// file, or nanosvg's parse of the drawing. Shows how far above the read floor a parse of the file's
+// text lies. Not measured for the files of empty arrays, whose tree takes some 2 s and 30 times their
+// bytes.
+enum class Reference { None, JsonTree, Nanosvg };
+
+struct ProjectFileRow {
+    const char* name;
+    const std::filesystem::path& (*file)();
+    LoadResult (*load)();
+    Reference reference;
+};
+
+const ProjectFileRow kProjectFileRows[] = {
+    {"gltf_strings", gltfStringsFile, gltfStringsLoad, Reference::JsonTree},
+    {"wav_huge_format", wavHugeFormatFile, wavHugeFormatLoad, Reference::None},
+    {"jpeg_cmyk_dc_scan", cmykDcScanFile, cmykDcScanLoad, Reference::None},
+    {"png_text_chunks", pngTextChunksFile, pngTextChunksLoad, Reference::None},
+    {"trace_points", tracePointsFile, tracePointsLoad, Reference::None},
+    {"trace_empty_paths", traceEmptyPathsFile, traceEmptyPathsLoad, Reference::None},
+    {"project_empty_arrays", projectEmptyArraysFile, projectEmptyArraysLoad, Reference::None},
+    {"definition_empty_arrays", definitionEmptyArraysFile, definitionEmptyArraysLoad, Reference::None},
+    {"svg_arcs", svgArcsFile, svgArcsLoad, Reference::Nanosvg},
+};
+
+// One row: the file's load, which must end loaded or refused by name. The label shows how it ended.
+void BM_LoadProjectFile(benchmark::State& state)
+{
+    const ProjectFileRow& row = kProjectFileRows[state.range(0)];
+    row.file();
+    LoadResult last;
+    for (auto _ : state) {
+        last = row.load();
+        if (last.outcome == LoadOutcome::Silent) state.SkipWithError("neither loaded nor refused by name");
+    }
+    const std::string how = last.outcome == LoadOutcome::Loaded ? "loaded" : "refused";
+    state.SetLabel(std::string(row.name) + ": " + how +
+                   (last.message.empty() ? "" : ": " + last.message.substr(0, 100)));
+}
+
+// Each row's time against its floor (reading the file whole; for the JPEG libjpeg's own decode of it)
+// and its peak of heap against its bytes, whether it loaded (1) or was refused (0), its peak against
+// the load budget, and for text files the time of a parse without bounds (`_reference_ms`).
+void BM_ProjectFileRatios(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const ProjectFileRow& row : kProjectFileRows) {
+            const std::string name = row.name;
+            const std::filesystem::path& file = row.file();
+            const double floorSeconds = name == "jpeg_cmyk_dc_scan"
+                                            ? bestSeconds([&] { benchmark::DoNotOptimize(decodeWithLibjpeg(file)); })
+                                            : bestSeconds([&] { benchmark::DoNotOptimize(readWhole(file)); });
+            const double loadSeconds = bestSeconds([&] { benchmark::DoNotOptimize(row.load()); });
+            LoadResult result;
+            const long long peak = peakHeapBytes([&] { result = row.load(); });
+            if (result.outcome == LoadOutcome::Silent)
+                state.SkipWithError((name + " was neither loaded nor refused").c_str());
+            const double bytes = fileBytes(file);
+            state.counters[name + "_fileMB"] = bytes / 1e6;
+            state.counters[name + "_loaded"] = result.outcome == LoadOutcome::Loaded ? 1 : 0;
+            state.counters[name + "_floor_ms"] = floorSeconds * 1e3;
+            state.counters[name + "_load_ms"] = loadSeconds * 1e3;
+            state.counters[name + "_time_ratio"] = loadSeconds / floorSeconds;
+            state.counters[name + "_peak_MB"] = static_cast<double>(peak) / 1e6;
+            state.counters[name + "_peak_per_file_byte"] = static_cast<double>(peak) / bytes;
+            state.counters[name + "_peak_per_budget"] =
+                static_cast<double>(peak) / static_cast<double>(kLoadMemoryBudget);
+            if (row.reference == Reference::None) continue;
+            const double referenceSeconds = bench::bestSeconds(
+                [&] {
+                    benchmark::DoNotOptimize(row.reference == Reference::JsonTree ? parsedAsTree(file)
+                                                                                  : parseWholeDrawing(file));
+                },
+                1);
+            state.counters[name + "_reference_ms"] = referenceSeconds * 1e3;
+            state.counters[name + "_per_reference"] = loadSeconds / referenceSeconds;
+        }
+    }
+}
+
+} // namespace
+
 BENCHMARK(BM_RefuseTinyLinesSvg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseTrianglesObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshFileRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -734,4 +1199,6 @@ BENCHMARK(BM_RefuseMeshCacheVertices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseMeshCacheGroups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadMeshCacheRepeatedKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadProjectFile)->DenseRange(0, std::size(kProjectFileRows) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectFileRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
