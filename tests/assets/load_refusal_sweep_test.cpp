@@ -126,6 +126,8 @@ struct SweepRow {
     std::string named; // the file name a refusal names
     std::function<void(std::string& outcome)> load;
     std::function<void()> prepare = [] {};
+    // Another file the load reads first, which a refusal may name instead (a depth frame's manifest).
+    std::string alsoNamed;
 };
 
 // The message of an exception, into a string that has room for it already.
@@ -165,14 +167,16 @@ std::vector<SweepRow> sweepRows()
                         out = std::move(result.error);
                     },
                     [&f] { std::filesystem::remove(f.untracedCache); }});
-    rows.push_back({"depth frame", "walk.dpt", [&f](std::string& out) {
+    rows.push_back({"depth frame", "walk.dpt",
+                    [&f](std::string& out) {
                         try {
                             DepthSequenceRuntime runtime(4);
                             const auto frame = runtime.frameAt(f.depthManifest, 0.0, false);
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
-                    }});
+                    },
+                    [] {}, "sequence.kavrodepth.json"});
     rows.push_back({"definition", "tree.kavro-proc.json", [&f](std::string& out) {
                         try {
                             const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(f.definition);
@@ -313,7 +317,8 @@ TEST_P(LoadRefusalSweep, EveryAllocationRefusedInTurnIsRefusedByNameOrLoads)
             const SweepRun run = runOnce(row, scope, budget, nullptr);
             EXPECT_FALSE(run.escaped) << scopeName << ", budget " << budget;
             if (!run.outcome.empty()) {
-                EXPECT_NE(run.outcome.find(row.named), std::string::npos)
+                EXPECT_TRUE(run.outcome.find(row.named) != std::string::npos ||
+                            (!row.alsoNamed.empty() && run.outcome.find(row.alsoNamed) != std::string::npos))
                     << scopeName << ", budget " << budget << ": " << run.outcome;
             }
             // A load whose scope was passed is refused, whatever its reader returned.
