@@ -2,12 +2,13 @@
 
 #include "assets/asset_source_identity.hpp"
 #include "document/document_constants.hpp"
-#include "document/file_input_stream.hpp"
+#include "document/project_file_read.hpp"
 
 #include "assets/assets_constants.hpp"
 #include "document/fnv1a.hpp"
 
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -20,8 +21,9 @@ constexpr std::size_t kRasterSourceHashChunkBytes = 65536;
 std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, uint64_t basis)
 {
     // Hashed piece by piece, so any size will do; a FIFO or device would block or never end.
-    FileInputStream in(file);
-    if (!in) return std::nullopt;
+    std::unique_ptr<FileInputStream> opened;
+    if (!openProjectFileStream(file, {}, 0, {}, opened).ok()) return std::nullopt;
+    std::istream& in = *opened;
     uint64_t hash = basis;
     std::vector<char> chunk(kRasterSourceHashChunkBytes);
     while (in) {

@@ -5,12 +5,13 @@
 #include "assets/assets_constants.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
-#include "document/file_input_stream.hpp"
+#include "document/project_file_read.hpp"
 
 #include <miniaudio.h>
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace kavro_engine {
@@ -73,25 +74,41 @@ struct WavScan {
     bool chunkPastEnd = false;
 };
 
+// The scan's walk over an open stream of `fileBytes` bytes.
+void scanWavStream(std::istream& in, uint64_t fileBytes, WavScan& scan);
+
 WavScan scanWav(const std::filesystem::path& file)
 {
+    // The header is read through the door every sound takes, where the file lies (the caller applied
+    // the project's rule); only the few bytes of the chunk headers are read, whatever the file's size.
     WavScan scan;
-    FileInputStream in(file);
+    ProjectFileReadLimits limits;
+    limits.maxBytes = std::numeric_limits<std::uintmax_t>::max();
+    readProjectFileStream(file, {}, limits, {}, [&scan](std::istream& in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff end = in.tellg();
+        if (!in || end < 0) return;
+        scanWavStream(in, static_cast<uint64_t>(end), scan);
+    });
+    return scan;
+}
+
+void scanWavStream(std::istream& in, uint64_t fileBytes, WavScan& scan)
+{
     std::array<unsigned char, kW64HeaderBytes> head{};
-    if (!in || !readAt(in, 0, head.data(), kRiffHeaderBytes)) return scan;
+    if (!readAt(in, 0, head.data(), kRiffHeaderBytes)) return;
     const bool w64 = std::memcmp(head.data(), kW64RiffStart.data(), 4) == 0;
     const bool bigEndian = std::memcmp(head.data(), "RIFX", 4) == 0;
     const bool riff = std::memcmp(head.data(), "RIFF", 4) == 0 || std::memcmp(head.data(), "RF64", 4) == 0;
-    if (!w64 && !bigEndian && !riff) return scan;
-    if (!w64 && std::memcmp(head.data() + 8, "WAVE", 4) != 0) return scan;
+    if (!w64 && !bigEndian && !riff) return;
+    if (!w64 && std::memcmp(head.data() + 8, "WAVE", 4) != 0) return;
 
-    const uint64_t fileBytes = in.size();
     const std::size_t chunkHeader = w64 ? kW64ChunkHeaderBytes : kRiffChunkHeaderBytes;
     uint64_t offset = w64 ? kW64HeaderBytes : kRiffHeaderBytes;
     bool samplesReached = false;
     for (int n = 0; n < kMaxChunksScanned; ++n) {
         std::array<unsigned char, kW64ChunkHeaderBytes> chunk{};
-        if (!readAt(in, offset, chunk.data(), chunkHeader)) return scan;
+        if (!readAt(in, offset, chunk.data(), chunkHeader)) return;
         const unsigned char* sizeBytes = chunk.data() + (w64 ? 16 : 4);
         const uint64_t declared = w64         ? readLittle(sizeBytes, 8)
                                   : bigEndian ? readBig(sizeBytes, 4)
@@ -99,7 +116,7 @@ WavScan scanWav(const std::filesystem::path& file)
         // Wave64 sizes count the chunk header; RIFF sizes do not.
         if (w64 && declared < chunkHeader) {
             scan.chunkPastEnd = !samplesReached;
-            return scan;
+            return;
         }
         const uint64_t room = fileBytes > offset ? fileBytes - offset : 0;
         const uint64_t claimed = w64 ? declared : declared + chunkHeader;
@@ -108,16 +125,16 @@ WavScan scanWav(const std::filesystem::path& file)
         // decoder's reader seeking outside the file.
         if (std::memcmp(chunk.data(), "data", 4) == 0) {
             samplesReached = true;
-            if (scan.format) return scan;
+            if (scan.format) return;
         } else if (!samplesReached && claimed > room) {
             scan.chunkPastEnd = true;
-            return scan;
+            return;
         }
         if (std::memcmp(chunk.data(), "fmt ", 4) == 0 && !scan.format) {
             // The tag and channel count lead the chunk; an extensible format names its encoding in
             // the first two bytes of the sub-format GUID, 24 bytes in.
             std::array<unsigned char, 26> format{};
-            if (!readAt(in, offset + chunkHeader, format.data(), 4)) return scan;
+            if (!readAt(in, offset + chunkHeader, format.data(), 4)) return;
             const auto field = [&](std::size_t at) {
                 return static_cast<uint32_t>(bigEndian ? readBig(format.data() + at, 2)
                                                        : readLittle(format.data() + at, 2));
@@ -127,14 +144,13 @@ WavScan scanWav(const std::filesystem::path& file)
                 readAt(in, offset + chunkHeader, format.data(), format.size()))
                 result.formatTag = field(24);
             scan.format = result;
-            if (samplesReached) return scan;
+            if (samplesReached) return;
         }
         // Wave64 sizes round to 8 bytes; RIFF sizes pad to an even count.
         const uint64_t step = w64 ? (declared + 7) & ~uint64_t{7} : claimed + (declared & 1);
-        if (step > UINT64_MAX - offset) return scan;
+        if (step > UINT64_MAX - offset) return;
         offset += step;
     }
-    return scan;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "assets/audio_file_open.hpp"
 
+#include "document/project_file_read.hpp"
 #include "platform/existing_file.hpp"
 
 #include <cstdint>
@@ -30,11 +31,13 @@ ma_result openFile(const std::filesystem::path& path, ma_uint32 openMode, ma_vfs
     if ((openMode & MA_OPEN_MODE_WRITE) != 0) return MA_ACCESS_DENIED;
     auto* opened = new (std::nothrow) VfsFile;
     if (!opened) return MA_OUT_OF_MEMORY;
-    const ExistingFileStatus status = opened->file.open(path);
-    if (status != ExistingFileStatus::Ok) {
+    // The callbacks know no project: the caller applied the project's rule before naming the file, and
+    // the file is read where it lies.
+    const ProjectFileRead status = openProjectFile(path, {}, 0, {}, opened->file);
+    if (!status.ok()) {
         delete opened;
-        if (status == ExistingFileStatus::Missing) return MA_DOES_NOT_EXIST;
-        if (status == ExistingFileStatus::NotRegular) return MA_INVALID_FILE;
+        if (status.status == ProjectFileReadStatus::Missing) return MA_DOES_NOT_EXIST;
+        if (status.status == ProjectFileReadStatus::Refused) return MA_INVALID_FILE;
         return MA_ACCESS_DENIED;
     }
     *out = opened;

@@ -1,6 +1,7 @@
 #include "assets/depth_sequence_files.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/project_file_read.hpp"
 #include "document/file_input_stream.hpp"
 
 #include "assets/assets_constants.hpp"
@@ -95,11 +96,11 @@ std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& pat
 {
     // Streams are read piece by piece, but only from a regular file: a FIFO or device would block
     // or never end.
-    auto in = std::make_unique<FileInputStream>(path);
-    const FileReadStatus status = boundedStreamStatus(*in, kDepthStreamFileMaxBytes);
-    const std::string refusal = boundedFileRefusal(path, status, kDepthStreamFileMaxBytes);
-    if (!refusal.empty()) fail(refusal);
-    if (status != FileReadStatus::Ok) failWithPath(cannotOpenPrefix, path);
+    // Opened where it lies: the manifest's reader applied the project's rule to every file it lists.
+    std::unique_ptr<FileInputStream> in;
+    ProjectFileRead opened = openProjectFileStream(path, {}, kDepthStreamFileMaxBytes, {}, in);
+    if (opened.status == ProjectFileReadStatus::Refused) fail(std::move(opened.error));
+    if (!opened.ok()) failWithPath(cannotOpenPrefix, path);
     return in;
 }
 

@@ -1,6 +1,7 @@
 #include "assets/depth_sequence_runtime.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/project_file_read.hpp"
 #include "document/file_input_stream.hpp"
 #include "document/load_budget.hpp"
 #include "document/utf8_path.hpp"
@@ -74,8 +75,9 @@ void requireStreamMagic(std::istream& in, std::string_view expected, std::string
 // Reads exactly `size` bytes at `offset`; false when the file is shorter or unreadable.
 bool readBytesAt(const std::filesystem::path& path, int64_t offset, void* out, std::size_t size)
 {
-    FileInputStream in(path);
-    if (boundedStreamStatus(in, kDepthStreamFileMaxBytes) != FileReadStatus::Ok) return false;
+    std::unique_ptr<FileInputStream> file;
+    if (!openProjectFileStream(path, {}, kDepthStreamFileMaxBytes, {}, file).ok()) return false;
+    std::istream& in = *file;
     in.seekg(static_cast<std::streamoff>(offset));
     if (!in) return false;
     in.read(static_cast<char*>(out), static_cast<std::streamsize>(size));

@@ -7,6 +7,7 @@
 #include "assets/image_decode.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/project_file_read.hpp"
 #include "document/utf8_path.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "mesh/mesh_edges.hpp"
@@ -433,20 +434,15 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
     }
     // The resolved file: what was checked is what is read.
     const std::filesystem::path& file = location->realFile;
+    // Opened where it lies, the model-file rule applied above; the loader's budget counts the bytes.
     ExistingFile in;
-    const ExistingFileStatus status = in.open(file);
-    if (status != ExistingFileStatus::Ok) {
-        const std::string refusal = status == ExistingFileStatus::NotRegular
-                                        ? boundedFileRefusal(file, FileReadStatus::NotRegular, kMeshFileMaxBytes)
-                                        : std::string();
-        if (error) *error = refusal.empty() ? "cannot open " + path : refusal;
+    ProjectFileRead opened = openProjectFile(file, {}, kMeshFileMaxBytes, {}, in);
+    if (!opened.ok()) {
+        if (error)
+            *error = opened.status == ProjectFileReadStatus::Refused ? std::move(opened.error) : "cannot open " + path;
         return false;
     }
     const std::uint64_t size = in.size();
-    if (size > kMeshFileMaxBytes) {
-        if (error) *error = boundedFileRefusal(file, FileReadStatus::TooLarge, kMeshFileMaxBytes);
-        return false;
-    }
     // A model names its files as often as it likes: together they stay within one mesh file's bound.
     if (size > scope->byteAllowance - std::min(scope->bytesRead, scope->byteAllowance)) {
         if (error) *error = std::string(kGltfFilesTooLargePrefix) + std::to_string(scope->byteAllowance) + ": " + path;

@@ -6,7 +6,7 @@
 #include "assets/assets_constants.hpp"
 #include "assets/gltf_json_survey.hpp"
 #include "document/bounded_file_read.hpp"
-#include "document/file_input_stream.hpp"
+#include "document/project_file_read.hpp"
 #include "document/json_depth.hpp"
 #include "document/utf8_path.hpp"
 
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <string_view>
 #include <system_error>
 
@@ -190,36 +191,53 @@ std::vector<std::filesystem::path> gltfLoaderPictureFiles(const tinygltf::Model&
 GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
 {
     GltfDependencyScan scan;
-    const BoundedFileRead read = readBoundedFile(manifestPath, kMeshFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) {
-        scan.error =
-            read.error.empty() ? std::string(kCannotOpenGltfManifestPrefix) + manifestPath.string() : read.error;
-        return scan;
+    // Read where it lies (the caller applied the project's rule), and scanned under the load budget.
+    ProjectFileRead read = readProjectFile(manifestPath, {}, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}},
+                                           [&scan](std::string&& bytes) { scanManifestText(bytes, scan); });
+    if (!read.ok()) {
+        scan = {};
+        scan.error = std::move(read.error);
     }
-    scanManifestText(read.bytes, scan);
     return scan;
 }
+
+namespace {
+
+// readGlbJsonChunk's reading of the open file.
+void readGlbJsonChunkFrom(std::istream& in, GlbJsonChunk& glb);
+
+} // namespace
 
 GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
 {
     GlbJsonChunk glb;
-    FileInputStream in(glbPath);
-    const FileReadStatus status = boundedStreamStatus(in, kMeshFileMaxBytes);
-    if (status != FileReadStatus::Ok) {
-        const std::string refusal = boundedFileRefusal(glbPath, status, kMeshFileMaxBytes);
-        glb.error = refusal.empty() ? std::string(kCannotOpenGltfManifestPrefix) + glbPath.string() : refusal;
-        return glb;
+    ProjectFileRead read = readProjectFileStream(glbPath, {}, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}},
+                                                 [&glb](std::istream& in) { readGlbJsonChunkFrom(in, glb); });
+    if (!read.ok()) {
+        glb.json.clear();
+        glb.error = std::move(read.error);
     }
+    return glb;
+}
+
+namespace {
+
+void readGlbJsonChunkFrom(std::istream& in, GlbJsonChunk& glb)
+{
     glb.opened = true;
-    const std::uint64_t size = in.size();
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    in.clear();
+    in.seekg(0);
+    const std::uint64_t size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     unsigned char header[kGlbHeaderBytes + kGlbChunkHeaderBytes] = {};
     if (size < sizeof(header) || !in.read(reinterpret_cast<char*>(header), sizeof(header))) {
         glb.error = std::string(kGlbTooShort);
-        return glb;
+        return;
     }
     if (std::string_view(reinterpret_cast<const char*>(header), kGlbMagic.size()) != kGlbMagic) {
         glb.error = std::string(kGlbBadMagic);
-        return glb;
+        return;
     }
     glb.version = littleEndian32(header + kGlbVersionAt);
     // The loader allocates for the lengths the file declares: each must lie inside the file's real size.
@@ -234,7 +252,7 @@ GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
     }
     if (!fits) {
         glb.error = std::string(kGlbChunkPastEnd);
-        return glb;
+        return;
     }
     in.clear();
     in.seekg(static_cast<std::streamoff>(kGlbHeaderBytes + kGlbChunkHeaderBytes));
@@ -244,8 +262,9 @@ GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
         glb.json.clear();
         glb.error = std::string(kGlbChunkPastEnd);
     }
-    return glb;
 }
+
+} // namespace
 
 GlbJsonView viewGlbJsonChunk(std::string_view bytes)
 {

@@ -13,6 +13,7 @@
 #include "assets/image_decode.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
+#include "document/project_file_read.hpp"
 #include "document/load_budget.hpp"
 #include "mesh/mesh_constants.hpp"
 
@@ -451,9 +452,15 @@ std::size_t DecodedImage::byteCount() const
 DecodedImage decodeImageFile(const std::filesystem::path& path)
 {
     static_assert(kPictureFileMaxBytes <= static_cast<uintmax_t>(INT_MAX));
-    const BoundedFileRead read = readBoundedFile(path, kPictureFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) return refused(read.error.empty() ? kImageUnreadable : read.error);
-    return decodeImageMemory(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
+    // Read where it lies: the caller applied the project's rule and holds the load budget the decode
+    // runs under.
+    std::string bytes;
+    const ProjectFileRead read = readProjectFile(path, {}, {kPictureFileMaxBytes}, {},
+                                                 [&bytes](std::string&& file) { bytes = std::move(file); });
+    if (read.status == ProjectFileReadStatus::Missing || read.status == ProjectFileReadStatus::Unreadable)
+        return refused(kImageUnreadable);
+    if (!read.ok()) return refused(read.error);
+    return decodeImageMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 const DecodedImage& SharedPictureDecode::image()

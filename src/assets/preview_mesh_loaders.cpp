@@ -12,6 +12,7 @@
 #include "assets/model_file_scope.hpp"
 #include "document/bounded_file_read.hpp"
 #include "document/load_budget.hpp"
+#include "document/project_file_read.hpp"
 #include "document/file_input_stream.hpp"
 #include "platform/existing_file.hpp"
 #include "document/document_constants.hpp"
@@ -103,6 +104,46 @@ constexpr std::string_view kNonFiniteVerticesSuffix = ")";
 constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
 constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
 
+// A model's own file, or a file it names, opened for its reader. The loaders have applied the
+// project's rule to the model and the model-file rule to what it names: the file is read where it lies.
+bool openModelFile(const std::filesystem::path& path, ExistingFile& file)
+{
+    return openProjectFile(path, {}, 0, {}, file).ok();
+}
+
+// As openModelFile, with the open's failure in the file's terms.
+ExistingFileStatus openModelFileStatus(const std::filesystem::path& path, ExistingFile& file)
+{
+    switch (openProjectFile(path, {}, 0, {}, file).status) {
+    case ProjectFileReadStatus::Ok: return ExistingFileStatus::Ok;
+    case ProjectFileReadStatus::Missing: return ExistingFileStatus::Missing;
+    case ProjectFileReadStatus::Unreadable: break;
+    case ProjectFileReadStatus::Refused: return ExistingFileStatus::NotRegular;
+    }
+    return ExistingFileStatus::Unreadable;
+}
+
+// A model's own file read whole within the mesh file bound, as openModelFile reads it, in the terms of
+// a bounded read. The caller's load budget counts the bytes.
+BoundedFileRead readModelFile(const std::filesystem::path& path)
+{
+    BoundedFileRead read;
+    const ProjectFileRead door = readProjectFile(path, {}, {kMeshFileMaxBytes}, {},
+                                                 [&read](std::string&& bytes) { read.bytes = std::move(bytes); });
+    switch (door.status) {
+    case ProjectFileReadStatus::Ok: read.status = FileReadStatus::Ok; break;
+    case ProjectFileReadStatus::Missing: read.status = FileReadStatus::Missing; break;
+    case ProjectFileReadStatus::Unreadable: read.status = FileReadStatus::Unreadable; break;
+    case ProjectFileReadStatus::Refused:
+        // Not a regular file, past the bound, or past the load budget: the refusal names the file.
+        read.status = FileReadStatus::TooLarge;
+        read.bytes.clear();
+        read.error = door.error;
+        break;
+    }
+    return read;
+}
+
 // The "newmtl" lines of a material library, as the reader takes them: after leading blanks, the
 // keyword and a blank. Each starts a material.
 uint64_t countMtlMaterials(std::string_view text)
@@ -182,7 +223,7 @@ private:
     LibraryRead readWeighedLibrary(const std::filesystem::path& path, std::string& bytes)
     {
         ExistingFile file;
-        if (file.open(path) != ExistingFileStatus::Ok || file.size() > allowance_) return LibraryRead::Unreadable;
+        if (!openModelFile(path, file) || file.size() > allowance_) return LibraryRead::Unreadable;
         try {
             std::size_t filled = 0;
             std::size_t weighed = 0; // bytes up to the last line break met
@@ -454,7 +495,7 @@ std::string objBudgetRefusal(const ObjTextCount& count)
 class ObjTextBuffer : public std::streambuf {
 public:
     ObjTextBuffer(const std::filesystem::path& path, std::uintmax_t maxBytes)
-        : status_(file_.open(path)), maxBytes_(maxBytes), block_(kObjReadBlockBytes)
+        : status_(openModelFileStatus(path, file_)), maxBytes_(maxBytes), block_(kObjReadBlockBytes)
     {
     }
 
@@ -700,7 +741,7 @@ bool readGltfGeometry(const std::filesystem::path& path, const std::optional<std
 
     const bool binary = isGlbModelPath(path);
     std::string_view document;
-    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    BoundedFileRead read = readModelFile(path);
     if (const std::string reason = gltfModelFileRefusal(path, read, binary, file, document); !reason.empty()) {
         mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
         return false;
@@ -752,7 +793,7 @@ struct SvgImageDelete {
 // The drawing's paths flattened into `mesh`, or the status text that refuses it.
 void readSvgPreview(const std::filesystem::path& path, PreviewMesh& mesh)
 {
-    BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+    BoundedFileRead read = readModelFile(path);
     if (read.status != FileReadStatus::Ok) {
         mesh.statusText = std::string(kSvgLoadFailedPrefix) + (read.error.empty() ? path.string() : read.error);
         return;
@@ -977,7 +1018,7 @@ PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesyste
     PreviewMesh mesh;
     try {
         const ProceduralAssetDefinition definition =
-            ProceduralAssetSerializer::load(previewSourcePath(asset, projectDirectory));
+            ProceduralAssetSerializer::load(previewSourcePath(asset, projectDirectory), projectDirectory);
         // An unregistered generator does not make the stored mesh stale.
         const auto registered = generatorVersions.find(definition.generatorId);
         if (registered != generatorVersions.end() && registered->second != definition.generatorVersion) {
@@ -985,8 +1026,8 @@ PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesyste
             return mesh;
         }
         // The mesh cache the editor, the bake and the pack take: inside the project, links resolved.
-        ProceduralGenerationResult result =
-            ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, projectDirectory, asset.id));
+        ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
+            projectMeshCacheFile(definition, projectDirectory, asset.id), projectDirectory);
         if (!result.cancelled && result.error.empty() && result.mesh.isDrawable()) {
             PreviewMesh stored = std::move(result.mesh);
             stored.updatePreviewPlane();

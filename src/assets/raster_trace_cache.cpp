@@ -8,7 +8,7 @@
 #include "assets/raster_trace.hpp"
 #include "document/atomic_file.hpp"
 #include "document/document_constants.hpp"
-#include "document/file_input_stream.hpp"
+#include "document/project_file_read.hpp"
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "document/path_inside_folder.hpp"
@@ -373,12 +373,17 @@ bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::str
                           std::vector<Polyline>& paths)
 {
     try {
-        FileInputStream in(cacheFile);
-        if (boundedStreamStatus(in, kJsonCacheFileMaxBytes) != FileReadStatus::Ok) return false;
-        TraceCacheReader reader(expectedKey);
-        // Text after the document's one value is not read.
-        const bool parsed = json::sax_parse(in, &reader, json::input_format_t::json, false, false);
-        return reader.finish(parsed, paths);
+        // Read where it lies: the caller applied the project's rule.
+        bool found = false;
+        const ProjectFileRead read =
+            readProjectFileStream(cacheFile, {}, {kJsonCacheFileMaxBytes}, {}, [&](std::istream& in) {
+                TraceCacheReader reader(expectedKey);
+                // Text after the document's one value is not read.
+                const bool parsed = json::sax_parse(in, &reader, json::input_format_t::json, false, false);
+                found = reader.finish(parsed, paths);
+            });
+        if (!read.ok()) paths.clear();
+        return read.ok() && found;
     } catch (const std::exception&) {
         return false;
     }

@@ -8,6 +8,10 @@
 
 namespace kavro_engine {
 
+// The heap one load of a project's file may take on its thread, with everything its reader builds on
+// the way: the load budget every loader opens (the mesh subsystem's kLoadMemoryBudget is this one).
+inline constexpr std::uint64_t kProjectFileLoadBudget = 1'000'000'000;
+
 inline constexpr std::string_view kAtomicWriteOpenError = "Cannot open temporary file for writing: ";
 inline constexpr std::string_view kAtomicWriteError = "Cannot write temporary file: ";
 inline constexpr std::string_view kAtomicReplaceError = "Cannot replace file: ";

@@ -4,6 +4,7 @@
 #include "document/load_budget.hpp"
 #include "document/path_inside_folder.hpp"
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -108,6 +109,43 @@ ProjectFileRead readProjectFileStream(const fs::path& file, const fs::path& proj
         if (read.ok()) parse(in);
         return read;
     });
+}
+
+ProjectFileRead openProjectFile(const fs::path& file, const fs::path& projectFolder, std::uintmax_t maxBytes,
+                                const ProjectFileReadWords& words, ExistingFile& out)
+{
+    out.close();
+    if (!projectFolder.empty())
+        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
+            return refused(std::move(refusal));
+    ProjectFileReadLimits limits;
+    limits.maxBytes = maxBytes;
+    switch (out.open(file)) {
+    case ExistingFileStatus::Ok: break;
+    case ExistingFileStatus::Missing: return failedOpen(ProjectFileReadStatus::Missing, file, words);
+    case ExistingFileStatus::Unreadable: return failedOpen(ProjectFileReadStatus::Unreadable, file, words);
+    case ExistingFileStatus::NotRegular: return fromBoundedStatus(FileReadStatus::NotRegular, file, limits, words);
+    }
+    if (maxBytes != 0 && out.size() > maxBytes) {
+        out.close();
+        return fromBoundedStatus(FileReadStatus::TooLarge, file, limits, words);
+    }
+    return {};
+}
+
+ProjectFileRead openProjectFileStream(const fs::path& file, const fs::path& projectFolder, std::uintmax_t maxBytes,
+                                      const ProjectFileReadWords& words, std::unique_ptr<FileInputStream>& out)
+{
+    out.reset();
+    if (!projectFolder.empty())
+        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
+            return refused(std::move(refusal));
+    ProjectFileReadLimits limits;
+    limits.maxBytes = maxBytes == 0 ? std::numeric_limits<std::uintmax_t>::max() : maxBytes;
+    auto in = std::make_unique<FileInputStream>(file);
+    ProjectFileRead read = fromBoundedStatus(boundedStreamStatus(*in, limits.maxBytes), file, limits, words);
+    if (read.ok()) out = std::move(in);
+    return read;
 }
 
 void readProjectFileOrThrow(const fs::path& file, const fs::path& projectFolder, const ProjectFileReadLimits& limits,

@@ -9,19 +9,19 @@
 // folder given) is read where it lies, under the same bounds.
 
 #include "document/bounded_file_read.hpp"
+#include "document/document_constants.hpp"
+#include "document/file_input_stream.hpp"
+#include "platform/existing_file.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kavro_engine {
-
-// The heap one load of a project's file may take on its thread, with everything its reader builds on
-// the way: the load budget every loader opens (the mesh subsystem's kLoadMemoryBudget is the same).
-inline constexpr std::uint64_t kProjectFileLoadBudget = 1'000'000'000;
 
 // The most heap the parsed tree of a project may take, estimated from its text before the parse: half
 // the load budget, so that the text and the records read from the tree fit beside it. Files the editor
@@ -76,6 +76,19 @@ ProjectFileRead readProjectFile(const std::filesystem::path& file, const std::fi
 ProjectFileRead readProjectFileStream(const std::filesystem::path& file, const std::filesystem::path& projectFolder,
                                       const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
                                       const std::function<void(std::istream& in)>& parse);
+
+// For readers that take a file handle or read through callbacks (a decoder's own file access): the
+// project's rule applied, `out` opened without blocking on a regular file within `maxBytes` (no bound
+// when 0), and left open for the caller, who reads it under the load budget it keeps itself. On any
+// failure `out` is left closed.
+ProjectFileRead openProjectFile(const std::filesystem::path& file, const std::filesystem::path& projectFolder,
+                                std::uintmax_t maxBytes, const ProjectFileReadWords& words, ExistingFile& out);
+
+// As openProjectFile, for readers that seek and read a file piece by piece through a stream: `out`
+// holds the open stream when the file may be read, and nothing otherwise.
+ProjectFileRead openProjectFileStream(const std::filesystem::path& file, const std::filesystem::path& projectFolder,
+                                      std::uintmax_t maxBytes, const ProjectFileReadWords& words,
+                                      std::unique_ptr<FileInputStream>& out);
 
 // As readProjectFile, with any failure thrown as std::runtime_error carrying its message.
 void readProjectFileOrThrow(const std::filesystem::path& file, const std::filesystem::path& projectFolder,

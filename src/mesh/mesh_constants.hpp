@@ -2,6 +2,8 @@
 
 // Fixed numbers of the mesh record and its finishing (unit box, clusters, preview plane).
 
+#include "document/document_constants.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +27,8 @@ inline constexpr std::size_t kMeshVertexBudget = 2'000'000;
 // vertex of the budget: a model at the vertex budget, with the reader's own lists beside the mesh,
 // fits; a file whose shape makes its reader build far more than its geometry does not.
 inline constexpr std::uint64_t kLoadBytesPerBudgetVertex = 500;
-inline constexpr std::uint64_t kLoadMemoryBudget = kMeshVertexBudget * kLoadBytesPerBudgetVertex;
+inline constexpr std::uint64_t kLoadMemoryBudget = kProjectFileLoadBudget;
+static_assert(kLoadMemoryBudget == kMeshVertexBudget * kLoadBytesPerBudgetVertex,
+              "the load budget holds a model at the vertex budget");
 
 } // namespace kavro_engine

@@ -3,13 +3,14 @@
 
 #include "procedural/procedural_mesh_cache.hpp"
 
-#include "document/file_input_stream.hpp"
+#include "document/project_file_read.hpp"
 #include "document/json_writer.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -177,8 +178,9 @@ bool isProceduralMeshCacheFile(const std::filesystem::path& file)
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) || error) return false;
     // Opened without blocking: a FIFO or device put under the name since the look is refused.
-    FileInputStream in(file);
-    if (!in) return false;
+    std::unique_ptr<FileInputStream> opened;
+    if (!openProjectFileStream(file, {}, 0, {}, opened).ok()) return false;
+    std::istream& in = *opened;
     std::array<char, kMeshCacheHeadBytes> head{};
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     std::string_view text(head.data(), static_cast<std::size_t>(in.gcount()));

@@ -4,6 +4,7 @@
 #include "assets/preview_mesh_cache.hpp"
 
 #include "assets/assets_constants.hpp"
+#include "document/document_constants.hpp"
 #include "document/utf8_path.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator_registry.hpp"
@@ -378,6 +379,27 @@ TEST(PreviewMeshCache, ProceduralFailuresBecomeStatusTexts)
     EXPECT_FALSE(mesh->statusText.empty());
     fixture.cache.store("fresh", flatMesh());
     EXPECT_EQ(mesh->statusText, "");
+}
+
+// A definition or mesh cache named inside the project that leads out of it through a link is not read.
+TEST(PreviewMeshCache, ProceduralFilesLeadingOutOfTheProjectAreRefused)
+{
+    ProceduralFixture fixture;
+    test::TempDir outside;
+    test::writeFileText(outside / "def.kavro-proc.json", R"({"generatorId": "tree", "generatorVersion": 3})");
+    std::filesystem::create_symlink(outside / "def.kavro-proc.json", fixture.project / "linked.kavro-proc.json");
+    const AssetRecord linked = makeAsset("linked", AssetKind::Procedural, "linked.kavro-proc.json");
+    const PreviewMesh* refused = fixture.cache.getOrLoad(linked, fixture.project.path());
+    EXPECT_NE(refused->statusText.find(kPathLeavesFolderPrefix), std::string::npos) << refused->statusText;
+
+    const AssetRecord own = fixture.define("own", R"({"generatorId": "tree", "generatorVersion": 3})");
+    fixture.storeMeshCache(outside / "latest.kavro-mesh");
+    std::filesystem::create_directories(fixture.project / "cache" / "procedural" / "own");
+    std::filesystem::create_symlink(outside / "latest.kavro-mesh",
+                                    fixture.project / "cache" / "procedural" / "own" / "latest.kavro-mesh");
+    const PreviewMesh* mesh = fixture.cache.getOrLoad(own, fixture.project.path());
+    EXPECT_TRUE(mesh->vertices.empty());
+    EXPECT_NE(mesh->statusText.find(kPathLeavesFolderPrefix), std::string::npos) << mesh->statusText;
 }
 
 TEST(PreviewMeshCache, SyncGeneratorVersionsEmptiesTheCache)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +86,30 @@ TEST(ProjectFileRead, RefusesByNameWhatThePackRefusesAndReadsTheRest)
             });
         EXPECT_EQ(streamed.status, c.status);
         EXPECT_EQ(streamed.ok() ? bytes : streamed.error, c.said);
+
+        // The form that hands the open file to the caller: the same verdicts, the file left open only
+        // when it may be read.
+        ExistingFile opened;
+        const ProjectFileRead open = openProjectFile(c.file, project, 100, kWords, opened);
+        EXPECT_EQ(open.status, c.status);
+        EXPECT_EQ(opened.isOpen(), open.ok());
+        if (open.ok()) {
+            std::string head(static_cast<std::size_t>(opened.size()), '\0');
+            EXPECT_EQ(opened.read(head.data(), head.size()), static_cast<std::int64_t>(head.size()));
+            EXPECT_EQ(head, c.said);
+        } else {
+            EXPECT_EQ(open.error, c.said);
+        }
+        std::unique_ptr<FileInputStream> stream;
+        const ProjectFileRead openStream = openProjectFileStream(c.file, project, 100, kWords, stream);
+        EXPECT_EQ(openStream.status, c.status);
+        EXPECT_EQ(stream != nullptr, openStream.ok());
+        if (stream) {
+            bytes.assign(std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes, c.said);
+        } else {
+            EXPECT_EQ(openStream.error, c.said);
+        }
 
         if (c.status == ProjectFileReadStatus::Ok) continue;
         try {
