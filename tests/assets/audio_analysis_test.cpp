@@ -4,6 +4,7 @@
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_player.hpp"
 #include "document/load_budget.hpp"
+#include "document/utf8_path.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "support/flac_fixture.hpp"
 #include "support/heap_peak.hpp"
@@ -233,7 +234,7 @@ TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlay
         }
         EXPECT_EQ(analysed, !c.refused) << c.name << ": " << audio.failure;
         if (c.refused) {
-            EXPECT_EQ(audio.failure, loadBudgetRefusal(c.lowered ? kLowered : kLoadMemoryBudget, file.string()))
+            EXPECT_EQ(audio.failure, loadBudgetRefusal(c.lowered ? kLowered : kLoadMemoryBudget, pathToUtf8(file)))
                 << c.name;
             expectEmpty(audio);
         } else {
