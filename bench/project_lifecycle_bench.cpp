@@ -239,9 +239,10 @@ BENCHMARK(BM_RecordsLoadAndWriteOnly)->Unit(benchmark::kMillisecond);
 constexpr std::string_view kLoadChildOption = "--load-child";
 constexpr std::string_view kReadChildOption = "--read-child";
 
-// Two large project files: one as the editor writes it (about 235 MB: 20 scenes of 500 objects with
-// ten keys each), and a new project with a 48 MB array of single-digit numbers beside its records,
-// the shape whose tree takes the most per byte of text.
+// Two large project files that opening still takes (their trees estimated within what it allows): one
+// as the editor writes it (about 94 MB: 8 scenes of 500 objects with ten keys each), and a new project
+// with a 24 MB array of single-digit numbers beside its records, the shape whose tree takes the most
+// per byte of text.
 struct LargeProjectFiles {
     fs::path root;
     fs::path written;
@@ -252,7 +253,7 @@ struct LargeProjectFiles {
         root = fs::temp_directory_path() / ("kavro-load-peak-bench-" + std::to_string(std::random_device{}()));
         written = root / "written" / "project.kavro.json";
         tinyValues = root / "tiny" / "project.kavro.json";
-        Project project = makeProject(20, 500, 10);
+        Project project = makeProject(8, 500, 10);
         normalizeProject(project);
         saveProject(project, written);
         fs::create_directories(tinyValues.parent_path());
@@ -265,7 +266,7 @@ struct LargeProjectFiles {
                 text += ",0";
             return text;
         }();
-        for (int i = 0; i < 24; ++i)
+        for (int i = 0; i < 12; ++i)
             out << block;
         out << "]}\n";
     }
