@@ -14,6 +14,7 @@
 
 #include "best_seconds.hpp"
 #include "heap_counter.hpp"
+#include "support/jpeg_fixture.hpp"
 
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_file_check.hpp"
@@ -851,35 +852,12 @@ const std::filesystem::path& wavHugeFormatFile()
 const std::filesystem::path& cmykDcScanFile()
 {
     static const std::filesystem::path path = [] {
-        jpeg_compress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &buffer, &size);
-        info.image_width = kCmykSide;
-        info.image_height = kCmykSide;
-        info.input_components = 4;
-        info.in_color_space = JCS_CMYK;
-        jpeg_set_defaults(&info);
-        jpeg_set_colorspace(&info, JCS_CMYK);
         // One scan of the DC coefficients of all four components: a progressive file that sends nothing more.
-        static const jpeg_scan_info dcOnly{4, {0, 1, 2, 3}, 0, 0, 0, 0};
-        info.scan_info = &dcOnly;
-        info.num_scans = 1;
-        jpeg_start_compress(&info, TRUE);
-        std::vector<unsigned char> row(static_cast<std::size_t>(kCmykSide) * 4, 0);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW rows[] = {row.data()};
-            jpeg_write_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
+        const std::vector<uint8_t> bytes =
+            test::encodeCmykJpegInScans(kCmykSide, kCmykSide, {{4, {0, 1, 2, 3}, 0, 0, 0, 0}}, 0);
         const std::filesystem::path file = projectFilesFolder() / "cmyk-dc-scan.jpg";
         std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(size));
-        std::free(buffer);
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file;
     }();
     return path;

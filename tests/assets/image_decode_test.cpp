@@ -8,6 +8,7 @@
 #include "assets/raster_trace_cache.hpp"
 #include "document/load_budget.hpp"
 #include "support/heap_peak.hpp"
+#include "support/jpeg_fixture.hpp"
 #include "support/png_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -217,38 +218,6 @@ void writePictureBytes(const std::filesystem::path& path, const std::vector<uint
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A mid-grey CMYK JPEG of the given size sent in the given scans (one component list and spectral
-// range each): one DC scan of all four is a progressive file of a few bytes per block; one full scan
-// per component is a sequential file of several scans. Either makes the decoder keep the whole
-// picture's coefficients.
-std::vector<uint8_t> cmykJpegInScans(int width, int height, const std::vector<jpeg_scan_info>& scans)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    info.scan_info = scans.data();
-    info.num_scans = static_cast<int>(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<std::size_t>(width) * 4, 0x80);
-    JSAMPROW rowPointer = row.data();
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, &rowPointer, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
 // The coefficients the decoder keeps for a picture of several scans count against the load under
 // way: 512 x 512 CMYK needs 1 MB of pixels and 2 MB of coefficients, so under 2.5 MB it is refused by
 // the budget's name before either is made, and under 4 MB it decodes.
@@ -266,7 +235,7 @@ TEST(ImageDecode, CoefficientsOfAPictureOfSeveralScansCountAgainstTheBudget)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path picture = dir / c.name;
-        writePictureBytes(picture, cmykJpegInScans(512, 512, c.scans));
+        writePictureBytes(picture, test::encodeCmykJpegInScans(512, 512, c.scans));
         PreviewMesh refused;
         std::optional<uint64_t> peak;
         {
@@ -293,7 +262,8 @@ TEST(ImageDecode, EveryBudgetRefusesByNameOrLoads)
     const std::filesystem::path png = dir / "small.png";
     test::writePngFixture(png, test::RgbaPicture(64, 64, test::kBlack));
     const std::filesystem::path jpeg = dir / "small.jpg";
-    writePictureBytes(jpeg, cmykJpegInScans(64, 64, {{4, {0, 1, 2, 3}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}));
+    writePictureBytes(jpeg,
+                      test::encodeCmykJpegInScans(64, 64, {{4, {0, 1, 2, 3}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}));
     for (const std::filesystem::path& picture : {png, jpeg}) {
         SCOPED_TRACE(picture.filename().string());
         bool refused = false;

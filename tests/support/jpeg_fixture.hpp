@@ -62,4 +62,37 @@ inline std::vector<uint8_t> encodeJpeg(const uint8_t* rgba, int width, int heigh
     return bytes;
 }
 
+// A CMYK JPEG of one colour (`fill` in every channel) sent in the given scans (one component list and
+// spectral range each): one DC scan of all four is a progressive file of a few bytes per block; one
+// full scan per component is a sequential file of several scans. Either makes a decoder keep the whole
+// picture's coefficients.
+inline std::vector<uint8_t> encodeCmykJpegInScans(int width, int height, const std::vector<jpeg_scan_info>& scans,
+                                                  uint8_t fill = 0x80)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<std::size_t>(width) * 4, fill);
+    JSAMPROW rowPointer = row.data();
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
 } // namespace kavro_engine::test
