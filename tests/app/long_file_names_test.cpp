@@ -333,10 +333,12 @@ std::vector<LongNameAsset> longNameAssets()
     };
 }
 
+#ifndef KAVRO_HEADLESS_BUILD
 bool drawsAMesh(AssetKind kind)
 {
     return kind != AssetKind::Wav && kind != AssetKind::Mp3 && kind != AssetKind::DepthSequence;
 }
+#endif
 
 // One scene that uses the asset "asset-long" named `source`: a mesh as an object, a sound as the
 // soundtrack, a depth sequence as a depth-contour layer.
