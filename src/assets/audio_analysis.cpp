@@ -18,6 +18,7 @@
 #include <limits>
 #include <new>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -237,11 +238,11 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     // counts against the load budget; a sound past it is refused by the budget's name, like a sound
     // that does not decode, and plays on without its summaries.
     DecodeOutcome outcome = DecodeOutcome::Undecodable;
-    uint64_t refusedAt = 0;
-    {
-        LoadBudgetScope budget(kLoadMemoryBudget);
+    uint64_t bindingBudget = 0;
+    std::optional<uint64_t> refusedAt = loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope& budget) {
+        bindingBudget = budget.budgetBytes();
         try {
-            outcome = decodeMono(file, budget.budgetBytes() / sizeof(float), decoded, sampleRate);
+            outcome = decodeMono(file, bindingBudget / sizeof(float), decoded, sampleRate);
             if (outcome == DecodeOutcome::Decoded && !decoded.empty()) {
                 samples = std::move(decoded);
                 buildWaveform();
@@ -251,12 +252,12 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
             // The budget's refusal, or a heap out of room: either way the sound has no summaries.
             outcome = DecodeOutcome::Undecodable;
         }
-        if (outcome == DecodeOutcome::PastBudget || budget.exceeded()) refusedAt = budget.budgetBytes();
-    }
-    if (refusedAt != 0) {
+    });
+    if (!refusedAt && outcome == DecodeOutcome::PastBudget) refusedAt = bindingBudget;
+    if (refusedAt) {
         reset();
         try {
-            failure = loadBudgetRefusal(refusedAt, pathToUtf8(file));
+            failure = loadBudgetRefusal(*refusedAt, pathToUtf8(file));
         } catch (const std::bad_alloc&) {
             failure.clear();
         }

@@ -89,22 +89,16 @@ void requireBundleRelativePath(const std::filesystem::path& path, std::string_vi
 DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath,
                                                 const std::filesystem::path& projectFolder)
 {
-    nlohmann::json json;
+    ParsedJsonTree tree;
     readProjectFileOrThrow(manifestPath, projectFolder, {kDefinitionFileMaxBytes},
                            {kCannotOpenManifestPrefix, kManifestLoadBudgetPrefix}, [&](std::string&& bytes) {
                                const std::string text = std::move(bytes);
                                if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
                                    fail(std::string(kManifestLoadBudgetPrefix) +
                                         loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, manifestPath.string()));
-                               try {
-                                   parseJsonTextInto(text, json);
-                               } catch (...) {
-                                   // Released without the library's allocating destructor: after a
-                                   // refused allocation that destructor would end the program.
-                                   releaseJsonTree(json);
-                                   throw;
-                               }
+                               parseJsonTextInto(text, tree.document);
                            });
+    const nlohmann::json& json = tree.document;
 
     DepthSequenceManifest manifest;
     readOptional(json, kDepthManifestFormatKey, manifest.format, std::string());

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -377,17 +378,12 @@ DepthSequenceRuntime::FramePtr readFrameData(const DepthSequenceRuntime::Stream&
 DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& stream, uint32_t index) const
 {
     // A frame whose reading passes the load budget is refused; the frames before it stay.
-    uint64_t refusedAt = 0;
-    {
-        LoadBudgetScope budget(kLoadMemoryBudget);
-        try {
-            FramePtr frame = readFrameData(stream, index);
-            if (!budget.exceeded()) return frame;
-        } catch (const LoadBudgetExceeded&) {
-        }
-        refusedAt = budget.budgetBytes();
-    }
+    FramePtr frame;
+    const std::optional<uint64_t> refusedAt =
+        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope&) { frame = readFrameData(stream, index); });
+    if (!refusedAt) return frame;
+    frame.reset();
     const std::filesystem::path named = std::filesystem::path(stream.fieldPath).make_preferred();
-    fail(std::string(kDepthFrameLoadFailedPrefix) + loadBudgetRefusal(refusedAt, utf8TextOfNative(named.native())));
+    fail(std::string(kDepthFrameLoadFailedPrefix) + loadBudgetRefusal(*refusedAt, utf8TextOfNative(named.native())));
 }
 } // namespace kavro_engine

@@ -222,6 +222,34 @@ GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
 
 namespace {
 
+// What the GLB header tells of the JSON chunk: its length, once the header passed the checks both
+// readers make.
+struct GlbLayout {
+    std::uint32_t version = 0;
+    std::uint64_t jsonBytes = 0;
+};
+
+// The checks of a GLB of `size` bytes whose header and first chunk header are `header`: the error
+// (kGlbTooShort, kGlbBadMagic, kGlbChunkPastEnd), or empty. `chunkLengthAt(offset, length)` reads the
+// length of the chunk header at `offset` (false when it cannot).
+template <class ChunkLengthAt>
+std::string_view checkGlbLayout(const unsigned char* header, std::uint64_t size, GlbLayout& layout,
+                                ChunkLengthAt&& chunkLengthAt)
+{
+    if (size < kGlbHeaderBytes + kGlbChunkHeaderBytes) return kGlbTooShort;
+    if (std::string_view(reinterpret_cast<const char*>(header), kGlbMagic.size()) != kGlbMagic) return kGlbBadMagic;
+    layout.version = littleEndian32(header + kGlbVersionAt);
+    // The loader allocates for the lengths the file declares: each must lie inside the file's real size.
+    layout.jsonBytes = littleEndian32(header + kGlbHeaderBytes);
+    const std::uint64_t jsonEnd = kGlbHeaderBytes + kGlbChunkHeaderBytes + layout.jsonBytes;
+    bool fits = littleEndian32(header + kGlbLengthAt) <= size && jsonEnd <= size;
+    if (fits && jsonEnd + kGlbChunkHeaderBytes <= size) {
+        std::uint64_t binBytes = 0;
+        fits = chunkLengthAt(jsonEnd, binBytes) && jsonEnd + kGlbChunkHeaderBytes + binBytes <= size;
+    }
+    return fits ? std::string_view() : kGlbChunkPastEnd;
+}
+
 void readGlbJsonChunkFrom(std::istream& in, GlbJsonChunk& glb)
 {
     glb.opened = true;
@@ -231,34 +259,29 @@ void readGlbJsonChunkFrom(std::istream& in, GlbJsonChunk& glb)
     in.seekg(0);
     const std::uint64_t size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     unsigned char header[kGlbHeaderBytes + kGlbChunkHeaderBytes] = {};
-    if (size < sizeof(header) || !in.read(reinterpret_cast<char*>(header), sizeof(header))) {
+    if (size >= sizeof(header) && !in.read(reinterpret_cast<char*>(header), sizeof(header))) {
         glb.error = std::string(kGlbTooShort);
         return;
     }
-    if (std::string_view(reinterpret_cast<const char*>(header), kGlbMagic.size()) != kGlbMagic) {
-        glb.error = std::string(kGlbBadMagic);
-        return;
-    }
-    glb.version = littleEndian32(header + kGlbVersionAt);
-    // The loader allocates for the lengths the file declares: each must lie inside the file's real size.
-    const std::uint64_t jsonBytes = littleEndian32(header + kGlbHeaderBytes);
-    const std::uint64_t jsonEnd = kGlbHeaderBytes + kGlbChunkHeaderBytes + jsonBytes;
-    bool fits = littleEndian32(header + kGlbLengthAt) <= size && jsonEnd <= size;
-    if (fits && jsonEnd + kGlbChunkHeaderBytes <= size) {
-        unsigned char binHeader[kGlbChunkHeaderBytes] = {};
-        in.seekg(static_cast<std::streamoff>(jsonEnd));
-        fits = in.read(reinterpret_cast<char*>(binHeader), sizeof(binHeader)) &&
-               jsonEnd + kGlbChunkHeaderBytes + littleEndian32(binHeader) <= size;
-    }
-    if (!fits) {
-        glb.error = std::string(kGlbChunkPastEnd);
+    GlbLayout layout;
+    const std::string_view error =
+        checkGlbLayout(header, size, layout, [&in](std::uint64_t offset, std::uint64_t& length) {
+            unsigned char chunkHeader[kGlbChunkHeaderBytes] = {};
+            in.seekg(static_cast<std::streamoff>(offset));
+            if (!in.read(reinterpret_cast<char*>(chunkHeader), sizeof(chunkHeader))) return false;
+            length = littleEndian32(chunkHeader);
+            return true;
+        });
+    glb.version = layout.version;
+    if (!error.empty()) {
+        glb.error = std::string(error);
         return;
     }
     in.clear();
     in.seekg(static_cast<std::streamoff>(kGlbHeaderBytes + kGlbChunkHeaderBytes));
-    glb.json.resize(static_cast<std::size_t>(jsonBytes));
+    glb.json.resize(static_cast<std::size_t>(layout.jsonBytes));
     // A file that shrank since it was opened fails the read.
-    if (jsonBytes > 0 && !in.read(glb.json.data(), static_cast<std::streamsize>(glb.json.size()))) {
+    if (layout.jsonBytes > 0 && !in.read(glb.json.data(), static_cast<std::streamsize>(glb.json.size()))) {
         glb.json.clear();
         glb.error = std::string(kGlbChunkPastEnd);
     }
@@ -270,27 +293,18 @@ GlbJsonView viewGlbJsonChunk(std::string_view bytes)
 {
     GlbJsonView glb;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::uint64_t size = bytes.size();
-    if (size < kGlbHeaderBytes + kGlbChunkHeaderBytes) {
-        glb.error = std::string(kGlbTooShort);
+    GlbLayout layout;
+    const std::string_view error =
+        checkGlbLayout(data, bytes.size(), layout, [data](std::uint64_t offset, std::uint64_t& length) {
+            length = littleEndian32(data + offset);
+            return true;
+        });
+    glb.version = layout.version;
+    if (!error.empty()) {
+        glb.error = std::string(error);
         return glb;
     }
-    if (bytes.substr(0, kGlbMagic.size()) != kGlbMagic) {
-        glb.error = std::string(kGlbBadMagic);
-        return glb;
-    }
-    glb.version = littleEndian32(data + kGlbVersionAt);
-    // The loader allocates for the lengths the file declares: each must lie inside the file's real size.
-    const std::uint64_t jsonBytes = littleEndian32(data + kGlbHeaderBytes);
-    const std::uint64_t jsonEnd = kGlbHeaderBytes + kGlbChunkHeaderBytes + jsonBytes;
-    bool fits = littleEndian32(data + kGlbLengthAt) <= size && jsonEnd <= size;
-    if (fits && jsonEnd + kGlbChunkHeaderBytes <= size)
-        fits = jsonEnd + kGlbChunkHeaderBytes + littleEndian32(data + jsonEnd) <= size;
-    if (!fits) {
-        glb.error = std::string(kGlbChunkPastEnd);
-        return glb;
-    }
-    glb.json = bytes.substr(kGlbHeaderBytes + kGlbChunkHeaderBytes, static_cast<std::size_t>(jsonBytes));
+    glb.json = bytes.substr(kGlbHeaderBytes + kGlbChunkHeaderBytes, static_cast<std::size_t>(layout.jsonBytes));
     return glb;
 }
 

@@ -38,6 +38,7 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <streambuf>
@@ -895,18 +896,11 @@ void readRasterPreview(const std::filesystem::path& path, const RasterTraceResul
 template <typename Load> PreviewMesh loadWithinBudget(std::string_view prefix, const std::string& pathText, Load&& load)
 {
     PreviewMesh mesh;
-    uint64_t refusedAt = 0;
-    {
-        LoadBudgetScope budget(kLoadMemoryBudget);
-        try {
-            load(mesh);
-        } catch (const LoadBudgetExceeded&) {
-        }
-        if (budget.exceeded()) refusedAt = budget.budgetBytes();
-    }
-    if (refusedAt == 0) return mesh;
+    const std::optional<uint64_t> refusedAt =
+        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope&) { load(mesh); });
+    if (!refusedAt) return mesh;
     PreviewMesh refused;
-    refused.statusText = std::string(prefix) + loadBudgetRefusal(refusedAt, pathText);
+    refused.statusText = std::string(prefix) + loadBudgetRefusal(*refusedAt, pathText);
     return refused;
 }
 

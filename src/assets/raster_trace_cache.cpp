@@ -10,7 +10,6 @@
 #include "document/document_constants.hpp"
 #include "document/project_file_read.hpp"
 #include "document/json_document.hpp"
-#include "document/json_rules.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/json_depth.hpp"
@@ -22,6 +21,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -344,31 +344,6 @@ json writeTracedPaths(const std::vector<Polyline>& paths)
     return out;
 }
 
-bool readTracedPaths(const json& document, std::vector<Polyline>& paths)
-{
-    if (!document.is_object()) return false;
-    const auto stored = document.find(kRasterTracePathsKey);
-    if (stored == document.end() || !stored->is_array()) return false;
-    paths.clear();
-    try {
-        for (const json& storedPath : *stored) {
-            Polyline path;
-            for (const json& point : storedPath) {
-                if (!point.is_array() || point.size() < 2) throw std::runtime_error("invalid point");
-                Vec2 value;
-                readNumber(point[0], value.x);
-                readNumber(point[1], value.y);
-                path.push_back(value);
-            }
-            if (path.size() >= 2) paths.push_back(std::move(path));
-        }
-    } catch (const std::exception&) {
-        paths.clear();
-        return false;
-    }
-    return true;
-}
-
 bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
                           std::vector<Polyline>& paths)
 {
@@ -403,20 +378,16 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
     }
     // Everything from the picture's status to the stored file runs under one budget and one handler:
     // hashing, reading the cache, tracing and writing it may each be refused, and nothing leaves here.
-    bool refused = false;
-    uint64_t refusedAt = 0;
-    {
-        LoadBudgetScope budget(kLoadMemoryBudget);
-        try {
-            traceOrReuse(asset, projectFolder, keep, sharedPicture, result);
-        } catch (const std::exception& error) {
-            // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
-            if (!budget.exceeded()) result.error = std::string(kRasterTraceFailedPrefix) + error.what();
-        }
-        refused = budget.exceeded();
-        refusedAt = budget.budgetBytes();
-    }
-    if (!refused) return result;
+    const std::optional<uint64_t> refusedAt =
+        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope& budget) {
+            try {
+                traceOrReuse(asset, projectFolder, keep, sharedPicture, result);
+            } catch (const std::exception& error) {
+                // A picture whose pixels the budget refused fails to decode: refused by the budget's name.
+                if (!budget.exceeded()) result.error = std::string(kRasterTraceFailedPrefix) + error.what();
+            }
+        });
+    if (!refusedAt) return result;
     // A refused picture keeps no paths and is not stored.
     result.traced = false;
     result.fromCache = false;
@@ -425,7 +396,7 @@ RasterTraceResult RasterTraceCache::getOrTrace(const AssetRecord& asset, const s
         // Named with the system's own separators, as the loaders' budget refusals are.
         const std::filesystem::path named = (projectFolder / asset.source).make_preferred();
         result.error =
-            std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(refusedAt, utf8TextOfNative(named.native()));
+            std::string(kRasterTraceFailedPrefix) + loadBudgetRefusal(*refusedAt, utf8TextOfNative(named.native()));
     } catch (...) {
         // Out of room outside the budget: the bare prefix still says the trace failed.
         result.error = kRasterTraceFailedPrefix;

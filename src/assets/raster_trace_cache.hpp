@@ -51,10 +51,6 @@ std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::
 // True when the file is a valid cache for the key; the paths are then filled. Never throws.
 bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
                           std::vector<Polyline>& paths);
-// Reads the document's "paths" array; false (and the paths cleared, unless "paths" is absent or not
-// an array) when a point is not an array of at least two numbers. Paths of fewer than two points are
-// skipped.
-bool readTracedPaths(const nlohmann::json& document, std::vector<Polyline>& paths);
 nlohmann::json writeTracedPaths(const std::vector<Polyline>& paths);
 
 } // namespace kavro_engine

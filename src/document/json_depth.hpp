@@ -42,4 +42,16 @@ void parseJsonTextInto(std::string_view text, nlohmann::json& document);
 // failure. Recursion follows the nesting, which parsing keeps within kJsonMaxNestingDepth.
 void releaseJsonTree(nlohmann::json& value) noexcept;
 
+// A parsed document released by releaseJsonTree on every way out, never by the library's allocating
+// destructor: after an allocation failure that destructor would end the program.
+class ParsedJsonTree {
+public:
+    ParsedJsonTree() = default;
+    ~ParsedJsonTree() { releaseJsonTree(document); }
+    ParsedJsonTree(const ParsedJsonTree&) = delete;
+    ParsedJsonTree& operator=(const ParsedJsonTree&) = delete;
+
+    nlohmann::json document;
+};
+
 } // namespace kavro_engine

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,21 @@ private:
 // "needs more than 1000 MB of memory: " + path (megabytes of 1,000,000 bytes, rounded down): the
 // refusal that follows a loader's prefix.
 std::string loadBudgetRefusal(uint64_t budgetBytes, std::string_view path);
+
+// Runs `load(scope)` under a LoadBudgetScope of `budgetBytes`, the budget's own refusal caught; any
+// other exception passes through. Returns the budget that bound the load when the scope was exceeded
+// (the load is refused then, whatever `load` did), and nothing when the load kept within it. The scope
+// is closed on return, so the caller's refusal message is not counted against it.
+template <class Load> std::optional<uint64_t> loadBudgetRefusedAt(uint64_t budgetBytes, Load&& load)
+{
+    LoadBudgetScope scope(budgetBytes);
+    try {
+        load(static_cast<const LoadBudgetScope&>(scope));
+    } catch (const LoadBudgetExceeded&) {
+    }
+    if (!scope.exceeded()) return std::nullopt;
+    return scope.budgetBytes();
+}
 
 // The allocation functions' side of the count (load_budget_allocation.hpp replaces operator new and delete with them in
 // each program that includes it). Counting: whether a scope is open on the calling thread. Admits: false, marking the

@@ -119,18 +119,6 @@ void copyToBackup(const fs::path& path, const fs::path& backup, std::vector<fs::
                           true, std::move(keep)});
 }
 
-// Releases the parsed tree on every way out, without the library's allocating destructor: after an
-// allocation failure that destructor would end the program.
-class ParsedProjectTree {
-public:
-    ParsedProjectTree() = default;
-    ~ParsedProjectTree() { releaseJsonTree(document); }
-    ParsedProjectTree(const ParsedProjectTree&) = delete;
-    ParsedProjectTree& operator=(const ParsedProjectTree&) = delete;
-
-    nlohmann::json document;
-};
-
 // Reads the records from the file's text, all under the load budget; the text and the tree are gone
 // before the records are migrated, normalised and checked, so at most the tree and the records are
 // held at once. A project file named in its folder that lies outside it once links are resolved is
@@ -140,7 +128,7 @@ Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
     Project project;
     readProjectFileOrThrow(path, path.parent_path(), {kProjectFileMaxBytes, kProjectFileLoadBudget},
                            {kProjectOpenError, kProjectLoadBudgetPrefix}, [&](std::string&& bytes) {
-                               ParsedProjectTree tree;
+                               ParsedJsonTree tree;
                                {
                                    const std::string text = std::move(bytes);
                                    requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
@@ -180,7 +168,7 @@ void requireProjectLoadsAgain(std::string_view text, const fs::path& path, const
     try {
         Project project;
         {
-            ParsedProjectTree tree;
+            ParsedJsonTree tree;
             parseJsonTextInto(text, tree.document);
             tree.document.get_to(project);
         }

@@ -5,6 +5,7 @@
 #include "document/path_inside_folder.hpp"
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -60,22 +61,17 @@ template <class ReadAndParse>
 ProjectFileRead underLoadBudget(const fs::path& file, const ProjectFileReadLimits& limits,
                                 const ProjectFileReadWords& words, ReadAndParse&& readAndParse)
 {
-    std::uint64_t refusedAt = 0;
     ProjectFileRead read;
-    {
-        LoadBudgetScope budget(limits.budgetBytes);
-        try {
-            read = readAndParse();
-        } catch (const LoadBudgetExceeded&) {
-            refusedAt = budget.budgetBytes();
-        } catch (...) {
-            // A reader that turned the refused allocation into an error of its own.
-            if (!budget.exceeded()) throw;
-            refusedAt = budget.budgetBytes();
-        }
-        if (refusedAt == 0 && budget.exceeded()) refusedAt = budget.budgetBytes();
-    }
-    if (refusedAt != 0) return overBudget(file, refusedAt, words);
+    const std::optional<std::uint64_t> refusedAt =
+        loadBudgetRefusedAt(limits.budgetBytes, [&](const LoadBudgetScope& budget) {
+            try {
+                read = readAndParse();
+            } catch (...) {
+                // The budget's refusal, or a reader that turned it into an error of its own.
+                if (!budget.exceeded()) throw;
+            }
+        });
+    if (refusedAt) return overBudget(file, *refusedAt, words);
     return read;
 }
 

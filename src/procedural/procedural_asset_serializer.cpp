@@ -101,17 +101,6 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
     definition.parameters = jsonObjectOrEmpty(mergeJsonObjects(snapshot.parameters, definition.overrides));
 }
 
-// A parsed document released without the library's allocating destructor, on every way out.
-class DefinitionTree {
-public:
-    DefinitionTree() = default;
-    ~DefinitionTree() { releaseJsonTree(document); }
-    DefinitionTree(const DefinitionTree&) = delete;
-    DefinitionTree& operator=(const DefinitionTree&) = delete;
-
-    json document;
-};
-
 // Reads a definition or preset through the project's door and hands its parsed document to `read`:
 // a missing or unreadable file throws `words.openError` with its path; a refused one (the project's
 // rule, not a regular file, too large, a tree that would pass kDefinitionJsonTreeMaxBytes, or a parse
@@ -122,7 +111,7 @@ void readDefinitionFile(const std::filesystem::path& path, const std::filesystem
                         const std::function<void(const json& document)>& read)
 {
     readProjectFileOrThrow(path, projectFolder, {kDefinitionFileMaxBytes}, words, [&](std::string&& bytes) {
-        DefinitionTree tree;
+        ParsedJsonTree tree;
         {
             const std::string text = std::move(bytes);
             if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -76,13 +77,10 @@ void recordLayoutChange(VkCommandBuffer commandBuffer, VkImage image, VkImageLay
 // the caller's to drop. Only the budget's own refusal is caught: a heap out of room stays a failure.
 template <typename Decode> std::string decodeWithinBudget(const std::filesystem::path*& decoding, Decode&& decode)
 {
-    LoadBudgetScope budget(kLoadMemoryBudget);
-    try {
-        decode();
-    } catch (const LoadBudgetExceeded&) {
-    }
-    if (!budget.exceeded()) return {};
-    return loadBudgetRefusal(budget.budgetBytes(), decoding->string());
+    const std::optional<uint64_t> refusedAt =
+        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope&) { decode(); });
+    if (!refusedAt) return {};
+    return loadBudgetRefusal(*refusedAt, decoding->string());
 }
 
 } // namespace
@@ -199,32 +197,24 @@ CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesy
         if (found->second.isRefused(file)) return nullptr;
         found->second.refusal.clear();
     }
-    // A picture in the project that leads out of it through a link is not read; the refusal is kept,
-    // so that the frame names the picture once and the rule is asked again only when the file changes.
-    if (!projectFolder.empty()) {
-        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty()) {
-            if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
-            refuse(found->second, file, 0, 0, std::move(refusal), frameSlot);
-            const FileStamp stamp = stampOrError(file);
-            found->second.sourceSize = stamp.size;
-            found->second.sourceWriteTime = stamp.writeTicks;
-            return nullptr;
-        }
-    }
-
-    // A picture whose decoding passes the load budget is not drawn, like one past the device's limits.
+    // A picture in the project that leads out of it through a link is not read, and one whose decoding
+    // passes the load budget is not drawn, like one past the device's limits. Either refusal is kept,
+    // so that the frame names the picture once and it is tried again only when the file changes.
+    std::string refusal = projectFolder.empty() ? std::string() : projectFileReadRefusal(file, projectFolder);
     DecodedImage image;
-    const std::filesystem::path* decoding = &file;
-    std::string budgetRefusal = decodeWithinBudget(decoding, [&] { image = decodeImageFile(file); });
-    if (!budgetRefusal.empty())
+    if (refusal.empty()) {
+        const std::filesystem::path* decoding = &file;
+        refusal = decodeWithinBudget(decoding, [&] { image = decodeImageFile(file); });
+    }
+    if (!refusal.empty())
         image.release();
     else if (image.empty() || image.width <= 0 || image.height <= 0)
         return nullptr; // a stale entry keeps its texture
     if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
     CachedTexture& entry = found->second;
-    CachedTexture* uploaded = budgetRefusal.empty() ? upload(file, image.pixels.get(), image.width, image.height,
-                                                             commandBuffer, frameSlot, entry, VK_FORMAT_R8G8B8A8_UNORM)
-                                                    : refuse(entry, file, 0, 0, std::move(budgetRefusal), frameSlot);
+    CachedTexture* uploaded = refusal.empty() ? upload(file, image.pixels.get(), image.width, image.height,
+                                                       commandBuffer, frameSlot, entry, VK_FORMAT_R8G8B8A8_UNORM)
+                                              : refuse(entry, file, 0, 0, std::move(refusal), frameSlot);
     const FileStamp stamp = stampOrError(file);
     entry.sourceSize = stamp.size;
     entry.sourceWriteTime = stamp.writeTicks;
@@ -253,47 +243,36 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
         if (found->second.isRefusedWithMask(colorPath, maskPath)) return nullptr;
         found->second.refusal.clear();
     }
-    std::string ruleRefusal = projectFileReadRefusal(colorPath, projectFolder);
-    if (ruleRefusal.empty()) ruleRefusal = projectFileReadRefusal(maskPath, projectFolder);
-    if (!ruleRefusal.empty()) {
-        if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
-        CachedTexture& entry = found->second;
-        refuse(entry, colorPath, 0, 0, std::move(ruleRefusal), frameSlot);
-        const FileStamp colorStamp = stampOrError(colorPath);
-        const FileStamp maskStamp = stampOrError(maskPath);
-        entry.sourceSize = colorStamp.size;
-        entry.sourceWriteTime = colorStamp.writeTicks;
-        entry.maskPath = maskPath;
-        entry.maskSize = maskStamp.size;
-        entry.maskWriteTime = maskStamp.writeTicks;
-        return nullptr;
-    }
+    // A rule refusal of either picture is kept like the budget's.
+    std::string refusal = projectFileReadRefusal(colorPath, projectFolder);
+    if (refusal.empty()) refusal = projectFileReadRefusal(maskPath, projectFolder);
 
     // Both pictures and their combination are made under one load budget; past it the budget names
     // the picture being decoded (the combination, of the colour picture's size, names that one).
     DecodedImage color;
     std::vector<uint8_t> combined;
-    const std::filesystem::path* decoding = &colorPath;
-    std::string budgetRefusal = decodeWithinBudget(decoding, [&] {
-        color = decodeImageFile(colorPath);
-        if (color.empty()) return;
-        decoding = &maskPath;
-        const DecodedImage mask = decodeImageFile(maskPath);
-        decoding = &colorPath;
-        combined = combineColorWithAlphaMask({color.pixels.get(), color.width, color.height},
-                                             {mask.pixels.get(), mask.width, mask.height});
-    });
-    if (!budgetRefusal.empty())
+    if (refusal.empty()) {
+        const std::filesystem::path* decoding = &colorPath;
+        refusal = decodeWithinBudget(decoding, [&] {
+            color = decodeImageFile(colorPath);
+            if (color.empty()) return;
+            decoding = &maskPath;
+            const DecodedImage mask = decodeImageFile(maskPath);
+            decoding = &colorPath;
+            combined = combineColorWithAlphaMask({color.pixels.get(), color.width, color.height},
+                                                 {mask.pixels.get(), mask.width, mask.height});
+        });
+    }
+    if (!refusal.empty())
         combined = {};
     else if (combined.empty())
         return nullptr;
 
     if (found == textures_.end()) found = textures_.emplace(key, CachedTexture{}).first;
     CachedTexture& entry = found->second;
-    CachedTexture* uploaded = budgetRefusal.empty()
-                                  ? upload(colorPath, combined.data(), color.width, color.height, commandBuffer,
-                                           frameSlot, entry, VK_FORMAT_R8G8B8A8_UNORM)
-                                  : refuse(entry, colorPath, 0, 0, std::move(budgetRefusal), frameSlot);
+    CachedTexture* uploaded = refusal.empty() ? upload(colorPath, combined.data(), color.width, color.height,
+                                                       commandBuffer, frameSlot, entry, VK_FORMAT_R8G8B8A8_UNORM)
+                                              : refuse(entry, colorPath, 0, 0, std::move(refusal), frameSlot);
     const FileStamp colorStamp = stampOrError(colorPath);
     const FileStamp maskStamp = stampOrError(maskPath);
     entry.sourceSize = colorStamp.size;
