@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -61,10 +62,13 @@ constexpr const char* kDeleteProceduralQuestionFormat = "Delete procedural asset
 constexpr const char* kDeleteProceduralNote =
     "The .kavro-proc.json file and generated cache will be removed from disk.";
 
-// A drag field of the Editor Settings.
+// A drag field of the Editor Settings; a typed value outside the range is clamped too.
 bool settingsDrag(const char* label, float& value, float speed, float min, float max)
 {
-    return NumberInput::dragFloat(label, value, speed, min, max, kSettingsPixelFormat);
+    float edited = value;
+    if (!NumberInput::dragFloat(label, edited, speed, min, max, kSettingsPixelFormat)) return false;
+    value = std::clamp(edited, min, max);
+    return true;
 }
 
 // A combo over fixed items; an index outside them shows item 0. True when an item was chosen.

@@ -59,7 +59,7 @@ using PencilRow = ProfileRow<PencilStyleProfile>;
 using P = ProgressiveDrawProfile;
 using S = PencilStyleProfile;
 
-// The drags and sliders hold a typed value to their ranges, as they hold a dragged one.
+// Ranges are the widgets' own: a typed value may lie outside until normalisation clamps it.
 const ProgressiveRow kProgressiveRows[] = {
     {.label = "Face fill", .widget = RowWidget::FillMode, .id = "##fill_mode", .text = &P::fillMode},
     {.label = "Enable outline materials",

@@ -242,7 +242,9 @@ void drawSoundtrackOptions(Runtime& rt, const AssetRecord& asset)
             rt.markProjectChanged(kSoundtrackVisibilityChanged, true);
         }
         settingsRow(kSoundtrackVolumeRowLabel);
-        if (NumberInput::sliderFloat(kSoundtrackVolumeSlider, audio.volume, 0.0f, 1.0f, kSoundtrackVolumeFormat)) {
+        // A typed volume is held to 0 .. 1, the gain the soundtrack plays at.
+        if (NumberInput::sliderFloat(kSoundtrackVolumeSlider, audio.volume, 0.0f, 1.0f, kSoundtrackVolumeFormat,
+                                     ImGuiSliderFlags_AlwaysClamp)) {
             rt.soundtrackPlayer.setVolume(audio.volume);
             rt.markProjectChanged(kSoundtrackVolumeChanged, false);
         }

@@ -158,7 +158,10 @@ void drawClipSpeedControl(Runtime& rt, SequenceEntry& entry)
     ImGui::SameLine();
     ImGui::SetNextItemWidth(kClipSpeedSliderWidth);
     float speed = std::max(entry.speed, static_cast<float>(kDopesheetMinimumClipSpeed));
-    const bool changed = NumberInput::sliderFloat("##clip_speed", speed, kClipSpeedMinimum, kClipSpeedMaximum, "%.2fx");
+    // A typed speed is held to the slider's ends: the slider shows at least 0.01x, and a project's
+    // speeds must stay positive to be saved.
+    const bool changed = NumberInput::sliderFloat("##clip_speed", speed, kClipSpeedMinimum, kClipSpeedMaximum, "%.2fx",
+                                                  ImGuiSliderFlags_AlwaysClamp);
     // One undo step per slider gesture, taken at its first change (a press on the grab itself
     // changes nothing in the frame it activates).
     ImGuiStorage* storage = ImGui::GetStateStorage();

@@ -45,10 +45,12 @@ std::optional<ReadInteger> readInteger(std::string_view text)
     return read;
 }
 
-// Dear ImGui's own clamp of a typed value, so that it never holds one beyond the ends either.
-ImGuiSliderFlags heldFlags(ImGuiSliderFlags flags)
+// A drag's or slider's ends bound what is dragged; a typed value is held to them only with
+// ImGuiSliderFlags_AlwaysClamp, as in Dear ImGui. min == max == 0 means no ends for a drag.
+FloatRange dragRange(float min, float max, ImGuiSliderFlags flags)
 {
-    return flags | ImGuiSliderFlags_AlwaysClamp;
+    if ((flags & ImGuiSliderFlags_AlwaysClamp) == 0 || (min == 0.0f && max == 0.0f)) return {};
+    return boundedRange(std::min(min, max), std::max(min, max));
 }
 
 // Applies the float rule to what a widget wrote into `edited`.
@@ -83,12 +85,6 @@ template <class T> bool storeInteger(bool widgetChanged, T edited, T& value, T m
 }
 
 } // namespace
-
-FloatRange dragRange(float min, float max)
-{
-    if (min == 0.0f && max == 0.0f) return {};
-    return boundedRange(std::min(min, max), std::max(min, max));
-}
 
 std::optional<float> acceptFloat(float edited, const FloatRange& range)
 {
@@ -142,22 +138,22 @@ bool dragFloat(const char* label, float& value, float speed, float min, float ma
                ImGuiSliderFlags flags)
 {
     float edited = value;
-    const bool changed = ImGui::DragFloat(label, &edited, speed, min, max, format, heldFlags(flags));
-    return storeFloat(changed, edited, value, dragRange(min, max));
+    const bool changed = ImGui::DragFloat(label, &edited, speed, min, max, format, flags);
+    return storeFloat(changed, edited, value, dragRange(min, max, flags));
 }
 
 bool sliderFloat(const char* label, float& value, float min, float max, const char* format, ImGuiSliderFlags flags)
 {
     float edited = value;
-    const bool changed = ImGui::SliderFloat(label, &edited, min, max, format, heldFlags(flags));
-    return storeFloat(changed, edited, value, dragRange(min, max));
+    const bool changed = ImGui::SliderFloat(label, &edited, min, max, format, flags);
+    return storeFloat(changed, edited, value, dragRange(min, max, flags));
 }
 
 bool dragInt(const char* label, int& value, float speed, int min, int max, const char* format, ImGuiSliderFlags flags)
 {
     int edited = value;
-    const bool changed = ImGui::DragInt(label, &edited, speed, min, max, format, heldFlags(flags));
-    const bool unbounded = min == 0 && max == 0;
+    const bool changed = ImGui::DragInt(label, &edited, speed, min, max, format, flags);
+    const bool unbounded = (flags & ImGuiSliderFlags_AlwaysClamp) == 0 || (min == 0 && max == 0);
     const int low = unbounded ? std::numeric_limits<int>::lowest() : std::min(min, max);
     const int high = unbounded ? std::numeric_limits<int>::max() : std::max(min, max);
     return storeInteger(changed, edited, value, low, high);

@@ -47,16 +47,11 @@ std::optional<double> acceptDouble(double edited, double min, double max);
 std::optional<int64_t> integerFromText(std::string_view text, int64_t min, int64_t max);
 std::optional<uint64_t> unsignedFromText(std::string_view text, uint64_t min, uint64_t max);
 
-// The range a drag or slider with ends min and max (in either order) holds every value to, dragged
-// or typed; min == max == 0 means a drag without ends (the whole finite range of the type).
-FloatRange dragRange(float min, float max);
-
 // A typed float field, with step buttons when step is not 0.
 bool inputFloat(const char* label, float& value, float step, float stepFast, const char* format,
                 const FloatRange& range = {}, ImGuiInputTextFlags flags = 0);
-// Drags and sliders hold a value typed into their text entry (Ctrl+click, or a paste there) to their
-// ends as dragging does: what the field shows after the edit is what it stored. They pass
-// ImGuiSliderFlags_AlwaysClamp to Dear ImGui whatever the caller's flags.
+// Drags and sliders: as in Dear ImGui, their ends bound dragging, and hold a typed value only with
+// ImGuiSliderFlags_AlwaysClamp (else the range of the type); min == max == 0 leaves a drag unbounded.
 bool dragFloat(const char* label, float& value, float speed, float min, float max, const char* format,
                ImGuiSliderFlags flags = 0);
 bool sliderFloat(const char* label, float& value, float min, float max, const char* format, ImGuiSliderFlags flags = 0);

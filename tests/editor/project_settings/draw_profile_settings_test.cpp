@@ -94,7 +94,7 @@ TEST_F(DrawProfileSettings, DefaultProfileIsProtectedButItsValuesEdit)
 
     const std::string id = progressive(0).id;
     typeInto(widgetId({id.c_str()}, "Speed", "##speed"), "100");
-    EXPECT_FLOAT_EQ(progressive(0).speed, 10.0f); // held to the drag's range
+    EXPECT_FLOAT_EQ(progressive(0).speed, 100.0f); // no upper bound
     typeInto(widgetId({id.c_str()}, "Speed", "##speed"), "0");
     EXPECT_FLOAT_EQ(progressive(0).speed, 0.01f);
     EXPECT_GT(changes, 0);
