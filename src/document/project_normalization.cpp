@@ -113,15 +113,15 @@ void convertLegacyTransformKeys(Scene& scene)
         scene.tracks.push_back(trackFromLegacyKeys(*object, property));
 }
 
-void resolveSequence(Project& project)
+void resolveSequence(const std::vector<Scene>& sceneList, std::vector<SequenceEntry>& sequence)
 {
     // Each scene id with the first scene that has it.
-    std::unordered_map<std::string, const Scene*> scenes;
-    for (const Scene& scene : project.scenes)
+    std::unordered_map<std::string_view, const Scene*> scenes;
+    for (const Scene& scene : sceneList)
         scenes.emplace(scene.id, &scene);
     // The running end of the entries so far, where an entry that asks to be appended starts.
     int64_t runningEnd = 0;
-    for (SequenceEntry& entry : project.sequence) {
+    for (SequenceEntry& entry : sequence) {
         const auto found = scenes.find(entry.sceneId);
         if (found == scenes.end()) continue;
         const Scene* scene = found->second;
@@ -147,8 +147,19 @@ void normalizeProject(Project& project)
     normalizeDrawProfiles(project.settings);
     for (Scene& scene : project.scenes)
         convertLegacyTransformKeys(scene);
-    resolveSequence(project);
+    resolveSequence(project.scenes, project.sequence);
     project.schemaVersion = kCurrentSchemaVersion;
+}
+
+bool normalizationKeepsCheckedRecords(const Project& project)
+{
+    if (project.schemaVersion != kCurrentSchemaVersion) return false;
+    for (const Scene& scene : project.scenes)
+        for (const SceneObject& object : scene.objects)
+            if (!object.transformKeyframes.empty()) return false;
+    std::vector<SequenceEntry> resolved = project.sequence;
+    resolveSequence(project.scenes, resolved);
+    return resolved == project.sequence;
 }
 
 Project createProject(const std::string& name)
