@@ -65,6 +65,10 @@ public:
         std::size_t i = 0;
         while (i < text_.size()) {
             const char c = text_[i];
+            if (c == ' ' || c == '\n') {
+                ++i;
+                continue;
+            }
             if (c == '"') {
                 i = string(i);
             } else if (c == '{' || c == '[') {

@@ -14,7 +14,7 @@ namespace kavro_engine {
 void normalizeProject(Project& project);
 
 // Whether normalizeProject would leave alone every record that validation reads: the version, the
-// scenes' tracks (no object carries legacy transform keys) and the sequence entries. Draw profiles
+// scenes' tracks (every legacy transform key has its track) and the sequence entries. Draw profiles
 // are not looked at. Copies only the sequence.
 bool normalizationKeepsCheckedRecords(const Project& project);
 
