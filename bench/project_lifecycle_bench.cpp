@@ -4,20 +4,26 @@
 // that does the least the same work needs (copying the tracks it makes, reading the ids it reads).
 // The memory of loading a large file is measured in a fresh child process per load: its peak resident
 // size over the file's size, beside the peak of a child that only reads the file.
+// Saving and opening are also measured against the JSON library's own parse and dump of the same text:
+// a save's time and heap allocations per JSON value, and the opening of 250,000 keyframes on one track,
+// compact and indented, in time and peak beside the library's parse.
 
 #include "document/bounded_file_read.hpp"
-#include "document/json_depth.hpp"
 #include "document/json_document.hpp"
+#include "document/json_weight.hpp"
+#include "document/json_writer.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "document/project_validation.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
+#include "allocation_counter.hpp"
 #include "process_peak.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +240,111 @@ void BM_RecordsLoadAndWriteOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RecordsLoadAndWriteOnly)->Unit(benchmark::kMillisecond);
 
+// --- A save against the JSON library's parse and dump of the same text ---
+
+// The project the load and save above use, normalised, and its text as a save writes it.
+struct SavedProject {
+    Project project;
+    std::string text;
+    double jsonValues = 0;
+
+    SavedProject()
+    {
+        project = makeProject(100, 50, 3);
+        normalizeProject(project);
+        text = writeJsonText(project);
+        const auto count = [](const auto& self, const nlohmann::json& value) -> double {
+            double values = 1;
+            if (!value.is_structured()) return values;
+            for (const nlohmann::json& child : value)
+                values += self(self, child);
+            return values;
+        };
+        jsonValues = count(count, nlohmann::json::parse(text));
+    }
+};
+
+const SavedProject& savedProject()
+{
+    static const SavedProject saved;
+    return saved;
+}
+
+void reportAllocations(benchmark::State& state, long allocations)
+{
+    const double perIteration = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_json_value"] = perIteration / savedProject().jsonValues;
+    state.counters["file_kb"] = static_cast<double>(savedProject().text.size()) / 1024.0;
+}
+
+// The floor: the library parses the text into its tree and dumps it as a save writes it.
+void BM_JsonLibraryParseAndDumpOfSavedText(benchmark::State& state)
+{
+    const std::string& text = savedProject().text;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        const nlohmann::json document = nlohmann::json::parse(text);
+        std::string written = document.dump(2);
+        written.push_back('\n');
+        benchmark::DoNotOptimize(written.data());
+    }
+    reportAllocations(state, gAllocations.load() - before);
+}
+BENCHMARK(BM_JsonLibraryParseAndDumpOfSavedText)->Unit(benchmark::kMillisecond);
+
+// The writer alone, as a save converts the records.
+void BM_WriterAloneOfSavedProject(benchmark::State& state)
+{
+    const Project& project = savedProject().project;
+    const long before = gAllocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeJsonText(project));
+    reportAllocations(state, gAllocations.load() - before);
+}
+BENCHMARK(BM_WriterAloneOfSavedProject)->Unit(benchmark::kMillisecond);
+
+// A whole save with its backup, as the editor makes it: validation, the text, the check that it opens
+// again, the backup of the previous file and the replace.
+void BM_SaveProjectWithBackup(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kavro-save-bench-" + std::to_string(std::random_device{}()));
+    const fs::path path = folder / "project.kavro.json";
+    const Project& project = savedProject().project;
+    saveProject(project, path);
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        saveProjectWithBackup(project, path);
+        state.PauseTiming();
+        fs::remove_all(folder / "backups");
+        state.ResumeTiming();
+    }
+    reportAllocations(state, gAllocations.load() - before);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SaveProjectWithBackup)->Unit(benchmark::kMillisecond);
+
+// A save without a backup, and the weighing alone.
+void BM_SaveProject(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kavro-save-bench-" + std::to_string(std::random_device{}()));
+    const fs::path path = folder / "project.kavro.json";
+    const Project& project = savedProject().project;
+    const long before = gAllocations.load();
+    for (auto _ : state)
+        saveProject(project, path);
+    reportAllocations(state, gAllocations.load() - before);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+void BM_WeighSavedText(benchmark::State& state)
+{
+    const std::string& text = savedProject().text;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jsonTreeWeight(text));
+}
+BENCHMARK(BM_WeighSavedText)->Unit(benchmark::kMillisecond);
+
 // --- Peak memory of loading a large file ---
 
 constexpr std::string_view kLoadChildOption = "--load-child";
@@ -308,7 +419,7 @@ void measureLoadPeak(benchmark::State& state, const fs::path& file)
     state.counters["peak_over_file"] = static_cast<double>(loadPeak) / fileKilobytes;
     state.counters["peak_over_read"] =
         readPeak > 0 ? static_cast<double>(loadPeak) / static_cast<double>(readPeak) : 0.0;
-    state.counters["estimate_over_file"] = static_cast<double>(jsonTreeBytesEstimate(text)) / 1024.0 / fileKilobytes;
+    state.counters["weight_over_file"] = static_cast<double>(jsonTreeWeight(text)) / 1024.0 / fileKilobytes;
 }
 
 void BM_LoadPeakOfWrittenProject(benchmark::State& state)
@@ -323,12 +434,101 @@ void BM_LoadPeakOfTinyValues(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPeakOfTinyValues)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The child modes: load the project, or only read its file, then print the peak resident kilobytes.
+// --- Opening 250,000 keyframes on one track, compact and indented ---
+
+constexpr std::string_view kParseChildOption = "--parse-child";
+
+struct KeyframeProjectFiles {
+    fs::path root;
+    fs::path indented;
+    fs::path compact;
+
+    KeyframeProjectFiles()
+    {
+        root = fs::temp_directory_path() / ("kavro-keyframes-bench-" + std::to_string(std::random_device{}()));
+        indented = root / "indented" / "project.kavro.json";
+        compact = root / "compact" / "project.kavro.json";
+        Project project = makeProject(1, 1, 0);
+        TimelineTrack track;
+        track.id = "track-many";
+        track.objectId = project.scenes[0].objects[0].id;
+        track.keyframes.resize(250000);
+        for (std::size_t k = 0; k < track.keyframes.size(); ++k) {
+            track.keyframes[k].timeTick = static_cast<int64_t>(k) * 2;
+            const float x = 0.37f * static_cast<float>(k % 1000);
+            track.keyframes[k].value = {x, x * 0.5f, -x, 0.0f};
+        }
+        project.scenes[0].tracks.push_back(std::move(track));
+        project.scenes[0].duration = 100.0f;
+        normalizeProject(project);
+        saveProject(project, indented);
+        fs::create_directories(compact.parent_path());
+        std::ofstream out(compact, std::ios::binary | std::ios::trunc);
+        out << nlohmann::json::parse(readBoundedFileOrThrow(indented, kProjectFileMaxBytes, "")).dump() << '\n';
+    }
+    ~KeyframeProjectFiles()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+KeyframeProjectFiles& keyframeProjectFiles()
+{
+    static KeyframeProjectFiles files;
+    return files;
+}
+
+// Opening the file against the library's parse of its text (read from the file too), in time, and in
+// peak resident size from fresh child processes.
+void measureOpenAgainstParse(benchmark::State& state, const fs::path& file)
+{
+    double openSeconds = 0;
+    double parseSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(loadProject(file));
+        openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(nlohmann::json::parse(readBoundedFileOrThrow(file, kProjectFileMaxBytes, "")));
+        parseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const long openPeak = childPeakKilobytes(kLoadChildOption, file);
+    const long parsePeak = childPeakKilobytes(kParseChildOption, file);
+    if (openPeak <= 0 || parsePeak <= 0) state.SkipWithError("a child failed");
+    state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    state.counters["open_ms"] = 1000.0 * openSeconds / static_cast<double>(state.iterations());
+    state.counters["parse_ms"] = 1000.0 * parseSeconds / static_cast<double>(state.iterations());
+    state.counters["time_over_parse"] = openSeconds / parseSeconds;
+    state.counters["peak_open_mb"] = static_cast<double>(openPeak) / 1024.0;
+    state.counters["peak_parse_mb"] = static_cast<double>(parsePeak) / 1024.0;
+    state.counters["peak_over_parse"] = static_cast<double>(openPeak) / static_cast<double>(parsePeak);
+    const std::string text = readBoundedFileOrThrow(file, kProjectFileMaxBytes, "");
+    state.counters["weight_mb"] = static_cast<double>(jsonTreeWeight(text)) / 1e6;
+}
+
+void BM_OpenKeyframesCompact(benchmark::State& state)
+{
+    measureOpenAgainstParse(state, keyframeProjectFiles().compact);
+}
+BENCHMARK(BM_OpenKeyframesCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OpenKeyframesIndented(benchmark::State& state)
+{
+    measureOpenAgainstParse(state, keyframeProjectFiles().indented);
+}
+BENCHMARK(BM_OpenKeyframesIndented)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The child modes: load the project, only read its file, or parse it with the library alone, then print the peak
+// resident kilobytes.
 int runLoadChild(std::string_view mode, const char* file)
 {
     try {
         if (mode == kLoadChildOption)
             benchmark::DoNotOptimize(loadProject(file));
+        else if (mode == kParseChildOption)
+            benchmark::DoNotOptimize(
+                nlohmann::json::parse(readBoundedFileOrThrow(file, kProjectFileMaxBytes, "")).size());
         else
             benchmark::DoNotOptimize(readBoundedFileOrThrow(file, kProjectFileMaxBytes, ""));
     } catch (const std::exception& error) {
@@ -345,7 +545,8 @@ int runLoadChild(std::string_view mode, const char* file)
 int main(int argc, char** argv)
 {
     if (argc == 3 && (std::string_view(argv[1]) == kavro_engine::kLoadChildOption ||
-                      std::string_view(argv[1]) == kavro_engine::kReadChildOption))
+                      std::string_view(argv[1]) == kavro_engine::kReadChildOption ||
+                      std::string_view(argv[1]) == kavro_engine::kParseChildOption))
         return kavro_engine::runLoadChild(argv[1], argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

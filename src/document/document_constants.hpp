@@ -108,10 +108,8 @@ inline constexpr std::string_view kJsonTooDeepMessage = "arrays and objects nest
 
 // --- Project load and save ---
 
-// The most heap the parsed tree of a project may take, estimated from its text before parsing. Files
-// the editor writes are estimated at about 4.4 times their size, so those of up to some 900 MB pass;
-// text packed with tiny values is estimated at 16 times, and a file within the load's size bound could
-// otherwise ask for more memory than a machine has.
+// The default of the hooks' bound on a project's tree, as weighed from its text before parsing; opening
+// and saving never allow more than the tree's share of the load budget, whatever the hooks say.
 inline constexpr std::uintmax_t kProjectJsonTreeMaxBytes = std::uintmax_t{4} * 1024 * 1024 * 1024;
 
 // --- 64-bit FNV-1a content hash ---

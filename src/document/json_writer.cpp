@@ -133,6 +133,7 @@ void JsonWriter::unsignedInteger(uint64_t value)
 void JsonWriter::number(double value)
 {
     beforeValue();
+    if (!std::isfinite(value)) replacedNonFinite_ = true;
     value = finiteJsonNumber(value);
     // The library's own shortest round-trip formatting, so that both writers agree to the byte.
     char digits[64];

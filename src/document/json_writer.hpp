@@ -50,6 +50,9 @@ public:
     void finish();
     const std::string& text() const { return buffer_; }
     std::string takeText() { return std::move(buffer_); }
+    // Whether a NaN or an infinity was written as the number finiteJsonNumber gives: the text then
+    // reads back as other values than those written.
+    bool replacedNonFiniteNumber() const { return replacedNonFinite_; }
 
     static constexpr std::size_t kDefaultFlushThreshold = std::size_t{1} << 16;
 
@@ -66,6 +69,7 @@ private:
     // Number of elements written in each open container, innermost last.
     std::vector<std::size_t> open_;
     bool afterKey_ = false;
+    bool replacedNonFinite_ = false;
 };
 
 // --- Values ---

@@ -7,6 +7,7 @@
 #include "document/file_name_cut.hpp"
 #include "document/file_input_stream.hpp"
 #include "document/json_depth.hpp"
+#include "document/json_weight.hpp"
 #include "document/json_writer.hpp"
 #include "document/project_layout.hpp"
 #include "document/project_listed_files.hpp"
@@ -51,23 +52,36 @@ constexpr std::string_view kRecoveryMark = ".recovery";
 
 namespace fs = std::filesystem;
 
-// The hooks' bound, never above what the load budget holds.
-void requireTreeWithinBudget(std::string_view text, const fs::path& path, std::uintmax_t hooksMaxBytes)
+// The tree's share of the load budget, or the hooks' lower bound.
+std::uintmax_t treeWeightLimit(const ProjectFileHooks& hooks)
 {
-    const std::uintmax_t maxBytes = std::min(hooksMaxBytes, kProjectLoadTreeMaxBytes);
-    if (jsonTreeBytesEstimate(text) <= maxBytes) return;
-    throw std::runtime_error(std::string(kProjectTreeTooLargePrefix) + std::to_string(maxBytes) +
+    return std::min(hooks.jsonTreeMaxBytes, kProjectLoadTreeMaxBytes);
+}
+
+// Opening holds the text and the tree while it parses, then the tree and the records read from it
+// (the records of text the writer made never outweigh its tree). So the tree's weight stays within its
+// share of the load budget, and the text with it within the whole budget. Whitespace weighs nothing:
+// a project compact or indented weighs the same, and only its text's bytes tell them apart.
+void requireOpenableWeight(std::string_view text, const fs::path& path, const ProjectFileHooks& hooks)
+{
+    const std::uintmax_t weight = jsonTreeWeight(text);
+    std::uintmax_t limit = treeWeightLimit(hooks);
+    if (weight <= limit) {
+        if (text.size() + weight <= kProjectFileLoadBudget) return;
+        limit = kProjectFileLoadBudget;
+    }
+    throw std::runtime_error(std::string(kProjectTreeTooLargePrefix) + std::to_string(limit) +
                              std::string(kProjectTreeTooLargeInfix) + path.string());
 }
 
-// Loading refuses a file above kProjectFileMaxBytes or one whose tree would pass the hooks' bound, so
-// no save writes one.
+// Loading refuses a file above kProjectFileMaxBytes or one that would weigh more than opening allows,
+// so no save writes one.
 void requireOpenableSize(std::string_view text, const fs::path& path, const ProjectFileHooks& hooks)
 {
     if (text.size() > kProjectFileMaxBytes)
         throw std::runtime_error(std::string(kProjectTooLargePrefix) + std::to_string(kProjectFileMaxBytes) +
                                  std::string(kProjectTooLargeInfix) + path.string());
-    requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
+    requireOpenableWeight(text, path, hooks);
 }
 
 // What the tidy after each write of a project's files leaves: the files the project lists, and the
@@ -80,12 +94,12 @@ std::vector<fs::path> filesToKeep(const Project& project, const fs::path& projec
 }
 
 // Saving a project reports a failed temporary file in the project's words; a failed rename names
-// the file itself. A text that loading would refuse is not written at all. `insideFolder`, when set,
+// the file itself. Callers weigh the text first, so text that loading would refuse is never written.
+// `insideFolder`, when set,
 // is the project folder that a file below it (a backup, a recovery file) must not leave.
 void writeProjectText(const fs::path& path, std::string_view text, const ProjectFileHooks& hooks,
                       std::vector<fs::path> keep, const fs::path& insideFolder = {})
 {
-    requireOpenableSize(text, path, hooks);
     if (hooks.writeAtomically) {
         hooks.writeAtomically(path, text);
         return;
@@ -131,7 +145,7 @@ Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
                                ParsedJsonTree tree;
                                {
                                    const std::string text = std::move(bytes);
-                                   requireTreeWithinBudget(text, path, hooks.jsonTreeMaxBytes);
+                                   requireOpenableWeight(text, path, hooks);
                                    // Strict JSON: exceptions on, no comments; the library skips a UTF-8
                                    // byte-order mark.
                                    parseJsonTextInto(text, tree.document);
@@ -160,11 +174,27 @@ Project readProjectDocument(const fs::path& path, const ProjectFileHooks& hooks)
     return project;
 }
 
-// Reads the text about to be saved as loadProject reads the file, and throws what loadProject would
-// throw: a number the writer had to replace (NaN, an infinity) can make a valid project invalid.
-void requireProjectLoadsAgain(std::string_view text, const fs::path& path, const ProjectFileHooks& hooks)
+// The text of a project as saving writes it, and whether it reads back as other numbers than those
+// written (a NaN or an infinity, which JSON cannot spell).
+struct WrittenProject {
+    std::string text;
+    bool replacedNonFinite = false;
+};
+
+WrittenProject writeProjectJson(const Project& project)
 {
-    requireOpenableSize(text, path, hooks);
+    JsonWriter writer;
+    writeJson(writer, project);
+    writer.finish();
+    WrittenProject written;
+    written.replacedNonFinite = writer.replacedNonFiniteNumber();
+    written.text = writer.takeText();
+    return written;
+}
+
+// Reads the text as loadProject reads the file and throws what loadProject would throw.
+void readBackAsOpening(std::string_view text, const fs::path& path)
+{
     try {
         Project project;
         {
@@ -178,23 +208,36 @@ void requireProjectLoadsAgain(std::string_view text, const fs::path& path, const
     }
 }
 
+// Throws what opening the written text would throw, with opening's own message. The text is weighed as
+// opening weighs it (unless `weighed` says the caller did). Where every number was written as it is
+// held and opening's normalisation would change nothing that validation reads, opening reads back the
+// records just validated, so nothing more is read; otherwise (a NaN, an infinity, legacy transform keys,
+// a sequence not yet placed) the text is read back as opening reads it.
+void requireProjectOpensAgain(const Project& project, const WrittenProject& written, const fs::path& path,
+                              const ProjectFileHooks& hooks, bool weighed)
+{
+    if (!weighed) requireOpenableSize(written.text, path, hooks);
+    if (!written.replacedNonFinite && normalizationKeepsCheckedRecords(project)) return;
+    readBackAsOpening(written.text, path);
+}
+
 // Validates (nothing on disk is touched on failure), creates the missing folders, then writes the
-// project's text: `text` when the caller converted it already, else converted here, before any file
-// is opened, so text that is not valid UTF-8 fails here and leaves no temporary file behind. The
-// text is first read back as opening reads the file, so a project that would not open again is
-// refused with opening's own message and the old file stays as it was.
-void saveValidatedProject(const Project& project, const fs::path& path, const std::string* text,
+// project's text: `written` when the caller converted it already, else converted here, before any file
+// is opened, so text that is not valid UTF-8 fails here and leaves no temporary file behind. A project
+// that would not open again is refused with opening's own message and the old file stays as it was.
+void saveValidatedProject(const Project& project, const fs::path& path, const WrittenProject* written,
                           const ProjectFileHooks& hooks)
 {
     validateProjectOrThrow(project, path);
-    std::string converted;
-    if (!text) {
-        converted = writeJsonText(project);
-        text = &converted;
+    const bool weighed = written != nullptr;
+    WrittenProject converted;
+    if (!written) {
+        converted = writeProjectJson(project);
+        written = &converted;
     }
-    requireProjectLoadsAgain(*text, path, hooks);
+    requireProjectOpensAgain(project, *written, path, hooks, weighed);
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    writeProjectText(path, *text, hooks, filesToKeep(project, path, hooks));
+    writeProjectText(path, written->text, hooks, filesToKeep(project, path, hooks));
 }
 
 // The longest stamp backupStamp makes ("%Y%m%d_%H%M%S" + "_" + three digits) and the longest "_N" a
@@ -324,12 +367,12 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
 {
     // A project too large to open again is refused before anything is written, its backup included.
     // Text the JSON writer refuses fails in the save below, after the backup, as it always has.
-    std::optional<std::string> text;
+    std::optional<WrittenProject> written;
     try {
-        text = writeJsonText(project);
+        written = writeProjectJson(project);
     } catch (const nlohmann::json::exception&) {
     }
-    if (text) requireOpenableSize(*text, path, hooks);
+    if (written) requireOpenableSize(written->text, path, hooks);
     if (fs::exists(path)) {
         const fs::path folder = projectBackupsFolder(path.parent_path());
         fs::create_directories(folder);
@@ -337,7 +380,7 @@ void saveProjectWithBackup(const Project& project, const fs::path& path, const P
         const fs::path backup = firstFreeBackupPath(folder, path, backupStamp(now));
         copyToBackup(path, backup, filesToKeep(project, path, hooks));
     }
-    saveValidatedProject(project, path, text ? &*text : nullptr, hooks);
+    saveValidatedProject(project, path, written ? &*written : nullptr, hooks);
 }
 
 fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile, const ProjectFileHooks& hooks)
@@ -346,8 +389,9 @@ fs::path saveProjectRecovery(const Project& project, const fs::path& projectFile
     fs::create_directories(folder);
     const auto now = hooks.now ? hooks.now() : std::chrono::system_clock::now();
     const fs::path target = firstFreeBackupPath(folder, projectFile, backupStamp(now), kRecoveryMark);
-    writeProjectText(target, writeJsonText(project), hooks, filesToKeep(project, projectFile, hooks),
-                     projectFile.parent_path());
+    const std::string text = writeJsonText(project);
+    requireOpenableSize(text, target, hooks);
+    writeProjectText(target, text, hooks, filesToKeep(project, projectFile, hooks), projectFile.parent_path());
     return target;
 }
 

@@ -25,8 +25,9 @@ struct ProjectFileHooks {
     // Writes the bytes to a temporary file beside the target and renames that over the target; empty:
     // writeFileAtomically.
     std::function<void(const std::filesystem::path& target, std::string_view bytes)> writeAtomically;
-    // The most heap that the parsed tree of a project may take, as estimated from its text; loading
-    // refuses a file past it and saving refuses to write one.
+    // The most heap that the parsed tree of a project may take, as jsonTreeWeight weighs its text (never
+    // above the tree's share of the load budget); loading refuses a file past it and saving refuses to
+    // write one.
     std::uintmax_t jsonTreeMaxBytes = kProjectJsonTreeMaxBytes;
     // Files that the writers' tidy of leftover temporary files leaves, beside the files the project
     // lists itself (which saving always keeps): those its procedural definitions name.

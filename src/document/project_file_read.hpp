@@ -23,10 +23,9 @@
 
 namespace kavro_engine {
 
-// The most heap the parsed tree of a project may take, estimated from its text before the parse: half
-// the load budget, so that the text and the records read from the tree fit beside it. Files the editor
-// writes are estimated at about 4.4 times their size (some 110 MB pass), text packed with tiny values
-// at 16 times. Loading refuses a file past it, and saving refuses to write one.
+// The most heap the parsed tree of a project may take, weighed from its text before the parse: half
+// the load budget, so that the records read from the tree fit beside it. Loading refuses a file past
+// it, and saving refuses to write one.
 inline constexpr std::uintmax_t kProjectLoadTreeMaxBytes = kProjectFileLoadBudget / 2;
 
 // The most heap the parsed tree of a procedural definition, preset or depth-sequence manifest may take,

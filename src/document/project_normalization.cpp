@@ -71,12 +71,13 @@ uint8_t propertyBit(AnimatedProperty property)
     return static_cast<uint8_t>(1u << static_cast<unsigned>(property));
 }
 
-void convertLegacyTransformKeys(Scene& scene)
+// The tracks that converting the scene's legacy transform keys would add, in object and property order.
+std::vector<std::pair<const SceneObject*, AnimatedProperty>> missingLegacyTracks(const Scene& scene)
 {
     const bool anyLegacyKeys = std::any_of(scene.objects.begin(), scene.objects.end(), [](const SceneObject& object) {
         return !object.transformKeyframes.empty();
     });
-    if (!anyLegacyKeys) return;
+    if (!anyLegacyKeys) return {};
     // Objects sharing an id share their tracks, so the objects with legacy keys are grouped by id, and
     // each group keeps one bit per transform property that has a track. The set views the objects' ids,
     // which stay in place while tracks are appended; it holds the objects, not the tracks, so a scene
@@ -95,7 +96,6 @@ void convertLegacyTransformKeys(Scene& scene)
         const LegacyTarget* target = targets.find({track.objectId});
         if (target) animated[target->group] |= propertyBit(track.property);
     }
-    // The missing tracks in object and property order; listed first so the tracks are reserved once.
     std::vector<std::pair<const SceneObject*, AnimatedProperty>> missing;
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = scene.objects[i];
@@ -107,21 +107,28 @@ void convertLegacyTransformKeys(Scene& scene)
             missing.emplace_back(&object, property);
         }
     }
+    return missing;
+}
+
+void convertLegacyTransformKeys(Scene& scene)
+{
+    // Listed first so the tracks are reserved once.
+    const std::vector<std::pair<const SceneObject*, AnimatedProperty>> missing = missingLegacyTracks(scene);
     if (missing.empty()) return;
     scene.tracks.reserve(scene.tracks.size() + missing.size());
     for (const auto& [object, property] : missing)
         scene.tracks.push_back(trackFromLegacyKeys(*object, property));
 }
 
-void resolveSequence(Project& project)
+void resolveSequence(const std::vector<Scene>& sceneList, std::vector<SequenceEntry>& sequence)
 {
     // Each scene id with the first scene that has it.
-    std::unordered_map<std::string, const Scene*> scenes;
-    for (const Scene& scene : project.scenes)
+    std::unordered_map<std::string_view, const Scene*> scenes;
+    for (const Scene& scene : sceneList)
         scenes.emplace(scene.id, &scene);
     // The running end of the entries so far, where an entry that asks to be appended starts.
     int64_t runningEnd = 0;
-    for (SequenceEntry& entry : project.sequence) {
+    for (SequenceEntry& entry : sequence) {
         const auto found = scenes.find(entry.sceneId);
         if (found == scenes.end()) continue;
         const Scene* scene = found->second;
@@ -147,8 +154,18 @@ void normalizeProject(Project& project)
     normalizeDrawProfiles(project.settings);
     for (Scene& scene : project.scenes)
         convertLegacyTransformKeys(scene);
-    resolveSequence(project);
+    resolveSequence(project.scenes, project.sequence);
     project.schemaVersion = kCurrentSchemaVersion;
+}
+
+bool normalizationKeepsCheckedRecords(const Project& project)
+{
+    if (project.schemaVersion != kCurrentSchemaVersion) return false;
+    for (const Scene& scene : project.scenes)
+        if (!missingLegacyTracks(scene).empty()) return false;
+    std::vector<SequenceEntry> resolved = project.sequence;
+    resolveSequence(project.scenes, resolved);
+    return resolved == project.sequence;
 }
 
 Project createProject(const std::string& name)

@@ -13,6 +13,11 @@ namespace kavro_engine {
 // while their object still carries legacy transform keys.
 void normalizeProject(Project& project);
 
+// Whether normalizeProject would leave alone every record that validation reads: the version, the
+// scenes' tracks (every legacy transform key has its track) and the sequence entries. Draw profiles
+// are not looked at. Copies only the sequence.
+bool normalizationKeepsCheckedRecords(const Project& project);
+
 // The default project with a fresh "project-..." id and the given name.
 Project createProject(const std::string& name);
 

@@ -5,6 +5,7 @@
 #include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
 #include "document/json_document.hpp"
+#include "document/json_weight.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +25,7 @@ namespace {
 constexpr std::size_t kTreeTestHeader = 16;
 std::atomic<long long> gTreeTestLiveBytes{0};
 std::atomic<long long> gTreeTestAllocations{0};
+std::atomic<long long> gTreeTestPeakBytes{0};
 
 // What glibc takes for a request: 8 bytes more, rounded up to 16, at least 32.
 long long glibcChunkBytes(std::size_t size)
@@ -36,7 +39,11 @@ void* treeTestAllocate(std::size_t size)
     void* block = std::malloc(size + kTreeTestHeader);
     if (!block) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;
-    gTreeTestLiveBytes.fetch_add(glibcChunkBytes(size), std::memory_order_relaxed);
+    const long long live =
+        gTreeTestLiveBytes.fetch_add(glibcChunkBytes(size), std::memory_order_relaxed) + glibcChunkBytes(size);
+    long long peak = gTreeTestPeakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !gTreeTestPeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
     gTreeTestAllocations.fetch_add(1, std::memory_order_relaxed);
     return static_cast<char*>(block) + kTreeTestHeader;
 }
@@ -200,7 +207,7 @@ TEST(JsonTree, ReleaseTakesNoMemoryAfterAFailedParse)
     EXPECT_TRUE(document.is_null());
 }
 
-TEST(JsonTree, EstimateCoversTheParsedTreesHeap)
+TEST(JsonTree, EstimateAndWeightCoverTheParsedTreesHeap)
 {
     std::mt19937 random(20261212);
     std::string tinyValues = "[0";
@@ -217,13 +224,41 @@ TEST(JsonTree, EstimateCoversTheParsedTreesHeap)
         texts.push_back(value.dump());
         texts.push_back(writeJsonDocument(value));
     }
-    for (const std::string& text : texts) {
+    // The weight also covers the parse's scratch: the lexer's buffers for a long string, key or number
+    // (and a short string that takes over the room a long number left), and its raw copy of a long
+    // stretch without strings or numbers.
+    const std::string longText(300000, 'x');
+    const std::string longDigits(300000, '7');
+    std::string literals = "[null";
+    for (int i = 0; i < 60000; ++i)
+        literals += i % 2 ? ", true" : ",   null";
+    literals += "]";
+    const std::string scratchTexts[] = {"{\"" + longText + "\": 1, \"name\": \"" + longText + "\"}",
+                                        "[0." + longDigits + ", \"a\", \"b\"]", literals,
+                                        "[1," + std::string(300000, ' ') + "2]"};
+    // What parsing keeps when done, and the most it held at once.
+    const auto parseHeap = [](const std::string& text) {
         nlohmann::json document;
         const long long before = gTreeTestLiveBytes.load();
+        gTreeTestPeakBytes.store(before);
         parseJsonTextInto(text, document);
         const long long kept = gTreeTestLiveBytes.load() - before;
+        const long long peak = gTreeTestPeakBytes.load() - before;
         releaseJsonTree(document);
-        EXPECT_GE(jsonTreeBytesEstimate(text), static_cast<std::uintmax_t>(kept)) << text.substr(0, 200);
+        return std::pair<std::uintmax_t, std::uintmax_t>(static_cast<std::uintmax_t>(kept),
+                                                         static_cast<std::uintmax_t>(peak));
+    };
+    for (const std::string& text : texts) {
+        const auto [kept, peak] = parseHeap(text);
+        EXPECT_GE(jsonTreeBytesEstimate(text), kept) << text.substr(0, 200);
+        EXPECT_GE(jsonTreeWeight(text), peak) << text.substr(0, 200);
+    }
+    for (const std::string& text : scratchTexts)
+        EXPECT_GE(jsonTreeWeight(text), parseHeap(text).second) << text.substr(0, 200);
+    // Whitespace weighs nothing: a document weighs the same compact or indented.
+    for (int i = 0; i < 20; ++i) {
+        const nlohmann::json value = randomTreeValue(random, 0);
+        EXPECT_EQ(jsonTreeWeight(value.dump()), jsonTreeWeight(writeJsonDocument(value))) << value.dump();
     }
 }
 

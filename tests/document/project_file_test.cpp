@@ -3,6 +3,7 @@
 
 #include "document/atomic_file.hpp"
 #include "document/json_depth.hpp"
+#include "document/json_weight.hpp"
 #include "document/project_file.hpp"
 #include "document/project_normalization.hpp"
 #include "platform/file_name_limit.hpp"
@@ -12,6 +13,7 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -536,27 +538,58 @@ TEST(ProjectFile, BackupOfAFifoOrFolderIsRefusedAtOnce)
     }
 }
 
+// The bound is on what the document weighs, not on its text: a project of many keyframes opens at a
+// bound of its weight whether compact or indented, saves and opens again; one byte below it opening
+// refuses both and saving writes nothing, the old file and its backups as they were.
 TEST(ProjectFile, TreeOverTheMemoryBoundIsRefusedByLoadAndSave)
 {
     TempDir dir;
     const fs::path path = dir / "project.kavro.json";
-    const Project project = sampleProject("Sized");
+    const fs::path compactPath = dir / "compact" / "project.kavro.json";
+    Project project = sampleProject("Sized");
+    SceneObject object;
+    object.id = "object";
+    project.scenes[0].objects.push_back(object);
+    TimelineTrack track;
+    track.id = "track";
+    track.objectId = "object";
+    for (int i = 0; i < 2000; ++i) {
+        Keyframe key;
+        key.timeTick = 3 * i;
+        key.value = {0.1f * static_cast<float>(i), 0.5f, -2.0f, 0.0f};
+        track.keyframes.push_back(key);
+    }
+    project.scenes[0].tracks.push_back(track);
     saveProject(project, path);
     const std::string text = readFileText(path);
-    const std::uintmax_t estimate = jsonTreeBytesEstimate(text);
-    const std::string refusal = "Project JSON would take more than the limit of " + std::to_string(estimate - 1) +
-                                " bytes of memory that opening it allows: " + path.string();
+    const std::string compact = nlohmann::json::parse(text).dump();
+    ASSERT_LT(compact.size() * 2, text.size());
+    writeFileText(compactPath, compact);
+    const std::uintmax_t weight = jsonTreeWeight(text);
+    EXPECT_EQ(jsonTreeWeight(compact), weight);
+    const auto refusal = [](std::uintmax_t limit, const fs::path& file) {
+        return "Project JSON would take more than the limit of " + std::to_string(limit) +
+               " bytes of memory that opening it allows: " + file.string();
+    };
 
     ProjectFileHooks atTheBound;
-    atTheBound.jsonTreeMaxBytes = estimate;
+    atTheBound.jsonTreeMaxBytes = weight;
     EXPECT_EQ(loadProject(path, atTheBound), project);
+    const Project opened = loadProject(compactPath, atTheBound);
+    EXPECT_EQ(opened, project);
+    saveProjectWithBackup(opened, compactPath, atTheBound);
+    EXPECT_EQ(readFileText(compactPath), text);
+    EXPECT_EQ(loadProject(compactPath, atTheBound), project);
+
     ProjectFileHooks belowTheBound;
-    belowTheBound.jsonTreeMaxBytes = estimate - 1;
-    try {
-        (void)loadProject(path, belowTheBound);
-        ADD_FAILURE() << "loaded";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), refusal);
+    belowTheBound.jsonTreeMaxBytes = weight - 1;
+    for (const fs::path& file : {path, dir / "compact" / "backups" / folderNames(dir / "compact" / "backups").at(0)}) {
+        try {
+            (void)loadProject(file, belowTheBound);
+            ADD_FAILURE() << "loaded " << file;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), refusal(weight - 1, file));
+        }
     }
     // What loading would refuse is never written: the file and its backups stay as they were.
     for (const bool withBackup : {false, true}) {
@@ -567,7 +600,7 @@ TEST(ProjectFile, TreeOverTheMemoryBoundIsRefusedByLoadAndSave)
                 saveProject(project, path, belowTheBound);
             ADD_FAILURE() << "saved";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), refusal);
+            EXPECT_EQ(std::string(error.what()), refusal(weight - 1, path));
         }
     }
     EXPECT_EQ(readFileText(path), text);
