@@ -16,6 +16,7 @@ set(KAVRO_EMULATOR_SKIPPED_TESTS
     # Makes a file name of bytes that are not UTF-8: Windows file names are UTF-16 and cannot hold
     # them.
     AssetRecord.TextThatIsNotUtf8IsNeverStored
+    ImportFixture.NamesThatAreNotUtf8AreCopiedUnderTheNamesShown
     # Build their fixtures with std::filesystem::create_symlink or create_directory_symlink (not
     # implemented by mingw-w64's C++ library, see above).
     BoundedFileRead.ReadsRegularFilesAndLinksToThemWithinTheBound

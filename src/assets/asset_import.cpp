@@ -15,6 +15,7 @@
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -62,8 +63,13 @@ struct ImportTarget {
     mutable std::unordered_map<std::string, uint64_t> lastSuffix;
 };
 
-fs::path nextImportPath(const ImportTarget& target, const fs::path& stem, const fs::path& extension)
+// The copy's name is the user's file name made portable (portableFileName): a name of bytes that are
+// not UTF-8 is copied under the name the program shows, so the record stores the copy's own name and
+// every save can write it. The unique-name probe then runs on that name, so it never takes one in use.
+fs::path nextImportPath(const ImportTarget& target, const fs::path& userStem, const fs::path& userExtension)
 {
+    const fs::path stem = portableFileName(userStem);
+    const fs::path extension = portableFileName(userExtension);
     uint64_t& last = target.lastSuffix[pathToUtf8(stem) + '\n' + pathToUtf8(extension)];
     return probeImportPath(target.importFolder, stem, extension, last);
 }
@@ -116,7 +122,8 @@ AssetRecord makeImportedRecord(const fs::path& imported, AssetKind kind, std::st
 {
     AssetRecord record;
     record.id = makeId(kAssetIdPrefix);
-    record.name = std::move(name);
+    // What a record holds is written by every later save, which refuses text that is not UTF-8.
+    record.name = replaceInvalidUtf8(name);
     record.type = kind;
     record.source = projectRelativeSource(imported, projectFolder);
     return record;
@@ -136,7 +143,7 @@ void importDepthSequence(const fs::path& source, const ImportTarget& target, Pat
         removeQuietly(bundle);
         out.record.reset();
         out.messages = {LogMessage{LogSeverity::Error, std::string(kImportDepthFailedPrefix) +
-                                                           pathToUtf8(source.filename()) +
+                                                           utf8TextOfNative(source.filename().native()) +
                                                            std::string(kMessageDetailSeparator) + error.what()}};
     }
 }
@@ -149,7 +156,7 @@ std::optional<fs::path> importGltfBundle(const fs::path& manifest, const ImportT
     const fs::path bundle = nextImportPath(target, manifest.stem(), {});
     fs::create_directories(bundle);
     out.created = bundle;
-    const fs::path imported = bundle / manifest.filename();
+    const fs::path imported = bundle / portableFileName(manifest.filename());
     if (!copyUserFile(manifest, imported, target.projectFolder)) {
         removeQuietly(bundle);
         out.created.clear();
@@ -293,8 +300,8 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
     }
     const AssetKind kind = assetKindFromExtension(path);
     if (kind == AssetKind::Unknown) {
-        out.messages.push_back(
-            LogMessage{LogSeverity::Warning, std::string(kImportUnsupportedPrefix) + pathToUtf8(path.filename())});
+        out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportUnsupportedPrefix) +
+                                                                    utf8TextOfNative(path.filename().native())});
         return;
     }
     const bool gltfManifest =

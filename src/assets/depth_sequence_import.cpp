@@ -5,9 +5,12 @@
 #include "assets/user_file_copy.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/text_utils.hpp"
+#include "document/utf8_path.hpp"
 
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -42,34 +45,79 @@ bool entryIsAbsent(const std::filesystem::path& path)
     return false;
 }
 
+// The name shown and stored: bytes that are not UTF-8 become U+FFFD, as the program shows them.
 std::string displayNameFor(const std::filesystem::path& source)
 {
-    const std::string folderName = pathToUtf8(source.parent_path().filename());
+    const std::string folderName = utf8TextOfNative(source.parent_path().filename().native());
     if (!folderName.empty()) return folderName;
-    return pathToUtf8(source.stem());
+    return utf8TextOfNative(source.stem().native());
 }
 
-DepthSequenceManifest manifestForDepthField(const std::filesystem::path& source, const std::string& displayName)
-{
+// One member of the bundle: its path beside the source, and its path in the bundle, which the written
+// manifest names.
+struct MemberCopy {
+    std::filesystem::path from;
+    std::filesystem::path to;
+};
+
+// The sequence a source names: the manifest to write into the bundle, and the members to copy.
+struct BundlePlan {
     DepthSequenceManifest manifest;
-    manifest.name = displayName;
-    manifest.field = source.filename();
-    if (const auto contours = findSequenceSibling(source, kPreferredContoursFile, kContourStreamExtension))
-        manifest.contours = contours->filename();
-    if (const auto color = findSequenceSibling(source, kPreferredColorFile, kColorStreamExtension))
-        manifest.color = color->filename();
-    return manifest;
+    std::vector<MemberCopy> members;
+};
+
+BundlePlan planForManifest(DepthSequenceManifest manifest)
+{
+    // A manifest's member paths were read as JSON text, so they are valid UTF-8 already.
+    BundlePlan plan;
+    for (const std::filesystem::path* member : {&manifest.field, &manifest.contours, &manifest.color})
+        if (!member->empty()) plan.members.push_back({*member, *member});
+    plan.manifest = std::move(manifest);
+    return plan;
 }
 
-DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const DepthSequenceManifest& manifest,
+// A depth field and the streams beside it are copied under portable names (portableFileName), so
+// the manifest written into the bundle can name them. Their extensions differ, so no two share one.
+BundlePlan planForDepthField(const std::filesystem::path& source, const std::string& displayName)
+{
+    BundlePlan plan;
+    plan.manifest.name = displayName;
+    const auto add = [&plan](const std::filesystem::path& from, std::filesystem::path& member) {
+        member = portableFileName(from);
+        plan.members.push_back({from, member});
+    };
+    add(source.filename(), plan.manifest.field);
+    if (const auto contours = findSequenceSibling(source, kPreferredContoursFile, kContourStreamExtension))
+        add(contours->filename(), plan.manifest.contours);
+    if (const auto color = findSequenceSibling(source, kPreferredColorFile, kColorStreamExtension))
+        add(color->filename(), plan.manifest.color);
+    return plan;
+}
+
+void copyMember(const std::filesystem::path& sourceFolder, const MemberCopy& member,
+                const std::filesystem::path& bundleFolder, const std::vector<std::filesystem::path>& keep)
+{
+    if (member.from.empty()) return;
+    requireBundleRelativePath(member.from, kMemberPathLabel);
+    requireBundleRelativePath(member.to, kMemberPathLabel);
+    const std::filesystem::path from = sourceFolder / member.from;
+    const std::string missing = std::string(kMissingMemberPrefix) + pathToUtf8(member.from);
+    if (!std::filesystem::is_regular_file(from)) throw std::runtime_error(missing);
+    const std::filesystem::path to = bundleFolder / member.to;
+    std::filesystem::create_directories(to.parent_path());
+    // The open decides: a member replaced by a FIFO or a folder since the look is missing all the same.
+    if (!copyUserFile(from, to, bundleFolder, keep)) throw std::runtime_error(missing);
+}
+
+DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const BundlePlan& plan,
                                      const std::string& displayName, const std::filesystem::path& bundle)
 {
+    const DepthSequenceManifest& manifest = plan.manifest;
     const std::filesystem::path sourceFolder = source.parent_path();
     // One member's name may look like a leftover of another's write.
     const std::vector<std::filesystem::path> members = depthSequenceMemberFiles(manifest, bundle);
-    copySequenceMember(sourceFolder, manifest.field, bundle, members);
-    copySequenceMember(sourceFolder, manifest.contours, bundle, members);
-    copySequenceMember(sourceFolder, manifest.color, bundle, members);
+    for (const MemberCopy& member : plan.members)
+        copyMember(sourceFolder, member, bundle, members);
 
     DepthSequenceImportResult result;
     result.manifestPath = bundle / kDepthManifestFileName;
@@ -101,15 +149,7 @@ std::optional<std::filesystem::path> findSequenceSibling(const std::filesystem::
 void copySequenceMember(const std::filesystem::path& sourceFolder, const std::filesystem::path& member,
                         const std::filesystem::path& bundleFolder, const std::vector<std::filesystem::path>& keep)
 {
-    if (member.empty()) return;
-    requireBundleRelativePath(member, kMemberPathLabel);
-    const std::filesystem::path from = sourceFolder / member;
-    const std::string missing = std::string(kMissingMemberPrefix) + pathToUtf8(member);
-    if (!std::filesystem::is_regular_file(from)) throw std::runtime_error(missing);
-    const std::filesystem::path to = bundleFolder / member;
-    std::filesystem::create_directories(to.parent_path());
-    // The open decides: a member replaced by a FIFO or a folder since the look is missing all the same.
-    if (!copyUserFile(from, to, bundleFolder, keep)) throw std::runtime_error(missing);
+    copyMember(sourceFolder, {member, member}, bundleFolder, keep);
 }
 
 std::string depthSequenceFolderName(std::string_view displayName)
@@ -141,25 +181,35 @@ DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path&
         throw std::runtime_error(std::string(kNotDepthSourcePrefix) + source.string());
 
     const std::string displayName = displayNameFor(source);
-    const DepthSequenceManifest manifest = isDepthSequenceManifestName(source)
-                                               ? readDepthSequenceManifest(source)
-                                               : manifestForDepthField(source, displayName);
+    const BundlePlan plan = isDepthSequenceManifestName(source) ? planForManifest(readDepthSequenceManifest(source))
+                                                                : planForDepthField(source, displayName);
     const std::string folderName = depthSequenceFolderName(displayName);
 
     const std::filesystem::path sequencesFolder = target / kDepthSequencesFolder;
     requireRealPathInsideFolder(sequencesFolder, target);
-    std::filesystem::create_directories(sequencesFolder);
-    // create_directory reports false when another writer took the name between the look and the
-    // creation; the next free name is taken then, so two imports never share a bundle folder.
-    std::filesystem::path bundle = uniqueBundleFolder(sequencesFolder, folderName);
-    while (!std::filesystem::create_directory(bundle))
-        bundle = uniqueBundleFolder(sequencesFolder, folderName);
-
+    // The folders this import makes, deepest first: a failed import removes those it left empty.
+    std::vector<std::filesystem::path> made;
+    for (std::filesystem::path folder = sequencesFolder; !folder.empty() && entryIsAbsent(folder);
+         folder = folder.parent_path()) {
+        made.push_back(folder);
+        if (folder.parent_path() == folder) break;
+    }
+    std::filesystem::path bundle;
     try {
-        return fillBundle(source, manifest, displayName, bundle);
+        std::filesystem::create_directories(sequencesFolder);
+        // create_directory reports false when another writer took the name between the look and the
+        // creation; the next free name is taken then, so two imports never share a bundle folder.
+        std::filesystem::path candidate = uniqueBundleFolder(sequencesFolder, folderName);
+        while (!std::filesystem::create_directory(candidate))
+            candidate = uniqueBundleFolder(sequencesFolder, folderName);
+        bundle = candidate;
+        return fillBundle(source, plan, displayName, bundle);
     } catch (...) {
         std::error_code ignored;
-        std::filesystem::remove_all(bundle, ignored);
+        if (!bundle.empty()) std::filesystem::remove_all(bundle, ignored);
+        // Only an empty folder is removed: another import's bundle may have arrived meanwhile.
+        for (const std::filesystem::path& folder : made)
+            std::filesystem::remove(folder, ignored);
         throw;
     }
 }

@@ -103,7 +103,9 @@ DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& man
     DepthSequenceManifest manifest;
     readOptional(json, kDepthManifestFormatKey, manifest.format, std::string());
     readOptional(json, kDepthManifestVersionKey, manifest.version, 0);
-    readOptional(json, kDepthManifestNameKey, manifest.name, pathToUtf8(manifestPath.stem()));
+    // The file's stem stands in for a missing name as the program shows it: a stem of bytes that are not
+    // UTF-8 would make every manifest or project that stores the name unwritable.
+    readOptional(json, kDepthManifestNameKey, manifest.name, utf8TextOfNative(manifestPath.stem().native()));
     readOptional(json, kDepthManifestFpsKey, manifest.fps, kDepthSequenceDefaultFps);
     readMemberPath(json, kDepthManifestFieldKey, manifest.field);
     readMemberPath(json, kDepthManifestContoursKey, manifest.contours);

@@ -3,6 +3,7 @@
 #include "assets/user_file_copy.hpp"
 
 #include "document/atomic_file.hpp"
+#include "document/utf8_path.hpp"
 #include "platform/existing_file.hpp"
 
 #include <string>
@@ -55,6 +56,23 @@ bool copyUserFile(const std::filesystem::path& from, const std::filesystem::path
         },
         messages);
     return true;
+}
+
+std::filesystem::path portableFileName(const std::filesystem::path& name)
+{
+    constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+    const std::string text = utf8TextOfNative(name.native());
+    std::string portable;
+    portable.reserve(text.size());
+    // Control characters are single bytes that never occur inside a longer UTF-8 sequence.
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            portable += kReplacementCharacter;
+        else
+            portable += c;
+    }
+    return pathFromUtf8(portable);
 }
 
 } // namespace kavro_engine

@@ -18,4 +18,10 @@ namespace kavro_engine {
 bool copyUserFile(const std::filesystem::path& from, const std::filesystem::path& to,
                   const std::filesystem::path& insideFolder = {}, const std::vector<std::filesystem::path>& keep = {});
 
+// The name a user's file or folder takes in the project: the native name as the program shows it
+// (utf8TextOfNative: bytes that are not UTF-8 become U+FFFD), with control characters, which Windows
+// names cannot hold, also U+FFFD. Every system can hold it and every project file can store it; a
+// name that is already so comes back unchanged.
+std::filesystem::path portableFileName(const std::filesystem::path& name);
+
 } // namespace kavro_engine

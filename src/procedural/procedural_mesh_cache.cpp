@@ -4,15 +4,17 @@
 #include "procedural/procedural_mesh_cache.hpp"
 
 #include "document/project_file_read.hpp"
+#include "document/atomic_file.hpp"
 #include "document/json_writer.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "procedural/procedural_constants.hpp"
 
-#include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -144,6 +146,10 @@ namespace {
 // Enough for the head of a cache file, {"format": 1, "mesh":, with generous whitespace.
 constexpr std::size_t kMeshCacheHeadBytes = 256;
 
+// A copy moves a cache through a buffer of this size, never the whole file.
+constexpr std::size_t kMeshCacheCopyPieceBytes = std::size_t{1} << 20;
+constexpr std::string_view kMeshCacheCopyBudgetPrefix = "Procedural mesh cache would not load: ";
+
 // Skips whitespace, then consumes `token` when the text continues with it.
 bool consumeToken(std::string_view& text, std::string_view token)
 {
@@ -171,6 +177,19 @@ bool namesProjectDocument(const std::filesystem::path& file)
            name.ends_with(kProceduralPresetSuffix);
 }
 
+// Reads the head of a cache file from `in` into `head`; true when it begins as the cache writer begins
+// every file.
+bool readMeshCacheHead(std::istream& in, std::string& head)
+{
+    head.resize(kMeshCacheHeadBytes);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::string_view text = head;
+    const std::string format = std::to_string(kProceduralMeshCacheFormat);
+    return consumeToken(text, "{") && consumeToken(text, "\"format\"") && consumeToken(text, ":") &&
+           consumeToken(text, format) && consumeToken(text, ",") && consumeToken(text, "\"mesh\"");
+}
+
 } // namespace
 
 bool isProceduralMeshCacheFile(const std::filesystem::path& file)
@@ -180,13 +199,47 @@ bool isProceduralMeshCacheFile(const std::filesystem::path& file)
     // Opened without blocking: a FIFO or device put under the name since the look is refused.
     std::unique_ptr<FileInputStream> opened;
     if (!openProjectFileStream(file, {}, 0, {}, opened).ok()) return false;
-    std::istream& in = *opened;
-    std::array<char, kMeshCacheHeadBytes> head{};
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    std::string_view text(head.data(), static_cast<std::size_t>(in.gcount()));
-    const std::string format = std::to_string(kProceduralMeshCacheFormat);
-    return consumeToken(text, "{") && consumeToken(text, "\"format\"") && consumeToken(text, ":") &&
-           consumeToken(text, format) && consumeToken(text, ",") && consumeToken(text, "\"mesh\"");
+    std::string head;
+    return readMeshCacheHead(*opened, head);
+}
+
+std::string copyProceduralMeshCache(const std::filesystem::path& from, const std::filesystem::path& to,
+                                    const std::filesystem::path& projectFolder,
+                                    const std::vector<std::filesystem::path>& keep)
+{
+    std::string refusal;
+    const ProjectFileRead read = readProjectFileStream(
+        from, projectFolder, {kProceduralMeshCacheMaxBytes},
+        {kProceduralMeshCacheOpenError, kMeshCacheCopyBudgetPrefix}, [&](std::istream& in) {
+            // The head decides on the opened file itself, so nothing put under the name since a look
+            // is copied.
+            std::string head;
+            if (!readMeshCacheHead(in, head)) {
+                refusal = std::string(kMeshCacheNotACacheError) + from.string();
+                return;
+            }
+            if (to.has_parent_path()) std::filesystem::create_directories(to.parent_path());
+            const AtomicWriteProducer copy = [&](const std::function<void(std::string_view)>& write) {
+                write(head);
+                std::uint64_t copied = head.size();
+                std::vector<char> piece(kMeshCacheCopyPieceBytes);
+                while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+                    const auto count = static_cast<std::size_t>(in.gcount());
+                    copied += count;
+                    // A file that grew past the bound since it was opened is not copied at all.
+                    if (copied > kProceduralMeshCacheMaxBytes)
+                        throw std::runtime_error(
+                            boundedFileRefusal(from, FileReadStatus::TooLarge, kProceduralMeshCacheMaxBytes));
+                    write(std::string_view(piece.data(), count));
+                }
+                if (in.bad()) throw std::runtime_error(std::string(kProceduralMeshCacheOpenError) + from.string());
+            };
+            streamFileAtomically(
+                to, copy,
+                {kAtomicWriteOpenError, kAtomicWriteError, false, projectFolder, kAtomicReplaceError, true, keep});
+        });
+    if (!read.ok()) return read.error;
+    return refusal;
 }
 
 std::filesystem::path projectMeshCacheWriteFile(const ProceduralAssetDefinition& definition, const Project& project,

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -54,6 +56,17 @@ std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& defi
 // (whitespace between the tokens aside). Reads no more than that head; false for anything but a
 // regular file.
 bool isProceduralMeshCacheFile(const std::filesystem::path& file);
+
+// Copies the mesh cache `from` to `to` (creating the folders on the way) through the link-proof writer (no folder on
+// the way out of `projectFolder`; the tidy keeps the files of `keep`) in pieces of a bounded buffer, so a cache is
+// never held whole. `from` is read through the project's door (projectFolder's rule, a regular file within
+// kProceduralMeshCacheMaxBytes, opened without blocking). Returns empty when copied; else the refusal,
+// with nothing written: the door's message, or "mesh cache path names a file that is not a mesh cache: "
+// + `from` when the opened file does not begin as isProceduralMeshCacheFile asks. Throws when the
+// write fails or the file cannot be read to its end.
+std::string copyProceduralMeshCache(const std::filesystem::path& from, const std::filesystem::path& to,
+                                    const std::filesystem::path& projectFolder,
+                                    const std::vector<std::filesystem::path>& keep);
 
 // The mesh cache file that the bake, the editor's save and a finished generation write: as
 // projectMeshCacheFile, and refused with "mesh cache path names a file that is not a mesh cache: " +

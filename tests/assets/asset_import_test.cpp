@@ -3,7 +3,10 @@
 
 #include "assets/asset_import.hpp"
 
+#include "assets/depth_sequence_manifest.hpp"
 #include "assets/preview_mesh_loaders.hpp"
+#include "document/project_file.hpp"
+#include "document/project_normalization.hpp"
 
 #include "support/depth_fixture.hpp"
 #include "support/log_lines.hpp"
@@ -227,6 +230,48 @@ TEST_F(ImportFixture, DepthSequencesGoThroughTheBundleImport)
     EXPECT_EQ(logLineText(result.messages[3]).rfind("[warning] Color stream", 0), 0u);
     EXPECT_EQ(logLineText(result.messages[4]), "[info] Imported asset: tree.png");
     EXPECT_FALSE(fs::exists(project / "assets/depth_sequences/broken"));
+}
+
+// Linux file names may hold bytes that are not UTF-8. The copies take the names the program shows (each
+// bad byte and control character a U+FFFD), beside a copy already of that name, so the records can be
+// saved and opened again; a depth import that fails leaves no folder behind.
+TEST_F(ImportFixture, NamesThatAreNotUtf8AreCopiedUnderTheNamesShown)
+{
+    const std::string shown = "odd\xEF\xBF\xBD\xEF\xBF\xBD name\xEF\xBF\xBD";
+    const AssetImportResult broken = import({source("bad\xff.dpt", "not a depth field")});
+    EXPECT_TRUE(broken.importedAssets.empty());
+    EXPECT_EQ(
+        logLineText(broken.messages.at(0)).rfind("[error] Depth sequence import failed: bad\xEF\xBF\xBD.dpt | ", 0),
+        0u);
+    EXPECT_FALSE(fs::exists(project / "assets/depth_sequences"));
+
+    test::writeFileText(project / "assets" / (shown + ".png"), "taken");
+    const fs::path picture = source("odd\xff\xfe name\x01.png", "png bytes");
+    const fs::path field = outside / "take\xfe" / "walk\xff.dpt";
+    test::writeDptFile(field, test::DptFixture{});
+    const AssetImportResult result = import({picture, field});
+    ASSERT_EQ(result.importedAssets.size(), 2u) << shownLines(result.messages).front();
+    const AssetRecord& copied = result.importedAssets[0];
+    EXPECT_EQ(copied.name, shown + "_1");
+    EXPECT_EQ(copied.source, fs::path("assets") / (shown + "_1.png"));
+    EXPECT_EQ(test::readFileText(project.path() / copied.source), "png bytes");
+    EXPECT_EQ(test::readFileText(project / "assets" / (shown + ".png")), "taken");
+    const AssetRecord& sequence = result.importedAssets[1];
+    EXPECT_EQ(sequence.name, "take\xEF\xBF\xBD");
+    EXPECT_EQ(sequence.source, fs::path("assets/depth_sequences/take/sequence.kavrodepth.json"));
+    EXPECT_EQ(readDepthSequenceManifest(project.path() / sequence.source).field, fs::path("walk\xEF\xBF\xBD.dpt"));
+
+    Project saved = createProject("Imported");
+    saved.assets = result.importedAssets;
+    normalizeProject(saved);
+    const fs::path file = project / "project.kavro.json";
+    saveProject(saved, file);
+    const Project opened = loadProject(file);
+    ASSERT_EQ(opened.assets.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(opened.assets[i].name, result.importedAssets[i].name);
+        EXPECT_EQ(opened.assets[i].source, result.importedAssets[i].source);
+    }
 }
 
 TEST_F(ImportFixture, FailurePartWayKeepsTheEarlierRecordsAndLeavesNoOrphanCopy)

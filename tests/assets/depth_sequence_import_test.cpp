@@ -137,7 +137,10 @@ TEST(DepthSequenceImport, LeavesNoBundleFolderWhenItFails)
         test::writeFileText(source, manifest.dump());
         EXPECT_THROW(importDepthSequenceBundle(source, assets), std::filesystem::filesystem_error);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(assets / "depth_sequences"));
+    // The folders the failed imports made are gone too; one that was there before stays.
+    EXPECT_FALSE(std::filesystem::exists(assets));
+    std::filesystem::create_directories(assets / "depth_sequences");
+    EXPECT_THROW(importDepthSequenceBundle(dir / "bad size" / "walk.dpt", assets), std::runtime_error);
     EXPECT_TRUE(folderEntries(assets / "depth_sequences").empty());
 }
 

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <exception>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kavro_engine {
@@ -225,6 +227,38 @@ TEST(ProceduralMeshCache, FoldersAndFifosAreNoCacheFiles)
     for (const std::filesystem::path& input : inputs) {
         EXPECT_FALSE(isProceduralMeshCacheFile(input)) << input;
         EXPECT_FALSE(ProceduralAssetSerializer::loadMeshCache(input).error.empty()) << input;
+    }
+}
+
+// A copy moves a cache of several pieces byte for byte; a file that does not begin as a cache, or that
+// the door refuses, is not copied and nothing is written.
+TEST(ProceduralMeshCache, CopiesOnlyACacheAndInPieces)
+{
+    test::TempDir dir;
+    const auto cache = dir / "latest.kavro-mesh";
+    ProceduralAssetSerializer::saveMeshCache(test::oneTriangleResult(), cache);
+    // Trailing blanks are valid JSON: the file spans several pieces of the copy.
+    const std::string text = test::readFileText(cache) + std::string(std::size_t{5} << 19, '\n');
+    test::writeFileText(cache, text);
+    const auto copy = dir / "fork" / "latest.kavro-mesh";
+    EXPECT_EQ(copyProceduralMeshCache(cache, copy, dir.path(), {}), "");
+    EXPECT_EQ(test::readFileText(copy), text);
+
+    test::writeFileText(dir / "big.bin", std::string(std::size_t{3} << 20, '\x7f'));
+    std::filesystem::create_directory(dir / "folder.kavro-mesh");
+    const std::vector<std::pair<std::filesystem::path, std::string>> refused = {
+        {dir / "big.bin", "mesh cache path names a file that is not a mesh cache: " + (dir / "big.bin").string()},
+        {dir / "missing.kavro-mesh",
+         "Procedural mesh cache cannot be opened: " + (dir / "missing.kavro-mesh").string()},
+        {dir / "folder.kavro-mesh", ""}};
+    for (const auto& [from, refusal] : refused) {
+        const auto target = dir / "refused" / "latest.kavro-mesh";
+        const std::string said = copyProceduralMeshCache(from, target, dir.path(), {});
+        if (refusal.empty())
+            EXPECT_NE(said, "") << from;
+        else
+            EXPECT_EQ(said, refusal) << from;
+        EXPECT_FALSE(std::filesystem::exists(dir / "refused")) << from;
     }
 }
 

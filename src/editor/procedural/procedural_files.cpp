@@ -378,7 +378,8 @@ bool isPresetBelowProject(const std::filesystem::path& preset, const std::filesy
 
 std::string presetFileStem(const std::filesystem::path& preset)
 {
-    return preset.stem().stem().string();
+    // An asset's name may come from it: bytes that are not UTF-8 become U+FFFD, as the program shows them.
+    return utf8TextOfNative(preset.stem().stem().native());
 }
 
 std::filesystem::path relativeCanonicalPath(const std::filesystem::path& to, const std::filesystem::path& from)

@@ -74,7 +74,8 @@ bool presetPathLess(const std::filesystem::path& a, const std::filesystem::path&
 bool isPresetBelowProject(const std::filesystem::path& preset, const std::filesystem::path& projectFolder,
                           const std::filesystem::path& workingFolder);
 
-// The file name of a preset without ".kavro-preset.json" (the stem of its stem).
+// The file name of a preset without ".kavro-preset.json" (the stem of its stem), as UTF-8 text with any
+// bytes that are not UTF-8 replaced (utf8TextOfNative).
 std::string presetFileStem(const std::filesystem::path& preset);
 
 // `to` relative to the folder `from`, both made weakly canonical first.

@@ -37,7 +37,7 @@ constexpr const char* kDraftCreateFailedPrefix = "Procedural asset creation fail
 constexpr const char* kForkFailedPrefix = "Procedural fork failed: ";
 constexpr const char* kCreatedFromPresetPrefix = "Procedural asset created from preset: ";
 constexpr const char* kForkedPrefix = "Procedural asset forked: ";
-constexpr std::string_view kForkCacheLoadBudgetPrefix = "Procedural mesh cache would not load: ";
+constexpr const char* kForkCacheNotCopiedPrefix = "Procedural fork copied no mesh cache: ";
 
 // The folder of definition files, relative to the project folder.
 std::filesystem::path relativeDefinitionFolder()
@@ -184,18 +184,13 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
         definitionSaveFolder(root);
         ProceduralAssetSerializer::save(definition, root / record.source, listedProjectFiles());
 
+        // Only a file that begins as a mesh cache is copied, in pieces: anything else the definition
+        // names is left where it lies, and the fork is generated afresh below.
         if (copyCache) {
             const std::filesystem::path target = root / definition.cache.meshPath;
             requireWritePathInsideFolder(target, root);
-            std::filesystem::create_directories(target.parent_path());
-            std::string bytes;
-            const ProjectFileRead cached = readProjectFile(cachedMesh, root, {kProceduralMeshCacheMaxBytes},
-                                                           {kProceduralMeshCacheOpenError, kForkCacheLoadBudgetPrefix},
-                                                           [&bytes](std::string&& read) { bytes = std::move(read); });
-            if (cached.ok())
-                writeFileAtomically(target, bytes,
-                                    {kAtomicWriteOpenError, kAtomicWriteError, false, root, kAtomicReplaceError, true,
-                                     listedProjectFiles()});
+            const std::string refusal = copyProceduralMeshCache(cachedMesh, target, root, listedProjectFiles());
+            if (!refusal.empty()) appendLog(LogSeverity::Warning, std::string(kForkCacheNotCopiedPrefix) + refusal);
         }
 
         pushUndoSnapshot();

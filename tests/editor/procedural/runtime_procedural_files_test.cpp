@@ -216,6 +216,22 @@ TEST(ForkProceduralAsset, CopiesOnlyAMeshCacheInsideTheProject)
     const std::string pineFork = fixture.lastAsset().id;
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "cache" / "procedural" / pineFork));
     EXPECT_TRUE(fixture->isProceduralGenerationPending(pineFork));
+
+    // A cache path naming a file that is no mesh cache: nothing is copied, the log names the file, and
+    // the fork is generated afresh.
+    const std::filesystem::path binary = fixture.folder / "assets" / "big.bin";
+    test::writeFileText(binary, std::string(std::size_t{3} << 20, '\x7f'));
+    ProceduralAssetDefinition notACache = fixture.definition("succeed");
+    notACache.cache.meshPath = "assets/big.bin";
+    fixture.addAsset("elm", notACache);
+    fixture->forkProceduralAsset("elm");
+    const std::string elmFork = fixture.lastAsset().id;
+    EXPECT_EQ(fixture.lastAsset().name, "Asset elm Fork");
+    EXPECT_FALSE(std::filesystem::exists(fixture.folder / "cache" / "procedural" / elmFork));
+    EXPECT_TRUE(fixture->isProceduralGenerationPending(elmFork));
+    EXPECT_TRUE(fixture.logged("[warning] Procedural fork copied no mesh cache: mesh cache path names a file that "
+                               "is not a mesh cache: " +
+                               binary.string()));
 }
 
 // A mesh cache or a definition in the project that is a link to a file outside it is not read: the
