@@ -13,10 +13,10 @@ namespace kavro_engine {
 namespace {
 
 // Ear tests, grid cells and grid entries looked at, per corner of the face (and a floor for small
-// faces): past it the rest of the face is joined as a fan. An ordinary face, however concave, takes a
-// few of each per corner; only a face built against the grid (its reflex corners heaped where its
-// ears lie) comes near.
-constexpr std::size_t kWorkPerCorner = 64;
+// faces): past it the rest of the face is cut by the sweep. An ordinary face, however concave, takes a
+// few of each per corner; a face whose ears are few at a time (a spiral) or whose ears cross many
+// cells (a comb's base over its teeth) comes near, and the sweep cuts it faster than more ears would.
+constexpr std::size_t kWorkPerCorner = 16;
 constexpr std::size_t kWorkFloor = 4096;
 // A reflex corner set in from its neighbours' line by less than this many units of single precision
 // (at the size of the face) is taken for rounding: see dentFloor.
@@ -612,8 +612,9 @@ bool trianglesCoverFace(const SweepFace& face, std::span<const PolygonTriangle> 
         const Point& b = face.points[t[1]];
         const Point& c = face.points[t[2]];
         const double turn = orient(a, b, c);
-        const double sides = std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - a.x, c.y - a.y);
-        if (turn < -kFlatSine * sides) return false;
+        const double squaredSides = ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)) *
+                                    ((c.x - a.x) * (c.x - a.x) + (c.y - a.y) * (c.y - a.y));
+        if (turn < 0.0 && turn * turn > kFlatSine * kFlatSine * squaredSides) return false;
         covered += std::fabs(turn);
     }
     return std::fabs(covered - faceArea) <= kCoverTolerance * std::fabs(faceArea);
