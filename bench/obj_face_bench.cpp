@@ -26,7 +26,7 @@ enum Shape : int64_t { kSpiral = 0, kComb = 1 };
 std::vector<Vec3> faceCorners(int64_t shape)
 {
     // 100 turns of 500 corners a side: the band stays simple in single precision.
-    return shape == kSpiral ? test::spiralBand(100'000, 100.0) : test::squareComb(25'000);
+    return shape == kSpiral ? test::spiralBand(100'000, 100.0) : test::pointedComb(33'333);
 }
 
 // The face's corners as "v" lines: the part both files share.

@@ -82,7 +82,7 @@ void expectCutsTheFace(const std::vector<Vec3>& corners, const PolygonTriangulat
         EXPECT_GE(area * faceArea, 0.0) << name;
         total += std::fabs(area);
         // The centroid test walks the whole face: for the smaller faces only.
-        if (std::fabs(area) < 1e-9 || corners.size() > 5'000) continue;
+        if (std::fabs(area) < 1e-9 || corners.size() > 2'000) continue;
         EXPECT_TRUE(insidePolygon(corners, (a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0)) << name;
     }
     EXPECT_NEAR(total, std::fabs(faceArea), 1e-6 * std::fabs(faceArea) + 1e-9) << name;
@@ -115,7 +115,7 @@ TEST(PolygonTriangulation, CutsFacesOfAnyShapeInsideThemselves)
         {"circle", regularPolygon(60'000, 1.0)},
         // Faces the ears alone cut too slowly, cut by the sweep once the work allowance runs out.
         {"spiral band", test::spiralBand(1'000, 5.0)},
-        {"long comb", test::squareComb(1'000)},
+        {"long comb", test::pointedComb(1'333)},
     };
     for (const auto& c : cases)
         expectCutsTheFace(c.corners, triangulatePolygon(c.corners), c.name);

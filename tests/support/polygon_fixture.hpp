@@ -33,18 +33,17 @@ inline std::vector<Vec3> spiralBand(std::size_t corners, double turns)
     return points;
 }
 
-// A comb of `teeth` square teeth on a base, 4 x teeth + 1 corners: a row of reflex corners between the
-// teeth lies under every ear the base could make.
-inline std::vector<Vec3> squareComb(int teeth)
+// A comb of `teeth` pointed teeth on a base, 3 x teeth + 2 corners: the notch between two teeth is a
+// reflex corner, a row of them lies under every ear the base could make, and each tooth's tip is an
+// ear whose triangle reaches over the next notch.
+inline std::vector<Vec3> pointedComb(int teeth)
 {
-    const float width = static_cast<float>(2 * teeth - 1);
-    std::vector<Vec3> points = {{0, 0, 0}, {width, 0, 0}};
+    std::vector<Vec3> points = {{0, 0, 0}, {2.0f * static_cast<float>(teeth), 0, 0}};
     for (int tooth = teeth - 1; tooth >= 0; --tooth) {
         const float x = 2.0f * static_cast<float>(tooth);
-        points.push_back({x + 1, 1, 0});
-        points.push_back({x + 1, 10, 0});
-        points.push_back({x, 10, 0});
-        if (tooth > 0) points.push_back({x, 1, 0});
+        points.push_back({x + 2, 3, 0});
+        points.push_back({x + 1.5f, 10, 0});
+        points.push_back({x + 0.5f, 3.5f, 0});
     }
     return points;
 }
