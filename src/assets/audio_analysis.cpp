@@ -6,7 +6,6 @@
 #include "assets/audio_file_check.hpp"
 #include "assets/audio_file_open.hpp"
 #include "document/load_budget.hpp"
-#include "document/text_utils.hpp"
 #include "document/utf8_path.hpp"
 #include "mesh/mesh_constants.hpp"
 
@@ -108,11 +107,11 @@ void fftInPlace(std::array<float, kAudioFftSize>& re, std::array<float, kAudioFf
     }
 }
 
-// The decoder's length when it is known without decoding the whole stream (MP3 lengths come from a
-// full scan), 0 otherwise.
-uint64_t declaredFrameCount(ma_decoder& decoder, const std::filesystem::path& file)
+// The decoder's length when it is known without decoding the stream, 0 otherwise. An MP3's comes
+// from a scan of its frame headers, which decodes nothing: a frame the decoder then makes no samples
+// of (its bit reservoir lies before the stream) makes it longer than the sound, never shorter.
+uint64_t declaredFrameCount(ma_decoder& decoder)
 {
-    if (asciiLowercase(file.extension().string()) == ".mp3") return 0;
     ma_uint64 frames = 0;
     if (ma_decoder_get_length_in_pcm_frames(&decoder, &frames) != MA_SUCCESS) return 0;
     return frames;
@@ -162,9 +161,28 @@ struct OpenDecoder {
 
 enum class DecodeOutcome { Decoded, Undecodable, PastBudget };
 
+// The frames the decoder has left, counted by decoding them into a scratch chunk: at most `most` + 1,
+// so that a count past `most` says the sound is longer without decoding all of it.
+uint64_t countFramesLeft(ma_decoder& decoder, uint64_t most)
+{
+    std::array<float, kAudioDecodeChunkFrames> scratch;
+    uint64_t counted = 0;
+    while (counted <= most) {
+        ma_uint64 framesRead = 0;
+        const ma_result result = ma_decoder_read_pcm_frames(&decoder, scratch.data(), scratch.size(), &framesRead);
+        counted += std::min<ma_uint64>(framesRead, scratch.size());
+        if (result != MA_SUCCESS || framesRead < scratch.size()) break;
+    }
+    return counted;
+}
+
 // Decodes `file` to mono into `decoded` (emptied first), at most `maxFrames` frames: a sound whose
-// declared length or whose running count of decoded frames passes that is refused before the frames
-// past it are made. The list grows within that bound too.
+// declared length or whose count of frames passes that is refused before the frames past it are made.
+// The list is made as long as the sound, not grown by doubling: a sound whose samples fit the bound
+// must not be refused because a list twice as long, or the old list and its grown copy together, do
+// not. It takes the declared length and one frame more (the short read that ends the sound); a sound
+// that runs past that, or never said its length, has the rest of its frames counted once, after which
+// the list is made anew at exactly the sound's length and the decoding starts again.
 DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, std::vector<float>& decoded,
                          uint32_t& sampleRate)
 {
@@ -177,14 +195,14 @@ DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, 
     ma_decoder& decoder = opened.decoder;
     sampleRate = decoder.outputSampleRate;
 
-    const uint64_t declared = declaredFrameCount(decoder, file);
+    const uint64_t declared = declaredFrameCount(decoder);
     const bool measured = declared != 0 && lengthMeasuresTheSound(declared, file);
     if (measured && declared > maxFrames) return DecodeOutcome::PastBudget;
-    // One chunk of headroom over the declared length, within the bound; a length that measures
-    // nothing reserves one chunk.
-    const uint64_t wanted = std::min<uint64_t>((measured ? declared : 0) + kAudioDecodeChunkFrames, maxFrames);
+    // A length that measures nothing reserves one chunk: short sounds need no count.
+    const uint64_t wanted = std::min<uint64_t>(measured ? declared + 1 : kAudioDecodeChunkFrames, maxFrames);
     if (decoded.capacity() > 2 * wanted) decoded = std::vector<float>();
     decoded.reserve(static_cast<size_t>(wanted));
+    bool counted = false;
     for (;;) {
         const size_t offset = decoded.size();
         const uint64_t room = maxFrames - offset;
@@ -195,12 +213,24 @@ DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, 
             ma_decoder_read_pcm_frames(&decoder, &extra, 1, &framesRead);
             return framesRead == 0 ? DecodeOutcome::Decoded : DecodeOutcome::PastBudget;
         }
-        const uint64_t asked = std::min(kAudioDecodeChunkFrames, room);
-        if (offset + asked > decoded.capacity()) {
-            // Geometric growth, never past the bound (a stream that lies about its length lands here).
-            const uint64_t grown = std::max<uint64_t>(offset + asked, 2 * static_cast<uint64_t>(decoded.capacity()));
+        if (offset == decoded.capacity() && !counted) {
+            counted = true;
+            const uint64_t left = countFramesLeft(decoder, room);
+            if (left > room) return DecodeOutcome::PastBudget;
+            // Decoding starts again from the first frame: a decoder that does not know the stream's
+            // length cannot seek to a frame inside it (FLAC's stops at its length, 0).
+            if (ma_decoder_seek_to_pcm_frame(&decoder, 0) != MA_SUCCESS) return DecodeOutcome::Undecodable;
+            decoded = std::vector<float>();
+            decoded.reserve(static_cast<size_t>(std::min(offset + left + 1, maxFrames)));
+            continue;
+        }
+        if (offset == decoded.capacity()) {
+            // A stream that decodes more frames than it counted grows geometrically, never past the bound.
+            const uint64_t grown =
+                std::max<uint64_t>(offset + kAudioDecodeChunkFrames, 2 * static_cast<uint64_t>(offset));
             decoded.reserve(static_cast<size_t>(std::min(grown, maxFrames)));
         }
+        const uint64_t asked = std::min({kAudioDecodeChunkFrames, room, uint64_t{decoded.capacity() - offset}});
         // Decode straight into the tail of the list; within the reserved capacity this allocates nothing.
         decoded.resize(offset + static_cast<size_t>(asked));
         ma_uint64 framesRead = 0;

@@ -2,8 +2,10 @@
 
 // Turning one polygonal face into triangles: the face is laid onto the plane of its area-weighted
 // (Newell) normal and cut by clipping ears, with the reflex corners kept in a grid so that an ear is
-// tested against the few corners near it. A face of n corners takes time near linear in n; a concave
-// face gets no triangle outside itself. Faces that are not simple, flat or folded end without a hang.
+// tested against the few corners near it. Where ears come too slowly (spirals, combs), the rest of the
+// face is split by a sweep into pieces monotone in height, each cut in linear time. A face of n
+// corners takes time near n log n; a face that does not cross itself gets no triangle outside itself.
+// Faces that are not simple, flat or folded end without a hang.
 
 #include "document/value_types.hpp"
 
@@ -21,10 +23,10 @@ using PolygonTriangle = std::array<uint32_t, 3>;
 struct PolygonTriangulation {
     // corners - 2 triangles for a face of three corners or more; none for fewer.
     std::vector<PolygonTriangle> triangles;
-    // False when the face was not cut by true ears alone: a face that crosses itself, lies on a line or
-    // a point, holds a non-finite coordinate, or would have cost more than the work allowance. Its last
-    // corners were then joined as a fan, which may cover ground outside the face.
-    bool earsOnly = true;
+    // False when the face could not be cut inside itself: a face that crosses itself, lies on a line or
+    // a point, or holds a non-finite coordinate. Its last corners were then joined as a fan, which may
+    // cover ground outside the face.
+    bool insideFace = true;
 };
 
 // Triangulates the face whose corners are `corners`, in order.

@@ -8,6 +8,7 @@
 #include "mesh/mesh_constants.hpp"
 #include "support/flac_fixture.hpp"
 #include "support/heap_peak.hpp"
+#include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wav_fixture.hpp"
 
@@ -197,36 +198,51 @@ TEST(AudioAnalysis, UndecodableFilesLeaveTheStateEmpty)
 // The decoded samples count against the load budget before they are made: a sound whose declared
 // length passes it is refused at once, one that hides its length or lies about it when its running
 // count does, each by the budget's name with the heap bounded, and each still plays. Constant FLAC
-// blocks stand for many samples in few bytes, as a hostile soundtrack named like a WAV would.
+// blocks stand for many samples in few bytes, as a hostile soundtrack named like a WAV would. A sound
+// whose samples fit gets them whatever its format, though a list grown by doubling would not fit:
+// an MP3 (whose length comes from a scan of its frames) and a FLAC that hides its length.
 TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlays)
 {
     TempDir dir;
     constexpr uint64_t kLowered = 4'000'000;
+    // Some 540 KB of samples, the waveform and the spectrogram fit this; a list that doubles its
+    // 512 KiB to 1 MiB would need 1.5 MiB at once.
+    constexpr uint64_t kTight = 1'048'576;
+    const auto flac = [](const test::FlacStream& stream) { return test::flacBytes(stream); };
     struct Case {
         const char* name;
-        test::FlacStream stream;
-        bool lowered; // under an enclosing budget of kLowered
+        std::string bytes;
+        uint64_t budget; // of an enclosing scope; 0 for none
         bool refused;
         uint64_t peakBelow;
+        uint64_t frames; // of a sound that is not refused
+        float value;     // every sample's
     };
+    constexpr uint64_t kMp3Frames = 118;
+    constexpr uint64_t kFlacFrames = 33;
     const Case cases[] = {
-        {"declared.wav", {44100, 65535, 3, 5'200'000'000, 1000}, false, true, 1'000'000},
-        {"lying.wav", {44100, 65535, 40, 4096, 1000}, true, true, 2 * kLowered},
-        {"unknown.wav", {44100, 65535, 40, 0, 1000}, true, true, 2 * kLowered},
-        {"within.wav", {8000, 4096, 100, 409'600, -2000}, true, false, kLowered},
+        {"declared.wav", flac({44100, 65535, 3, 5'200'000'000, 1000}), 0, true, 1'000'000, 0, 0.0f},
+        {"lying.wav", flac({44100, 65535, 40, 4096, 1000}), kLowered, true, 2 * kLowered, 0, 0.0f},
+        {"unknown.wav", flac({44100, 65535, 40, 0, 1000}), kLowered, true, 2 * kLowered, 0, 0.0f},
+        {"within.wav", flac({8000, 4096, 100, 409'600, -2000}), kLowered, false, kLowered, 409'600,
+         -2000.0f / 32768.0f},
+        {"long.mp3", test::silentMp3Bytes(kMp3Frames), kTight, false, kTight, kMp3Frames * test::kSilentMp3FrameSamples,
+         0.0f},
+        {"unknown-within.wav", flac({8000, 4096, kFlacFrames, 0, 500}), kTight, false, kTight, kFlacFrames * 4096,
+         500.0f / 32768.0f},
     };
     for (const Case& c : cases) {
         const std::filesystem::path file = dir / c.name;
         {
             std::ofstream out(file, std::ios::binary);
-            out << test::flacBytes(c.stream);
+            out << c.bytes;
         }
         AudioVisualization audio;
         bool analysed = false;
         std::optional<uint64_t> peak;
         {
             std::optional<LoadBudgetScope> lower;
-            if (c.lowered) lower.emplace(kLowered);
+            if (c.budget != 0) lower.emplace(c.budget);
             peak = test::heapPeakBytesDuring([&] { analysed = audio.analyse(file); });
         }
         if (peak) {
@@ -234,14 +250,15 @@ TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlay
         }
         EXPECT_EQ(analysed, !c.refused) << c.name << ": " << audio.failure;
         if (c.refused) {
-            EXPECT_EQ(audio.failure, loadBudgetRefusal(c.lowered ? kLowered : kLoadMemoryBudget, pathToUtf8(file)))
+            EXPECT_EQ(audio.failure, loadBudgetRefusal(c.budget != 0 ? c.budget : kLoadMemoryBudget, pathToUtf8(file)))
                 << c.name;
             expectEmpty(audio);
         } else {
             EXPECT_EQ(audio.failure, "") << c.name;
-            ASSERT_EQ(audio.samples.size(), c.stream.frames * c.stream.blockFrames) << c.name;
-            EXPECT_EQ(audio.samples.front(), -2000.0f / 32768.0f) << c.name;
-            EXPECT_EQ(audio.samples.back(), -2000.0f / 32768.0f) << c.name;
+            ASSERT_EQ(audio.samples.size(), c.frames) << c.name;
+            EXPECT_EQ(audio.samples.front(), c.value) << c.name;
+            EXPECT_EQ(audio.samples.back(), c.value) << c.name;
+            EXPECT_FALSE(audio.waveformMax.empty()) << c.name;
         }
         AudioPlayer player(AudioBackend::Null);
         EXPECT_TRUE(player.load(file)) << c.name;
