@@ -15,9 +15,11 @@
 #include "best_seconds.hpp"
 #include "heap_counter.hpp"
 #include "support/jpeg_fixture.hpp"
+#include "support/mesh_fixture.hpp"
 
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_file_check.hpp"
+#include "assets/gltf_json_survey.hpp"
 #include "assets/image_decode.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
@@ -1164,6 +1166,129 @@ void BM_ProjectFileRatios(benchmark::State& state)
 
 } // namespace
 
+// --- A glTF at the program's budget -------------------------------------------------------------------
+// Two glTF files of 1,000,000 strings in "asset.extras" (some 250 to 300 MB, inside the file bound and
+// the JSON value budget), their length chosen so that the model loader's weighed parse with the file's
+// bytes lands just past the load budget (refused before the loader parses) and just within it (parsed:
+// its tree is torn down by the library's allocating destructor, where no refusal is thrown). Each is
+// refused by name or loaded at its peak, and the program goes on. The floor: the JSON library's parse of
+// the same text into its tree, in the same run. Reported: the outcome (1 loaded, 0 refused), the peak,
+// its ratio to the floor and to the load budget.
+
+namespace {
+
+constexpr std::size_t kEdgeStrings = 1'000'000;
+
+// The glTF text around its extras: a triangle over "model.bin".
+struct GltfAroundExtras {
+    std::string before;
+    std::string after;
+};
+
+GltfAroundExtras gltfAroundExtras()
+{
+    constexpr std::string_view kMark = "EXTRAS";
+    const std::string text = test::gltfJson(test::gridMesh(1, 1), "model.bin", std::string(kMark));
+    const std::size_t at = text.find(kMark);
+    return {text.substr(0, at), text.substr(at + kMark.size())};
+}
+
+std::string stringsArray(std::size_t count, std::size_t length)
+{
+    const std::string element = '"' + std::string(length, 'x') + '"';
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) text += ',';
+        text += element;
+    }
+    return text + "]";
+}
+
+// What the loader weighs for a file of kEdgeStrings strings of `length`: its estimate, linear in the
+// count, from a sample of a thousand strings, plus the file's bytes, which the load holds already.
+double weighedBytes(std::size_t length)
+{
+    constexpr std::size_t kSample = 1'000;
+    const GltfAroundExtras around = gltfAroundExtras();
+    const std::string none = around.before + "[]" + around.after;
+    const std::string sample = around.before + stringsArray(kSample, length) + around.after;
+    const double base = static_cast<double>(gltfLoaderBytesEstimate(none, 0) + none.size());
+    const double perString =
+        (static_cast<double>(gltfLoaderBytesEstimate(sample, 0) + sample.size()) - base) / static_cast<double>(kSample);
+    return base + perString * static_cast<double>(kEdgeStrings);
+}
+
+class BudgetEdgeGltfs {
+public:
+    BudgetEdgeGltfs()
+    {
+        std::random_device device;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kavro-gltf-budget-edge-bench-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(folder_);
+        const test::TriangleSoup soup = test::gridMesh(1, 1);
+        const std::vector<uint8_t> buffer = test::gltfBufferBytes(soup);
+        std::ofstream(folder_ / "model.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+        const double budget = static_cast<double>(kLoadMemoryBudget);
+        std::size_t past = 16;
+        while (weighedBytes(past) <= budget * 1.005)
+            ++past;
+        std::size_t within = past;
+        while (within > 1 && weighedBytes(within) >= budget * 0.995)
+            --within;
+        write(pastBudget(), past);
+        write(withinBudget(), within);
+    }
+    ~BudgetEdgeGltfs()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path pastBudget() const { return folder_ / "past.gltf"; }
+    std::filesystem::path withinBudget() const { return folder_ / "within.gltf"; }
+
+private:
+    static void write(const std::filesystem::path& path, std::size_t length)
+    {
+        const GltfAroundExtras around = gltfAroundExtras();
+        std::ofstream out(path, std::ios::binary);
+        out << around.before << '[';
+        const std::string element = '"' + std::string(length, 'x') + '"';
+        writeRepeated(out, element + ',', static_cast<long long>(kEdgeStrings) - 1);
+        out << element << ']' << around.after;
+    }
+
+    std::filesystem::path folder_;
+};
+
+void BM_GltfAtTheBudgetEdge(benchmark::State& state)
+{
+    static const BudgetEdgeGltfs files;
+    for (auto _ : state) {
+        for (const auto& [name, path] : {std::pair{std::string("gltf_past_budget"), files.pastBudget()},
+                                         std::pair{std::string("gltf_within_budget"), files.withinBudget()}}) {
+            std::string status;
+            const long long peak = peakHeapBytes([&] { status = loadGltfPreview(path).statusText; });
+            const bool loaded = status.empty();
+            if (!loaded && status.find("needs more than 1000 MB of memory") == std::string::npos)
+                state.SkipWithError(("unexpected outcome: " + status).c_str());
+            const long long floor = peakHeapBytes([&] {
+                const BoundedFileRead read = readBoundedFile(path, kMeshFileMaxBytes);
+                benchmark::DoNotOptimize(nlohmann::json::parse(read.bytes, nullptr, false).is_discarded());
+            });
+            state.counters[name + "_loaded"] = loaded ? 1.0 : 0.0;
+            state.counters[name + "_peak_MB"] = static_cast<double>(peak) / 1e6;
+            state.counters[name + "_tree_parse_peak_MB"] = static_cast<double>(floor) / 1e6;
+            state.counters[name + "_peak_per_tree_parse"] = static_cast<double>(peak) / static_cast<double>(floor);
+            state.counters[name + "_peak_per_budget"] =
+                static_cast<double>(peak) / static_cast<double>(kLoadMemoryBudget);
+        }
+    }
+}
+
+} // namespace
+
 BENCHMARK(BM_RefuseTinyLinesSvg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseTrianglesObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshFileRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -1179,4 +1304,5 @@ BENCHMARK(BM_ReadMeshCacheRepeatedKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeRefusalRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadProjectFile)->DenseRange(0, std::size(kProjectFileRows) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectFileRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GltfAtTheBudgetEdge)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

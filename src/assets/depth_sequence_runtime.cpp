@@ -380,7 +380,16 @@ DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& str
     // A frame whose reading passes the load budget is refused; the frames before it stay.
     FramePtr frame;
     const std::optional<uint64_t> refusedAt =
-        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope&) { frame = readFrameData(stream, index); });
+        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope& budget) {
+            // Plain buffers read from the files: the load budget may refuse while they are read. A read
+            // that failed for it (a stream that took the refusal as a failed read) is refused by name.
+            const LoadBudgetRefusalSection refusable;
+            try {
+                frame = readFrameData(stream, index);
+            } catch (...) {
+                if (!budget.exceeded()) throw;
+            }
+        });
     if (!refusedAt) return frame;
     frame.reset();
     const std::filesystem::path named = std::filesystem::path(stream.fieldPath).make_preferred();

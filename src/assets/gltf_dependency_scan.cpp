@@ -8,6 +8,7 @@
 #include "document/bounded_file_read.hpp"
 #include "document/project_file_read.hpp"
 #include "document/json_depth.hpp"
+#include "document/load_budget.hpp"
 #include "document/utf8_path.hpp"
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,8 @@ constexpr std::size_t kGlbLengthAt = 8;
 constexpr std::size_t kGlbHeaderBytes = 12;
 constexpr std::size_t kGlbChunkHeaderBytes = 8;
 constexpr std::string_view kGlbChunkPastEnd = "GLB chunk length runs past the end of the file";
+// The JSON library's error number for value() asked of a value that is no object.
+constexpr int kJsonValueOfNonObjectErrorId = 306;
 
 // A reference that, once normal, is rooted, the folder itself or leads up out of it.
 bool leavesManifestFolder(const std::filesystem::path& normal)
@@ -56,35 +59,146 @@ const std::string* elementUri(const nlohmann::json& element)
     return &uri->get_ref<const std::string&>();
 }
 
-// The member of a manifest, or an empty array when it has none. A manifest that is no object fails
-// with the library's own message.
-const nlohmann::json& manifestMember(const nlohmann::json& manifest, std::string_view key)
-{
-    static const nlohmann::json none = nlohmann::json::array();
-    if (!manifest.is_object()) (void)manifest.value(key, none); // throws "cannot use value() with <type>"
-    const auto member = manifest.find(key);
-    return member == manifest.end() ? none : *member;
-}
+// The URIs of the manifest's "buffers" and "images" arrays, read with the JSON library's event
+// parser as its tree would hold them (a repeated key keeps its last value), without building the
+// tree: the string "uri" of each element that has one, in array order. Depth 1 is inside the root
+// object, 2 inside one of its members, 3 inside an element of the array.
+class GltfUriReader {
+public:
+    bool null() { return scalar("null"); }
+    bool boolean(bool) { return scalar("boolean"); }
+    bool number_integer(nlohmann::json::number_integer_t) { return scalar("number"); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t) { return scalar("number"); }
+    bool number_float(nlohmann::json::number_float_t, const nlohmann::json::string_t&) { return scalar("number"); }
+    bool binary(nlohmann::json::binary_t&) { return scalar("binary"); }
+
+    bool string(nlohmann::json::string_t& value)
+    {
+        if (depth_ == 3 && elementOpen_ && inUri_) {
+            uri_ = std::move(value);
+            hasUri_ = true;
+            return true;
+        }
+        return scalar("string");
+    }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(nlohmann::json::string_t& name)
+    {
+        if (depth_ == 1) {
+            member_ = name == kGltfBuffersKey ? &buffers_ : name == kGltfImagesKey ? &images_ : nullptr;
+        } else if (depth_ == 3 && elementOpen_) {
+            inUri_ = name == kGltfUriKey;
+        }
+        return true;
+    }
+
+    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception& error)
+    {
+        throw error;
+    }
+
+    // The root's type as the library names it, when it is no object.
+    const char* rootType() const { return rootType_; }
+    const std::vector<std::string>& buffers() const { return buffers_; }
+    const std::vector<std::string>& images() const { return images_; }
+
+private:
+    bool scalar(const char* type)
+    {
+        if (depth_ == 0) rootType_ = type;
+        if (depth_ == 1) memberValue(false);
+        // A repeated "uri" whose last value is no string names no file.
+        if (depth_ == 3 && elementOpen_ && inUri_) hasUri_ = false;
+        return true;
+    }
+
+    // The value of a root member begins: a later "buffers" or "images" replaces an earlier one.
+    void memberValue(bool array)
+    {
+        collecting_ = nullptr;
+        if (!member_) return;
+        member_->clear();
+        if (array) collecting_ = member_;
+    }
+
+    bool open(bool object)
+    {
+        if (depth_ == 0) rootType_ = object ? nullptr : "array";
+        if (depth_ == 1) memberValue(!object);
+        if (depth_ == 2 && collecting_ && object) {
+            elementOpen_ = true;
+            hasUri_ = false;
+            inUri_ = false;
+        }
+        if (depth_ == 3 && elementOpen_ && inUri_) hasUri_ = false;
+        ++depth_;
+        return true;
+    }
+
+    bool close()
+    {
+        --depth_;
+        if (depth_ == 2 && elementOpen_) {
+            elementOpen_ = false;
+            if (hasUri_) collecting_->push_back(std::move(uri_));
+        }
+        if (depth_ == 1) collecting_ = nullptr;
+        return true;
+    }
+
+    std::size_t depth_ = 0;
+    const char* rootType_ = nullptr;
+    std::vector<std::string>* member_ = nullptr;
+    std::vector<std::string>* collecting_ = nullptr;
+    bool elementOpen_ = false;
+    bool inUri_ = false;
+    bool hasUri_ = false;
+    std::string uri_;
+    std::vector<std::string> buffers_;
+    std::vector<std::string> images_;
+};
+
+void addDependencyUri(const std::string& uri, GltfDependencyScan& scan, std::unordered_set<std::string>& listed);
+void listLoaderFile(const std::string& uri, std::vector<std::filesystem::path>& files,
+                    std::unordered_set<std::string>& listed);
 
 void scanManifestText(std::string_view text, GltfDependencyScan& scan)
 {
-    // The tree of a document past the model loader's budget would take many times its text.
+    // A document past the model loader's budget is refused as the loader refuses it.
     if (const std::uint64_t budget = gltfJsonValueBudget(); countGltfJsonValues(text, budget) > budget) {
         scan.error = std::string(kInvalidGltfManifestPrefix) + std::string(kGltfJsonValueBudgetExceeded) +
                      std::to_string(budget);
         return;
     }
     try {
-        const nlohmann::json manifest = parseJsonText(text);
-        const nlohmann::json& buffers = manifestMember(manifest, kGltfBuffersKey);
-        const nlohmann::json& images = manifestMember(manifest, kGltfImagesKey);
+        requireJsonNestingDepth(text);
+        GltfUriReader reader;
+        {
+            // The reader keeps strings and lists of them, nothing whose release allocates: the load
+            // budget may refuse inside the parse.
+            const LoadBudgetRefusalSection refusable;
+            nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true, false);
+        }
+        // A manifest that is no object fails as the library's value() fails on one.
+        if (const char* type = reader.rootType())
+            throw nlohmann::json::type_error::create(kJsonValueOfNonObjectErrorId,
+                                                     std::string("cannot use value() with ") + type, nullptr);
         std::unordered_set<std::string> listed;
-        scanGltfDependencies(buffers, scan, listed);
-        scanGltfDependencies(images, scan, listed);
+        for (const std::string& uri : reader.buffers())
+            addDependencyUri(uri, scan, listed);
+        for (const std::string& uri : reader.images())
+            addDependencyUri(uri, scan, listed);
         std::unordered_set<std::string> loaderListed;
-        scanGltfLoaderFiles(buffers, scan, loaderListed);
+        for (const std::string& uri : reader.buffers())
+            listLoaderFile(uri, scan.loaderFiles, loaderListed);
         scan.loaderBufferCount = scan.loaderFiles.size();
-        scanGltfLoaderFiles(images, scan, loaderListed);
+        for (const std::string& uri : reader.images())
+            listLoaderFile(uri, scan.loaderFiles, loaderListed);
     } catch (const nlohmann::json::exception& error) {
         scan.error = std::string(kInvalidGltfManifestPrefix) + error.what();
     }
@@ -129,20 +243,23 @@ void scanGltfDependencies(const nlohmann::json& value, GltfDependencyScan& scan,
 {
     if (!value.is_array()) return;
     for (const nlohmann::json& element : value) {
-        const std::string* uri = elementUri(element);
-        if (!uri || uri->empty() || uri->starts_with(kGltfDataUriPrefix)) continue;
-
-        // The URI names a file as written: no percent-decoding.
-        const std::filesystem::path normal = pathFromUtf8(*uri).lexically_normal();
-        if (leavesManifestFolder(normal)) {
-            scan.error = std::string(kGltfDependencyOutsidePrefix) + *uri;
-            continue;
-        }
-        if (listed.insert(normal.string()).second) scan.dependencies.push_back(normal);
+        if (const std::string* uri = elementUri(element)) addDependencyUri(*uri, scan, listed);
     }
 }
 
 namespace {
+
+void addDependencyUri(const std::string& uri, GltfDependencyScan& scan, std::unordered_set<std::string>& listed)
+{
+    if (uri.empty() || uri.starts_with(kGltfDataUriPrefix)) return;
+    // The URI names a file as written: no percent-decoding.
+    const std::filesystem::path normal = pathFromUtf8(uri).lexically_normal();
+    if (leavesManifestFolder(normal)) {
+        scan.error = std::string(kGltfDependencyOutsidePrefix) + uri;
+        return;
+    }
+    if (listed.insert(normal.string()).second) scan.dependencies.push_back(normal);
+}
 
 // Appends the file the loader opens for `uri` to `files`, unless it takes the URI for embedded data
 // or `listed` holds the name already.
@@ -311,12 +428,20 @@ GlbJsonView viewGlbJsonChunk(std::string_view bytes)
 GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath)
 {
     GltfDependencyScan scan;
-    const GlbJsonChunk glb = readGlbJsonChunk(glbPath);
-    if (!glb.error.empty()) {
-        scan.error = glb.opened ? std::string(kInvalidGltfManifestPrefix) + glb.error : glb.error;
-        return scan;
+    // The chunk is read and scanned under the one load budget of the read.
+    ProjectFileRead read = readProjectFileStream(
+        glbPath, {}, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}}, [&scan](std::istream& in) {
+            GlbJsonChunk glb;
+            readGlbJsonChunkFrom(in, glb);
+            if (glb.error.empty())
+                scanManifestText(glb.json, scan);
+            else
+                scan.error = std::string(kInvalidGltfManifestPrefix) + glb.error;
+        });
+    if (!read.ok()) {
+        scan = {};
+        scan.error = std::move(read.error);
     }
-    scanManifestText(glb.json, scan);
     return scan;
 }
 

@@ -6,7 +6,10 @@
 #include "assets/assets_constants.hpp"
 #include "mesh/mesh_constants.hpp"
 
+#include "document/json_depth.hpp"
+
 #include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
 
 #include <cstddef>
 #include <string>
@@ -19,6 +22,9 @@ using Json = nlohmann::json;
 constexpr std::string_view kGltfDracoUnsupported = "Draco-compressed glTF is not supported";
 constexpr std::string_view kGltfDracoExtension = "KHR_draco_mesh_compression";
 constexpr std::string_view kVersionOnePrefix = "1.";
+// Bytes of heap beside each JSON value that the model may take: a value object of the loader's own,
+// in a vector grown by doubling, or a map node with its key.
+constexpr std::uint64_t kGltfLoaderBytesPerValue = 2 * sizeof(tinygltf::Value) + 64;
 
 // The members of the root that tell the kind of file, each as the last of its repeated keys left it.
 // Depth 1 is inside the root object, depth 2 inside one of its members.
@@ -146,6 +152,12 @@ std::uint64_t countGltfJsonValues(std::string_view text, std::uint64_t budget)
         }
     }
     return count;
+}
+
+std::uint64_t gltfLoaderBytesEstimate(std::string_view document, std::uint64_t copiedBytes)
+{
+    const std::uint64_t values = countGltfJsonValues(document, UINT64_MAX);
+    return jsonTreeBytesEstimate(document) + values * kGltfLoaderBytesPerValue + document.size() + copiedBytes;
 }
 
 std::string unsupportedGltfJsonReason(std::string_view text)

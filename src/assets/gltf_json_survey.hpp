@@ -21,6 +21,14 @@ std::uint64_t gltfJsonValueBudget();
 // strings, and the root), counted up to the end or until it passes `budget`, whichever comes first.
 std::uint64_t countGltfJsonValues(std::string_view text, std::uint64_t budget);
 
+// The most heap the model loader's parse of `document` takes: the JSON library's tree of it
+// (jsonTreeBytesEstimate), a value object of the loader's own for every value (it copies "extras" and
+// "extensions" whole), the text's strings copied again, and `copiedBytes` more (a GLB's binary chunk,
+// which the model copies). The loader frees its tree with the library's destructor, which allocates,
+// so the load budget cannot refuse inside it: the document is weighed against what the budget has
+// left before the loader runs.
+std::uint64_t gltfLoaderBytesEstimate(std::string_view document, std::uint64_t copiedBytes);
+
 // The reason the model loader cannot read a document of this text, when it is one of the known ones:
 // version "1.x" in "asset", or a document without "asset" whose "meshes" is an object (the first
 // version of the format); or "extensionsRequired" naming Draco compression. Read as the JSON library's

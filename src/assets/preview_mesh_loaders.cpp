@@ -687,8 +687,12 @@ bool readObjGeometry(const std::filesystem::path& path, const std::optional<std:
     // Warnings are not read: the reader keeps none (it would keep one for every face without corners
     // and every unknown material, out of proportion to their text). Faces are read whole, and
     // triangulated as the mesh is built.
-    const bool loaded =
-        tinyobj::LoadObj(&attributes, &shapes, &materials, nullptr, &error, &in, &materialReader, false, true);
+    // The reader builds plain lists, freed without allocating: the load budget may refuse inside it.
+    bool loaded = false;
+    {
+        const LoadBudgetRefusalSection refusable;
+        loaded = tinyobj::LoadObj(&attributes, &shapes, &materials, nullptr, &error, &in, &materialReader, false, true);
+    }
     // A file that grew past the bound or failed while read is refused whatever the reader made of it.
     if (text.tooLarge()) {
         mesh.statusText =
@@ -713,6 +717,7 @@ bool readObjGeometry(const std::filesystem::path& path, const std::optional<std:
         return false;
     }
 
+    const LoadBudgetRefusalSection refusable;
     const std::vector<tinyobj::real_t>& positions = attributes.vertices;
     mesh.vertices.reserve(positions.size() / 3);
     for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
@@ -745,6 +750,14 @@ bool readGltfGeometry(const std::filesystem::path& path, const std::optional<std
     BoundedFileRead read = readModelFile(path);
     if (const std::string reason = gltfModelFileRefusal(path, read, binary, file, document); !reason.empty()) {
         mesh.statusText = std::string(kGltfLoadFailedPrefix) + reason;
+        return false;
+    }
+    // The loader frees its JSON tree with the library's own destructor, which allocates: it never runs
+    // where the load budget may refuse. It is weighed instead, and a document whose parse cannot fit
+    // what the budget has left is refused before it is parsed. (What it reads beside the document, the
+    // buffers and pictures it names, is bounded by the mesh file's bound.)
+    if (gltfLoaderBytesEstimate(document, read.bytes.size() - document.size()) > loadBudgetRoom()) {
+        markLoadBudgetExceeded();
         return false;
     }
     // The model counts with the files it names against one mesh file's bound, as when the loader read it.

@@ -353,8 +353,13 @@ bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::str
         const ProjectFileRead read =
             readProjectFileStream(cacheFile, {}, {kJsonCacheFileMaxBytes}, {}, [&](std::istream& in) {
                 TraceCacheReader reader(expectedKey);
-                // Text after the document's one value is not read.
-                const bool parsed = json::sax_parse(in, &reader, json::input_format_t::json, false, false);
+                // Text after the document's one value is not read. The reader fills plain lists: the
+                // load budget may refuse inside the parse.
+                bool parsed = false;
+                {
+                    const LoadBudgetRefusalSection refusable;
+                    parsed = json::sax_parse(in, &reader, json::input_format_t::json, false, false);
+                }
                 found = reader.finish(parsed, paths);
             });
         if (!read.ok()) paths.clear();

@@ -4,6 +4,7 @@
 #include "document/json_depth.hpp"
 
 #include "document/document_constants.hpp"
+#include "document/load_budget.hpp"
 
 #include <iterator>
 #include <string>
@@ -184,6 +185,9 @@ void parseJsonTextInto(std::string_view text, nlohmann::json& document)
     releaseJsonTree(document);
     requireJsonNestingDepth(text);
     JsonTreeBuilder builder(document);
+    // Nothing here frees a tree through the library's destructor (a repeated key's value and the tree
+    // itself go through releaseJsonTree), so the load budget may refuse inside the parse.
+    const LoadBudgetRefusalSection refusable;
     Json::sax_parse(text, &builder, Json::input_format_t::json, true, false);
 }
 

@@ -35,7 +35,8 @@ nlohmann::json parseJsonStream(std::istream& in);
 std::uintmax_t jsonTreeBytesEstimate(std::string_view text);
 
 // As parseJsonText, but into `document`, which the caller owns: when the parse fails, on bad text or
-// for want of memory, what was built so far stays there for releaseJsonTree.
+// for want of memory, what was built so far stays there for releaseJsonTree. The parse runs in a
+// LoadBudgetRefusalSection: under a load budget, the allocation that passes it is refused.
 void parseJsonTextInto(std::string_view text, nlohmann::json& document);
 
 // Frees the value leaves first and leaves null: no step allocates, so it is safe after an allocation

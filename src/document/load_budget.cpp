@@ -17,16 +17,16 @@ namespace {
 constexpr uint64_t kBytesPerMegabyte = 1'000'000;
 
 // The open scopes of one thread, folded into one record: `held` is the net of the bytes taken and
-// given back since the outermost scope opened, `limit` the most it may reach under every open scope,
-// and `ceiling` the most a refused load may reach while it tears down. Plain data, initialised before
-// any code runs, so the allocation functions can read it from the first allocation of a thread on.
+// given back since the outermost scope opened, and `limit` the most it may reach under every open
+// scope. Plain data, initialised before any code runs, so the allocation functions can read it from
+// the first allocation of a thread on.
 struct LoadBudgetThreadState {
     bool counting = false;
     bool exceeded = false;
-    bool refused = false; // a refusal was thrown: what follows is the load tearing down
+    bool refused = false; // the refusal was thrown: what follows is the load tearing down
+    bool armed = false;   // inside a LoadBudgetRefusalSection of the innermost scope
     int64_t held = 0;
     int64_t limit = 0;
-    int64_t ceiling = 0;
     uint64_t bindingBudget = 0;
     LoadBudgetProbe* probe = nullptr;
 };
@@ -56,19 +56,15 @@ int64_t saturatedSum(int64_t base, uint64_t more)
     return base > std::numeric_limits<int64_t>::max() - add ? std::numeric_limits<int64_t>::max() : base + add;
 }
 
-// The allocation past the budget, which marks the scope exceeded. Never past the ceiling. A load
-// tearing down after its refusal (or unwinding from any exception) is admitted. Otherwise the load is
-// admitted within the grace past its budget, and refused past it: a destructor that allocates, run
-// while the load ends within its budget, finishes (a JSON tree's lists the nodes it frees), while a
-// reader that keeps building is stopped a little past the budget.
-[[gnu::noinline]] bool admitsPastBudget(std::size_t size) noexcept
+// The allocation past the budget marks the scope exceeded, and is refused only inside an armed
+// section, once, and never while an exception is in flight (load_budget.hpp says why).
+[[gnu::noinline]] bool admitsPastBudget() noexcept
 {
     tState.exceeded = true;
-    if (!fitsUnder(tState.ceiling, size)) return false;
-    if (tState.refused || std::uncaught_exceptions() > 0) return true;
-    const uint64_t graceBytes = std::max(tState.bindingBudget / kLoadBudgetGraceShare, kLoadBudgetGraceFloorBytes);
-    if (fitsUnder(saturatedSum(tState.limit, graceBytes), size)) return true;
+    if (!tState.armed || tState.refused || std::uncaught_exceptions() > 0) return true;
     tState.refused = true;
+    tState.armed = false;
+    if (tState.probe) ++tState.probe->refusalsThrown;
     return false;
 }
 
@@ -81,20 +77,20 @@ const char* LoadBudgetExceeded::what() const noexcept
 
 LoadBudgetScope::LoadBudgetScope(uint64_t budgetBytes) noexcept
     : outerCounting_(tState.counting), outerHeld_(tState.held), outerLimit_(tState.limit),
-      outerCeiling_(tState.ceiling), outerBindingBudget_(tState.bindingBudget), outerExceeded_(tState.exceeded),
-      outerRefused_(tState.refused)
+      outerBindingBudget_(tState.bindingBudget), outerExceeded_(tState.exceeded), outerRefused_(tState.refused),
+      outerArmed_(tState.armed)
 {
     if (tState.probe) budgetBytes = std::min(budgetBytes, tState.probe->scopeBudgetCap);
     if (!tState.counting) tState.held = 0;
     const int64_t own = saturatedSum(tState.held, budgetBytes);
     if (!tState.counting || own < tState.limit) {
         tState.limit = own;
-        tState.ceiling = saturatedSum(tState.held, loadBudgetCeiling(budgetBytes));
         tState.bindingBudget = budgetBytes;
     }
     bindingBudget_ = tState.bindingBudget;
     tState.exceeded = false;
     tState.refused = false;
+    tState.armed = false;
     tState.counting = true;
 }
 
@@ -103,11 +99,12 @@ LoadBudgetScope::~LoadBudgetScope()
     const bool exceededHere = tState.exceeded;
     tState.counting = outerCounting_;
     tState.limit = outerLimit_;
-    tState.ceiling = outerCeiling_;
     tState.bindingBudget = outerBindingBudget_;
     tState.exceeded = outerExceeded_ || exceededHere;
-    // A load refused inside leaves the enclosing one tearing down too: its handler's message is admitted.
+    // A load refused inside leaves the enclosing one tearing down too: its handler's message is
+    // admitted, and the refusal is not thrown a second time.
     tState.refused = outerRefused_ || exceededHere;
+    tState.armed = outerArmed_ && !tState.refused;
     // What this scope's load kept stays counted in the enclosing scope; outside any scope nothing is.
     if (!outerCounting_) tState.held = outerHeld_;
 }
@@ -117,11 +114,25 @@ bool LoadBudgetScope::exceeded() const noexcept
     return tState.exceeded;
 }
 
-uint64_t loadBudgetCeiling(uint64_t budgetBytes) noexcept
+LoadBudgetRefusalSection::LoadBudgetRefusalSection() noexcept : outerArmed_(tState.armed)
 {
-    const uint64_t allowance = std::max(budgetBytes, kLoadBudgetTeardownFloorBytes);
-    return budgetBytes > std::numeric_limits<uint64_t>::max() - allowance ? std::numeric_limits<uint64_t>::max()
-                                                                          : budgetBytes + allowance;
+    tState.armed = tState.counting && !tState.refused;
+}
+
+LoadBudgetRefusalSection::~LoadBudgetRefusalSection()
+{
+    tState.armed = outerArmed_ && !tState.refused;
+}
+
+uint64_t loadBudgetRoom() noexcept
+{
+    if (!tState.counting) return UINT64_MAX;
+    return tState.held >= tState.limit ? 0 : static_cast<uint64_t>(tState.limit - tState.held);
+}
+
+void markLoadBudgetExceeded() noexcept
+{
+    if (tState.counting) tState.exceeded = true;
 }
 
 std::string loadBudgetRefusal(uint64_t budgetBytes, std::string_view path)
@@ -138,7 +149,7 @@ bool loadBudgetAdmits(std::size_t size) noexcept
 {
     if (!tState.counting) return true;
     if (tState.probe && tState.probe->onAllocation) tState.probe->onAllocation(*tState.probe, tState.held, size);
-    return fits(size) || admitsPastBudget(size);
+    return fits(size) || admitsPastBudget();
 }
 
 void loadBudgetTook(std::size_t blockBytes) noexcept

@@ -3,20 +3,28 @@
 // The memory one load of a file may take, counted where it is spent: while a LoadBudgetScope is open,
 // every heap allocation of its thread counts against its budget (operator new in all its forms, and
 // the C libraries built in the tree through their allocation macros), and every release on that
-// thread gives its bytes back. A C++ allocation past the budget fails with LoadBudgetExceeded (a
-// std::bad_alloc), so a reader that builds without a bound stops there and unwinds; the scope then
-// says so, and the loader refuses the file by name. Nothing else ends: the next scope starts afresh.
+// thread gives its bytes back. The loader refuses the file by name whenever its scope was exceeded,
+// whatever its reader returned. Nothing else ends: the next scope starts afresh.
 //
-// The refusal is thrown once, a little past the budget. A reader that is refused still has to tear
-// down what it built, and a library may allocate while it does (a JSON tree whose destructor keeps a
-// list of the nodes it frees, a handler that catches the refusal and cleans up): a refusal there would
-// end the program, since it meets a destructor or a noexcept function. So:
-// - past the budget the scope is exceeded, and allocations are admitted within a grace
-//   (kLoadBudgetGraceShare of the budget, at least kLoadBudgetGraceFloorBytes): a load that ends near
-//   its budget finishes its teardown, and the next allocation past the grace is refused;
-// - once refused, and while an exception is in flight on the thread, allocations are admitted;
-// - nothing is admitted past the scope's ceiling (loadBudgetCeiling).
-// The loader refuses the file whenever the scope was exceeded, whatever its reader returned.
+// Past the budget an allocation is admitted and only marks the scope exceeded, with one exception: a
+// LoadBudgetRefusalSection. Inside an armed section the allocation that crosses the budget fails at
+// once with LoadBudgetExceeded (a std::bad_alloc), so a reader that builds without a bound stops
+// there and unwinds. Why no refusal can end the program:
+// - a C++ program ends on an exception only where it leaves a destructor or a noexcept function, or
+//   is thrown while another is in flight;
+// - the refusal is thrown only inside an armed section, and only while no exception is in flight on
+//   the thread (std::uncaught_exceptions() == 0), so destructors run by unwinding never meet one;
+// - a section is opened only around code vetted to run no destructor that allocates and no noexcept
+//   function that allocates on its normal path: our event-parser handlers and the JSON tree builder
+//   (whose tree is released by releaseJsonTree, which never allocates), the OBJ reader, our binary
+//   and cache readers and decoding loops. A library whose teardown allocates (a JSON tree freed by its
+//   own destructor, tinygltf's loader) never runs inside one: it is weighed before it runs, or bounded
+//   by what it was handed;
+// - the refusal is thrown once: the section, and every section opened after it in the same scope and
+//   in the scopes around it, is disarmed, and everything is admitted (still counted) while the load
+//   tears down;
+// - a scope opened inside a section is disarmed until it closes: its reader opens its own sections.
+// So code outside the vetted sections never sees the refusal, whatever it allocates.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,24 +34,6 @@
 #include <string_view>
 
 namespace kavro_engine {
-
-// How far past its budget a refused load may go while it tears down: the budget once more, and never
-// less than this. Tearing a partial tree down allocates at most about what the tree holds (which the
-// budget bounds), and the floor leaves a lowered budget room for the fixed costs of unwinding (the
-// messages a handler builds, a library's scratch lists). Past the ceiling even such an allocation is
-// refused: a library that keeps building after its refusal is still held.
-inline constexpr uint64_t kLoadBudgetTeardownFloorBytes = 64ull * 1024 * 1024;
-// The room past the budget a load has before its refusal is thrown: a share of the budget, at least
-// the floor. A JSON tree's destructor lists the nodes it frees, 16 bytes each: under the program's
-// budget a tree of some four million nodes freed at the end of its parse finishes within the grace (a
-// larger one that crosses the budget exactly there would still meet the refusal in its destructor),
-// as do the few scratch blocks of a teardown. The floor keeps a lowered budget's grace workable.
-inline constexpr uint64_t kLoadBudgetGraceShare = 16;
-inline constexpr uint64_t kLoadBudgetGraceFloorBytes = 1024ull * 1024;
-
-// The most a scope binding `budgetBytes` may hold while a refused load tears down: twice the budget,
-// at least the budget plus kLoadBudgetTeardownFloorBytes.
-uint64_t loadBudgetCeiling(uint64_t budgetBytes) noexcept;
 
 // An allocation refused because it would take the open load past its budget.
 class LoadBudgetExceeded : public std::bad_alloc {
@@ -61,8 +51,8 @@ public:
     LoadBudgetScope(const LoadBudgetScope&) = delete;
     LoadBudgetScope& operator=(const LoadBudgetScope&) = delete;
 
-    // Whether an allocation was refused (or a C library's allocation passed the budget) since the scope
-    // opened, inside scopes it encloses too. Asked while it is the innermost scope of its thread.
+    // Whether an allocation passed the budget (refused or admitted) since the scope opened, inside
+    // scopes it encloses too. Asked while it is the innermost scope of its thread.
     bool exceeded() const noexcept;
     // The budget that binds: this scope's, or an enclosing one's when that leaves less.
     uint64_t budgetBytes() const noexcept { return bindingBudget_; }
@@ -71,12 +61,35 @@ private:
     bool outerCounting_ = false;
     int64_t outerHeld_ = 0;
     int64_t outerLimit_ = 0;
-    int64_t outerCeiling_ = 0;
     uint64_t outerBindingBudget_ = 0;
     bool outerExceeded_ = false;
     bool outerRefused_ = false;
+    bool outerArmed_ = false;
     uint64_t bindingBudget_ = 0;
 };
+
+// Arms the refusal from construction to destruction on the calling thread (see above): open it only
+// around code that runs no allocating destructor and no allocating noexcept function. Outside any
+// scope it does nothing. Sections nest; each restores what it found.
+class LoadBudgetRefusalSection {
+public:
+    LoadBudgetRefusalSection() noexcept;
+    ~LoadBudgetRefusalSection();
+    LoadBudgetRefusalSection(const LoadBudgetRefusalSection&) = delete;
+    LoadBudgetRefusalSection& operator=(const LoadBudgetRefusalSection&) = delete;
+
+private:
+    bool outerArmed_ = false;
+};
+
+// The bytes the open scopes leave before the binding budget is passed (0 once it is); no bound
+// (UINT64_MAX) outside any scope. A reader whose library cannot take the refusal weighs its input
+// against it before the library runs.
+uint64_t loadBudgetRoom() noexcept;
+// Marks the open scope exceeded, as an allocation past its budget would: for a reader that weighed its
+// input against loadBudgetRoom and found that it does not fit, so that its loader refuses the file by
+// the budget's name. Nothing outside a scope.
+void markLoadBudgetExceeded() noexcept;
 
 // "needs more than 1000 MB of memory: " + path (megabytes of 1,000,000 bytes, rounded down): the
 // refusal that follows a loader's prefix.
@@ -98,10 +111,10 @@ template <class Load> std::optional<uint64_t> loadBudgetRefusedAt(uint64_t budge
 }
 
 // The allocation functions' side of the count (load_budget_allocation.hpp replaces operator new and delete with them in
-// each program that includes it). Counting: whether a scope is open on the calling thread. Admits: false, marking the
-// scope exceeded, when `size` more bytes would pass the open scope's budget and its grace, unless the scope was already
-// refused or an exception is in flight and the ceiling still has room (see above); true outside any scope. Took and
-// Gives back: count a block the heap handed out or is about to take back (nothing outside a scope).
+// each program that includes it). Counting: whether a scope is open on the calling thread. Admits: false when `size`
+// more bytes would pass the open scope's budget inside an armed section, before any refusal and with no exception in
+// flight (the section is disarmed then); true otherwise, marking the scope exceeded past the budget, and outside any
+// scope. Took and Gives back: count a block the heap handed out or is about to take back (nothing outside a scope).
 bool loadBudgetCounting() noexcept;
 bool loadBudgetAdmits(std::size_t size) noexcept;
 void loadBudgetTook(std::size_t blockBytes) noexcept;
@@ -113,12 +126,14 @@ void loadBudgetGivesBack(std::size_t blockBytes) noexcept;
 void* loadBudgetCountedMalloc(std::size_t size, bool& refused) noexcept;
 void loadBudgetCountedFree(void* block) noexcept;
 
-// For tests that refuse a load at each of its allocations in turn. While a probe is set on a thread,
+// For tests that pass a load's budget at each of its allocations in turn. While a probe is set on a thread,
 // every scope opened there binds at most `scopeBudgetCap`, and `onAllocation` (which must not
 // allocate) hears of each allocation a scope is asked to admit: what the thread's outermost scope held
 // before it and the bytes it asks for. Null removes the probe.
 struct LoadBudgetProbe {
     uint64_t scopeBudgetCap = UINT64_MAX;
+    // How many refusals were thrown on the thread while the probe was set.
+    uint64_t refusalsThrown = 0;
     void (*onAllocation)(LoadBudgetProbe& probe, int64_t heldBefore, std::size_t size) noexcept = nullptr;
 };
 void setLoadBudgetProbe(LoadBudgetProbe* probe) noexcept;

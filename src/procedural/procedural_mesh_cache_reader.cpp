@@ -5,6 +5,7 @@
 
 #include "document/document_constants.hpp"
 #include "document/json_rules.hpp"
+#include "document/load_budget.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <nlohmann/json.hpp>
@@ -872,8 +873,13 @@ MeshCacheRead readMeshCacheDocument(std::streambuf& bytes, std::uint64_t maxByte
     BoundedBytes input(bytes, maxBytes);
     try {
         MeshCacheReader reader(result, input, budget);
-        Json::sax_parse(BoundedByteIterator(input), BoundedByteIterator(), &reader, Json::input_format_t::json, true,
-                        false);
+        {
+            // The reader holds scalars and empty containers of the library, never a tree, and fills
+            // plain lists: the load budget may refuse inside the parse.
+            const LoadBudgetRefusalSection refusable;
+            Json::sax_parse(BoundedByteIterator(input), BoundedByteIterator(), &reader, Json::input_format_t::json,
+                            true, false);
+        }
         if (input.exceeded()) {
             result = {};
             return {MeshCacheReadStatus::TooLarge, {}};

@@ -1,8 +1,10 @@
-// The load budget refuses the first allocation past it and nothing after: a refused load tears down
-// what it built, allocating as it likes up to the ceiling, and the program goes on.
+// The load budget refuses only inside an armed section, at the allocation that crosses it, once; past
+// the budget anywhere else it admits and marks the load exceeded, so a teardown that allocates (a JSON
+// tree's destructor) never meets a refusal, and the program goes on.
 
 // The test program counts its heap as the programs do (obj_load_budget_test.cpp replaces its
 // allocation functions).
+#include "document/json_depth.hpp"
 #include "document/load_budget.hpp"
 
 #include <nlohmann/json.hpp>
@@ -31,34 +33,63 @@ std::string arrayOfStrings(std::size_t count, std::size_t length)
     return text + "]}";
 }
 
-// A tree whose destructor allocates (it lists the nodes it frees), refused at every depth of its
-// parse: each parse is refused and unwinds, or parses (within the grace past a lowered budget, the scope
-// then exceeded); the next parse under no budget works.
-TEST(LoadBudget, ARefusedParseUnwindsThroughDestructorsThatAllocate)
+// The tree builder parses in an armed section: under a budget the parse crosses, it is refused at the
+// crossing allocation and unwinds, what it built released without allocating; under one it keeps
+// within, it parses. The next parse under no budget works.
+TEST(LoadBudget, ARefusalThrownMidParseUnwinds)
 {
-    const std::string text = arrayOfStrings(2'000, 1'000);
+    const std::string text = arrayOfStrings(400, 500);
     bool anyRefused = false;
-    for (const uint64_t budget : {uint64_t{1}, uint64_t{100}, uint64_t{40'000}, uint64_t{1'000'000},
-                                  uint64_t{2'000'000}, uint64_t{2'100'000}, uint64_t{8'000'000}}) {
+    bool anyParsed = false;
+    for (const uint64_t budget : {uint64_t{1}, uint64_t{100}, uint64_t{20'000}, uint64_t{100'000}, uint64_t{200'000},
+                                  uint64_t{210'000}, uint64_t{1'000'000}}) {
         bool parsed = false;
         bool refused = false;
         bool exceeded = false;
         {
             LoadBudgetScope scope(budget);
             try {
-                const nlohmann::json tree = nlohmann::json::parse(text);
-                parsed = tree.at("strings").size() == 2'000;
+                ParsedJsonTree tree;
+                parseJsonTextInto(text, tree.document);
+                parsed = tree.document.at("strings").size() == 400;
             } catch (const LoadBudgetExceeded&) {
                 refused = true;
             }
             exceeded = scope.exceeded();
         }
         EXPECT_NE(parsed, refused) << budget;
-        EXPECT_TRUE(exceeded || !refused) << budget;
+        EXPECT_EQ(exceeded, refused) << budget;
         anyRefused = anyRefused || refused;
+        anyParsed = anyParsed || parsed;
     }
     EXPECT_TRUE(anyRefused);
-    EXPECT_EQ(nlohmann::json::parse(text).at("strings").size(), 2'000u);
+    EXPECT_TRUE(anyParsed);
+    EXPECT_EQ(nlohmann::json::parse(text).at("strings").size(), 400u);
+}
+
+// The library's own tree, built and destroyed past the budget outside a section (its destructor lists
+// the nodes it frees), is admitted all the way: the scope is exceeded, nothing is thrown.
+TEST(LoadBudget, ATreeDestroyedPastTheBudgetOutsideASectionDoesNotThrow)
+{
+    const std::string text = arrayOfStrings(500, 100);
+    for (const uint64_t budget : {uint64_t{1}, uint64_t{10'000}, uint64_t{50'000}}) {
+        bool exceeded = false;
+        {
+            LoadBudgetScope scope(budget);
+            EXPECT_NO_THROW({
+                const nlohmann::json tree = nlohmann::json::parse(text);
+                EXPECT_EQ(tree.at("strings").size(), 500u);
+            }) << budget;
+            // Built within no budget and destroyed inside a small one.
+            exceeded = scope.exceeded();
+        }
+        EXPECT_TRUE(exceeded) << budget;
+    }
+    auto tree = std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
+    LoadBudgetScope scope(16);
+    EXPECT_NO_THROW(tree.reset());
+    const auto block = std::make_unique<char[]>(1'000);
+    EXPECT_TRUE(scope.exceeded());
 }
 
 struct AllocatesWhenDestroyed {
@@ -80,13 +111,38 @@ std::size_t allocateUntilRefused(std::size_t bytes, std::size_t most)
     return SIZE_MAX;
 }
 
-// Allocations past the budget are admitted within the grace, so a destructor that allocates can finish;
-// the next is refused. Unwinding from any exception may pass the budget. Once refused, a load may allocate again
-// up to the ceiling, and no further. The scope says it was exceeded throughout.
-TEST(LoadBudget, ARefusedOrUnwindingLoadIsHeldByTheCeilingAlone)
+// Inside a section the allocation that crosses the budget is refused at once and only once: after it,
+// and while any exception is in flight, everything is admitted. A scope opened inside a section is
+// not armed by it. The scope says it was exceeded throughout.
+TEST(LoadBudget, ASectionRefusesTheCrossingAllocationOnce)
 {
+    constexpr std::size_t kBlock = 1'024;
     {
+        LoadBudgetScope scope(64 * 1'024);
+        EXPECT_EQ(allocateUntilRefused(kBlock, 1'000), SIZE_MAX) << "no section, no refusal";
+        EXPECT_TRUE(scope.exceeded());
+    }
+    {
+        LoadBudgetScope scope(64 * 1'024);
+        std::size_t admitted = 0;
+        {
+            const LoadBudgetRefusalSection refusable;
+            admitted = allocateUntilRefused(kBlock, 1'000);
+            // Once refused, the section admits: what a handler builds, and any reader after it.
+            EXPECT_EQ(allocateUntilRefused(kBlock, 200), SIZE_MAX);
+            const LoadBudgetRefusalSection again;
+            EXPECT_EQ(allocateUntilRefused(kBlock, 200), SIZE_MAX);
+        }
+        // The blocks' own list and their heap headers count too: refused before 64 blocks, never
+        // long before.
+        EXPECT_LT(admitted, 64u);
+        EXPECT_GT(admitted, 40u);
+        EXPECT_TRUE(scope.exceeded());
+    }
+    {
+        // A destructor that allocates past the budget while an exception unwinds is admitted.
         LoadBudgetScope scope(4'096);
+        const LoadBudgetRefusalSection refusable;
         EXPECT_THROW(
             {
                 AllocatesWhenDestroyed guard{16'384};
@@ -96,36 +152,30 @@ TEST(LoadBudget, ARefusedOrUnwindingLoadIsHeldByTheCeilingAlone)
         EXPECT_TRUE(scope.exceeded());
     }
     {
-        constexpr uint64_t kBudget = 4'096;
-        LoadBudgetScope scope(kBudget);
+        LoadBudgetScope outer(1'000'000);
+        const LoadBudgetRefusalSection refusable;
         {
-            // What a JSON tree's destructor does at the end of a parse that fit: admitted.
-            AllocatesWhenDestroyed tree{8'192};
+            LoadBudgetScope inner(4'096);
+            EXPECT_NO_THROW(std::make_unique<char[]>(16'384)) << "a scope inside a section is not armed";
+            EXPECT_TRUE(inner.exceeded());
         }
-        EXPECT_TRUE(scope.exceeded());
-        constexpr std::size_t kBlock = 64 * 1024;
-        const std::size_t admitted = allocateUntilRefused(kBlock, 1'000);
-        EXPECT_LE(admitted * kBlock, kBudget + kLoadBudgetGraceFloorBytes);
-        EXPECT_GE((admitted + 1) * kBlock, kLoadBudgetGraceFloorBytes);
-        // What a handler builds after the refusal is admitted.
-        const std::string message = "refused: " + std::string(100'000, 'x');
-        EXPECT_EQ(message.size(), 100'009u);
-        EXPECT_THROW(std::make_unique<char[]>(loadBudgetCeiling(kBudget)), LoadBudgetExceeded);
-        // A block its caller can do without stays refused.
-        EXPECT_EQ(countedBoundedMalloc(16), nullptr);
+        // The inner load's excess is the outer one's: no second refusal follows.
+        EXPECT_NO_THROW(std::make_unique<char[]>(2'000'000));
+        EXPECT_TRUE(outer.exceeded());
     }
     {
-        // The grace has room for a little more than the budget, never for a block past it.
-        LoadBudgetScope scope(4'096);
-        EXPECT_THROW(std::make_unique<char[]>(kLoadBudgetGraceFloorBytes + 8'192), LoadBudgetExceeded);
-        EXPECT_TRUE(scope.exceeded());
+        // Outside any scope a section does nothing.
+        const LoadBudgetRefusalSection refusable;
+        EXPECT_NO_THROW(std::make_unique<char[]>(1'000'000));
     }
-    EXPECT_EQ(loadBudgetCeiling(10), 10 + kLoadBudgetTeardownFloorBytes);
-    EXPECT_EQ(loadBudgetCeiling(1'000'000'000), 2'000'000'000u);
     // The next scope starts afresh.
     LoadBudgetScope next(4'096);
     const auto block = std::make_unique<char[]>(1'000);
     EXPECT_FALSE(next.exceeded());
+    EXPECT_GT(loadBudgetRoom(), 2'000u);
+    EXPECT_LE(loadBudgetRoom(), 4'096u - 1'000u);
+    markLoadBudgetExceeded();
+    EXPECT_TRUE(next.exceeded());
 }
 
 // An enclosing scope learns of a refusal inside, and its own allocations after it are admitted while
@@ -136,9 +186,11 @@ TEST(LoadBudget, AnEnclosingScopeIsRefusedWithTheLoadItHolds)
     {
         LoadBudgetScope inner(1'000'000);
         EXPECT_EQ(inner.budgetBytes(), 8'192u);
-        EXPECT_NE(allocateUntilRefused(64 * 1024, 1'000), SIZE_MAX);
+        const LoadBudgetRefusalSection refusable;
+        EXPECT_NE(allocateUntilRefused(1'024, 1'000), SIZE_MAX);
     }
     EXPECT_TRUE(outer.exceeded());
+    const LoadBudgetRefusalSection refusable;
     const std::string message(20'000, 'x');
     EXPECT_EQ(message.size(), 20'000u);
 }

@@ -1,13 +1,21 @@
 // A load refused at any of its allocations ends nothing: for a small file of each kind the program
 // reads, the budget is lowered to land on each allocation of its load in turn (on the reader's own
-// scope, and on a scope around it as a caller opens one). Each run loads, or is refused with a message
-// naming the file; none ends the program, and the sanitizers see nothing leak.
+// scope, and on a scope around it as a caller opens one), teardowns included. Inside the readers'
+// armed sections the crossing allocation is refused and unwinds; elsewhere it is admitted and marks
+// the load exceeded. Each run loads, or is refused with a message naming the file; none ends the
+// program, and the sanitizers see nothing leak.
 
 #include "assets/audio_analysis.hpp"
+#include "assets/depth_sequence_manifest.hpp"
 #include "assets/depth_sequence_runtime.hpp"
+#include "assets/gltf_dependency_scan.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
+#include "document/json_top_level_scalars.hpp"
 #include "document/load_budget.hpp"
+#include "document/project_file.hpp"
+#include "document/project_file_read.hpp"
+#include "document/project_normalization.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
@@ -21,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +55,8 @@ struct SweepFiles {
     std::filesystem::path definition = dir / "tree.kavro-proc.json";
     std::filesystem::path preset = dir / "tall.kavro-preset.json";
     std::filesystem::path sound = dir / "tune.wav";
+    std::filesystem::path project = dir / "project.kavro.json";
+    std::filesystem::path metadata = dir / "metadata.json";
     AssetRecord tracedAsset;
     AssetRecord untracedAsset;
     std::filesystem::path untracedCache;
@@ -99,6 +110,10 @@ struct SweepFiles {
         ProceduralAssetSerializer::save(tree, definition);
 
         test::writeWavFile(sound, test::sineSamples(440.0, 8'000, 4'000), 1, 8'000);
+        saveProject(createProject("Sweep"), project);
+        test::writeFileText(metadata, "{\n  \"edgeCount\": 12,\n  \"extra\": [0, 0, 0],\n  \"format\": 8,\n"
+                                      "  \"height\": 0,\n  \"raster\": false,\n  \"sourceSignature\": 77,\n"
+                                      "  \"triangleCount\": 4,\n  \"vertexCount\": 6,\n  \"width\": 0\n}\n");
 
         tracedAsset.id = "traced";
         tracedAsset.type = AssetKind::Raster;
@@ -148,6 +163,8 @@ std::vector<SweepRow> sweepRows()
     rows.push_back({"obj", "model.obj", [&f](std::string& out) { out = previewOutcome(loadObjPreview(f.obj)); }});
     rows.push_back({"gltf", "model.gltf", [&f](std::string& out) { out = previewOutcome(loadGltfPreview(f.gltf)); }});
     rows.push_back({"glb", "model.glb", [&f](std::string& out) { out = previewOutcome(loadGltfPreview(f.glb)); }});
+    rows.push_back({"gltf scan", "model.gltf", [&f](std::string& out) { out = readGltfManifest(f.gltf).error; }});
+    rows.push_back({"glb scan", "model.glb", [&f](std::string& out) { out = readGlbManifest(f.glb).error; }});
     rows.push_back({"svg", "drawing.svg", [&f](std::string& out) { out = previewOutcome(loadSvgPreview(f.svg)); }});
     rows.push_back({"png", "picture.png",
                     [&f](std::string& out) { out = previewOutcome(loadRasterPreview(f.png, RasterTraceResult{})); }});
@@ -177,6 +194,13 @@ std::vector<SweepRow> sweepRows()
                         }
                     },
                     [] {}, "sequence.kavrodepth.json"});
+    rows.push_back({"depth manifest", "sequence.kavrodepth.json", [&f](std::string& out) {
+                        try {
+                            const DepthSequenceManifest manifest = readDepthSequenceManifest(f.depthManifest);
+                        } catch (const std::exception& error) {
+                            takeMessage(error, out);
+                        }
+                    }});
     rows.push_back({"definition", "tree.kavro-proc.json", [&f](std::string& out) {
                         try {
                             const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(f.definition);
@@ -187,6 +211,23 @@ std::vector<SweepRow> sweepRows()
     rows.push_back({"preset", "tall.kavro-preset.json", [&f](std::string& out) {
                         try {
                             const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(f.preset);
+                        } catch (const std::exception& error) {
+                            takeMessage(error, out);
+                        }
+                    }});
+    // The preview metadata as the editor reads it: its few fields, without the file's tree.
+    rows.push_back({"preview metadata", "metadata.json", [&f](std::string& out) {
+                        constexpr std::string_view keys[] = {"format", "sourceSignature", "vertexCount"};
+                        ProjectFileRead read =
+                            readProjectFile(f.metadata, {}, {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
+                                ParsedJsonTree fields;
+                                readJsonTopLevelScalars(bytes, keys, fields);
+                            });
+                        out = std::move(read.error);
+                    }});
+    rows.push_back({"project file", "project.kavro.json", [&f](std::string& out) {
+                        try {
+                            const Project project = loadProject(f.project);
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
@@ -245,6 +286,13 @@ std::vector<uint64_t> refusingBudgets(const std::vector<int64_t>& needs, std::si
 
 enum class SweepScope { ReadersOwn, Enclosing };
 
+bool readsInARefusalSection(std::string_view kind)
+{
+    for (const std::string_view unarmed : {"gltf", "glb", "svg", "png", "jpeg", "raster trace", "sound"})
+        if (kind == unarmed) return false;
+    return true;
+}
+
 constexpr std::size_t kMostRunsPerScope = 160;
 constexpr std::size_t kOutcomeRoom = 4'096;
 
@@ -252,6 +300,7 @@ struct SweepRun {
     std::string outcome;
     bool enclosingExceeded = false;
     bool escaped = false;
+    uint64_t refusalsThrown = 0;
 };
 
 // One load: under `budget` on every scope the reader opens, or under an enclosing scope of `budget`.
@@ -260,17 +309,18 @@ SweepRun runOnce(const SweepRow& row, SweepScope scope, uint64_t budget, LoadBud
     row.prepare();
     SweepRun run;
     run.outcome.reserve(kOutcomeRoom);
+    LoadBudgetProbe counting;
+    if (!probe) probe = &counting;
     if (scope == SweepScope::ReadersOwn) {
-        LoadBudgetProbe cap;
-        cap.scopeBudgetCap = budget;
-        if (probe) probe->scopeBudgetCap = budget;
-        setLoadBudgetProbe(probe ? probe : &cap);
+        probe->scopeBudgetCap = budget;
+        setLoadBudgetProbe(probe);
         try {
             row.load(run.outcome);
         } catch (...) {
             run.escaped = true;
         }
         setLoadBudgetProbe(nullptr);
+        run.refusalsThrown = probe->refusalsThrown;
         return run;
     }
     setLoadBudgetProbe(probe);
@@ -284,12 +334,28 @@ SweepRun runOnce(const SweepRow& row, SweepScope scope, uint64_t budget, LoadBud
         run.enclosingExceeded = enclosing.exceeded();
     }
     setLoadBudgetProbe(nullptr);
+    run.refusalsThrown = probe->refusalsThrown;
     return run;
 }
 
-constexpr const char* kSweepKinds[] = {
-    "obj",          "gltf",        "glb",        "svg",    "png",  "jpeg", "mesh_cache", "raster_trace_cache",
-    "raster_trace", "depth_frame", "definition", "preset", "sound"};
+constexpr const char* kSweepKinds[] = {"obj",
+                                       "gltf",
+                                       "glb",
+                                       "gltf_scan",
+                                       "glb_scan",
+                                       "svg",
+                                       "png",
+                                       "jpeg",
+                                       "mesh_cache",
+                                       "raster_trace_cache",
+                                       "raster_trace",
+                                       "depth_frame",
+                                       "depth_manifest",
+                                       "definition",
+                                       "preset",
+                                       "preview_metadata",
+                                       "project_file",
+                                       "sound"};
 
 class LoadRefusalSweep : public testing::TestWithParam<std::size_t> {};
 
@@ -313,8 +379,10 @@ TEST_P(LoadRefusalSweep, EveryAllocationRefusedInTurnIsRefusedByNameOrLoads)
         ASSERT_FALSE(probe->overflowed) << scopeName;
         const std::vector<uint64_t> budgets = refusingBudgets(probe->needs, kMostRunsPerScope);
         EXPECT_FALSE(budgets.empty()) << scopeName;
+        uint64_t refusalsThrown = 0;
         for (const uint64_t budget : budgets) {
             const SweepRun run = runOnce(row, scope, budget, nullptr);
+            refusalsThrown += run.refusalsThrown;
             EXPECT_FALSE(run.escaped) << scopeName << ", budget " << budget;
             if (!run.outcome.empty()) {
                 EXPECT_TRUE(run.outcome.find(row.named) != std::string::npos ||
@@ -326,9 +394,75 @@ TEST_P(LoadRefusalSweep, EveryAllocationRefusedInTurnIsRefusedByNameOrLoads)
                 EXPECT_FALSE(run.outcome.empty()) << scopeName << ", budget " << budget;
             }
         }
+        // Readers that build in an armed section are refused there, by a thrown refusal; the others
+        // (the model loader, weighed; the drawing and pictures, bounded; the sound) mark the load
+        // exceeded and finish.
+        if (readsInARefusalSection(row.kind)) {
+            EXPECT_GT(refusalsThrown, 0u) << scopeName;
+        } else {
+            EXPECT_EQ(refusalsThrown, 0u) << scopeName;
+        }
     }
     // The next load works.
     EXPECT_EQ(runOnce(row, SweepScope::ReadersOwn, UINT64_MAX, nullptr).outcome, "");
+}
+
+// An enclosing budget stepped across the whole load of a glTF and of a GLB whose asset holds 5,000
+// zeros in its "extras" (the model loader's tree and its copies take some 40 times the file), from a
+// kilobyte to three times the load's peak, and across their dependency scans: every run loads or is refused
+// by name; the model loader is refused from its weighing before it parses, or parses and tears its
+// tree down where the budget never throws.
+TEST(LoadRefusalSweep, AnEnclosingBudgetSteppedAcrossAGltfLoadRefusesOrLoads)
+{
+    test::TempDir dir;
+    const test::TriangleSoup soup = test::gridMesh(3, 2);
+    std::string zeros = "[0";
+    for (int i = 1; i < 5'000; ++i)
+        zeros += ",0";
+    zeros += ']';
+    const std::vector<uint8_t> buffer = test::gltfBufferBytes(soup);
+    test::writeFileText(dir / "model.bin", std::string(buffer.begin(), buffer.end()));
+    const std::filesystem::path gltf = dir / "zeros.gltf";
+    const std::filesystem::path glb = dir / "zeros.glb";
+    test::writeFileText(gltf, test::gltfJson(soup, "model.bin", zeros));
+    const std::vector<uint8_t> container = test::glbBytes(soup, zeros);
+    test::writeFileText(glb, std::string(container.begin(), container.end()));
+
+    const std::vector<SweepRow> rows = {
+        {"gltf", "zeros.gltf", [&](std::string& out) { out = previewOutcome(loadGltfPreview(gltf)); }},
+        {"glb", "zeros.glb", [&](std::string& out) { out = previewOutcome(loadGltfPreview(glb)); }},
+        {"gltf scan", "zeros.gltf", [&](std::string& out) { out = readGltfManifest(gltf).error; }},
+        {"glb scan", "zeros.glb", [&](std::string& out) { out = readGlbManifest(glb).error; }},
+    };
+    constexpr int kSteps = 30;
+    for (const SweepRow& row : rows) {
+        SCOPED_TRACE(row.kind);
+        auto probe = std::make_unique<RecordingProbe>();
+        const SweepRun recorded = runOnce(row, SweepScope::Enclosing, kLoadMemoryBudget, probe.get());
+        ASSERT_FALSE(recorded.escaped);
+        ASSERT_EQ(recorded.outcome, "");
+        ASSERT_FALSE(probe->overflowed);
+        const int64_t peak = *std::max_element(probe->needs.begin(), probe->needs.end());
+        // From 1 KB to three times the peak (the model loader's weighing asks for up to twice its peak),
+        // each step the same factor larger.
+        const double top = static_cast<double>(peak) * 3.0;
+        const double factor = std::pow(top / 1'000.0, 1.0 / (kSteps - 1));
+        double budget = 1'000.0;
+        bool anyLoaded = false;
+        bool anyRefused = false;
+        for (int step = 0; step < kSteps; ++step, budget *= factor) {
+            const SweepRun run = runOnce(row, SweepScope::Enclosing, static_cast<uint64_t>(budget), nullptr);
+            EXPECT_FALSE(run.escaped) << static_cast<uint64_t>(budget);
+            if (!run.outcome.empty()) {
+                EXPECT_NE(run.outcome.find(row.named), std::string::npos)
+                    << static_cast<uint64_t>(budget) << ": " << run.outcome;
+            }
+            anyLoaded = anyLoaded || run.outcome.empty();
+            anyRefused = anyRefused || !run.outcome.empty();
+        }
+        EXPECT_TRUE(anyLoaded);
+        EXPECT_TRUE(anyRefused);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, LoadRefusalSweep, testing::Range<std::size_t>(0, std::size(kSweepKinds)),

@@ -83,8 +83,9 @@ inline std::vector<uint8_t> gltfBufferBytes(const TriangleSoup& soup)
 }
 
 // One scene, one node, one triangle primitive over gltfBufferBytes. An empty bufferUri leaves the
-// buffer to the GLB container's binary chunk.
-inline std::string gltfJson(const TriangleSoup& soup, const std::string& bufferUri)
+// buffer to the GLB container's binary chunk. `assetExtras`, when given, is the JSON text of the
+// asset's "extras".
+inline std::string gltfJson(const TriangleSoup& soup, const std::string& bufferUri, const std::string& assetExtras = {})
 {
     const std::size_t positionBytes = soup.positions.size() * sizeof(float);
     const std::size_t indexBytes = soup.indices.size() * sizeof(uint32_t);
@@ -95,8 +96,9 @@ inline std::string gltfJson(const TriangleSoup& soup, const std::string& bufferU
         if (i < 3 || v < low[i % 3]) low[i % 3] = v;
         if (i < 3 || v > high[i % 3]) high[i % 3] = v;
     }
-    std::string text =
-        R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],)";
+    std::string text = R"({"asset": {"version": "2.0")";
+    if (!assetExtras.empty()) text += R"(, "extras": )" + assetExtras;
+    text += R"(}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],)";
     text += R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "mode": 4}]}],)";
     text += R"("buffers": [{)";
     if (!bufferUri.empty()) text += R"("uri": ")" + bufferUri + R"(", )";
@@ -127,9 +129,9 @@ inline void appendU32(std::vector<uint8_t>& out, uint32_t value)
 }
 
 // A GLB container: header, JSON chunk (padded with spaces), binary chunk (padded with zeros).
-inline std::vector<uint8_t> glbBytes(const TriangleSoup& soup)
+inline std::vector<uint8_t> glbBytes(const TriangleSoup& soup, const std::string& assetExtras = {})
 {
-    std::string json = gltfJson(soup, "");
+    std::string json = gltfJson(soup, "", assetExtras);
     while (json.size() % 4 != 0)
         json.push_back(' ');
     std::vector<uint8_t> binary = gltfBufferBytes(soup);

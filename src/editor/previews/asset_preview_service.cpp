@@ -6,6 +6,7 @@
 #include "document/document_constants.hpp"
 #include "document/json_depth.hpp"
 #include "document/json_rules.hpp"
+#include "document/json_top_level_scalars.hpp"
 
 #include "assets/asset_source_identity.hpp"
 #include "assets/audio_player.hpp"
@@ -438,6 +439,14 @@ void AssetPreviewService::readPreviewMetadata(const std::string& assetId, const 
         metadata[assetId] = *entry;
 }
 
+namespace {
+
+// The metadata file's own keys: the only members its reader keeps.
+constexpr std::string_view kPreviewMetadataKeys[] = {"format", "width",     "height",        "sourceSignature",
+                                                     "raster", "edgeCount", "triangleCount", "vertexCount"};
+
+} // namespace
+
 std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uint64_t signature,
                                                        const fs::path& projectFolder)
 {
@@ -445,8 +454,11 @@ std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uin
     try {
         const ProjectFileRead opened =
             readProjectFile(file, projectFolder, {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
+                // Read without building the file's tree: a file of any size takes no more than the fields.
+                ParsedJsonTree fields;
+                readJsonTopLevelScalars(bytes, kPreviewMetadataKeys, fields);
                 // Numbers go through the shared reader, which range-checks them before any conversion.
-                const nlohmann::json json = parseJsonText(bytes);
+                const nlohmann::json& json = fields.document;
                 int64_t format = 0;
                 uint64_t sourceSignature = 0;
                 readOptional(json, "format", format, 0);
