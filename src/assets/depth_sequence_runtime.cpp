@@ -48,6 +48,9 @@ constexpr std::string_view kCannotReadDepthFramePrefix = "Cannot read DPT frame 
 // Follows the refusal of a frame past the load budget.
 constexpr std::string_view kDepthFrameLoadFailedPrefix = "Depth frame load failed: ";
 constexpr std::string_view kCannotReadColorFramePrefix = "Cannot read DVC frame ";
+// A resident frame beside its samples: the record with its shared count, and its cache entry with the
+// key text (the manifest path and the stream signature).
+constexpr uint64_t kResidentFrameRecordBytes = 512;
 
 [[noreturn]] void fail(std::string message)
 {
@@ -230,6 +233,31 @@ DepthSequenceRuntime::preloadFrames(const std::filesystem::path& manifestPath)
         frames.push_back(std::move(frame));
     }
     return frames;
+}
+
+DepthSequenceExtent DepthSequenceRuntime::extentOf(const std::filesystem::path& manifestPath)
+{
+    const StreamPtr stream = acquireStream(manifestPath);
+    DepthSequenceExtent extent;
+    extent.frameCount = stream->frameCount;
+    extent.width = stream->width;
+    extent.height = stream->height;
+    if (!stream->colorPath.empty()) {
+        extent.colorWidth = stream->colorWidth;
+        extent.colorHeight = stream->colorHeight;
+    }
+    for (const uint32_t count : stream->contourSegmentCounts)
+        extent.segmentCount += count;
+    return extent;
+}
+
+uint64_t depthSequenceResidentBytes(const DepthSequenceExtent& extent)
+{
+    const uint64_t frames = extent.frameCount;
+    const uint64_t samples = uint64_t{extent.width} * extent.height;
+    const uint64_t colorBytes = uint64_t{extent.colorWidth} * extent.colorHeight * kColorPixelBytes;
+    return frames * (samples * sizeof(uint16_t) + colorBytes + kResidentFrameRecordBytes) +
+           extent.segmentCount * sizeof(DepthSequenceSegment);
 }
 
 void DepthSequenceRuntime::clear()

@@ -39,6 +39,17 @@ struct DepthSequenceFrame {
     std::vector<DepthSequenceSegment> segments; // file order; empty without contours
 };
 
+// What a sequence's files say of its size, before any frame is read: enough to weigh what preloading it
+// will hold.
+struct DepthSequenceExtent {
+    uint32_t frameCount = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t colorWidth = 0; // 0 without colour
+    uint32_t colorHeight = 0;
+    uint64_t segmentCount = 0; // of all frames together
+};
+
 class DepthSequenceRuntime {
 public:
     // One opened sequence; never changed after opening.
@@ -83,6 +94,10 @@ public:
     // Every frame in index order, kept resident until clear() or until the sequence's files change.
     std::vector<FramePtr> preloadFrames(const std::filesystem::path& manifestPath);
 
+    // The sequence's extent, from the headers read when its stream was opened (or reopened, when its
+    // files changed); no frame is read. Throws as opening the sequence does.
+    DepthSequenceExtent extentOf(const std::filesystem::path& manifestPath);
+
     void clear();
 
     // The project whose sequences these are: a manifest or stream file named inside it that leads out
@@ -109,6 +124,10 @@ private:
     std::list<std::pair<std::string, FramePtr>> recentFrames_; // most recently used first
     std::unordered_map<std::string, FramePtr> residentFrames_;
 };
+
+// The heap preloadFrames keeps for a sequence of this extent: every frame's depth samples, colour bytes
+// and contour segments, with its record and its entry in the resident frames.
+uint64_t depthSequenceResidentBytes(const DepthSequenceExtent& extent);
 
 // Size "@" last-write ticks, or "missing".
 std::string depthSequenceFileSignature(const std::filesystem::path& path);

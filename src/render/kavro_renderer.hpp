@@ -6,6 +6,7 @@
 // multisampling changes and shut down before the window's device is destroyed. Main thread only.
 
 #include "assets/depth_sequence_runtime.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "render/renderer_problems.hpp"
 #include "render/depth_contour_post_process.hpp"
 #include "render/depth_layer_frame.hpp"
@@ -47,6 +48,7 @@ struct SceneGeometry;
 struct DrawPushConstants;
 struct AssetPreviewVulkanRequest;
 struct GizmoVertex;
+struct PreloadDepthLayer;
 
 // The one pending screenshot: the PNG to write and the rectangle the scene is drawn into, whose
 // width and height (truncated) are the picture's size; the PNG's tidy leaves the files of `keep`.
@@ -186,6 +188,9 @@ public:
     // vertex buffer a mesh or a frame asks for, and every texture, is checked against them before it
     // is made.
     DeviceLimits deviceLimits;
+    // The load budget the preload's depth sequences are counted against before they are read (tests
+    // lower it).
+    uint64_t loadMemoryBudget = kLoadMemoryBudget;
     std::vector<GpuBuffer> frameVertexBuffers;  // one per frame slot after initialisation
     StringKeyedMap<EdgeMeshBuffers> edgeMeshes; // by asset id (or preview key)
     StringKeyedMap<FillMeshBuffers> fillMeshes;
@@ -230,6 +235,12 @@ public:
     // the first missing or unusable dependency; what was uploaded before stays.
     void preload(VkCommandBuffer commandBuffer, const Project& project, const std::filesystem::path& projectDirectory,
                  const std::vector<int>& sceneIndices, PreviewMeshCache& meshCache, uint32_t frameSlot);
+    // The preload's depth layers: every frame of each sequence read once and uploaded once per sequence
+    // (and colour cutoff), whatever number of assets name its manifest; refused by asset name when what
+    // they hold would pass loadMemoryBudget.
+    void preloadDepthSequences(VkCommandBuffer commandBuffer, const Project& project,
+                               const std::filesystem::path& projectDirectory,
+                               const std::vector<PreloadDepthLayer>& layers, uint32_t frameSlot);
     // Before the frame's main render pass: the frame's background, hand and pencil textures, the
     // depth-contour layers with their post-process, and the material textures of visible meshes.
     void prepareFrame(VkCommandBuffer commandBuffer, const Project& project,

@@ -167,8 +167,11 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
                                                                  static_cast<int32_t>(height), stamp, commandBuffer,
                                                                  frameSlot, srgb);
             };
+            // Preloaded textures belong to the sequence, shared by every asset naming its manifest.
+            const std::string sequenceKey =
+                preloaded ? preloadedDepthSequenceKey(manifest, frame->signatureHash) : std::string();
             const std::string fieldKey =
-                preloaded ? preloadedDepthFieldKey(asset->id, frame->index) : frameDepthFieldKey(layer.id, frameSlot);
+                preloaded ? preloadedDepthFieldKey(sequenceKey, frame->index) : frameDepthFieldKey(layer.id, frameSlot);
             CachedTexture* fieldTexture =
                 upload(fieldKey, depthFrameFieldImage(*frame), frame->width, frame->height, frame->frameKey, false);
             if (fieldTexture == nullptr) {
@@ -181,7 +184,7 @@ void KavroRenderer::prepareDepthLayers(VkCommandBuffer commandBuffer, const std:
                 const float cutoff = layer.depthContour.rgbBackgroundCutoff;
                 const std::vector<uint8_t> color = depthFrameColorImage(*frame, cutoff);
                 const int64_t cutoffKey = depthCutoffKey(cutoff);
-                const std::string colorKey = preloaded ? preloadedDepthColorKey(asset->id, frame->index, cutoffKey)
+                const std::string colorKey = preloaded ? preloadedDepthColorKey(sequenceKey, frame->index, cutoffKey)
                                                        : frameDepthColorKey(layer.id, frameSlot);
                 if (!color.empty()) {
                     colorTexture = upload(colorKey, color, frame->colorWidth, frame->colorHeight,

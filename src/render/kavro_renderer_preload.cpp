@@ -10,6 +10,7 @@
 #include "render/texture_keys.hpp"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -78,16 +79,51 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
     }
 
     depthSequences.setProjectFolder(projectDirectory);
-    std::unordered_map<std::string, Frames> framesByAsset;
-    for (const PreloadDepthLayer& layer : dependencies.depthLayers) {
+    preloadDepthSequences(commandBuffer, project, projectDirectory, dependencies.depthLayers, frameSlot);
+}
+
+void KavroRenderer::preloadDepthSequences(VkCommandBuffer commandBuffer, const Project& project,
+                                          const std::filesystem::path& projectDirectory,
+                                          const std::vector<PreloadDepthLayer>& layers, uint32_t frameSlot)
+{
+    // One entry per sequence, by the lexically normal path of its manifest: every asset naming it shares
+    // its frames and textures, and what they hold is counted once.
+    struct Sequence {
+        DepthSequenceExtent extent;
+        Frames frames;
+        std::set<int64_t> cutoffKeys; // colour images uploaded
+    };
+    std::unordered_map<std::string, Sequence> sequences;
+    uint64_t heldBytes = 0;
+
+    for (const PreloadDepthLayer& layer : layers) {
         const AssetRecord& asset = requireDepthSequenceAsset(project, layer);
-        auto found = framesByAsset.find(asset.id);
-        if (found == framesByAsset.end())
-            found =
-                framesByAsset
-                    .emplace(asset.id, depthSequences.preloadFrames(resolveAssetSourcePath(asset, projectDirectory)))
-                    .first;
+        const std::filesystem::path manifest = resolveAssetSourcePath(asset, projectDirectory);
+        // Counted before any of it is read or made: past the budget the asset is refused by name.
+        const auto hold = [&](uint64_t bytes) {
+            if (bytes > loadMemoryBudget || heldBytes > loadMemoryBudget - bytes)
+                throw std::runtime_error(depthPreloadBudgetFailure(asset, heldBytes + bytes, loadMemoryBudget));
+            heldBytes += bytes;
+        };
+        auto [found, first] = sequences.try_emplace(manifest.lexically_normal().string());
+        Sequence& sequence = found->second;
+        if (first) {
+            try {
+                sequence.extent = depthSequences.extentOf(manifest);
+                hold(depthPreloadSequenceBytes(sequence.extent));
+                sequence.frames = depthSequences.preloadFrames(manifest);
+            } catch (...) {
+                sequences.erase(found);
+                throw;
+            }
+        }
         const int64_t cutoffKey = depthCutoffKey(layer.rgbBackgroundCutoff);
+        const bool newColor = sequence.extent.colorWidth != 0 && sequence.extent.colorHeight != 0 &&
+                              !sequence.cutoffKeys.contains(cutoffKey);
+        if (newColor) hold(depthPreloadColorBytes(sequence.extent));
+        if (!first && !newColor) continue; // this layer's textures are there already
+        sequence.cutoffKeys.insert(cutoffKey);
+
         // A frame picture the device refused would leave the layer out of the frames that show it.
         const auto upload = [&](const std::string& key, const std::vector<uint8_t>& pixels, uint32_t width,
                                 uint32_t height, bool srgb) {
@@ -98,14 +134,16 @@ void KavroRenderer::preload(VkCommandBuffer commandBuffer, const Project& projec
             if (const std::string_view refusal = textureCache.refusal(key); !refusal.empty())
                 throwPictureRefused(kPreloadDepthPicturePrefix, asset, refusal);
         };
-        for (const DepthSequenceRuntime::FramePtr& frame : found->second) {
+        for (const DepthSequenceRuntime::FramePtr& frame : sequence.frames) {
             if (!frame || frame->depth.empty()) continue;
-            upload(preloadedDepthFieldKey(asset.id, frame->index), depthFrameFieldImage(*frame), frame->width,
-                   frame->height, false);
-            if (frame->color.empty()) continue;
+            const std::string sequenceKey = preloadedDepthSequenceKey(manifest, frame->signatureHash);
+            if (first)
+                upload(preloadedDepthFieldKey(sequenceKey, frame->index), depthFrameFieldImage(*frame), frame->width,
+                       frame->height, false);
+            if (!newColor || frame->color.empty()) continue;
             const std::vector<uint8_t> color = depthFrameColorImage(*frame, layer.rgbBackgroundCutoff);
             if (color.empty()) continue;
-            upload(preloadedDepthColorKey(asset.id, frame->index, cutoffKey), color, frame->colorWidth,
+            upload(preloadedDepthColorKey(sequenceKey, frame->index, cutoffKey), color, frame->colorWidth,
                    frame->colorHeight, true);
         }
     }

@@ -25,6 +25,17 @@ constexpr std::string_view kPreloadNullMesh = "null mesh";
 constexpr std::string_view kPreloadMeshPrefix = "Cannot preload mesh asset '";
 constexpr std::string_view kPreloadMeshNull = "mesh cache returned null";
 constexpr std::string_view kPreloadDepthInvalidPrefix = "Depth sequence preload dependency is invalid: ";
+// "Cannot preload depth sequence asset '<name>': the preload's depth sequences need <total> MB of
+// memory with it, more than the load budget of <budget> MB"
+constexpr std::string_view kPreloadDepthPrefix = "Cannot preload depth sequence asset '";
+constexpr std::string_view kPreloadDepthBudgetTotal = "': the preload's depth sequences need ";
+constexpr std::string_view kPreloadDepthBudgetLimit = " MB of memory with it, more than the load budget of ";
+constexpr std::string_view kPreloadDepthBudgetUnit = " MB";
+constexpr uint64_t kBytesPerMegabyte = 1'000'000;
+// A preloaded texture's RGBA8 pixels are held twice until the preload's frame is done: the image and
+// its staging copy.
+constexpr uint64_t kPreloadTextureCopies = 2;
+constexpr uint64_t kTextureBytesPerPixel = 4;
 
 void insertId(std::set<std::string>& ids, const std::string& id)
 {
@@ -134,6 +145,26 @@ bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh)
         if (!mesh->rasterPixels.empty()) return false;
     }
     throw std::runtime_error(preloadMeshFailure(asset, mesh->statusText));
+}
+
+uint64_t depthPreloadSequenceBytes(const DepthSequenceExtent& extent)
+{
+    const uint64_t fieldTexture = uint64_t{extent.width} * extent.height * kTextureBytesPerPixel;
+    return depthSequenceResidentBytes(extent) + uint64_t{extent.frameCount} * fieldTexture * kPreloadTextureCopies;
+}
+
+uint64_t depthPreloadColorBytes(const DepthSequenceExtent& extent)
+{
+    const uint64_t colorTexture = uint64_t{extent.colorWidth} * extent.colorHeight * kTextureBytesPerPixel;
+    return uint64_t{extent.frameCount} * colorTexture * kPreloadTextureCopies;
+}
+
+std::string depthPreloadBudgetFailure(const AssetRecord& asset, uint64_t totalBytes, uint64_t budgetBytes)
+{
+    const uint64_t totalMegabytes = totalBytes / kBytesPerMegabyte + (totalBytes % kBytesPerMegabyte != 0 ? 1 : 0);
+    return std::string(kPreloadDepthPrefix) + asset.name + std::string(kPreloadDepthBudgetTotal) +
+           std::to_string(totalMegabytes) + std::string(kPreloadDepthBudgetLimit) +
+           std::to_string(budgetBytes / kBytesPerMegabyte) + std::string(kPreloadDepthBudgetUnit);
 }
 
 std::string preloadMeshFailure(const AssetRecord& asset, std::string_view reason)

@@ -4,6 +4,7 @@
 // listed scenes use and their depth-contour layers, collected from the document alone, and the
 // checks that turn a bad dependency into an error message before playback starts.
 
+#include "assets/depth_sequence_runtime.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/project_records.hpp"
 
@@ -60,5 +61,17 @@ const AssetRecord& requireDepthSequenceAsset(const Project& project, const Prelo
 bool preloadMeshNeedsUpload(const AssetRecord& asset, const PreviewMesh* mesh);
 // "Cannot preload mesh asset '" + name + "': " + reason.
 std::string preloadMeshFailure(const AssetRecord& asset, std::string_view reason);
+
+// What preloading one depth sequence holds, counted against the load budget before any of it is made:
+// its resident frames (depthSequenceResidentBytes) with an RGBA8 texture of every frame's depth field;
+// and, for a sequence with colour, an RGBA8 texture of every frame's colour image per distinct cutoff
+// of the layers showing it. A texture counts twice: its image, and the staging copy its upload keeps
+// until the preload's frame is done.
+uint64_t depthPreloadSequenceBytes(const DepthSequenceExtent& extent);
+uint64_t depthPreloadColorBytes(const DepthSequenceExtent& extent);
+// "Cannot preload depth sequence asset '" + name + "': the preload's depth sequences need " + total
+// (megabytes of 1,000,000 bytes, rounded up) + " MB of memory with it, more than the load budget of "
+// + budget (rounded down) + " MB".
+std::string depthPreloadBudgetFailure(const AssetRecord& asset, uint64_t totalBytes, uint64_t budgetBytes);
 
 } // namespace kavro_engine

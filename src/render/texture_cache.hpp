@@ -102,6 +102,8 @@ public:
 
     size_t pendingReleaseCount(uint32_t frameSlot) const { return pending_.pendingCount(frameSlot); }
     size_t descriptorPoolCount() const { return descriptorPools_.pools.size(); }
+    // Keys the cache holds an entry for (with an image, or its refusal), the white texture aside.
+    size_t textureCount() const { return textures_.size(); }
 
 private:
     // Null (with the entry's refusal set and no image) when the device cannot hold the picture.

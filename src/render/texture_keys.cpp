@@ -76,20 +76,25 @@ int64_t depthCutoffKey(float rgbBackgroundCutoff)
     return static_cast<int64_t>(std::lroundf(std::clamp(rgbBackgroundCutoff, 0.0f, 1.0f) * kDepthCutoffKeyScale));
 }
 
-std::string preloadedDepthFieldKey(std::string_view assetId, uint32_t frameIndex)
+std::string preloadedDepthSequenceKey(const std::filesystem::path& manifestPath, uint64_t signatureHash)
+{
+    return pathToUtf8(manifestPath.lexically_normal()) + "@" + std::to_string(signatureHash);
+}
+
+std::string preloadedDepthFieldKey(std::string_view sequenceKey, uint32_t frameIndex)
 {
     std::string key(kDepthTextureKeyPrefix);
-    key += assetId;
+    key += sequenceKey;
     key += kDepthTextureKeyFrame;
     key += std::to_string(frameIndex);
     key += kDepthTextureKeyField;
     return key;
 }
 
-std::string preloadedDepthColorKey(std::string_view assetId, uint32_t frameIndex, int64_t cutoffKey)
+std::string preloadedDepthColorKey(std::string_view sequenceKey, uint32_t frameIndex, int64_t cutoffKey)
 {
     std::string key(kDepthTextureKeyPrefix);
-    key += assetId;
+    key += sequenceKey;
     key += kDepthTextureKeyFrame;
     key += std::to_string(frameIndex);
     key += kDepthTextureKeyColor;

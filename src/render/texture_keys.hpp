@@ -25,10 +25,14 @@ std::string presetThumbnailKey(const std::filesystem::path& file);
 
 // lroundf(clamp(cutoff, 0, 1) x 1000000): the part of a colour key that the cutoff decides.
 int64_t depthCutoffKey(float rgbBackgroundCutoff);
-// Preloaded frames, one texture per sequence frame: "__depth_sequence:" + asset id + ":frame:" +
+// The sequence part of a preloaded frame's keys: the lexically normal manifest path, "@" and the
+// frames' signature hash. Every asset naming the same manifest shares the sequence's textures, and a
+// sequence whose files changed gets textures of its own.
+std::string preloadedDepthSequenceKey(const std::filesystem::path& manifestPath, uint64_t signatureHash);
+// Preloaded frames, one texture per sequence frame: "__depth_sequence:" + sequence key + ":frame:" +
 // index + ":field", or + ":color:" + cutoff key.
-std::string preloadedDepthFieldKey(std::string_view assetId, uint32_t frameIndex);
-std::string preloadedDepthColorKey(std::string_view assetId, uint32_t frameIndex, int64_t cutoffKey);
+std::string preloadedDepthFieldKey(std::string_view sequenceKey, uint32_t frameIndex);
+std::string preloadedDepthColorKey(std::string_view sequenceKey, uint32_t frameIndex, int64_t cutoffKey);
 // Per-frame textures of a layer, one per frame slot (slot mod 3): "__depth_sequence:" + layer id +
 // ":" + slot + ":field" or ":color".
 std::string frameDepthFieldKey(std::string_view layerId, uint32_t frameSlot);

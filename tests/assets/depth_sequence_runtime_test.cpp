@@ -188,6 +188,33 @@ TEST(DepthSequenceRuntime, SharesOneStreamAcrossSpellingsOfAPath)
     EXPECT_EQ(runtime.streamCount(), 1u);
 }
 
+// What a preload will hold is known from the headers alone: no frame is read for it.
+TEST(DepthSequenceRuntime, GivesASequencesExtentWithoutReadingAFrame)
+{
+    test::TempDir dir;
+    const auto full = test::writeBundle(dir / "full", test::fullBundleFixture());
+    const auto bare = test::writeBundle(dir / "bare", test::BundleFixture{});
+    DepthSequenceRuntime runtime(8);
+    const DepthSequenceExtent extent = runtime.extentOf(full);
+    EXPECT_EQ(extent.frameCount, 3u);
+    EXPECT_EQ(extent.width, 8u);
+    EXPECT_EQ(extent.height, 8u);
+    EXPECT_EQ(extent.colorWidth, 4u);
+    EXPECT_EQ(extent.colorHeight, 2u);
+    EXPECT_EQ(extent.segmentCount, 6u);
+    EXPECT_EQ(runtime.extentOf(bare).colorWidth, 0u);
+    EXPECT_EQ(runtime.extentOf(bare).segmentCount, 0u);
+    EXPECT_EQ(runtime.streamCount(), 2u);
+    EXPECT_EQ(runtime.residentFrameCount() + runtime.recentFrameCount(), 0u);
+
+    // Every frame's samples, colour bytes and segments, beside a record of its own per frame.
+    const uint64_t payload = 3 * (8 * 8 * 2 + 4 * 2 * 3) + 6 * sizeof(DepthSequenceSegment);
+    const uint64_t bytes = depthSequenceResidentBytes(extent);
+    EXPECT_GT(bytes, payload);
+    EXPECT_LE(bytes, payload + 3 * 1024);
+    EXPECT_EQ(depthSequenceResidentBytes({}), 0u);
+}
+
 TEST(DepthSequenceRuntime, FailsOnlyTheFrameWithAnInvalidSegment)
 {
     struct Case {

@@ -206,6 +206,28 @@ TEST(PreloadDependencies, RendererChecksGiveThePreloadMessages)
     EXPECT_EQ(requireDepthSequenceAsset(project, {"layer", "off-depth", 0.14f}).id, "off-depth");
 }
 
+// A depth sequence is weighed before it is preloaded: its frames with one field texture each, and
+// per colour cutoff one colour texture each, every texture with its staging copy.
+TEST(PreloadDependencies, DepthSequencePreloadIsWeighedAndRefusedWithTheTotal)
+{
+    DepthSequenceExtent extent;
+    extent.frameCount = 2000;
+    extent.width = 64;
+    extent.height = 64;
+    extent.colorWidth = 52;
+    extent.colorHeight = 52;
+    extent.segmentCount = 2000 * 400;
+    EXPECT_EQ(depthPreloadSequenceBytes(extent), depthSequenceResidentBytes(extent) + 2000ull * 64 * 64 * 4 * 2);
+    EXPECT_EQ(depthPreloadColorBytes(extent), 2000ull * 52 * 52 * 4 * 2);
+    extent.colorWidth = 0;
+    EXPECT_EQ(depthPreloadColorBytes(extent), 0u);
+
+    const AssetRecord record = asset("depth-20", AssetKind::DepthSequence, "walk/sequence.kavrodepth.json");
+    EXPECT_EQ(depthPreloadBudgetFailure(record, 1'000'000'001, 1'000'000'000),
+              "Cannot preload depth sequence asset 'Name of depth-20': the preload's depth sequences need 1001 MB "
+              "of memory with it, more than the load budget of 1000 MB");
+}
+
 TEST(PreloadDependencies, MeshChecksNameTheAssetAndTheReason)
 {
     const AssetRecord record = asset("tree", AssetKind::Procedural, "tree.kavro-proc.json");

@@ -396,3 +396,69 @@ TEST_F(SceneDrawGpu, DepthFramesPastTheDevicesImageLimitLeaveTheLayerOutAndEndTh
 
     EXPECT_EQ(preloadFailure(), "Cannot preload depth sequence asset 'Walk': " + refusal);
 }
+
+namespace {
+
+// A depth-sequence asset naming `source` and a depth-contour layer of its own showing it.
+void addDepthLayer(Project& project, const std::string& id, const std::string& name, const std::string& source)
+{
+    AssetRecord sequence;
+    sequence.id = id;
+    sequence.name = name;
+    sequence.type = AssetKind::DepthSequence;
+    sequence.source = source;
+    project.assets.push_back(sequence);
+    SceneVisualLayer layer;
+    layer.id = "layer-" + id;
+    layer.assetId = id;
+    project.scenes[0].visualLayers.push_back(layer);
+}
+
+} // namespace
+
+TEST_F(SceneDrawGpu, AssetsNamingOneManifestPreloadItsFramesAndTexturesOnce)
+{
+    test::writeBundle(dir / "walk", test::fullBundleFixture());
+    addDepthLayer(project, "walk-a", "Walk A", "walk/sequence.kavrodepth.json");
+    addDepthLayer(project, "walk-b", "Walk B", "walk/./sequence.kavrodepth.json");
+    const size_t texturesBefore = renderer.textureCache.textureCount();
+
+    ASSERT_EQ(preloadFailure(), "");
+    EXPECT_EQ(renderer.depthSequences.streamCount(), 1u);
+    EXPECT_EQ(renderer.depthSequences.residentFrameCount(), 3u);
+    // One field and one colour texture per frame of the one sequence, not per asset.
+    EXPECT_EQ(renderer.textureCache.textureCount() - texturesBefore, 6u);
+
+    // Both layers draw from the same textures, and the frame finds every one of them preloaded.
+    SceneEvaluation evaluation = evaluate(1.0f);
+    drawFrame(evaluation, fullView(), 1);
+    ASSERT_EQ(renderer.depthLayerFrames.size(), 2u);
+    EXPECT_EQ(renderer.depthLayerFrames[0].fieldSet, renderer.depthLayerFrames[1].fieldSet);
+    EXPECT_EQ(renderer.depthLayerFrames[0].colorSet, renderer.depthLayerFrames[1].colorSet);
+    EXPECT_EQ(renderer.depthLayerFrames[0].frame, renderer.depthLayerFrames[1].frame);
+    EXPECT_TRUE(renderer.depthLayerFrames[0].hasColor);
+    EXPECT_EQ(renderer.textureCache.textureCount() - texturesBefore, 6u);
+    EXPECT_TRUE(takeRendererProblems(renderer.problems).empty());
+}
+
+TEST_F(SceneDrawGpu, DepthPreloadPastTheLoadBudgetRefusesTheAssetNamingTheTotal)
+{
+    // Two sequences of some 6.6 MB preloaded each (10 frames of 256 x 256 samples, with their field
+    // textures and staging copies); the budget holds one of them.
+    test::BundleFixture bundle;
+    bundle.field.frameCount = 10;
+    bundle.field.width = 256;
+    bundle.field.height = 256;
+    test::writeBundle(dir / "walk", bundle);
+    test::writeBundle(dir / "run", bundle);
+    addDepthLayer(project, "walk-a", "Walk A", "walk/sequence.kavrodepth.json");
+    addDepthLayer(project, "walk-b", "Walk B", "walk/sequence.kavrodepth.json"); // shared: counted once
+    addDepthLayer(project, "run", "Run", "run/sequence.kavrodepth.json");
+    renderer.loadMemoryBudget = 10'000'000;
+
+    EXPECT_EQ(preloadFailure(), "Cannot preload depth sequence asset 'Run': the preload's depth sequences need 14 MB "
+                                "of memory with it, more than the load budget of 10 MB");
+    // The refused sequence was weighed before any of its frames was read; the one before it stays.
+    EXPECT_EQ(renderer.depthSequences.streamCount(), 2u);
+    EXPECT_EQ(renderer.depthSequences.residentFrameCount(), 10u);
+}

@@ -13,6 +13,9 @@ TEST(TextureKeys, SpellEveryKeyAsTheCacheStoresIt)
     EXPECT_EQ(presetThumbnailKey("presets/./trees/../oak.png"), "preset-thumbnail:presets/oak.png");
     EXPECT_EQ(preloadedDepthFieldKey("seq", 17), "__depth_sequence:seq:frame:17:field");
     EXPECT_EQ(preloadedDepthColorKey("seq", 17, 140000), "__depth_sequence:seq:frame:17:color:140000");
+    // A preloaded sequence is named by its manifest, whatever the spelling of the path, and its files.
+    EXPECT_EQ(preloadedDepthSequenceKey("p/walk/./x/../sequence.kavrodepth.json", 99),
+              "p/walk/sequence.kavrodepth.json@99");
     // Per-frame keys carry the frame slot modulo 3.
     EXPECT_EQ(frameDepthFieldKey("layer", 4), "__depth_sequence:layer:1:field");
     EXPECT_EQ(frameDepthColorKey("layer", 2), "__depth_sequence:layer:2:color");
