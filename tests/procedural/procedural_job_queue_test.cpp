@@ -278,7 +278,7 @@ TEST(ProceduralJobQueue, AJobPastItsLoadBudgetFailsByNameAndTheNextOneGenerates)
 
     ProceduralAssetDefinition willow = namedDefinition("Willow");
     willow.generatorId = "tree";
-    willow.parameters = {{"levels", 3}, {"branchesPerLevel", 12}, {"leafCount", 20}};
+    willow.parameters = {{"levels", 4}, {"branchesPerLevel", 12}, {"leafCount", 20}};
     queue.submit(std::make_shared<ArbaroTreeGenerator>(), willow, {});
 
     const std::vector<ProceduralJobResult> results = waitForResults(queue, 4);

@@ -252,7 +252,7 @@ TEST(PresetPreview, APreviewPastTheLoadBudgetIsRefusedByNameAndTheNextIsGenerate
     tree.id = "tree:big";
     tree.generatorId = "tree";
     tree.displayName = "Big Oak";
-    tree.parameters = {{"levels", 3}, {"branchesPerLevel", 12}, {"leafCount", 20}};
+    tree.parameters = {{"levels", 4}, {"branchesPerLevel", 12}, {"leafCount", 20}};
     const std::filesystem::path big = fixture.folder.path() / "presets" / "tree" / "big.kavro-preset.json";
     ProceduralAssetSerializer::savePreset(tree, big);
     const std::filesystem::path small = fixture.writePreset("small", "succeed");
