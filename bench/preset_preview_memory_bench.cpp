@@ -87,7 +87,8 @@ void printMeasure(long startKb, uint64_t keptMeshBytes)
 // One preset generated as the bake generates it.
 int runBakeChild(const fs::path& presetFile)
 {
-    const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(presetFile, presetFile.parent_path());
+    const ProceduralPresetDefinition preset =
+        ProceduralAssetSerializer::loadPreset(presetFile, presetFile.parent_path());
     const auto generator = std::make_shared<ArbaroTreeGenerator>();
     ProceduralJobQueue queue;
     const long startKb = statusKilobytes("VmRSS:");
