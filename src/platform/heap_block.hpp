@@ -18,4 +18,9 @@ void* alignedHeapAllocate(std::size_t size, std::size_t alignment) noexcept;
 void alignedHeapFree(void* block) noexcept;
 std::size_t alignedHeapBlockBytes(void* block, std::size_t alignment) noexcept;
 
+// Hands the heap's free pages back to the system, so that memory a large piece of work freed (a
+// generated mesh that was dropped) stops counting against the process. Nothing where the C library's
+// heap already gives pages back by itself.
+void returnFreeHeapToSystem() noexcept;
+
 } // namespace kavro_engine

@@ -3,6 +3,8 @@
 
 #include "procedural/arbaro_tree_generator.hpp"
 
+#include "document/load_budget.hpp"
+#include "mesh/mesh_constants.hpp"
 #include "procedural/arbaro_growth.hpp"
 #include "procedural/arbaro_mesh.hpp"
 #include "procedural/arbaro_parameters.hpp"
@@ -102,8 +104,16 @@ ProceduralGenerationResult ArbaroTreeGenerator::generate(const ProceduralAssetDe
     if (!context.reportProgress(treeProgress(kTreeFractionPreparing, kTreeStagePreparing))) return cancelledResult();
 
     const ArbaroTreeParameters parameters = parseArbaroParameters(definition.parameters);
-    if (std::optional<std::string> tooLarge = arbaroSizeBudgetError(estimateArbaroTreeSize(parameters))) {
+    const ArbaroSizeEstimate estimate = estimateArbaroTreeSize(parameters);
+    if (std::optional<std::string> tooLarge = arbaroSizeBudgetError(estimate)) {
         result.error = std::move(*tooLarge);
+        return result;
+    }
+    // A tree whose estimate already passes the job's load budget is refused before it is grown, as the
+    // queue would refuse it part way; the estimate is never far below the grown tree.
+    if (context.budget && estimate.vertices * static_cast<double>(kLoadBytesPerBudgetVertex) >
+                              static_cast<double>(context.budget->budgetBytes())) {
+        result.error = generationBudgetRefusal(context.budget->budgetBytes(), definition, context);
         return result;
     }
     std::vector<TreeStemRecord> stems;

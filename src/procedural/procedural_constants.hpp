@@ -34,6 +34,10 @@ inline constexpr std::string_view kMeshCacheRecordBudgetExceeded =
 
 inline constexpr std::string_view kObjExportMaterialSuffix = ".mtl";
 
+// Job queue: a generation past the load budget fails with this prefix, then the budget's refusal naming
+// what was generated ("needs more than 1000 MB of memory: Weeping Willow").
+inline constexpr std::string_view kProceduralGenerationBudgetPrefix = "Procedural generation refused: ";
+
 // --- Tree generator ---
 
 // Identity and validation.

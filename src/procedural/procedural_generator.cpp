@@ -2,6 +2,7 @@
 
 #include "procedural/procedural_generator.hpp"
 
+#include "document/load_budget.hpp"
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
@@ -18,7 +19,13 @@ bool ProceduralGenerationResult::succeeded() const
 
 bool ProceduralGenerationContext::isCancelled() const
 {
+    if (budgetExceeded()) return true;
     return cancelFlag && cancelFlag->load(std::memory_order_acquire);
+}
+
+bool ProceduralGenerationContext::budgetExceeded() const
+{
+    return budget && budget->exceeded();
 }
 
 bool ProceduralGenerationContext::reportProgress(const GenerationProgress& report) const
@@ -26,6 +33,13 @@ bool ProceduralGenerationContext::reportProgress(const GenerationProgress& repor
     if (isCancelled()) return false;
     if (!progress) return true;
     return progress(report);
+}
+
+std::string generationBudgetRefusal(uint64_t budgetBytes, const ProceduralAssetDefinition& definition,
+                                    const ProceduralGenerationContext& context)
+{
+    const std::string& name = definition.displayName.empty() ? context.generationKey : definition.displayName;
+    return std::string(kProceduralGenerationBudgetPrefix) + loadBudgetRefusal(budgetBytes, name);
 }
 
 ProceduralGenerationContext makeProceduralGenerationContext(const ProceduralAssetDefinition& definition,

@@ -17,6 +17,8 @@
 
 namespace kavro_engine {
 
+class LoadBudgetScope;
+
 struct ProceduralAssetDefinition;
 
 struct ProceduralGeneratorDescriptor {
@@ -76,11 +78,21 @@ struct ProceduralGenerationContext {
     CancelFlag cancelFlag;                // the queue puts the job's own flag here
     GenerationProgressCallback progress;  // returns false to ask the generator to stop
     DependencyResolver resolveDependency; // asset id of a dependency -> file
+    // The load budget the job runs under, open on the worker thread while it generates (null outside a
+    // queue). Past it the generation stops as if cancelled, and the queue refuses the job by name.
+    const LoadBudgetScope* budget = nullptr;
 
+    // Asked on the thread that generates: the job's flag is raised or its budget is spent.
     bool isCancelled() const;
+    bool budgetExceeded() const;
     // False when cancelled (the callback is then not called), else the callback's answer (true without one).
     bool reportProgress(const GenerationProgress& report) const;
 };
+
+// A generation's refusal by its load budget: kProceduralGenerationBudgetPrefix and the budget's refusal
+// naming the definition's display name, or the generation key when it has none.
+std::string generationBudgetRefusal(uint64_t budgetBytes, const ProceduralAssetDefinition& definition,
+                                    const ProceduralGenerationContext& context);
 
 // A generator keeps no mutable state: the registry and queued jobs share one instance, and the main
 // thread may ask for the descriptor while the worker thread runs generate.

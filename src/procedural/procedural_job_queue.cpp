@@ -3,10 +3,13 @@
 #include "procedural/procedural_job_queue.hpp"
 
 #include "document/ids.hpp"
+#include "document/load_budget.hpp"
+#include "platform/heap_block.hpp"
 #include "procedural/procedural_constants.hpp"
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace kavro_engine {
@@ -22,7 +25,7 @@ constexpr std::string_view kProceduralJobUnknownExceptionError =
 
 // A generator promises not to throw; one that does still completes its job, so whoever waits for
 // the result (the bake waits without a time limit) gets it, and the worker keeps running.
-ProceduralGenerationResult runGenerator(ProceduralJob& job)
+ProceduralGenerationResult runGeneratorCaught(ProceduralJob& job)
 {
     try {
         return job.generator->generate(job.definition, job.context);
@@ -37,9 +40,27 @@ ProceduralGenerationResult runGenerator(ProceduralJob& job)
     }
 }
 
+// The generator runs under the budget, which it asks as it asks its cancel flag: past the budget it
+// stops, and whatever it returned is dropped while the scope is still open.
+ProceduralGenerationResult runGenerator(ProceduralJob& job, uint64_t budgetBytes)
+{
+    ProceduralGenerationResult result;
+    const std::optional<uint64_t> refusedAt = loadBudgetRefusedAt(budgetBytes, [&](const LoadBudgetScope& scope) {
+        job.context.budget = &scope;
+        result = runGeneratorCaught(job);
+        job.context.budget = nullptr;
+        if (scope.exceeded()) result = ProceduralGenerationResult{};
+    });
+    job.context.budget = nullptr;
+    if (!refusedAt) return result;
+    ProceduralGenerationResult refused;
+    refused.error = generationBudgetRefusal(*refusedAt, job.definition, job.context);
+    return refused;
+}
+
 } // namespace
 
-ProceduralJobQueue::ProceduralJobQueue()
+ProceduralJobQueue::ProceduralJobQueue(uint64_t budgetBytes) : budgetBytes_(budgetBytes)
 {
     // Started here rather than in the initialiser list so that every member exists before the thread runs.
     worker_ = std::thread(&ProceduralJobQueue::workerLoop, this);
@@ -107,6 +128,11 @@ void ProceduralJobQueue::shutdown()
     if (worker_.joinable()) worker_.join();
 }
 
+void ProceduralJobQueue::setBudgetBytes(uint64_t budgetBytes)
+{
+    budgetBytes_.store(budgetBytes, std::memory_order_relaxed);
+}
+
 void ProceduralJobQueue::workerLoop()
 {
     for (;;) {
@@ -126,12 +152,15 @@ void ProceduralJobQueue::workerLoop()
         if (job.context.isCancelled()) {
             record.result.cancelled = true;
         } else {
-            record.result = runGenerator(job);
+            record.result = runGenerator(job, budgetBytes_.load(std::memory_order_relaxed));
             if (job.context.isCancelled()) record.result.cancelled = true;
         }
+        // The generator's scratch is freed by now, most of it in this thread's own heap arena.
+        job = ProceduralJob{};
+        returnFreeHeapToSystem();
 
         std::lock_guard lock(mutex_);
-        activeJobs_.erase(job.jobId);
+        activeJobs_.erase(record.jobId);
         completed_.push_back(std::move(record));
     }
 }

@@ -3,10 +3,13 @@
 // Runs procedural generation jobs one at a time, in submission order, on one worker thread, and keeps
 // their results until the owner collects them. The owner polls; nothing is pushed back.
 
+#include "document/document_constants.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -35,10 +38,13 @@ struct ProceduralJobResult {
 
 // Every accepted job produces exactly one result, also when it is cancelled, when the queue shuts
 // down before it runs, or when its generator throws (the message becomes the result's error).
+// Each job generates under a load budget on the worker thread: one that passes it stops as soon as the
+// generator notices, its result is dropped, and it fails with kProceduralGenerationBudgetPrefix and the
+// budget's refusal naming it; the next job starts afresh. The heap the job freed goes back to the system.
 class ProceduralJobQueue {
 public:
     // Starts the worker thread; throws std::system_error when it cannot be started.
-    ProceduralJobQueue();
+    explicit ProceduralJobQueue(uint64_t budgetBytes = kProjectFileLoadBudget);
     // Runs shutdown. Must not run on the worker thread (from a progress callback).
     ~ProceduralJobQueue();
     ProceduralJobQueue(const ProceduralJobQueue&) = delete;
@@ -54,6 +60,8 @@ public:
     std::vector<ProceduralJobResult> takeCompleted();
     // Cancels every job, lets the worker drain the pending ones as cancelled and joins it. Runs once.
     void shutdown();
+    // The budget of the jobs that start from now on.
+    void setBudgetBytes(uint64_t budgetBytes);
 
 private:
     void workerLoop();
@@ -65,6 +73,7 @@ private:
     std::unordered_map<std::string, CancelFlag> activeJobs_; // pending or running
     std::thread worker_;
     bool stopping_ = false;
+    std::atomic<uint64_t> budgetBytes_;
 };
 
 } // namespace kavro_engine

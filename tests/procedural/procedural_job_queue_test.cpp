@@ -1,10 +1,14 @@
 #include "procedural/procedural_job_queue.hpp"
 
+#include "procedural/arbaro_tree_generator.hpp"
 #include "test_generators.hpp"
+// This test program counts its generations' heap as the programs do.
+#include "document/load_budget_allocation.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <regex>
 #include <stdexcept>
@@ -236,6 +240,61 @@ TEST(ProceduralJobQueue, DestroyingARunningQueueCancelsAndJoins)
         queue.submit(spin, {}, {});
     }
     EXPECT_LE(spin->generateCalls.load(), 1);
+}
+
+} // namespace
+} // namespace kavro_engine
+
+namespace kavro_engine {
+namespace {
+
+// A generator that builds blocks of a megabyte until it is told to stop, or until it holds `limit` of them.
+std::shared_ptr<test::TestGenerator> greedyGenerator(std::size_t limit)
+{
+    return std::make_shared<test::TestGenerator>(
+        "greedy", [limit](const ProceduralAssetDefinition&, ProceduralGenerationContext& context) {
+            std::vector<std::vector<char>> blocks;
+            while (blocks.size() < limit && !context.isCancelled())
+                blocks.emplace_back(1u << 20, 'x');
+            return test::oneTriangleResult();
+        });
+}
+
+ProceduralAssetDefinition namedDefinition(std::string name)
+{
+    ProceduralAssetDefinition definition;
+    definition.displayName = std::move(name);
+    return definition;
+}
+
+// Past its budget a job stops as soon as it asks (no refusal has to be thrown at it), fails by name,
+// and the next job, within the budget, generates: by the generator's own count, and by a tree's estimate.
+TEST(ProceduralJobQueue, AJobPastItsLoadBudgetFailsByNameAndTheNextOneGenerates)
+{
+    ProceduralJobQueue queue(16'000'000);
+    queue.submit(greedyGenerator(4096), namedDefinition("Greedy Oak"), contextWithKey("greedy-key"));
+    queue.submit(greedyGenerator(4096), {}, contextWithKey("nameless-key"));
+    queue.submit(greedyGenerator(2), namedDefinition("Small"), {});
+
+    ProceduralAssetDefinition willow = namedDefinition("Willow");
+    willow.generatorId = "tree";
+    willow.parameters = {{"levels", 4}, {"branchesPerLevel", 12}, {"leafCount", 20}};
+    queue.submit(std::make_shared<ArbaroTreeGenerator>(), willow, {});
+
+    const std::vector<ProceduralJobResult> results = waitForResults(queue, 4);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].result.error, "Procedural generation refused: needs more than 16 MB of memory: Greedy Oak");
+    EXPECT_FALSE(results[0].result.cancelled);
+    EXPECT_TRUE(results[0].result.mesh.vertices.empty());
+    EXPECT_EQ(results[1].result.error, "Procedural generation refused: needs more than 16 MB of memory: nameless-key");
+    EXPECT_TRUE(results[2].result.succeeded()) << results[2].result.error;
+    EXPECT_EQ(results[3].result.error, "Procedural generation refused: needs more than 16 MB of memory: Willow");
+
+    queue.setBudgetBytes(kProjectFileLoadBudget);
+    queue.submit(greedyGenerator(24), namedDefinition("Greedy Oak"), {});
+    const std::vector<ProceduralJobResult> later = waitForResults(queue, 1);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_TRUE(later[0].result.succeeded()) << later[0].result.error;
 }
 
 } // namespace

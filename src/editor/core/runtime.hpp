@@ -8,6 +8,7 @@
 #include "assets/asset_scan.hpp"
 #include "assets/audio_analysis.hpp"
 #include "assets/audio_player.hpp"
+#include "assets/file_stamp_cache.hpp"
 #include "assets/preview_mesh_cache.hpp"
 #include "document/draw_setting_fields.hpp"
 #include "document/project_records.hpp"
@@ -25,6 +26,7 @@
 #include "editor/core/timeline_state.hpp"
 #include "editor/core/target_track_index.hpp"
 #include "editor/core/undo_history.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator_registry.hpp"
 #include "render/asset_preview_request.hpp"
 #include "render/viewport_rect.hpp"
@@ -379,6 +381,9 @@ public:
     void loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot);
     void loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot);
+    // A picture file as a GUI texture, 0 while it cannot be loaded; a file that failed is tried again
+    // only once it changes (or appears).
+    uint64_t loadThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer, uint32_t frameSlot);
     // An asset's or a preset's thumbnail texture has loaded: the pose of that key may end its live view.
     void thumbnailTextureLoaded(const std::string& key);
     // The request in framebuffer pixels: rectangle, pan and pick pixel scaled, origin moved.
@@ -546,7 +551,8 @@ private:
     PreviewPicture makePreviewPicture(const std::string& requestKey, const PreviewMesh& mesh,
                                       const std::filesystem::path& output, bool flipY);
     bool collectDraftResult(const ProceduralJobResult& completed);
-    bool collectPresetResult(const ProceduralJobResult& completed);
+    // Takes the result's mesh when it keeps it.
+    bool collectPresetResult(ProceduralJobResult& completed);
     void collectAssetResult(const ProceduralJobResult& completed);
     void storeGeneratedMesh(const std::string& assetId, const ProceduralGenerationResult& result);
     void forgetRegeneratedAssetPreview(const std::string& assetId);
@@ -717,6 +723,12 @@ public:
     bool draftTextureRequested = false;
     // The generation jobs with the worker that runs them; never null.
     std::unique_ptr<ProceduralGenerationTracker> generationTracker;
+    // Definition and preset files as last read, by file, until the file changes: panels ask for them
+    // every frame.
+    FileStampCache<StampedRead<ProceduralAssetDefinition>> definitionReads;
+    FileStampCache<StampedRead<ProceduralPresetDefinition>> presetReads;
+    // Thumbnail pictures that could not be loaded, by file, until the file changes.
+    FileStampCache<bool> unloadableThumbnails;
     // ===== end of data members =====
 
 private:

@@ -101,7 +101,11 @@ ProceduralAssetDefinition EditorApp::Runtime::readProceduralDefinition(const Ass
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = useCache && cached != document.proceduralDefinitions.end();
     ProceduralAssetDefinition definition =
-        fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile, projectDirectory());
+        fromCache ? cached->second
+                  : readThroughStamp(definitionReads, pathToUtf8(definitionFile), definitionFile,
+                                     [this](const std::filesystem::path& file) {
+                                         return ProceduralAssetSerializer::load(file, projectDirectory());
+                                     });
     if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
 
     try {
@@ -137,7 +141,9 @@ ProceduralPresetDefinition EditorApp::Runtime::preset(const std::filesystem::pat
     const std::string key = resolveProjectPath(path);
     const auto cached = document.presets.find(key);
     if (cached != document.presets.end()) return cached->second;
-    return ProceduralAssetSerializer::loadPreset(pathFromUtf8(key), projectDirectory());
+    return readThroughStamp(presetReads, key, pathFromUtf8(key), [this](const std::filesystem::path& file) {
+        return ProceduralAssetSerializer::loadPreset(file, projectDirectory());
+    });
 }
 
 std::string EditorApp::Runtime::resolveProjectPath(const std::filesystem::path& path) const

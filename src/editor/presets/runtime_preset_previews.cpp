@@ -39,7 +39,12 @@ PresetBrowserPreview EditorApp::Runtime::presetPreview(const std::filesystem::pa
         preview.displayName = definition.displayName;
         preview.generatorId = definition.generatorId;
         preview.flipY = generatorMeshIsYDown(preview.generatorId);
-        if (!preview.mesh && !preview.running && preview.error.empty()) queuePresetPreview(presetPath);
+        if (!preview.mesh && !preview.running && preview.error.empty()) {
+            queuePresetPreview(presetPath);
+            // Waiting for the preview being generated before it: shown as queued, asked again next frame.
+            if (!generationTracker->hasPresetPreviewJob(key) && generationTracker->hasAnyPresetPreviewJob())
+                markPresetPreviewWaiting(preview);
+        }
     } catch (const std::exception& error) {
         preview.error = error.what();
     }

@@ -28,12 +28,27 @@ uint64_t guiTexture(const CachedTexture* texture)
 
 } // namespace
 
-// A requested preset picture that cannot be loaded yet stays requested for the next frame.
+uint64_t EditorApp::Runtime::loadThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer,
+                                                  uint32_t frameSlot)
+{
+    const std::string key = pathToUtf8(file);
+    if (unloadableThumbnails.find(key)) return 0;
+    FileStampSet stamps = stampFiles({file});
+    const uint64_t texture = guiTexture(renderer.presetThumbnailTexture(file, commandBuffer, frameSlot));
+    if (texture == 0)
+        unloadableThumbnails.keep(key, std::move(stamps), true);
+    else
+        unloadableThumbnails.forget(key);
+    return texture;
+}
+
+// A requested preset picture that cannot be loaded yet stays requested, and is tried again once its file
+// changes.
 void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     for (const std::string& key : requestedPresetPreviewTextures(presetPreviews)) {
-        const uint64_t texture = guiTexture(
-            renderer.presetThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(key)), commandBuffer, frameSlot));
+        const uint64_t texture =
+            loadThumbnailTexture(presetPreviewThumbnailPath(pathFromUtf8(key)), commandBuffer, frameSlot);
         if (texture == 0) continue;
         setPresetPreviewTexture(presetPreviews, key, texture);
         thumbnailTextureLoaded(key);
@@ -43,14 +58,14 @@ void EditorApp::Runtime::loadPendingPresetPreviewTextures(VkCommandBuffer comman
 void EditorApp::Runtime::loadDraftPreviewTexture(VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     if (!draftTextureRequested || draftPreviewPath.empty()) return;
-    const uint64_t texture = guiTexture(renderer.presetThumbnailTexture(draftPreviewPath, commandBuffer, frameSlot));
+    const uint64_t texture = loadThumbnailTexture(draftPreviewPath, commandBuffer, frameSlot);
     if (texture == 0) return;
     draftTexture = texture;
     draftTextureRequested = false;
 }
 
-// Keys whose PNG is not there yet stay pending; an asset that is gone, or whose id names no cache
-// folder, is dropped.
+// Keys whose PNG is not there yet stay pending (and the file is looked at again once it changes); an asset that is
+// gone, or whose id names no cache folder, is dropped.
 void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     const std::filesystem::path root = projectDirectory();
@@ -72,7 +87,7 @@ void EditorApp::Runtime::loadPendingAssetThumbnailTextures(VkCommandBuffer comma
                 it = requestedAssetThumbnails.erase(it);
                 continue;
             }
-            texture = guiTexture(renderer.presetThumbnailTexture(png, commandBuffer, frameSlot));
+            texture = loadThumbnailTexture(png, commandBuffer, frameSlot);
         }
         if (texture == 0) {
             ++it;

@@ -265,6 +265,11 @@ void ProceduralGenerationTracker::shutdown()
     queue_.shutdown();
 }
 
+void ProceduralGenerationTracker::setGenerationBudget(uint64_t budgetBytes)
+{
+    queue_.setBudgetBytes(budgetBytes);
+}
+
 // --- Reading ---
 
 bool ProceduralGenerationTracker::hasAssetJob(const std::string& assetId) const
@@ -277,6 +282,12 @@ bool ProceduralGenerationTracker::hasPresetPreviewJob(const std::string& presetK
 {
     std::lock_guard lock(mutex_);
     return findJobFor(presetJobs_, presetKey) != presetJobs_.end();
+}
+
+bool ProceduralGenerationTracker::hasAnyPresetPreviewJob() const
+{
+    std::lock_guard lock(mutex_);
+    return !presetJobs_.empty();
 }
 
 std::optional<ProceduralGenerationState> ProceduralGenerationTracker::assetState(const std::string& assetId) const

@@ -7,6 +7,7 @@
 #include "editor/procedural/procedural_workflow.hpp"
 #include "procedural/procedural_job_queue.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,11 +77,15 @@ public:
     void cancelJob(std::string_view jobId);
     // Stops the worker (see ProceduralJobQueue::shutdown).
     void shutdown();
+    // The load budget of the jobs that start from now on (the program's own unless a test lowers it).
+    void setGenerationBudget(uint64_t budgetBytes);
 
     // --- Reading ---
     bool hasAssetJob(const std::string& assetId) const;
     // A job is queued or running for the preset.
     bool hasPresetPreviewJob(const std::string& presetKey) const;
+    // A job is queued or running for any preset.
+    bool hasAnyPresetPreviewJob() const;
     std::optional<ProceduralGenerationState> assetState(const std::string& assetId) const;
     std::optional<ProceduralGenerationState> presetPreviewState(const std::string& presetKey) const;
     // The draft's state while it says anything (running, a stage, an error or a current job).

@@ -83,6 +83,13 @@ void copyGenerationProgress(PresetBrowserPreview& preview, const ProceduralGener
     if (overwriteEmptyError || !state.error.empty()) preview.error = state.error;
 }
 
+void markPresetPreviewWaiting(PresetBrowserPreview& preview)
+{
+    preview.running = true;
+    preview.indeterminate = true;
+    preview.stage = std::string(kStageQueued);
+}
+
 std::string previewHash(std::string_view text)
 {
     return std::to_string(fnv1a64(text));

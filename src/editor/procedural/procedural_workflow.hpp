@@ -62,6 +62,9 @@ ProceduralGenerationState cachedGenerationState();
 void copyGenerationProgress(PresetBrowserPreview& preview, const ProceduralGenerationState& state,
                             bool overwriteEmptyError);
 
+// A preset preview that waits for another to finish before its job is queued: running, indeterminate, "Queued".
+void markPresetPreviewWaiting(PresetBrowserPreview& preview);
+
 // --- Keys, identities and folders ---
 
 // h(): 64-bit FNV-1a of the text's bytes, in unsigned decimal. Preview folders are named by it.

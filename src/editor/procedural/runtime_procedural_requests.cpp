@@ -65,6 +65,9 @@ void EditorApp::Runtime::queuePresetPreview(const std::filesystem::path& presetP
     const std::string key = presetKey(presetPath);
     const PresetPreviewEntry* entry = findPresetPreview(presetPreviews, key);
     if ((entry && entry->result) || generationTracker->hasPresetPreviewJob(key)) return;
+    // One preset preview at a time: a browser full of large trees holds one tree in the making, not all
+    // of them. A preset that waits is queued when a panel next asks for it after the running one ends.
+    if (generationTracker->hasAnyPresetPreviewJob()) return;
     try {
         const ProceduralPresetDefinition presetDefinition = preset(presetPath);
         const std::shared_ptr<ProceduralGenerator> generator = generatorRegistry.find(presetDefinition.generatorId);

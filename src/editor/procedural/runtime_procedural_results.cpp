@@ -11,6 +11,7 @@
 #include "editor/procedural/procedural_workflow.hpp"
 #include "editor/core/editor_constants.hpp"
 #include "editor/core/runtime.hpp"
+#include "platform/heap_block.hpp"
 #include "procedural/procedural_constants.hpp"
 #include "procedural/procedural_mesh_cache.hpp"
 #include "render/thumbnail_request.hpp"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kavro_engine {
 
@@ -38,11 +41,16 @@ constexpr std::string_view kPreviewGeneratedLog = "Procedural preview generated:
 
 void EditorApp::Runtime::pollProceduralResults()
 {
-    for (const ProceduralJobResult& completed : generationTracker->takeCompleted()) {
+    std::vector<ProceduralJobResult> finished = generationTracker->takeCompleted();
+    if (finished.empty()) return;
+    for (ProceduralJobResult& completed : finished) {
         if (collectDraftResult(completed)) continue;
         if (collectPresetResult(completed)) continue;
         collectAssetResult(completed);
     }
+    // A generated mesh is large, and what was not kept of it has just been freed.
+    finished.clear();
+    returnFreeHeapToSystem();
 }
 
 EditorApp::Runtime::PreviewPicture EditorApp::Runtime::makePreviewPicture(const std::string& requestKey,
@@ -97,12 +105,12 @@ bool EditorApp::Runtime::collectDraftResult(const ProceduralJobResult& completed
     return true;
 }
 
-bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& completed)
+bool EditorApp::Runtime::collectPresetResult(ProceduralJobResult& completed)
 {
     const std::optional<std::string> presetKeyText = generationTracker->finishPresetPreviewJob(completed);
     if (!presetKeyText) return false;
     const std::string& key = *presetKeyText;
-    const ProceduralGenerationResult& result = completed.result;
+    ProceduralGenerationResult& result = completed.result;
     if (!result.succeeded()) return true;
 
     const std::filesystem::path presetPath = pathFromUtf8(key);
@@ -115,7 +123,9 @@ bool EditorApp::Runtime::collectPresetResult(const ProceduralJobResult& complete
     } else {
         reloadPresetPreviewTexture(presetPreviews, key);
     }
-    storePresetPreviewResult(presetPreviews, key, result);
+    // A preview shows only the mesh: the stem groups, as large as the mesh's own index lists, go.
+    result.semanticGroups = {};
+    storePresetPreviewResult(presetPreviews, key, std::move(result));
     return true;
 }
 

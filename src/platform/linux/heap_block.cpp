@@ -1,4 +1,4 @@
-// Heap blocks through glibc: malloc_usable_size, and aligned blocks that free() releases.
+// Heap blocks through glibc: malloc_usable_size, aligned blocks that free() releases, and malloc_trim.
 
 #include "platform/heap_block.hpp"
 
@@ -30,6 +30,12 @@ void alignedHeapFree(void* block) noexcept
 std::size_t alignedHeapBlockBytes(void* block, std::size_t) noexcept
 {
     return block ? malloc_usable_size(block) : 0;
+}
+
+void returnFreeHeapToSystem() noexcept
+{
+    // glibc keeps freed pages inside each arena (the main one and every thread's); trimming walks them all.
+    malloc_trim(0);
 }
 
 } // namespace kavro_engine

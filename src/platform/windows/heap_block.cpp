@@ -53,4 +53,9 @@ std::size_t alignedHeapBlockBytes(void* block, std::size_t) noexcept
     return block ? _msize(underlyingBlock(block)) : 0;
 }
 
+void returnFreeHeapToSystem() noexcept
+{
+    // The Windows heap decommits large freed blocks by itself.
+}
+
 } // namespace kavro_engine

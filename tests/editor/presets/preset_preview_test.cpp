@@ -221,5 +221,54 @@ TEST(PresetPreview, AFinishedRendererPictureReloadsThePresetTexture)
     EXPECT_EQ(fixture->presetPreviewTexture(preset), 0u) << "nothing is shown until the new file has loaded";
 }
 
+TEST(PresetPreview, PresetsAreGeneratedOneAtATimeTheOthersWaitQueued)
+{
+    ProceduralFixture fixture;
+    const std::filesystem::path held = fixture.writePreset("held", "hold");
+    const std::filesystem::path next = fixture.writePreset("next", "succeed");
+    fixture->presetPreview(held);
+    const PresetBrowserPreview waiting = fixture->presetPreview(next);
+    EXPECT_TRUE(waiting.running);
+    EXPECT_EQ(waiting.stage, "Queued");
+    ASSERT_EQ(fixture->generationTracker->presetPreviewJobs().size(), 1u);
+    EXPECT_EQ(fixture->generationTracker->presetPreviewJobs().begin()->second, fixture->presetKey(held));
+
+    fixture.gate->release();
+    fixture.pollUntilIdle();
+    fixture->presetPreview(next);
+    fixture.pollUntilIdle();
+    EXPECT_NE(fixture->presetPreview(held).mesh, nullptr);
+    EXPECT_NE(fixture->presetPreview(next).mesh, nullptr);
+    EXPECT_EQ(fixture.generator->generateCalls.load(), 2);
+}
+
+// A tree whose preview passes the generation's load budget fails by its name, and the editor goes on:
+// the next preset's preview is generated.
+TEST(PresetPreview, APreviewPastTheLoadBudgetIsRefusedByNameAndTheNextIsGenerated)
+{
+    ProceduralFixture fixture;
+    fixture->generationTracker->setGenerationBudget(8'000'000);
+    ProceduralPresetDefinition tree;
+    tree.id = "tree:big";
+    tree.generatorId = "tree";
+    tree.displayName = "Big Oak";
+    tree.parameters = {{"levels", 4}, {"branchesPerLevel", 12}, {"leafCount", 20}};
+    const std::filesystem::path big = fixture.folder.path() / "presets" / "tree" / "big.kavro-preset.json";
+    ProceduralAssetSerializer::savePreset(tree, big);
+    const std::filesystem::path small = fixture.writePreset("small", "succeed");
+
+    fixture->presetPreview(big);
+    fixture.pollUntilIdle();
+    const PresetBrowserPreview refused = fixture->presetPreview(big);
+    EXPECT_EQ(refused.error, "Procedural generation refused: needs more than 8 MB of memory: Big Oak");
+    EXPECT_EQ(refused.stage, "Failed");
+    EXPECT_EQ(refused.mesh, nullptr);
+
+    fixture->presetPreview(small);
+    fixture.pollUntilIdle();
+    EXPECT_NE(fixture->presetPreview(small).mesh, nullptr);
+    EXPECT_EQ(fixture->presetPreview(big).error, refused.error) << "a refusal waits for the preset to change";
+}
+
 } // namespace
 } // namespace kavro_engine

@@ -9,6 +9,7 @@
 #include "document/fnv1a.hpp"
 #include "document/project_layout.hpp"
 #include "mesh/preview_mesh.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/text_generator.hpp"
 #include "support/mesh_fixture.hpp"
 #include "support/png_fixture.hpp"
