@@ -82,7 +82,7 @@ void TraceRasterPathsWhole(benchmark::State& state)
     const std::filesystem::path& path = lineArtPng();
     std::size_t paths = 0;
     for (auto _ : state) {
-        const auto traced = kavro_engine::traceRasterPaths(path);
+        const auto traced = kavro_engine::traceRasterPaths(path, kavro_engine::ProjectFolder(path.parent_path()));
         paths = traced.size();
         benchmark::DoNotOptimize(traced.data());
     }

@@ -121,9 +121,9 @@ uint64_t declaredFrameCount(ma_decoder& decoder, const std::filesystem::path& fi
 // A WAV's length comes from its sample chunk, which a recording cut short or written as a stream
 // leaves larger than the file: its samples are read to the file's end, so a length beyond what its
 // bytes can hold (compressed WAV encodings hold at most two samples per byte) measures nothing.
-bool lengthMeasuresTheSound(uint64_t frames, const std::filesystem::path& file)
+bool lengthMeasuresTheSound(uint64_t frames, const std::filesystem::path& file, const ProjectFolder& project)
 {
-    if (!readWavFormat(file)) return true;
+    if (!readWavFormat(file, project)) return true;
     std::error_code error;
     const uintmax_t fileBytes = std::filesystem::file_size(file, error);
     return !error && frames <= fileBytes * 2;
@@ -165,8 +165,8 @@ enum class DecodeOutcome { Decoded, Undecodable, PastBudget };
 // Decodes `file` to mono into `decoded` (emptied first), at most `maxFrames` frames: a sound whose
 // declared length or whose running count of decoded frames passes that is refused before the frames
 // past it are made. The list grows within that bound too.
-DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, std::vector<float>& decoded,
-                         uint32_t& sampleRate)
+DecodeOutcome decodeMono(const std::filesystem::path& file, const ProjectFolder& project, uint64_t maxFrames,
+                         std::vector<float>& decoded, uint32_t& sampleRate)
 {
     // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
     ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);
@@ -178,7 +178,7 @@ DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, 
     sampleRate = decoder.outputSampleRate;
 
     const uint64_t declared = declaredFrameCount(decoder, file);
-    const bool measured = declared != 0 && lengthMeasuresTheSound(declared, file);
+    const bool measured = declared != 0 && lengthMeasuresTheSound(declared, file, project);
     if (measured && declared > maxFrames) return DecodeOutcome::PastBudget;
     // One chunk of headroom over the declared length, within the bound; a length that measures
     // nothing reserves one chunk.
@@ -219,7 +219,7 @@ double nanAsZero(double value)
 
 } // namespace
 
-bool AudioVisualization::analyse(const std::filesystem::path& file)
+bool AudioVisualization::analyse(const std::filesystem::path& file, const ProjectFolder& project)
 {
     // Keep the sample list's memory across analyses: re-analysing a soundtrack of similar length
     // then decodes into pages that are already mapped instead of faulting in some 100 MB afresh.
@@ -227,7 +227,7 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     decoded.clear();
     reset();
     try {
-        failure = audioFileRefusal(file);
+        failure = audioFileRefusal(file, project);
     } catch (const std::bad_alloc&) {
         failure.clear();
         return false;
@@ -242,7 +242,7 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     std::optional<uint64_t> refusedAt = loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope& budget) {
         bindingBudget = budget.budgetBytes();
         try {
-            outcome = decodeMono(file, bindingBudget / sizeof(float), decoded, sampleRate);
+            outcome = decodeMono(file, project, bindingBudget / sizeof(float), decoded, sampleRate);
             if (outcome == DecodeOutcome::Decoded && !decoded.empty()) {
                 samples = std::move(decoded);
                 buildWaveform();

@@ -74,7 +74,7 @@ DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const 
     DepthSequenceImportResult result;
     result.manifestPath = bundle / kDepthManifestFileName;
     writeDepthSequenceManifest(manifest, result.manifestPath);
-    const DepthSequenceInfo info = openDepthSequence(result.manifestPath);
+    const DepthSequenceInfo info = openDepthSequence(result.manifestPath, ProjectFolder(bundle));
 
     result.name = displayName;
     result.messages.push_back(
@@ -142,7 +142,7 @@ DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path&
 
     const std::string displayName = displayNameFor(source);
     const DepthSequenceManifest manifest = isDepthSequenceManifestName(source)
-                                               ? readDepthSequenceManifest(source)
+                                               ? readImportedDepthSequenceManifest(source)
                                                : manifestForDepthField(source, displayName);
     const std::string folderName = depthSequenceFolderName(displayName);
 

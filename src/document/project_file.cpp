@@ -126,7 +126,7 @@ void copyToBackup(const fs::path& path, const fs::path& backup, std::vector<fs::
 Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
 {
     Project project;
-    readProjectFileOrThrow(path, path.parent_path(), {kProjectFileMaxBytes, kProjectFileLoadBudget},
+    readProjectFileOrThrow(path, ProjectFolder::ofProjectFile(path), {kProjectFileMaxBytes, kProjectFileLoadBudget},
                            {kProjectOpenError, kProjectLoadBudgetPrefix}, [&](std::string&& bytes) {
                                ParsedJsonTree tree;
                                {
@@ -384,6 +384,20 @@ std::vector<fs::path> findProjectRecoveryFiles(const fs::path& projectFile)
     for (auto& [stamp, path] : stamped)
         found.push_back(std::move(path));
     return found;
+}
+
+void readProjectJson(const fs::path& path, std::string_view openErrorPrefix, nlohmann::json& document)
+{
+    readProjectFileOrThrow(path, ProjectFolder::ofProjectFile(path), {kProjectFileMaxBytes, kProjectFileLoadBudget},
+                           {openErrorPrefix, kProjectLoadBudgetPrefix}, [&](std::string&& bytes) {
+                               ParsedJsonTree tree;
+                               {
+                                   const std::string text = std::move(bytes);
+                                   requireTreeWithinBudget(text, path, kProjectLoadTreeMaxBytes);
+                                   parseJsonTextInto(text, tree.document);
+                               }
+                               document = std::move(tree.document);
+                           });
 }
 
 } // namespace kavro_engine

@@ -173,13 +173,13 @@ bool namesProjectDocument(const std::filesystem::path& file)
 
 } // namespace
 
-bool isProceduralMeshCacheFile(const std::filesystem::path& file)
+bool isProceduralMeshCacheFile(const std::filesystem::path& file, const ProjectFolder& project)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) || error) return false;
     // Opened without blocking: a FIFO or device put under the name since the look is refused.
     std::unique_ptr<FileInputStream> opened;
-    if (!openProjectFileStream(file, {}, 0, {}, opened).ok()) return false;
+    if (!openProjectFileStream(file, project, kProceduralMeshCacheMaxBytes, {}, opened).ok()) return false;
     std::istream& in = *opened;
     std::array<char, kMeshCacheHeadBytes> head{};
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -202,7 +202,7 @@ std::filesystem::path projectMeshCacheWriteFile(const ProceduralAssetDefinition&
     std::error_code error;
     const std::filesystem::file_status entry = std::filesystem::symlink_status(file, error);
     if (!refused && entry.type() != std::filesystem::file_type::not_found)
-        refused = error || !isProceduralMeshCacheFile(file);
+        refused = error || !isProceduralMeshCacheFile(file, ProjectFolder(projectFolder));
     if (refused) throw std::runtime_error(std::string(kMeshCacheNotACacheError) + file.string());
     return file;
 }

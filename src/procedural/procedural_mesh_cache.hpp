@@ -8,6 +8,7 @@
 #include "document/json_writer.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "procedural/procedural_generator.hpp"
+#include "document/project_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,7 +54,7 @@ std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& defi
 // True when the file begins as the cache writer begins every file: {"format": 1, "mesh": ...
 // (whitespace between the tokens aside). Reads no more than that head; false for anything but a
 // regular file.
-bool isProceduralMeshCacheFile(const std::filesystem::path& file);
+bool isProceduralMeshCacheFile(const std::filesystem::path& file, const ProjectFolder& project);
 
 // The mesh cache file that the bake, the editor's save and a finished generation write: as
 // projectMeshCacheFile, and refused with "mesh cache path names a file that is not a mesh cache: " +

@@ -335,7 +335,9 @@ TEST(ObjMaterialLibraryNames, AreTheNamesTheObjReaderAsksFor)
     };
     for (const std::string& text : cases) {
         test::writeFileText(dir / "m.obj", text);
-        EXPECT_EQ(readObjMaterialLibraryNames(dir / "m.obj"), namesTinyobjAsksFor(text)) << text;
+        EXPECT_EQ(readObjMaterialLibraryNames(dir / "m.obj", ProjectFolder((dir / "m.obj").parent_path())),
+                  namesTinyobjAsksFor(text))
+            << text;
     }
     EXPECT_EQ(namesTinyobjAsksFor(cases[2]), (Strings{"with space.mtl", "two\\back.mtl", "trailing"}));
     EXPECT_EQ(namesTinyobjAsksFor(cases[3]), (Strings{"tab\tinside.mtl", "../up.mtl", "/abs/x.mtl"}));

@@ -149,12 +149,17 @@ std::vector<SweepRow> sweepRows()
     rows.push_back({"gltf", "model.gltf", [&f](std::string& out) { out = previewOutcome(loadGltfPreview(f.gltf)); }});
     rows.push_back({"glb", "model.glb", [&f](std::string& out) { out = previewOutcome(loadGltfPreview(f.glb)); }});
     rows.push_back({"svg", "drawing.svg", [&f](std::string& out) { out = previewOutcome(loadSvgPreview(f.svg)); }});
-    rows.push_back({"png", "picture.png",
-                    [&f](std::string& out) { out = previewOutcome(loadRasterPreview(f.png, RasterTraceResult{})); }});
-    rows.push_back({"jpeg", "photo.jpg",
-                    [&f](std::string& out) { out = previewOutcome(loadRasterPreview(f.jpeg, RasterTraceResult{})); }});
+    rows.push_back({"png", "picture.png", [&f](std::string& out) {
+                        out = previewOutcome(
+                            loadRasterPreview(f.png, ProjectFolder((f.png).parent_path()), RasterTraceResult{}));
+                    }});
+    rows.push_back({"jpeg", "photo.jpg", [&f](std::string& out) {
+                        out = previewOutcome(
+                            loadRasterPreview(f.jpeg, ProjectFolder((f.jpeg).parent_path()), RasterTraceResult{}));
+                    }});
     rows.push_back({"mesh cache", "latest.kavro-mesh", [&f](std::string& out) {
-                        ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(f.meshCache);
+                        ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
+                            f.meshCache, ProjectFolder((f.meshCache).parent_path()));
                         out = std::move(result.error);
                     }});
     rows.push_back({"raster trace cache", "traced.png", [&f](std::string& out) {
@@ -179,14 +184,16 @@ std::vector<SweepRow> sweepRows()
                     [] {}, "sequence.kavrodepth.json"});
     rows.push_back({"definition", "tree.kavro-proc.json", [&f](std::string& out) {
                         try {
-                            const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(f.definition);
+                            const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+                                f.definition, ProjectFolder((f.definition).parent_path()));
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
                     }});
     rows.push_back({"preset", "tall.kavro-preset.json", [&f](std::string& out) {
                         try {
-                            const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(f.preset);
+                            const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(
+                                f.preset, ProjectFolder((f.preset).parent_path()));
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
@@ -194,7 +201,7 @@ std::vector<SweepRow> sweepRows()
     rows.push_back({"sound", "tune.wav", [&f](std::string& out) {
                         AudioVisualization analysis;
                         try {
-                            if (!analysis.analyse(f.sound))
+                            if (!analysis.analyse(f.sound, ProjectFolder((f.sound).parent_path())))
                                 out = analysis.failure.empty() ? std::string("not analysed")
                                                                : std::move(analysis.failure);
                         } catch (const std::exception& error) {

@@ -101,7 +101,7 @@ ProceduralAssetDefinition EditorApp::Runtime::readProceduralDefinition(const Ass
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = useCache && cached != document.proceduralDefinitions.end();
     ProceduralAssetDefinition definition =
-        fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile, projectDirectory());
+        fromCache ? cached->second : ProceduralAssetSerializer::load(definitionFile, ProjectFolder(projectDirectory()));
     if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
 
     try {
@@ -137,7 +137,7 @@ ProceduralPresetDefinition EditorApp::Runtime::preset(const std::filesystem::pat
     const std::string key = resolveProjectPath(path);
     const auto cached = document.presets.find(key);
     if (cached != document.presets.end()) return cached->second;
-    return ProceduralAssetSerializer::loadPreset(pathFromUtf8(key), projectDirectory());
+    return ProceduralAssetSerializer::loadPreset(pathFromUtf8(key), ProjectFolder(projectDirectory()));
 }
 
 std::string EditorApp::Runtime::resolveProjectPath(const std::filesystem::path& path) const
@@ -198,8 +198,8 @@ void EditorApp::Runtime::keepReplacedFilesInHistory(const std::vector<std::strin
     ProceduralPresetCache presets;
     for (const auto& entry : document.presets) {
         try {
-            presets.emplace(entry.first,
-                            ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first), projectDirectory()));
+            presets.emplace(entry.first, ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first),
+                                                                               ProjectFolder(projectDirectory())));
         } catch (const std::exception&) {
         }
     }

@@ -162,7 +162,8 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
     const AssetRecord original = *source;
     try {
         const std::filesystem::path root = projectDirectory();
-        ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(root / original.source, root);
+        ProceduralAssetDefinition definition =
+            ProceduralAssetSerializer::load(root / original.source, ProjectFolder(root));
         AssetRecord record = newProceduralRecord(original.name + kForkNameSuffix, original.generatorId);
         record.enabled = original.enabled;
         record.source =
@@ -189,9 +190,10 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
             requireWritePathInsideFolder(target, root);
             std::filesystem::create_directories(target.parent_path());
             std::string bytes;
-            const ProjectFileRead cached = readProjectFile(cachedMesh, root, {kProceduralMeshCacheMaxBytes},
-                                                           {kProceduralMeshCacheOpenError, kForkCacheLoadBudgetPrefix},
-                                                           [&bytes](std::string&& read) { bytes = std::move(read); });
+            const ProjectFileRead cached =
+                readProjectFile(cachedMesh, ProjectFolder(root), {kProceduralMeshCacheMaxBytes},
+                                {kProceduralMeshCacheOpenError, kForkCacheLoadBudgetPrefix},
+                                [&bytes](std::string&& read) { bytes = std::move(read); });
             if (cached.ok())
                 writeFileAtomically(target, bytes,
                                     {kAtomicWriteOpenError, kAtomicWriteError, false, root, kAtomicReplaceError, true,
