@@ -264,13 +264,6 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
     const std::filesystem::path picture = projectFolder / asset.source;
     const ProjectFolder project(projectFolder);
 
-    // A picture named in the project that leads out of it through a link is neither hashed, decoded nor
-    // traced, and nothing of it is written into the project: the pack would refuse it.
-    if (std::string refusal = projectFileReadRefusal(picture, projectFolder); !refusal.empty()) {
-        result.error = std::move(refusal);
-        return;
-    }
-
     // A status query that fails for another reason than absence (access denied) is reported, not raised.
     std::error_code statusError;
     const std::filesystem::file_status status = std::filesystem::status(picture, statusError);
@@ -280,6 +273,12 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
     }
     if (!std::filesystem::is_regular_file(status)) {
         result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
+        return;
+    }
+    // A picture named in the project that leads out of it through a link is neither hashed, decoded nor
+    // traced, and nothing of it is written into the project: the pack would refuse it.
+    if (std::string refusal = projectFileReadRefusal(picture, projectFolder); !refusal.empty()) {
+        result.error = std::move(refusal);
         return;
     }
     // A picture past its bound is refused by name before a byte of it is hashed.
