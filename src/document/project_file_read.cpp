@@ -31,15 +31,11 @@ ProjectFileRead refused(std::string refusal)
     return {ProjectFileReadStatus::Refused, std::move(refusal)};
 }
 
-// The project's rule: empty when the file may be read.
+// The project's rule: empty when the file may be read. A refusal of an enclosing load budget passes
+// on to the caller's scope, which names it.
 std::string projectRefusal(const fs::path& file, const ProjectFolder& project)
 {
-    try {
-        return projectFileReadRefusal(file, project.path());
-    } catch (...) {
-        // A file system that cannot say where the name leads (or no memory to say it in): not read.
-        return std::string(kPathLeavesFolderPrefix) + file.string();
-    }
+    return projectFileReadRefusal(file, project.path());
 }
 
 ProjectFileRead overBudget(const fs::path& file, std::uint64_t budgetBytes, const ProjectFileReadWords& words)
