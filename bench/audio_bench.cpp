@@ -107,7 +107,7 @@ void BM_Analyse(benchmark::State& state)
     const std::filesystem::path& file = soundtrackFile();
     for (auto _ : state) {
         AudioVisualization audio;
-        if (!audio.analyse(file)) {
+        if (!audio.analyse(file, ProjectFolder((file).parent_path()))) {
             state.SkipWithError("analysis failed");
             return;
         }
@@ -122,12 +122,12 @@ void BM_AnalyseAgain(benchmark::State& state)
 {
     const std::filesystem::path& file = soundtrackFile();
     AudioVisualization audio;
-    if (!audio.analyse(file)) {
+    if (!audio.analyse(file, ProjectFolder((file).parent_path()))) {
         state.SkipWithError("analysis failed");
         return;
     }
     for (auto _ : state) {
-        if (!audio.analyse(file)) {
+        if (!audio.analyse(file, ProjectFolder((file).parent_path()))) {
             state.SkipWithError("analysis failed");
             return;
         }
@@ -140,7 +140,7 @@ BENCHMARK(BM_AnalyseAgain)->Unit(benchmark::kMillisecond);
 void BM_WaveformAndSpectrogram(benchmark::State& state)
 {
     AudioVisualization audio;
-    if (!audio.analyse(soundtrackFile())) {
+    if (!audio.analyse(soundtrackFile(), ProjectFolder((soundtrackFile()).parent_path()))) {
         state.SkipWithError("analysis failed");
         return;
     }
@@ -187,7 +187,7 @@ void BM_RefusePastBudgetSoundtrack(benchmark::State& state)
     static const BenchFile file("-tune.wav", pastBudgetBytes());
     for (auto _ : state) {
         AudioVisualization audio;
-        if (audio.analyse(file.path()) || audio.failure.empty()) {
+        if (audio.analyse(file.path(), ProjectFolder((file.path()).parent_path())) || audio.failure.empty()) {
             state.SkipWithError("the sound was not refused");
             return;
         }
@@ -211,7 +211,7 @@ void BM_AnalysePlainSoundOfTheSameBytes(benchmark::State& state)
     }());
     for (auto _ : state) {
         AudioVisualization audio;
-        if (!audio.analyse(file.path())) {
+        if (!audio.analyse(file.path(), ProjectFolder((file.path()).parent_path()))) {
             state.SkipWithError("analysis failed");
             return;
         }

@@ -73,7 +73,8 @@ void BM_LargestMeshCacheReadAgainstParse(benchmark::State& state)
     for (auto _ : state) {
         readPeak = peakHeapBytes([&] {
             const auto start = std::chrono::steady_clock::now();
-            const ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(path);
+            const ProceduralGenerationResult loaded =
+                ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path()));
             readSeconds = secondsSince(start);
             if (!loaded.succeeded()) state.SkipWithError(loaded.error.c_str());
             benchmark::DoNotOptimize(loaded.mesh.vertices.data());

@@ -641,7 +641,7 @@ bool gradientsRefused()
 
 bool cacheRefused(const std::filesystem::path& path, std::string_view detail)
 {
-    return ProceduralAssetSerializer::loadMeshCache(path).error.ends_with(detail);
+    return ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path())).error.ends_with(detail);
 }
 
 bool cacheVerticesRefused()
@@ -657,7 +657,9 @@ bool cacheGroupsRefused()
 
 bool cacheRepeatedKeysLoaded()
 {
-    return ProceduralAssetSerializer::loadMeshCache(shapeFiles().cacheRepeatedKeys()).error.empty();
+    return ProceduralAssetSerializer::loadMeshCache(shapeFiles().cacheRepeatedKeys(),
+                                                    ProjectFolder((shapeFiles().cacheRepeatedKeys()).parent_path()))
+        .error.empty();
 }
 
 // The JSON library's parse of the file into a tree, the floor the stream reader's parse compares with.
@@ -987,15 +989,16 @@ LoadResult gltfStringsLoad()
 // decode is refused with a warning naming it.
 LoadResult wavHugeFormatLoad()
 {
-    std::string check = audioFileRefusal(wavHugeFormatFile());
+    std::string check = audioFileRefusal(wavHugeFormatFile(), ProjectFolder((wavHugeFormatFile()).parent_path()));
     AudioVisualization audio;
-    if (audio.analyse(wavHugeFormatFile())) return {LoadOutcome::Loaded, std::move(check)};
+    if (audio.analyse(wavHugeFormatFile(), ProjectFolder((wavHugeFormatFile()).parent_path())))
+        return {LoadOutcome::Loaded, std::move(check)};
     return {LoadOutcome::Refused, check + (audio.failure.empty() ? " (not decoded)" : " " + audio.failure)};
 }
 
 LoadResult pictureLoad(const std::filesystem::path& file)
 {
-    DecodedImage image = decodeImageFile(file);
+    DecodedImage image = decodeImageFile(file, ProjectFolder((file).parent_path()));
     if (!image.empty()) return {LoadOutcome::Loaded, {}};
     return {image.failure.empty() ? LoadOutcome::Silent : LoadOutcome::Refused, std::move(image.failure)};
 }
@@ -1014,7 +1017,8 @@ LoadResult pngTextChunksLoad()
 LoadResult traceCacheLoad(const std::filesystem::path& file)
 {
     std::vector<Polyline> paths;
-    if (readRasterTraceCache(file, traceCacheKey(), paths)) return {LoadOutcome::Loaded, {}};
+    if (readRasterTraceCache(file, ProjectFolder((file).parent_path()), traceCacheKey(), paths))
+        return {LoadOutcome::Loaded, {}};
     return {LoadOutcome::Refused, "not used"};
 }
 
@@ -1047,8 +1051,8 @@ LoadResult projectEmptyArraysLoad()
 LoadResult definitionEmptyArraysLoad()
 {
     return throwingLoad([] {
-        benchmark::DoNotOptimize(
-            ProceduralAssetSerializer::load(definitionEmptyArraysFile(), definitionEmptyArraysFile().parent_path()));
+        benchmark::DoNotOptimize(ProceduralAssetSerializer::load(
+            definitionEmptyArraysFile(), ProjectFolder(definitionEmptyArraysFile().parent_path())));
     });
 }
 

@@ -7,12 +7,19 @@
 // peak resident memory of packing the same project without the asset. BM_LargeAssetRatios reports both ratios as
 // counters.
 //
+// A project file of 100 MB holding one member of empty arrays, the shape whose tree takes the most per
+// byte of text: the pack reads it as the bake does (through the project's door, its tree weighed first)
+// and refuses it in the bake's words. BM_ProjectAtTheBoundPackOverBake reports the pack's peak resident
+// memory over the bake's, each in a fresh child process, and fails when their refusals differ.
+//
 // Extracting a pack that holds one 1 GiB entry: the peak resident memory of the extraction, in a fresh
 // child process, within 1.5 times the peak of building that pack in another (the builder streams, so its
 // peak is the floor of work that holds no entry whole). BM_HugeEntryExtractionMemory reports the ratio.
 
 #include "app/pack_builder.hpp"
 #include "app/pack_extractor.hpp"
+#include "document/project_file.hpp"
+#include "procedural/project_bake.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/process_launch.hpp"
 #include "process_peak.hpp"
@@ -30,6 +37,7 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -416,6 +424,90 @@ BENCHMARK(BM_LargeAssetRatios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HugeEntryExtractionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The child mode: packs one project and prints its own peak resident kilobytes.
+// --- A project file at the bound: the pack against the bake ---
+
+constexpr std::string_view kPackRefusalChildOption = "--pack-refusal-child";
+constexpr std::string_view kBakeRefusalChildOption = "--bake-refusal-child";
+constexpr std::size_t kEmptyArraysProjectBytes = 100 * 1024 * 1024;
+
+struct ProjectAtTheBound {
+    fs::path root;
+    fs::path projectFile;
+
+    ProjectAtTheBound()
+    {
+        root = fs::temp_directory_path() / ("kavro-pack-bound-bench-" + std::to_string(std::random_device{}()));
+        projectFile = root / "project.kavro.json";
+        fs::create_directories(root);
+        std::ofstream out(projectFile, std::ios::binary | std::ios::trunc);
+        out << R"({"format": "kavro-demo", "schemaVersion": 11, "settings": {"fps": 60, "width": 1280, "height": 720},)"
+            << R"( "padding": [[])";
+        std::string block;
+        for (int i = 0; i < 1024 * 1024 / 3; ++i)
+            block += ",[]";
+        for (std::size_t written = 0; written < kEmptyArraysProjectBytes; written += block.size())
+            out << block;
+        out << "]}\n";
+    }
+    ~ProjectAtTheBound()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+// Runs one child, which prints its peak resident kilobytes and, on the next line, its refusal.
+long childRefusalPeak(std::string_view mode, const fs::path& projectFile, std::string& refusal)
+{
+    const ProcessResult child = runProcess({executablePath(), {std::string(mode), projectFile.string()}, {}, {}});
+    if (child.exitCode != 0) return -1;
+    const std::size_t lineEnd = child.standardOutput.find('\n');
+    refusal = lineEnd == std::string::npos ? std::string() : child.standardOutput.substr(lineEnd + 1);
+    return std::stol(child.standardOutput.substr(0, lineEnd));
+}
+
+void BM_ProjectAtTheBoundPackOverBake(benchmark::State& state)
+{
+    ProjectAtTheBound project;
+    long packPeak = 0;
+    long bakePeak = 0;
+    for (auto _ : state) {
+        std::string packRefusal;
+        std::string bakeRefusal;
+        packPeak = childRefusalPeak(kPackRefusalChildOption, project.projectFile, packRefusal);
+        bakePeak = childRefusalPeak(kBakeRefusalChildOption, project.projectFile, bakeRefusal);
+        if (packPeak <= 0 || bakePeak <= 0)
+            state.SkipWithError("a child ended");
+        else if (packRefusal != bakeRefusal)
+            state.SkipWithError(("the pack and the bake differ: " + packRefusal).c_str());
+    }
+    state.counters["peak_pack_kb"] = static_cast<double>(packPeak);
+    state.counters["peak_bake_kb"] = static_cast<double>(bakePeak);
+    state.counters["rss_ratio"] = bakePeak > 0 ? static_cast<double>(packPeak) / bakePeak : 0.0;
+}
+BENCHMARK(BM_ProjectAtTheBoundPackOverBake)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The child modes: pack (to a file beside the project) or bake the project, then print the peak and what
+// refused it (nothing when it went through).
+int runRefusalChild(std::string_view mode, const fs::path& projectFile)
+{
+    std::string refusal;
+    if (mode == kPackRefusalChildOption) {
+        const PackBuildResult result = buildPack(projectFile, projectFile.parent_path() / "out.kavropack");
+        refusal = result.ok ? std::string() : result.error;
+    } else {
+        try {
+            Project project = loadProject(projectFile);
+            std::ostringstream log;
+            bakeProceduralProject(project, projectFile, log);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+    }
+    std::cout << bench::ownPeakResidentKilobytes() << '\n' << refusal;
+    return 0;
+}
+
 int runPackChild(const char* projectFile, const char* output)
 {
     const PackBuildResult result = buildPack(projectFile, output);
@@ -447,6 +539,9 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string_view(argv[1]) == kavro_engine::kPackChildOption)
         return kavro_engine::runPackChild(argv[2], argv[3]);
+    if (argc == 3 && (std::string_view(argv[1]) == kavro_engine::kPackRefusalChildOption ||
+                      std::string_view(argv[1]) == kavro_engine::kBakeRefusalChildOption))
+        return kavro_engine::runRefusalChild(argv[1], argv[2]);
     if (argc == 4 && std::string_view(argv[1]) == kavro_engine::kExtractChildOption)
         return kavro_engine::runExtractChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);

@@ -128,7 +128,8 @@ void BM_MeshCacheLoad(benchmark::State& state)
     const auto path = benchFile("kavro-bench-load.kavro-mesh");
     ProceduralAssetSerializer::saveMeshCache(makeTreeSizedResult(), path);
     for (auto _ : state) {
-        ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(path);
+        ProceduralGenerationResult loaded =
+            ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path()));
         if (!loaded.error.empty()) state.SkipWithError(loaded.error.c_str());
         benchmark::DoNotOptimize(loaded.mesh.vertices.data());
     }

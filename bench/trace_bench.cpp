@@ -82,7 +82,7 @@ void TraceRasterPathsWhole(benchmark::State& state)
     const std::filesystem::path& path = lineArtPng();
     std::size_t paths = 0;
     for (auto _ : state) {
-        const auto traced = kavro_engine::traceRasterPaths(path);
+        const auto traced = kavro_engine::traceRasterPaths(path, kavro_engine::ProjectFolder(path.parent_path()));
         paths = traced.size();
         benchmark::DoNotOptimize(traced.data());
     }
@@ -91,7 +91,8 @@ void TraceRasterPathsWhole(benchmark::State& state)
 
 void TraceAfterDecode(benchmark::State& state)
 {
-    const kavro_engine::DecodedImage image = kavro_engine::decodeImageFile(lineArtPng());
+    const kavro_engine::DecodedImage image =
+        kavro_engine::decodeImageFile(lineArtPng(), kavro_engine::ProjectFolder(lineArtPng().parent_path()));
     if (image.empty()) {
         state.SkipWithError("line art did not decode");
         return;

@@ -103,4 +103,5 @@ list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
 # create_directory_symlink, not implemented by mingw-w64's C++ library).
 list(APPEND KAVRO_EMULATOR_SKIPPED_TESTS
     ModelFileRule.LoaderAndPackAgreeOnLinks
+    ModelFileRule.FilesLinkedOutOfTheProjectAreReadByNoneAndLeaveNothingBehind
 )

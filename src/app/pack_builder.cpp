@@ -22,6 +22,10 @@
 #include "document/utf8_path.hpp"
 #include "procedural/definition_listed_files.hpp"
 #include "procedural/project_bake.hpp"
+#include "document/load_budget.hpp"
+#include "document/project_file.hpp"
+#include "document/project_file_read.hpp"
+#include "procedural/procedural_constants.hpp"
 
 #include <nlohmann/json.hpp>
 #include <snappy-sinksource.h>
@@ -135,20 +139,48 @@ private:
     std::uint64_t written_ = 0;
 };
 
-// The "cache" member's "meshPath", else "cachePath", of a procedural definition; empty when the
-// definition is missing or unreadable.
-fs::path meshPathFromDefinition(const fs::path& definitionFile)
+// The "cache" member's "meshPath", else "cachePath", of a procedural definition of the project; empty
+// when the definition is missing or unreadable. The definition is read as the bake reads it: through
+// the project's door under the load budget, its tree weighed from its text first. One the bake would
+// refuse for its size, its tree or the budget is refused in the bake's words (`refusal`).
+fs::path meshPathFromDefinition(const fs::path& definitionFile, const fs::path& projectFolder, std::string& refusal)
 {
+    fs::path meshPath;
     try {
-        const BoundedFileRead read = readBoundedFile(definitionFile, kDefinitionFileMaxBytes);
-        if (read.status != FileReadStatus::Ok) return {};
-        const nlohmann::json definition = parseJsonText(read.bytes);
-        const nlohmann::json& cache = definition.at("cache");
-        if (cache.contains("meshPath")) return fs::path(cache.at("meshPath").get<std::string>());
-        if (cache.contains("cachePath")) return fs::path(cache.at("cachePath").get<std::string>());
+        const ProjectFileRead read =
+            readProjectFile(definitionFile, ProjectFolder(projectFolder), {kDefinitionFileMaxBytes},
+                            {{}, kProceduralAssetLoadBudgetPrefix}, [&](std::string&& bytes) {
+                                ParsedJsonTree definition;
+                                {
+                                    const std::string text = std::move(bytes);
+                                    if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
+                                        throw std::runtime_error(
+                                            std::string(kProceduralAssetLoadBudgetPrefix) +
+                                            loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, definitionFile.string()));
+                                    try {
+                                        parseJsonTextInto(text, definition.document);
+                                    } catch (const nlohmann::json::exception&) {
+                                        return; // not JSON: no mesh path
+                                    }
+                                }
+                                const nlohmann::json& cache = definition.document.at("cache");
+                                if (cache.contains("meshPath"))
+                                    meshPath = fs::path(cache.at("meshPath").get<std::string>());
+                                else if (cache.contains("cachePath"))
+                                    meshPath = fs::path(cache.at("cachePath").get<std::string>());
+                            });
+        // Past the load budget, as the bake refuses it; a file too large for a definition, as well.
+        if (read.status == ProjectFileReadStatus::Refused && !read.error.empty()) refusal = read.error;
+    } catch (const nlohmann::json::exception&) {
+        meshPath.clear();
+    } catch (const std::runtime_error& error) {
+        // The tree weighed past its bound, in the bake's words.
+        if (std::string_view(error.what()).starts_with(kProceduralAssetLoadBudgetPrefix)) refusal = error.what();
+        meshPath.clear();
     } catch (const std::exception&) {
+        meshPath.clear();
     }
-    return {};
+    return refusal.empty() ? meshPath : fs::path();
 }
 
 // A member of a manifest asset that must be a string when present; empty when absent.
@@ -341,7 +373,7 @@ void collectGltfFileInputs(const fs::path& projectFolder, const ReferencedSource
                            PackBuildResult& result, std::string& refusals)
 {
     const ModelFileScope files = modelFileScope(model.file, projectFolder);
-    for (const fs::path& reference : readGltfModelManifest(model.file).loaderFiles) {
+    for (const fs::path& reference : readGltfModelManifest(model.file, ProjectFolder(projectFolder)).loaderFiles) {
         const ModelFileLocation location = locateModelFile(files, reference, ModelFileNaming::Gltf);
         const std::string reason = modelFileUnreadReason(location);
         if (!reason.empty()) {
@@ -359,7 +391,7 @@ void collectObjFileInputs(const fs::path& projectFolder, const ReferencedSource&
                           PackBuildResult& result, std::string& refusals)
 {
     const ModelFileScope files = modelFileScope(model.file, projectFolder);
-    for (const std::string& name : readObjMaterialLibraryNames(model.file)) {
+    for (const std::string& name : readObjMaterialLibraryNames(model.file, ProjectFolder(projectFolder))) {
         fs::path reference;
         try {
             reference = pathFromUtf8(name);
@@ -388,7 +420,7 @@ void collectDepthStreamInputs(const fs::path& projectFolder, const ReferencedSou
     if (!isDepthSequenceManifestName(sequence.file)) return;
     DepthSequenceManifest manifest;
     try {
-        manifest = readDepthSequenceManifest(sequence.file);
+        manifest = readDepthSequenceManifest(sequence.file, ProjectFolder(projectFolder));
     } catch (const std::exception&) {
         return;
     }
@@ -556,15 +588,15 @@ void collectReferencedAssetIds(const nlohmann::json& value, std::unordered_set<s
 
 bool loadPackManifest(const fs::path& projectFile, nlohmann::json& manifest, PackBuildResult& result)
 {
-    const BoundedFileRead read = readBoundedFile(projectFile, kProjectFileMaxBytes);
-    if (read.status != FileReadStatus::Ok) {
-        result.error = read.error.empty() ? std::string(kPackManifestOpenError) + projectFile.string() : read.error;
-        return false;
-    }
+    // Read as playback and the bake read the project file: what they refuse for its kind, its size, its
+    // tree or the load budget, the pack refuses in their words.
     try {
-        manifest = parseJsonText(read.bytes);
-    } catch (const std::exception& error) {
+        readProjectJson(projectFile, kPackManifestOpenError, manifest);
+    } catch (const nlohmann::json::exception& error) {
         result.error = std::string(kPackManifestParseError) + projectFile.string() + "\n" + error.what();
+        return false;
+    } catch (const std::exception& error) {
+        result.error = error.what();
         return false;
     }
     return true;
@@ -636,8 +668,14 @@ void collectPackCacheInputs(const fs::path& projectFolder, const fs::path& proje
         // A definition outside the project is not read; the source check names it.
         const fs::path source = assetSource(asset);
         fs::path meshPath;
-        if (isProjectSourceInside(projectFolder, source))
-            meshPath = meshPathFromDefinition(sourceFile(projectFolder, source));
+        if (isProjectSourceInside(projectFolder, source)) {
+            std::string refusal;
+            meshPath = meshPathFromDefinition(sourceFile(projectFolder, source), projectFolder, refusal);
+            if (!refusal.empty()) {
+                result.error = std::move(refusal);
+                return;
+            }
+        }
         if (meshPath.empty()) meshPath = proceduralMeshCacheRelativePath(id);
         // Made normal as the mesh-cache reader makes it: what it reads is what is packed.
         const fs::path meshFile = (projectFolder / meshPath).lexically_normal();

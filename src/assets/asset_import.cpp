@@ -15,6 +15,7 @@
 #include "document/path_inside_folder.hpp"
 #include "document/project_layout.hpp"
 #include "document/text_utils.hpp"
+#include "document/project_file_read.hpp"
 #include "document/utf8_path.hpp"
 
 #include <algorithm>
@@ -163,7 +164,8 @@ std::optional<fs::path> importGltfBundle(const fs::path& manifest, const ImportT
         return std::nullopt;
     }
 
-    const GltfDependencyScan scan = readGltfManifest(manifest);
+    // The copy just made is scanned, through the door of the project it now belongs to.
+    const GltfDependencyScan scan = readGltfManifest(imported, ProjectFolder(target.projectFolder));
     if (!scan.error.empty())
         out.messages.push_back(
             LogMessage{LogSeverity::Warning, std::string(kImportGltfScanWarningPrefix) + scan.error});
@@ -232,7 +234,8 @@ void importObjMaterialLibraries(const fs::path& model, const fs::path& imported,
                                 PathImport& out)
 {
     const fs::path folder = model.parent_path();
-    for (const std::string& name : readObjMaterialLibraryNames(model)) {
+    // The copy just made is read, through the door of the project it now belongs to.
+    for (const std::string& name : readObjMaterialLibraryNames(imported, ProjectFolder(target.projectFolder))) {
         const fs::path relative = fs::path(name);
         if (!staysInsideFolder(relative) || !isPathInsideFolder(folder / relative, folder)) {
             out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kImportMaterialOutsidePrefix) + name});
@@ -319,24 +322,26 @@ void importPath(const fs::path& path, const ImportTarget& target, PathImport& ou
 
 } // namespace
 
-std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model)
+std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model, const ProjectFolder& project)
 {
     std::vector<std::string> names;
-    FileInputStream in(model);
-    if (!in || in.size() > kMeshFileMaxBytes) return names;
-    // A set beside the list, so that a file of very many names is read in linear time.
-    std::unordered_set<std::string> listed;
-    // Lines end at "\n", "\r" or "\r\n", as the reader splits them.
-    std::string chunk;
-    while (std::getline(in, chunk)) {
-        std::string_view rest = chunk;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find('\r'), rest.size());
-            for (std::string& name : objMaterialLibraryNamesOfLine(rest.substr(0, end)))
-                if (listed.insert(name).second) names.push_back(std::move(name));
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-        }
-    }
+    const ProjectFileRead read =
+        readProjectFileStream(model, project, {kMeshFileMaxBytes}, {}, [&names](std::istream& in) {
+            // A set beside the list, so that a file of very many names is read in linear time.
+            std::unordered_set<std::string> listed;
+            // Lines end at "\n", "\r" or "\r\n", as the reader splits them.
+            std::string chunk;
+            while (std::getline(in, chunk)) {
+                std::string_view rest = chunk;
+                while (!rest.empty()) {
+                    const std::size_t end = std::min(rest.find('\r'), rest.size());
+                    for (std::string& name : objMaterialLibraryNamesOfLine(rest.substr(0, end)))
+                        if (listed.insert(name).second) names.push_back(std::move(name));
+                    rest.remove_prefix(std::min(end + 1, rest.size()));
+                }
+            }
+        });
+    if (!read.ok()) names.clear();
     return names;
 }
 

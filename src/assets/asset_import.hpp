@@ -8,6 +8,7 @@
 
 #include "document/asset_records.hpp"
 #include "document/log_message.hpp"
+#include "document/project_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,8 +41,9 @@ std::filesystem::path probeImportPath(const std::filesystem::path& folder, const
 
 // The material library names of an OBJ's "mtllib" lines, in order, each once, as the OBJ reader takes
 // them: names are separated by spaces, a backslash takes the next character as it is, lines end at
-// "\n" or "\r", and a line's text at a NUL byte.
-std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model);
+// "\n" or "\r", and a line's text at a NUL byte. The model is a file of `project`, read through its door:
+// one the project's rule refuses, or past a mesh file's bound or the load budget, names none.
+std::vector<std::string> readObjMaterialLibraryNames(const std::filesystem::path& model, const ProjectFolder& project);
 
 // Imports the files into the project whose file is projectFile (its folder is the project folder).
 // Paths that are not existing regular files are skipped without a message. The tidy of leftover

@@ -64,7 +64,7 @@ void scanDepthSequence(const AssetRecord& asset, const std::filesystem::path& ma
                        const std::filesystem::path& projectFolder, std::string& fingerprint, AssetScanReport& out)
 {
     try {
-        const DepthSequenceInfo info = openDepthSequence(manifest, projectFolder);
+        const DepthSequenceInfo info = openDepthSequence(manifest, ProjectFolder(projectFolder));
         fingerprint += depthSequenceMemberFingerprints(info, manifest.parent_path());
         for (const std::string& warning : info.warnings)
             out.messages.push_back(LogMessage{LogSeverity::Warning, std::string(kScanDepthWarningPrefix) + asset.name +
@@ -87,7 +87,7 @@ void scanGltfManifest(const AssetRecord& asset, const std::filesystem::path& man
                                                                   std::string(kMessageDetailSeparator) + refusal});
         return;
     }
-    const GltfDependencyScan scan = readGltfManifest(manifest);
+    const GltfDependencyScan scan = readGltfManifest(manifest, ProjectFolder(projectFolder));
     if (!scan.error.empty())
         out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanGltfFailedPrefix) + asset.name +
                                                                   std::string(kMessageDetailSeparator) + scan.error});
@@ -107,7 +107,8 @@ void readProceduralGeneratorId(AssetRecord& asset, const std::filesystem::path& 
                                const std::filesystem::path& projectFolder, AssetScanReport& out)
 {
     try {
-        const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(definition, projectFolder);
+        const ProceduralAssetDefinition loaded =
+            ProceduralAssetSerializer::load(definition, ProjectFolder(projectFolder));
         if (loaded.generatorId.empty()) {
             out.messages.push_back(LogMessage{LogSeverity::Error, std::string(kScanNoGeneratorIdPrefix) + asset.name});
             return;

@@ -18,13 +18,15 @@ namespace {
 constexpr std::string_view kRasterSourceHashPrefix = "fnv1a64:";
 constexpr std::size_t kRasterSourceHashChunkBytes = 65536;
 
-std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, uint64_t basis)
+std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, const ProjectFolder& project,
+                                      const SourceHashing& hashing)
 {
-    // Hashed piece by piece, so any size will do; a FIFO or device would block or never end.
+    // Hashed piece by piece; the door checks the kind and the bound before the first byte, so a FIFO,
+    // a device or a file past its kind's bound is never read.
     std::unique_ptr<FileInputStream> opened;
-    if (!openProjectFileStream(file, {}, 0, {}, opened).ok()) return std::nullopt;
+    if (!openProjectFileStream(file, project, hashing.maxBytes, {}, opened).ok()) return std::nullopt;
     std::istream& in = *opened;
-    uint64_t hash = basis;
+    uint64_t hash = hashing.basis;
     std::vector<char> chunk(kRasterSourceHashChunkBytes);
     while (in) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -37,12 +39,23 @@ std::optional<uint64_t> hashFileBytes(const std::filesystem::path& file, uint64_
 
 } // namespace
 
-AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file, std::optional<uint64_t> hashBasis)
+AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file)
 {
     AssetSourceIdentity identity;
     identity.file = file;
     identity.stamp = readFileStamp(file);
-    if (hashBasis) identity.contentHash = hashFileBytes(file, *hashBasis);
+    return identity;
+}
+
+AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file, const ProjectFolder& project,
+                                            const SourceHashing& hashing)
+{
+    AssetSourceIdentity identity = readAssetSourceIdentity(file);
+    try {
+        identity.contentHash = hashFileBytes(file, project, hashing);
+    } catch (const std::exception&) {
+        // No memory for the read's buffer: no hash, as for a file that fails while being read.
+    }
     return identity;
 }
 

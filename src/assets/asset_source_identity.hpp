@@ -5,6 +5,7 @@
 // by the hash, and the editor's preview service keys metadata and thumbnails by it.
 
 #include "assets/file_stamp.hpp"
+#include "document/project_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,12 +20,22 @@ struct AssetSourceIdentity {
     std::optional<uint64_t> contentHash; // FNV-1a 64 of the bytes; empty when not asked for or unreadable
 };
 
-// Reads the file's stamp and, given a basis, hashes its bytes from that basis (each cache keeps the
-// basis its stored files were keyed with). The stamp is read first: a file rewritten meanwhile shows
-// a newer stamp on the next read, so a kept hash is never trusted for bytes it was not taken from.
-// A file that opens but fails while being read gets no hash. File errors never throw.
-AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file,
-                                            std::optional<uint64_t> hashBasis = std::nullopt);
+// How a source's bytes are hashed: from `basis` (each cache keeps the basis its stored files were keyed
+// with), and only when the file is a regular file within `maxBytes`, its kind's bound, checked before
+// the first byte is read.
+struct SourceHashing {
+    uint64_t basis = 0;
+    std::uintmax_t maxBytes = 0;
+};
+
+// Reads the file's stamp; no byte of the file is read. File errors never throw.
+AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file);
+// As above, and hashes the file's bytes through the project's door: a file the project's rule refuses,
+// one that is not a regular file or is larger than the bound, or one that fails while being read gets
+// no hash. The stamp is read first: a file rewritten meanwhile shows a newer stamp on the next read,
+// so a kept hash is never trusted for bytes it was not taken from.
+AssetSourceIdentity readAssetSourceIdentity(const std::filesystem::path& file, const ProjectFolder& project,
+                                            const SourceHashing& hashing);
 
 // True when both name the same file and carry the same stamp, read both times: a hash kept with
 // `kept` still holds for `current`.

@@ -120,9 +120,9 @@ uint64_t declaredFrameCount(ma_decoder& decoder)
 // A WAV's length comes from its sample chunk, which a recording cut short or written as a stream
 // leaves larger than the file: its samples are read to the file's end, so a length beyond what its
 // bytes can hold (compressed WAV encodings hold at most two samples per byte) measures nothing.
-bool lengthMeasuresTheSound(uint64_t frames, const std::filesystem::path& file)
+bool lengthMeasuresTheSound(uint64_t frames, const std::filesystem::path& file, const ProjectFolder& project)
 {
-    if (!readWavFormat(file)) return true;
+    if (!readWavFormat(file, project)) return true;
     std::error_code error;
     const uintmax_t fileBytes = std::filesystem::file_size(file, error);
     return !error && frames <= fileBytes * 2;
@@ -183,8 +183,8 @@ uint64_t countFramesLeft(ma_decoder& decoder, uint64_t most)
 // not. It takes the declared length and one frame more (the short read that ends the sound); a sound
 // that runs past that, or never said its length, has the rest of its frames counted once, after which
 // the list is made anew at exactly the sound's length and the decoding starts again.
-DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, std::vector<float>& decoded,
-                         uint32_t& sampleRate)
+DecodeOutcome decodeMono(const std::filesystem::path& file, const ProjectFolder& project, uint64_t maxFrames,
+                         std::vector<float>& decoded, uint32_t& sampleRate)
 {
     // One output channel: the decoder mixes the file down to mono. Rate 0 keeps the file's own.
     ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 1, 0);
@@ -196,7 +196,7 @@ DecodeOutcome decodeMono(const std::filesystem::path& file, uint64_t maxFrames, 
     sampleRate = decoder.outputSampleRate;
 
     const uint64_t declared = declaredFrameCount(decoder);
-    const bool measured = declared != 0 && lengthMeasuresTheSound(declared, file);
+    const bool measured = declared != 0 && lengthMeasuresTheSound(declared, file, project);
     if (measured && declared > maxFrames) return DecodeOutcome::PastBudget;
     // A length that measures nothing reserves one chunk: short sounds need no count.
     const uint64_t wanted = std::min<uint64_t>(measured ? declared + 1 : kAudioDecodeChunkFrames, maxFrames);
@@ -249,7 +249,7 @@ double nanAsZero(double value)
 
 } // namespace
 
-bool AudioVisualization::analyse(const std::filesystem::path& file)
+bool AudioVisualization::analyse(const std::filesystem::path& file, const ProjectFolder& project)
 {
     // Keep the sample list's memory across analyses: re-analysing a soundtrack of similar length
     // then decodes into pages that are already mapped instead of faulting in some 100 MB afresh.
@@ -257,7 +257,7 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     decoded.clear();
     reset();
     try {
-        failure = audioFileRefusal(file);
+        failure = audioFileRefusal(file, project);
     } catch (const std::bad_alloc&) {
         failure.clear();
         return false;
@@ -272,7 +272,7 @@ bool AudioVisualization::analyse(const std::filesystem::path& file)
     std::optional<uint64_t> refusedAt = loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope& budget) {
         bindingBudget = budget.budgetBytes();
         try {
-            outcome = decodeMono(file, bindingBudget / sizeof(float), decoded, sampleRate);
+            outcome = decodeMono(file, project, bindingBudget / sizeof(float), decoded, sampleRate);
             if (outcome == DecodeOutcome::Decoded && !decoded.empty()) {
                 samples = std::move(decoded);
                 buildWaveform();

@@ -2,6 +2,8 @@
 
 // The decoded soundtrack with its waveform and spectrogram summaries for the timeline's audio view.
 
+#include "document/project_folder.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,9 +25,9 @@ struct AudioVisualization {
     // otherwise).
     std::string failure;
 
-    // Decodes the file and builds both summaries; false, leaving the state empty, when the file
-    // cannot be decoded or yields no samples.
-    bool analyse(const std::filesystem::path& file);
+    // Decodes the file, a sound of `project` (audioFileRefusal), and builds both summaries; false,
+    // leaving the state empty, when the file is refused, cannot be decoded or yields no samples.
+    bool analyse(const std::filesystem::path& file, const ProjectFolder& project);
     void reset();
     // Both builders read `samples` (at least one) and `sampleRate`.
     void buildWaveform();

@@ -6,6 +6,7 @@
 #include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 #include "document/project_file_read.hpp"
+#include "document/path_inside_folder.hpp"
 
 #include <miniaudio.h>
 
@@ -58,9 +59,9 @@ bool readAt(std::istream& in, uint64_t offset, unsigned char* bytes, std::size_t
 
 } // namespace
 
-std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file)
+std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file, const ProjectFolder& project)
 {
-    const std::optional<WavFormat> format = readWavFormat(file);
+    const std::optional<WavFormat> format = readWavFormat(file, project);
     if (!format) return std::nullopt;
     return format->channels;
 }
@@ -77,14 +78,12 @@ struct WavScan {
 // The scan's walk over an open stream of `fileBytes` bytes.
 void scanWavStream(std::istream& in, uint64_t fileBytes, WavScan& scan);
 
-WavScan scanWav(const std::filesystem::path& file)
+WavScan scanWav(const std::filesystem::path& file, const ProjectFolder& project)
 {
-    // The header is read through the door every sound takes, where the file lies (the caller applied
-    // the project's rule); only the few bytes of the chunk headers are read, whatever the file's size.
+    // The header is read through the project's door; only the few bytes of the chunk headers are read,
+    // and only of a regular file within a sound's bound.
     WavScan scan;
-    ProjectFileReadLimits limits;
-    limits.maxBytes = std::numeric_limits<std::uintmax_t>::max();
-    readProjectFileStream(file, {}, limits, {}, [&scan](std::istream& in) {
+    readProjectFileStream(file, project, {kSoundFileMaxBytes}, {}, [&scan](std::istream& in) {
         in.seekg(0, std::ios::end);
         const std::streamoff end = in.tellg();
         if (!in || end < 0) return;
@@ -155,21 +154,22 @@ void scanWavStream(std::istream& in, uint64_t fileBytes, WavScan& scan)
 
 } // namespace
 
-std::optional<WavFormat> readWavFormat(const std::filesystem::path& file)
+std::optional<WavFormat> readWavFormat(const std::filesystem::path& file, const ProjectFolder& project)
 {
-    return scanWav(file).format;
+    return scanWav(file, project).format;
 }
 
-std::string audioFileRefusal(const std::filesystem::path& file)
+std::string audioFileRefusal(const std::filesystem::path& file, const ProjectFolder& project)
 {
-    std::string refusal;
+    std::string refusal = projectFileReadRefusal(file, project.path());
+    if (!refusal.empty()) return refusal;
     // A path the file system refuses to look at (a name too long, a link loop) is refused with its
     // reason; a missing file is the player's own failure.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (error && status.type() != std::filesystem::file_type::not_found) return file.string() + ": " + error.message();
     if (std::filesystem::exists(status) && !isBoundedRegularFile(file, kSoundFileMaxBytes, &refusal)) return refusal;
-    const WavScan scan = scanWav(file);
+    const WavScan scan = scanWav(file, project);
     if (scan.chunkPastEnd) return std::string(kAudioChunkPastEndPrefix) + file.string();
     const std::optional<WavFormat>& format = scan.format;
     if (!format) return {};

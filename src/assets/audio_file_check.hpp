@@ -1,8 +1,10 @@
 #pragma once
 
-// Checks on a sound file made before the decoder opens it: only a regular file within the size
+// Checks on a sound file made before the decoder opens it: the project's rule, only a regular file within the size
 // bound, and no WAV (RIFF, RIFX, RF64 or Wave64) declaring more channels than the decoder supports,
 // an MS-ADPCM encoding, or a chunk ahead of its samples that runs past the file's end.
+
+#include "document/project_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,13 +26,15 @@ struct WavFormat {
 
 // The encoding and channel count of a WAV file's format chunk; nothing when the file is not a WAV
 // or has no readable format chunk.
-std::optional<WavFormat> readWavFormat(const std::filesystem::path& file);
+std::optional<WavFormat> readWavFormat(const std::filesystem::path& file, const ProjectFolder& project);
 
 // The channel count of a WAV file's format chunk; nothing when the file is not a WAV or has no
 // readable format chunk.
-std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file);
+std::optional<uint32_t> wavChannelCount(const std::filesystem::path& file, const ProjectFolder& project);
 
-// Why the sound file must not be handed to the decoder, or empty when it may be.
-std::string audioFileRefusal(const std::filesystem::path& file);
+// Why the sound file of `project` must not be handed to the decoder, or empty when it may be: the
+// project's rule first (a sound named in the project that leads out of it is not read), then the
+// file's kind and bound, then its header. Every sound the decoder opens passes here first.
+std::string audioFileRefusal(const std::filesystem::path& file, const ProjectFolder& project);
 
 } // namespace kavro_engine

@@ -3,6 +3,7 @@
 
 #include "assets/audio_file_open.hpp"
 
+#include "document/bounded_file_read.hpp"
 #include "document/project_file_read.hpp"
 #include "platform/existing_file.hpp"
 
@@ -31,9 +32,7 @@ ma_result openFile(const std::filesystem::path& path, ma_uint32 openMode, ma_vfs
     if ((openMode & MA_OPEN_MODE_WRITE) != 0) return MA_ACCESS_DENIED;
     auto* opened = new (std::nothrow) VfsFile;
     if (!opened) return MA_OUT_OF_MEMORY;
-    // The callbacks know no project: the caller applied the project's rule before naming the file, and
-    // the file is read where it lies.
-    const ProjectFileRead status = openProjectFile(path, {}, 0, {}, opened->file);
+    const ProjectFileRead status = openAudioLibraryFile(path, kSoundFileMaxBytes, opened->file);
     if (!status.ok()) {
         delete opened;
         if (status.status == ProjectFileReadStatus::Missing) return MA_DOES_NOT_EXIST;

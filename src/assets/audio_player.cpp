@@ -49,14 +49,14 @@ bool AudioPlayer::ensureEngine()
     return true;
 }
 
-bool AudioPlayer::load(const std::filesystem::path& file)
+bool AudioPlayer::load(const std::filesystem::path& file, const ProjectFolder& project)
 {
     if (!ensureEngine()) return false;
     releaseSound();
     // A heap out of room fails the load like a file that does not decode; nothing is thrown.
     std::unique_ptr<ma_resource_manager_data_source> newStream;
     try {
-        lastLoadFailure = audioFileRefusal(file);
+        lastLoadFailure = audioFileRefusal(file, project);
         if (!lastLoadFailure.empty()) return false;
         newStream = std::make_unique<ma_resource_manager_data_source>();
         // Room to keep a failed stream first, so that keeping it cannot fail.
@@ -152,11 +152,11 @@ float AudioPlayer::cursorSeconds()
     return cursor;
 }
 
-float probeAudioDurationSeconds(const std::filesystem::path& file)
+float probeAudioDurationSeconds(const std::filesystem::path& file, const ProjectFolder& project)
 {
     // Channel count and sample rate 0 keep the file's own, so the length is in the file's frames.
     try {
-        if (!audioFileRefusal(file).empty()) return 0.0f;
+        if (!audioFileRefusal(file, project).empty()) return 0.0f;
     } catch (const std::bad_alloc&) {
         return 0.0f;
     }

@@ -3,6 +3,8 @@
 // Playback of one sound file (WAV or MP3) through a miniaudio engine and one streamed sound, kept
 // in step with a clock that the caller owns.
 
+#include "document/project_folder.hpp"
+
 #include <miniaudio.h>
 
 #include <filesystem>
@@ -28,7 +30,8 @@ public:
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     bool ensureEngine();
-    bool load(const std::filesystem::path& file);
+    // The file is a sound of `project`: one audioFileRefusal refuses is not opened.
+    bool load(const std::filesystem::path& file, const ProjectFolder& project);
     bool play();
     void stop();
     void setVolume(float volume);
@@ -66,6 +69,6 @@ private:
 };
 
 // Length of a sound file in seconds; 0 when it cannot be decoded or reports no length.
-float probeAudioDurationSeconds(const std::filesystem::path& file);
+float probeAudioDurationSeconds(const std::filesystem::path& file, const ProjectFolder& project);
 
 } // namespace kavro_engine

@@ -92,13 +92,13 @@ bool inRange(uint32_t value, uint32_t low, uint32_t high)
 
 } // namespace
 
-std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix)
+std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& path, const ProjectFolder& project,
+                                                std::string_view cannotOpenPrefix)
 {
     // Streams are read piece by piece, but only from a regular file: a FIFO or device would block
     // or never end.
-    // Opened where it lies: the manifest's reader applied the project's rule to every file it lists.
     std::unique_ptr<FileInputStream> in;
-    ProjectFileRead opened = openProjectFileStream(path, {}, kDepthStreamFileMaxBytes, {}, in);
+    ProjectFileRead opened = openProjectFileStream(path, project, kDepthStreamFileMaxBytes, {}, in);
     if (opened.status == ProjectFileReadStatus::Refused) fail(std::move(opened.error));
     if (!opened.ok()) failWithPath(cannotOpenPrefix, path);
     return in;
@@ -259,9 +259,9 @@ uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCo
     return position;
 }
 
-DepthFieldSummary validateDepthField(const std::filesystem::path& path)
+DepthFieldSummary validateDepthField(const std::filesystem::path& path, const ProjectFolder& project)
 {
-    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, kCannotOpenDepthFieldPrefix);
+    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, project, kCannotOpenDepthFieldPrefix);
     std::istream& in = *stream;
     requireMagic(readMagicField(in, kDptHeaderLabel), kDepthFieldMagic, kDepthFieldTag);
     const DepthFieldHeader header = readDepthFieldHeader(in);
@@ -270,9 +270,10 @@ DepthFieldSummary validateDepthField(const std::filesystem::path& path)
     return summarizeDepthField(header);
 }
 
-void validateContourStream(const std::filesystem::path& path, const DepthFieldSummary& field)
+void validateContourStream(const std::filesystem::path& path, const ProjectFolder& project,
+                           const DepthFieldSummary& field)
 {
-    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, kCannotOpenContourStreamPrefix);
+    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, project, kCannotOpenContourStreamPrefix);
     std::istream& in = *stream;
     requireMagic(readMagicField(in, kDctHeaderLabel), kContourStreamMagic, kContourStreamTag);
     const ContourStreamHeader header = readContourStreamHeader(in);
@@ -282,9 +283,10 @@ void validateContourStream(const std::filesystem::path& path, const DepthFieldSu
     if (end < fileSize) fail(kContourTrailingDataError);
 }
 
-void validateColorStream(const std::filesystem::path& path, const DepthFieldSummary& field)
+void validateColorStream(const std::filesystem::path& path, const ProjectFolder& project,
+                         const DepthFieldSummary& field)
 {
-    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, kCannotOpenColorStreamPrefix);
+    const std::unique_ptr<FileInputStream> stream = openStreamFile(path, project, kCannotOpenColorStreamPrefix);
     std::istream& in = *stream;
     requireMagic(readMagicField(in, kDvcHeaderLabel), kColorStreamMagic, kColorStreamTag);
     const ColorStreamHeader header = readColorStreamHeader(in);

@@ -10,6 +10,7 @@
 // checked against the limits and the file's length.
 
 #include "document/file_input_stream.hpp"
+#include "document/project_folder.hpp"
 
 #include <array>
 #include <cstdint>
@@ -80,7 +81,10 @@ using StreamMagic = std::array<char, 4>;
 // Opens a stream file for binary reading, without blocking: a FIFO, device or folder, or a file
 // larger than the stream bound, fails with the bounded-read refusal; any other failure with
 // cannotOpenPrefix + path.
-std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& path, std::string_view cannotOpenPrefix);
+// A stream file of `project`, opened through its door (the project's rule, a regular file within the
+// stream bound); refused by name, or cannotOpenPrefix + path.
+std::unique_ptr<FileInputStream> openStreamFile(const std::filesystem::path& path, const ProjectFolder& project,
+                                                std::string_view cannotOpenPrefix);
 
 // The little-endian u32 at bytes[0..3].
 uint32_t decodeU32LittleEndian(const unsigned char* bytes);
@@ -123,8 +127,10 @@ uint64_t walkContourFrames(std::istream& in, uint64_t fileSize, uint32_t frameCo
                            std::vector<ContourFrameBlock>* blocks);
 
 // Validators: open the file, check its header and size against the limits (and the field).
-DepthFieldSummary validateDepthField(const std::filesystem::path& path);
-void validateContourStream(const std::filesystem::path& path, const DepthFieldSummary& field);
-void validateColorStream(const std::filesystem::path& path, const DepthFieldSummary& field);
+DepthFieldSummary validateDepthField(const std::filesystem::path& path, const ProjectFolder& project);
+void validateContourStream(const std::filesystem::path& path, const ProjectFolder& project,
+                           const DepthFieldSummary& field);
+void validateColorStream(const std::filesystem::path& path, const ProjectFolder& project,
+                         const DepthFieldSummary& field);
 
 } // namespace kavro_engine

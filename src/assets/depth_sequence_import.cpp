@@ -122,7 +122,7 @@ DepthSequenceImportResult fillBundle(const std::filesystem::path& source, const 
     DepthSequenceImportResult result;
     result.manifestPath = bundle / kDepthManifestFileName;
     writeDepthSequenceManifest(manifest, result.manifestPath);
-    const DepthSequenceInfo info = openDepthSequence(result.manifestPath);
+    const DepthSequenceInfo info = openDepthSequence(result.manifestPath, ProjectFolder(bundle));
 
     result.name = displayName;
     result.messages.push_back(
@@ -181,8 +181,9 @@ DepthSequenceImportResult importDepthSequenceBundle(const std::filesystem::path&
         throw std::runtime_error(std::string(kNotDepthSourcePrefix) + source.string());
 
     const std::string displayName = displayNameFor(source);
-    const BundlePlan plan = isDepthSequenceManifestName(source) ? planForManifest(readDepthSequenceManifest(source))
-                                                                : planForDepthField(source, displayName);
+    const BundlePlan plan = isDepthSequenceManifestName(source)
+                                ? planForManifest(readImportedDepthSequenceManifest(source))
+                                : planForDepthField(source, displayName);
     const std::string folderName = depthSequenceFolderName(displayName);
 
     const std::filesystem::path sequencesFolder = target / kDepthSequencesFolder;

@@ -86,18 +86,20 @@ void requireBundleRelativePath(const std::filesystem::path& path, std::string_vi
     }
 }
 
-DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath,
-                                                const std::filesystem::path& projectFolder)
+namespace {
+
+DepthSequenceManifest readManifestFrom(
+    const std::filesystem::path& manifestPath,
+    const std::function<void(const ProjectFileReadWords& words, const std::function<void(std::string&&)>& parse)>& read)
 {
     ParsedJsonTree tree;
-    readProjectFileOrThrow(manifestPath, projectFolder, {kDefinitionFileMaxBytes},
-                           {kCannotOpenManifestPrefix, kManifestLoadBudgetPrefix}, [&](std::string&& bytes) {
-                               const std::string text = std::move(bytes);
-                               if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
-                                   fail(std::string(kManifestLoadBudgetPrefix) +
-                                        loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, manifestPath.string()));
-                               parseJsonTextInto(text, tree.document);
-                           });
+    read({kCannotOpenManifestPrefix, kManifestLoadBudgetPrefix}, [&](std::string&& bytes) {
+        const std::string text = std::move(bytes);
+        if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
+            fail(std::string(kManifestLoadBudgetPrefix) +
+                 loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, manifestPath.string()));
+        parseJsonTextInto(text, tree.document);
+    });
     const nlohmann::json& json = tree.document;
 
     DepthSequenceManifest manifest;
@@ -112,6 +114,22 @@ DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& man
     readMemberPath(json, kDepthManifestColorKey, manifest.color);
     validateManifest(manifest);
     return manifest;
+}
+
+} // namespace
+
+DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath, const ProjectFolder& project)
+{
+    return readManifestFrom(manifestPath, [&](const ProjectFileReadWords& words, const auto& parse) {
+        readProjectFileOrThrow(manifestPath, project, {kDefinitionFileMaxBytes}, words, parse);
+    });
+}
+
+DepthSequenceManifest readImportedDepthSequenceManifest(const std::filesystem::path& manifestPath)
+{
+    return readManifestFrom(manifestPath, [&](const ProjectFileReadWords& words, const auto& parse) {
+        readImportedFileOrThrow(manifestPath, {kDefinitionFileMaxBytes}, words, parse);
+    });
 }
 
 std::vector<std::filesystem::path> depthSequenceMemberFiles(const DepthSequenceManifest& manifest,
@@ -147,16 +165,14 @@ void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std
     writeFileAtomically(manifestPath, text, messages);
 }
 
-DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath,
-                                    const std::filesystem::path& projectFolder)
+DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath, const ProjectFolder& project)
 {
     DepthSequenceInfo info;
-    const DepthSequenceManifest manifest = readDepthSequenceManifest(manifestPath, projectFolder);
+    const DepthSequenceManifest manifest = readDepthSequenceManifest(manifestPath, project);
     // None of the streams is read when one of them leads out of the project.
-    if (!projectFolder.empty())
-        for (const std::filesystem::path& member : depthSequenceMemberFiles(manifest, manifestPath.parent_path()))
-            if (std::string refusal = projectFileReadRefusal(member, projectFolder); !refusal.empty())
-                fail(std::move(refusal));
+    for (const std::filesystem::path& member : depthSequenceMemberFiles(manifest, manifestPath.parent_path()))
+        if (std::string refusal = projectFileReadRefusal(member, project.path()); !refusal.empty())
+            fail(std::move(refusal));
     info.format = manifest.format;
     info.version = manifest.version;
     info.name = manifest.name;
@@ -166,7 +182,7 @@ DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath,
     info.color = manifest.color;
 
     const std::filesystem::path folder = manifestPath.parent_path();
-    const DepthFieldSummary summary = validateDepthField(folder / manifest.field);
+    const DepthFieldSummary summary = validateDepthField(folder / manifest.field, project);
     info.frameCount = summary.frameCount;
     info.width = summary.width;
     info.height = summary.height;
@@ -175,13 +191,13 @@ DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath,
     info.hasField = true;
 
     if (!manifest.contours.empty()) {
-        validateContourStream(folder / manifest.contours, summary);
+        validateContourStream(folder / manifest.contours, project, summary);
         info.hasContours = true;
     } else {
         info.warnings.emplace_back(kMissingContoursWarning);
     }
     if (!manifest.color.empty()) {
-        validateColorStream(folder / manifest.color, summary);
+        validateColorStream(folder / manifest.color, project, summary);
         info.hasColor = true;
     } else {
         info.warnings.emplace_back(kMissingColorWarning);

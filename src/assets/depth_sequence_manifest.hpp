@@ -6,6 +6,7 @@
 
 #include "document/utf8_path.hpp"
 #include "assets/depth_sequence_files.hpp"
+#include "document/project_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,10 +51,12 @@ struct DepthSequenceInfo {
 void requireBundleRelativePath(const std::filesystem::path& path, std::string_view label);
 
 // Reads and validates a manifest (format, version, fps range, field present, member paths), under the
-// load budget. `projectFolder`, when set, is the folder of the project that names the manifest: one
-// the project's rule refuses (projectFileReadRefusal) is not read.
+// load budget, through the door of `project`, the project that names the manifest: one the project's
+// rule refuses (projectFileReadRefusal) is not read.
 DepthSequenceManifest readDepthSequenceManifest(const std::filesystem::path& manifestPath,
-                                                const std::filesystem::path& projectFolder = {});
+                                                const ProjectFolder& project);
+// As readDepthSequenceManifest, for a manifest the user picked to import, read where it lies.
+DepthSequenceManifest readImportedDepthSequenceManifest(const std::filesystem::path& manifestPath);
 
 // The member files the manifest names, each joined onto `bundleFolder`; empty members are left out.
 std::vector<std::filesystem::path> depthSequenceMemberFiles(const DepthSequenceManifest& manifest,
@@ -63,11 +66,9 @@ std::vector<std::filesystem::path> depthSequenceMemberFiles(const DepthSequenceM
 // files after the write leaves the members the manifest names, whatever their names look like.
 void writeDepthSequenceManifest(const DepthSequenceManifest& manifest, const std::filesystem::path& manifestPath);
 
-// Validates the manifest and every stream it names; a missing optional stream is a warning. With
-// `projectFolder` set, neither the manifest nor any stream is read when one of them is refused by the
-// project's rule.
-DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath,
-                                    const std::filesystem::path& projectFolder = {});
+// Validates the manifest and every stream it names; a missing optional stream is a warning. Neither the
+// manifest nor any stream is read when one of them is refused by the project's rule.
+DepthSequenceInfo openDepthSequence(const std::filesystem::path& manifestPath, const ProjectFolder& project);
 
 // True when the file name, lower-cased, ends with ".kavrodepth.json".
 bool isDepthSequenceManifestName(const std::filesystem::path& path);

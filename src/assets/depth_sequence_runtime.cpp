@@ -77,10 +77,11 @@ void requireStreamMagic(std::istream& in, std::string_view expected, std::string
 }
 
 // Reads exactly `size` bytes at `offset`; false when the file is shorter or unreadable.
-bool readBytesAt(const std::filesystem::path& path, int64_t offset, void* out, std::size_t size)
+bool readBytesAt(const std::filesystem::path& path, const ProjectFolder& project, int64_t offset, void* out,
+                 std::size_t size)
 {
     std::unique_ptr<FileInputStream> file;
-    if (!openProjectFileStream(path, {}, kDepthStreamFileMaxBytes, {}, file).ok()) return false;
+    if (!openProjectFileStream(path, project, kDepthStreamFileMaxBytes, {}, file).ok()) return false;
     std::istream& in = *file;
     in.seekg(static_cast<std::streamoff>(offset));
     if (!in) return false;
@@ -103,7 +104,8 @@ std::vector<DepthSequenceSegment> readSegments(const DepthSequenceRuntime::Strea
     std::vector<DepthSequenceSegment> segments(count);
     if (count == 0) return segments;
 
-    const std::unique_ptr<FileInputStream> file = openStreamFile(stream.contoursPath, kCannotOpenRuntimeContoursPrefix);
+    const std::unique_ptr<FileInputStream> file =
+        openStreamFile(stream.contoursPath, ProjectFolder(stream.projectFolder), kCannotOpenRuntimeContoursPrefix);
     std::istream& in = *file;
     in.seekg(static_cast<std::streamoff>(stream.contourFrameOffsets[index]));
     // One read for the whole block; count is bounded by the segment limit checked at opening.
@@ -296,7 +298,9 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
     stream->manifestPath = manifestPath.lexically_normal();
     // None of the sequence's files is read when one of them leads out of the project, or is named with a
     // ".." after a link (projectFileReadRefusal).
-    const DepthSequenceInfo info = openDepthSequence(stream->manifestPath, projectFolder_);
+    stream->projectFolder = projectFolder_.empty() ? stream->manifestPath.parent_path() : projectFolder_;
+    const ProjectFolder project(stream->projectFolder);
+    const DepthSequenceInfo info = openDepthSequence(stream->manifestPath, project);
     stream->format = info.format;
     stream->version = info.version;
     stream->name = info.name;
@@ -315,7 +319,8 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
     // rewritten since, so the limits that bound every later allocation are checked once more.
     DepthFieldSummary field;
     {
-        const std::unique_ptr<FileInputStream> file = openStreamFile(stream->fieldPath, kCannotOpenRuntimeFieldPrefix);
+        const std::unique_ptr<FileInputStream> file =
+            openStreamFile(stream->fieldPath, project, kCannotOpenRuntimeFieldPrefix);
         std::istream& in = *file;
         requireStreamMagic(in, kDepthFieldMagic, kDepthFieldTag);
         const DepthFieldHeader header = readDepthFieldHeader(in);
@@ -332,7 +337,7 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
     }
     if (!stream->contoursPath.empty()) {
         const std::unique_ptr<FileInputStream> file =
-            openStreamFile(stream->contoursPath, kCannotOpenRuntimeContoursPrefix);
+            openStreamFile(stream->contoursPath, project, kCannotOpenRuntimeContoursPrefix);
         std::istream& in = *file;
         requireStreamMagic(in, kContourStreamMagic, kContourStreamTag);
         const ContourStreamHeader header = readContourStreamHeader(in);
@@ -349,7 +354,8 @@ DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::openStream(const std::file
         }
     }
     if (!stream->colorPath.empty()) {
-        const std::unique_ptr<FileInputStream> file = openStreamFile(stream->colorPath, kCannotOpenRuntimeColorPrefix);
+        const std::unique_ptr<FileInputStream> file =
+            openStreamFile(stream->colorPath, project, kCannotOpenRuntimeColorPrefix);
         std::istream& in = *file;
         requireStreamMagic(in, kColorStreamMagic, kColorStreamTag);
         const ColorStreamHeader header = readColorStreamHeader(in);
@@ -385,7 +391,8 @@ DepthSequenceRuntime::FramePtr readFrameData(const DepthSequenceRuntime::Stream&
     const uint64_t samples = uint64_t{stream.width} * uint64_t{stream.height};
     frame->depth.resize(samples);
     const int64_t depthOffset = stream.fieldDataOffset + static_cast<int64_t>(index * samples * kDepthSampleBytes);
-    if (!readBytesAt(stream.fieldPath, depthOffset, frame->depth.data(), samples * kDepthSampleBytes))
+    if (!readBytesAt(stream.fieldPath, ProjectFolder(stream.projectFolder), depthOffset, frame->depth.data(),
+                     samples * kDepthSampleBytes))
         fail(std::string(kCannotReadDepthFramePrefix) + std::to_string(index));
     swapToHostOrder(frame->depth);
 
@@ -393,7 +400,8 @@ DepthSequenceRuntime::FramePtr readFrameData(const DepthSequenceRuntime::Stream&
         const uint64_t colorBytes = uint64_t{stream.colorWidth} * uint64_t{stream.colorHeight} * kColorPixelBytes;
         frame->color.resize(colorBytes);
         const int64_t colorOffset = stream.colorDataOffset + static_cast<int64_t>(index * colorBytes);
-        if (!readBytesAt(stream.colorPath, colorOffset, frame->color.data(), colorBytes))
+        if (!readBytesAt(stream.colorPath, ProjectFolder(stream.projectFolder), colorOffset, frame->color.data(),
+                         colorBytes))
             fail(std::string(kCannotReadColorFramePrefix) + std::to_string(index));
     }
 

@@ -61,7 +61,8 @@ public:
         std::filesystem::path field;
         std::filesystem::path contours;
         std::filesystem::path color;
-        std::filesystem::path manifestPath; // lexically normal
+        std::filesystem::path manifestPath;  // lexically normal
+        std::filesystem::path projectFolder; // whose rule its files are read under: the project's, else the bundle's
         std::filesystem::path fieldPath;
         std::filesystem::path contoursPath; // empty without contours
         std::filesystem::path colorPath;    // empty without colour
@@ -102,7 +103,7 @@ public:
 
     // The project whose sequences these are: a manifest or stream file named inside it that leads out
     // of it through a link, or is named with a ".." after a link, is refused, as the pack refuses it
-    // (projectFileReadRefusal). Empty (the default): none.
+    // (projectFileReadRefusal). Empty (the default): each sequence's own bundle folder.
     void setProjectFolder(const std::filesystem::path& folder) { projectFolder_ = folder; }
 
     std::size_t frameCacheCapacity() const { return frameCacheCapacity_; }

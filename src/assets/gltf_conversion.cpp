@@ -436,7 +436,7 @@ bool scopedReadWholeFile(std::vector<unsigned char>* out, std::string* error, co
     const std::filesystem::path& file = location->realFile;
     // Opened where it lies, the model-file rule applied above; the loader's budget counts the bytes.
     ExistingFile in;
-    ProjectFileRead opened = openProjectFile(file, {}, kMeshFileMaxBytes, {}, in);
+    ProjectFileRead opened = openModelLoaderFile(file, kMeshFileMaxBytes, {}, in);
     if (!opened.ok()) {
         if (error)
             *error = opened.status == ProjectFileReadStatus::Refused ? std::move(opened.error) : "cannot open " + path;

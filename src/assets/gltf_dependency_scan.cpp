@@ -305,12 +305,13 @@ std::vector<std::filesystem::path> gltfLoaderPictureFiles(const tinygltf::Model&
     return pictures;
 }
 
-GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath)
+GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath, const ProjectFolder& project)
 {
     GltfDependencyScan scan;
-    // Read where it lies (the caller applied the project's rule), and scanned under the load budget.
-    ProjectFileRead read = readProjectFile(manifestPath, {}, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}},
-                                           [&scan](std::string&& bytes) { scanManifestText(bytes, scan); });
+    // Scanned under the load budget.
+    ProjectFileRead read =
+        readProjectFile(manifestPath, project, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}},
+                        [&scan](std::string&& bytes) { scanManifestText(bytes, scan); });
     if (!read.ok()) {
         scan = {};
         scan.error = std::move(read.error);
@@ -325,11 +326,12 @@ void readGlbJsonChunkFrom(std::istream& in, GlbJsonChunk& glb);
 
 } // namespace
 
-GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath)
+GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath, const ProjectFolder& project)
 {
     GlbJsonChunk glb;
-    ProjectFileRead read = readProjectFileStream(glbPath, {}, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}},
-                                                 [&glb](std::istream& in) { readGlbJsonChunkFrom(in, glb); });
+    ProjectFileRead read =
+        readProjectFileStream(glbPath, project, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}},
+                              [&glb](std::istream& in) { readGlbJsonChunkFrom(in, glb); });
     if (!read.ok()) {
         glb.json.clear();
         glb.error = std::move(read.error);
@@ -425,12 +427,12 @@ GlbJsonView viewGlbJsonChunk(std::string_view bytes)
     return glb;
 }
 
-GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath)
+GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath, const ProjectFolder& project)
 {
     GltfDependencyScan scan;
     // The chunk is read and scanned under the one load budget of the read.
     ProjectFileRead read = readProjectFileStream(
-        glbPath, {}, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}}, [&scan](std::istream& in) {
+        glbPath, project, {kMeshFileMaxBytes}, {kCannotOpenGltfManifestPrefix, {}}, [&scan](std::istream& in) {
             GlbJsonChunk glb;
             readGlbJsonChunkFrom(in, glb);
             if (glb.error.empty())
@@ -451,9 +453,9 @@ bool isGlbModelPath(const std::filesystem::path& modelPath)
     return extension == kGlbExtensionLower || extension == kGlbExtensionUpper;
 }
 
-GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath)
+GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath, const ProjectFolder& project)
 {
-    return isGlbModelPath(modelPath) ? readGlbManifest(modelPath) : readGltfManifest(modelPath);
+    return isGlbModelPath(modelPath) ? readGlbManifest(modelPath, project) : readGltfManifest(modelPath, project);
 }
 
 } // namespace kavro_engine

@@ -6,6 +6,8 @@
 // files the model loader would open are listed apart, those outside the folder included. The GLB
 // container reader here is the one the model loader uses too.
 
+#include "document/project_folder.hpp"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
@@ -42,10 +44,10 @@ struct GltfDependencyScan {
 // the failure stays listed. A manifest of more JSON values than the model loader takes
 // (gltfJsonValueBudget) is not parsed: "Invalid glTF manifest: JSON values exceed the budget of " and
 // the budget.
-GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath);
+GltfDependencyScan readGltfManifest(const std::filesystem::path& manifestPath, const ProjectFolder& project);
 
 // The same scan of a binary glTF (GLB): its JSON chunk, found as the loader finds it.
-GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath);
+GltfDependencyScan readGlbManifest(const std::filesystem::path& glbPath, const ProjectFolder& project);
 
 // A GLB container's header and JSON chunk, found as the model loader finds them.
 struct GlbJsonChunk {
@@ -61,7 +63,7 @@ struct GlbJsonChunk {
 // runs past the end of the file"). `version` is set once the magic is read, also when a later check
 // fails, so that a caller can name an older layout before the chunk bounds, which only describe
 // version 2.
-GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath);
+GlbJsonChunk readGlbJsonChunk(const std::filesystem::path& glbPath, const ProjectFolder& project);
 
 // readGlbJsonChunk's checks over the bytes of a whole GLB file already read: `json` views the JSON
 // chunk inside `bytes`, and the errors are readGlbJsonChunk's.
@@ -83,7 +85,7 @@ bool isGlbModelPath(const std::filesystem::path& modelPath);
 
 // readGlbManifest for a file the model loader reads as binary (extension ".glb" or ".GLB"),
 // readGltfManifest for any other.
-GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath);
+GltfDependencyScan readGltfModelManifest(const std::filesystem::path& modelPath, const ProjectFolder& project);
 
 // Lists the file URIs of one "buffers" or "images" value (anything but an array is ignored). `listed`
 // holds the texts of the dependencies already in `scan`.

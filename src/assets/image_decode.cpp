@@ -438,6 +438,18 @@ DecodedImage finish(DecodeState& state, bool decoded, std::string_view failurePr
 
 } // namespace
 
+namespace {
+
+DecodedImage decodeReadPicture(const ProjectFileRead& read, const std::string& bytes)
+{
+    if (read.status == ProjectFileReadStatus::Missing || read.status == ProjectFileReadStatus::Unreadable)
+        return refused(kImageUnreadable);
+    if (!read.ok()) return refused(read.error);
+    return decodeImageMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
 void DecodedPixelsFree::operator()(uint8_t* pixels) const
 {
     countedLibraryFree(pixels);
@@ -449,23 +461,27 @@ std::size_t DecodedImage::byteCount() const
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kRgbaChannels;
 }
 
-DecodedImage decodeImageFile(const std::filesystem::path& path)
+DecodedImage decodeImageFile(const std::filesystem::path& path, const ProjectFolder& project)
 {
     static_assert(kPictureFileMaxBytes <= static_cast<uintmax_t>(INT_MAX));
-    // Read where it lies: the caller applied the project's rule and holds the load budget the decode
-    // runs under.
+    // The caller holds the load budget the decode runs under.
     std::string bytes;
-    const ProjectFileRead read = readProjectFile(path, {}, {kPictureFileMaxBytes}, {},
+    const ProjectFileRead read = readProjectFile(path, project, {kPictureFileMaxBytes}, {},
                                                  [&bytes](std::string&& file) { bytes = std::move(file); });
-    if (read.status == ProjectFileReadStatus::Missing || read.status == ProjectFileReadStatus::Unreadable)
-        return refused(kImageUnreadable);
-    if (!read.ok()) return refused(read.error);
-    return decodeImageMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return decodeReadPicture(read, bytes);
+}
+
+DecodedImage decodePresetLibraryPicture(const std::filesystem::path& path)
+{
+    std::string bytes;
+    const ProjectFileRead read = readPresetLibraryFile(path, {kPictureFileMaxBytes}, {},
+                                                       [&bytes](std::string&& file) { bytes = std::move(file); });
+    return decodeReadPicture(read, bytes);
 }
 
 const DecodedImage& SharedPictureDecode::image()
 {
-    if (image_.empty()) image_ = decodeImageFile(file_);
+    if (image_.empty()) image_ = decodeImageFile(file_, project_);
     return image_;
 }
 

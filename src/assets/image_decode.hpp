@@ -5,6 +5,8 @@
 // picture above the pixel limit, or whose header promises more than the file can hold, is refused
 // before anything is allocated for it.
 
+#include "document/project_folder.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +34,10 @@ struct DecodedImage {
 };
 
 // Empty result (no pixels, `failure` set) when the file cannot be opened, is refused or cannot be decoded.
-DecodedImage decodeImageFile(const std::filesystem::path& path);
+// The picture is a file of `project`, read through its door.
+DecodedImage decodeImageFile(const std::filesystem::path& path, const ProjectFolder& project);
+// A picture of the preset library (a preset's thumbnail), which no project names.
+DecodedImage decodePresetLibraryPicture(const std::filesystem::path& path);
 DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount);
 
 // One picture decoded at most once for the users of one load (a raster's trace and its preview): the
@@ -41,13 +46,17 @@ DecodedImage decodeImageMemory(const uint8_t* bytes, std::size_t byteCount);
 // own refusal.
 class SharedPictureDecode {
 public:
-    explicit SharedPictureDecode(std::filesystem::path file) : file_(std::move(file)) {}
+    SharedPictureDecode(std::filesystem::path file, ProjectFolder project)
+        : file_(std::move(file)), project_(std::move(project))
+    {
+    }
 
     const std::filesystem::path& file() const { return file_; }
     const DecodedImage& image();
 
 private:
     std::filesystem::path file_;
+    ProjectFolder project_;
     DecodedImage image_;
 };
 

@@ -53,7 +53,7 @@ PreviewMesh loadFileMesh(const AssetRecord& asset, const std::filesystem::path& 
     case AssetKind::Obj: return loadObjPreview(source, projectDirectory);
     case AssetKind::Gltf: return loadGltfPreview(source, projectDirectory, &unreadPictures);
     case AssetKind::Svg: return loadSvgPreview(source);
-    default: return loadRasterPreview(source, trace, &picture);
+    default: return loadRasterPreview(source, ProjectFolder(projectDirectory), trace, &picture);
     }
 }
 
@@ -66,7 +66,7 @@ std::vector<std::string> refusedObjMaterialLibraries(const std::filesystem::path
     std::vector<std::string> refused;
     const ModelFileScope scope = modelFileScope(model, projectDirectory);
     if (!scope.confined) return refused;
-    for (const std::string& name : readObjMaterialLibraryNames(model)) {
+    for (const std::string& name : readObjMaterialLibraryNames(model, ProjectFolder(projectDirectory))) {
         std::filesystem::path reference;
         try {
             reference = pathFromUtf8(name);
@@ -183,7 +183,7 @@ const PreviewMesh* PreviewMeshCache::getOrLoadFile(const AssetRecord& asset,
     RasterTraceResult trace;
     std::string key;
     // A raster's trace and its preview read one decode of the picture.
-    SharedPictureDecode rasterPicture(source.file);
+    SharedPictureDecode rasterPicture(source.file, ProjectFolder(projectDirectory));
     if (asset.type == AssetKind::Raster) {
         if (const PreviewMesh* known = findKnownRaster(asset.id, source))
             return rememberServed(asset, projectDirectory, source, known);

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -105,17 +106,17 @@ constexpr std::string_view kNonFiniteVerticesSuffix = ")";
 constexpr std::string_view kProceduralOutdated = "Procedural cache is outdated; regenerating preview";
 constexpr std::string_view kProceduralNoPreview = "Procedural asset has no generated preview yet";
 
-// A model's own file, or a file it names, opened for its reader. The loaders have applied the
-// project's rule to the model and the model-file rule to what it names: the file is read where it lies.
+// A model's own file, or a file it names, opened for its reader within a mesh file's bound.
 bool openModelFile(const std::filesystem::path& path, ExistingFile& file)
 {
-    return openProjectFile(path, {}, 0, {}, file).ok();
+    return openModelLoaderFile(path, kMeshFileMaxBytes, {}, file).ok();
 }
 
-// As openModelFile, with the open's failure in the file's terms.
+// As openModelFile, with the open's failure in the file's terms. Its reader stops one byte past its own
+// bound and names the size: a file past it is opened here, not refused.
 ExistingFileStatus openModelFileStatus(const std::filesystem::path& path, ExistingFile& file)
 {
-    switch (openProjectFile(path, {}, 0, {}, file).status) {
+    switch (openModelLoaderFile(path, std::numeric_limits<std::uintmax_t>::max(), {}, file).status) {
     case ProjectFileReadStatus::Ok: return ExistingFileStatus::Ok;
     case ProjectFileReadStatus::Missing: return ExistingFileStatus::Missing;
     case ProjectFileReadStatus::Unreadable: break;
@@ -129,8 +130,8 @@ ExistingFileStatus openModelFileStatus(const std::filesystem::path& path, Existi
 BoundedFileRead readModelFile(const std::filesystem::path& path)
 {
     BoundedFileRead read;
-    const ProjectFileRead door = readProjectFile(path, {}, {kMeshFileMaxBytes}, {},
-                                                 [&read](std::string&& bytes) { read.bytes = std::move(bytes); });
+    const ProjectFileRead door = readModelLoaderFile(path, {kMeshFileMaxBytes}, {},
+                                                     [&read](std::string&& bytes) { read.bytes = std::move(bytes); });
     switch (door.status) {
     case ProjectFileReadStatus::Ok: read.status = FileReadStatus::Ok; break;
     case ProjectFileReadStatus::Missing: read.status = FileReadStatus::Missing; break;
@@ -1006,15 +1007,15 @@ PreviewMesh loadSvgPreview(const std::filesystem::path& path)
                             [&](PreviewMesh& mesh) { readSvgPreview(path, mesh); });
 }
 
-PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace,
-                              SharedPictureDecode* picture)
+PreviewMesh loadRasterPreview(const std::filesystem::path& path, const ProjectFolder& project,
+                              const RasterTraceResult& trace, SharedPictureDecode* picture)
 {
     return loadWithinBudget(kRasterLoadFailedPrefix, utf8TextOfNative(path.native()), [&](PreviewMesh& mesh) {
         if (picture && picture->file() == path) {
             readRasterPreview(path, trace, *picture, mesh);
             return;
         }
-        SharedPictureDecode own(path);
+        SharedPictureDecode own(path, project);
         readRasterPreview(path, trace, own, mesh);
     });
 }
@@ -1024,8 +1025,8 @@ PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesyste
 {
     PreviewMesh mesh;
     try {
-        const ProceduralAssetDefinition definition =
-            ProceduralAssetSerializer::load(previewSourcePath(asset, projectDirectory), projectDirectory);
+        const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+            previewSourcePath(asset, projectDirectory), ProjectFolder(projectDirectory));
         // An unregistered generator does not make the stored mesh stale.
         const auto registered = generatorVersions.find(definition.generatorId);
         if (registered != generatorVersions.end() && registered->second != definition.generatorVersion) {
@@ -1034,7 +1035,7 @@ PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesyste
         }
         // The mesh cache the editor, the bake and the pack take: inside the project, links resolved.
         ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
-            projectMeshCacheFile(definition, projectDirectory, asset.id), projectDirectory);
+            projectMeshCacheFile(definition, projectDirectory, asset.id), ProjectFolder(projectDirectory));
         if (!result.cancelled && result.error.empty() && result.mesh.isDrawable()) {
             PreviewMesh stored = std::move(result.mesh);
             stored.updatePreviewPlane();

@@ -46,10 +46,10 @@ PreviewMesh loadGltfPreview(const std::filesystem::path& path,
 // kSvgMostGradientSteps, is refused before nanosvg parses it; one flattening to more than the budget is
 // refused before its geometry is built.
 PreviewMesh loadSvgPreview(const std::filesystem::path& path);
-// A picture of at most 96 x 96 pixels, and the traced outline when the trace succeeded.
+// A picture of `project` of at most 96 x 96 pixels, and the traced outline when the trace succeeded.
 // The picture's pixels come from `picture` when given (a decode its trace may already have made).
-PreviewMesh loadRasterPreview(const std::filesystem::path& path, const RasterTraceResult& trace,
-                              SharedPictureDecode* picture = nullptr);
+PreviewMesh loadRasterPreview(const std::filesystem::path& path, const ProjectFolder& project,
+                              const RasterTraceResult& trace, SharedPictureDecode* picture = nullptr);
 // The stored mesh of a procedural asset, unless its definition was made by another version of a
 // registered generator. Never raises for a bad definition or mesh cache.
 PreviewMesh loadProceduralPreview(const AssetRecord& asset, const std::filesystem::path& projectDirectory,

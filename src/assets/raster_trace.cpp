@@ -333,12 +333,12 @@ RasterInkGrid sampleRasterPicture(SharedPictureDecode& picture)
 
 } // namespace
 
-std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path)
+std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path, const ProjectFolder& project)
 {
     RasterInkGrid grid;
     {
         // The pixels are released once sampled, before the outline is traced.
-        SharedPictureDecode picture(path);
+        SharedPictureDecode picture(path, project);
         grid = sampleRasterPicture(picture);
     }
     return traceInkGrid(grid);

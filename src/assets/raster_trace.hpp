@@ -28,7 +28,7 @@ struct RasterGridSize {
 // Traced outlines in [-1, 1] per axis (y up), longest first. Throws "Raster decode failed: " + path
 // + " (" + the decoder's reason + ")"
 // and "Raster is too small: " + path. An empty list is a valid result.
-std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path);
+std::vector<Polyline> traceRasterPaths(const std::filesystem::path& path, const ProjectFolder& project);
 // The same, from the picture's shared decode (made here when no earlier user made it).
 std::vector<Polyline> traceRasterPaths(SharedPictureDecode& picture);
 

@@ -262,6 +262,7 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
     // The picture may lie anywhere the source names (absolute, or relative with ".."); only the cache
     // file is kept inside the project.
     const std::filesystem::path picture = projectFolder / asset.source;
+    const ProjectFolder project(projectFolder);
 
     // A status query that fails for another reason than absence (access denied) is reported, not raised.
     std::error_code statusError;
@@ -274,7 +275,18 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
         result.error = std::string(kRasterSourceMissingPrefix) + picture.string();
         return;
     }
-    result.source = readAssetSourceIdentity(picture, kFnv1aOffsetBasis);
+    // A picture named in the project that leads out of it through a link is neither hashed, decoded nor
+    // traced, and nothing of it is written into the project: the pack would refuse it.
+    if (std::string refusal = projectFileReadRefusal(picture, projectFolder); !refusal.empty()) {
+        result.error = std::move(refusal);
+        return;
+    }
+    // A picture past its bound is refused by name before a byte of it is hashed.
+    if (std::string refusal; !isBoundedRegularFile(picture, kPictureFileMaxBytes, &refusal) && !refusal.empty()) {
+        result.error = std::move(refusal);
+        return;
+    }
+    result.source = readAssetSourceIdentity(picture, project, {kFnv1aOffsetBasis, kPictureFileMaxBytes});
     result.sourceHash = sourceHashText(result.source);
     if (result.sourceHash.empty()) {
         result.error = std::string(kRasterSourceUnreadablePrefix) + picture.string();
@@ -286,8 +298,7 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
     // A cache file that leads out of the project through a link is not read (the pack refuses it); the
     // trace is made afresh, and storing it names the refusal. A cache that is not valid for the key,
     // whatever is wrong with it, is a miss.
-    if (projectFileReadRefusal(result.cacheFile, projectFolder).empty() &&
-        readRasterTraceCache(result.cacheFile, result.cacheKey, result.paths)) {
+    if (readRasterTraceCache(result.cacheFile, project, result.cacheKey, result.paths)) {
         result.traced = true;
         result.fromCache = true;
         return;
@@ -295,7 +306,7 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
     result.paths.clear();
     try {
         result.paths = sharedPicture && sharedPicture->file() == picture ? traceRasterPaths(*sharedPicture)
-                                                                         : traceRasterPaths(picture);
+                                                                         : traceRasterPaths(picture, project);
         storeTrace(asset, projectFolder, keep, result);
     } catch (const LoadBudgetExceeded&) {
         throw;
@@ -306,9 +317,9 @@ void traceOrReuse(const AssetRecord& asset, const std::filesystem::path& project
 
 } // namespace
 
-std::string rasterSourceHash(const std::filesystem::path& file)
+std::string rasterSourceHash(const std::filesystem::path& file, const ProjectFolder& project)
 {
-    return sourceHashText(readAssetSourceIdentity(file, kFnv1aOffsetBasis));
+    return sourceHashText(readAssetSourceIdentity(file, project, {kFnv1aOffsetBasis, kPictureFileMaxBytes}));
 }
 
 std::string rasterTraceCacheName(const AssetRecord& asset)
@@ -344,14 +355,14 @@ json writeTracedPaths(const std::vector<Polyline>& paths)
     return out;
 }
 
-bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
-                          std::vector<Polyline>& paths)
+bool readRasterTraceCache(const std::filesystem::path& cacheFile, const ProjectFolder& project,
+                          const std::string& expectedKey, std::vector<Polyline>& paths)
 {
     try {
-        // Read where it lies: the caller applied the project's rule.
+        // A cache file that leads out of the project through a link is not read (the pack refuses it).
         bool found = false;
         const ProjectFileRead read =
-            readProjectFileStream(cacheFile, {}, {kJsonCacheFileMaxBytes}, {}, [&](std::istream& in) {
+            readProjectFileStream(cacheFile, project, {kJsonCacheFileMaxBytes}, {}, [&](std::istream& in) {
                 TraceCacheReader reader(expectedKey);
                 // Text after the document's one value is not read. The reader fills plain lists: the
                 // load budget may refuse inside the parse.

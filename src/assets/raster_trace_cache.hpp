@@ -39,8 +39,9 @@ public:
                                  SharedPictureDecode* picture = nullptr) const;
 };
 
-// 64-bit FNV-1a of the file's bytes as "fnv1a64:<16 hex digits>"; empty when the file cannot be read.
-std::string rasterSourceHash(const std::filesystem::path& file);
+// 64-bit FNV-1a of the picture's bytes as "fnv1a64:<16 hex digits>"; empty when the picture cannot be
+// read, is refused by the project's rule or is larger than a picture's bound.
+std::string rasterSourceHash(const std::filesystem::path& file, const ProjectFolder& project);
 // The asset id with every byte other than ASCII letters, digits, '-' and '_' replaced by '_';
 // "raster" when the id is empty; the id's hashed name ("hashed-" + 16 hexadecimal digits) when the id
 // is too long to name a file or itself begins with "hashed-" (takesHashedCacheName).
@@ -49,8 +50,8 @@ std::string rasterTraceCacheKey(const std::string& sourceHash);
 std::filesystem::path rasterTraceCacheFile(const AssetRecord& asset, const std::filesystem::path& projectFolder);
 
 // True when the file is a valid cache for the key; the paths are then filled. Never throws.
-bool readRasterTraceCache(const std::filesystem::path& cacheFile, const std::string& expectedKey,
-                          std::vector<Polyline>& paths);
+bool readRasterTraceCache(const std::filesystem::path& cacheFile, const ProjectFolder& project,
+                          const std::string& expectedKey, std::vector<Polyline>& paths);
 nlohmann::json writeTracedPaths(const std::vector<Polyline>& paths);
 
 } // namespace kavro_engine

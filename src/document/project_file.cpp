@@ -140,7 +140,7 @@ void copyToBackup(const fs::path& path, const fs::path& backup, std::vector<fs::
 Project readProjectRecords(const fs::path& path, const ProjectFileHooks& hooks)
 {
     Project project;
-    readProjectFileOrThrow(path, path.parent_path(), {kProjectFileMaxBytes, kProjectFileLoadBudget},
+    readProjectFileOrThrow(path, ProjectFolder::ofProjectFile(path), {kProjectFileMaxBytes, kProjectFileLoadBudget},
                            {kProjectOpenError, kProjectLoadBudgetPrefix}, [&](std::string&& bytes) {
                                ParsedJsonTree tree;
                                {
@@ -428,6 +428,20 @@ std::vector<fs::path> findProjectRecoveryFiles(const fs::path& projectFile)
     for (auto& [stamp, path] : stamped)
         found.push_back(std::move(path));
     return found;
+}
+
+void readProjectJson(const fs::path& path, std::string_view openErrorPrefix, nlohmann::json& document)
+{
+    readProjectFileOrThrow(path, ProjectFolder::ofProjectFile(path), {kProjectFileMaxBytes, kProjectFileLoadBudget},
+                           {openErrorPrefix, kProjectLoadBudgetPrefix}, [&](std::string&& bytes) {
+                               ParsedJsonTree tree;
+                               {
+                                   const std::string text = std::move(bytes);
+                                   requireOpenableWeight(text, path, ProjectFileHooks{});
+                                   parseJsonTextInto(text, tree.document);
+                               }
+                               document = std::move(tree.document);
+                           });
 }
 
 } // namespace kavro_engine

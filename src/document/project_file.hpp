@@ -7,6 +7,8 @@
 #include "document/document_constants.hpp"
 #include "document/project_records.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +41,12 @@ struct ProjectFileHooks {
 // failed: ..." (checked with the version the file stores); an allocation failure becomes an error
 // naming the file. The returned project carries the current schema version.
 Project loadProject(const std::filesystem::path& path, const ProjectFileHooks& hooks = {});
+
+// The project file's JSON as loading reads it, for a reader that takes the document whole (the pack):
+// through the project's door under the load budget, its tree weighed from its text before the parse,
+// so a file loading refuses for its kind, size, tree or budget is refused in loading's words. A file
+// that cannot be opened throws `openErrorPrefix` + path; the JSON library's own errors pass unchanged.
+void readProjectJson(const std::filesystem::path& path, std::string_view openErrorPrefix, nlohmann::json& document);
 
 // Validates first (nothing on disk is touched on failure), creates missing parent folders, then
 // replaces the file through a temporary file beside it; the old file stays whole until the rename.

@@ -4,7 +4,6 @@
 #include "document/load_budget.hpp"
 #include "document/path_inside_folder.hpp"
 
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -30,6 +29,13 @@ ProjectFileRead failedOpen(ProjectFileReadStatus status, const fs::path& file, c
 ProjectFileRead refused(std::string refusal)
 {
     return {ProjectFileReadStatus::Refused, std::move(refusal)};
+}
+
+// The project's rule: empty when the file may be read. A refusal of an enclosing load budget passes
+// on to the caller's scope, which names it.
+std::string projectRefusal(const fs::path& file, const ProjectFolder& project)
+{
+    return projectFileReadRefusal(file, project.path());
 }
 
 ProjectFileRead overBudget(const fs::path& file, std::uint64_t budgetBytes, const ProjectFileReadWords& words)
@@ -75,15 +81,11 @@ ProjectFileRead underLoadBudget(const fs::path& file, const ProjectFileReadLimit
     return read;
 }
 
-} // namespace
-
-ProjectFileRead readProjectFile(const fs::path& file, const fs::path& projectFolder,
-                                const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
-                                const std::function<void(std::string&& bytes)>& parse)
+// The file's kind and size checked before its first byte, then read whole and parsed under the budget.
+ProjectFileRead readBoundedUnderBudget(const fs::path& file, const ProjectFileReadLimits& limits,
+                                       const ProjectFileReadWords& words,
+                                       const std::function<void(std::string&& bytes)>& parse)
 {
-    if (!projectFolder.empty())
-        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
-            return refused(std::move(refusal));
     return underLoadBudget(file, limits, words, [&]() {
         BoundedFileRead bytes = readBoundedFile(file, limits.maxBytes);
         ProjectFileRead read = fromBoundedStatus(bytes.status, file, limits, words);
@@ -92,13 +94,24 @@ ProjectFileRead readProjectFile(const fs::path& file, const fs::path& projectFol
     });
 }
 
-ProjectFileRead readProjectFileStream(const fs::path& file, const fs::path& projectFolder,
+ProjectFileRead openBoundedFile(const fs::path& file, std::uintmax_t maxBytes, const ProjectFileReadWords& words,
+                                ExistingFile& out);
+
+} // namespace
+
+ProjectFileRead readProjectFile(const fs::path& file, const ProjectFolder& project, const ProjectFileReadLimits& limits,
+                                const ProjectFileReadWords& words,
+                                const std::function<void(std::string&& bytes)>& parse)
+{
+    if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
+    return readBoundedUnderBudget(file, limits, words, parse);
+}
+
+ProjectFileRead readProjectFileStream(const fs::path& file, const ProjectFolder& project,
                                       const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
                                       const std::function<void(std::istream& in)>& parse)
 {
-    if (!projectFolder.empty())
-        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
-            return refused(std::move(refusal));
+    if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
     return underLoadBudget(file, limits, words, [&]() {
         FileInputStream in(file);
         ProjectFileRead read = fromBoundedStatus(boundedStreamStatus(in, limits.maxBytes), file, limits, words);
@@ -107,13 +120,53 @@ ProjectFileRead readProjectFileStream(const fs::path& file, const fs::path& proj
     });
 }
 
-ProjectFileRead openProjectFile(const fs::path& file, const fs::path& projectFolder, std::uintmax_t maxBytes,
+ProjectFileRead openProjectFile(const fs::path& file, const ProjectFolder& project, std::uintmax_t maxBytes,
                                 const ProjectFileReadWords& words, ExistingFile& out)
 {
     out.close();
-    if (!projectFolder.empty())
-        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
-            return refused(std::move(refusal));
+    if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
+    return openBoundedFile(file, maxBytes, words, out);
+}
+
+ProjectFileRead readPresetLibraryFile(const fs::path& file, const ProjectFileReadLimits& limits,
+                                      const ProjectFileReadWords& words,
+                                      const std::function<void(std::string&& bytes)>& parse)
+{
+    return readBoundedUnderBudget(file, limits, words, parse);
+}
+
+void readImportedFileOrThrow(const fs::path& file, const ProjectFileReadLimits& limits,
+                             const ProjectFileReadWords& words, const std::function<void(std::string&& bytes)>& parse)
+{
+    ProjectFileRead read = readBoundedUnderBudget(file, limits, words, parse);
+    if (!read.ok()) throw std::runtime_error(std::move(read.error));
+}
+
+ProjectFileRead openModelLoaderFile(const fs::path& file, std::uintmax_t maxBytes, const ProjectFileReadWords& words,
+                                    ExistingFile& out)
+{
+    out.close();
+    return openBoundedFile(file, maxBytes, words, out);
+}
+
+ProjectFileRead readModelLoaderFile(const fs::path& file, const ProjectFileReadLimits& limits,
+                                    const ProjectFileReadWords& words,
+                                    const std::function<void(std::string&& bytes)>& parse)
+{
+    return readBoundedUnderBudget(file, limits, words, parse);
+}
+
+ProjectFileRead openAudioLibraryFile(const fs::path& file, std::uintmax_t maxBytes, ExistingFile& out)
+{
+    out.close();
+    return openBoundedFile(file, maxBytes, {}, out);
+}
+
+namespace {
+
+ProjectFileRead openBoundedFile(const fs::path& file, std::uintmax_t maxBytes, const ProjectFileReadWords& words,
+                                ExistingFile& out)
+{
     ProjectFileReadLimits limits;
     limits.maxBytes = maxBytes;
     switch (out.open(file)) {
@@ -122,32 +175,32 @@ ProjectFileRead openProjectFile(const fs::path& file, const fs::path& projectFol
     case ExistingFileStatus::Unreadable: return failedOpen(ProjectFileReadStatus::Unreadable, file, words);
     case ExistingFileStatus::NotRegular: return fromBoundedStatus(FileReadStatus::NotRegular, file, limits, words);
     }
-    if (maxBytes != 0 && out.size() > maxBytes) {
+    if (out.size() > maxBytes) {
         out.close();
         return fromBoundedStatus(FileReadStatus::TooLarge, file, limits, words);
     }
     return {};
 }
 
-ProjectFileRead openProjectFileStream(const fs::path& file, const fs::path& projectFolder, std::uintmax_t maxBytes,
+} // namespace
+
+ProjectFileRead openProjectFileStream(const fs::path& file, const ProjectFolder& project, std::uintmax_t maxBytes,
                                       const ProjectFileReadWords& words, std::unique_ptr<FileInputStream>& out)
 {
     out.reset();
-    if (!projectFolder.empty())
-        if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty())
-            return refused(std::move(refusal));
+    if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
     ProjectFileReadLimits limits;
-    limits.maxBytes = maxBytes == 0 ? std::numeric_limits<std::uintmax_t>::max() : maxBytes;
+    limits.maxBytes = maxBytes;
     auto in = std::make_unique<FileInputStream>(file);
     ProjectFileRead read = fromBoundedStatus(boundedStreamStatus(*in, limits.maxBytes), file, limits, words);
     if (read.ok()) out = std::move(in);
     return read;
 }
 
-void readProjectFileOrThrow(const fs::path& file, const fs::path& projectFolder, const ProjectFileReadLimits& limits,
+void readProjectFileOrThrow(const fs::path& file, const ProjectFolder& project, const ProjectFileReadLimits& limits,
                             const ProjectFileReadWords& words, const std::function<void(std::string&& bytes)>& parse)
 {
-    ProjectFileRead read = readProjectFile(file, projectFolder, limits, words, parse);
+    ProjectFileRead read = readProjectFile(file, project, limits, words, parse);
     if (!read.ok()) throw std::runtime_error(std::move(read.error));
 }
 

@@ -29,7 +29,7 @@ std::vector<std::filesystem::path> projectAndDefinitionListedFiles(const std::ve
         const std::filesystem::path definitionFile = projectSourceFile(projectFolder, asset.source);
         try {
             const ProceduralAssetDefinition definition =
-                ProceduralAssetSerializer::loadStored(definitionFile, projectFolder);
+                ProceduralAssetSerializer::loadStored(definitionFile, ProjectFolder(projectFolder));
             for (std::filesystem::path& file :
                  definitionListedFiles(definition, definitionFile, projectFolder, asset.id))
                 files.push_back(std::move(file));

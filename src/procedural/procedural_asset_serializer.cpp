@@ -21,7 +21,6 @@ namespace {
 constexpr char kProceduralPresetIdSeparator = ':';
 constexpr std::string_view kProceduralAssetOpenError = "Procedural asset file cannot be opened: ";
 constexpr std::string_view kProceduralAssetInvalidError = "Procedural asset JSON is invalid: ";
-constexpr std::string_view kProceduralAssetLoadBudgetPrefix = "Procedural asset file would not load: ";
 constexpr std::string_view kProceduralAssetEmptyGeneratorError = "Procedural asset generatorId cannot be empty: ";
 constexpr std::string_view kProceduralAssetTemporaryOpenError = "Procedural asset temporary file cannot be opened: ";
 constexpr std::string_view kProceduralAssetTemporaryWriteError = "Procedural asset temporary file cannot be written: ";
@@ -75,7 +74,7 @@ json overridesToStore(const ProceduralAssetDefinition& definition)
 // Rebuilds the effective parameters from the referenced preset: snapshot plus overrides. An empty
 // snapshot is filled from the preset file as it is now; a stored one stays as it was.
 void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem::path& definitionPath,
-                   const std::filesystem::path& projectFolder)
+                   const ProjectFolder& project)
 {
     ProceduralPresetReference& reference = definition.preset;
     if (reference.id.empty() || reference.path.empty()) {
@@ -90,7 +89,7 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
         definition.parameters = definition.overrides;
         return;
     }
-    const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(presetPath, projectFolder);
+    const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(presetPath, project);
     definition.presetChanged = preset.revision != reference.revision;
     ProceduralPresetSnapshot& snapshot = definition.presetSnapshot;
     if (snapshot.parameters.empty()) {
@@ -106,11 +105,11 @@ void resolvePreset(ProceduralAssetDefinition& definition, const std::filesystem:
 // rule, not a regular file, too large, a tree that would pass kDefinitionJsonTreeMaxBytes, or a parse
 // past the load budget) its own message; a file that does not parse, or whose records do not read,
 // `invalidError` with its path and the reason.
-void readDefinitionFile(const std::filesystem::path& path, const std::filesystem::path& projectFolder,
+void readDefinitionFile(const std::filesystem::path& path, const ProjectFolder& project,
                         const ProjectFileReadWords& words, std::string_view invalidError,
                         const std::function<void(const json& document)>& read)
 {
-    readProjectFileOrThrow(path, projectFolder, {kDefinitionFileMaxBytes}, words, [&](std::string&& bytes) {
+    readProjectFileOrThrow(path, project, {kDefinitionFileMaxBytes}, words, [&](std::string&& bytes) {
         ParsedJsonTree tree;
         {
             const std::string text = std::move(bytes);
@@ -308,22 +307,22 @@ std::string withPath(std::string_view prefix, const std::filesystem::path& path)
 }
 
 ProceduralAssetDefinition ProceduralAssetSerializer::load(const std::filesystem::path& path,
-                                                          const std::filesystem::path& projectFolder)
+                                                          const ProjectFolder& project)
 {
     ProceduralAssetDefinition definition;
-    readDefinitionFile(path, projectFolder, {kProceduralAssetOpenError, kProceduralAssetLoadBudgetPrefix},
+    readDefinitionFile(path, project, {kProceduralAssetOpenError, kProceduralAssetLoadBudgetPrefix},
                        kProceduralAssetInvalidError, [&](const json& document) {
                            document.get_to(definition);
-                           resolvePreset(definition, path, projectFolder);
+                           resolvePreset(definition, path, project);
                        });
     return definition;
 }
 
 ProceduralAssetDefinition ProceduralAssetSerializer::loadStored(const std::filesystem::path& path,
-                                                                const std::filesystem::path& projectFolder)
+                                                                const ProjectFolder& project)
 {
     ProceduralAssetDefinition definition;
-    readDefinitionFile(path, projectFolder, {kProceduralAssetOpenError, kProceduralAssetLoadBudgetPrefix},
+    readDefinitionFile(path, project, {kProceduralAssetOpenError, kProceduralAssetLoadBudgetPrefix},
                        kProceduralAssetInvalidError, [&](const json& document) { document.get_to(definition); });
     return definition;
 }
@@ -337,10 +336,10 @@ void ProceduralAssetSerializer::save(const ProceduralAssetDefinition& definition
 }
 
 ProceduralPresetDefinition ProceduralAssetSerializer::loadPreset(const std::filesystem::path& path,
-                                                                 const std::filesystem::path& projectFolder)
+                                                                 const ProjectFolder& project)
 {
     ProceduralPresetDefinition preset;
-    readDefinitionFile(path, projectFolder, {kProceduralPresetOpenError, kProceduralPresetLoadBudgetPrefix},
+    readDefinitionFile(path, project, {kProceduralPresetOpenError, kProceduralPresetLoadBudgetPrefix},
                        kProceduralPresetInvalidError, [&](const json& document) {
                            document.get_to(preset);
                            if (preset.id.empty()) {

@@ -8,6 +8,7 @@
 
 #include "document/utf8_path.hpp"
 #include "procedural/procedural_constants.hpp"
+#include "document/project_folder.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -77,23 +78,19 @@ struct ProceduralPresetDefinition {
 // its definitions list).
 class ProceduralAssetSerializer {
 public:
-    // `projectFolder`, when set, is the folder of the project that names the file: a file named inside
-    // it that the project's rule refuses (projectFileReadRefusal) is not read, and neither is a preset
-    // the definition names inside it. Every read runs under the load budget.
-    static ProceduralAssetDefinition load(const std::filesystem::path& path,
-                                          const std::filesystem::path& projectFolder = {});
+    // `project` is the project that names the file: a file named inside its folder that the project's
+    // rule refuses (projectFileReadRefusal) is not read, and neither is a preset the definition names
+    // inside it. Every read runs under the load budget.
+    static ProceduralAssetDefinition load(const std::filesystem::path& path, const ProjectFolder& project);
     static void save(const ProceduralAssetDefinition& definition, const std::filesystem::path& path,
                      const std::vector<std::filesystem::path>& keep = {});
     // As load, the definition as the file stores it: its preset is not read.
-    static ProceduralAssetDefinition loadStored(const std::filesystem::path& path,
-                                                const std::filesystem::path& projectFolder = {});
-    static ProceduralPresetDefinition loadPreset(const std::filesystem::path& path,
-                                                 const std::filesystem::path& projectFolder = {});
+    static ProceduralAssetDefinition loadStored(const std::filesystem::path& path, const ProjectFolder& project);
+    static ProceduralPresetDefinition loadPreset(const std::filesystem::path& path, const ProjectFolder& project);
     static void savePreset(const ProceduralPresetDefinition& preset, const std::filesystem::path& path,
                            const std::vector<std::filesystem::path>& keep = {});
 
-    static ProceduralGenerationResult loadMeshCache(const std::filesystem::path& path,
-                                                    const std::filesystem::path& projectFolder = {});
+    static ProceduralGenerationResult loadMeshCache(const std::filesystem::path& path, const ProjectFolder& project);
     // `insideFolder`, when set, is the project folder: a folder on the way to `path` that leads out
     // of it is refused (kPathLeavesFolderPrefix) before any folder is created or file written.
     static void saveMeshCache(const ProceduralGenerationResult& result, const std::filesystem::path& path,

@@ -65,7 +65,7 @@ void readMeshCacheStream(std::istream& in, const std::filesystem::path& path, Pr
 } // namespace
 
 ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::filesystem::path& path,
-                                                                    const std::filesystem::path& projectFolder)
+                                                                    const ProjectFolder& project)
 {
     ProceduralGenerationResult result;
     ProjectFileRead read{ProjectFileReadStatus::Unreadable, {}};
@@ -73,7 +73,7 @@ ProceduralGenerationResult ProceduralAssetSerializer::loadMeshCache(const std::f
     // A file the project's rule refuses, or whose reading passes the load budget, keeps nothing of
     // what was read.
     try {
-        read = readProjectFileStream(path, projectFolder, {kProceduralMeshCacheMaxBytes},
+        read = readProjectFileStream(path, project, {kProceduralMeshCacheMaxBytes},
                                      {kProceduralMeshCacheOpenError, kProceduralMeshCacheTooLargeError},
                                      [&](std::istream& in) { readMeshCacheStream(in, path, result); });
     } catch (...) {

@@ -63,6 +63,10 @@ inline constexpr unsigned char kLastTextGlyphByte = 126;
 inline constexpr std::size_t kTextGlyphCount = kLastTextGlyphByte - kFirstTextGlyphByte + 1;
 inline constexpr std::size_t kTextGlyphMaxRows = 8;
 
+// A definition whose parse would pass the load budget (or whose tree, weighed from its text, would):
+// the serializer's words, which the pack repeats.
+inline constexpr std::string_view kProceduralAssetLoadBudgetPrefix = "Procedural asset file would not load: ";
+
 // --- Project bake ---
 inline constexpr std::string_view kMeshCacheOutsideProjectError = "mesh cache path lies outside the project folder: ";
 inline constexpr std::string_view kMeshCacheNotACacheError = "mesh cache path names a file that is not a mesh cache: ";

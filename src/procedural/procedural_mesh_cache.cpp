@@ -192,13 +192,13 @@ bool readMeshCacheHead(std::istream& in, std::string& head)
 
 } // namespace
 
-bool isProceduralMeshCacheFile(const std::filesystem::path& file)
+bool isProceduralMeshCacheFile(const std::filesystem::path& file, const ProjectFolder& project)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) || error) return false;
     // Opened without blocking: a FIFO or device put under the name since the look is refused.
     std::unique_ptr<FileInputStream> opened;
-    if (!openProjectFileStream(file, {}, 0, {}, opened).ok()) return false;
+    if (!openProjectFileStream(file, project, kProceduralMeshCacheMaxBytes, {}, opened).ok()) return false;
     std::string head;
     return readMeshCacheHead(*opened, head);
 }
@@ -209,7 +209,7 @@ std::string copyProceduralMeshCache(const std::filesystem::path& from, const std
 {
     std::string refusal;
     const ProjectFileRead read = readProjectFileStream(
-        from, projectFolder, {kProceduralMeshCacheMaxBytes},
+        from, ProjectFolder(projectFolder), {kProceduralMeshCacheMaxBytes},
         {kProceduralMeshCacheOpenError, kMeshCacheCopyBudgetPrefix}, [&](std::istream& in) {
             // The head decides on the opened file itself, so nothing put under the name since a look
             // is copied.
@@ -255,7 +255,7 @@ std::filesystem::path projectMeshCacheWriteFile(const ProceduralAssetDefinition&
     std::error_code error;
     const std::filesystem::file_status entry = std::filesystem::symlink_status(file, error);
     if (!refused && entry.type() != std::filesystem::file_type::not_found)
-        refused = error || !isProceduralMeshCacheFile(file);
+        refused = error || !isProceduralMeshCacheFile(file, ProjectFolder(projectFolder));
     if (refused) throw std::runtime_error(std::string(kMeshCacheNotACacheError) + file.string());
     return file;
 }

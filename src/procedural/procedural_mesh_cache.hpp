@@ -8,6 +8,7 @@
 #include "document/json_writer.hpp"
 #include "mesh/mesh_constants.hpp"
 #include "procedural/procedural_generator.hpp"
+#include "document/project_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -55,7 +56,7 @@ std::filesystem::path projectMeshCacheFile(const ProceduralAssetDefinition& defi
 // True when the file begins as the cache writer begins every file: {"format": 1, "mesh": ...
 // (whitespace between the tokens aside). Reads no more than that head; false for anything but a
 // regular file.
-bool isProceduralMeshCacheFile(const std::filesystem::path& file);
+bool isProceduralMeshCacheFile(const std::filesystem::path& file, const ProjectFolder& project);
 
 // Copies the mesh cache `from` to `to` (creating the folders on the way) through the link-proof writer (no folder on
 // the way out of `projectFolder`; the tidy keeps the files of `keep`) in pieces of a bounded buffer, so a cache is

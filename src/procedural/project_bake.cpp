@@ -68,7 +68,8 @@ void bakeAsset(const AssetRecord& asset, const Project& project, const std::file
     // A definition is read wherever its source names it, absolute or relative to the project folder,
     // unless the project's rule refuses it (as the pack would): then the asset fails by its name.
     const std::filesystem::path definitionFile = resolveProjectRelativePath(projectFolder, asset.source);
-    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(definitionFile, projectFolder);
+    ProceduralAssetDefinition definition =
+        ProceduralAssetSerializer::load(definitionFile, ProjectFolder(projectFolder));
     // A definition outside the project is not among `listed`: what it names is kept all the same.
     std::vector<std::filesystem::path> keep = listed;
     for (std::filesystem::path& file : definitionListedFiles(definition, definitionFile, projectFolder, asset.id))
@@ -145,7 +146,8 @@ void validateAsset(const AssetRecord& asset, const std::filesystem::path& projec
     }
     if (asset.type != AssetKind::Procedural) return;
     try {
-        const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(source, projectFolder);
+        const ProceduralAssetDefinition definition =
+            ProceduralAssetSerializer::load(source, ProjectFolder(projectFolder));
         const std::filesystem::path meshFile = projectMeshCacheFile(definition, projectFolder, asset.id);
         if (!std::filesystem::exists(meshFile, error) || error) {
             log << kBakeMissingPrefix << kBakeMissingProceduralCache << " for " << asset.name << ": "

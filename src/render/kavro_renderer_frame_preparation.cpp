@@ -299,7 +299,7 @@ std::string_view KavroRenderer::pictureRefusal(const AssetRecord& asset) const
 CachedTexture* KavroRenderer::presetThumbnailTexture(const std::filesystem::path& file, VkCommandBuffer commandBuffer,
                                                      uint32_t frameSlot)
 {
-    return textureCache.getOrLoad(presetThumbnailKey(file), file, commandBuffer, frameSlot);
+    return textureCache.getOrLoadPresetThumbnail(presetThumbnailKey(file), file, commandBuffer, frameSlot);
 }
 
 } // namespace kavro_engine

@@ -186,8 +186,22 @@ CachedTexture* TextureCache::white(VkCommandBuffer commandBuffer, uint32_t frame
 }
 
 CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesystem::path& file,
-                                       VkCommandBuffer commandBuffer, uint32_t frameSlot,
-                                       const std::filesystem::path& projectFolder)
+                                       VkCommandBuffer commandBuffer, uint32_t frameSlot, const ProjectFolder& project)
+{
+    // The rule's refusal is kept like the device's; the door would refuse the read too.
+    return loadPicture(key, file, commandBuffer, frameSlot, projectFileReadRefusal(file, project.path()),
+                       [&] { return decodeImageFile(file, project); });
+}
+
+CachedTexture* TextureCache::getOrLoadPresetThumbnail(const std::string& key, const std::filesystem::path& file,
+                                                      VkCommandBuffer commandBuffer, uint32_t frameSlot)
+{
+    return loadPicture(key, file, commandBuffer, frameSlot, {}, [&] { return decodePresetLibraryPicture(file); });
+}
+
+CachedTexture* TextureCache::loadPicture(const std::string& key, const std::filesystem::path& file,
+                                         VkCommandBuffer commandBuffer, uint32_t frameSlot, std::string refusal,
+                                         const std::function<DecodedImage()>& decode)
 {
     if (key.empty() || file.empty()) return nullptr;
     auto found = textures_.find(key);
@@ -197,14 +211,14 @@ CachedTexture* TextureCache::getOrLoad(const std::string& key, const std::filesy
         if (found->second.isRefused(file)) return nullptr;
         found->second.refusal.clear();
     }
-    // A picture in the project that leads out of it through a link is not read, and one whose decoding
-    // passes the load budget is not drawn, like one past the device's limits. Either refusal is kept,
-    // so that the frame names the picture once and it is tried again only when the file changes.
-    std::string refusal = projectFolder.empty() ? std::string() : projectFileReadRefusal(file, projectFolder);
+    // A picture in the project that leads out of it through a link is not read (the door refuses it),
+    // and one whose decoding passes the load budget is not drawn, like one past the device's limits.
+    // Either refusal is kept, so that the frame names the picture once and it is tried again only when
+    // the file changes.
     DecodedImage image;
     if (refusal.empty()) {
         const std::filesystem::path* decoding = &file;
-        refusal = decodeWithinBudget(decoding, [&] { image = decodeImageFile(file); });
+        refusal = decodeWithinBudget(decoding, [&] { image = decode(); });
     }
     if (!refusal.empty())
         image.release();
@@ -225,7 +239,8 @@ CachedTexture* TextureCache::textureForAsset(const AssetRecord& asset, const std
                                              VkCommandBuffer commandBuffer, uint32_t frameSlot)
 {
     if (asset.id.empty() || asset.source.empty()) return nullptr;
-    return getOrLoad(asset.id, resolveAssetSourcePath(asset, projectFolder), commandBuffer, frameSlot, projectFolder);
+    return getOrLoad(asset.id, resolveAssetSourcePath(asset, projectFolder), commandBuffer, frameSlot,
+                     ProjectFolder(projectFolder));
 }
 
 CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, const AssetRecord& maskAsset,
@@ -254,10 +269,10 @@ CachedTexture* TextureCache::getOrLoadWithAlpha(const AssetRecord& colorAsset, c
     if (refusal.empty()) {
         const std::filesystem::path* decoding = &colorPath;
         refusal = decodeWithinBudget(decoding, [&] {
-            color = decodeImageFile(colorPath);
+            color = decodeImageFile(colorPath, ProjectFolder(projectFolder));
             if (color.empty()) return;
             decoding = &maskPath;
-            const DecodedImage mask = decodeImageFile(maskPath);
+            const DecodedImage mask = decodeImageFile(maskPath, ProjectFolder(projectFolder));
             decoding = &colorPath;
             combined = combineColorWithAlphaMask({color.pixels.get(), color.width, color.height},
                                                  {mask.pixels.get(), mask.width, mask.height});

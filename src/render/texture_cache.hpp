@@ -12,12 +12,15 @@
 #include "render/frame_retirement.hpp"
 #include "vulkan/device_limits.hpp"
 #include "vulkan/mapped_buffer.hpp"
+#include "assets/image_decode.hpp"
+#include "document/project_folder.hpp"
 
 #include <volk.h>
 #include <vk_mem_alloc.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,11 +77,14 @@ public:
     // decoded, or one the device, the load budget or the project's rule refused (then refusal(key)
     // says why).
     CachedTexture* white(VkCommandBuffer commandBuffer, uint32_t frameSlot);
-    // With `projectFolder` given, a file named inside it that leads out through a link is not read (its
+    // A picture of `project`: a file named inside it that leads out through a link is not read (its
     // refusal is kept like the device's); the check is made where the file would be decoded, not for a
     // texture that is still fresh.
     CachedTexture* getOrLoad(const std::string& key, const std::filesystem::path& file, VkCommandBuffer commandBuffer,
-                             uint32_t frameSlot, const std::filesystem::path& projectFolder = {});
+                             uint32_t frameSlot, const ProjectFolder& project);
+    // A preset's thumbnail, a picture of the preset library that no project names.
+    CachedTexture* getOrLoadPresetThumbnail(const std::string& key, const std::filesystem::path& file,
+                                            VkCommandBuffer commandBuffer, uint32_t frameSlot);
     CachedTexture* textureForAsset(const AssetRecord& asset, const std::filesystem::path& projectFolder,
                                    VkCommandBuffer commandBuffer, uint32_t frameSlot);
     CachedTexture* getOrLoadWithAlpha(const AssetRecord& colorAsset, const AssetRecord& maskAsset,
@@ -106,6 +112,8 @@ public:
     size_t textureCount() const { return textures_.size(); }
 
 private:
+    CachedTexture* loadPicture(const std::string& key, const std::filesystem::path& file, VkCommandBuffer commandBuffer,
+                               uint32_t frameSlot, std::string refusal, const std::function<DecodedImage()>& decode);
     // Null (with the entry's refusal set and no image) when the device cannot hold the picture.
     CachedTexture* upload(const std::filesystem::path& path, const uint8_t* pixels, int32_t width, int32_t height,
                           VkCommandBuffer commandBuffer, uint32_t frameSlot, CachedTexture& entry, VkFormat format);

@@ -6,6 +6,11 @@
 #include "app/pack_extractor.hpp"
 #include "assets/asset_scan.hpp"
 #include "assets/preview_mesh_cache.hpp"
+#include "document/bounded_file_read.hpp"
+#include "assets/raster_trace_cache.hpp"
+#include "assets/audio_player.hpp"
+#include "assets/audio_file_check.hpp"
+#include "assets/audio_analysis.hpp"
 #include "document/log_message.hpp"
 #include "document/project_records.hpp"
 #include "procedural/project_bake.hpp"
@@ -18,6 +23,7 @@
 #include "support/png_fixture.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wav_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -403,6 +409,91 @@ TEST_F(ModelFileRule, ADefinitionLinkedOutOfTheProjectIsReadByNone)
     const PackBuildResult built = buildPack(project() / "project.kavro.json", temp / "tree.kavropack");
     EXPECT_FALSE(built.ok);
     EXPECT_NE(built.error.find(linked.lexically_normal().string()), std::string::npos) << built.error;
+}
+
+// A picture, a sound and an OBJ's material library in the project that are links to files outside it:
+// playback and its preload, the rescan's trace, the previews' signature and duration probe, and the
+// pack leave each unread, in the rule's own words (the rule is asked before the file's kind, so a
+// refusal that names the rule was made before anything opened the file), and nothing derived from them
+// is written into the project.
+TEST_F(ModelFileRule, FilesLinkedOutOfTheProjectAreReadByNoneAndLeaveNothingBehind)
+{
+    if (!test::canMakeSymbolicLinks()) GTEST_SKIP() << "no symbolic links here";
+    test::writeWavFile(outside() / "tone.wav", test::sineSamples(440.0, 8000, 800), 1, 8000);
+    const std::string leaves = "Refused: the path leads outside its folder through a link or \"..\": ";
+    fs::create_directories(project() / "assets");
+    const fs::path sun = project() / "assets" / "sun.png";
+    const fs::path tone = project() / "assets" / "tone.wav";
+    fs::create_symlink(outside() / "tex.png", sun);
+    fs::create_symlink(outside() / "tone.wav", tone);
+    const ModelFileCase library{Named::Library, "../../assets/red.mtl", false, false};
+    fs::create_symlink(outside() / "red.mtl", project() / "assets" / "red.mtl");
+
+    struct Case {
+        AssetRecord asset;
+        std::string refused; // the file the rule names
+    };
+    AssetRecord picture;
+    picture.id = "sun";
+    picture.type = AssetKind::Raster;
+    picture.source = "assets/sun.png";
+    AssetRecord sound;
+    sound.id = "tone";
+    sound.type = AssetKind::Wav;
+    sound.source = "assets/tone.wav";
+    const AssetRecord model = writeModel(library);
+    const Case cases[] = {{picture, sun.string()}, {sound, tone.string()}, {model, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset.id);
+        const nlohmann::json record = {{"id", c.asset.id},
+                                       {"type", c.asset.type == AssetKind::Raster ? "raster"
+                                                : c.asset.type == AssetKind::Wav  ? "wav"
+                                                                                  : "obj"},
+                                       {"source", c.asset.source.generic_string()}};
+        writeFileText(
+            project() / "project.kavro.json",
+            nlohmann::json{{"assets", {record}}, {"scenes", {{{"objects", {{{"assetId", c.asset.id}}}}}}}}.dump());
+        const fs::path pack = temp / (c.asset.id + ".kavropack");
+        const PackBuildResult built = buildPack(project() / "project.kavro.json", pack);
+        EXPECT_FALSE(built.ok);
+        EXPECT_FALSE(fs::exists(pack));
+        if (c.asset.type == AssetKind::Obj) {
+            // Playback draws the model without the library it may not read.
+            EXPECT_FALSE(readsTheFile(library, c.asset, project()));
+            continue;
+        }
+        const fs::path file = project() / c.asset.source;
+        if (c.asset.type == AssetKind::Raster) {
+            // Playback and its preload: the preview-mesh cache, which traces rasters.
+            PreviewMeshCache cache;
+            const std::string status = cache.getOrLoad(c.asset, project())->statusText;
+            EXPECT_NE(status.find(leaves + c.refused), std::string::npos) << status;
+            // The rescan's trace: refused before the picture is hashed, decoded or traced.
+            const RasterTraceResult trace = RasterTraceCache().getOrTrace(c.asset, project());
+            EXPECT_EQ(trace.error, leaves + c.refused);
+            EXPECT_FALSE(trace.source.contentHash.has_value());
+            // The previews' signature hash.
+            EXPECT_FALSE(readAssetSourceIdentity(file, ProjectFolder(project()), {1, kPictureFileMaxBytes})
+                             .contentHash.has_value());
+            EXPECT_FALSE(fs::exists(rasterTraceCacheFile(c.asset, project())));
+        } else {
+            // The soundtrack, its analysis and the previews' duration probe.
+            EXPECT_EQ(audioFileRefusal(file, ProjectFolder(project())), leaves + c.refused);
+            AudioVisualization analysis;
+            EXPECT_FALSE(analysis.analyse(file, ProjectFolder(project())));
+            EXPECT_EQ(analysis.failure, leaves + c.refused);
+            EXPECT_EQ(probeAudioDurationSeconds(file, ProjectFolder(project())), 0.0f);
+        }
+    }
+    // Nothing was written into the project: no trace, no preview, no pack entry.
+    EXPECT_FALSE(fs::exists(project() / "cache"));
+    // The same files, copied into the project, are read.
+    for (const fs::path& name : {sun, tone}) {
+        fs::remove(name);
+        fs::copy_file(outside() / name.filename(), name);
+    }
+    EXPECT_TRUE(RasterTraceCache().getOrTrace(picture, project()).traced);
+    EXPECT_GT(probeAudioDurationSeconds(tone, ProjectFolder(project())), 0.0f);
 }
 
 // A model outside the project (a source the project may name) reads its files where they lie.

@@ -259,7 +259,8 @@ TEST_F(ImportFixture, NamesThatAreNotUtf8AreCopiedUnderTheNamesShown)
     const AssetRecord& sequence = result.importedAssets[1];
     EXPECT_EQ(sequence.name, "take\xEF\xBF\xBD");
     EXPECT_EQ(sequence.source, fs::path("assets/depth_sequences/take/sequence.kavrodepth.json"));
-    EXPECT_EQ(readDepthSequenceManifest(project.path() / sequence.source).field, fs::path("walk\xEF\xBF\xBD.dpt"));
+    EXPECT_EQ(readDepthSequenceManifest(project.path() / sequence.source, ProjectFolder(project.path())).field,
+              fs::path("walk\xEF\xBF\xBD.dpt"));
 
     Project saved = createProject("Imported");
     saved.assets = result.importedAssets;
@@ -380,7 +381,9 @@ TEST(ObjMaterialLibraryNames, AreTheNamesTheObjReaderAsksFor)
     };
     for (const std::string& text : cases) {
         test::writeFileText(dir / "m.obj", text);
-        EXPECT_EQ(readObjMaterialLibraryNames(dir / "m.obj"), namesTinyobjAsksFor(text)) << text;
+        EXPECT_EQ(readObjMaterialLibraryNames(dir / "m.obj", ProjectFolder((dir / "m.obj").parent_path())),
+                  namesTinyobjAsksFor(text))
+            << text;
     }
     EXPECT_EQ(namesTinyobjAsksFor(cases[2]), (Strings{"with space.mtl", "two\\back.mtl", "trailing"}));
     EXPECT_EQ(namesTinyobjAsksFor(cases[3]), (Strings{"tab\tinside.mtl", "../up.mtl", "/abs/x.mtl"}));

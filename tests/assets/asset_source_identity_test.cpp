@@ -1,6 +1,7 @@
 // Asset source identity: stamp, byte hash from a chosen basis, the stamp comparison and key texts.
 
 #include "assets/asset_source_identity.hpp"
+#include "document/bounded_file_read.hpp"
 
 #include "document/fnv1a.hpp"
 #include "support/special_files.hpp"
@@ -32,14 +33,18 @@ TEST(AssetSourceIdentity, ReadsStampAndHashesEveryChunkFromTheBasis)
     EXPECT_EQ(sourceStampText(plain), std::to_string(bytes.size()) + ":" + std::to_string(plain.stamp->writeTicks));
     EXPECT_EQ(sourceHashText(plain), "");
 
-    const AssetSourceIdentity standard = readAssetSourceIdentity(path, 0xcbf29ce484222325ULL);
+    const AssetSourceIdentity standard =
+        readAssetSourceIdentity(path, ProjectFolder(path.parent_path()), {0xcbf29ce484222325ULL, kPictureFileMaxBytes});
     EXPECT_EQ(standard.stamp, plain.stamp);
     EXPECT_EQ(standard.contentHash, fnv1a64(bytes));
-    const AssetSourceIdentity seeded = readAssetSourceIdentity(path, 0x14650fb0739d0383ULL);
+    const AssetSourceIdentity seeded =
+        readAssetSourceIdentity(path, ProjectFolder(path.parent_path()), {0x14650fb0739d0383ULL, kPictureFileMaxBytes});
     EXPECT_EQ(seeded.contentHash, fnv1a64(bytes, 0x14650fb0739d0383ULL));
 
     test::writeFileText(path, "a");
-    EXPECT_EQ(sourceHashText(readAssetSourceIdentity(path, 0xcbf29ce484222325ULL)), "fnv1a64:af63dc4c8601ec8c");
+    EXPECT_EQ(sourceHashText(readAssetSourceIdentity(path, ProjectFolder(path.parent_path()),
+                                                     {0xcbf29ce484222325ULL, kPictureFileMaxBytes})),
+              "fnv1a64:af63dc4c8601ec8c");
 }
 
 TEST(AssetSourceIdentity, UnreadableSourcesHaveNeitherStampNorHash)
@@ -49,7 +54,8 @@ TEST(AssetSourceIdentity, UnreadableSourcesHaveNeitherStampNorHash)
     // A FIFO without a writer: hashing it would wait for ever at the open.
     if (test::makeFifo(dir / "fifo.png")) paths.push_back(dir / "fifo.png");
     for (const std::filesystem::path& path : paths) {
-        const AssetSourceIdentity identity = readAssetSourceIdentity(path, 0xcbf29ce484222325ULL);
+        const AssetSourceIdentity identity = readAssetSourceIdentity(path, ProjectFolder(path.parent_path()),
+                                                                     {0xcbf29ce484222325ULL, kPictureFileMaxBytes});
         EXPECT_FALSE(identity.stamp.has_value()) << path;
         // A folder opens but cannot be read: no hash of its empty prefix.
         EXPECT_FALSE(identity.contentHash.has_value()) << path;

@@ -36,7 +36,7 @@ AudioVisualization analyseMono(const TempDir& dir, const std::vector<float>& sam
     const std::filesystem::path file = dir / "sound.wav";
     test::writeWavFile(file, samples, 1, sampleRate, format);
     AudioVisualization audio;
-    EXPECT_TRUE(audio.analyse(file));
+    EXPECT_TRUE(audio.analyse(file, ProjectFolder((file).parent_path())));
     return audio;
 }
 
@@ -175,7 +175,7 @@ TEST(AudioAnalysis, StereoIsMixedDownToOneSamplePerFrame)
     TempDir dir;
     test::writeWavFile(dir / "stereo.wav", interleaved, 2, 22050, WavSampleFormat::Float32);
     AudioVisualization audio;
-    ASSERT_TRUE(audio.analyse(dir / "stereo.wav"));
+    ASSERT_TRUE(audio.analyse(dir / "stereo.wav", ProjectFolder((dir / "stereo.wav").parent_path())));
     EXPECT_EQ(audio.sampleRate, 22050u);
     ASSERT_EQ(audio.samples.size(), 1000u);
     EXPECT_NEAR(audio.samples[500], 0.375f, 1e-6f);
@@ -190,7 +190,7 @@ TEST(AudioAnalysis, UndecodableFilesLeaveTheStateEmpty)
 
     AudioVisualization audio = analyseMono(dir, test::sineSamples(440.0, 8000, 4000), 8000);
     for (const char* name : {"missing.wav", "noise.wav", "empty.wav"}) {
-        EXPECT_FALSE(audio.analyse(dir / name)) << name;
+        EXPECT_FALSE(audio.analyse(dir / name, ProjectFolder((dir / name).parent_path()))) << name;
         expectEmpty(audio);
     }
 }
@@ -243,7 +243,8 @@ TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlay
         {
             std::optional<LoadBudgetScope> lower;
             if (c.budget != 0) lower.emplace(c.budget);
-            peak = test::heapPeakBytesDuring([&] { analysed = audio.analyse(file); });
+            peak =
+                test::heapPeakBytesDuring([&] { analysed = audio.analyse(file, ProjectFolder(file.parent_path())); });
         }
         if (peak) {
             EXPECT_LT(*peak, c.peakBelow) << c.name << " peak " << *peak;
@@ -261,7 +262,7 @@ TEST(AudioAnalysis, SamplesPastTheLoadBudgetAreRefusedByNameAndTheSoundStillPlay
             EXPECT_FALSE(audio.waveformMax.empty()) << c.name;
         }
         AudioPlayer player(AudioBackend::Null);
-        EXPECT_TRUE(player.load(file)) << c.name;
+        EXPECT_TRUE(player.load(file, ProjectFolder(file.parent_path()))) << c.name;
     }
 }
 
@@ -275,9 +276,9 @@ TEST(AudioAnalysis, AnalysingAgainReplacesThePreviousSound)
 
     AudioVisualization audio;
     for (const char* name : {"longer.wav", "shorter.wav", "longer.wav"}) {
-        ASSERT_TRUE(audio.analyse(dir / name));
+        ASSERT_TRUE(audio.analyse(dir / name, ProjectFolder((dir / name).parent_path())));
         AudioVisualization fresh;
-        ASSERT_TRUE(fresh.analyse(dir / name));
+        ASSERT_TRUE(fresh.analyse(dir / name, ProjectFolder((dir / name).parent_path())));
         EXPECT_EQ(audio.sampleRate, fresh.sampleRate) << name;
         EXPECT_EQ(audio.samples, fresh.samples) << name;
         EXPECT_EQ(audio.waveformMin, fresh.waveformMin) << name;

@@ -67,8 +67,8 @@ TEST(AudioFileCheck, ChannelCountIsReadFromTheHeader)
     for (const Case& c : cases) {
         const std::filesystem::path file = dir / "sound.wav";
         writeBytes(file, c.bytes);
-        EXPECT_EQ(wavChannelCount(file), c.channels) << c.name;
-        const std::string refusal = audioFileRefusal(file);
+        EXPECT_EQ(wavChannelCount(file, ProjectFolder((file).parent_path())), c.channels) << c.name;
+        const std::string refusal = audioFileRefusal(file, ProjectFolder((file).parent_path()));
         EXPECT_EQ(refusal.starts_with(kAudioTooManyChannelsPrefix), c.refused) << c.name << ": " << refusal;
     }
 }
@@ -82,11 +82,11 @@ TEST(AudioFileCheck, TooManyChannelsFailsCleanlyEverywhere)
     writeBytes(file, bytes);
 
     AudioVisualization audio;
-    EXPECT_FALSE(audio.analyse(file));
+    EXPECT_FALSE(audio.analyse(file, ProjectFolder((file).parent_path())));
     EXPECT_TRUE(audio.failure.starts_with(kAudioTooManyChannelsPrefix)) << audio.failure;
-    EXPECT_EQ(probeAudioDurationSeconds(file), 0.0f);
+    EXPECT_EQ(probeAudioDurationSeconds(file, ProjectFolder((file).parent_path())), 0.0f);
     AudioPlayer player(AudioBackend::Null);
-    EXPECT_FALSE(player.load(file));
+    EXPECT_FALSE(player.load(file, ProjectFolder(file.parent_path())));
     EXPECT_TRUE(player.loadFailure().starts_with(kAudioTooManyChannelsPrefix)) << player.loadFailure();
 }
 
@@ -148,12 +148,13 @@ TEST(AudioFileCheck, HostileHeadersAndNonRegularFilesNeverReachTheDecoder)
     };
     for (const Case& c : cases) {
         const std::filesystem::path file = dir / c.name;
-        EXPECT_TRUE(audioFileRefusal(file).starts_with(c.prefix)) << c.name << ": " << audioFileRefusal(file);
+        EXPECT_TRUE(audioFileRefusal(file, ProjectFolder((file).parent_path())).starts_with(c.prefix))
+            << c.name << ": " << audioFileRefusal(file, ProjectFolder((file).parent_path()));
         AudioVisualization audio;
-        EXPECT_FALSE(audio.analyse(file)) << c.name;
-        EXPECT_EQ(probeAudioDurationSeconds(file), 0.0f) << c.name;
+        EXPECT_FALSE(audio.analyse(file, ProjectFolder((file).parent_path()))) << c.name;
+        EXPECT_EQ(probeAudioDurationSeconds(file, ProjectFolder((file).parent_path())), 0.0f) << c.name;
         AudioPlayer player(AudioBackend::Null);
-        EXPECT_FALSE(player.load(file)) << c.name;
+        EXPECT_FALSE(player.load(file, ProjectFolder(file.parent_path()))) << c.name;
     }
 }
 
@@ -166,7 +167,7 @@ TEST(AudioFileCheck, TheHeaderReadAndTheDecoderRefuseFifosAndFoldersAtTheOpen)
     std::vector<std::filesystem::path> inputs = {dir / "folder.wav", dir / "missing.wav"};
     if (test::makeFifo(dir / "fifo.wav")) inputs.push_back(dir / "fifo.wav");
     for (const std::filesystem::path& input : inputs) {
-        EXPECT_FALSE(readWavFormat(input)) << input;
+        EXPECT_FALSE(readWavFormat(input, ProjectFolder((input).parent_path()))) << input;
         const ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
         ma_decoder decoder;
         const ma_result opened = initAudioDecoder(input, config, decoder);
@@ -213,12 +214,12 @@ TEST(AudioFileCheck, SeeksPastTheEndFailAndShortSampleChunksReadToTheEnd)
 
     const std::filesystem::path wrapping = dir / "wrapping.wav";
     writeBytes(wrapping, rf64WithWrappingSizes());
-    EXPECT_EQ(audioFileRefusal(wrapping), "");
+    EXPECT_EQ(audioFileRefusal(wrapping, ProjectFolder((wrapping).parent_path())), "");
     AudioVisualization wrapped;
-    EXPECT_FALSE(wrapped.analyse(wrapping));
-    EXPECT_EQ(probeAudioDurationSeconds(wrapping), 0.0f);
+    EXPECT_FALSE(wrapped.analyse(wrapping, ProjectFolder((wrapping).parent_path())));
+    EXPECT_EQ(probeAudioDurationSeconds(wrapping, ProjectFolder((wrapping).parent_path())), 0.0f);
     AudioPlayer wrappedPlayer(AudioBackend::Null);
-    EXPECT_FALSE(wrappedPlayer.load(wrapping));
+    EXPECT_FALSE(wrappedPlayer.load(wrapping, ProjectFolder(wrapping.parent_path())));
 
     const std::vector<float> samples = test::sineSamples(440.0, 8000, 4000);
     struct Case {
@@ -233,12 +234,12 @@ TEST(AudioFileCheck, SeeksPastTheEndFailAndShortSampleChunksReadToTheEnd)
         bytes.replace(40, 4, little(c.declaredBytes, 4));
         test::appendWavSamples(bytes, samples, test::WavSampleFormat::Float32);
         writeBytes(file, bytes);
-        EXPECT_EQ(audioFileRefusal(file), "") << c.name;
+        EXPECT_EQ(audioFileRefusal(file, ProjectFolder((file).parent_path())), "") << c.name;
         AudioVisualization audio;
-        EXPECT_TRUE(audio.analyse(file)) << c.name << ": " << audio.failure;
+        EXPECT_TRUE(audio.analyse(file, ProjectFolder((file).parent_path()))) << c.name << ": " << audio.failure;
         EXPECT_EQ(audio.samples, samples) << c.name;
         AudioPlayer player(AudioBackend::Null);
-        EXPECT_TRUE(player.load(file)) << c.name;
+        EXPECT_TRUE(player.load(file, ProjectFolder(file.parent_path()))) << c.name;
     }
 }
 

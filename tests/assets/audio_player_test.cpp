@@ -51,7 +51,7 @@ TEST_F(AudioPlayerTest, CallsWithoutASoundDoNothing)
 TEST_F(AudioPlayerTest, LoadedSoundStartsStoppedAtTheBeginning)
 {
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     EXPECT_TRUE(player.hasSound());
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.cursorSeconds(), 0.0f);
@@ -66,7 +66,7 @@ TEST_F(AudioPlayerTest, LoadedSoundStartsStoppedAtTheBeginning)
 TEST_F(AudioPlayerTest, SmallDriftKeepsPlayingWithoutSeeking)
 {
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     parkAt(player, 10.0);
     const float parked = player.cursorSeconds();
 
@@ -83,7 +83,7 @@ TEST_F(AudioPlayerTest, SmallDriftKeepsPlayingWithoutSeeking)
 TEST_F(AudioPlayerTest, LargeDriftSeeksAndStarts)
 {
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     parkAt(player, 10.0);
 
     player.syncToTime(10.2, true);
@@ -100,7 +100,7 @@ TEST_F(AudioPlayerTest, LargeDriftSeeksAndStarts)
 TEST_F(AudioPlayerTest, NegativeTimeSeeksToTheStart)
 {
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     parkAt(player, 1.0);
 
     player.syncToTime(-3.0, true);
@@ -111,7 +111,7 @@ TEST_F(AudioPlayerTest, NegativeTimeSeeksToTheStart)
 TEST_F(AudioPlayerTest, SyncWhileNotPlayingStopsWithoutMoving)
 {
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     parkAt(player, 5.0);
     const float parked = player.cursorSeconds();
 
@@ -131,17 +131,17 @@ TEST_F(AudioPlayerTest, FailedLoadReleasesThePreviousSound)
 {
     test::writeFileText(dir / "broken.wav", "RIFF but not really a sound");
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     ASSERT_TRUE(player.play());
 
     for (const char* name : {"broken.wav", "missing.wav"}) {
-        EXPECT_FALSE(player.load(dir / name)) << name;
+        EXPECT_FALSE(player.load(dir / name, ProjectFolder(dir.path()))) << name;
         EXPECT_FALSE(player.hasSound());
         EXPECT_FALSE(player.play());
         player.syncToTime(1.0, true);
         EXPECT_FALSE(player.isPlaying());
     }
-    EXPECT_TRUE(player.load(soundFile()));
+    EXPECT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
 }
 
 TEST_F(AudioPlayerTest, LoadsAfterFailedLoadsInQuickSuccession)
@@ -150,23 +150,23 @@ TEST_F(AudioPlayerTest, LoadsAfterFailedLoadsInQuickSuccession)
     // file; reusing that memory at once used to stall the next load for ever.
     AudioPlayer player(AudioBackend::Null);
     for (int round = 0; round < 40; ++round) {
-        ASSERT_FALSE(player.load(dir / "missing.wav")) << round;
-        ASSERT_FALSE(player.load(dir / "missing.wav")) << round;
-        ASSERT_TRUE(player.load(soundFile())) << round;
+        ASSERT_FALSE(player.load(dir / "missing.wav", ProjectFolder(dir.path()))) << round;
+        ASSERT_FALSE(player.load(dir / "missing.wav", ProjectFolder(dir.path()))) << round;
+        ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path()))) << round;
     }
 }
 
 TEST_F(AudioPlayerTest, ShutdownReturnsToIdleAndALaterLoadStartsAgain)
 {
     AudioPlayer player(AudioBackend::Null);
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     ASSERT_TRUE(player.play());
     player.shutdown();
     EXPECT_FALSE(player.hasSound());
     EXPECT_FALSE(player.play());
     player.shutdown();
 
-    ASSERT_TRUE(player.load(soundFile()));
+    ASSERT_TRUE(player.load(soundFile(), ProjectFolder(soundFile().parent_path())));
     EXPECT_TRUE(player.play());
 }
 
@@ -188,12 +188,13 @@ TEST(AudioDurationProbe, ReadsTheLengthOfTheFile)
     for (const Case& c : cases) {
         const std::filesystem::path file = dir / "probe.wav";
         test::writeWavFile(file, std::vector<float>(c.frames * c.channels, 0.1f), c.channels, c.sampleRate);
-        EXPECT_FLOAT_EQ(probeAudioDurationSeconds(file), c.seconds) << c.frames << " x " << c.channels;
+        EXPECT_FLOAT_EQ(probeAudioDurationSeconds(file, ProjectFolder((file).parent_path())), c.seconds)
+            << c.frames << " x " << c.channels;
     }
 
     test::writeFileText(dir / "broken.wav", "not a sound");
-    EXPECT_EQ(probeAudioDurationSeconds(dir / "missing.wav"), 0.0f);
-    EXPECT_EQ(probeAudioDurationSeconds(dir / "broken.wav"), 0.0f);
+    EXPECT_EQ(probeAudioDurationSeconds(dir / "missing.wav", ProjectFolder((dir / "missing.wav").parent_path())), 0.0f);
+    EXPECT_EQ(probeAudioDurationSeconds(dir / "broken.wav", ProjectFolder((dir / "broken.wav").parent_path())), 0.0f);
 }
 
 } // namespace

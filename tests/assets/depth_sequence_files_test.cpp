@@ -109,7 +109,8 @@ TEST(DepthFieldValidation, ChecksEveryLimitAndTheFileSize)
         const auto path = dir / "field.dpt";
         test::writeDptFile(path, fixture);
         applyResize(path, c.resize);
-        EXPECT_EQ(failureMessage([&] { validateDepthField(path); }), c.expected) << c.what;
+        EXPECT_EQ(failureMessage([&] { validateDepthField(path, ProjectFolder((path).parent_path())); }), c.expected)
+            << c.what;
     }
 }
 
@@ -123,7 +124,7 @@ TEST(DepthFieldValidation, ReturnsTheHeaderSummary)
     fixture.sourceWidth = 1920;
     fixture.sourceHeight = 1080;
     test::writeDptFile(dir / "f.dpt", fixture);
-    const DepthFieldSummary summary = validateDepthField(dir / "f.dpt");
+    const DepthFieldSummary summary = validateDepthField(dir / "f.dpt", ProjectFolder((dir / "f.dpt").parent_path()));
     EXPECT_EQ(summary.frameCount, 5u);
     EXPECT_EQ(summary.width, 16u);
     EXPECT_EQ(summary.height, 9u);
@@ -135,10 +136,11 @@ TEST(DepthFieldValidation, NamesTheMissingFile)
 {
     test::TempDir dir;
     const auto path = dir / "absent.dpt";
-    EXPECT_EQ(failureMessage([&] { validateDepthField(path); }), "Cannot open depth field: " + path.string());
-    EXPECT_EQ(failureMessage([&] { validateContourStream(path, kField); }),
+    EXPECT_EQ(failureMessage([&] { validateDepthField(path, ProjectFolder((path).parent_path())); }),
+              "Cannot open depth field: " + path.string());
+    EXPECT_EQ(failureMessage([&] { validateContourStream(path, ProjectFolder((path).parent_path()), kField); }),
               "Cannot open contour sequence: " + path.string());
-    EXPECT_EQ(failureMessage([&] { validateColorStream(path, kField); }),
+    EXPECT_EQ(failureMessage([&] { validateColorStream(path, ProjectFolder((path).parent_path()), kField); }),
               "Cannot open depth color sequence: " + path.string());
     EXPECT_EQ(failureMessage([&] { requireFileSize(path); }), "Cannot read file size: " + path.string());
 }
@@ -199,7 +201,9 @@ TEST(ContourStreamValidation, ChecksHeaderBlocksAndTrailingData)
         const auto path = dir / "contours.dct";
         test::writeDctFile(path, fixture);
         applyResize(path, c.resize);
-        EXPECT_EQ(failureMessage([&] { validateContourStream(path, kField); }), c.expected) << c.what;
+        EXPECT_EQ(failureMessage([&] { validateContourStream(path, ProjectFolder((path).parent_path()), kField); }),
+                  c.expected)
+            << c.what;
     }
 }
 
@@ -210,14 +214,14 @@ TEST(ContourStreamValidation, BoundsTheSegmentsOfAFrame)
     DctFixture fixture;
     fixture.frames = {std::vector<DepthSequenceSegment>(200000), {}, {}};
     test::writeDctFile(path, fixture);
-    EXPECT_EQ(failureMessage([&] { validateContourStream(path, kField); }), "");
+    EXPECT_EQ(failureMessage([&] { validateContourStream(path, ProjectFolder((path).parent_path()), kField); }), "");
 
     // 200001 announced: refused on the count alone, nothing sized by it.
     test::patchU32(path, 28, 200001);
-    EXPECT_EQ(failureMessage([&] { validateContourStream(path, kField); }),
+    EXPECT_EQ(failureMessage([&] { validateContourStream(path, ProjectFolder((path).parent_path()), kField); }),
               "DCT frame exceeds the supported segment limit");
     test::patchU32(path, 28, 0xFFFFFFFFu);
-    EXPECT_EQ(failureMessage([&] { validateContourStream(path, kField); }),
+    EXPECT_EQ(failureMessage([&] { validateContourStream(path, ProjectFolder((path).parent_path()), kField); }),
               "DCT frame exceeds the supported segment limit");
 }
 
@@ -262,7 +266,9 @@ TEST(ColorStreamValidation, ChecksHeaderAndFileSize)
         const auto path = dir / "color.rgb";
         test::writeDvcFile(path, fixture);
         applyResize(path, c.resize);
-        EXPECT_EQ(failureMessage([&] { validateColorStream(path, kField); }), c.expected) << c.what;
+        EXPECT_EQ(failureMessage([&] { validateColorStream(path, ProjectFolder((path).parent_path()), kField); }),
+                  c.expected)
+            << c.what;
     }
 }
 
@@ -291,13 +297,17 @@ TEST(DepthStreamFiles, FoldersAndFifosAreRefusedAtTheOpen)
     if (test::makeFifo(dir / "fifo.dpt")) inputs.push_back(dir / "fifo.dpt");
     for (const std::filesystem::path& input : inputs) {
         const std::string notRegular = "Not a regular file (a folder, FIFO or device?): " + input.string();
-        EXPECT_EQ(failureMessage([&] { validateDepthField(input); }), notRegular);
-        EXPECT_EQ(failureMessage([&] { validateContourStream(input, kField); }), notRegular);
-        EXPECT_EQ(failureMessage([&] { validateColorStream(input, kField); }), notRegular);
-        EXPECT_EQ(failureMessage([&] { openStreamFile(input, "Cannot open: "); }), notRegular);
+        EXPECT_EQ(failureMessage([&] { validateDepthField(input, ProjectFolder((input).parent_path())); }), notRegular);
+        EXPECT_EQ(failureMessage([&] { validateContourStream(input, ProjectFolder((input).parent_path()), kField); }),
+                  notRegular);
+        EXPECT_EQ(failureMessage([&] { validateColorStream(input, ProjectFolder((input).parent_path()), kField); }),
+                  notRegular);
+        EXPECT_EQ(failureMessage([&] { openStreamFile(input, ProjectFolder((input).parent_path()), "Cannot open: "); }),
+                  notRegular);
     }
     const auto missing = dir / "missing.dpt";
-    EXPECT_EQ(failureMessage([&] { openStreamFile(missing, "Cannot open: "); }), "Cannot open: " + missing.string());
+    EXPECT_EQ(failureMessage([&] { openStreamFile(missing, ProjectFolder((missing).parent_path()), "Cannot open: "); }),
+              "Cannot open: " + missing.string());
 }
 
 } // namespace

@@ -51,7 +51,8 @@ TEST(DepthSequenceImport, CopiesADepthFieldWithItsSiblingsIntoUniqueFolders)
               (std::vector<std::string>{"depth_color.rgb", "sequence.kavrodepth.json", "walk.dct", "walk.dpt"}));
     EXPECT_EQ(test::readFileText(bundle / "walk.dct"), test::readFileText(source.parent_path() / "walk.dct"));
 
-    const DepthSequenceManifest manifest = readDepthSequenceManifest(first.manifestPath);
+    const DepthSequenceManifest manifest =
+        readDepthSequenceManifest(first.manifestPath, ProjectFolder((first.manifestPath).parent_path()));
     EXPECT_EQ(manifest.name, "Walk Cycle");
     EXPECT_EQ(manifest.fps, 24.0f);
     EXPECT_EQ(manifest.field, std::filesystem::path("walk.dpt"));
@@ -73,7 +74,9 @@ TEST(DepthSequenceImport, PrefersTheStandardSiblingNames)
     const auto source = writeWalkCycleCapture(dir.path());
     std::filesystem::copy_file(source.parent_path() / "walk.dct", source.parent_path() / "depth_contours.dct");
     const auto result = importDepthSequenceBundle(source, dir / "assets");
-    EXPECT_EQ(readDepthSequenceManifest(result.manifestPath).contours, std::filesystem::path("depth_contours.dct"));
+    EXPECT_EQ(
+        readDepthSequenceManifest(result.manifestPath, ProjectFolder((result.manifestPath).parent_path())).contours,
+        std::filesystem::path("depth_contours.dct"));
 }
 
 TEST(DepthSequenceImport, ReportsTheWarningsOfADepthOnlySequence)
@@ -101,7 +104,8 @@ TEST(DepthSequenceImport, KeepsAManifestSourceWithItsMemberFolders)
     const auto result = importDepthSequenceBundle(source, dir / "assets");
     EXPECT_EQ(result.name, "run");
     EXPECT_EQ(result.manifestPath, dir / "assets" / "depth_sequences" / "run" / "sequence.kavrodepth.json");
-    const DepthSequenceManifest manifest = readDepthSequenceManifest(result.manifestPath);
+    const DepthSequenceManifest manifest =
+        readDepthSequenceManifest(result.manifestPath, ProjectFolder((result.manifestPath).parent_path()));
     EXPECT_EQ(manifest.name, "Running man");
     EXPECT_EQ(manifest.fps, 30.0f);
     EXPECT_TRUE(std::filesystem::is_regular_file(result.manifestPath.parent_path() / "frames" / "run.dct"));

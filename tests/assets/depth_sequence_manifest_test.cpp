@@ -60,7 +60,9 @@ TEST(DepthSequenceManifestRead, RefusesWhatItCannotPlay)
     test::TempDir dir;
     for (const Case& c : cases) {
         const auto path = writeManifest(dir, c.json);
-        EXPECT_EQ(failureMessage([&] { readDepthSequenceManifest(path); }), c.expected) << c.what;
+        EXPECT_EQ(failureMessage([&] { readDepthSequenceManifest(path, ProjectFolder((path).parent_path())); }),
+                  c.expected)
+            << c.what;
     }
 }
 
@@ -69,7 +71,7 @@ TEST(DepthSequenceManifestRead, FillsDefaultsForOptionalKeys)
     test::TempDir dir;
     const auto path =
         writeManifest(dir, R"({"format": "kavro-depth-sequence", "version": 1, "field": "a/walk.dpt", "extra": 1})");
-    const DepthSequenceManifest manifest = readDepthSequenceManifest(path);
+    const DepthSequenceManifest manifest = readDepthSequenceManifest(path, ProjectFolder((path).parent_path()));
     EXPECT_EQ(manifest.name, "sequence.kavrodepth");
     EXPECT_EQ(manifest.fps, 24.0f);
     EXPECT_EQ(manifest.field, std::filesystem::path("a/walk.dpt"));
@@ -80,15 +82,28 @@ TEST(DepthSequenceManifestRead, FillsDefaultsForOptionalKeys)
 TEST(DepthSequenceManifestRead, FailsOnUnreadableFilesAndWrongTypes)
 {
     test::TempDir dir;
-    EXPECT_EQ(failureMessage([&] { readDepthSequenceManifest(dir / "absent.kavrodepth.json"); }),
+    EXPECT_EQ(failureMessage([&] {
+                  readDepthSequenceManifest(dir / "absent.kavrodepth.json",
+                                            ProjectFolder((dir / "absent.kavrodepth.json").parent_path()));
+              }),
               "Cannot open depth sequence manifest: " + (dir / "absent.kavrodepth.json").string());
-    EXPECT_THROW(readDepthSequenceManifest(writeManifest(dir, "{ // no comments\n}")), nlohmann::json::parse_error);
-    EXPECT_THROW(readDepthSequenceManifest(writeManifest(
-                     dir, R"({"format": "kavro-depth-sequence", "version": 1, "fps": "24", "field": "a.dpt"})")),
-                 nlohmann::json::type_error);
-    EXPECT_THROW(readDepthSequenceManifest(
-                     writeManifest(dir, R"({"format": "kavro-depth-sequence", "version": 1, "field": null})")),
-                 nlohmann::json::type_error);
+    EXPECT_THROW(readDepthSequenceManifest(writeManifest(dir, "{ // no comments\n}"),
+                                           ProjectFolder((writeManifest(dir, "{ // no comments\n}")).parent_path())),
+                 nlohmann::json::parse_error);
+    EXPECT_THROW(
+        readDepthSequenceManifest(
+            writeManifest(dir, R"({"format": "kavro-depth-sequence", "version": 1, "fps": "24", "field": "a.dpt"})"),
+            ProjectFolder(
+                (writeManifest(dir,
+                               R"({"format": "kavro-depth-sequence", "version": 1, "fps": "24", "field": "a.dpt"})"))
+                    .parent_path())),
+        nlohmann::json::type_error);
+    EXPECT_THROW(
+        readDepthSequenceManifest(
+            writeManifest(dir, R"({"format": "kavro-depth-sequence", "version": 1, "field": null})"),
+            ProjectFolder((writeManifest(dir, R"({"format": "kavro-depth-sequence", "version": 1, "field": null})"))
+                              .parent_path())),
+        nlohmann::json::type_error);
 }
 
 TEST(DepthSequenceManifestWrite, WritesSortedKeysAndOnlyTheStreamsItHas)
@@ -106,7 +121,8 @@ TEST(DepthSequenceManifestWrite, WritesSortedKeysAndOnlyTheStreamsItHas)
     manifest.contours = "frames/walk.dct";
     manifest.color = "depth_color.rgb";
     writeDepthSequenceManifest(manifest, dir / "m.kavrodepth.json");
-    const DepthSequenceManifest read = readDepthSequenceManifest(dir / "m.kavrodepth.json");
+    const DepthSequenceManifest read =
+        readDepthSequenceManifest(dir / "m.kavrodepth.json", ProjectFolder((dir / "m.kavrodepth.json").parent_path()));
     EXPECT_EQ(read.name, "Walk Cycle");
     EXPECT_EQ(read.fps, 12.5f);
     EXPECT_EQ(read.field, manifest.field);
@@ -134,7 +150,8 @@ void expectManifestWriteReplacesPlantedLink(test::PlantedLink kind)
     EXPECT_EQ(test::readFileText(dir / "victim.json"), "outside");
     EXPECT_EQ(std::filesystem::symlink_status(manifestPath).type(), std::filesystem::file_type::regular);
     EXPECT_EQ(std::filesystem::hard_link_count(manifestPath), 1u);
-    EXPECT_EQ(readDepthSequenceManifest(manifestPath).field, manifest.field);
+    EXPECT_EQ(readDepthSequenceManifest(manifestPath, ProjectFolder((manifestPath).parent_path())).field,
+              manifest.field);
 }
 
 TEST(DepthSequenceManifestWrite, AHardLinkAtTheManifestsNameIsReplacedNotWrittenThrough)
@@ -151,7 +168,7 @@ TEST(OpenDepthSequence, ReportsAFullBundle)
 {
     test::TempDir dir;
     const auto manifest = test::writeBundle(dir.path(), test::fullBundleFixture());
-    const DepthSequenceInfo info = openDepthSequence(manifest);
+    const DepthSequenceInfo info = openDepthSequence(manifest, ProjectFolder((manifest).parent_path()));
     EXPECT_EQ(info.format, "kavro-depth-sequence");
     EXPECT_EQ(info.version, 1);
     EXPECT_EQ(info.name, "walk");
@@ -171,7 +188,7 @@ TEST(OpenDepthSequence, WarnsAboutMissingOptionalStreamsInOrder)
 {
     test::TempDir dir;
     const auto manifest = test::writeBundle(dir.path(), test::BundleFixture{});
-    const DepthSequenceInfo info = openDepthSequence(manifest);
+    const DepthSequenceInfo info = openDepthSequence(manifest, ProjectFolder((manifest).parent_path()));
     EXPECT_TRUE(info.hasField);
     EXPECT_FALSE(info.hasContours);
     EXPECT_FALSE(info.hasColor);
@@ -187,9 +204,10 @@ TEST(OpenDepthSequence, FailsWithTheFirstInvalidStream)
     bundle.contours->sourceWidth = 65;
     bundle.color->width = 0;
     const auto manifest = test::writeBundle(dir.path(), bundle);
-    EXPECT_EQ(failureMessage([&] { openDepthSequence(manifest); }), "DCT header is incompatible with the DPT field");
+    EXPECT_EQ(failureMessage([&] { openDepthSequence(manifest, ProjectFolder((manifest).parent_path())); }),
+              "DCT header is incompatible with the DPT field");
     std::filesystem::remove(dir / "walk.dpt");
-    EXPECT_EQ(failureMessage([&] { openDepthSequence(manifest); }),
+    EXPECT_EQ(failureMessage([&] { openDepthSequence(manifest, ProjectFolder((manifest).parent_path())); }),
               "Cannot open depth field: " + (dir / "walk.dpt").string());
 }
 

@@ -279,8 +279,10 @@ TEST(DepthSequenceRuntime, RefusesAStreamThatLeadsOutOfTheProject)
               std::string(kPathLeavesFolderPrefix) + (bundle / "walk.dpt").string());
     EXPECT_EQ(runtime.streamCount(), 0u);
 
+    // Without a project the bundle's own folder is the rule's: the link out of it is refused as well.
     DepthSequenceRuntime unconfined(8);
-    EXPECT_EQ(unconfined.frameAt(manifest, 0.0, false)->index, 0u);
+    EXPECT_EQ(failureMessage([&] { unconfined.frameAt(manifest, 0.0, false); }),
+              std::string(kPathLeavesFolderPrefix) + (bundle / "walk.dpt").string());
     std::filesystem::remove(bundle / "walk.dpt");
     std::filesystem::copy_file(dir / "outside" / "walk.dpt", bundle / "walk.dpt");
     EXPECT_EQ(runtime.frameAt(manifest, 0.0, false)->index, 0u);

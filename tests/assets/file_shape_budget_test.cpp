@@ -85,7 +85,7 @@ TEST(FileShapeBudget, EachShapeIsRefusedEarlyByNameOrLoads)
     const Load gltf = [](const std::filesystem::path& path) { return loadGltfPreview(path).statusText; };
     const Load svg = [](const std::filesystem::path& path) { return loadSvgPreview(path).statusText; };
     const Load cache = [](const std::filesystem::path& path) {
-        return ProceduralAssetSerializer::loadMeshCache(path).error;
+        return ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path())).error;
     };
     constexpr bool kLoads = false;
     constexpr bool kRefused = true;
@@ -160,8 +160,8 @@ TEST(FileShapeBudget, APictureWhosePixelsPassTheBudgetIsRefusedBeforeTheyAreMade
     RasterTraceResult trace;
     {
         LoadBudgetScope lower(4'000'000);
-        const std::optional<uint64_t> peak =
-            test::heapPeakBytesDuring([&] { preview = loadRasterPreview(picture, RasterTraceResult{}); });
+        const std::optional<uint64_t> peak = test::heapPeakBytesDuring(
+            [&] { preview = loadRasterPreview(picture, ProjectFolder((picture).parent_path()), RasterTraceResult{}); });
         if (peak) {
             EXPECT_LT(*peak, 1'000'000u);
         }
@@ -173,7 +173,7 @@ TEST(FileShapeBudget, APictureWhosePixelsPassTheBudgetIsRefusedBeforeTheyAreMade
     EXPECT_EQ(trace.error, "Raster trace failed: " + refusal);
     EXPECT_TRUE(trace.paths.empty());
 
-    EXPECT_EQ(loadRasterPreview(picture, RasterTraceResult{}).statusText, "");
+    EXPECT_EQ(loadRasterPreview(picture, ProjectFolder((picture).parent_path()), RasterTraceResult{}).statusText, "");
     EXPECT_EQ(traces.getOrTrace(asset, project.path()).error, "");
 }
 
@@ -213,7 +213,9 @@ TEST(FileShapeBudget, MeshCacheRefusalsNameTheBudget)
     test::TempDir dir;
     test::writeFileText(dir / "latest.kavro-mesh",
                         meshCache("[0,0,0],[1,0,0]", R"(, "warnings": ["")" + repeated(R"(,"")", 1'000'000) + "]"));
-    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(dir / "latest.kavro-mesh").error,
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(dir / "latest.kavro-mesh",
+                                                       ProjectFolder((dir / "latest.kavro-mesh").parent_path()))
+                  .error,
               "Procedural mesh cache is invalid: " + (dir / "latest.kavro-mesh").string() +
                   " | semantic groups, materials and warnings exceed the budget of 1000000");
 }
@@ -245,7 +247,7 @@ TEST(FileShapeBudget, ProjectJsonFilesOfEmptyArraysAreRefusedByNameUnderTheBudge
         {"tree.kavro-proc.json", R"({"generatorId": "tree", "overrides": {"a": [)" + arrays + "]}}",
          [&](const std::filesystem::path& path) {
              try {
-                 (void)ProceduralAssetSerializer::load(path, path.parent_path());
+                 (void)ProceduralAssetSerializer::load(path, ProjectFolder(path.parent_path()));
              } catch (const std::exception& error) {
                  return message(error);
              }
@@ -255,7 +257,7 @@ TEST(FileShapeBudget, ProjectJsonFilesOfEmptyArraysAreRefusedByNameUnderTheBudge
         {"oak.kavro-preset.json", R"({"generatorId": "tree", "parameters": {"a": [)" + arrays + "]}}",
          [&](const std::filesystem::path& path) {
              try {
-                 (void)ProceduralAssetSerializer::loadPreset(path, path.parent_path());
+                 (void)ProceduralAssetSerializer::loadPreset(path, ProjectFolder(path.parent_path()));
              } catch (const std::exception& error) {
                  return message(error);
              }
@@ -265,7 +267,7 @@ TEST(FileShapeBudget, ProjectJsonFilesOfEmptyArraysAreRefusedByNameUnderTheBudge
         {"sequence.kavrodepth.json", R"({"field": "f.dpt", "extra": [)" + arrays + "]}",
          [&](const std::filesystem::path& path) {
              try {
-                 (void)readDepthSequenceManifest(path, path.parent_path());
+                 (void)readDepthSequenceManifest(path, ProjectFolder(path.parent_path()));
              } catch (const std::exception& error) {
                  return message(error);
              }
@@ -299,7 +301,7 @@ TEST(FileShapeBudget, ProjectJsonFilesOfEmptyArraysAreRefusedByNameUnderTheBudge
     std::string said;
     const std::optional<uint64_t> peak = test::heapPeakBytesDuring([&] {
         try {
-            (void)ProceduralAssetSerializer::load(heavy);
+            (void)ProceduralAssetSerializer::load(heavy, ProjectFolder((heavy).parent_path()));
         } catch (const std::exception& error) {
             said = error.what();
         }
@@ -331,11 +333,11 @@ TEST(FileShapeBudget, TheProjectFileDoorRefusesAParsePastTheBudget)
         ProjectFileRead read;
         {
             LoadBudgetScope lower(4'000'000);
-            read = readProjectFile(dir / "a.json", dir.path(), {100}, words, parse);
+            read = readProjectFile(dir / "a.json", ProjectFolder(dir.path()), {100}, words, parse);
         }
         EXPECT_EQ(read.status, ProjectFileReadStatus::Refused);
         EXPECT_EQ(read.error, "Would not load: needs more than 4 MB of memory: " + (dir / "a.json").string());
-        EXPECT_TRUE(readProjectFile(dir / "a.json", dir.path(), {100}, words, parse).ok());
+        EXPECT_TRUE(readProjectFile(dir / "a.json", ProjectFolder(dir.path()), {100}, words, parse).ok());
     }
 }
 
@@ -390,7 +392,8 @@ TEST(FileShapeBudget, RepeatedKeysReportTheLastValue)
     };
     for (const auto& c : cases) {
         test::writeFileText(dir / "latest.kavro-mesh", c.text);
-        const ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(dir / "latest.kavro-mesh");
+        const ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
+            dir / "latest.kavro-mesh", ProjectFolder((dir / "latest.kavro-mesh").parent_path()));
         EXPECT_EQ(result.error,
                   c.detail.empty()
                       ? ""

@@ -23,7 +23,7 @@ GltfDependencyScan scanText(const test::TempDir& dir, const std::string& manifes
 {
     const std::filesystem::path path = dir / "model.gltf";
     test::writeFileText(path, manifest);
-    return readGltfManifest(path);
+    return readGltfManifest(path, ProjectFolder((path).parent_path()));
 }
 
 std::vector<std::string> texts(const GltfDependencyScan& scan)
@@ -87,7 +87,7 @@ TEST(GltfDependencyScan, ManifestWithoutFilesOrOfWrongShape)
     }
 
     const std::filesystem::path missing = dir / "missing.gltf";
-    scan = readGltfManifest(missing);
+    scan = readGltfManifest(missing, ProjectFolder((missing).parent_path()));
     EXPECT_EQ(scan.error, std::string(kCannotOpenGltfManifestPrefix) + missing.string());
 }
 
@@ -183,7 +183,8 @@ TEST(GltfDependencyScan, GlbJsonChunkIsScannedAsTheLoaderFindsIt)
     const std::string json = R"({"buffers": [{"byteLength": 4}, {"uri": "../shared.bin"}],
                                  "images": [{"uri": "textures/wood.png"}, {"bufferView": 0}]})";
     test::writeFileText(dir / "model.glb", glbWithJsonChunk(json, static_cast<std::uint32_t>(json.size())));
-    const GltfDependencyScan scan = readGlbManifest(dir / "model.glb");
+    const GltfDependencyScan scan =
+        readGlbManifest(dir / "model.glb", ProjectFolder((dir / "model.glb").parent_path()));
     EXPECT_EQ(scan.loaderFiles, (std::vector<std::filesystem::path>{"../shared.bin", "textures/wood.png"}));
     EXPECT_EQ(texts(scan), (std::vector<std::string>{"textures/wood.png"}));
 
@@ -191,7 +192,7 @@ TEST(GltfDependencyScan, GlbJsonChunkIsScannedAsTheLoaderFindsIt)
     for (const char* name : {"model.glb", "model.GLB", "model.Glb"}) {
         std::filesystem::rename(dir / "model.glb", dir / "model.tmp");
         std::filesystem::rename(dir / "model.tmp", dir / name);
-        const GltfDependencyScan byName = readGltfModelManifest(dir / name);
+        const GltfDependencyScan byName = readGltfModelManifest(dir / name, ProjectFolder((dir / name).parent_path()));
         EXPECT_EQ(byName.loaderFiles.size(), std::string_view(name).ends_with("Glb") ? 0u : 2u) << name;
         std::filesystem::rename(dir / name, dir / "model.glb");
     }
@@ -210,13 +211,15 @@ TEST(GltfDependencyScan, GlbJsonChunkIsScannedAsTheLoaderFindsIt)
     };
     for (const Case& c : cases) {
         test::writeFileText(dir / "damaged.glb", c.bytes);
-        const GltfDependencyScan damaged = readGlbManifest(dir / "damaged.glb");
+        const GltfDependencyScan damaged =
+            readGlbManifest(dir / "damaged.glb", ProjectFolder((dir / "damaged.glb").parent_path()));
         EXPECT_EQ(damaged.error, c.error);
         EXPECT_TRUE(damaged.loaderFiles.empty());
     }
     test::writeFileText(dir / "empty-chunk.glb", glbWithJsonChunk("", 0));
-    EXPECT_TRUE(readGlbManifest(dir / "empty-chunk.glb").error.starts_with(kInvalidGltfManifestPrefix));
-    EXPECT_EQ(readGlbManifest(dir / "missing.glb").error,
+    EXPECT_TRUE(readGlbManifest(dir / "empty-chunk.glb", ProjectFolder((dir / "empty-chunk.glb").parent_path()))
+                    .error.starts_with(kInvalidGltfManifestPrefix));
+    EXPECT_EQ(readGlbManifest(dir / "missing.glb", ProjectFolder((dir / "missing.glb").parent_path())).error,
               std::string(kCannotOpenGltfManifestPrefix) + (dir / "missing.glb").string());
 }
 

@@ -43,18 +43,24 @@ TEST(HostileAssetFiles, DeepJsonIsRefusedByEveryReader)
     };
     std::string depthError = "no error";
     try {
-        readDepthSequenceManifest(file("deep.kavro-depth.json", R"({"format": )" + kDeep + "}"));
+        readDepthSequenceManifest(
+            file("deep.kavro-depth.json", R"({"format": )" + kDeep + "}"),
+            ProjectFolder((file("deep.kavro-depth.json", R"({"format": )" + kDeep + "}")).parent_path()));
     } catch (const std::exception& error) {
         depthError = error.what();
     }
     EXPECT_TRUE(mentions(depthError, kJsonTooDeepMessage)) << depthError;
 
-    const GltfDependencyScan scan = readGltfManifest(file("buffers.gltf", R"({"buffers": )" + kDeep + "}"));
+    const GltfDependencyScan scan =
+        readGltfManifest(file("buffers.gltf", R"({"buffers": )" + kDeep + "}"),
+                         ProjectFolder((file("buffers.gltf", R"({"buffers": )" + kDeep + "}")).parent_path()));
     EXPECT_TRUE(scan.error.starts_with(kInvalidGltfManifestPrefix)) << scan.error;
     EXPECT_TRUE(mentions(scan.error, kJsonTooDeepMessage)) << scan.error;
 
     std::vector<Polyline> paths;
-    EXPECT_FALSE(readRasterTraceCache(file("r.raster-trace.json", R"({"paths": )" + kDeep + "}"), "key", paths));
+    EXPECT_FALSE(readRasterTraceCache(
+        file("r.raster-trace.json", R"({"paths": )" + kDeep + "}"),
+        ProjectFolder((file("r.raster-trace.json", R"({"paths": )" + kDeep + "}")).parent_path()), "key", paths));
 
     const PreviewMesh extras =
         loadGltfPreview(file("extras.gltf", R"({"asset": {"version": "2.0"}, "extras": )" + kDeep + "}"));
@@ -71,19 +77,20 @@ TEST(HostileAssetFiles, DevicesAndFifosAreRefusedWithoutBlockingByEveryFileReade
         EXPECT_EQ(loadObjPreview(input).statusText, "OBJ load failed: " + notRegular);
         EXPECT_EQ(loadSvgPreview(input).statusText, "SVG load failed: " + notRegular);
         EXPECT_EQ(loadGltfPreview(input).statusText, "glTF load failed: " + notRegular);
-        EXPECT_EQ(decodeImageFile(input).failure, notRegular);
-        EXPECT_EQ(readGltfManifest(input).error, notRegular);
-        EXPECT_EQ(readGlbManifest(input).error, notRegular);
+        EXPECT_EQ(decodeImageFile(input, ProjectFolder((input).parent_path())).failure, notRegular);
+        EXPECT_EQ(readGltfManifest(input, ProjectFolder((input).parent_path())).error, notRegular);
+        EXPECT_EQ(readGlbManifest(input, ProjectFolder((input).parent_path())).error, notRegular);
         std::vector<Polyline> paths;
-        EXPECT_FALSE(readRasterTraceCache(input, "key", paths));
+        EXPECT_FALSE(readRasterTraceCache(input, ProjectFolder((input).parent_path()), "key", paths));
         std::string depthError;
         try {
-            readDepthSequenceManifest(input);
+            readDepthSequenceManifest(input, ProjectFolder((input).parent_path()));
         } catch (const std::exception& error) {
             depthError = error.what();
         }
         EXPECT_EQ(depthError, notRegular);
-        EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(input).error.starts_with("Not a regular file"));
+        EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(input, ProjectFolder((input).parent_path()))
+                        .error.starts_with("Not a regular file"));
     }
 }
 

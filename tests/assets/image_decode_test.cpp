@@ -198,7 +198,7 @@ TEST(ImageDecode, PngFileDecodesAndHostileFileIsRefused)
     test::TempDir dir;
     const test::RgbaPicture picture(3, 2, test::kBlack);
     test::writePngFixture(dir / "ok.png", picture);
-    const DecodedImage ok = decodeImageFile(dir / "ok.png");
+    const DecodedImage ok = decodeImageFile(dir / "ok.png", ProjectFolder((dir / "ok.png").parent_path()));
     ASSERT_FALSE(ok.empty()) << ok.failure;
     EXPECT_EQ(ok.width, 3);
     EXPECT_EQ(ok.height, 2);
@@ -208,8 +208,10 @@ TEST(ImageDecode, PngFileDecodesAndHostileFileIsRefused)
         std::ofstream out(dir / "pgm.png", std::ios::binary);
         out << "P5\n4000 4000\n65535\n";
     }
-    EXPECT_EQ(decodeImageFile(dir / "pgm.png").failure, kImageNotDecodable);
-    EXPECT_EQ(decodeImageFile(dir / "missing.png").failure, kImageUnreadable);
+    EXPECT_EQ(decodeImageFile(dir / "pgm.png", ProjectFolder((dir / "pgm.png").parent_path())).failure,
+              kImageNotDecodable);
+    EXPECT_EQ(decodeImageFile(dir / "missing.png", ProjectFolder((dir / "missing.png").parent_path())).failure,
+              kImageUnreadable);
 }
 
 void writePictureBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -240,14 +242,17 @@ TEST(ImageDecode, CoefficientsOfAPictureOfSeveralScansCountAgainstTheBudget)
         std::optional<uint64_t> peak;
         {
             LoadBudgetScope lower(2'500'000);
-            peak = test::heapPeakBytesDuring([&] { refused = loadRasterPreview(picture, RasterTraceResult{}); });
+            peak = test::heapPeakBytesDuring([&] {
+                refused = loadRasterPreview(picture, ProjectFolder((picture).parent_path()), RasterTraceResult{});
+            });
         }
         EXPECT_EQ(refused.statusText, "Raster load failed: needs more than 2 MB of memory: " + picture.string());
         if (peak) {
             EXPECT_LT(*peak, 1'000'000u);
         }
         LoadBudgetScope enough(4'000'000);
-        const PreviewMesh loaded = loadRasterPreview(picture, RasterTraceResult{});
+        const PreviewMesh loaded =
+            loadRasterPreview(picture, ProjectFolder((picture).parent_path()), RasterTraceResult{});
         EXPECT_EQ(loaded.statusText, "");
         ASSERT_EQ(loaded.rasterPixels.size(), 96u * 96u);
     }
@@ -272,7 +277,7 @@ TEST(ImageDecode, EveryBudgetRefusesByNameOrLoads)
             PreviewMesh mesh;
             {
                 LoadBudgetScope lower(budget);
-                mesh = loadRasterPreview(picture, RasterTraceResult{});
+                mesh = loadRasterPreview(picture, ProjectFolder((picture).parent_path()), RasterTraceResult{});
             }
             if (mesh.statusText.empty()) {
                 EXPECT_EQ(mesh.rasterPixels.size(), 64u * 64u);
@@ -327,16 +332,17 @@ TEST(ImageDecode, TraceAndPreviewShareOneDecode)
     asset.type = AssetKind::Raster;
     asset.source = "assets/square.png";
 
-    SharedPictureDecode picture(file);
+    SharedPictureDecode picture(file, ProjectFolder(project.path()));
     const RasterTraceResult trace = RasterTraceCache().getOrTrace(asset, project.path(), {}, &picture);
     ASSERT_TRUE(trace.traced) << trace.error;
     EXPECT_EQ(trace.paths.size(), 1u);
     std::filesystem::remove(file);
-    const PreviewMesh preview = loadRasterPreview(file, trace, &picture);
+    const PreviewMesh preview = loadRasterPreview(file, ProjectFolder((file).parent_path()), trace, &picture);
     EXPECT_EQ(preview.statusText, "");
     EXPECT_EQ(preview.rasterWidth, 8);
     EXPECT_EQ(preview.polylines.size(), 1u);
-    EXPECT_EQ(loadRasterPreview(file, trace).statusText, "Raster load failed: " + file.string());
+    EXPECT_EQ(loadRasterPreview(file, ProjectFolder((file).parent_path()), trace).statusText,
+              "Raster load failed: " + file.string());
 }
 
 } // namespace

@@ -163,15 +163,24 @@ std::vector<SweepRow> sweepRows()
     rows.push_back({"obj", "model.obj", [&f](std::string& out) { out = previewOutcome(loadObjPreview(f.obj)); }});
     rows.push_back({"gltf", "model.gltf", [&f](std::string& out) { out = previewOutcome(loadGltfPreview(f.gltf)); }});
     rows.push_back({"glb", "model.glb", [&f](std::string& out) { out = previewOutcome(loadGltfPreview(f.glb)); }});
-    rows.push_back({"gltf scan", "model.gltf", [&f](std::string& out) { out = readGltfManifest(f.gltf).error; }});
-    rows.push_back({"glb scan", "model.glb", [&f](std::string& out) { out = readGlbManifest(f.glb).error; }});
+    rows.push_back({"gltf scan", "model.gltf", [&f](std::string& out) {
+                        out = readGltfManifest(f.gltf, ProjectFolder(f.gltf.parent_path())).error;
+                    }});
+    rows.push_back({"glb scan", "model.glb", [&f](std::string& out) {
+                        out = readGlbManifest(f.glb, ProjectFolder(f.glb.parent_path())).error;
+                    }});
     rows.push_back({"svg", "drawing.svg", [&f](std::string& out) { out = previewOutcome(loadSvgPreview(f.svg)); }});
-    rows.push_back({"png", "picture.png",
-                    [&f](std::string& out) { out = previewOutcome(loadRasterPreview(f.png, RasterTraceResult{})); }});
-    rows.push_back({"jpeg", "photo.jpg",
-                    [&f](std::string& out) { out = previewOutcome(loadRasterPreview(f.jpeg, RasterTraceResult{})); }});
+    rows.push_back({"png", "picture.png", [&f](std::string& out) {
+                        out = previewOutcome(
+                            loadRasterPreview(f.png, ProjectFolder((f.png).parent_path()), RasterTraceResult{}));
+                    }});
+    rows.push_back({"jpeg", "photo.jpg", [&f](std::string& out) {
+                        out = previewOutcome(
+                            loadRasterPreview(f.jpeg, ProjectFolder((f.jpeg).parent_path()), RasterTraceResult{}));
+                    }});
     rows.push_back({"mesh cache", "latest.kavro-mesh", [&f](std::string& out) {
-                        ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(f.meshCache);
+                        ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
+                            f.meshCache, ProjectFolder((f.meshCache).parent_path()));
                         out = std::move(result.error);
                     }});
     rows.push_back({"raster trace cache", "traced.png", [&f](std::string& out) {
@@ -196,21 +205,24 @@ std::vector<SweepRow> sweepRows()
                     [] {}, "sequence.kavrodepth.json"});
     rows.push_back({"depth manifest", "sequence.kavrodepth.json", [&f](std::string& out) {
                         try {
-                            const DepthSequenceManifest manifest = readDepthSequenceManifest(f.depthManifest);
+                            const DepthSequenceManifest manifest = readDepthSequenceManifest(
+                                f.depthManifest, ProjectFolder(f.depthManifest.parent_path()));
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
                     }});
     rows.push_back({"definition", "tree.kavro-proc.json", [&f](std::string& out) {
                         try {
-                            const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(f.definition);
+                            const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+                                f.definition, ProjectFolder((f.definition).parent_path()));
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
                     }});
     rows.push_back({"preset", "tall.kavro-preset.json", [&f](std::string& out) {
                         try {
-                            const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(f.preset);
+                            const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(
+                                f.preset, ProjectFolder((f.preset).parent_path()));
                         } catch (const std::exception& error) {
                             takeMessage(error, out);
                         }
@@ -218,11 +230,11 @@ std::vector<SweepRow> sweepRows()
     // The preview metadata as the editor reads it: its few fields, without the file's tree.
     rows.push_back({"preview metadata", "metadata.json", [&f](std::string& out) {
                         constexpr std::string_view keys[] = {"format", "sourceSignature", "vertexCount"};
-                        ProjectFileRead read =
-                            readProjectFile(f.metadata, {}, {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
-                                ParsedJsonTree fields;
-                                readJsonTopLevelScalars(bytes, keys, fields);
-                            });
+                        ProjectFileRead read = readProjectFile(f.metadata, ProjectFolder(f.metadata.parent_path()),
+                                                               {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
+                                                                   ParsedJsonTree fields;
+                                                                   readJsonTopLevelScalars(bytes, keys, fields);
+                                                               });
                         out = std::move(read.error);
                     }});
     rows.push_back({"project file", "project.kavro.json", [&f](std::string& out) {
@@ -235,7 +247,7 @@ std::vector<SweepRow> sweepRows()
     rows.push_back({"sound", "tune.wav", [&f](std::string& out) {
                         AudioVisualization analysis;
                         try {
-                            if (!analysis.analyse(f.sound))
+                            if (!analysis.analyse(f.sound, ProjectFolder((f.sound).parent_path())))
                                 out = analysis.failure.empty() ? std::string("not analysed")
                                                                : std::move(analysis.failure);
                         } catch (const std::exception& error) {
@@ -431,8 +443,10 @@ TEST(LoadRefusalSweep, AnEnclosingBudgetSteppedAcrossAGltfLoadRefusesOrLoads)
     const std::vector<SweepRow> rows = {
         {"gltf", "zeros.gltf", [&](std::string& out) { out = previewOutcome(loadGltfPreview(gltf)); }},
         {"glb", "zeros.glb", [&](std::string& out) { out = previewOutcome(loadGltfPreview(glb)); }},
-        {"gltf scan", "zeros.gltf", [&](std::string& out) { out = readGltfManifest(gltf).error; }},
-        {"glb scan", "zeros.glb", [&](std::string& out) { out = readGlbManifest(glb).error; }},
+        {"gltf scan", "zeros.gltf",
+         [&](std::string& out) { out = readGltfManifest(gltf, ProjectFolder(gltf.parent_path())).error; }},
+        {"glb scan", "zeros.glb",
+         [&](std::string& out) { out = readGlbManifest(glb, ProjectFolder(glb.parent_path())).error; }},
     };
     constexpr int kSteps = 30;
     for (const SweepRow& row : rows) {

@@ -29,11 +29,11 @@ TEST(NonAsciiPaths, SoundsOpenForProbeAnalysisAndPlayback)
     const std::filesystem::path file = nonAsciiFolder(dir) / pathFromUtf8("t\xC3\xB6n.wav");
     test::writeWavFile(file, test::sineSamples(440.0, 8000, 4000), 1, 8000);
 
-    EXPECT_FLOAT_EQ(probeAudioDurationSeconds(file), 0.5f);
+    EXPECT_FLOAT_EQ(probeAudioDurationSeconds(file, ProjectFolder((file).parent_path())), 0.5f);
     AudioVisualization analysis;
-    EXPECT_TRUE(analysis.analyse(file));
+    EXPECT_TRUE(analysis.analyse(file, ProjectFolder((file).parent_path())));
     AudioPlayer player(AudioBackend::Null);
-    EXPECT_TRUE(player.load(file));
+    EXPECT_TRUE(player.load(file, ProjectFolder(file.parent_path())));
 }
 
 TEST(NonAsciiPaths, SvgDrawingLoads)

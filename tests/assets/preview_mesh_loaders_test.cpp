@@ -580,7 +580,8 @@ TEST(RasterPreview, SamplesDownToAtMost96PixelsPerSide)
     RasterTraceResult trace;
     trace.traced = true;
     trace.paths = {{{-1.0f, -0.5f}, {1.0f, 0.5f}}};
-    const PreviewMesh mesh = loadRasterPreview(dir / "wide.png", trace);
+    const PreviewMesh mesh =
+        loadRasterPreview(dir / "wide.png", ProjectFolder((dir / "wide.png").parent_path()), trace);
     EXPECT_EQ(mesh.statusText, "");
     EXPECT_EQ(mesh.rasterWidth, 96);
     EXPECT_EQ(mesh.rasterHeight, 50);
@@ -595,7 +596,8 @@ TEST(RasterPreview, SamplesDownToAtMost96PixelsPerSide)
     EXPECT_TRUE(mesh.vertices.empty());
     EXPECT_TRUE(mesh.isDrawable());
 
-    const PreviewMesh small = loadRasterPreview(dir / "small.png", RasterTraceResult{});
+    const PreviewMesh small =
+        loadRasterPreview(dir / "small.png", ProjectFolder((dir / "small.png").parent_path()), RasterTraceResult{});
     EXPECT_EQ(small.rasterWidth, 40);
     EXPECT_EQ(small.rasterHeight, 40);
     EXPECT_TRUE(small.polylines.empty());
@@ -608,7 +610,7 @@ TEST(RasterPreview, UndecodablePictureKeepsTheTracedOutline)
     RasterTraceResult trace;
     trace.traced = true;
     trace.paths = {{{0.0f, 0.0f}, {1.0f, 1.0f}}};
-    const PreviewMesh mesh = loadRasterPreview(dir / "bad.png", trace);
+    const PreviewMesh mesh = loadRasterPreview(dir / "bad.png", ProjectFolder((dir / "bad.png").parent_path()), trace);
     EXPECT_EQ(mesh.statusText, "Raster load failed: " + (dir / "bad.png").string());
     EXPECT_EQ(mesh.polylines.size(), 1u);
     EXPECT_EQ(mesh.rasterWidth, 0);

@@ -1,6 +1,7 @@
 // Raster trace cache: file names, the cache document, hits and rebuilds, and the failure table.
 
 #include "assets/raster_trace_cache.hpp"
+#include "document/bounded_file_read.hpp"
 #include "document/document_constants.hpp"
 
 #include "assets/assets_constants.hpp"
@@ -133,9 +134,24 @@ TEST(RasterTraceCache, HashIsFnv1aOfTheBytes)
     test::TempDir dir;
     test::writeFileText(dir / "empty", "");
     test::writeFileText(dir / "a", "a");
-    EXPECT_EQ(rasterSourceHash(dir / "empty"), "fnv1a64:cbf29ce484222325");
-    EXPECT_EQ(rasterSourceHash(dir / "a"), "fnv1a64:af63dc4c8601ec8c");
-    EXPECT_EQ(rasterSourceHash(dir / "none"), "");
+    EXPECT_EQ(rasterSourceHash(dir / "empty", ProjectFolder((dir / "empty").parent_path())),
+              "fnv1a64:cbf29ce484222325");
+    EXPECT_EQ(rasterSourceHash(dir / "a", ProjectFolder((dir / "a").parent_path())), "fnv1a64:af63dc4c8601ec8c");
+    EXPECT_EQ(rasterSourceHash(dir / "none", ProjectFolder((dir / "none").parent_path())), "");
+}
+
+// A picture past its bound (a sparse file, which costs no disk) is refused by its size before a byte of
+// it is hashed, and nothing is written for it.
+TEST(RasterTraceCache, APicturePastItsBoundIsRefusedBeforeItIsHashed)
+{
+    TraceFixture fixture;
+    std::filesystem::resize_file(fixture.picture, kPictureFileMaxBytes + 1);
+    const RasterTraceResult result = fixture.trace();
+    EXPECT_EQ(result.error, "File is larger than the limit of " + std::to_string(kPictureFileMaxBytes) +
+                                " bytes: " + fixture.picture.string());
+    EXPECT_FALSE(result.source.contentHash.has_value());
+    EXPECT_FALSE(std::filesystem::exists(rasterTraceCacheFile(fixture.asset, fixture.project.path())));
+    EXPECT_EQ(rasterSourceHash(fixture.picture, ProjectFolder(fixture.project.path())), "");
 }
 
 TEST(RasterTraceCache, SecondCallReadsTheCacheFile)
@@ -231,8 +247,10 @@ TEST(RasterTraceCache, AForeignOrOversizedCacheIsAMissReadInLittleHeap)
         test::writeFileText(first.cacheFile, c.text);
         std::vector<Polyline> paths;
         bool read = true;
-        const std::optional<uint64_t> peak =
-            test::heapPeakBytesDuring([&] { read = readRasterTraceCache(first.cacheFile, first.cacheKey, paths); });
+        const std::optional<uint64_t> peak = test::heapPeakBytesDuring([&] {
+            read = readRasterTraceCache(first.cacheFile, ProjectFolder((first.cacheFile).parent_path()), first.cacheKey,
+                                        paths);
+        });
         EXPECT_FALSE(read) << c.name;
         if (peak) {
             EXPECT_LT(*peak, 1'000'000u) << c.name;
@@ -247,7 +265,8 @@ TEST(RasterTraceCache, AForeignOrOversizedCacheIsAMissReadInLittleHeap)
     test::writeFileText(first.cacheFile, R"({"cacheKey": ")" + first.cacheKey + R"(", "paths": [)" +
                                              repeatedText("[],", 100'000) + "[[0,0],[1,1]]]" + tracer);
     std::vector<Polyline> paths;
-    EXPECT_TRUE(readRasterTraceCache(first.cacheFile, first.cacheKey, paths));
+    EXPECT_TRUE(
+        readRasterTraceCache(first.cacheFile, ProjectFolder((first.cacheFile).parent_path()), first.cacheKey, paths));
     EXPECT_EQ(paths.size(), 1u);
 }
 

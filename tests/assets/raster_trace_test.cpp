@@ -27,13 +27,13 @@ std::vector<Polyline> traceFixture(const RgbaPicture& picture)
     test::TempDir dir;
     const std::filesystem::path path = dir / "picture.png";
     test::writePngFixture(path, picture);
-    return traceRasterPaths(path);
+    return traceRasterPaths(path, ProjectFolder(path.parent_path()));
 }
 
 std::string traceError(const std::filesystem::path& path)
 {
     try {
-        traceRasterPaths(path);
+        traceRasterPaths(path, ProjectFolder(path.parent_path()));
     } catch (const std::runtime_error& error) {
         return error.what();
     }

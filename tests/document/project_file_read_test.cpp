@@ -71,8 +71,8 @@ TEST(ProjectFileRead, RefusesByNameWhatThePackRefusesAndReadsTheRest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
         std::string bytes;
-        const ProjectFileRead read =
-            readProjectFile(c.file, project, {100}, kWords, [&bytes](std::string&& text) { bytes = std::move(text); });
+        const ProjectFileRead read = readProjectFile(c.file, ProjectFolder(project), {100}, kWords,
+                                                     [&bytes](std::string&& text) { bytes = std::move(text); });
         EXPECT_EQ(read.status, c.status);
         EXPECT_EQ(read.ok() ? bytes : read.error, c.said);
         if (!read.ok()) {
@@ -81,7 +81,7 @@ TEST(ProjectFileRead, RefusesByNameWhatThePackRefusesAndReadsTheRest)
 
         bytes.clear();
         const ProjectFileRead streamed =
-            readProjectFileStream(c.file, project, {100}, kWords, [&bytes](std::istream& in) {
+            readProjectFileStream(c.file, ProjectFolder(project), {100}, kWords, [&bytes](std::istream& in) {
                 bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             });
         EXPECT_EQ(streamed.status, c.status);
@@ -90,7 +90,7 @@ TEST(ProjectFileRead, RefusesByNameWhatThePackRefusesAndReadsTheRest)
         // The form that hands the open file to the caller: the same verdicts, the file left open only
         // when it may be read.
         ExistingFile opened;
-        const ProjectFileRead open = openProjectFile(c.file, project, 100, kWords, opened);
+        const ProjectFileRead open = openProjectFile(c.file, ProjectFolder(project), 100, kWords, opened);
         EXPECT_EQ(open.status, c.status);
         EXPECT_EQ(opened.isOpen(), open.ok());
         if (open.ok()) {
@@ -101,7 +101,7 @@ TEST(ProjectFileRead, RefusesByNameWhatThePackRefusesAndReadsTheRest)
             EXPECT_EQ(open.error, c.said);
         }
         std::unique_ptr<FileInputStream> stream;
-        const ProjectFileRead openStream = openProjectFileStream(c.file, project, 100, kWords, stream);
+        const ProjectFileRead openStream = openProjectFileStream(c.file, ProjectFolder(project), 100, kWords, stream);
         EXPECT_EQ(openStream.status, c.status);
         EXPECT_EQ(stream != nullptr, openStream.ok());
         if (stream) {
@@ -113,7 +113,7 @@ TEST(ProjectFileRead, RefusesByNameWhatThePackRefusesAndReadsTheRest)
 
         if (c.status == ProjectFileReadStatus::Ok) continue;
         try {
-            readProjectFileOrThrow(c.file, project, {100}, kWords, [](std::string&&) {});
+            readProjectFileOrThrow(c.file, ProjectFolder(project), {100}, kWords, [](std::string&&) {});
             ADD_FAILURE() << "not thrown";
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(error.what(), c.said);
@@ -126,7 +126,7 @@ TEST(ProjectFileRead, TheParsesOwnErrorPassesThrough)
 {
     test::TempDir project;
     test::writeFileText(project / "d.json", "{");
-    EXPECT_THROW(readProjectFile(project / "d.json", project.path(), {100}, kWords,
+    EXPECT_THROW(readProjectFile(project / "d.json", ProjectFolder(project.path()), {100}, kWords,
                                  [](std::string&&) { throw std::invalid_argument("bad text"); }),
                  std::invalid_argument);
 }

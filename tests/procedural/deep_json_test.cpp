@@ -42,9 +42,14 @@ TEST(ProceduralDeepJson, EveryReaderRefusesDeepNesting)
         std::string error;
         std::string prefix;
     } cases[] = {
-        {"definition", errorOf([&] { ProceduralAssetSerializer::load(definition); }), "Procedural asset"},
-        {"preset", errorOf([&] { ProceduralAssetSerializer::loadPreset(preset); }), "Procedural preset"},
-        {"mesh cache", ProceduralAssetSerializer::loadMeshCache(cache).error, "Procedural mesh cache is invalid"},
+        {"definition",
+         errorOf([&] { ProceduralAssetSerializer::load(definition, ProjectFolder((definition).parent_path())); }),
+         "Procedural asset"},
+        {"preset",
+         errorOf([&] { ProceduralAssetSerializer::loadPreset(preset, ProjectFolder((preset).parent_path())); }),
+         "Procedural preset"},
+        {"mesh cache", ProceduralAssetSerializer::loadMeshCache(cache, ProjectFolder((cache).parent_path())).error,
+         "Procedural mesh cache is invalid"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.error.starts_with(c.prefix)) << c.name << ": " << c.error;

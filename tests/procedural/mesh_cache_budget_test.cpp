@@ -89,7 +89,8 @@ TEST(MeshCacheBudget, EveryBakedCacheLoadsBackOrTheAssetIsRefusedByName)
             std::error_code error;
             const std::uintmax_t size = std::filesystem::file_size(cache, error);
             EXPECT_LE(size, kProceduralMeshCacheMaxBytes);
-            const ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(cache);
+            const ProceduralGenerationResult loaded =
+                ProceduralAssetSerializer::loadMeshCache(cache, ProjectFolder((cache).parent_path()));
             EXPECT_EQ(loaded.error, "");
             EXPECT_TRUE(loaded.succeeded());
             continue;

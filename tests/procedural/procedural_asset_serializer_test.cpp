@@ -59,7 +59,7 @@ TEST(ProceduralAssetSerializer, LegacyParametersLoadAndSaveAsOverridesInTheCurre
     const auto path = dir / "tree.kavro-proc.json";
     test::writeFileText(path, R"({"generatorId": "tree", "parameters": {"levels": 2, "name": "é"}})");
 
-    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(path);
+    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
     const json expected = {{"levels", 2}, {"name", "é"}};
     EXPECT_EQ(definition.format, 2);
     EXPECT_EQ(definition.parameters, expected);
@@ -107,7 +107,8 @@ TEST(ProceduralAssetSerializer, ReadsTheStoredParameterSourceAndLenientSubRecord
     const auto path = dir / "a.kavro-proc.json";
     for (const Case& c : cases) {
         test::writeFileText(path, c.text);
-        const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(path);
+        const ProceduralAssetDefinition definition =
+            ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
         EXPECT_EQ(definition.parameters, c.parameters) << c.text;
         EXPECT_EQ(definition.format, 2) << c.text;
         EXPECT_FALSE(definition.presetMissing) << c.text;
@@ -132,10 +133,14 @@ TEST(ProceduralAssetSerializer, RejectsWrongTypesWithTheFileName)
     const auto path = dir / "bad.kavro-proc.json";
     for (const char* text : invalid) {
         test::writeFileText(path, text);
-        const std::string message = errorOf([&] { ProceduralAssetSerializer::load(path); });
+        const std::string message =
+            errorOf([&] { ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path())); });
         EXPECT_EQ(message.rfind("Procedural asset JSON is invalid: " + path.string() + "\n", 0), 0u) << text << message;
     }
-    EXPECT_EQ(errorOf([&] { ProceduralAssetSerializer::load(dir / "none.kavro-proc.json"); }),
+    EXPECT_EQ(errorOf([&] {
+                  ProceduralAssetSerializer::load(dir / "none.kavro-proc.json",
+                                                  ProjectFolder((dir / "none.kavro-proc.json").parent_path()));
+              }),
               "Procedural asset file cannot be opened: " + (dir / "none.kavro-proc.json").string());
 }
 
@@ -147,7 +152,8 @@ TEST(ProceduralAssetSerializer, ReadsDependenciesCacheAndSnapshotAndWritesThemBa
         "dependencies": [{"assetId": "asset-1"}, {"assetId": "asset-2", "role": "font", "required": false}],
         "cache": {"generationKey": "k1", "meshPath": "cache/x/latest.kavro-mesh"},
         "presetSnapshot": {"revision": 4, "parameters": 7}, "overrides": {}})");
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(path);
+    const ProceduralAssetDefinition definition =
+        ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
     EXPECT_EQ(definition.seed, 18446744073709551615u);
     ASSERT_EQ(definition.dependencies.size(), 2u);
     EXPECT_EQ(definition.dependencies[0].role, "dependency");
@@ -178,7 +184,8 @@ TEST(ProceduralAssetSerializer, ResolvesThePresetIntoAnEmptySnapshotAndMergesThe
         "preset": {"id": "tree:oak", "path": "presets/oak.kavro-preset.json", "revision": 2},
         "overrides": {"trunk": {"radius": 0.5}}})");
 
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(path);
+    const ProceduralAssetDefinition definition =
+        ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
     EXPECT_TRUE(definition.presetChanged); // the file said revision 2, the preset is at 3
     EXPECT_FALSE(definition.presetMissing);
     EXPECT_EQ(definition.preset.revision, 3);
@@ -193,7 +200,7 @@ TEST(ProceduralAssetSerializer, ResolvesThePresetIntoAnEmptySnapshotAndMergesThe
     test::writeFileText(path, R"({"generatorId": "tree",
         "preset": {"id": "tree:oak", "path": "presets/oak.kavro-preset.json", "revision": 3},
         "presetSnapshot": {"revision": 1, "parameters": {"levels": 1}}, "overrides": {"extra": true}})");
-    const ProceduralAssetDefinition stored = ProceduralAssetSerializer::load(path);
+    const ProceduralAssetDefinition stored = ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
     EXPECT_FALSE(stored.presetChanged);
     EXPECT_EQ(stored.presetSnapshot.revision, 1);
     EXPECT_EQ(stored.parameters, json({{"levels", 1}, {"extra", true}}));
@@ -206,7 +213,8 @@ TEST(ProceduralAssetSerializer, AMissingPresetSetsTheFlagAndKeepsOnlyTheOverride
     test::writeFileText(path, R"({"generatorId": "tree",
         "preset": {"id": "tree:oak", "path": "presets/gone.kavro-preset.json"},
         "presetSnapshot": {"revision": 1, "parameters": {"levels": 1}}, "overrides": {"extra": true}})");
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(path);
+    const ProceduralAssetDefinition definition =
+        ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
     EXPECT_TRUE(definition.presetMissing);
     EXPECT_FALSE(definition.presetChanged);
     EXPECT_EQ(definition.parameters, json({{"extra", true}}));
@@ -218,7 +226,8 @@ TEST(ProceduralAssetSerializer, AnInvalidPresetNamesBothFiles)
     test::writeFileText(dir / "oak.kavro-preset.json", R"({"revision": "three"})");
     const auto path = dir / "a.kavro-proc.json";
     test::writeFileText(path, R"({"preset": {"id": "tree:oak", "path": "oak.kavro-preset.json"}})");
-    const std::string message = errorOf([&] { ProceduralAssetSerializer::load(path); });
+    const std::string message =
+        errorOf([&] { ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path())); });
     const std::string expectedStart = "Procedural asset JSON is invalid: " + path.string() + "\n" +
                                       "Procedural preset JSON is invalid: " + (dir / "oak.kavro-preset.json").string() +
                                       "\n";
@@ -265,7 +274,7 @@ TEST(ProceduralAssetSerializer, ADeletedParameterReturnsFromTheSnapshotOnTheNext
     ProceduralAssetDefinition definition = definitionFromOak();
     definition.parameters.erase("levels");
     ProceduralAssetSerializer::save(definition, path);
-    const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(path);
+    const ProceduralAssetDefinition loaded = ProceduralAssetSerializer::load(path, ProjectFolder((path).parent_path()));
     EXPECT_EQ(loaded.parameters, oakPreset().parameters);
     EXPECT_FALSE(loaded.presetChanged);
 }
@@ -330,13 +339,17 @@ TEST(ProceduralAssetSerializer, PresetIdComesFromTheFileNameWhenAbsent)
     test::TempDir dir;
     const auto path = dir / "oak.kavro-preset.json";
     test::writeFileText(path, R"({"generatorId": "tree", "parameters": 4, "revision": 2.9})");
-    const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(path);
+    const ProceduralPresetDefinition preset =
+        ProceduralAssetSerializer::loadPreset(path, ProjectFolder((path).parent_path()));
     EXPECT_EQ(preset.id, "tree:oak");
     EXPECT_EQ(preset.revision, 2);
     EXPECT_EQ(preset.parameters, json::object());
     EXPECT_EQ(preset.format, 1);
 
-    EXPECT_EQ(errorOf([&] { ProceduralAssetSerializer::loadPreset(dir / "none.kavro-preset.json"); }),
+    EXPECT_EQ(errorOf([&] {
+                  ProceduralAssetSerializer::loadPreset(dir / "none.kavro-preset.json",
+                                                        ProjectFolder((dir / "none.kavro-preset.json").parent_path()));
+              }),
               "Procedural preset cannot be opened: " + (dir / "none.kavro-preset.json").string());
 }
 
@@ -351,7 +364,8 @@ TEST(ProceduralAssetSerializer, SavedPresetsCarryFormatOneAndLoadBack)
     const json saved = readJsonFile(path);
     EXPECT_EQ(saved["format"], 1);
     EXPECT_EQ(saved.size(), 8u);
-    const ProceduralPresetDefinition loaded = ProceduralAssetSerializer::loadPreset(path);
+    const ProceduralPresetDefinition loaded =
+        ProceduralAssetSerializer::loadPreset(path, ProjectFolder((path).parent_path()));
     EXPECT_EQ(loaded.id, "tree:oak");
     EXPECT_EQ(loaded.seed, 77u);
     EXPECT_EQ(loaded.revision, 3);

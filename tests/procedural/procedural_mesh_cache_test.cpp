@@ -27,7 +27,7 @@ ProceduralGenerationResult loadText(const test::TempDir& dir, const std::string&
 {
     const auto path = dir / "latest.kavro-mesh";
     test::writeFileText(path, text);
-    return ProceduralAssetSerializer::loadMeshCache(path);
+    return ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path()));
 }
 
 TEST(ProceduralMeshCache, SavesAndLoadsEveryStoredField)
@@ -47,7 +47,8 @@ TEST(ProceduralMeshCache, SavesAndLoadsEveryStoredField)
     EXPECT_EQ(document["mesh"]["vertices"][2][2].dump(), "0.10000000149011612");
     EXPECT_EQ(document["semanticGroups"][0].size(), 9u);
 
-    const ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(path);
+    const ProceduralGenerationResult loaded =
+        ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path()));
     EXPECT_EQ(loaded.error, "");
     EXPECT_TRUE(loaded.succeeded());
     const PreviewMesh& mesh = loaded.mesh;
@@ -206,7 +207,7 @@ TEST(ProceduralMeshCache, ReportsOpenAndFormatFailuresWithThePath)
 {
     test::TempDir dir;
     const auto path = dir / "latest.kavro-mesh";
-    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error,
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path())).error,
               "Procedural mesh cache cannot be opened: " + path.string());
     for (const char* text : {R"({"mesh": {"vertices": [[0, 0, 0]], "edges": [[0, 0]]}})",
                              R"({"format": 2, "mesh": {"vertices": [[0, 0, 0]], "edges": [[0, 0]]}})"}) {
@@ -225,8 +226,10 @@ TEST(ProceduralMeshCache, FoldersAndFifosAreNoCacheFiles)
     std::vector<std::filesystem::path> inputs = {dir / "folder.kavro-mesh"};
     if (test::makeFifo(dir / "fifo.kavro-mesh")) inputs.push_back(dir / "fifo.kavro-mesh");
     for (const std::filesystem::path& input : inputs) {
-        EXPECT_FALSE(isProceduralMeshCacheFile(input)) << input;
-        EXPECT_FALSE(ProceduralAssetSerializer::loadMeshCache(input).error.empty()) << input;
+        EXPECT_FALSE(isProceduralMeshCacheFile(input, ProjectFolder((input).parent_path()))) << input;
+        EXPECT_FALSE(
+            ProceduralAssetSerializer::loadMeshCache(input, ProjectFolder((input).parent_path())).error.empty())
+            << input;
     }
 }
 
@@ -370,9 +373,9 @@ TEST(ProceduralMeshCache, RefusesAFileLargerThanAnyCacheWithinTheBudget)
     std::error_code error;
     std::filesystem::resize_file(path, kProceduralMeshCacheMaxBytes + 1, error);
     if (error) GTEST_SKIP() << "no sparse file: " << error.message();
-    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error, "File is larger than the limit of " +
-                                                                        std::to_string(kProceduralMeshCacheMaxBytes) +
-                                                                        " bytes: " + path.string());
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path())).error,
+              "File is larger than the limit of " + std::to_string(kProceduralMeshCacheMaxBytes) +
+                  " bytes: " + path.string());
 }
 
 // The writer refuses what the reader refuses, in the reader's words, before a byte is written: a
@@ -404,7 +407,8 @@ TEST(ProceduralMeshCache, WritesOnlyWhatTheReaderTakes)
         const std::string before = test::readFileText(path);
         if (c.refusal.empty()) {
             ProceduralAssetSerializer::saveMeshCache(c.result, path);
-            const ProceduralGenerationResult loaded = ProceduralAssetSerializer::loadMeshCache(path);
+            const ProceduralGenerationResult loaded =
+                ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path()));
             EXPECT_EQ(loaded.error, "");
             EXPECT_EQ(loaded.warnings.size(), c.result.warnings.size());
             continue;
@@ -466,7 +470,7 @@ TEST(ProceduralMeshCache, RefusesUnsuccessfulResultsAndKeepsRasterOnlyOnesOutOfU
     ProceduralGenerationResult rasterOnly;
     rasterOnly.mesh.rasterPixels = {0xFF0000FFu};
     ProceduralAssetSerializer::saveMeshCache(rasterOnly, path);
-    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path).error,
+    EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(path, ProjectFolder((path).parent_path())).error,
               "Procedural mesh cache contains no drawable geometry");
 }
 

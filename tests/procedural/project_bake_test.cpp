@@ -85,11 +85,14 @@ TEST(ProjectBake, GeneratesValidatesAndSummarises)
     EXPECT_TRUE(std::filesystem::exists(fixture.dir / "cache/procedural/asset-text/latest.kavro-mesh"));
 
     // The tree definition was written by an older version: saved back once, then left alone.
-    const ProceduralAssetDefinition tree = ProceduralAssetSerializer::load(fixture.dir / "assets/tree.kavro-proc.json");
+    const ProceduralAssetDefinition tree =
+        ProceduralAssetSerializer::load(fixture.dir / "assets/tree.kavro-proc.json",
+                                        ProjectFolder((fixture.dir / "assets/tree.kavro-proc.json").parent_path()));
     EXPECT_NE(tree.generatorVersion, 1u);
     EXPECT_EQ(tree.cache.generationKey, "");
     const ProceduralAssetDefinition text =
-        ProceduralAssetSerializer::load(fixture.dir / "assets/title.kavro-proc.json");
+        ProceduralAssetSerializer::load(fixture.dir / "assets/title.kavro-proc.json",
+                                        ProjectFolder((fixture.dir / "assets/title.kavro-proc.json").parent_path()));
     EXPECT_EQ(text.cache.generationKey, "old-key");
     const std::string treeBytes = test::readFileText(fixture.dir / "assets/tree.kavro-proc.json");
     const std::string textBytes = test::readFileText(fixture.dir / "assets/title.kavro-proc.json");
@@ -123,7 +126,10 @@ TEST(ProjectBake, TheTidyAfterEachWriteKeepsWhatTheProjectAndItsDefinitionsList)
 
     std::ostringstream log;
     EXPECT_EQ(bakeProceduralProject(project, dir / "project.kavro.json", log).generated, 1) << log.str();
-    EXPECT_EQ(ProceduralAssetSerializer::load(dir / "assets/title.kavro-proc.json").generatorVersion, 3u);
+    EXPECT_EQ(ProceduralAssetSerializer::load(dir / "assets/title.kavro-proc.json",
+                                              ProjectFolder((dir / "assets/title.kavro-proc.json").parent_path()))
+                  .generatorVersion,
+              3u);
     for (const std::string& listed : {drawing, otherMesh})
         EXPECT_EQ(test::readFileText(dir / listed), "listed") << listed;
     for (const std::filesystem::path& leftover : leftovers)
@@ -302,7 +308,9 @@ TEST(ProjectBake, AMeshPathMayNameOnlyAMeshCache)
                       !c.written)
                 << log;
             if (c.written) {
-                EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(target).succeeded()) << c.meshPath;
+                EXPECT_TRUE(
+                    ProceduralAssetSerializer::loadMeshCache(target, ProjectFolder((target).parent_path())).succeeded())
+                    << c.meshPath;
             }
         }
         for (std::size_t i = 0; i < std::size(files); ++i)
@@ -328,10 +336,11 @@ TEST(ProjectBake, AFileIsAMeshCacheByItsHead)
     };
     for (const Case& c : cases) {
         test::writeFileText(dir / "file", c.text);
-        EXPECT_EQ(isProceduralMeshCacheFile(dir / "file"), c.cache) << c.text;
+        EXPECT_EQ(isProceduralMeshCacheFile(dir / "file", ProjectFolder((dir / "file").parent_path())), c.cache)
+            << c.text;
     }
-    EXPECT_FALSE(isProceduralMeshCacheFile(dir / "missing"));
-    EXPECT_FALSE(isProceduralMeshCacheFile(dir.path()));
+    EXPECT_FALSE(isProceduralMeshCacheFile(dir / "missing", ProjectFolder((dir / "missing").parent_path())));
+    EXPECT_FALSE(isProceduralMeshCacheFile(dir.path(), ProjectFolder((dir.path()).parent_path())));
 }
 
 // Remembers how much text had been written at each flush.

@@ -8,6 +8,8 @@
 #include "document/json_document.hpp"
 #include "document/json_rules.hpp"
 #include "editor/core/editor_constants.hpp"
+#include "document/project_file_read.hpp"
+#include "document/json_depth.hpp"
 
 #include <algorithm>
 #include <array>
@@ -236,12 +238,21 @@ nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, 
     return document;
 }
 
-std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target)
+std::string loadEditorConfigFile(const std::filesystem::path& file, const ProjectFolder& project,
+                                 const EditorConfigTarget& target)
 {
     try {
         if (!std::filesystem::exists(file)) return {};
-        const std::string text = readBoundedFileOrThrow(file, kSettingsFileMaxBytes, kEditorConfigOpenError);
-        readEditorConfig(nlohmann::json::parse(text, nullptr, true, false), target);
+        // A file of the project folder: read through its door.
+        readProjectFileOrThrow(file, project, {kSettingsFileMaxBytes}, {kEditorConfigOpenError, {}},
+                               [&](std::string&& bytes) {
+                                   ParsedJsonTree tree;
+                                   {
+                                       const std::string text = std::move(bytes);
+                                       tree.document = nlohmann::json::parse(text, nullptr, true, false);
+                                   }
+                                   readEditorConfig(tree.document, target);
+                               });
         return {};
     } catch (const std::exception& error) {
         target.values.gui.uiScale = Values{}.gui.uiScale;

@@ -5,6 +5,7 @@
 // filters). The file goes through a temporary file beside it so a failed write leaves the old file in place.
 
 #include "editor/core/editor_ui_state.hpp"
+#include "document/project_folder.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -36,10 +37,12 @@ void readEditorConfig(const nlohmann::json& document, const EditorConfigTarget& 
 // All 25 keys; "assetFilters" sorted ascending.
 nlohmann::json editorConfigJson(const EditorUiState& values, bool timelineSync, bool timelineFollow);
 
-// Both return a warning for the log, empty on success. A missing file is not a failure. A
+// Both return a warning for the log, empty on success. The file is read through the door of
+// `project`, the folder it lies in. A missing file is not a failure. A
 // failed load leaves the values read so far and sets the interface scale back to 1. The save's tidy
 // of leftover temporary files leaves every file of `keep` (what the project lists).
-std::string loadEditorConfigFile(const std::filesystem::path& file, const EditorConfigTarget& target);
+std::string loadEditorConfigFile(const std::filesystem::path& file, const ProjectFolder& project,
+                                 const EditorConfigTarget& target);
 std::string saveEditorConfigFile(const std::filesystem::path& file, const EditorUiState& values, bool timelineSync,
                                  bool timelineFollow, const std::vector<std::filesystem::path>& keep = {});
 

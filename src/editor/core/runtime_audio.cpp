@@ -57,13 +57,13 @@ void EditorApp::Runtime::reloadSoundtrack()
         notLoaded(std::move(refusal));
         return;
     }
-    if (!soundtrackPlayer.load(path)) {
+    if (!soundtrackPlayer.load(path, ProjectFolder(projectDirectory()))) {
         notLoaded(pathToUtf8(path));
         return;
     }
     // A sound the analysis refuses (past the load budget, or one it cannot decode) plays on without its
     // summaries.
-    if (!soundtrackVisualization.analyse(path))
+    if (!soundtrackVisualization.analyse(path, ProjectFolder(projectDirectory())))
         appendLog(LogSeverity::Warning, std::string(kSoundtrackNoVisualization) + pathToUtf8(path));
     soundtrackPlayer.setVolume(std::clamp(audio->volume, 0.0f, 1.0f));
     appendLog(LogSeverity::Info, std::string(kSoundtrackLoaded) + asset->name);
@@ -99,7 +99,7 @@ void EditorApp::Runtime::updateAudioPreviewHover(const AssetRecord& asset)
         appendLog(LogSeverity::Warning, std::string(kAudioPreviewLoadFailed) + refusal);
         return;
     }
-    if (!audioPreviewPlayer.load(path)) {
+    if (!audioPreviewPlayer.load(path, ProjectFolder(projectDirectory()))) {
         appendLog(LogSeverity::Warning, std::string(kAudioPreviewLoadFailed) + pathToUtf8(path));
         return;
     }

@@ -26,7 +26,8 @@ std::filesystem::path EditorApp::Runtime::editorConfigPath() const
 
 void EditorApp::Runtime::loadEditorConfig()
 {
-    std::string warning = loadEditorConfigFile(editorConfigPath(), {ui, timeline.sync, timeline.follow});
+    std::string warning = loadEditorConfigFile(editorConfigPath(), ProjectFolder(projectDirectory()),
+                                               {ui, timeline.sync, timeline.follow});
     if (!warning.empty()) appendLog(LogSeverity::Warning, std::move(warning));
 }
 

@@ -101,11 +101,12 @@ ProceduralAssetDefinition EditorApp::Runtime::readProceduralDefinition(const Ass
     const auto cached = document.proceduralDefinitions.find(asset.id);
     const bool fromCache = useCache && cached != document.proceduralDefinitions.end();
     ProceduralAssetDefinition definition =
-        fromCache ? cached->second
-                  : readThroughStamp(definitionReads, pathToUtf8(definitionFile), definitionFile,
-                                     [this](const std::filesystem::path& file) {
-                                         return ProceduralAssetSerializer::load(file, projectDirectory());
-                                     });
+        fromCache
+            ? cached->second
+            : readThroughStamp(definitionReads, pathToUtf8(definitionFile), definitionFile,
+                               [this](const std::filesystem::path& file) {
+                                   return ProceduralAssetSerializer::load(file, ProjectFolder(projectDirectory()));
+                               });
     if (definition.preset.id.empty() || definition.preset.path.empty()) return definition;
 
     try {
@@ -142,7 +143,7 @@ ProceduralPresetDefinition EditorApp::Runtime::preset(const std::filesystem::pat
     const auto cached = document.presets.find(key);
     if (cached != document.presets.end()) return cached->second;
     return readThroughStamp(presetReads, key, pathFromUtf8(key), [this](const std::filesystem::path& file) {
-        return ProceduralAssetSerializer::loadPreset(file, projectDirectory());
+        return ProceduralAssetSerializer::loadPreset(file, ProjectFolder(projectDirectory()));
     });
 }
 
@@ -204,8 +205,8 @@ void EditorApp::Runtime::keepReplacedFilesInHistory(const std::vector<std::strin
     ProceduralPresetCache presets;
     for (const auto& entry : document.presets) {
         try {
-            presets.emplace(entry.first,
-                            ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first), projectDirectory()));
+            presets.emplace(entry.first, ProceduralAssetSerializer::loadPreset(pathFromUtf8(entry.first),
+                                                                               ProjectFolder(projectDirectory())));
         } catch (const std::exception&) {
         }
     }

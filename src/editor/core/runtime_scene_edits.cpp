@@ -112,7 +112,8 @@ void EditorApp::Runtime::addAssetToSelectedScene(int assetIndex)
         SceneVisualLayer& layer =
             document.project.scenes[static_cast<size_t>(sceneIndex)].visualLayers[static_cast<size_t>(layerIndex)];
         try {
-            const DepthSequenceInfo info = openDepthSequence(projectDirectory() / asset.source);
+            const DepthSequenceInfo info =
+                openDepthSequence(projectDirectory() / asset.source, ProjectFolder(projectDirectory()));
             layer.duration = depthLayerDurationSeconds(info.frameCount, info.fps);
         } catch (const std::exception& error) {
             appendLog(LogSeverity::Warning, std::string("Depth sequence duration was not detected: ") + error.what());

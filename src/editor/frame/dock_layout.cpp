@@ -10,6 +10,7 @@
 
 #include "window/gui_theme.hpp"
 #include "window/layout_ini_filter.hpp"
+#include "document/project_file_read.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -692,10 +693,15 @@ bool layoutHasCurrentPanels(std::string_view iniText)
            iniText.find(kLayoutHintsSection) != std::string_view::npos;
 }
 
-std::string readLayoutFileText(const std::filesystem::path& path)
+std::string readLayoutFileText(const std::filesystem::path& path, const ProjectFolder& project)
 {
-    // A layout that is missing, refused or unreadable is read as empty: the default layout applies.
-    return readBoundedFile(path, kSettingsFileMaxBytes).bytes;
+    // A layout that is missing, refused (by the project's rule too) or unreadable is read as empty: the
+    // default layout applies.
+    std::string text;
+    const ProjectFileRead read = readProjectFile(path, project, {kSettingsFileMaxBytes}, {},
+                                                 [&text](std::string&& bytes) { text = std::move(bytes); });
+    if (!read.ok()) text.clear();
+    return text;
 }
 
 void loadLayoutSettings(DockLayoutState& state, std::string_view iniText)

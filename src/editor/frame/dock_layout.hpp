@@ -10,6 +10,7 @@
 // "[KavroDock][Layout]".
 
 #include "editor/core/panels_constants.hpp"
+#include "document/project_folder.hpp"
 
 #include <array>
 #include <cstddef>
@@ -149,8 +150,9 @@ void registerDockLayoutSettings(DockLayoutState& state);
 // an older one is rebuilt from the default layout.
 bool layoutHasCurrentPanels(std::string_view iniText);
 
-// The layout file's whole text; empty when it cannot be read.
-std::string readLayoutFileText(const std::filesystem::path& path);
+// The layout file's whole text, read through the door of `project` (the folder it lies in); empty when
+// it cannot be read or is refused.
+std::string readLayoutFileText(const std::filesystem::path& path, const ProjectFolder& project);
 // Hands a layout file's text to the GUI of the current context, before its first frame: the dock
 // section to `state` (whose handler is registered first), the windows' sections to Dear ImGui.
 // Dear ImGui then never reads the file itself; it still writes it.

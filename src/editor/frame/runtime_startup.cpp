@@ -130,7 +130,7 @@ void EditorApp::Runtime::loadLayoutFile()
 {
     ui.useSavedLayout = false;
     if (!isEditorMode() || ui.gui.layoutIniPath.empty()) return;
-    const std::string text = readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath));
+    const std::string text = readLayoutFileText(pathFromUtf8(ui.gui.layoutIniPath), ProjectFolder(projectDirectory()));
     ui.useSavedLayout = layoutHasCurrentPanels(text);
     loadLayoutSettings(dockLayout, text);
 }

@@ -252,7 +252,8 @@ void InspectorPanel::drawDepthSequenceSummary(InspectorContext& ctx, const Asset
         depthSequenceInfo.reset();
         depthSequenceError.clear();
         try {
-            depthSequenceInfo = openDepthSequence(ctx.document->projectPath.parent_path() / asset.source);
+            depthSequenceInfo = openDepthSequence(ctx.document->projectPath.parent_path() / asset.source,
+                                                  ProjectFolder(ctx.document->projectPath.parent_path()));
         } catch (const std::exception& error) {
             depthSequenceError = error.what();
         }

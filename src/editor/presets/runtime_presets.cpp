@@ -116,7 +116,8 @@ void EditorApp::Runtime::copyPresetToProject(const std::filesystem::path& preset
 void EditorApp::Runtime::importProceduralPreset(const std::filesystem::path& file)
 {
     try {
-        const ProceduralPresetDefinition imported = ProceduralAssetSerializer::loadPreset(file, projectDirectory());
+        const ProceduralPresetDefinition imported =
+            ProceduralAssetSerializer::loadPreset(file, ProjectFolder(projectDirectory()));
         requireGenerator(imported);
         const std::filesystem::path folder = projectPresetSaveFolder(projectDirectory(), imported.generatorId);
         std::filesystem::create_directories(folder);

@@ -205,9 +205,11 @@ const PreviewMesh* loadMesh(PreviewMeshCache& meshes, const AssetRecord& asset, 
 
 uint64_t previewSourceSignature(const AssetRecord& asset, const fs::path& projectRoot)
 {
-    const std::optional<uint64_t> basis =
-        asset.type == AssetKind::Raster ? std::optional<uint64_t>(kRasterSignatureBasis) : std::nullopt;
-    return signatureOf(asset, readAssetSourceIdentity(previewSourcePath(asset, projectRoot), basis));
+    const fs::path source = previewSourcePath(asset, projectRoot);
+    if (asset.type != AssetKind::Raster) return signatureOf(asset, readAssetSourceIdentity(source));
+    // A picture's bytes are hashed through the project's door: never one the rule refuses or past its bound.
+    return signatureOf(asset, readAssetSourceIdentity(source, ProjectFolder(projectRoot),
+                                                      {kRasterSignatureBasis, kPictureFileMaxBytes}));
 }
 
 fs::path previewMetadataPath(const std::string& assetId, const fs::path& projectRoot)
@@ -272,7 +274,8 @@ uint64_t AssetPreviewService::sourceSignature(const AssetRecord& asset, const fs
     const auto known = rasterSources_.find(asset.id);
     if (known != rasterSources_.end() && sameSourceStamp(known->second, current))
         return signatureOf(asset, known->second);
-    const AssetSourceIdentity hashed = readAssetSourceIdentity(current.file, kRasterSignatureBasis);
+    const AssetSourceIdentity hashed = readAssetSourceIdentity(current.file, ProjectFolder(projectRoot),
+                                                               {kRasterSignatureBasis, kPictureFileMaxBytes});
     AssetSourceIdentity& kept = rasterSources_[asset.id];
     kept = {current.file, current.stamp, hashed.contentHash};
     return signatureOf(asset, kept);
@@ -283,8 +286,8 @@ float AssetPreviewService::audioDurationSeconds(const AssetRecord& asset, const 
     const AssetSourceIdentity current = readAssetSourceIdentity(previewSourcePath(asset, projectRoot));
     const auto known = audioDurations_.find(asset.id);
     if (known != audioDurations_.end() && sameSourceStamp(known->second.source, current)) return known->second.seconds;
-    const float seconds =
-        audioDurationProbe ? audioDurationProbe(current.file) : probeAudioDurationSeconds(current.file);
+    const float seconds = audioDurationProbe ? audioDurationProbe(current.file)
+                                             : probeAudioDurationSeconds(current.file, ProjectFolder(projectRoot));
     // A file without a stamp (missing, unreadable) is probed again on the next call.
     if (current.stamp)
         audioDurations_[asset.id] = {current, seconds};
@@ -453,7 +456,7 @@ std::optional<PreviewMetadata> readPreviewMetadataFile(const fs::path& file, uin
     std::optional<PreviewMetadata> read;
     try {
         const ProjectFileRead opened =
-            readProjectFile(file, projectFolder, {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
+            readProjectFile(file, ProjectFolder(projectFolder), {kJsonCacheFileMaxBytes}, {}, [&](std::string&& bytes) {
                 // Read without building the file's tree: a file of any size takes no more than the fields.
                 ParsedJsonTree fields;
                 readJsonTopLevelScalars(bytes, kPreviewMetadataKeys, fields);

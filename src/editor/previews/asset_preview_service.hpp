@@ -102,8 +102,8 @@ bool isTextGeneratorId(std::string_view id);
 std::string previewMetadataJson(const PreviewMetadata& entry);
 // The entry a metadata.json file holds, when it is of this format and for the given source signature;
 // none for a foreign, broken or outdated file. Never throws.
-// `projectFolder`, when set: a file the project's rule refuses is not read (projectFileReadRefusal).
+// Read through the door of the project in `projectFolder`: a file its rule refuses is not read.
 std::optional<PreviewMetadata> readPreviewMetadataFile(const std::filesystem::path& file, uint64_t signature,
-                                                       const std::filesystem::path& projectFolder = {});
+                                                       const std::filesystem::path& projectFolder);
 
 } // namespace kavro_engine

@@ -162,7 +162,8 @@ void EditorApp::Runtime::forkProceduralAsset(const std::string& assetId)
     const AssetRecord original = *source;
     try {
         const std::filesystem::path root = projectDirectory();
-        ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(root / original.source, root);
+        ProceduralAssetDefinition definition =
+            ProceduralAssetSerializer::load(root / original.source, ProjectFolder(root));
         AssetRecord record = newProceduralRecord(original.name + kForkNameSuffix, original.generatorId);
         record.enabled = original.enabled;
         record.source =

@@ -186,7 +186,7 @@ bool EditorApp::Runtime::loadCachedProceduralMesh(AssetRecord& asset)
         // A cache made by another generator version is stale.
         if (generator->descriptor().version != definition.generatorVersion) return false;
         const ProceduralGenerationResult result = ProceduralAssetSerializer::loadMeshCache(
-            projectMeshCacheFile(definition, projectDirectory(), asset.id), projectDirectory());
+            projectMeshCacheFile(definition, projectDirectory(), asset.id), ProjectFolder(projectDirectory()));
         if (!result.succeeded()) return false;
         dropPendingVulkanAssetPreview();
         previewMeshCache.store(asset.id, result.mesh);

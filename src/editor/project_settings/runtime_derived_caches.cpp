@@ -98,7 +98,8 @@ void EditorApp::Runtime::exportProceduralObj(const std::string& assetId)
         const ProceduralAssetDefinition definition = proceduralDefinition(*asset);
         ProceduralGenerationResult result;
         try {
-            result = ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, root, assetId), root);
+            result = ProceduralAssetSerializer::loadMeshCache(projectMeshCacheFile(definition, root, assetId),
+                                                              ProjectFolder(root));
         } catch (const std::exception&) {
             // A cache path outside the project is never read: nothing usable is cached.
             result.cancelled = true;

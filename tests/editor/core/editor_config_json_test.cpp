@@ -36,7 +36,9 @@ LoadedConfig loadText(const std::string& text)
     LoadedConfig loaded;
     loaded.values.windowWidth = 1920;
     loaded.values.windowHeight = 1080;
-    loaded.warning = loadEditorConfigFile(dir / "editor.config.json", {loaded.values, loaded.sync, loaded.follow});
+    loaded.warning =
+        loadEditorConfigFile(dir / "editor.config.json", ProjectFolder((dir / "editor.config.json").parent_path()),
+                             {loaded.values, loaded.sync, loaded.follow});
     return loaded;
 }
 
@@ -118,7 +120,9 @@ TEST(EditorConfigJson, MissingFileKeepsEveryDefault)
     values.gui.uiScale = 2.0f;
     bool sync = false;
     bool follow = true;
-    EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {values, sync, follow}), "");
+    EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json",
+                                   ProjectFolder((dir / "editor.config.json").parent_path()), {values, sync, follow}),
+              "");
     EXPECT_EQ(values.gui.uiScale, 2.0f);
     EXPECT_FALSE(sync);
 }
@@ -155,7 +159,9 @@ TEST(EditorConfigJson, WritesAll25KeysSortedAndReadsThemBack)
     EditorUiState reread;
     bool sync = true;
     bool follow = false;
-    EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json", {reread, sync, follow}), "");
+    EXPECT_EQ(loadEditorConfigFile(dir / "editor.config.json",
+                                   ProjectFolder((dir / "editor.config.json").parent_path()), {reread, sync, follow}),
+              "");
     EXPECT_EQ(reread.gui.uiScale, 1.25f);
     EXPECT_EQ(reread.windowWidth, 1500);
     EXPECT_EQ(reread.assetFilters, values.assetFilters);

@@ -149,10 +149,16 @@ TEST(DocumentState, SaveWritesCachesThenProjectAndEmptiesThem)
     fixture->setPreset("presets/text/saved.kavro-preset.json", preset);
 
     fixture->saveDocumentFiles();
-    EXPECT_EQ(ProceduralAssetSerializer::load(fixture.folder.path() / fixture.text.source).parameters["text"], "New");
     EXPECT_EQ(
-        ProceduralAssetSerializer::loadPreset(fixture.folder / "presets/text/saved.kavro-preset.json").displayName,
-        "Saved");
+        ProceduralAssetSerializer::load(fixture.folder.path() / fixture.text.source,
+                                        ProjectFolder((fixture.folder.path() / fixture.text.source).parent_path()))
+            .parameters["text"],
+        "New");
+    EXPECT_EQ(ProceduralAssetSerializer::loadPreset(
+                  fixture.folder / "presets/text/saved.kavro-preset.json",
+                  ProjectFolder((fixture.folder / "presets/text/saved.kavro-preset.json").parent_path()))
+                  .displayName,
+              "Saved");
     EXPECT_EQ(loadProject(fixture.folder / "project.kavro.json").assets.size(), 1u);
     EXPECT_TRUE(fixture->document.proceduralDefinitions.empty());
     EXPECT_TRUE(fixture->document.presets.empty());

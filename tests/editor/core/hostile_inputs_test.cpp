@@ -53,10 +53,17 @@ TEST(HostileInputs, ProjectConfigurationDefinitionAndPresetRefuseDevicesFifosAnd
              EditorUiState values;
              bool sync = false;
              bool follow = false;
-             return loadEditorConfigFile(file, EditorConfigTarget{values, sync, follow});
+             return loadEditorConfigFile(file, ProjectFolder((file).parent_path()),
+                                         EditorConfigTarget{values, sync, follow});
          }},
-        {"definition", [](const fs::path& file) { return thrownBy([&] { ProceduralAssetSerializer::load(file); }); }},
-        {"preset", [](const fs::path& file) { return thrownBy([&] { ProceduralAssetSerializer::loadPreset(file); }); }},
+        {"definition",
+         [](const fs::path& file) {
+             return thrownBy([&] { ProceduralAssetSerializer::load(file, ProjectFolder((file).parent_path())); });
+         }},
+        {"preset",
+         [](const fs::path& file) {
+             return thrownBy([&] { ProceduralAssetSerializer::loadPreset(file, ProjectFolder((file).parent_path())); });
+         }},
     };
     const fs::path inputs[] = {"/dev/zero", dir / "fifo", dir / "huge"};
 

@@ -68,7 +68,10 @@ TEST(RuntimeSave, WritesCachedDefinitionsThenTheProjectWithABackup)
     EXPECT_FALSE(f->document.hasUnsavedChanges);
     EXPECT_TRUE(f->document.proceduralDefinitions.empty());
     EXPECT_TRUE(f->document.presets.empty());
-    EXPECT_EQ(ProceduralAssetSerializer::load(f.folder / "assets/procedural/tree.kavro-proc.json").displayName,
+    EXPECT_EQ(ProceduralAssetSerializer::load(
+                  f.folder / "assets/procedural/tree.kavro-proc.json",
+                  ProjectFolder((f.folder / "assets/procedural/tree.kavro-proc.json").parent_path()))
+                  .displayName,
               "Edited tree");
     EXPECT_NE(test::readFileText(projectFile), "{}");
     EXPECT_FALSE(std::filesystem::is_empty(f.folder / "backups"));
@@ -227,7 +230,9 @@ TEST(RuntimeSave, AGeneratedMeshReplacesOnlyAMeshCache)
                                                     target.string()),
                   c.written ? 0u : 1u)
             << c.meshPath;
-        EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(target).succeeded(), c.written) << c.meshPath;
+        EXPECT_EQ(ProceduralAssetSerializer::loadMeshCache(target, ProjectFolder((target).parent_path())).succeeded(),
+                  c.written)
+            << c.meshPath;
         for (std::size_t i = 0; i < std::size(kept); ++i)
             EXPECT_EQ(test::readFileText(kept[i]), before[i]) << c.meshPath << " over " << kept[i];
         // The project file holds the project, not a mesh.

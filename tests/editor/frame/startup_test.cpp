@@ -16,7 +16,9 @@ using test::RuntimeFixture;
 TEST(Startup, LayoutIniMustKnowBothNewPanels)
 {
     RuntimeFixture fixture;
-    EXPECT_FALSE(layoutHasCurrentPanels(readLayoutFileText(fixture.folder / "editor.layout.ini"))); // no file
+    EXPECT_FALSE(layoutHasCurrentPanels(
+        readLayoutFileText(fixture.folder / "editor.layout.ini",
+                           ProjectFolder((fixture.folder / "editor.layout.ini").parent_path())))); // no file
 
     struct Case {
         const char* text;
@@ -32,7 +34,10 @@ TEST(Startup, LayoutIniMustKnowBothNewPanels)
     };
     for (const Case& c : cases) {
         test::writeFileText(fixture.folder / "editor.layout.ini", c.text);
-        EXPECT_EQ(layoutHasCurrentPanels(readLayoutFileText(fixture.folder / "editor.layout.ini")), c.current)
+        EXPECT_EQ(layoutHasCurrentPanels(
+                      readLayoutFileText(fixture.folder / "editor.layout.ini",
+                                         ProjectFolder((fixture.folder / "editor.layout.ini").parent_path()))),
+                  c.current)
             << c.text;
     }
 }

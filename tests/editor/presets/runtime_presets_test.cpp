@@ -102,13 +102,15 @@ TEST(CopyPresetToProject, CountsFromTwoAndIdsTheSanitisedBase)
         fixture.writePresetFile(fixture.outside / "big.kavro-preset.json", "Big Oak", "tree");
     test::writeFileText(fixture.projectPresets("tree") / "Big_Oak.kavro-preset.json", "taken");
     // Staged, unsaved edits of the preset are part of the copy.
-    ProceduralPresetDefinition edited = ProceduralAssetSerializer::loadPreset(source);
+    ProceduralPresetDefinition edited =
+        ProceduralAssetSerializer::loadPreset(source, ProjectFolder((source).parent_path()));
     edited.seed = 42;
     fixture->setPreset(source, edited);
     fixture->copyPresetToProject(source);
 
     const std::filesystem::path target = fixture.projectPresets("tree") / "Big_Oak_2.kavro-preset.json";
-    const ProceduralPresetDefinition copied = ProceduralAssetSerializer::loadPreset(target);
+    const ProceduralPresetDefinition copied =
+        ProceduralAssetSerializer::loadPreset(target, ProjectFolder((target).parent_path()));
     EXPECT_EQ(copied.id, "tree:Big_Oak");
     EXPECT_EQ(copied.displayName, "Big Oak");
     EXPECT_EQ(copied.seed, 42u);
@@ -183,7 +185,8 @@ TEST(ImportProceduralPreset, ReusesAnExistingFileButTakesTheImportedValues)
     const AssetRecord& asset = fixture.lastAsset();
     EXPECT_EQ(asset.name, "Oak");
     EXPECT_EQ(asset.source.filename(), "procedural_" + asset.id + ".kavro-proc.json");
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(fixture.definitionFile(asset));
+    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+        fixture.definitionFile(asset), ProjectFolder((fixture.definitionFile(asset)).parent_path()));
     EXPECT_EQ(definition.preset.path,
               std::filesystem::path("..") / ".." / "presets" / "scripted" / "Oak.kavro-preset.json");
     EXPECT_EQ(definition.preset.id, "scripted:imported");
@@ -218,7 +221,8 @@ TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
     const std::string user = fixture.lastAsset().id;
     fixture->selectPreset(original);
     // A staged edit of the preset goes into the renamed file and must not come back at the next save.
-    ProceduralPresetDefinition staged = ProceduralAssetSerializer::loadPreset(original);
+    ProceduralPresetDefinition staged =
+        ProceduralAssetSerializer::loadPreset(original, ProjectFolder((original).parent_path()));
     staged.revision = 9;
     fixture->setPreset(original, staged);
 
@@ -233,7 +237,8 @@ TEST(RenameProceduralPreset, MovesTheFileTheSelectionAndItsAssets)
 
     ASSERT_TRUE(fixture->saveProject()) << logLineText(fixture->document.logLines.back());
     EXPECT_FALSE(std::filesystem::exists(original));
-    const ProceduralPresetDefinition saved = ProceduralAssetSerializer::loadPreset(target);
+    const ProceduralPresetDefinition saved =
+        ProceduralAssetSerializer::loadPreset(target, ProjectFolder((target).parent_path()));
     EXPECT_EQ(saved.displayName, "Big Pine");
     EXPECT_EQ(saved.revision, 9);
     EXPECT_EQ(saved.id, "scripted:Oak");
@@ -269,7 +274,7 @@ TEST(RenameProceduralPreset, SameFileNamesRewriteAndClashesFail)
     fixture.writePresetFile(fixture.projectPresets() / "Pine.kavro-preset.json", "Pine");
 
     EXPECT_EQ(fixture->renameProceduralPreset(oak, "Oak"), oak);
-    EXPECT_EQ(ProceduralAssetSerializer::loadPreset(oak).displayName, "Oak");
+    EXPECT_EQ(ProceduralAssetSerializer::loadPreset(oak, ProjectFolder((oak).parent_path())).displayName, "Oak");
 
     struct Case {
         const char* name;
@@ -295,7 +300,8 @@ TEST(SaveProceduralPresetToAppData, CountsFromOneAndDropsTheSeed)
 
     const std::filesystem::path folder = fixture.userPresets(test::kScriptedGenerator);
     for (const char* name : {"Oak.kavro-preset.json", "Oak_1.kavro-preset.json"}) {
-        const ProceduralPresetDefinition saved = ProceduralAssetSerializer::loadPreset(folder / name);
+        const ProceduralPresetDefinition saved =
+            ProceduralAssetSerializer::loadPreset(folder / name, ProjectFolder((folder / name).parent_path()));
         EXPECT_EQ(saved.seed, 0u) << name;
         EXPECT_EQ(saved.id, "scripted:Oak") << name;
         EXPECT_EQ(saved.displayName, "Oak") << name;
@@ -313,10 +319,12 @@ TEST(UpdateAssetFromPreset, TakesTheNewRevisionUnderTheOverrides)
     fixture->importProceduralPreset(file);
     const std::string assetId = fixture.lastAsset().id;
     // The asset overrides "size"; the preset moves on to revision 4.
-    ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(fixture.definitionFile(fixture.lastAsset()));
+    ProceduralAssetDefinition definition =
+        ProceduralAssetSerializer::load(fixture.definitionFile(fixture.lastAsset()),
+                                        ProjectFolder((fixture.definitionFile(fixture.lastAsset())).parent_path()));
     definition.parameters["size"] = 3;
     ProceduralAssetSerializer::save(definition, fixture.definitionFile(fixture.lastAsset()));
-    ProceduralPresetDefinition newer = ProceduralAssetSerializer::loadPreset(file);
+    ProceduralPresetDefinition newer = ProceduralAssetSerializer::loadPreset(file, ProjectFolder((file).parent_path()));
     newer.revision = 4;
     newer.parameters = {{"mode", "succeed"}, {"size", 1}, {"leaves", 8}};
     ProceduralAssetSerializer::savePreset(newer, file);

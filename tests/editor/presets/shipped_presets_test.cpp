@@ -49,7 +49,8 @@ TEST(ShippedPresets, EveryPresetIsListedFromTheProgramsFolderAndGeneratesWithinT
         std::set<std::string> names;
         for (const fs::path& file : listed) {
             SCOPED_TRACE(file.string());
-            const ProceduralPresetDefinition preset = ProceduralAssetSerializer::loadPreset(file);
+            const ProceduralPresetDefinition preset =
+                ProceduralAssetSerializer::loadPreset(file, ProjectFolder((file).parent_path()));
             EXPECT_EQ(preset.generatorId, descriptor.id);
             EXPECT_EQ(preset.id, descriptor.id + ":" + presetFileStem(file));
             EXPECT_FALSE(preset.displayName.empty());

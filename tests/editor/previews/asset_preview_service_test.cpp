@@ -262,7 +262,7 @@ struct InkExtent {
 InkExtent inkExtent(const fs::path& png)
 {
     InkExtent ink;
-    const DecodedImage image = decodeImageFile(png);
+    const DecodedImage image = decodeImageFile(png, ProjectFolder((png).parent_path()));
     if (!image.pixels) return ink;
     ink.width = image.width;
     ink.height = image.height;

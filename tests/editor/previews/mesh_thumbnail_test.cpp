@@ -38,7 +38,7 @@ struct Decoded {
 Decoded decode(const std::filesystem::path& path)
 {
     Decoded image;
-    const DecodedImage decoded = decodeImageFile(path);
+    const DecodedImage decoded = decodeImageFile(path, ProjectFolder((path).parent_path()));
     if (!decoded.pixels) return image;
     image.width = decoded.width;
     image.height = decoded.height;

@@ -491,7 +491,8 @@ protected:
         project = loadProject(folder / "project.kavro.json");
         for (const AssetRecord& asset : project.assets) {
             if (asset.type != AssetKind::Procedural) continue;
-            const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(folder / asset.source);
+            const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+                folder / asset.source, ProjectFolder((folder / asset.source).parent_path()));
             ProceduralGenerationContext context = makeProceduralGenerationContext(definition, dir.path(), asset.id);
             context.progress = [](const GenerationProgress&) { return true; };
             ProceduralGenerationResult result = asset.generatorId == "text"

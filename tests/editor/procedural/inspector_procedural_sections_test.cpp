@@ -255,7 +255,9 @@ TEST(InspectorProceduralAsset, EditsOfTheTextAreUndoneAndRedoneAcrossSaves)
 
     const auto shown = [&] { return t.f->proceduralDefinition(asset).parameters.value("text", ""); };
     const auto inFile = [&] {
-        return ProceduralAssetSerializer::load(t.f.folder.path() / asset.source).parameters.value("text", "");
+        return ProceduralAssetSerializer::load(t.f.folder.path() / asset.source,
+                                               ProjectFolder((t.f.folder.path() / asset.source).parent_path()))
+            .parameters.value("text", "");
     };
     ASSERT_EQ(shown(), "Sheet tourXY");
     struct Step {
@@ -452,7 +454,8 @@ struct PresetEditorFixture : SectionFixture {
     PresetEditorFixture()
     {
         preset = f.writePreset("oak", "succeed");
-        ProceduralPresetDefinition written = ProceduralAssetSerializer::loadPreset(preset);
+        ProceduralPresetDefinition written =
+            ProceduralAssetSerializer::loadPreset(preset, ProjectFolder((preset).parent_path()));
         written.revision = 0;
         ProceduralAssetSerializer::savePreset(written, preset);
         f->selectPreset(preset);
@@ -513,7 +516,9 @@ TEST(InspectorPresetEditor, AnEditIsUndoneAndRedoneAcrossSaves)
     t.gui.frames(3, t.draw);
     ASSERT_EQ(t.staged().displayName, "PresetTall");
 
-    const auto inFile = [&] { return ProceduralAssetSerializer::loadPreset(t.preset).displayName; };
+    const auto inFile = [&] {
+        return ProceduralAssetSerializer::loadPreset(t.preset, ProjectFolder((t.preset).parent_path())).displayName;
+    };
     struct Step {
         const char* name;
         std::function<void()> act;

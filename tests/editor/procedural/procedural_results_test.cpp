@@ -54,7 +54,9 @@ TEST(ProceduralResults, ASuccessWritesTheCacheInstallsTheMeshAndClearsThePending
     EXPECT_FALSE(fixture->isProceduralGenerationPending("a"));
     EXPECT_TRUE(fixture.logged("[info] Procedural preview generated: a"));
     EXPECT_NE(fixture->previewMeshCache.find("a"), fixture->previewMeshCache.end());
-    EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(meshCacheFile(fixture, "a")).succeeded());
+    EXPECT_TRUE(ProceduralAssetSerializer::loadMeshCache(meshCacheFile(fixture, "a"),
+                                                         ProjectFolder((meshCacheFile(fixture, "a")).parent_path()))
+                    .succeeded());
     EXPECT_TRUE(fixture->requestedAssetThumbnails.contains("a")); // its thumbnail is made again
 }
 

@@ -37,7 +37,8 @@ TEST(CreateProceduralAsset, NewTreesTakeTheFirstFreeNameAndTheDefaults)
     const AssetRecord& last = fixture.lastAsset();
     const std::string written = test::readFileText(fixture.definitionFile(last));
     EXPECT_NE(written.find("\"length\": 0.7200000286102295"), std::string::npos) << written;
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(fixture.definitionFile(last));
+    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+        fixture.definitionFile(last), ProjectFolder((fixture.definitionFile(last)).parent_path()));
     EXPECT_EQ(definition.seed, 1u);
     EXPECT_EQ(definition.quality, "preview");
     EXPECT_EQ(definition.displayName, "Tree");
@@ -56,7 +57,8 @@ TEST(CreateProceduralAsset, TextAssetsHaveTheirSixParameters)
     ProceduralFilesFixture fixture;
     fixture->createProceduralAsset("text");
     const ProceduralAssetDefinition definition =
-        ProceduralAssetSerializer::load(fixture.definitionFile(fixture.lastAsset()));
+        ProceduralAssetSerializer::load(fixture.definitionFile(fixture.lastAsset()),
+                                        ProjectFolder((fixture.definitionFile(fixture.lastAsset())).parent_path()));
     EXPECT_EQ(fixture.lastAsset().name, "Text");
     EXPECT_EQ(definition.parameters.size(), 6u);
     EXPECT_EQ(definition.parameters.at("text"), "Kavro");
@@ -111,11 +113,13 @@ TEST(CreateAssetFromDraft, AnOutsidePresetIsCopiedUnderTheSanitisedName)
     EXPECT_EQ(asset.source, std::filesystem::path("assets") / "procedural" / "My_Tree_.kavro-proc.json");
     EXPECT_EQ(test::readFileText(presets / "My_Tree_.kavro-preset.json"), "taken");
     const ProceduralPresetDefinition copied =
-        ProceduralAssetSerializer::loadPreset(presets / "My_Tree__2.kavro-preset.json");
+        ProceduralAssetSerializer::loadPreset(presets / "My_Tree__2.kavro-preset.json",
+                                              ProjectFolder((presets / "My_Tree__2.kavro-preset.json").parent_path()));
     EXPECT_EQ(copied.id, "scripted:oak"); // written unchanged
     EXPECT_EQ(copied.displayName, "Oak");
 
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(fixture.definitionFile(asset));
+    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+        fixture.definitionFile(asset), ProjectFolder((fixture.definitionFile(asset)).parent_path()));
     EXPECT_EQ(definition.preset.path,
               std::filesystem::path("..") / ".." / "presets" / "scripted" / "My_Tree__2.kavro-preset.json");
     EXPECT_EQ(definition.displayName, "My Tree!");
@@ -141,7 +145,9 @@ TEST(CreateAssetFromDraft, NamesOfAnUnnamedDraftAndALocalPreset)
     EXPECT_EQ(asset.name, "scripted");
     EXPECT_EQ(asset.source.filename(), "scripted_asset.kavro-proc.json");
     // The local preset is referenced where it lies; nothing is copied.
-    EXPECT_EQ(ProceduralAssetSerializer::load(fixture.definitionFile(asset)).preset.path,
+    EXPECT_EQ(ProceduralAssetSerializer::load(fixture.definitionFile(asset),
+                                              ProjectFolder((fixture.definitionFile(asset)).parent_path()))
+                  .preset.path,
               std::filesystem::path("..") / ".." / "presets" / "scripted" / "oak.kavro-preset.json");
     std::size_t presetFiles = 0;
     for (const auto& entry : std::filesystem::directory_iterator(fixture.folder / "presets" / "scripted")) {
@@ -177,7 +183,8 @@ TEST(ForkProceduralAsset, ForksAddFork)
     EXPECT_EQ(first.name, "Oak Fork");
     EXPECT_EQ(first.source,
               std::filesystem::path("assets") / "procedural" / ("procedural_" + first.id + ".kavro-proc.json"));
-    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(fixture.definitionFile(first));
+    const ProceduralAssetDefinition definition = ProceduralAssetSerializer::load(
+        fixture.definitionFile(first), ProjectFolder((fixture.definitionFile(first)).parent_path()));
     EXPECT_EQ(definition.displayName, "Oak Fork");
     EXPECT_TRUE(definition.cache.generationKey.empty());
     EXPECT_EQ(definition.parameters, nlohmann::json({{"mode", "succeed"}}));

@@ -90,7 +90,9 @@ TEST(DerivedCaches, PendingMeshesAreWrittenInsideTheProjectOnly)
 
     ASSERT_TRUE(fixture->saveProject());
     EXPECT_TRUE(
-        ProceduralAssetSerializer::loadMeshCache(fixture.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh")
+        ProceduralAssetSerializer::loadMeshCache(
+            fixture.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh",
+            ProjectFolder((fixture.folder / "cache" / "procedural" / "oak" / "latest.kavro-mesh").parent_path()))
             .succeeded());
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "latest.kavro-mesh"));
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "cache" / "procedural" / "deleted"));

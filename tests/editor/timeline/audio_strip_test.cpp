@@ -165,7 +165,7 @@ TEST(AudioStrip, SpectrogramRowsOfTwoTonesLieWhereAPlainDftPutsThem)
     test::TempDir dir;
     test::writeWavFile(dir / "tones.wav", samples, 1, rate);
     AudioVisualization audio;
-    ASSERT_TRUE(audio.analyse(dir / "tones.wav"));
+    ASSERT_TRUE(audio.analyse(dir / "tones.wav", ProjectFolder((dir / "tones.wav").parent_path())));
 
     // The plain DFT of the 256 samples around the middle, Hann-windowed.
     const std::size_t centre = samples.size() / 2;
