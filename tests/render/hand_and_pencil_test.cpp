@@ -196,9 +196,8 @@ TEST(HandAndPencil, SpritesKeepTheirPicturesAspectAtAnyScale)
 // lands on the drawing tip, however the stroke turns.
 TEST(HandAndPencil, TheExampleHandsPencilTipTouchesTheStroke)
 {
-    const DecodedImage picture =
-        decodeImageFile(KAVRO_SOURCE_DIR "/examples/sheet-tour/assets/hand.png",
-                        ProjectFolder((KAVRO_SOURCE_DIR "/examples/sheet-tour/assets/hand.png").parent_path()));
+    const DecodedImage picture = decodeImageFile(KAVRO_SOURCE_DIR "/examples/sheet-tour/assets/hand.png",
+                                                 ProjectFolder(KAVRO_SOURCE_DIR "/examples/sheet-tour"));
     ASSERT_FALSE(picture.empty()) << picture.failure;
     // The tip: the opaque pixel farthest up and to the right along the pencil.
     float best = -1e9f;

@@ -65,22 +65,28 @@ TEST_F(TextureCacheGpu, ReloadsWhenTheFileChangesAndRetiresTheOldImage)
     const std::filesystem::path file = dir / "paper.png";
     writePngFixture(file, RgbaPicture(4, 2, kWhite));
 
-    CachedTexture* first = record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1); });
+    CachedTexture* first = record(
+        [&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1, ProjectFolder(file.parent_path())); });
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width, 4);
     const VkImage firstImage = first->image;
-    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 1); })->image, firstImage);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) {
+                  return cache.getOrLoad("paper", file, cb, 1, ProjectFolder(file.parent_path()));
+              })->image,
+              firstImage);
     cache.beginFrame(1);
 
     // Touched with the same size: reloaded, the entry keeps its address, the old image waits for slot 2.
     bumpWriteTime(file);
-    CachedTexture* touched = record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 2); });
+    CachedTexture* touched = record(
+        [&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 2, ProjectFolder(file.parent_path())); });
     EXPECT_EQ(touched, first);
     EXPECT_EQ(cache.pendingReleaseCount(2), 2u); // the old image and the new staging buffer
 
     // Rewritten with another size: reloaded at the new size.
     writePngFixture(file, RgbaPicture(3, 5, kBlack));
-    CachedTexture* resized = record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 2); });
+    CachedTexture* resized = record(
+        [&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 2, ProjectFolder(file.parent_path())); });
     EXPECT_EQ(resized->width, 3);
     EXPECT_EQ(resized->height, 5);
     cache.beginFrame(6); // slot 6 of four is slot 2
@@ -88,12 +94,16 @@ TEST_F(TextureCacheGpu, ReloadsWhenTheFileChangesAndRetiresTheOldImage)
 
     // Gone from disk: null, and the old texture stays in the map.
     std::filesystem::remove(file);
-    EXPECT_EQ(record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", file, cb, 0); }), nullptr);
+    EXPECT_EQ(record([&](VkCommandBuffer cb) {
+                  return cache.getOrLoad("paper", file, cb, 0, ProjectFolder(file.parent_path()));
+              }),
+              nullptr);
     writePngFixture(dir / "other.png", RgbaPicture(2, 2, kWhite));
     EXPECT_EQ(resized->width, 3);
     // The same key for another path loads that path.
-    CachedTexture* other =
-        record([&](VkCommandBuffer cb) { return cache.getOrLoad("paper", dir / "other.png", cb, 0); });
+    CachedTexture* other = record([&](VkCommandBuffer cb) {
+        return cache.getOrLoad("paper", dir / "other.png", cb, 0, ProjectFolder(dir.path()));
+    });
     EXPECT_EQ(other->width, 2);
 }
 
@@ -202,7 +212,11 @@ TEST_F(TextureCacheGpu, APicturePastTheDevicesLimitsIsRefusedByEveryLoaderUntilI
     TempDir dir;
     const std::filesystem::path file = dir / "strip.png";
     writePngFixture(file, RgbaPicture(8, 2, kWhite));
-    auto load = [&] { return record([&](VkCommandBuffer cb) { return cache.getOrLoad("strip", file, cb, 0); }); };
+    auto load = [&] {
+        return record([&](VkCommandBuffer cb) {
+            return cache.getOrLoad("strip", file, cb, 0, ProjectFolder(file.parent_path()));
+        });
+    };
     CachedTexture* fitting = load();
     ASSERT_NE(fitting, nullptr);
 
@@ -279,7 +293,11 @@ TEST_F(TextureCacheGpu, APictureWhoseDecodingPassesTheLoadBudgetIsRefusedUntilIt
     mask.id = "asset-mask";
     mask.source = "mask.png";
     const std::string refusal = "needs more than 4 MB of memory: " + file.string();
-    auto load = [&] { return record([&](VkCommandBuffer cb) { return cache.getOrLoad("wide", file, cb, 0); }); };
+    auto load = [&] {
+        return record([&](VkCommandBuffer cb) {
+            return cache.getOrLoad("wide", file, cb, 0, ProjectFolder(file.parent_path()));
+        });
+    };
     auto loadWithAlpha = [&] {
         return record([&](VkCommandBuffer cb) { return cache.getOrLoadWithAlpha(hand, mask, dir.path(), cb, 0); });
     };

@@ -348,7 +348,8 @@ std::vector<EditorField> editorFields()
          idUnder("Inspector/inspector_content", {"asset_parameters", "values"}, "##length"),
          [](test::RuntimeFixture& f) { return treeLength(f->proceduralDefinition(treeAsset(f))); },
          [](test::RuntimeFixture& f) {
-             return treeLength(ProceduralAssetSerializer::load(f.folder.path() / treeAsset(f).source));
+             return treeLength(ProceduralAssetSerializer::load(f.folder.path() / treeAsset(f).source,
+                                                               ProjectFolder(f.folder.path())));
          },
          [](test::RuntimeFixture& f) {
              ProceduralAssetDefinition definition = f->proceduralDefinition(treeAsset(f));
