@@ -119,8 +119,8 @@ int runPreloadChild(const char* folder, const char* assets)
         services.audioBackend = AudioBackend::Null;
         LaunchFlags flags;
         flags.preload = true;
-        EditorApp::Runtime runtime(preloadProject(std::stoi(assets)), file, ApplicationMode::Playback,
-                                   programsFolder(), flags, std::move(services));
+        EditorApp::Runtime runtime(preloadProject(std::stoi(assets)), file, ApplicationMode::Playback, programsFolder(),
+                                   flags, std::move(services));
         runtime.initialize();
         runtime.shutdown();
     } catch (const std::exception& error) {
