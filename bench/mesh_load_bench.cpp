@@ -12,9 +12,10 @@
 #include "mesh/mesh_edges.hpp"
 #include "support/mesh_fixture.hpp"
 
+#include "tinyobj_floor.hpp"
+
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
-#include <tiny_obj_loader.h>
 
 #include <sys/resource.h>
 
@@ -137,17 +138,8 @@ void BM_TinyObjParse(benchmark::State& state)
     const std::filesystem::path path = meshFiles(state.range(0)).obj();
     const long faultsBefore = minorFaults();
     for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        tinyobj::attrib_t attributes;
-        std::vector<tinyobj::shape_t> shapes;
-        std::vector<tinyobj::material_t> materials;
-        std::string warning;
-        std::string error;
-        tinyobj::MaterialFileReader reader(path.parent_path().string() + "/");
-        const bool loaded =
-            tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &reader, true, true);
-        if (!loaded) state.SkipWithError("OBJ did not parse");
-        benchmark::DoNotOptimize(shapes);
+        if (!bench::tinyObjParses(path, [](auto& shapes) { benchmark::DoNotOptimize(shapes); }))
+            state.SkipWithError("OBJ did not parse");
     }
     countPerTriangle(state, faultsBefore);
 }

@@ -6,8 +6,9 @@
 #include "assets/preview_mesh_cache.hpp"
 #include "support/polygon_fixture.hpp"
 
+#include "tinyobj_floor.hpp"
+
 #include <benchmark/benchmark.h>
-#include <tiny_obj_loader.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,17 +87,8 @@ void BM_TinyObjTriangleFile(benchmark::State& state)
 {
     const std::filesystem::path path = faceFiles(state.range(0)).folder() / "triangles.obj";
     for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        tinyobj::attrib_t attributes;
-        std::vector<tinyobj::shape_t> shapes;
-        std::vector<tinyobj::material_t> materials;
-        std::string warning;
-        std::string error;
-        tinyobj::MaterialFileReader reader(path.parent_path().string() + "/");
-        const bool loaded =
-            tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, &reader, true, true);
-        if (!loaded) state.SkipWithError("OBJ did not parse");
-        benchmark::DoNotOptimize(shapes);
+        if (!bench::tinyObjParses(path, [](auto& shapes) { benchmark::DoNotOptimize(shapes); }))
+            state.SkipWithError("OBJ did not parse");
     }
 }
 BENCHMARK(BM_TinyObjTriangleFile)->Arg(kSpiral)->Arg(kComb)->Unit(benchmark::kMillisecond);

@@ -350,10 +350,10 @@ BENCHMARK(BM_WeighSavedText)->Unit(benchmark::kMillisecond);
 constexpr std::string_view kLoadChildOption = "--load-child";
 constexpr std::string_view kReadChildOption = "--read-child";
 
-// Two large project files that opening still takes (their trees estimated within what it allows): one
+// Two large project files that opening still takes (their trees weighed within what it allows): one
 // as the editor writes it (about 94 MB: 8 scenes of 500 objects with ten keys each), and a new project
-// with a 24 MB array of single-digit numbers beside its records, the shape whose tree takes the most
-// per byte of text.
+// with a 12 MB array of single-digit numbers beside its records, the shape whose tree takes the most
+// per byte of text (twice as many weigh past the limit).
 struct LargeProjectFiles {
     fs::path root;
     fs::path written;
@@ -377,7 +377,7 @@ struct LargeProjectFiles {
                 text += ",0";
             return text;
         }();
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 6; ++i)
             out << block;
         out << "]}\n";
     }

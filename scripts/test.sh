@@ -15,8 +15,8 @@
 #                     sanitizers, warnings as errors, in "<build>-headless") and run its tests
 #   KAVRO_BENCH_BUILD=1  also build every benchmark program (Release, warnings as errors, in
 #                     "<build>-bench") and run each once briefly, so that a benchmark that no longer
-#                     builds, aborts or reports an error fails the run; the playback benchmark runs on
-#                     the test display, without its 50,000-object cases. KAVRO_BENCH_BUILD=headless
+#                     builds, aborts or reports an error fails the run; each runs on the test display,
+#                     the playback benchmark without its 50,000-object cases. KAVRO_BENCH_BUILD=headless
 #                     builds that folder headless: only the benchmarks that need no editor, renderer,
 #                     window or Dear ImGui (a third of the build)
 #   KAVRO_FUZZ_BUILD=1  also compile the libFuzzer targets with clang (in "<build>-fuzz"), build only
@@ -100,10 +100,12 @@ if [ "${KAVRO_BENCH_BUILD:-0}" != "0" ]; then
     for program in "$bench_build"/bench/*_bench; do
         name=$(basename "$program")
         log="$bench_build/bench/$name.log"
-        run=(env -u VK_INSTANCE_LAYERS "$program" --benchmark_min_time=0.01)
-        # The playback benchmark draws on a window; its 50,000-object cases are for runs by hand.
+        # Every program runs on the test display: some start a playback or an editor runtime, some
+        # in a child process of their own. The playback benchmark draws on a window; its
+        # 50,000-object cases are for runs by hand.
+        run=(on_test_display env -u VK_INSTANCE_LAYERS "$program" --benchmark_min_time=0.01)
         if grep -q '^#include "window/' "$root/bench/$name.cpp"; then
-            run=(on_test_display "${run[@]}" --benchmark_filter=-/50000)
+            run+=(--benchmark_filter=-/50000)
         fi
         echo "Benchmark $name"
         if ! "${run[@]}" >"$log" 2>&1 || grep -q "ERROR OCCURRED" "$log"; then

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 
 namespace kavro_engine {
@@ -73,10 +75,16 @@ struct ProceduralFixture : RuntimeFixture {
 
     void writePreset(int32_t revision)
     {
+        const std::filesystem::path file = folder / "presets/text/bold.kavro-preset.json";
+        std::error_code missing;
+        const std::filesystem::file_time_type before = std::filesystem::last_write_time(file, missing);
         ProceduralPresetDefinition preset;
         preset.generatorId = "text";
         preset.revision = revision;
-        ProceduralAssetSerializer::savePreset(preset, folder / "presets/text/bold.kavro-preset.json");
+        ProceduralAssetSerializer::savePreset(preset, file);
+        // A rewrite is told by its file stamp; where the clock is coarse, two writes in one instant
+        // would share one, so a rewrite is dated past the write before it.
+        if (!missing) std::filesystem::last_write_time(file, before + std::chrono::seconds(2));
     }
 };
 
