@@ -12,6 +12,7 @@
 #include "assets/preview_mesh_loaders.hpp"
 #include "assets/raster_trace_cache.hpp"
 #include "document/project_file.hpp"
+#include "document/project_folder.hpp"
 #include "procedural/arbaro_parameters.hpp"
 #include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/procedural_generator.hpp"
@@ -19,6 +20,7 @@
 #ifdef KAVRO_FUZZ_GUI_READERS
 #include "editor/previews/asset_preview_service.hpp"
 #include "editor/core/editor_config_json.hpp"
+#include "editor/frame/dock_layout.hpp"
 #include "window/gui_theme.hpp"
 #include "window/layout_ini_filter.hpp"
 
@@ -86,6 +88,12 @@ void quietly(const std::function<void()>& read)
 
 using Reader = std::function<void(const uint8_t*, std::size_t)>;
 
+// Each input is written into a folder of its own, which stands for the project that names it.
+ProjectFolder inputProject(const fs::path& file)
+{
+    return ProjectFolder(file.parent_path());
+}
+
 Reader fromFile(std::string name, std::function<void(const fs::path&)> read)
 {
     return [name = std::move(name), read = std::move(read)](const uint8_t* data, std::size_t size) {
@@ -97,8 +105,8 @@ Reader fromFile(std::string name, std::function<void(const fs::path&)> read)
 void analyseSound(const fs::path& file)
 {
     AudioVisualization audio;
-    audio.analyse(file);
-    probeAudioDurationSeconds(file);
+    audio.analyse(file, inputProject(file));
+    probeAudioDurationSeconds(file, inputProject(file));
 }
 
 #ifdef KAVRO_FUZZ_GUI_READERS
@@ -145,7 +153,7 @@ void drawSettingsFrame()
 void readLayout(const fs::path& file)
 {
     withGuiContext([&] {
-        loadFilteredLayoutIni(file);
+        loadFilteredLayoutText(readLayoutFileText(file, inputProject(file)));
         drawSettingsFrame();
         drawSettingsFrame();
     });
@@ -164,7 +172,7 @@ void readEditorConfiguration(const fs::path& file)
     EditorUiState values;
     bool timelineSync = false;
     bool timelineFollow = false;
-    loadEditorConfigFile(file, EditorConfigTarget{values, timelineSync, timelineFollow});
+    loadEditorConfigFile(file, inputProject(file), EditorConfigTarget{values, timelineSync, timelineFollow});
 }
 #endif
 
@@ -177,32 +185,36 @@ const std::vector<std::pair<std::string_view, Reader>>& readers()
                               fs::path projectFile;
                               extractPack(f, f.parent_path() / "unpacked", projectFile);
                           })},
-        {"depth_manifest", fromFile("clip.kavrodepth.json", [](const fs::path& f) { openDepthSequence(f); })},
+        {"depth_manifest",
+         fromFile("clip.kavrodepth.json", [](const fs::path& f) { openDepthSequence(f, inputProject(f)); })},
         {"depth_field", fromFile("field.dpt",
                                  [](const fs::path& f) {
                                      DepthSequenceManifest manifest;
                                      manifest.field = f.filename();
                                      const fs::path manifestFile = f.parent_path() / "clip.kavrodepth.json";
                                      writeDepthSequenceManifest(manifest, manifestFile);
-                                     openDepthSequence(manifestFile);
+                                     openDepthSequence(manifestFile, inputProject(manifestFile));
                                  })},
-        {"procedural_definition",
-         fromFile("tree.kavro-procedural.json",
-                  [](const fs::path& f) { parseArbaroParameters(ProceduralAssetSerializer::load(f).parameters); })},
-        {"preset",
-         fromFile("oak.kavro-preset.json", [](const fs::path& f) { ProceduralAssetSerializer::loadPreset(f); })},
+        {"procedural_definition", fromFile("tree.kavro-procedural.json",
+                                           [](const fs::path& f) {
+                                               parseArbaroParameters(
+                                                   ProceduralAssetSerializer::load(f, inputProject(f)).parameters);
+                                           })},
+        {"preset", fromFile("oak.kavro-preset.json",
+                            [](const fs::path& f) { ProceduralAssetSerializer::loadPreset(f, inputProject(f)); })},
         {"mesh_cache",
-         fromFile("latest.kavro-mesh", [](const fs::path& f) { ProceduralAssetSerializer::loadMeshCache(f); })},
+         fromFile("latest.kavro-mesh",
+                  [](const fs::path& f) { ProceduralAssetSerializer::loadMeshCache(f, inputProject(f)); })},
         {"raster_trace_cache", fromFile("r.raster-trace.json",
                                         [](const fs::path& f) {
                                             std::vector<Polyline> paths;
-                                            readRasterTraceCache(f, "key", paths);
+                                            readRasterTraceCache(f, inputProject(f), "key", paths);
                                         })},
         {"obj", fromFile("model.obj", [](const fs::path& f) { loadObjPreview(f); })},
         {"gltf", fromFile("model.gltf", [](const fs::path& f) { loadGltfPreview(f); })},
         {"glb", fromFile("model.glb", [](const fs::path& f) { loadGltfPreview(f); })},
-        {"gltf_manifest", fromFile("model.gltf", [](const fs::path& f) { readGltfManifest(f); })},
-        {"glb_manifest", fromFile("model.glb", [](const fs::path& f) { readGlbManifest(f); })},
+        {"gltf_manifest", fromFile("model.gltf", [](const fs::path& f) { readGltfManifest(f, inputProject(f)); })},
+        {"glb_manifest", fromFile("model.glb", [](const fs::path& f) { readGlbManifest(f, inputProject(f)); })},
         {"svg", fromFile("drawing.svg", [](const fs::path& f) { loadSvgPreview(f); })},
         {"image", [](const uint8_t* data, std::size_t size) { decodeImageMemory(data, size); }},
         {"wav", fromFile("sound.wav", analyseSound)},
@@ -211,7 +223,8 @@ const std::vector<std::pair<std::string_view, Reader>>& readers()
         {"editor_config", fromFile("editor.config.json", readEditorConfiguration)},
         {"layout", fromFile("editor.layout.ini", readLayout)},
         {"theme", fromFile("Fuzz.json", readTheme)},
-        {"preview_metadata", fromFile("metadata.json", [](const fs::path& f) { readPreviewMetadataFile(f, 1); })},
+        {"preview_metadata",
+         fromFile("metadata.json", [](const fs::path& f) { readPreviewMetadataFile(f, 1, f.parent_path()); })},
 #endif
     };
     return table;

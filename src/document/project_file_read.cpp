@@ -31,11 +31,18 @@ ProjectFileRead refused(std::string refusal)
     return {ProjectFileReadStatus::Refused, std::move(refusal)};
 }
 
-// The project's rule: empty when the file may be read. A refusal of an enclosing load budget passes
-// on to the caller's scope, which names it.
+// The project's rule: empty when the file may be read. A refusal of the load budget passes on to the
+// scope that names it.
 std::string projectRefusal(const fs::path& file, const ProjectFolder& project)
 {
-    return projectFileReadRefusal(file, project.path());
+    try {
+        return projectFileReadRefusal(file, project.path());
+    } catch (const LoadBudgetExceeded&) {
+        throw;
+    } catch (...) {
+        // A file system that cannot say where the name leads (or no memory to say it in): not read.
+        return std::string(kPathLeavesFolderPrefix) + file.string();
+    }
 }
 
 ProjectFileRead overBudget(const fs::path& file, std::uint64_t budgetBytes, const ProjectFileReadWords& words)
@@ -81,17 +88,23 @@ ProjectFileRead underLoadBudget(const fs::path& file, const ProjectFileReadLimit
     return read;
 }
 
-// The file's kind and size checked before its first byte, then read whole and parsed under the budget.
+// The file's kind and size checked before its first byte, then read whole and parsed.
+ProjectFileRead readBoundedThenParse(const fs::path& file, const ProjectFileReadLimits& limits,
+                                     const ProjectFileReadWords& words,
+                                     const std::function<void(std::string&& bytes)>& parse)
+{
+    BoundedFileRead bytes = readBoundedFile(file, limits.maxBytes);
+    ProjectFileRead read = fromBoundedStatus(bytes.status, file, limits, words);
+    if (read.ok()) parse(std::move(bytes.bytes));
+    return read;
+}
+
+// As readBoundedThenParse, under the load budget.
 ProjectFileRead readBoundedUnderBudget(const fs::path& file, const ProjectFileReadLimits& limits,
                                        const ProjectFileReadWords& words,
                                        const std::function<void(std::string&& bytes)>& parse)
 {
-    return underLoadBudget(file, limits, words, [&]() {
-        BoundedFileRead bytes = readBoundedFile(file, limits.maxBytes);
-        ProjectFileRead read = fromBoundedStatus(bytes.status, file, limits, words);
-        if (read.ok()) parse(std::move(bytes.bytes));
-        return read;
-    });
+    return underLoadBudget(file, limits, words, [&]() { return readBoundedThenParse(file, limits, words, parse); });
 }
 
 ProjectFileRead openBoundedFile(const fs::path& file, std::uintmax_t maxBytes, const ProjectFileReadWords& words,
@@ -103,16 +116,19 @@ ProjectFileRead readProjectFile(const fs::path& file, const ProjectFolder& proje
                                 const ProjectFileReadWords& words,
                                 const std::function<void(std::string&& bytes)>& parse)
 {
-    if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
-    return readBoundedUnderBudget(file, limits, words, parse);
+    // The rule is asked inside the budget too: what it takes counts toward the read it decides.
+    return underLoadBudget(file, limits, words, [&]() {
+        if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
+        return readBoundedThenParse(file, limits, words, parse);
+    });
 }
 
 ProjectFileRead readProjectFileStream(const fs::path& file, const ProjectFolder& project,
                                       const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
                                       const std::function<void(std::istream& in)>& parse)
 {
-    if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
     return underLoadBudget(file, limits, words, [&]() {
+        if (std::string refusal = projectRefusal(file, project); !refusal.empty()) return refused(std::move(refusal));
         FileInputStream in(file);
         ProjectFileRead read = fromBoundedStatus(boundedStreamStatus(in, limits.maxBytes), file, limits, words);
         if (read.ok()) parse(in);

@@ -1,8 +1,6 @@
 // Filtering the layout file's [Table] entries to the values Dear ImGui's table settings can hold.
 
 #include "window/layout_ini_filter.hpp"
-#include "document/bounded_file_read.hpp"
-#include "document/document_constants.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -307,11 +305,6 @@ void loadFilteredLayoutText(std::string_view text)
     // Loading even an empty text marks the settings as loaded, so Dear ImGui never reads the file.
     const std::string filtered = filterLayoutIni(text);
     ImGui::LoadIniSettingsFromMemory(filtered.c_str(), filtered.size());
-}
-
-void loadFilteredLayoutIni(const std::filesystem::path& file)
-{
-    loadFilteredLayoutText(readBoundedFile(file, kSettingsFileMaxBytes).bytes);
 }
 
 } // namespace kavro_engine

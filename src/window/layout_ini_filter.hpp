@@ -4,7 +4,6 @@
 // ImGui 1.90.1 trusts the numbers in its [Table] entries (a negative column count indexes before its
 // own buffer), so the text is filtered before Dear ImGui reads it.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,5 @@ std::string filterLayoutIni(std::string_view text);
 // On the current context: filters a layout file's text and hands it to Dear ImGui, which then does
 // not read the file itself (it still writes it). An empty text loads nothing but still counts.
 void loadFilteredLayoutText(std::string_view text);
-
-// Reads the layout file (bounded) and loads it with loadFilteredLayoutText; a missing or unreadable
-// file loads nothing.
-void loadFilteredLayoutIni(const std::filesystem::path& file);
 
 } // namespace kavro_engine

@@ -489,8 +489,9 @@ TEST_F(ModelFileRule, FilesLinkedOutOfTheProjectAreReadByNoneAndLeaveNothingBehi
     EXPECT_FALSE(fs::exists(project() / "cache"));
     // The same files, copied into the project, are read.
     for (const fs::path& name : {sun, tone}) {
+        const fs::path target = fs::read_symlink(name);
         fs::remove(name);
-        fs::copy_file(outside() / name.filename(), name);
+        fs::copy_file(target, name);
     }
     EXPECT_TRUE(RasterTraceCache().getOrTrace(picture, project()).traced);
     EXPECT_GT(probeAudioDurationSeconds(tone, ProjectFolder(project())), 0.0f);

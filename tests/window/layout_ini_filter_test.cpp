@@ -4,7 +4,6 @@
 #include "window/layout_ini_filter.hpp"
 
 #include "support/gui/gui_harness.hpp"
-#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace kavro_engine {
@@ -112,9 +110,8 @@ TEST(LayoutIniFilter, ReadsSectionsAsDearImGuiDoes)
     }
 }
 
-TEST(LayoutIniFilter, HostileLayoutFileOpensLikeAnEmptyOneAndAGoodOneStillApplies)
+TEST(LayoutIniFilter, HostileLayoutTextLoadsLikeAnEmptyOneAndAGoodOneStillApplies)
 {
-    test::TempDir dir;
     ImGuiID tableId = 0;
     auto draw = [&] {
         ImGui::SetNextWindowSize(ImVec2(300.0f, 200.0f), ImGuiCond_FirstUseEver);
@@ -137,15 +134,13 @@ TEST(LayoutIniFilter, HostileLayoutFileOpensLikeAnEmptyOneAndAGoodOneStillApplie
         std::snprintf(aimed, sizeof(aimed), "[Table][0x%08X,-2]\nColumn 0 Width=40\n[Table][0x%08X,-1]\n", tableId,
                       tableId);
         for (const std::string& text : {std::string("[Table][0x1,-2]\n"), std::string(aimed)}) {
-            std::ofstream(dir / "editor.layout.ini", std::ios::binary) << text;
-            loadFilteredLayoutIni(dir / "editor.layout.ini");
+            loadFilteredLayoutText(text);
             gui.frames(3, draw);
         }
     }
 
-    std::ofstream(dir / "good.ini", std::ios::binary) << "[Window][Layout]\nPos=200,150\nSize=320,240\n";
     test::GuiHarness fresh;
-    loadFilteredLayoutIni(dir / "good.ini");
+    loadFilteredLayoutText("[Window][Layout]\nPos=200,150\nSize=320,240\n");
     fresh.frames(2, draw);
     ImGuiWindow* window = ImGui::FindWindowByName("Layout");
     ASSERT_NE(window, nullptr);
