@@ -28,6 +28,8 @@ inline constexpr std::uintmax_t kMeshFileMaxBytes = 512 * kMebibyte;      // OBJ
 inline constexpr std::uintmax_t kPictureFileMaxBytes = 256 * kMebibyte;
 inline constexpr std::uintmax_t kSoundFileMaxBytes = 1024 * kMebibyte;
 inline constexpr std::uintmax_t kDepthStreamFileMaxBytes = 16 * 1024 * kMebibyte;
+// The program's own files beside it: shaders and fonts, far below it.
+inline constexpr std::uintmax_t kProgramFileMaxBytes = 64 * kMebibyte;
 
 enum class FileReadStatus {
     Ok,

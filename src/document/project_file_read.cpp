@@ -144,6 +144,11 @@ ProjectFileRead openProjectFile(const fs::path& file, const ProjectFolder& proje
     return openBoundedFile(file, maxBytes, words, out);
 }
 
+BoundedFileRead readProgramFile(const fs::path& file, std::uintmax_t maxBytes)
+{
+    return readBoundedFile(file, maxBytes);
+}
+
 ProjectFileRead readPresetLibraryFile(const fs::path& file, const ProjectFileReadLimits& limits,
                                       const ProjectFileReadWords& words,
                                       const std::function<void(std::string&& bytes)>& parse)

@@ -97,6 +97,10 @@ void readProjectFileOrThrow(const std::filesystem::path& file, const ProjectFold
                             const ProjectFileReadLimits& limits, const ProjectFileReadWords& words,
                             const std::function<void(std::string&& bytes)>& parse);
 
+// A file of the program's own (a shader, a font, a theme), which no project names: read where it lies,
+// its kind and size checked before its first byte and without blocking. Never throws.
+BoundedFileRead readProgramFile(const std::filesystem::path& file, std::uintmax_t maxBytes);
+
 // A file of the preset library (the program's own presets and the user's, with their thumbnails),
 // which no project names: read where it lies, under the same bounds and budget.
 ProjectFileRead readPresetLibraryFile(const std::filesystem::path& file, const ProjectFileReadLimits& limits,

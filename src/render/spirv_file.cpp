@@ -4,7 +4,9 @@
 
 #include "render/render_constants.hpp"
 
-#include <fstream>
+#include "document/project_file_read.hpp"
+
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -25,13 +27,19 @@ constexpr std::string_view kShaderUnreadablePrefix = "KavroRenderer shader canno
 
 std::vector<uint32_t> loadSpirv(const std::filesystem::path& file)
 {
-    std::ifstream stream(file, std::ios::binary | std::ios::ate);
-    if (!stream) throwShaderError(kShaderNotFoundPrefix, file);
-    const std::streamoff size = stream.tellg();
-    if (size <= 0 || size % 4 != 0) throwShaderError(kShaderInvalidSizePrefix, file);
-    std::vector<uint32_t> words(static_cast<size_t>(size) / 4u, 0u);
-    stream.seekg(0);
-    if (!stream.read(reinterpret_cast<char*>(words.data()), size)) throwShaderError(kShaderUnreadablePrefix, file);
+    // Read without blocking, and only a regular file within the bound: a FIFO or a device put under a
+    // shader's name cannot be opened as one.
+    const BoundedFileRead read = readProgramFile(file, kProgramFileMaxBytes);
+    switch (read.status) {
+    case FileReadStatus::Ok: break;
+    case FileReadStatus::Missing:
+    case FileReadStatus::NotRegular: throwShaderError(kShaderNotFoundPrefix, file);
+    case FileReadStatus::TooLarge:
+    case FileReadStatus::Unreadable: throwShaderError(kShaderUnreadablePrefix, file);
+    }
+    if (read.bytes.empty() || read.bytes.size() % 4 != 0) throwShaderError(kShaderInvalidSizePrefix, file);
+    std::vector<uint32_t> words(read.bytes.size() / 4u, 0u);
+    std::memcpy(words.data(), read.bytes.data(), read.bytes.size());
     return words;
 }
 

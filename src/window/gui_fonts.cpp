@@ -4,6 +4,11 @@
 
 #include "window/window_constants.hpp"
 
+#include "document/project_file_read.hpp"
+
+#include <cstdio>
+#include <cstring>
+
 namespace kavro_engine {
 
 namespace {
@@ -32,11 +37,18 @@ ImFont* monoFont()
 
 ImFont* addFontIfExists(const std::filesystem::path& folder, std::string_view name, float pixelSize)
 {
-    const std::filesystem::path path = folder / name;
-    // A font file the file system refuses to look at is skipped like a missing one.
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return nullptr;
-    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.string().c_str(), pixelSize);
+    // Read as every file of the program is, without blocking and only a regular file within the
+    // bound; one that is missing, or that the file system refuses, is skipped.
+    const BoundedFileRead read = readProgramFile(folder / name, kProgramFileMaxBytes);
+    if (read.status != FileReadStatus::Ok || read.bytes.empty()) return nullptr;
+    // The atlas takes the bytes and frees them with its own allocator.
+    void* bytes = IM_ALLOC(read.bytes.size());
+    std::memcpy(bytes, read.bytes.data(), read.bytes.size());
+    // Named as the atlas names a font it reads itself: the file's name and the size.
+    ImFontConfig config;
+    std::snprintf(config.Name, sizeof(config.Name), "%.*s, %.0fpx", static_cast<int>(name.size()), name.data(),
+                  static_cast<double>(pixelSize));
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes, static_cast<int>(read.bytes.size()), pixelSize, &config);
 }
 
 bool loadUiFonts(const std::filesystem::path& folder, std::string& error)

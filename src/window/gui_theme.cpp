@@ -1,7 +1,7 @@
 // Theme files, the colour-slot table and the fixed style metrics.
 
 #include "window/gui_theme.hpp"
-#include "document/bounded_file_read.hpp"
+#include "document/project_file_read.hpp"
 #include "document/document_constants.hpp"
 
 #include "window/window_constants.hpp"
@@ -168,7 +168,7 @@ bool loadThemeFile(const std::filesystem::path& path, std::string& error)
     gKeptColors = kDarkKeptColors;
     applyFixedStyleMetrics(style);
 
-    const BoundedFileRead read = readBoundedFile(path, kSettingsFileMaxBytes);
+    const BoundedFileRead read = readProgramFile(path, kSettingsFileMaxBytes);
     if (read.status != FileReadStatus::Ok) {
         error = read.error.empty() ? std::string(kThemeNotFound) + path.string() : read.error;
         return false;

@@ -2,6 +2,7 @@
 
 #include "render/spirv_file.hpp"
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,12 @@ TEST(LoadSpirv, RejectsMissingEmptyAndOddSizedFiles)
     const std::filesystem::path empty = dir / "empty.spv";
     writeFileText(empty, "");
     EXPECT_EQ(loadError(empty), "KavroRenderer shader has invalid SPIR-V size: " + empty.string());
-    // A folder opens as a stream on some systems but cannot be read.
-    EXPECT_NE(loadError(dir.path()), "no error");
+    // A folder, or a FIFO that would block a plain open, is no shader file.
+    EXPECT_EQ(loadError(dir.path()), "KavroRenderer shader not found: " + dir.path().string());
+    const std::filesystem::path fifo = dir / "fifo.spv";
+    if (test::makeFifo(fifo)) {
+        EXPECT_EQ(loadError(fifo), "KavroRenderer shader not found: " + fifo.string());
+    }
 }
 
 TEST(LoadSpirv, ReadsWordsUnvalidated)

@@ -1,6 +1,7 @@
 // The interface fonts in the atlas, with the real font files the resources folder ships.
 
 #include "support/gui/gui_harness.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "window/gui_fonts.hpp"
 
@@ -72,6 +73,10 @@ TEST(GuiFonts, WithoutTheMonospaceFileMonoFontIsNull)
     EXPECT_TRUE(loadUiFonts(dir / "fonts", error));
     EXPECT_EQ(monoFont(), nullptr);
     EXPECT_EQ(addFontIfExists(dir / "fonts", "Nothing.ttf", 12.0f), nullptr);
+    // A FIFO under a font's name is skipped without blocking, as a missing font is.
+    if (makeFifo(dir / "fonts" / "Fifo.ttf")) {
+        EXPECT_EQ(addFontIfExists(dir / "fonts", "Fifo.ttf", 12.0f), nullptr);
+    }
     EXPECT_FALSE(loadUiFonts(dir / "empty", error));
     gui.rebuildFonts();
     EXPECT_EQ(atlasFontNames(), (std::vector<std::string>{"ProggyClean.ttf, 13px"}));
