@@ -57,6 +57,37 @@ constexpr uint64_t kResidentFrameRecordBytes = 512;
     throw std::runtime_error(std::move(message));
 }
 
+// A load of the runtime refused by the load budget, thrown as every error of the runtime is (a
+// std::runtime_error); a load around it passes it on as it is.
+class DepthLoadRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void refuseDepthLoad(uint64_t budgetBytes, const std::filesystem::path& file)
+{
+    const std::filesystem::path named = std::filesystem::path(file).make_preferred();
+    throw DepthLoadRefused(std::string(kDepthFrameLoadFailedPrefix) +
+                           loadBudgetRefusal(budgetBytes, utf8TextOfNative(named.native())));
+}
+
+// Runs `load` under the load budget: a load whose allocations pass it is refused by the name of `file`,
+// whatever it returned or threw, unless a load inside it was refused first.
+template <class Load> void underDepthLoadBudget(const std::filesystem::path& file, Load&& load)
+{
+    const std::optional<uint64_t> refusedAt =
+        loadBudgetRefusedAt(kLoadMemoryBudget, [&](const LoadBudgetScope& budget) {
+            try {
+                load();
+            } catch (const DepthLoadRefused&) {
+                throw;
+            } catch (...) {
+                if (!budget.exceeded()) throw;
+            }
+        });
+    if (refusedAt) refuseDepthLoad(*refusedAt, file);
+}
+
 void requireProjectFile(const std::filesystem::path& file, const std::filesystem::path& projectFolder)
 {
     if (std::string refusal = projectFileReadRefusal(file, projectFolder); !refusal.empty()) fail(std::move(refusal));
@@ -200,6 +231,15 @@ DepthSequenceRuntime::DepthSequenceRuntime(std::size_t frameCacheCapacity)
 DepthSequenceRuntime::FramePtr DepthSequenceRuntime::frameAt(const std::filesystem::path& manifestPath, double seconds,
                                                              bool loop)
 {
+    // The whole lookup counts toward the load: the stream, the frame and the cache's entry for it.
+    FramePtr frame;
+    underDepthLoadBudget(manifestPath, [&] { frame = lookUpFrame(manifestPath, seconds, loop); });
+    return frame;
+}
+
+DepthSequenceRuntime::FramePtr DepthSequenceRuntime::lookUpFrame(const std::filesystem::path& manifestPath,
+                                                                 double seconds, bool loop)
+{
     const StreamPtr stream = acquireStream(manifestPath);
     const uint32_t index = depthSequenceFrameIndex(stream->frameCount, stream->fps, seconds, loop);
     const std::string key = depthSequenceFrameKeyText(*stream, index);
@@ -277,6 +317,14 @@ void DepthSequenceRuntime::forgetStreamFrames(const std::string& streamKey)
 }
 
 DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::acquireStream(const std::filesystem::path& manifestPath)
+{
+    // Finding a stream, or opening it (its headers and its frame table): a load under the budget.
+    StreamPtr stream;
+    underDepthLoadBudget(manifestPath, [&] { stream = findOrOpenStream(manifestPath); });
+    return stream;
+}
+
+DepthSequenceRuntime::StreamPtr DepthSequenceRuntime::findOrOpenStream(const std::filesystem::path& manifestPath)
 {
     const std::filesystem::path normal = manifestPath.lexically_normal();
     // A ".." after a link in the manifest's name leads elsewhere here than in an unpacked copy.
@@ -428,7 +476,6 @@ DepthSequenceRuntime::FramePtr DepthSequenceRuntime::readFrame(const Stream& str
         });
     if (!refusedAt) return frame;
     frame.reset();
-    const std::filesystem::path named = std::filesystem::path(stream.fieldPath).make_preferred();
-    fail(std::string(kDepthFrameLoadFailedPrefix) + loadBudgetRefusal(*refusedAt, utf8TextOfNative(named.native())));
+    refuseDepthLoad(*refusedAt, stream.fieldPath);
 }
 } // namespace kavro_engine

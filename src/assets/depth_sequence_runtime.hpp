@@ -115,6 +115,8 @@ private:
     using StreamPtr = std::shared_ptr<const Stream>;
 
     StreamPtr acquireStream(const std::filesystem::path& manifestPath);
+    StreamPtr findOrOpenStream(const std::filesystem::path& manifestPath);
+    FramePtr lookUpFrame(const std::filesystem::path& manifestPath, double seconds, bool loop);
     StreamPtr openStream(const std::filesystem::path& manifestPath) const;
     FramePtr readFrame(const Stream& stream, uint32_t index) const;
     void forgetStreamFrames(const std::string& streamKey);
