@@ -6,8 +6,10 @@
 #include "assets/depth_sequence_runtime.hpp"
 #include "assets/preview_mesh_loaders.hpp"
 #include "document/asset_records.hpp"
+#include "document/project_file.hpp"
 #include "platform/file_name_limit.hpp"
 #include "platform/process_identity.hpp"
+#include "procedural/procedural_asset_serializer.hpp"
 #include "procedural/project_bake.hpp"
 
 #include "app/pack_test_fixtures.hpp"
@@ -217,6 +219,51 @@ TEST_F(PackBuilderTest, ReportsItsErrors)
     EXPECT_TRUE(
         broken.error.starts_with("Cannot parse project manifest for KavroPack: " + projectFile().string() + "\n"))
         << broken.error;
+}
+
+// Text of `bytes` or a little more: a JSON array of empty arrays, the shape whose tree weighs the most
+// for its text.
+std::string emptyArrays(std::size_t bytes)
+{
+    std::string block;
+    for (int i = 0; i < 4096; ++i)
+        block += ",[]";
+    std::string text = "[[]";
+    text.reserve(bytes + block.size() + 4);
+    while (text.size() < bytes)
+        text += block;
+    return text + "]";
+}
+
+// What the bake refuses (a project file or a definition whose tree would not fit) the pack refuses in the
+// same words, and writes nothing.
+TEST_F(PackBuilderTest, AProjectOrDefinitionTheBakeRefusesIsRefusedInItsWords)
+{
+    fs::create_directories(folder() / "cache");
+    writeFileText(projectFile(), R"({"assets": [], "scenes": [], "padding": )" + emptyArrays(30'000'000) + "}");
+    std::string loadRefusal;
+    try {
+        (void)loadProject(projectFile());
+    } catch (const std::exception& error) {
+        loadRefusal = error.what();
+    }
+    ASSERT_FALSE(loadRefusal.empty());
+    EXPECT_EQ(buildPack(projectFile(), output()).error, loadRefusal);
+    EXPECT_FALSE(fs::exists(output()));
+
+    const fs::path definition = folder() / "def.kavro-proc.json";
+    writeFileText(projectFile(), manifestWithProcedural("asset-tree", "def.kavro-proc.json"));
+    writeFileText(definition,
+                  R"({"cache": {"meshPath": "cache/tree.kavro-mesh"}, "padding": )" + emptyArrays(15'000'000) + "}");
+    std::string bakeRefusal;
+    try {
+        (void)ProceduralAssetSerializer::load(definition, ProjectFolder(folder()));
+    } catch (const std::exception& error) {
+        bakeRefusal = error.what();
+    }
+    ASSERT_FALSE(bakeRefusal.empty());
+    EXPECT_EQ(buildPack(projectFile(), output()).error, bakeRefusal);
+    EXPECT_FALSE(fs::exists(output()));
 }
 
 TEST_F(PackBuilderTest, SymbolicLinksMayNotLeadOutOfTheProject)
