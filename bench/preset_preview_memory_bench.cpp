@@ -88,7 +88,7 @@ void printMeasure(long startKb, uint64_t keptMeshBytes)
 int runBakeChild(const fs::path& presetFile)
 {
     const ProceduralPresetDefinition preset =
-        ProceduralAssetSerializer::loadPreset(presetFile, presetFile.parent_path());
+        ProceduralAssetSerializer::loadPreset(presetFile, ProjectFolder(presetFile.parent_path()));
     const auto generator = std::make_shared<ArbaroTreeGenerator>();
     ProceduralJobQueue queue;
     const long startKb = statusKilobytes("VmRSS:");
