@@ -147,8 +147,11 @@ TEST(RasterTraceCache, APicturePastItsBoundIsRefusedBeforeItIsHashed)
     TraceFixture fixture;
     std::filesystem::resize_file(fixture.picture, kPictureFileMaxBytes + 1);
     const RasterTraceResult result = fixture.trace();
-    EXPECT_EQ(result.error, "File is larger than the limit of " + std::to_string(kPictureFileMaxBytes) +
-                                " bytes: " + fixture.picture.string());
+    // Named as the asset's source spells it below the project (on Windows with its own separators).
+    const std::string prefix = "File is larger than the limit of " + std::to_string(kPictureFileMaxBytes) + " bytes: ";
+    ASSERT_TRUE(result.error.starts_with(prefix)) << result.error;
+    EXPECT_EQ(std::filesystem::path(result.error.substr(prefix.size())).lexically_normal(),
+              fixture.picture.lexically_normal());
     EXPECT_FALSE(result.source.contentHash.has_value());
     EXPECT_FALSE(std::filesystem::exists(rasterTraceCacheFile(fixture.asset, fixture.project.path())));
     EXPECT_EQ(rasterSourceHash(fixture.picture, ProjectFolder(fixture.project.path())), "");
