@@ -153,10 +153,8 @@ fs::path meshPathFromDefinition(const fs::path& definitionFile, const fs::path& 
                                 ParsedJsonTree definition;
                                 {
                                     const std::string text = std::move(bytes);
-                                    if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
-                                        throw std::runtime_error(
-                                            std::string(kProceduralAssetLoadBudgetPrefix) +
-                                            loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, definitionFile.string()));
+                                    requireJsonTreeWithin(text, kDefinitionJsonTreeMaxBytes,
+                                                          kProceduralAssetLoadBudgetPrefix, definitionFile);
                                     try {
                                         parseJsonTextInto(text, definition.document);
                                     } catch (const nlohmann::json::exception&) {

@@ -95,9 +95,7 @@ DepthSequenceManifest readManifestFrom(
     ParsedJsonTree tree;
     read({kCannotOpenManifestPrefix, kManifestLoadBudgetPrefix}, [&](std::string&& bytes) {
         const std::string text = std::move(bytes);
-        if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
-            fail(std::string(kManifestLoadBudgetPrefix) +
-                 loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, manifestPath.string()));
+        requireJsonTreeWithin(text, kDefinitionJsonTreeMaxBytes, kManifestLoadBudgetPrefix, manifestPath);
         parseJsonTextInto(text, tree.document);
     });
     const nlohmann::json& json = tree.document;

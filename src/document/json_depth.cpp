@@ -7,6 +7,7 @@
 #include "document/load_budget.hpp"
 
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +209,13 @@ void releaseJsonTree(nlohmann::json& value) noexcept
         }
     }
     value = nullptr;
+}
+
+void requireJsonTreeWithin(std::string_view text, std::uintmax_t maxBytes, std::string_view refusalPrefix,
+                           const std::filesystem::path& file)
+{
+    if (jsonTreeBytesEstimate(text) > maxBytes)
+        throw std::runtime_error(std::string(refusalPrefix) + loadBudgetRefusal(maxBytes, file.string()));
 }
 
 } // namespace kavro_engine

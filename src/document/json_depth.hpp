@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <string_view>
@@ -33,6 +34,11 @@ nlohmann::json parseJsonStream(std::istream& in);
 // pass without parsing (for 64-bit builds of the library's std::map objects and std::vector arrays).
 // Escapes count as the bytes they take in the text, so the estimate of a string never falls short.
 std::uintmax_t jsonTreeBytesEstimate(std::string_view text);
+
+// The check a reader makes before it parses: throws std::runtime_error `refusalPrefix` +
+// loadBudgetRefusal(maxBytes, file) when the text's tree would take more than `maxBytes`.
+void requireJsonTreeWithin(std::string_view text, std::uintmax_t maxBytes, std::string_view refusalPrefix,
+                           const std::filesystem::path& file);
 
 // As parseJsonText, but into `document`, which the caller owns: when the parse fails, on bad text or
 // for want of memory, what was built so far stays there for releaseJsonTree. The parse runs in a

@@ -113,9 +113,7 @@ void readDefinitionFile(const std::filesystem::path& path, const ProjectFolder& 
         ParsedJsonTree tree;
         {
             const std::string text = std::move(bytes);
-            if (jsonTreeBytesEstimate(text) > kDefinitionJsonTreeMaxBytes)
-                throw std::runtime_error(std::string(words.budgetPrefix) +
-                                         loadBudgetRefusal(kDefinitionJsonTreeMaxBytes, path.string()));
+            requireJsonTreeWithin(text, kDefinitionJsonTreeMaxBytes, words.budgetPrefix, path);
             try {
                 parseJsonTextInto(text, tree.document);
             } catch (const LoadBudgetExceeded&) {

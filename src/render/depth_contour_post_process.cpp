@@ -5,7 +5,7 @@
 #include "vulkan/render_target.hpp"
 #include "render/pipeline_builder.hpp"
 #include "render/render_constants.hpp"
-#include "document/project_file_read.hpp"
+#include "render/spirv_file.hpp"
 #include "vulkan/vulkan_result.hpp"
 
 #include <algorithm>
@@ -76,22 +76,8 @@ DepthContourStep decideDepthContourStep(const DepthContourLayerTargets& targets,
 
 std::vector<uint32_t> loadDepthContourSpirv(const std::filesystem::path& path)
 {
-    // Read without blocking, and only a regular file within the bound.
-    const BoundedFileRead read = readProgramFile(path, kProgramFileMaxBytes);
-    switch (read.status) {
-    case FileReadStatus::Ok: break;
-    case FileReadStatus::Missing:
-    case FileReadStatus::NotRegular:
-        throw std::runtime_error(std::string(kDepthContourShaderOpenPrefix) + path.string());
-    case FileReadStatus::TooLarge:
-    case FileReadStatus::Unreadable:
-        throw std::runtime_error(std::string(kDepthContourShaderReadPrefix) + path.string());
-    }
-    if (read.bytes.empty() || read.bytes.size() % 4 != 0)
-        throw std::runtime_error(std::string(kDepthContourShaderSizePrefix) + path.string());
-    std::vector<uint32_t> words(read.bytes.size() / 4, 0u);
-    std::memcpy(words.data(), read.bytes.data(), read.bytes.size());
-    return words;
+    return loadSpirvWords(
+        path, {kDepthContourShaderOpenPrefix, kDepthContourShaderSizePrefix, kDepthContourShaderReadPrefix});
 }
 
 // --- Lifetime ---

@@ -27,17 +27,22 @@ constexpr std::string_view kShaderUnreadablePrefix = "KavroRenderer shader canno
 
 std::vector<uint32_t> loadSpirv(const std::filesystem::path& file)
 {
+    return loadSpirvWords(file, {kShaderNotFoundPrefix, kShaderInvalidSizePrefix, kShaderUnreadablePrefix});
+}
+
+std::vector<uint32_t> loadSpirvWords(const std::filesystem::path& file, const SpirvFileErrors& errors)
+{
     // Read without blocking, and only a regular file within the bound: a FIFO or a device put under a
     // shader's name cannot be opened as one.
     const BoundedFileRead read = readProgramFile(file, kProgramFileMaxBytes);
     switch (read.status) {
     case FileReadStatus::Ok: break;
     case FileReadStatus::Missing:
-    case FileReadStatus::NotRegular: throwShaderError(kShaderNotFoundPrefix, file);
+    case FileReadStatus::NotRegular: throwShaderError(errors.cannotOpen, file);
     case FileReadStatus::TooLarge:
-    case FileReadStatus::Unreadable: throwShaderError(kShaderUnreadablePrefix, file);
+    case FileReadStatus::Unreadable: throwShaderError(errors.cannotRead, file);
     }
-    if (read.bytes.empty() || read.bytes.size() % 4 != 0) throwShaderError(kShaderInvalidSizePrefix, file);
+    if (read.bytes.empty() || read.bytes.size() % 4 != 0) throwShaderError(errors.invalidSize, file);
     std::vector<uint32_t> words(read.bytes.size() / 4u, 0u);
     std::memcpy(words.data(), read.bytes.data(), read.bytes.size());
     return words;
